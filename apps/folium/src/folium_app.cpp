@@ -31,6 +31,8 @@
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/canvas/tools.hpp"
 #include "folium/ui/documents/family.hpp"
+#include "folium/ui/app/control_window.hpp"
+#include "folium/ui/canvas/document_area.hpp"
 
 namespace folium {
 
@@ -77,11 +79,11 @@ class FoliumAppShell final : public App {
     frame.close = false;
     install_frame_commands(frame);
     for (auto& [number, image] : frame.screenshots)
-      app_->screenshot_events.push_back({number, std::move(image)});
+      control_of(*app_).screenshot_events.push_back({number, std::move(image)});
     app_->logic(frame.gui);
     if (probe_) probe_(*app_, frame);
-    frame.screenshot_requests = std::move(app_->screenshot_requests);
-    app_->screenshot_requests.clear();
+    frame.screenshot_requests = std::move(control_of(*app_).screenshot_requests);
+    control_of(*app_).screenshot_requests.clear();
   }
   void ui(Frame& frame) override {
     app_->shell.set_window_title = [&frame](const std::string& title) { frame.title = title; };
@@ -160,7 +162,7 @@ class FoliumAppShell final : public App {
   }
   void raw_frame_input(loom_ui::gui::Context& ctx, std::vector<loom_ui::gui::InputEvent>& wheel,
                        bool files_dropped) override {
-    folium_ui::wheel::hook_shell_input(app_->prefs, app_->wheel, ctx, wheel, files_dropped);
+    folium_ui::wheel::hook_shell_input(app_->prefs, document_area_of(*app_).wheel(), ctx, wheel, files_dropped);
   }
 
  private:
@@ -213,7 +215,7 @@ class FoliumAppShell final : public App {
     };
     // A picture copied in another program; waiting on its owner is bounded, as GLFW's own
     // read of the clipboard's text is.
-    app_->opener->paste_image = []() -> std::optional<folium_ui::create_ui::ClipContent::Image> {
+    opener_of(*app_).paste_image = []() -> std::optional<folium_ui::create_ui::ClipContent::Image> {
       auto png = x11_clipboard_png(std::chrono::milliseconds(1500));
       if (!png) return std::nullopt;
       return decode_clipboard_png(*png);

@@ -54,7 +54,7 @@ TEST(Storage, ASavedSignaturePictureStaysInThePrivateFile) {
   auto picture =
       folium_engine::signature_image::SignatureImage::from_pixels({0, 0, 0, 255, 9, 9, 9, 0}, 2, 1);
   ASSERT_TRUE(picture);
-  app->signing->signature = folium_ui::fill_sign::Image{*picture};
+  signing_state_of(*app).signature = folium_ui::fill_sign::Image{*picture};
   Storage s(file);
   s.set(std::string(folium_ui::FoliumApp::kStorageKey), app->persist());
   ASSERT_TRUE(s.save());
@@ -64,7 +64,7 @@ TEST(Storage, ASavedSignaturePictureStaysInThePrivateFile) {
   again.load();
   auto back = folium_ui::FoliumApp::create();
   back->restore(*again.get(std::string(folium_ui::FoliumApp::kStorageKey)));
-  EXPECT_EQ(back->signing->signature, app->signing->signature);
+  EXPECT_EQ(signing_state_of(*back).signature, signing_state_of(*app).signature);
 }
 
 TEST(Storage, UnusableFilesReadAsEmptyAndAFailedSaveKeepsTheOldFile) {

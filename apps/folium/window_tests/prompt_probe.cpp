@@ -44,7 +44,7 @@ struct Probe {
     if (edit && !edited && tab) {
       edited = app.apply_edit(folium_engine::Edit{folium_engine::Edit::SetInfo{"Title", "Probe"}});
       log(edited ? std::string("edited")
-                 : "edit refused: " + app.notification.value_or(std::string("(no message)")));
+                 : "edit refused: " + app.notice.text.value_or(std::string("(no message)")));
       edited = true;
     }
     if (!link.empty() && !linked && tab && app.later_frame) {

@@ -22,6 +22,8 @@
 #include "folium/ui/look/theme.hpp"
 #include "gl_rig.hpp"
 #include "folium/ui/chrome/family.hpp"
+#include "folium/ui/app/control_window.hpp"
+#include "folium/ui/home/family.hpp"
 
 namespace {
 
@@ -43,11 +45,11 @@ int main(int argc, char** argv) {
     folium_ui::icons::install_decoder(ctx);
     auto app = folium_ui::FoliumApp::create();
     chrome_of(*app).state().palette_open = true;  // something to see in the picture
-    app->control.emplace();
+    control_of(*app).channel.emplace();
     std::vector<folium_ui::control::Outcome> plan = {
         folium_ui::control::TakeScreenshot{},
         folium_ui::control::TakeScreenshot{folium_ui::control::Region{100, 50, 300, 150}}};
-    app->control->frames.handle = [&](folium_ui::control::Window&, loom_ui::gui::Context&,
+    control_of(*app).channel->frames.handle = [&](folium_ui::control::Window&, loom_ui::gui::Context&,
                                       folium_ui::control::FrameShared&,
                                       const nlohmann::json& request) {
       return plan.at(request.at("i").get<std::size_t>());
@@ -57,20 +59,20 @@ int main(int argc, char** argv) {
     const auto ask = [&] {
       for (std::size_t i = 0; i < plan.size(); ++i) {
         replies.push_back(std::make_shared<folium_ui::control::ReplySlot>());
-        std::lock_guard lock(app->control->frames.shared->lock);
-        app->control->frames.shared->requests.push_back({nlohmann::json{{"i", i}}, replies.back()});
+        std::lock_guard lock(control_of(*app).channel->frames.shared->lock);
+        control_of(*app).channel->frames.shared->requests.push_back({nlohmann::json{{"i", i}}, replies.back()});
       }
     };
     for (int frame = 0; frame < 8; ++frame) {
       if (frame == 3) ask();
       window_rig::draw_app_frame(window, ctx, 10 + frame * 0.1, *app);
       // The shell's part: after drawing, before the swap, the back buffer for each request.
-      if (!app->screenshot_requests.empty()) {
+      if (!control_of(*app).screenshot_requests.empty()) {
         const window_rig::Pixels pixels = window.read_back();
-        for (auto number : app->screenshot_requests)
-          app->screenshot_events.push_back(
+        for (auto number : control_of(*app).screenshot_requests)
+          control_of(*app).screenshot_events.push_back(
               {number, {pixels.width, pixels.height, {pixels.rgba.begin(), pixels.rgba.end()}}});
-        app->screenshot_requests.clear();
+        control_of(*app).screenshot_requests.clear();
       }
       glfwSwapBuffers(window.glfw());
     }
@@ -100,7 +102,7 @@ int main(int argc, char** argv) {
     }
     // The File menu in a column, its recent submenu open beside it.
     chrome_of(*app).state().palette_open = false;
-    app->recent = {{"report.pdf", "/home/ana/report.pdf", 3, 1},
+    home_of(*app).recent() = {{"report.pdf", "/home/ana/report.pdf", 3, 1},
                    {"notes.pdf", "/tmp/notes.pdf", 1, 1}};
     const auto tokens = folium_ui::theme::Tokens::get(ctx);
     std::size_t items = 0;

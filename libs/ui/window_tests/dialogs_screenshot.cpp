@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     const auto tokens = folium_ui::theme::Tokens::get(ctx);
     auto app = folium_ui::FoliumApp::create();
     app->prefs.language = "en";
-    (void)app->opener->open_bytes_with_focus("Quarterly report.pdf", std::nullopt, tiny_pdf(),
+    (void)opener_of(*app).open_bytes_with_focus("Quarterly report.pdf", std::nullopt, tiny_pdf(),
                                              true);
     app->dialog_host.now = [] { return std::int64_t{1'000'000}; };
     app->dialog_host.services.resolve_close = [](loom_ui::gui::Context&, folium_ui::SaveChoice) {};
@@ -124,11 +124,11 @@ int main(int argc, char** argv) {
     // Recognize Text with its models, and without them: the line shows and the primary
     // button is no accent pill then.
     app->dialog = folium_ui::Dialog{folium_ui::DialogId{"RecognizeText"}};
-    app->ocr->available = [] { return true; };
+    text_recognition_of(*app).available = [] { return true; };
     auto models = draw("recognize-text");
     check(accent_right(models, frame_of("dialog")) > 200,
           "Recognize text is the accent pill at the right");
-    app->ocr->available = [] { return false; };
+    text_recognition_of(*app).available = [] { return false; };
     auto no_models = draw("recognize-text-no-models");
     check(accent_right(no_models, frame_of("dialog")) == 0,
           "without models Recognize text is no accent pill");

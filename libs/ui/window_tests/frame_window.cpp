@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     const std::string pdf = folium_testing::write_pdf(
         {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
-    (void)app->opener->open_bytes_with_focus("Report.pdf", std::nullopt, {pdf.begin(), pdf.end()},
+    (void)opener_of(*app).open_bytes_with_focus("Report.pdf", std::nullopt, {pdf.begin(), pdf.end()},
                                              true);
     app->mode = folium_ui::Mode::Read;
     dock_of(*app).state().right = folium_ui::RightPanel::Comments;

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     ctx.textures().set_backend(&textures);
     auto app = folium_ui::FoliumApp::create();
     app->prefs.language = "en";
-    app->opener->open_path(pdf_path);
+    opener_of(*app).open_path(pdf_path);
     check(app->active_document().has_value(), "the document opened in a tab");
     if (!app->active_document()) return 1;
     double now = 0;

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     loom_ui::gui::Context ctx(rig.imgui());
     auto app = folium_ui::FoliumApp::create();
     app->prefs.language = "en";
-    app->opener->open_path(pdf);
+    opener_of(*app).open_path(pdf);
     check(app->active_document().has_value(), "the document opened in a tab");
     double now = 0;
     auto frame = [&](window_rig::Pixels* read) {

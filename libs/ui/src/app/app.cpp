@@ -1,4 +1,5 @@
 #include "folium/ui/app/family_entries.hpp"
+#include "folium/ui/app/control_window.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/engine/dates.hpp"
 #include "folium/engine/edit_error.hpp"
@@ -149,15 +150,10 @@ struct FoliumApp::Held {
   folium_engine::jobs::Jobs jobs{4};
   std::vector<DroppedFile> dropped_files;
   dialogs::HostState dialog_host;
-  canvas::ViewDefaults view_defaults;
-  std::optional<folium_render::reading::ReadingColors> reading_colors;
   std::vector<QueuedCommand> queued_commands;
-  std::optional<control::Control> control;
-  std::vector<control::Shot> screenshot_events;
+  ControlLink control;
   std::vector<RecentFile> recent;
   updates::UpdateFields update_check;
-  motion::Motion motion;
-  wheel::State wheel;
   comments::CommentPrefs comment_prefs = comments::CommentPrefs::make_default();
   folium_engine::Session session;
   docking::DockState dock_state;
@@ -180,6 +176,9 @@ struct FoliumApp::Held {
   ContentTools content{services.all()};
   ViewCommands view_commands{services.all()};
   ActionWizard action_wizard{services.all()};
+  PinnedFolders pinned{services.all()};
+  // The signing state, kept with the settings that name it.
+  Signing signing;
   // Made once the application's pinned folders and signing state are.
   std::optional<HomeScreen> home;
   std::optional<sign_ui::SignFamily> sign;
@@ -199,6 +198,15 @@ struct FoliumApp::Held {
   // of them are made (`register_families`).
   CommandRegistry commands;
   settings::Registry settings = settings::registered();
+  // The families made from the services alone, released before everything above (the
+  // last first), as the tabs' records that the script console keeps are.
+  Opener opener{services.all(), opener_host, dialog_host.drafts};
+  ScriptConsole scripts{services.all()};
+  FileDialogs file_dialogs{services.all()};
+  CombineWorkspace combine{services.all()};
+  Revealer revealer{services.all()};
+  TextRecognition ocr{services.all()};
+  FiscalViewer fiscal{services.all()};
 
   explicit Held(FoliumApp& app)
       : services(app), chrome_host(app), document_store(app), opener_host(app), area_host(app) {
@@ -224,8 +232,8 @@ struct FoliumApp::Held {
     tab_lifecycle.keep(forms.preparing());
     // What a pressed button or a clicked signature field asks of the script console, the
     // added content and signing, which are made after this record.
-    forms.hook({[&app](folium_engine::DocId doc, const std::string& field,
-                       const std::string& script) { app.scripts->run_button(doc, field, script); },
+    forms.hook({[this](folium_engine::DocId doc, const std::string& field,
+                       const std::string& script) { scripts.run_button(doc, field, script); },
                 [this](std::string field) { content.choose_field_image(std::move(field)); },
                 [this](std::uint32_t page, std::string field) {
                   sign->start_signing(page, std::nullopt, std::move(field), std::nullopt);
@@ -253,8 +261,8 @@ struct FoliumApp::Held {
     forms.register_commands(c);
     document_files.register_commands(c);
     home->register_commands(c);
-    app.combine->register_commands(c);
-    app.scripts->register_commands(c);
+    combine.register_commands(c);
+    scripts.register_commands(c);
     action_wizard.register_commands(c);
     content.register_commands(c, dialog_host.drafts);
     register_security_commands(c, services.all(), document_files.passwords(), dialog_host.drafts);
@@ -265,18 +273,18 @@ struct FoliumApp::Held {
     measuring.register_commands(c);
     exporting.register_commands(c);
     register_optimize_commands(c);
-    app.ocr->register_commands(c);
+    ocr.register_commands(c);
     register_compare_commands(c);
     printing.register_commands(c);
 
     settings::Registry& s = settings;
     dock.register_settings(s);
-    app.combine->register_settings(s);
+    combine.register_settings(s);
     home->register_settings(s);
     document_files.register_settings(s, app.prefs);
-    settings::bind_look(s, app.prefs, reading_colors,
+    settings::bind_look(s, app.prefs, area.reading_colors(),
                         [&app](Theme theme) { app.set_theme_preference(theme); });
-    settings::bind_canvas(s, app.prefs, view_defaults);
+    settings::bind_canvas(s, app.prefs, area.view_defaults());
     settings::bind_languages(s, app.prefs, session);
     fill_sign->register_settings(s, app.prefs);
     settings::bind_comments(s, comment_prefs, dock_state.comments_closed, stamps);
@@ -349,14 +357,35 @@ const DocumentFiles& document_files_of(const FoliumApp& app) {
 }
 docking::Dock& dock_of(FoliumApp& app) { return app.held_->dock; }
 canvas::DocumentArea& document_area_of(FoliumApp& app) { return app.held_->area; }
+const canvas::DocumentArea& document_area_of(const FoliumApp& app) { return app.held_->area; }
+updates::UpdateFields& update_check_of(FoliumApp& app) { return app.held_->update_check; }
+const updates::UpdateFields& update_check_of(const FoliumApp& app) {
+  return app.held_->update_check;
+}
+ControlLink& control_of(FoliumApp& app) { return app.held_->control; }
 AreaHost& area_host_of(FoliumApp& app) { return app.held_->area_host; }
 const docking::Dock& dock_of(const FoliumApp& app) { return app.held_->dock; }
 std::expected<nlohmann::json, std::string> docking::command(FoliumApp& app, bool reset,
                                                             const nlohmann::json& request) {
   return dock_of(app).command(reset, request);
 }
-ScriptConsole& script_console_of(FoliumApp& app) { return *app.scripts; }
-TextRecognition& text_recognition_of(FoliumApp& app) { return *app.ocr; }
+ScriptConsole& script_console_of(FoliumApp& app) { return app.held_->scripts; }
+const ScriptConsole& script_console_of(const FoliumApp& app) { return app.held_->scripts; }
+TextRecognition& text_recognition_of(FoliumApp& app) { return app.held_->ocr; }
+const TextRecognition& text_recognition_of(const FoliumApp& app) { return app.held_->ocr; }
+Opener& opener_of(FoliumApp& app) { return app.held_->opener; }
+const Opener& opener_of(const FoliumApp& app) { return app.held_->opener; }
+FileDialogs& file_dialogs_of(FoliumApp& app) { return app.held_->file_dialogs; }
+const FileDialogs& file_dialogs_of(const FoliumApp& app) { return app.held_->file_dialogs; }
+CombineWorkspace& combine_of(FoliumApp& app) { return app.held_->combine; }
+const CombineWorkspace& combine_of(const FoliumApp& app) { return app.held_->combine; }
+Revealer& revealer_of(FoliumApp& app) { return app.held_->revealer; }
+FiscalViewer& fiscal_of(FoliumApp& app) { return app.held_->fiscal; }
+const FiscalViewer& fiscal_of(const FoliumApp& app) { return app.held_->fiscal; }
+PinnedFolders& pinned_of(FoliumApp& app) { return app.held_->pinned; }
+const PinnedFolders& pinned_of(const FoliumApp& app) { return app.held_->pinned; }
+Signing& signing_state_of(FoliumApp& app) { return app.held_->signing; }
+const Signing& signing_state_of(const FoliumApp& app) { return app.held_->signing; }
 services::PerTab<measure_ui::MeasureView>& measure_tools_of(FoliumApp& app) {
   return measuring_of(app).tools();
 }
@@ -397,7 +426,7 @@ std::string FoliumApp::window_title() const {
     if (const auto* doc = session.get(tabs[*active_tab]->view.doc))
       return files::valid_utf8(doc->display_name()) + " — Quire";
   }
-  if (combine->showing())
+  if (held_->combine.showing())
     return std::string(i18n::t("Combine files")) + " — Quire";
   return "Quire";
 }
@@ -409,7 +438,7 @@ void FoliumApp::use_files(pickers::PickFor purpose,
   for (auto& [name, bytes] : files)
     incoming.push_back(combine_ui::Incoming{
         std::move(name), folium_cos::bytes::make_buffer(std::move(bytes)), {}, {}});
-  combine->stage_with(std::move(incoming));
+  held_->combine.stage_with(std::move(incoming));
 }
 
 
@@ -417,45 +446,24 @@ FoliumApp::FoliumApp()
     : held_(std::make_unique<Held>(*this)),
       jobs(held_->jobs),
       dropped_files(held_->dropped_files),
-      opener(std::make_unique<Opener>(held_->services.all(), held_->opener_host,
-                                      held_->dialog_host.drafts)),
-      scripts(std::make_unique<ScriptConsole>(held_->services.all())),
-      file_dialogs(std::make_unique<FileDialogs>(held_->services.all())),
-      combine(std::make_unique<CombineWorkspace>(held_->services.all())),
-      revealer(std::make_unique<Revealer>(held_->services.all())),
-      ocr(std::make_unique<TextRecognition>(held_->services.all())),
       dialog(held_->dialog_host.dialog),
       dialog_host(held_->dialog_host),
-      view_defaults(held_->view_defaults),
-      reading_colors(held_->reading_colors),
       queued_commands(held_->queued_commands),
-      fiscal(std::make_unique<FiscalViewer>(held_->services.all())),
-      control(held_->control),
-      screenshot_events(held_->screenshot_events),
-      pinned(std::make_unique<PinnedFolders>(held_->services.all())),
-      recent(held_->recent),
-      update_check(held_->update_check),
-      motion(held_->motion),
-      wheel(held_->wheel),
-      session(held_->session),
-      signing(std::make_unique<Signing>()) {
+      session(held_->session) {
   // The tabs, released before the script console, tell its records as they close.
-  held_->tab_lifecycle.keep(scripts->tabs());
-  file_exists = [](const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(std::filesystem::u8path(path), ec);
-  };
+  Held& h = *held_;
+  held_->tab_lifecycle.keep(h.scripts.tabs());
   // The file dialogs' workers run on the jobs service, and the files picked for another
   // family's work go to it.
-  file_dialogs->pickers.start = pickers::Pickers::on_jobs(jobs);
-  FileDialogs::Takers& takers = file_dialogs->takers;
-  takers.combine = [this](const std::vector<std::string>& paths) { combine->add_paths(paths); };
-  takers.recognize = [this](const std::vector<std::string>& paths) { ocr->use_paths(paths); };
-  takers.convert_to_folder = [this](std::vector<std::string> paths) {
-    opener->convert_to_folder(std::move(paths));
+  h.file_dialogs.pickers.start = pickers::Pickers::on_jobs(jobs);
+  FileDialogs::Takers& takers = h.file_dialogs.takers;
+  takers.combine = [&h](const std::vector<std::string>& paths) { h.combine.add_paths(paths); };
+  takers.recognize = [&h](const std::vector<std::string>& paths) { h.ocr.use_paths(paths); };
+  takers.convert_to_folder = [&h](std::vector<std::string> paths) {
+    h.opener.convert_to_folder(std::move(paths));
   };
-  takers.create_pdf = [this](const std::vector<std::string>& paths) {
-    opener->create_pdf_from_files(paths);
+  takers.create_pdf = [&h](const std::vector<std::string>& paths) {
+    h.opener.create_pdf_from_files(paths);
   };
   takers.font = [this](std::uint64_t page, const std::string& path) {
     text_editing_of(*this).load_font_file(page, path);
@@ -468,10 +476,10 @@ FoliumApp::FoliumApp()
     pages_of(*this).start_replace(std::move(name), std::move(bytes));
   };
   // An XML file asked for opens in the fiscal viewer.
-  opener->open_xml = [this](const std::string& path) { fiscal->open_path(path); };
-  held_->home.emplace(held_->services.all(), recent, *pinned);
-  held_->sign.emplace(held_->services.all(), *signing, signing->signature, signing->previews[0]);
-  held_->fill_sign.emplace(held_->services.all(), *signing);
+  h.opener.open_xml = [&h](const std::string& path) { h.fiscal.open_path(path); };
+  h.home.emplace(h.services.all(), h.recent, h.pinned);
+  h.sign.emplace(h.services.all(), h.signing, h.signing.signature, h.signing.previews[0]);
+  h.fill_sign.emplace(h.services.all(), h.signing);
   held_->tab_lifecycle.keep(held_->fill_sign->tools());
   held_->register_families(*this);
   dialogs::bind_dialogs(*this);
@@ -480,7 +488,7 @@ FoliumApp::FoliumApp()
 FoliumApp::~FoliumApp() {
   (void)stop_jobs();
   // A running update check may outlive the window; it must not wake a context that is gone.
-  if (update_check.waker) update_check.waker->shutdown();
+  if (held_->update_check.waker) held_->update_check.waker->shutdown();
 }
 
 std::unique_ptr<FoliumApp> FoliumApp::create() { return std::make_unique<FoliumApp>(); }
@@ -497,24 +505,24 @@ bool FoliumApp::stop_jobs() {
 // ---- Notifications ----
 
 void FoliumApp::notify(i18n::Text text) {
-  notification = text.shown();
-  notification_shown_at = 0;
+  notice.text = text.shown();
+  notice.shown_at = 0;
 }
 
 bool FoliumApp::notification_live(double now) {
-  if (!notification) return false;
-  if (notification_shown_at == 0) notification_shown_at = now;
-  if (now - notification_shown_at > kToastSeconds) {
-    notification.reset();
+  if (!notice.text) return false;
+  if (notice.shown_at == 0) notice.shown_at = now;
+  if (now - notice.shown_at > kToastSeconds) {
+    notice.text.reset();
     return false;
   }
   return true;
 }
 
 void FoliumApp::show_progress(loom_ui::gui::Context& c) {
-  if (!progress_text) return;
-  const widgets::Progress record{progress_text->text, progress_text->fraction,
-                                 progress_text->cancel_offered};
+  if (!notice.progress) return;
+  const widgets::Progress record{notice.progress->text, notice.progress->fraction,
+                                 notice.progress->cancel_offered};
   // Nothing the notice shows can be cancelled yet.
   (void)widgets::progress_notice(c, record, theme::Tokens::get(c));
 }
@@ -565,17 +573,18 @@ void FoliumApp::ui(loom_ui::gui::Context& c) {
 
   draw_regions(c, root);
   // A document whose page is on the screen now lets the reads it held back begin.
-  opener->release_later_reads();
+  held_->opener.release_later_reads();
 
   show_progress(c);
-  widgets::NoticeFields notice{
-      notification, notification_shown_at,
-      progress_text ? std::optional(widgets::Progress{progress_text->text, progress_text->fraction,
-                                                      progress_text->cancel_offered})
-                    : std::nullopt};
-  widgets::toast(notice, c);
-  notification = std::move(notice.notification);
-  notification_shown_at = notice.notification_shown_at;
+  const std::optional<ProgressText>& progress = notice.progress;
+  widgets::NoticeFields toast{
+      notice.text, notice.shown_at,
+      progress ? std::optional(widgets::Progress{progress->text, progress->fraction,
+                                                 progress->cancel_offered})
+               : std::nullopt};
+  widgets::toast(toast, c);
+  notice.text = std::move(toast.notification);
+  notice.shown_at = toast.notification_shown_at;
   finish_render_frame(c, loom_ui::gui::window_pixels_per_point());
 }
 
@@ -596,7 +605,7 @@ void FoliumApp::maker_link(loom_ui::gui::Ui& ui, theme::Color color) {
 
 void FoliumApp::finish_render_frame(loom_ui::gui::Context& c, float pixels_per_point) {
   // The combine workspace's thumbnails come first, whether or not its tab is shown.
-  combine->thumbs_frame(c);
+  held_->combine.thumbs_frame(c);
   const auto find_pool = [this](Tab& tab) -> RenderPort* {
     return seams.pool_of ? seams.pool_of(tab.render->doc()) : pool_port(*this, tab);
   };
@@ -697,6 +706,7 @@ void FoliumApp::set_theme_preference(Theme preference) {
 }
 
 void FoliumApp::note_closed(std::string path) {
+  std::vector<std::string>& recently_closed = chrome_of(*this).state().recently_closed;
   recently_closed.push_back(std::move(path));
   if (recently_closed.size() > kRecentlyClosed)
     recently_closed.erase(recently_closed.begin(), recently_closed.end() - kRecentlyClosed);

@@ -30,7 +30,6 @@ class AreaHost final : public canvas::AreaHost {
 void install_area_stages(FoliumApp& app, canvas::AreaStages& stages);
 
 // The application's one (app/app.cpp).
-canvas::DocumentArea& document_area_of(FoliumApp& app);
 AreaHost& area_host_of(FoliumApp& app);
 
 }  // namespace folium_ui

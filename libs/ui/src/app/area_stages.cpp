@@ -4,6 +4,7 @@
 // routing, what the surface asked for once drawn, and the editors and bars over the pages.
 
 #include "app/area_host.hpp"
+#include "folium/ui/canvas/document_area.hpp"
 
 #include <algorithm>
 #include <type_traits>
@@ -106,7 +107,7 @@ void follow_text_background(FoliumApp& app, AreaFrame& f) {
   const auto& pages = d->info.pages;
   if (page < pages.size())
     edit_text_ui::follow_image(edit.text_background, f.ctx, pages[page].size, f.view.render.render_scale,
-                               app.max_texture_side);
+                               app.shell.max_texture_side);
 }
 
 // What the session tells the page tools: its queries and the pictures of each page.
@@ -165,8 +166,8 @@ void route_families(FoliumApp& app, AreaFrame& f) {
     route.stamp_by_line =
         folium_engine::dates::stamp_by_line(app.session.clock, comment_prefs_of(app).author);
   if (route.tool.is(canvas::QuickTool::Kind::FillSign)) {
-    route.fill_signature = &app.signing->signature;
-    route.fill_initials = &app.signing->initials;
+    route.fill_signature = &signing_state_of(app).signature;
+    route.fill_initials = &signing_state_of(app).initials;
     route.fill_text_size = app.prefs.fill_text_size;
     if (route.tool.fill == fill_sign::FillTool::Date) {
       route.fill_today = folium_engine::dates::today_text_for_pdf(
@@ -440,10 +441,10 @@ class NoticeHost final : public canvas::NoticeHost {
  public:
   explicit NoticeHost(FoliumApp& app) : app_(app) {}
   std::optional<std::string> job_on(folium_engine::DocId id) override {
-    return app_.ocr->running_on(id);
+    return text_recognition_of(app_).running_on(id);
   }
-  void cancel_job() override { app_.ocr->cancel(); }
-  void set_highlight_default(bool on) override { app_.view_defaults.highlight_fields = on; }
+  void cancel_job() override { text_recognition_of(app_).cancel(); }
+  void set_highlight_default(bool on) override { document_area_of(app_).view_defaults().highlight_fields = on; }
   void reload(folium_engine::DocId id) override { document_files_of(app_).watch().reload_request = id; }
   void ask_unlock(const folium_engine::Document& doc, folium_engine::DocId id) override {
     document_files_of(app_).passwords().unlock_prompt =
@@ -516,7 +517,7 @@ void canvas::shortcuts(FoliumApp& app, loom_ui::gui::Context& ctx, std::size_t t
 bool canvas::input_free(const FoliumApp& app) {
   return !app.dialog && !document_files_of(app).passwords().password_prompt && !document_files_of(app).passwords().unlock_prompt &&
          !app.dialog_host.link_request && !closing_of(app).pending_close && !chrome_of(app).state().palette_open &&
-         !app.update_check.show_updates;
+         !update_check_of(app).show_updates;
 }
 
 void canvas::document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {

@@ -2,6 +2,7 @@
 // application's chrome for the callers that hold the application.
 
 #include "app/chrome_host.hpp"
+#include "folium/ui/home/family.hpp"
 
 #include "folium/ui/app/family_entries.hpp"
 #include "folium/engine/session.hpp"
@@ -41,9 +42,8 @@ widgets::Clipboard ChromeHost::clipboard() const {
   return widgets::Clipboard{app_.shell.copy_text, app_.shell.paste_text};
 }
 
-const std::vector<RecentFile>& ChromeHost::recent_files() const { return app_.recent; }
+const std::vector<RecentFile>& ChromeHost::recent_files() const { return home_of(app_).recent(); }
 
-std::vector<std::string>& ChromeHost::recently_closed() { return app_.recently_closed; }
 
 bool ChromeHost::has_unsaved_work(std::size_t tab) const { return app_.has_unsaved_work(tab); }
 
@@ -55,29 +55,29 @@ void ChromeHost::ask_before_closing(std::size_t tab) {
 
 void ChromeHost::close_tab(std::size_t tab) { closing_of(app_).close_tab(tab); }
 
-void ChromeHost::reveal(const std::string& path) { app_.revealer->reveal(path); }
+void ChromeHost::reveal(const std::string& path) { revealer_of(app_).reveal(path); }
 
-bool ChromeHost::combine_open() const { return app_.combine->tab.open; }
+bool ChromeHost::combine_open() const { return combine_of(app_).tab.open; }
 
-bool ChromeHost::combine_showing() const { return app_.combine->showing(); }
+bool ChromeHost::combine_showing() const { return combine_of(app_).showing(); }
 
-bool ChromeHost::combine_can_undo() const { return !app_.combine->tab.undo.empty(); }
+bool ChromeHost::combine_can_undo() const { return !combine_of(app_).tab.undo.empty(); }
 
-bool ChromeHost::combine_can_redo() const { return !app_.combine->tab.redo.empty(); }
+bool ChromeHost::combine_can_redo() const { return !combine_of(app_).tab.redo.empty(); }
 
 void ChromeHost::show_combine() {
-  app_.combine->tab.open = true;
-  app_.combine->tab.showing = true;
+  combine_of(app_).tab.open = true;
+  combine_of(app_).tab.showing = true;
   app_.active_tab.reset();
 }
 
-void ChromeHost::leave_combine() { app_.combine->tab.showing = false; }
+void ChromeHost::leave_combine() { combine_of(app_).tab.showing = false; }
 
-void ChromeHost::close_combine() { app_.combine->close_tab(); }
+void ChromeHost::close_combine() { combine_of(app_).close_tab(); }
 
-bool ChromeHost::xml_viewer_open() const { return app_.fiscal->viewer_open; }
+bool ChromeHost::xml_viewer_open() const { return fiscal_of(app_).viewer_open; }
 
-void ChromeHost::toggle_xml_viewer() { app_.fiscal->viewer_open = !app_.fiscal->viewer_open; }
+void ChromeHost::toggle_xml_viewer() { fiscal_of(app_).viewer_open = !fiscal_of(app_).viewer_open; }
 
 // ---- The application's chrome, for the callers that hold the application ----
 

@@ -23,7 +23,6 @@ class ChromeHost final : public chrome::Host {
   void choose_right_panel(std::optional<RightPanel> panel) override;
   widgets::Clipboard clipboard() const override;
   const std::vector<RecentFile>& recent_files() const override;
-  std::vector<std::string>& recently_closed() override;
   bool has_unsaved_work(std::size_t tab) const override;
   void ask_before_closing(std::size_t tab) override;
   void close_tab(std::size_t tab) override;

@@ -93,21 +93,21 @@ std::string control_quick_tool(const FoliumApp& app) {
 
 }  // namespace
 
-std::optional<control::Control>& ControlWindow::channel() { return app_.control; }
+std::optional<control::Control>& ControlWindow::channel() { return control_of(app_).channel; }
 
 std::vector<control::Shot> ControlWindow::take_screenshots() {
   std::vector<control::Shot> shots;
-  for (auto& shot : app_.screenshot_events) shots.push_back(std::move(shot));
-  app_.screenshot_events.clear();
+  for (auto& shot : control_of(app_).screenshot_events) shots.push_back(std::move(shot));
+  control_of(app_).screenshot_events.clear();
   return shots;
 }
 
 void ControlWindow::ask_screenshot(std::uint64_t number) {
-  app_.screenshot_requests.push_back(number);
+  control_of(app_).screenshot_requests.push_back(number);
 }
 
 bool ControlWindow::opening() const {
-  return app_.opener->any_opening() || app_.session.any_reads_pending();
+  return opener_of(app_).any_opening() || app_.session.any_reads_pending();
 }
 
 control::WindowFacts ControlWindow::facts() const {
@@ -119,7 +119,7 @@ control::WindowFacts ControlWindow::facts() const {
     out.active = control_view_facts(view, comment_tools_of(app_).find(view.doc));
   }
   out.close_prompt = closing_of(app).pending_close.has_value();
-  out.combine = control_combine_facts(*app.combine);
+  out.combine = control_combine_facts(combine_of(app));
   out.default_mode = std::string(app.prefs.default_mode.name());
   if (app.dialog) out.dialog = app.dialog->text();
   out.docking = docking::to_json(dock_of(app).state().workspace);
@@ -132,10 +132,10 @@ control::WindowFacts ControlWindow::facts() const {
   out.language = app.prefs.language;
   if (dock_of(app).state().tools_panel_visible) out.left_panel = dock_of(app).state().left_panel.text();
   out.mode = std::string(state_text(app.mode));
-  out.notice = app.notification;
+  out.notice = app.notice.text;
   out.palette_open = chrome_of(app).state().palette_open;
   out.password_prompt = document_files_of(app).passwords().password_prompt.has_value();
-  out.progress = app.progress_text;
+  out.progress = app.notice.progress;
   out.quick_tool = control_quick_tool(app);
   if (dock_of(app).state().right) out.right_panel = std::string(state_text(*dock_of(app).state().right));
   out.dark = app.dark;
@@ -160,14 +160,14 @@ std::expected<void, std::string> ControlWindow::set_option(std::string_view name
 std::size_t ControlWindow::tab_count() const { return app_.tabs.size(); }
 
 std::optional<std::size_t> ControlWindow::tab_of_file(const std::string& path) const {
-  return app_.opener->tab_of_file(path);
+  return opener_of(app_).tab_of_file(path);
 }
 
-void ControlWindow::open_path(const std::string& path) { app_.opener->open_path(path); }
+void ControlWindow::open_path(const std::string& path) { opener_of(app_).open_path(path); }
 
 bool ControlWindow::password_prompt() const { return document_files_of(app_).passwords().password_prompt.has_value(); }
 
-std::optional<std::string> ControlWindow::notice() const { return app_.notification; }
+std::optional<std::string> ControlWindow::notice() const { return app_.notice.text; }
 
 bool ControlWindow::has_unsaved_work(std::size_t tab) const { return app_.has_unsaved_work(tab); }
 

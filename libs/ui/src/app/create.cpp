@@ -1,6 +1,9 @@
 #include "folium/ui/app/family_entries.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/create.hpp"
+#include "folium/ui/app/control_window.hpp"
+#include "folium/ui/canvas/document_area.hpp"
+#include "folium/ui/updates/updates.hpp"
 
 #include <unistd.h>
 
@@ -41,9 +44,10 @@ bool nss_store_present() {
 }
 
 control::Control& FoliumApp::attach_control(loom_ui::gui::Context& gui) {
-  control = control::attach(gui);
-  control->frames.handle = control::with_dock_methods(control::dispatch);
-  return *control;
+  std::optional<control::Control>& channel = control_of(*this).channel;
+  channel = control::attach(gui);
+  channel->frames.handle = control::with_dock_methods(control::dispatch);
+  return *channel;
 }
 
 std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput input) {
@@ -72,9 +76,9 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
   if (comment_prefs_of(*app).author == "Guest")
     comment_prefs_of(*app).author = comments::default_author([](const char* name) { return std::getenv(name); });
 
-  app->motion.source = std::move(input.motion_source);
+  document_area_of(*app).motion().source = std::move(input.motion_source);
   if (input.update_source)
-    app->update_check.update_source =
+    update_check_of(*app).update_source =
         std::make_shared<const updates::Source>(std::move(input.update_source));
   printing_of(*app).set_source(std::move(input.printer_source));
   // The system's store of signing identities is offered where it can be opened: the NSS
@@ -103,7 +107,7 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
     auto written = control::write_private_file(
         path, control::connection_json(static_cast<long>(::getpid()), served->port, served->token));
     if (!written) return std::unexpected(fail(written.error()));
-    app->control = std::move(channel);
+    control_of(*app).channel = std::move(channel);
     // The token stays out of the log: the file holds it for the client.
     log::info(kTarget, "UI control channel on 127.0.0.1:" + std::to_string(served->port) +
                            " (connection details in " + given + ")");
@@ -113,7 +117,7 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
     document_files_of(*app).recovery().enable(recovery::RecoveryStore(*folder));
 
   if (input.renderer.max_texture_dimension_2d > 0)
-    app->max_texture_side = input.renderer.max_texture_dimension_2d;
+    app->shell.max_texture_side = input.renderer.max_texture_dimension_2d;
   if (input.renderer.gpu) {
     log::info(kTarget, "renderer: GPU API, adapter " + input.renderer.adapter_name + " (" +
                            input.renderer.device_type + ", " + input.renderer.backend +
@@ -137,29 +141,29 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
         {{"folder", folder}, {"error", input.portable_problem->error}});
   }
 
-  app->opener->take_start(std::move(input.start_opens));
+  opener_of(*app).take_start(std::move(input.start_opens));
   if (input.create_images) {
     const Seams& seams = app->seams;
     if (auto message = seams.begin_image_import_paths
                            ? seams.begin_image_import_paths(input.paths)
-                           : app->opener->begin_image_import_paths(input.paths))
+                           : opener_of(*app).begin_image_import_paths(input.paths))
       app->notify(std::move(*message));
   } else {
     last_session::reopen_last_files(*app, input.paths);
-    app->opener->open_on_jobs = input.open_later;
-    app->opener->hold_later_reads = input.open_later && input.hold_later_reads;
+    opener_of(*app).open_on_jobs = input.open_later;
+    opener_of(*app).hold_later_reads = input.open_later && input.hold_later_reads;
     for (const auto& path : input.paths) {
       if (app->seams.open_path)
         app->seams.open_path(path);
       else
-        app->opener->open_path_later(path);
+        opener_of(*app).open_path_later(path);
     }
   }
-  app->opener->end_start();
+  opener_of(*app).end_start();
 
   // The options apply to the documents of the start, so they wait for their opens.
-  if (app->opener->any_opening()) {
-    app->opener->options_after_open = std::move(input.options);
+  if (opener_of(*app).any_opening()) {
+    opener_of(*app).options_after_open = std::move(input.options);
     return app;
   }
   for (const auto& [name, value] : input.options) {

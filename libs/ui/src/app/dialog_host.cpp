@@ -51,6 +51,7 @@
 #include "folium/ui/chrome/family.hpp"
 #include "folium/ui/documents/family.hpp"
 #include "folium/ui/comments/prefs.hpp"
+#include "folium/ui/canvas/document_area.hpp"
 
 namespace folium_ui::dialogs {
 
@@ -126,7 +127,7 @@ Services& services(FoliumApp& app) {
   if (!s.create_from_images) {
     s.create_from_images = [&app](std::vector<create_ui::ImageFile> files,
                                   std::optional<double> dpi) {
-      app.opener->create_from_images_with_resolution(std::move(files), dpi);
+      opener_of(app).create_from_images_with_resolution(std::move(files), dpi);
     };
   }
   if (!s.open_revision) s.open_revision = [&app](std::uint32_t n) { sign_ui::open_revision(app, n); };
@@ -182,17 +183,17 @@ namespace {
 // Preferences over the application's own settings.
 float draw_preferences(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   js_ui::PreferenceBindings settings{.prefs = app.prefs,
-                                     .view_defaults = app.view_defaults,
+                                     .view_defaults = document_area_of(app).view_defaults(),
                                      .author = comment_prefs_of(app).author,
                                      .dark = app.dark,
                                      .interface_zoom = chrome_of(app).state().interface_zoom,
-                                     .reading_colors = app.reading_colors,
+                                     .reading_colors = document_area_of(app).reading_colors(),
                                      .session = app.session,
                                      .notices = services_of(app).notices};
   settings.reading_colors_changed = [&app] {
     // Every open tab in tab order; a tab whose colours changed draws its pages again.
     for (auto& view : views_of(app.tabs))
-      if (app.session.set_reading_colors(view.doc, app.reading_colors)) view.invalidate_content();
+      if (app.session.set_reading_colors(view.doc, document_area_of(app).reading_colors())) view.invalidate_content();
   };
   settings.tools_on_right = [&app] { return dock_of(app).state().workspace.tools_on_right(); };
   settings.set_tools_on_right = [&app](bool right) {
@@ -278,9 +279,9 @@ std::vector<std::string_view> pending_layers(const FoliumApp& app) {
   if (document_files_of(app).passwords().password_prompt) layers.push_back("password");
   if (closing_of(app).pending_close && close_target(mutable_app)) layers.push_back("save_prompt");
   if (app.dialog_host.link_request) layers.push_back("link_prompt");
-  if (app.update_check.show_updates) layers.push_back("updates");
+  if (update_check_of(app).show_updates) layers.push_back("updates");
   if (app.dialog) layers.push_back("dialog");
-  if (app.signing->signatures.trust_asked) layers.push_back("trust_prompt");
+  if (signing_state_of(app).signatures.trust_asked) layers.push_back("trust_prompt");
   if (document_files_of(app).passwords().unlock_prompt) layers.push_back("unlock");
   return layers;
 }
@@ -338,7 +339,7 @@ void dialogs(FoliumApp& app, Context& ctx) {
   // 4. The update dialog draws and answers itself.
   {
     Ui root = ctx.root();
-    updates::dialog(app.update_check, root);
+    updates::dialog(update_check_of(app), root);
   }
 
   // 5. The open dialog.

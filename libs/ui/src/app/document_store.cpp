@@ -2,6 +2,8 @@
 // calls for the callers that hold the application.
 
 #include "app/document_store.hpp"
+#include "folium/ui/canvas/document_area.hpp"
+#include "folium/ui/home/family.hpp"
 
 #include <algorithm>
 
@@ -44,20 +46,20 @@ canvas::DocView& AppOpenerHost::add_tab(canvas::DocView view) {
   return app_.tabs.back()->view;
 }
 
-const canvas::ViewDefaults& AppOpenerHost::view_defaults() const { return app_.view_defaults; }
+const canvas::ViewDefaults& AppOpenerHost::view_defaults() const { return document_area_of(app_).view_defaults(); }
 
 const std::optional<folium_render::reading::ReadingColors>& AppOpenerHost::reading_colors() const {
-  return app_.reading_colors;
+  return document_area_of(app_).reading_colors();
 }
 
 void AppOpenerHost::document_requested() { app_.document_requested = true; }
-std::shared_ptr<Waker> AppOpenerHost::waker() { return app_.update_check.waker; }
+std::shared_ptr<Waker> AppOpenerHost::waker() { return update_check_of(app_).waker; }
 
 void AppOpenerHost::remember_stamp(folium_engine::DocId id, const file_watch::Stamp& stamp) {
   document_files_of(app_).known()[id.value] = stamp;
 }
 
-std::vector<RecentFile>& AppOpenerHost::recent() { return app_.recent; }
+std::vector<RecentFile>& AppOpenerHost::recent() { return home_of(app_).recent(); }
 
 void AppOpenerHost::set_password_prompt(std::optional<PasswordPrompt> prompt) {
   document_files_of(app_).passwords().password_prompt = std::move(prompt);
@@ -87,7 +89,7 @@ void AppOpenerHost::focus_opened(canvas::DocView& view) {
 
 void AppOpenerHost::run_document_scripts(folium_engine::DocId id,
                                          folium_engine::js::JsOutput output) {
-  app_.scripts->handle(id, std::move(output), js_ui::RunBy::Document);
+  script_console_of(app_).handle(id, std::move(output), js_ui::RunBy::Document);
 }
 
 std::expected<void, std::string> AppOpenerHost::set_option(const std::string& name,
@@ -151,22 +153,22 @@ void DocumentStore::forget_recovery(folium_engine::DocId id) { document_files_of
 void DocumentStore::open_dialog() { app_.open_dialog(); }
 
 std::optional<std::string> DocumentStore::most_recent() const {
-  if (app_.recent.empty()) return std::nullopt;
-  return app_.recent.front().path;
+  if (home_of(app_).recent().empty()) return std::nullopt;
+  return home_of(app_).recent().front().path;
 }
 
-void DocumentStore::open_recent(const std::string& path) { app_.opener->open_recent(path); }
+void DocumentStore::open_recent(const std::string& path) { opener_of(app_).open_recent(path); }
 
-void DocumentStore::clear_recent() { app_.recent.clear(); }
+void DocumentStore::clear_recent() { home_of(app_).recent().clear(); }
 
 void DocumentStore::create(Creation how) {
   switch (how) {
     case Creation::Blank:
-      return app_.opener->create_blank();
+      return opener_of(app_).create_blank();
     case Creation::Clipboard:
-      return app_.opener->create_from_clipboard();
+      return opener_of(app_).create_from_clipboard();
     case Creation::Images:
-      return app_.opener->create_from_images_dialog();
+      return opener_of(app_).create_from_images_dialog();
   }
 }
 
@@ -233,7 +235,7 @@ std::expected<void, folium_render::OpenError> DocumentStore::reload(
     if (services::TabRecords* lifecycle = app_.tabs[*at]->lifecycle)
       lifecycle->tab_event(id, services::TabEvent::Reread);
   }
-  app_.scripts->handle(id,
+  script_console_of(app_).handle(id,
                        doc ? std::exchange(doc->script_output, {}) : folium_engine::js::JsOutput{},
                        js_ui::RunBy::Document);
   return {};
@@ -253,7 +255,7 @@ std::shared_ptr<Waker> DocumentStore::make_waker() {
 std::expected<void, std::string> DocumentStore::open_with_password(
     std::string name, std::optional<std::string> path, folium_cos::bytes::Buffer bytes,
     std::optional<std::string> password, bool focus) {
-  return app_.opener->try_open(std::move(name), std::move(path), std::move(bytes),
+  return opener_of(app_).try_open(std::move(name), std::move(path), std::move(bytes),
                                std::move(password), focus);
 }
 
@@ -289,14 +291,14 @@ std::vector<folium_engine::RecoverySnapshot> DocumentStore::autosave_snapshots()
 std::expected<void, std::string> DocumentStore::open_recovered(std::string name,
                                                                std::vector<std::uint8_t> bytes) {
   app_.document_requested = true;
-  return app_.opener->open_bytes_with_focus(std::move(name), std::nullopt, std::move(bytes), true);
+  return opener_of(app_).open_bytes_with_focus(std::move(name), std::nullopt, std::move(bytes), true);
 }
 
 void DocumentStore::mark_recovered(folium_engine::DocId id, std::optional<std::string> path) {
   app_.session.mark_recovered(id, std::move(path));
 }
 
-void DocumentStore::open_path(const std::string& path) { app_.opener->open_path(path); }
+void DocumentStore::open_path(const std::string& path) { opener_of(app_).open_path(path); }
 
 void DocumentStore::show_page(folium_engine::DocId id, std::uint64_t page) {
   const auto tab = tab_showing(app_, id);
@@ -344,7 +346,7 @@ void file_watch::watch_files(FoliumApp& app) { document_files_of(app).watch_file
 bool DocumentStore::ask_file_for(std::optional<folium_engine::DocId> target,
                                  const pickers::DialogRequest& request,
                                  std::function<void(std::string path)> then) {
-  return app_.file_dialogs->ask_one(
+  return file_dialogs_of(app_).ask_one(
       pickers::AskKind::OpenFile, request, target,
       [then = std::move(then)](std::string path) { then(std::move(path)); });
 }
@@ -373,6 +375,6 @@ void saving::write_files_then(FoliumApp& app, const std::vector<closing::OutFile
   document_files_of(app).write_files_then(files, folder);
 }
 
-void tab_context::reveal(FoliumApp& app, const std::string& path) { app.revealer->reveal(path); }
+void tab_context::reveal(FoliumApp& app, const std::string& path) { revealer_of(app).reveal(path); }
 
 }  // namespace folium_ui

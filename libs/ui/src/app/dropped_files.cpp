@@ -41,16 +41,16 @@ void FoliumApp::take_dropped_files() {
   std::vector<DroppedFile> files = std::exchange(dropped_files, {});
   if (!files.empty() && fill_sign::take_dropped_picture(*this, files.front())) return;
   // On the combine workspace the files join its list: a folder with its subfolders.
-  if (combine->showing()) {
+  if (combine_of(*this).showing()) {
     for (const DroppedFile& file : files) {
       const std::string name = file.display_name();
       if (file.path && !file.path->empty() && std::filesystem::path(*file.path).is_absolute()) {
         std::error_code ec;
         const auto path = std::filesystem::u8path(*file.path);
         if (std::filesystem::is_directory(path, ec))
-          combine->add_folder_path(path, true);
+          combine_of(*this).add_folder_path(path, true);
         else
-          combine->add_paths({*file.path});
+          combine_of(*this).add_paths({*file.path});
         continue;
       }
       auto bytes = file.read();
@@ -70,9 +70,9 @@ void FoliumApp::take_dropped_files() {
     const std::string name = file.display_name();
     if (file.path && !file.path->empty() && std::filesystem::path(*file.path).is_absolute()) {
       if (is_xml_path(*file.path))
-        fiscal->open_path(*file.path);
+        fiscal_of(*this).open_path(*file.path);
       else
-        opener->open_path(*file.path);
+        opener_of(*this).open_path(*file.path);
       continue;
     }
     auto bytes = file.read();
@@ -82,11 +82,11 @@ void FoliumApp::take_dropped_files() {
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     if (is_xml_path(name) && folium_cos::utf8::valid_utf8(text)) {
-      (void)fiscal->open_content(name, text);
+      (void)fiscal_of(*this).open_content(name, text);
       continue;
     }
     document_requested = true;
-    auto opened = opener->open_bytes_with_focus(name, std::nullopt, std::move(*bytes), true);
+    auto opened = opener_of(*this).open_bytes_with_focus(name, std::nullopt, std::move(*bytes), true);
     if (!opened) notify("Couldn't open {name}: {e}", {{"name", name}, {"e", opened.error()}});
   }
 }

@@ -210,7 +210,7 @@ bool FoliumApp::apply_edit(folium_engine::Edit edit, Refusal refusal) {
           {{"c", c}, {"code", code}});
   }
 
-  scripts->handle(id, std::exchange(doc->script_output, {}), js_ui::RunBy::Document);
+  script_console_of(*this).handle(id, std::exchange(doc->script_output, {}), js_ui::RunBy::Document);
   return true;
 }
 

@@ -218,7 +218,7 @@ void FoliumApp::open_then_run(std::string_view id) {
   std::string title = spec ? std::string(i18n::t(spec->label)) : std::string(id);
   constexpr std::string_view kEllipsis = "\xe2\x80\xa6";
   while (title.ends_with(kEllipsis)) title.resize(title.size() - kEllipsis.size());
-  (void)file_dialogs->ask_one(pickers::AskKind::OpenFile, open_request(std::move(title), false),
+  (void)file_dialogs_of(*this).ask_one(pickers::AskKind::OpenFile, open_request(std::move(title), false),
                               std::nullopt,
                               [this, command = std::string(id)](std::string path) {
                                 run_on_picked(path, command);
@@ -227,7 +227,7 @@ void FoliumApp::open_then_run(std::string_view id) {
 
 void FoliumApp::run_on_picked(const std::string& path, std::string_view id) {
   const std::size_t before = tabs.size();
-  opener->open_path(path);
+  opener_of(*this).open_path(path);
   if (auto& prompt = document_files_of(*this).passwords().password_prompt) {
     prompt->command = std::string(id);
     return;
@@ -237,7 +237,7 @@ void FoliumApp::run_on_picked(const std::string& path, std::string_view id) {
 
 void FoliumApp::open_dialog() {
   document_requested = true;
-  file_dialogs->pick(std::nullopt, open_request({}, true), true);
+  file_dialogs_of(*this).pick(std::nullopt, open_request({}, true), true);
 }
 
 }  // namespace folium_ui

@@ -146,16 +146,16 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
   // 6. The central area: in Read mode the document, the combine workspace or home;
   // otherwise the dock workspace.
   auto central = region(root, "Central area", rest, tokens.sunken);
-  const std::vector<std::string> opening = document ? std::vector<std::string>() : opener->opening();
-  const bool home_shown = !document && !combine->showing() && opening.empty();
+  const std::vector<std::string> opening = document ? std::vector<std::string>() : opener_of(*this).opening();
+  const bool home_shown = !document && !combine_of(*this).showing() && opening.empty();
   if (mode != Mode::Read) {
     docking::Bodies bodies;
     bodies.document = [this, &tokens, document, home_shown, &opening](Ui& body) {
       body.painter().rect_filled(body.rect(), tokens.sunken);
       if (document) canvas::document_area(*this, *document, body);
-      if (combine->showing()) combine->page(body);
+      if (combine_of(*this).showing()) combine_of(*this).page(body);
       if (home_shown) home_of(*this).show(body);
-      if (!document && !combine->showing() && !opening.empty())
+      if (!document && !combine_of(*this).showing() && !opening.empty())
         opening_notice(body, opening, tokens);
     };
     bodies.tools = [this, &tokens](Ui& body) { panels::left_panel(*this, body, tokens); };
@@ -163,8 +163,8 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
     dock_of(*this).show(central, bodies);
   } else if (document) {
     canvas::document_area(*this, *document, central);
-  } else if (combine->showing()) {
-    combine->page(central);
+  } else if (combine_of(*this).showing()) {
+    combine_of(*this).page(central);
   } else if (home_shown) {
     home_of(*this).show(central);
   } else if (!opening.empty()) {
@@ -177,12 +177,12 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
   // mode bar and the tab strip (whose toggle closes it); the palette and the dialogs then
   // open over it.
   std::uint8_t action = xml_viewer::kNoAction;
-  if (fiscal->viewer_open &&
+  if (fiscal_of(*this).viewer_open &&
       loom_ui::gui::pinned_window(std::string(xml_viewer::kWindowTitle), rest, [&] {
-        action = xml_viewer::show_xml_viewer(fiscal->state, c, {&fiscal->tree, shell.copy_text});
+        action = xml_viewer::show_xml_viewer(fiscal_of(*this).state, c, {&fiscal_of(*this).tree, shell.copy_text});
       })) {
-    if (action == xml_viewer::kOpenAnother) fiscal->open_dialog();
-    if (action == xml_viewer::kShowPrintLayout) fiscal->viewer_open = false;
+    if (action == xml_viewer::kOpenAnother) fiscal_of(*this).open_dialog();
+    if (action == xml_viewer::kShowPrintLayout) fiscal_of(*this).viewer_open = false;
   }
   // The palette (drawn by its own screen), then the dialogs.
   palette::window(*this, c);

@@ -37,6 +37,7 @@
 #include "loom/ui/gui/context.hpp"
 #include "folium/ui/chrome/family.hpp"
 #include "folium/ui/documents/family.hpp"
+#include "folium/ui/canvas/document_area.hpp"
 
 namespace folium_ui {
 
@@ -62,7 +63,7 @@ void contained(FoliumApp& app, F&& item) {
 void mark_tab_activity(FoliumApp& app, const loom_ui::gui::Context& c) {
   const bool modal = app.dialog || closing_of(app).pending_close || document_files_of(app).passwords().password_prompt ||
                      app.dialog_host.permissions_prompt_open || app.dialog_host.link_request.has_value() ||
-                     app.update_check.show_updates || chrome_of(app).state().palette_open || !c.window_focused();
+                     update_check_of(app).show_updates || chrome_of(app).state().palette_open || !c.window_focused();
   const auto active = app.active_document();
   for (std::size_t i = 0; i < app.tabs.size(); ++i) {
     const bool in_front = !modal && active && *active == i;
@@ -79,6 +80,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   logic_ran_ = true;
   if (ctx != &c) {
     ctx = &c;
+    updates::UpdateFields& update_check = update_check_of(*this);
     update_check.waker = context_waker(c);
     update_check.open_url = [this](const std::string& address) {
       if (shell.open_url) shell.open_url(address);
@@ -111,7 +113,8 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   prefs.scroll_speed.set_line_speed(c);
 
   // 7. Motion.
-  wheel::motion_step(prefs, motion, wheel, c);
+  canvas::DocumentArea& area = document_area_of(*this);
+  wheel::motion_step(prefs, area.motion(), area.wheel(), c);
 
   // 8, 9. Files dropped on a page grid earlier, and on the window now.
   complete_grid_drop();
@@ -123,10 +126,10 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
     for (const auto& batch : shell.instance_inbox())
       for (const auto& path : batch)
         contained(*this,
-                  [&] { seams.open_path ? seams.open_path(path) : opener->open_path(path); });
+                  [&] { seams.open_path ? seams.open_path(path) : opener_of(*this).open_path(path); });
   }
-  contained(*this, [&] { opener->take_opened(); });
-  if (opener->any_opening()) c.request_repaint_after(0.25);
+  contained(*this, [&] { opener_of(*this).take_opened(); });
+  if (opener_of(*this).any_opening()) c.request_repaint_after(0.25);
   // The page reads an open left for later come in as they arrive; until then the loop keeps
   // drawing to take them in.
   bool reading = false;
@@ -142,11 +145,11 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
     folium_engine::Document* doc = session.get_mut(id);
     auto effects =
         doc != nullptr ? std::exchange(doc->script_output, {}) : folium_engine::js::JsOutput{};
-    contained(*this, [&] { scripts->handle(id, std::move(effects), js_ui::RunBy::Document); });
+    contained(*this, [&] { script_console_of(*this).handle(id, std::move(effects), js_ui::RunBy::Document); });
   }
 
   // 12. The control channel.
-  if (control)
+  if (control_of(*this).channel)
     contained(*this, [&] {
       ControlWindow window(*this);
       control::frame_step(window, c);
@@ -168,7 +171,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   contained(*this, [&] { file_watch::watch_files(*this); });
 
   // 16. The update check's result.
-  updates::poll(update_check);
+  updates::poll(update_check_of(*this));
 
   // 17 and 18. The printer list, then the finished print jobs in order.
   printing_of(*this).poll();
@@ -188,14 +191,14 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   export_of(*this).show_progress(c);
 
   // 23. Background jobs.
-  contained(*this, [&] { ocr->poll(); });
+  contained(*this, [&] { text_recognition_of(*this).poll(); });
   contained(*this, [&] { poll_optimize(); });
   contained(*this, [&] { action_wizard_of(*this).poll(); });
-  contained(*this, [&] { revealer->poll_reveal(); });
+  contained(*this, [&] { revealer_of(*this).poll_reveal(); });
   contained(*this, [&] { sign_ui::poll_signing(*this); });
 
   // 24. File-dialog results.
-  contained(*this, [&] { file_dialogs->take_file_dialog_results(); });
+  contained(*this, [&] { file_dialogs_of(*this).take_file_dialog_results(); });
 }
 
 void FoliumApp::run_queued(std::vector<QueuedCommand> queued) {

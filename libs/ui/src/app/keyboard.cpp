@@ -90,7 +90,7 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
     return;
   }
   if (dialog || document_files_of(*this).passwords().password_prompt || dialog_host.permissions_prompt_open || dialog_host.link_request ||
-      update_check.show_updates)
+      update_check_of(*this).show_updates)
     return;
 
   const keys::Focus focus = keys::focus_of(c);
@@ -106,9 +106,9 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
   // 1b. Escape on the tab whose text is being recognised stops the recognition after the
   // page it is on.
   if (const auto tab = active_document();
-      tab && !chrome.palette_open && !chrome::main_menu_open(c) && ocr->running_on(tabs[*tab]->view.doc)) {
+      tab && !chrome.palette_open && !chrome::main_menu_open(c) && text_recognition_of(*this).running_on(tabs[*tab]->view.doc)) {
     if (c.consume_key_logical(loom_ui::gui::Key::Escape, 0)) {
-      ocr->cancel();
+      text_recognition_of(*this).cancel();
       return;
     }
   }
@@ -155,7 +155,7 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
   }
 
   // 3. Leaving full screen.
-  if (chrome.full_screen && !(combine->tab.preview && combine->showing() && !chrome.palette_open) &&
+  if (chrome.full_screen && !(combine_of(*this).tab.preview && combine_of(*this).showing() && !chrome.palette_open) &&
       c.key_pending_logical(loom_ui::gui::Key::Escape, 0)) {
     chrome.full_screen = false;
     if (shell.set_full_screen) shell.set_full_screen(false);

@@ -34,6 +34,7 @@
 #include "folium/ui/canvas/tools.hpp"
 #include "folium/ui/chrome/family.hpp"
 #include "folium/ui/comments/prefs.hpp"
+#include "folium/ui/canvas/document_area.hpp"
 
 namespace folium_ui {
 
@@ -198,23 +199,23 @@ Result set_default_mode(FoliumApp& app, std::string_view value) {
 Result set_default_layout(FoliumApp& app, std::string_view value) {
   auto token = canvas::parse_display_token(value);
   if (!token) return fail("default-layout must be single, continuous, two-up or two-page");
-  app.view_defaults.two_up = token->first;
-  app.view_defaults.continuous = token->second;
+  document_area_of(app).view_defaults().two_up = token->first;
+  document_area_of(app).view_defaults().continuous = token->second;
   return {};
 }
 
 Result set_default_continuous(FoliumApp& app, std::string_view value) {
   auto on = on_off(value);
   if (!on) return fail("default-continuous must be on or off");
-  app.view_defaults.continuous = *on;
+  document_area_of(app).view_defaults().continuous = *on;
   return {};
 }
 
 Result set_default_zoom(FoliumApp& app, std::string_view value) {
-  auto defaults = app.view_defaults.with_zoom(value);
+  auto defaults = document_area_of(app).view_defaults().with_zoom(value);
   if (!defaults)
     return fail("default-zoom must be fit-width, fit-page or a percentage from 8 to 6400");
-  app.view_defaults = *defaults;
+  document_area_of(app).view_defaults() = *defaults;
   return {};
 }
 
@@ -247,14 +248,14 @@ Result set_flatten_fill_sign(FoliumApp& app, std::string_view value) {
 
 Result set_combine_view(FoliumApp& app, std::string_view value) {
   if (value != "grid" && value != "list") return fail("combine-view must be grid or list");
-  app.combine->view = value == "list";
+  combine_of(app).view = value == "list";
   return {};
 }
 
 Result set_combine_zoom(FoliumApp& app, std::string_view value) {
   auto n = bounded_percent(value, 60, 200, "combine-zoom must be between 60 and 200");
   if (!n) return fail(n.error());
-  app.combine->zoom = *n / 100.0f;
+  combine_of(app).zoom = *n / 100.0f;
   return {};
 }
 

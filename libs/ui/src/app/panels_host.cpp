@@ -95,7 +95,7 @@ class AppPanelsHost final : public panels::PanelsHost {
     forms_of(app_).drafts().open(name, widget);
   }
   std::vector<std::string>& signature_rows() override {
-    return app_.signing->signatures.expanded;
+    return signing_state_of(app_).signatures.expanded;
   }
   void carry_out(sign_ui::PanelAction action) override {
     sign_ui::carry_out(app_, std::move(action));

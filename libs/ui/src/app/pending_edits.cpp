@@ -155,16 +155,16 @@ bool FoliumApp::process_pending_edits() {
 }
 
 void FoliumApp::undo() {
-  if (combine->showing()) {
-    combine->history_step(true);
+  if (combine_of(*this).showing()) {
+    combine_of(*this).history_step(true);
     return;
   }
   history_step(true);
 }
 
 void FoliumApp::redo() {
-  if (combine->showing()) {
-    combine->history_step(false);
+  if (combine_of(*this).showing()) {
+    combine_of(*this).history_step(false);
     return;
   }
   history_step(false);

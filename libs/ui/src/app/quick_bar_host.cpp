@@ -83,7 +83,7 @@ class Host final : public QuickBarHost {
   double fill_text_size() const override { return app_.prefs.fill_text_size; }
   void set_fill_text_size(double size) override { app_.prefs.fill_text_size = size; }
   float fill_entries_height() const override {
-    return (app_.signing->signature ? 56.0f : 34.0f) + (app_.signing->initials ? 56.0f : 34.0f);
+    return (signing_state_of(app_).signature ? 56.0f : 34.0f) + (signing_state_of(app_).initials ? 56.0f : 34.0f);
   }
   std::optional<std::string> fill_entries(loom_ui::gui::Ui& region, float y,
                                           const theme::Tokens& tokens) override {

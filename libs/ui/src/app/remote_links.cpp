@@ -62,7 +62,7 @@ void follow_remote_link(FoliumApp& app, const RemoteLink& link) {
     return;
   }
   const std::size_t tabs = app.tabs.size();
-  auto opened = app.opener->try_open(
+  auto opened = opener_of(app).try_open(
       name, path->string(), folium_cos::bytes::make_buffer(std::move(*bytes)), std::nullopt, true);
   if (!opened) {
     app.notify("Couldn't open {name}: {e}", {{"name", name}, {"e", opened.error()}});

@@ -2,9 +2,12 @@
 // documents, the notice, the jobs, the dialogs, the preferences and the workspace.
 
 #include "app/app_services.hpp"
+#include "folium/ui/canvas/document_area.hpp"
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "folium/ui/app/family_entries.hpp"
@@ -87,14 +90,14 @@ bool AppServices::set_layer_state(folium_engine::DocId id,
 
 void AppServices::open_created(std::string name, folium_cos::bytes::Buffer bytes,
                                i18n::Text message) {
-  app_.opener->open_created(std::move(name), std::move(bytes), std::move(message));
+  opener_of(app_).open_created(std::move(name), std::move(bytes), std::move(message));
 }
 
 bool AppServices::open_bytes(std::string name, std::vector<std::uint8_t> bytes,
                              std::string_view file) {
   app_.document_requested = true;
   const std::string told(file.empty() ? std::string_view(name) : file);
-  if (auto opened = app_.opener->open_bytes_with_focus(std::move(name), std::nullopt,
+  if (auto opened = opener_of(app_).open_bytes_with_focus(std::move(name), std::nullopt,
                                                        std::move(bytes), true);
       !opened) {
     app_.notify("Couldn't open {name}: {e}", {{"name", told}, {"e", opened.error()}});
@@ -142,13 +145,15 @@ void AppServices::open_file(const std::string& path, When when) {
     }
   }
   if (when == When::AfterFrame)
-    app_.opener->open_path_later(path);
+    opener_of(app_).open_path_later(path);
   else
-    app_.opener->open_path(path);
+    opener_of(app_).open_path(path);
 }
 
 bool AppServices::file_exists(const std::string& path) const {
-  return app_.file_exists && app_.file_exists(path);
+  if (app_.seams.file_exists) return app_.seams.file_exists(path);
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::u8path(path), ec);
 }
 
 bool AppServices::commit_typing_in(folium_engine::DocId id) { return app_.commit_typing_in(id); }
@@ -175,10 +180,10 @@ std::expected<void, folium_engine::EditError> AppServices::adopt_signed(
 }
 
 void AppServices::open_tab(folium_engine::DocId id) {
-  app_.session.set_reading_colors(id, app_.reading_colors);
+  app_.session.set_reading_colors(id, document_area_of(app_).reading_colors());
   const folium_engine::Document* doc = std::as_const(app_.session).get(id);
   if (doc == nullptr) return;
-  app_.tabs.push_back(make_tab(app_, canvas::DocView::make(id, doc->info, app_.view_defaults)));
+  app_.tabs.push_back(make_tab(app_, canvas::DocView::make(id, doc->info, document_area_of(app_).view_defaults())));
   app_.active_tab = app_.tabs.size() - 1;
 }
 
@@ -199,14 +204,14 @@ std::expected<void, folium_engine::EditError> AppServices::open_revision_as_tab(
 }
 
 std::optional<std::string> AppServices::apply_or_reason(folium_engine::Edit edit) {
-  std::optional<std::string> shown = std::exchange(app_.notification, std::nullopt);
+  std::optional<std::string> shown = std::exchange(app_.notice.text, std::nullopt);
   const bool applied = dialogs::services(app_).apply_edit(std::move(edit));
-  std::optional<std::string> left = std::exchange(app_.notification, std::nullopt);
+  std::optional<std::string> left = std::exchange(app_.notice.text, std::nullopt);
   if (applied) {
-    app_.notification = left ? std::move(left) : std::move(shown);
+    app_.notice.text = left ? std::move(left) : std::move(shown);
     return std::nullopt;
   }
-  app_.notification = std::move(shown);
+  app_.notice.text = std::move(shown);
   return left ? std::move(*left) : std::string();
 }
 
@@ -242,27 +247,27 @@ void AppServices::show_home() { app_.active_tab.reset(); }
 
 void AppServices::notify(i18n::Text text) { app_.notify(std::move(text)); }
 
-void AppServices::show_progress(ProgressText progress) { app_.progress_text = std::move(progress); }
+void AppServices::show_progress(ProgressText progress) { app_.notice.progress = std::move(progress); }
 
 void AppServices::end_progress(std::string_view text) {
-  if (app_.progress_text && app_.progress_text->text == text) app_.progress_text.reset();
+  if (app_.notice.progress && app_.notice.progress->text == text) app_.notice.progress.reset();
 }
 
-void AppServices::clear() { app_.notification.reset(); }
+void AppServices::clear() { app_.notice.text.reset(); }
 
 void AppServices::repaint_after(double seconds) {
   if (app_.ctx) app_.ctx->request_repaint_after(seconds);
 }
 
 bool AppServices::showing(std::string_view text) const {
-  return app_.notification && *app_.notification == text;
+  return app_.notice.text && *app_.notice.text == text;
 }
 
 folium_engine::jobs::Jobs& AppServices::jobs() { return app_.jobs; }
 
 std::function<void()> AppServices::waking() {
   // The waker as it is now: one made for a later window is not this job's.
-  std::shared_ptr<Waker> waker = app_.update_check.waker;
+  std::shared_ptr<Waker> waker = update_check_of(app_).waker;
   if (!waker) return {};
   return [waker = std::move(waker)] { waker->wake(); };
 }
@@ -280,7 +285,7 @@ bool AppServices::any_open() const { return app_.dialog.has_value(); }
 bool AppServices::ask_and_read(const pickers::DialogRequest& request,
                                std::optional<folium_engine::DocId> target, std::uint64_t limit,
                                ReadThen then) {
-  return app_.file_dialogs->ask_and_read(
+  return file_dialogs_of(app_).ask_and_read(
       request, target, limit,
       [then = std::move(then)](std::string path,
                                std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes) {
@@ -290,28 +295,28 @@ bool AppServices::ask_and_read(const pickers::DialogRequest& request,
 
 bool AppServices::ask_path(pickers::AskKind kind, const pickers::DialogRequest& request,
                            std::function<void(std::string path)> then) {
-  return app_.file_dialogs->ask_one(
+  return file_dialogs_of(app_).ask_one(
       kind, request, std::nullopt,
       [then = std::move(then)](std::string path) { then(std::move(path)); });
 }
 
 bool AppServices::ask_paths(pickers::AskKind kind, const pickers::DialogRequest& request,
                             std::function<void(std::vector<std::string> paths)> then) {
-  return app_.file_dialogs->ask(kind, request, std::nullopt,
+  return file_dialogs_of(app_).ask(kind, request, std::nullopt,
                                 [then = std::move(then)](std::vector<std::string> paths) {
                                   then(std::move(paths));
                                 });
 }
 
 void AppServices::pick_files(pickers::PickPurpose purpose, bool many) {
-  app_.file_dialogs->pick_files(purpose, many);
+  file_dialogs_of(app_).pick_files(purpose, many);
 }
 
-void AppServices::ask_xml_file() { app_.fiscal->open_dialog(); }
+void AppServices::ask_xml_file() { fiscal_of(app_).open_dialog(); }
 
 bool AppServices::ask_save_for(folium_engine::DocId target, const pickers::DialogRequest& request,
                                std::function<void(std::string path)> then) {
-  return app_.file_dialogs->ask_one(
+  return file_dialogs_of(app_).ask_one(
       pickers::AskKind::SaveFile, request, target,
       [then = std::move(then)](std::string path) { then(std::move(path)); });
 }
@@ -326,14 +331,14 @@ void AppServices::save_in_folder(std::string name, folium_cos::bytes::Buffer byt
 std::uint64_t AppServices::generation() const { return app_.dialog_host.generation; }
 void AppServices::pick(const pickers::PickFor& purpose, const pickers::DialogRequest& request,
                        bool many) {
-  app_.file_dialogs->pick(purpose, request, many);
+  file_dialogs_of(app_).pick(purpose, request, many);
 }
 
 void AppServices::use_paths(const pickers::PickFor& purpose, std::vector<std::string> paths) {
   if (app_.seams.use_paths)
     app_.seams.use_paths(purpose, std::move(paths));
   else
-    app_.file_dialogs->use_picked_paths(purpose, std::move(paths));
+    file_dialogs_of(app_).use_picked_paths(purpose, std::move(paths));
 }
 
 bool AppServices::save_files(std::vector<closing::OutFile> files, std::string title) {
@@ -363,7 +368,7 @@ const canvas::QuickTool* AppServices::armed() const {
 
 void AppServices::choose_select() { canvas::choose_select(app_); }
 
-std::uint32_t AppServices::max_texture_side() const { return app_.max_texture_side; }
+std::uint32_t AppServices::max_texture_side() const { return app_.shell.max_texture_side; }
 void AppServices::choose_page_tool(PageTool tool) {
   canvas::choose_select(app_);
   tools_of(app_).active_page_tool = tool;

@@ -68,7 +68,7 @@ class TabRender final : public RenderView {
         raster_budget(app_.ctx != nullptr && app_.ctx->textures().in_process_memory()));
   }
   void receive(loom_ui::gui::Context& ctx, RenderPort& pool) override {
-    canvas::receive(view_, ctx, pool, app_.max_texture_side);
+    canvas::receive(view_, ctx, pool, app_.shell.max_texture_side);
     keep_textures(view_, ctx);
   }
   std::uint64_t current_page() const override { return view_.page; }

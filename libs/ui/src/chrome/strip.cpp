@@ -228,7 +228,7 @@ TabAction draw_tabs(Ui& row, Chrome& chrome, const std::vector<folium_engine::Do
     const auto* doc = chrome.documents().document(docs[item.index]);
     const std::vector<MenuEntry> entries{
         {std::string(i18n::t("Close Tab")), true},
-        {std::string(i18n::t("Reopen Closed Tab")), !host.recently_closed().empty()},
+        {std::string(i18n::t("Reopen Closed Tab")), !chrome.state().recently_closed.empty()},
         {std::string(i18n::t("Reveal in File Explorer")), doc && doc->path.has_value()}};
     if (auto chosen = draw_menu(ctx, menu_key, entries)) {
       action.doc = docs[item.index];

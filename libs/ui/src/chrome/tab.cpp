@@ -134,7 +134,7 @@ void Chrome::apply_tab_action(const TabAction& action) {
       return;
     }
     case TabAction::Reopen: {
-      std::vector<std::string>& closed = host_.recently_closed();
+      std::vector<std::string>& closed = state_.recently_closed;
       if (closed.empty()) return;
       const std::string path = closed.back();
       for (const folium_engine::DocId id : docs) {

@@ -67,7 +67,7 @@ struct Rig {
   std::vector<std::pair<pk::AskKind, folium_ui::FileDialogRequest>> asked;
   folium_ui::testing::HoldableJobs jobs{app->jobs};
 
-  Rig() { scripted_pickers::install(app->file_dialogs->pickers, asked, answers); }
+  Rig() { scripted_pickers::install(file_dialogs_of(*app).pickers, asked, answers); }
   ~Rig() { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
   void answer(std::vector<std::string> paths) {
     answers.push_back({pk::DialogAnswer::State::Paths, std::move(paths)});
@@ -78,9 +78,9 @@ struct Rig {
     folium_ui::action_wizard_of(*app).actions() = {action};
     folium_ui::action_wizard_of(*app).wizard().selected = action.name;
     folium_ui::action_wizard_of(*app).start_selected();
-    for (int i = 0; i < 3; ++i) app->file_dialogs->take_file_dialog_results();
+    for (int i = 0; i < 3; ++i) file_dialogs_of(*app).take_file_dialog_results();
   }
-  std::string note() const { return app->notification.value_or(""); }
+  std::string note() const { return app->notice.text.value_or(""); }
 };
 
 TEST(ActionRunStart, UnreadableInputsCancelledDialogsAndARunGoingOnStartNothing) {
@@ -108,7 +108,7 @@ TEST(ActionRunStart, UnreadableInputsCancelledDialogsAndARunGoingOnStartNothing)
     }
     r.start(script_action());
     EXPECT_EQ(r.asked.size(), static_cast<std::size_t>(cancelled_at + 1));
-    EXPECT_FALSE(r.app->notification);
+    EXPECT_FALSE(r.app->notice.text);
     EXPECT_FALSE(folium_ui::action_wizard_of(*r.app).running());
   }
   {
@@ -249,7 +249,7 @@ TEST(ActionRunThread, TheWorkerRunsOnItsOwnThreadAndThePollsSeeItsReport) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_FALSE(folium_ui::action_wizard_of(*app).running());
-  EXPECT_EQ(app->notification, "Fill: 1 file done");
+  EXPECT_EQ(app->notice.text, "Fill: 1 file done");
   EXPECT_EQ(folium_testing::run_tool({"qpdf", "--check", (dir / "a.pdf").string()}).exit_code, 0);
 }
 

@@ -52,7 +52,7 @@ struct ContentCommands : ::testing::Test {
   void SetUp() override {
     app->prefs.language = "en";
     ASSERT_TRUE(
-        app->opener->open_bytes_with_focus("form.pdf", std::nullopt, commented_form(true), true));
+        opener_of(*app).open_bytes_with_focus("form.pdf", std::nullopt, commented_form(true), true));
   }
   folium_engine::Document& doc() { return app->session.documents().front(); }
   const Store& store() { return doc().editor->store; }
@@ -102,7 +102,7 @@ TEST_F(ContentCommands, FlatteningAndRemovingAreOneEditEach) {
   for (const auto& row : rows) {
     const std::size_t steps = doc().editor->undo.size();
     ASSERT_TRUE(app->execute(row.id)) << row.id;
-    EXPECT_EQ(app->notification.value_or(""), "") << row.id;
+    EXPECT_EQ(app->notice.text.value_or(""), "") << row.id;
     ASSERT_EQ(doc().editor->undo.size(), steps + 1) << row.id;
     EXPECT_EQ(undo_labels().back(), row.edit.label().text()) << row.id;
     EXPECT_EQ(annotations(), row.annotations) << row.id;
@@ -119,7 +119,7 @@ TEST_F(ContentCommands, FlatteningAndRemovingAreOneEditEach) {
 TEST_F(ContentCommands, ClearingRedactionMarksIsOneEdit) {
   (void)app->execute("redact.clear");
   const std::string label = Edit(Edit::ClearRedactionMarks{}).label().text();
-  EXPECT_EQ(app->notification.value_or(""), label + " failed: " + label + " is not built yet");
+  EXPECT_EQ(app->notice.text.value_or(""), label + " failed: " + label + " is not built yet");
   EXPECT_TRUE(doc().editor->undo.empty());
   EXPECT_EQ(annotations(), (std::vector<std::string>{"Widget", "Highlight", "Redact"}));
 }
@@ -178,7 +178,7 @@ TEST_F(ContentCommands, PanelCommandsChooseTheirInspectorTab) {
 TEST(ContentCommandsBuilt, TheFlattenCommandsFlattenTheirAnnotations) {
   auto app = FoliumApp::create();
   app->prefs.language = "en";
-  ASSERT_TRUE(app->opener->open_bytes_with_focus("form.pdf", std::nullopt, commented_form(), true));
+  ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("form.pdf", std::nullopt, commented_form(), true));
   const auto annots = [&] {
     const auto& store = app->session.documents().front().editor->store;
     const auto page = store.dict(folium_cos::object::Object(folium_cos::object::ObjRef{3, 0}));
@@ -186,20 +186,20 @@ TEST(ContentCommandsBuilt, TheFlattenCommandsFlattenTheirAnnotations) {
     return list && list->as_array() ? list->as_array()->size() : 0;
   };
   ASSERT_TRUE(app->execute("comment.flatten"));
-  EXPECT_EQ(app->notification.value_or(""), "");
+  EXPECT_EQ(app->notice.text.value_or(""), "");
   EXPECT_TRUE(app->session.documents().front().modified);
   EXPECT_EQ(annots(), 1u);
   ASSERT_TRUE(app->execute("form.flatten"));
-  EXPECT_EQ(app->notification.value_or(""), "");
+  EXPECT_EQ(app->notice.text.value_or(""), "");
   EXPECT_EQ(annots(), 0u);
 }
 
 TEST(ContentCommandsUnbuilt, EnablementStillRefusesFirst) {
   auto app = FoliumApp::create();
   app->prefs.language = "en";
-  ASSERT_TRUE(app->opener->open_bytes_with_focus("form.pdf", std::nullopt, commented_form(), true));
+  ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("form.pdf", std::nullopt, commented_form(), true));
   EXPECT_FALSE(app->execute("edit.watermark.remove"));
-  EXPECT_EQ(app->notification.value_or(""), "This document has no watermark to change");
+  EXPECT_EQ(app->notice.text.value_or(""), "This document has no watermark to change");
 }
 
 }  // namespace

@@ -101,12 +101,12 @@ TEST_F(Drops, EachKindOfDropOpensWhereItBelongs) {
     app = FoliumApp::create();
     drop({row.file});
     EXPECT_EQ(app->tabs.size(), row.opens_tab ? 1u : 0u) << row.what;
-    EXPECT_EQ(app->fiscal->viewer_open, row.xml_viewer) << row.what;
+    EXPECT_EQ(fiscal_of(*app).viewer_open, row.xml_viewer) << row.what;
     if (row.opens_tab && !app->tabs.empty())
       EXPECT_EQ(tab_name(0), row.tab_or_notice) << row.what;
     else
-      EXPECT_TRUE(app->notification.value_or("").starts_with(row.tab_or_notice))
-          << row.what << ": " << app->notification.value_or("");
+      EXPECT_TRUE(app->notice.text.value_or("").starts_with(row.tab_or_notice))
+          << row.what << ": " << app->notice.text.value_or("");
   }
 }
 
@@ -121,17 +121,17 @@ TEST_F(Drops, OneFileThatFailsDoesNotStopTheNext) {
   EXPECT_EQ(tab_name(1), "second.pdf");
   EXPECT_EQ(app->active_tab, 1u);
   // The last failure's message stays.
-  EXPECT_EQ(app->notification, "Couldn't read clip.pdf: gone");
+  EXPECT_EQ(app->notice.text, "Couldn't read clip.pdf: gone");
 }
 
 TEST_F(Drops, FailuresAreToldInTheUsersLanguage) {
   i18n_test::EnglishAfter english;
   folium_ui::i18n::set_current(folium_ui::i18n::Lang::from_pref("pt-br"));
   drop({path_drop(dir / "missing.pdf")});
-  EXPECT_EQ(app->notification, "Não foi possível ler missing.pdf: Arquivo ou pasta inexistente");
+  EXPECT_EQ(app->notice.text, "Não foi possível ler missing.pdf: Arquivo ou pasta inexistente");
   drop({bytes_drop("junk.pdf", "junk")});
-  EXPECT_TRUE(app->notification.value_or("").starts_with("Não foi possível abrir junk.pdf: "))
-      << app->notification.value_or("");
+  EXPECT_TRUE(app->notice.text.value_or("").starts_with("Não foi possível abrir junk.pdf: "))
+      << app->notice.text.value_or("");
 }
 
 TEST(DropsInTheFrame, TheFrameTakesTheWindowsDrops) {

@@ -56,7 +56,7 @@ struct EditQueue : ::testing::Test {
   }
   void TearDown() override { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
   void open(bool read_only = false) {
-    ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+    ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
                                                    form_document(read_only), true));
   }
   folium_ui::canvas::DocView& view() { return app->tabs[*app->active_tab]->view; }
@@ -88,11 +88,11 @@ TEST_F(EditQueue, OnlyTheNewestQueuedEditIsAppliedAndItsStepUndoesAndRedoes) {
   view().selected_comment = std::pair<std::uint64_t, std::uint64_t>{2, 0};
   frame({{loom_ui::gui::Key::Z, folium_ui::testing::kCtrl}});
   EXPECT_EQ(rotations(), (std::vector<std::uint16_t>{0, 0, 0, 0}));
-  EXPECT_EQ(app->notification, "Undid Rotate page");
+  EXPECT_EQ(app->notice.text, "Undid Rotate page");
   EXPECT_FALSE(view().selected_comment);
   frame({{loom_ui::gui::Key::Z, folium_ui::testing::kCtrl | folium_ui::testing::kShift}});
   EXPECT_EQ(rotations(), (std::vector<std::uint16_t>{0, 0, 90, 0}));
-  EXPECT_EQ(app->notification, "Redid Rotate page");
+  EXPECT_EQ(app->notice.text, "Redid Rotate page");
 }
 
 TEST_F(EditQueue, UndoOfAddedTextNamesItInTheInterfaceLanguage) {
@@ -110,28 +110,28 @@ TEST_F(EditQueue, UndoOfAddedTextNamesItInTheInterfaceLanguage) {
     ASSERT_TRUE(app->apply_edit(Edit{Edit::AddText{0, text}})) << code;
     view().selected_comment = std::pair<std::uint64_t, std::uint64_t>{0, 0};
     EXPECT_TRUE(app->execute("edit.undo")) << code;
-    EXPECT_EQ(app->notification, said.first);
+    EXPECT_EQ(app->notice.text, said.first);
     EXPECT_FALSE(view().selected_comment) << code;
     EXPECT_TRUE(app->execute("edit.redo")) << code;
-    EXPECT_EQ(app->notification, said.second);
+    EXPECT_EQ(app->notice.text, said.second);
   }
 }
 
 TEST_F(EditQueue, HistoryEndsAreTheSessionsAnswerAndWithoutADocumentNothingHappens) {
   app->undo();
   app->redo();
-  EXPECT_FALSE(app->notification);
+  EXPECT_FALSE(app->notice.text);
   open();
   const auto generation = doc().generation;
   app->history_step(true);
-  EXPECT_EQ(app->notification, "nothing to undo");
+  EXPECT_EQ(app->notice.text, "nothing to undo");
   app->history_step(false);
-  EXPECT_EQ(app->notification, "nothing to redo");
+  EXPECT_EQ(app->notice.text, "nothing to redo");
   EXPECT_EQ(doc().generation, generation);
   // The command itself is refused while the history is empty.
-  app->notification.reset();
+  app->notice.text.reset();
   EXPECT_FALSE(app->execute("edit.undo"));
-  EXPECT_EQ(app->notification, "Nothing to undo");
+  EXPECT_EQ(app->notice.text, "Nothing to undo");
 }
 
 TEST_F(EditQueue, ARefusedFillGivesTheTypingBackAndDropsTheFramesCommands) {
@@ -148,7 +148,7 @@ TEST_F(EditQueue, ARefusedFillGivesTheTypingBackAndDropsTheFramesCommands) {
   EXPECT_EQ(form().focus, back);
   EXPECT_FALSE(form().committed);
   EXPECT_EQ(view().continuous, continuous);  // the command queued with it did not run
-  EXPECT_EQ(app->notification, "Fill in name failed: \"name\" is read-only");
+  EXPECT_EQ(app->notice.text, "Fill in name failed: \"name\" is read-only");
 }
 
 TEST_F(EditQueue, AnAcceptedFillReloadsTheOpenFieldFromTheDocument) {

@@ -63,7 +63,7 @@ struct Editing : ::testing::Test {
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
   void open(int pages, bool field = false) {
     ASSERT_TRUE(
-        app->opener->open_bytes_with_focus("doc.pdf", std::nullopt, document(pages, field), true));
+        opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt, document(pages, field), true));
   }
   folium_ui::canvas::DocView& view() { return app->tabs[*app->active_tab]->view; }
   folium_ui::comments::CommentView& comments() { return folium_ui::comment_tools_of(*app, view().doc); }
@@ -103,7 +103,7 @@ std::vector<std::uint8_t> moving_document() {
 
 TEST_F(Editing, RefusedMovesOfObjectsSayWhatToDo) {
   ASSERT_TRUE(
-      app->opener->open_bytes_with_focus("moving.pdf", std::nullopt, moving_document(), true));
+      opener_of(*app).open_bytes_with_focus("moving.pdf", std::nullopt, moving_document(), true));
   const struct {
     std::size_t page;
     double dx;
@@ -117,21 +117,21 @@ TEST_F(Editing, RefusedMovesOfObjectsSayWhatToDo) {
     const auto before = app->session.get(view().doc)->generation;
     const folium_edit::objects::ObjectTarget block{1, 0};
     EXPECT_FALSE(app->apply_edit(Edit::MoveObjects{c.page, {block}, {c.dx, 0}}));
-    ASSERT_TRUE(app->notification);
-    EXPECT_TRUE(app->notification->ends_with(" failed: " + c.said)) << *app->notification;
+    ASSERT_TRUE(app->notice.text);
+    EXPECT_TRUE(app->notice.text->ends_with(" failed: " + c.said)) << *app->notice.text;
     EXPECT_EQ(app->session.get(view().doc)->generation, before);
     EXPECT_FALSE(view().render.all_changed);
   }
   // Other edits show the library's own words.
   EXPECT_FALSE(app->apply_edit(Edit::RotatePages{{7}, 90}));
-  EXPECT_TRUE(app->notification->starts_with("Rotate page failed: ")) << *app->notification;
-  EXPECT_NE(app->notification->find("page 8 does not exist"), std::string::npos)
-      << *app->notification;
+  EXPECT_TRUE(app->notice.text->starts_with("Rotate page failed: ")) << *app->notice.text;
+  EXPECT_NE(app->notice.text->find("page 8 does not exist"), std::string::npos)
+      << *app->notice.text;
   // Without a document tab nothing is applied and nothing is said.
-  app->notification.reset();
+  app->notice.text.reset();
   app->active_tab.reset();
   EXPECT_FALSE(app->apply_edit(Edit::RotatePages{{0}, 90}));
-  EXPECT_FALSE(app->notification);
+  EXPECT_FALSE(app->notice.text);
 }
 
 TEST_F(Editing, PageEditsSelectWhatTheyMade) {
@@ -198,16 +198,16 @@ TEST_F(Editing, ThePanelsAndDialogsEditThroughTheApplication) {
     EXPECT_TRUE(view().render.all_changed);
     EXPECT_EQ(view().selected_pages, c.selected);
     // Refused: nothing changes, and the notice is the library's reason without a label.
-    app->notification.reset();
+    app->notice.text.reset();
     inspector_of(*app).renaming.reset();
     view().render.all_changed = false;
     EXPECT_FALSE(c.run(*app, 40));
     EXPECT_EQ(app->session.get(view().doc)->generation, before + 1);
     EXPECT_FALSE(view().render.all_changed);
-    ASSERT_TRUE(app->notification);
-    EXPECT_NE(app->notification->find("page 41 does not exist"), std::string::npos)
-        << *app->notification;
-    EXPECT_EQ(app->notification->find(" failed: "), std::string::npos) << *app->notification;
+    ASSERT_TRUE(app->notice.text);
+    EXPECT_NE(app->notice.text->find("page 41 does not exist"), std::string::npos)
+        << *app->notice.text;
+    EXPECT_EQ(app->notice.text->find(" failed: "), std::string::npos) << *app->notice.text;
   }
 }
 
@@ -229,7 +229,7 @@ TEST_F(Editing, AFinishedPlacementKeepsTheToolOnlyWhenAsked) {
 }
 
 TEST_F(Editing, ADragPreviewOutlivesOnlyMovesAndResizesOfItsOwnStamp) {
-  ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+  ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
                                                  document(2, false, true), true));
   using folium_ui::drag_preview::Cache;
   using folium_ui::drag_preview::Key;
@@ -330,7 +330,7 @@ TEST_F(Editing, AnXfaFormRepaintsEverythingAndUndrawableCharactersAreNamed) {
   ASSERT_TRUE(app->apply_edit(Edit::SetFieldValue{"name", {std::string("caf\u0416")}}));
   EXPECT_TRUE(view().render.all_changed);
   EXPECT_TRUE(view().render.changed_pages.empty());
-  EXPECT_EQ(app->notification,
+  EXPECT_EQ(app->notice.text,
             "This field's font can't draw “Ж” (U+0416), so Folium shows ? in its place. The value "
             "is saved, and other PDF viewers redraw the field from it.");
 }

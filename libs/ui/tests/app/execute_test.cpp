@@ -25,6 +25,7 @@
 #include "folium/ui/panels/dock.hpp"
 #include "folium/ui/canvas/tools.hpp"
 #include "folium/ui/chrome/family.hpp"
+#include "folium/ui/home/family.hpp"
 
 namespace {
 
@@ -34,7 +35,7 @@ using Kind = folium_engine::commands::Enablement::Kind;
 
 std::unique_ptr<FoliumApp> with_document(int pages = 2) {
   auto app = FoliumApp::create();
-  EXPECT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+  EXPECT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
                                                  folium_testing::blank_pdf_bytes(pages), true));
   return app;
 }
@@ -102,11 +103,11 @@ TEST(CommandRegistry, EveryQuickBarToolIsChosenByItsOwnAction) {
                                  std::pair{"comment.highlight", CommentTool::Highlight},
                                  std::pair{"comment.eraser", CommentTool::Eraser}}) {
     SCOPED_TRACE(id);
-    app->notification.reset();
+    app->notice.text.reset();
     EXPECT_TRUE(app->execute(id));
     EXPECT_EQ(tools_of(*app).quick_tool, folium_ui::canvas::QuickTool::of(tool));
     EXPECT_EQ(tools_of(*app).comment_tool, std::string(id).substr(8));
-    EXPECT_EQ(app->notification, std::nullopt);
+    EXPECT_EQ(app->notice.text, std::nullopt);
   }
   EXPECT_TRUE(app->execute("sign.fill.check"));
   EXPECT_EQ(tools_of(*app).quick_tool, folium_ui::canvas::QuickTool::of(FillTool::Check));
@@ -128,7 +129,7 @@ TEST(Execute, OnTheHomeTabOnlyTheAlwaysCommandsRun) {
                                      ? "Nothing to undo"
                                  : spec.id == "edit.redo" ? "Nothing to redo"
                                                           : "Open a document first";
-    EXPECT_EQ(app->notification, expected) << spec.id;
+    EXPECT_EQ(app->notice.text, expected) << spec.id;
   }
   EXPECT_EQ(ran, 29u);
 }
@@ -142,7 +143,7 @@ TEST(Execute, RefusalsOnADocumentTabNameTheirReason) {
   for (const auto& [id, message] : rows) {
     auto app = with_document();
     EXPECT_FALSE(app->execute(id)) << id;
-    EXPECT_EQ(app->notification, message) << id;
+    EXPECT_EQ(app->notice.text, message) << id;
   }
   // One command of each document kind, on a plain one-page document.
   const std::vector<std::pair<Kind, std::string>> kinds{
@@ -159,15 +160,15 @@ TEST(Execute, RefusalsOnADocumentTabNameTheirReason) {
     ASSERT_NE(spec, COMMANDS.end());
     auto app = with_document(1);
     EXPECT_FALSE(app->execute(spec->id)) << spec->id;
-    EXPECT_EQ(app->notification, message) << spec->id;
+    EXPECT_EQ(app->notice.text, message) << spec->id;
   }
   for (const auto& spec : COMMANDS) {
     if (spec.enablement.kind != Kind::Mark) continue;
     auto app = with_document(1);
     EXPECT_FALSE(app->execute(spec.id));
-    ASSERT_TRUE(app->notification);
-    EXPECT_TRUE(app->notification->starts_with("This document has no ")) << *app->notification;
-    EXPECT_TRUE(app->notification->ends_with(" to change"));
+    ASSERT_TRUE(app->notice.text);
+    EXPECT_TRUE(app->notice.text->starts_with("This document has no ")) << *app->notice.text;
+    EXPECT_TRUE(app->notice.text->ends_with(" to change"));
   }
 }
 
@@ -175,25 +176,25 @@ TEST(Execute, FileAndViewActions) {
   auto app = FoliumApp::create();
   EXPECT_FALSE(app->execute("file.open "));
   EXPECT_FALSE(app->execute("File.open"));
-  EXPECT_FALSE(app->notification);
+  EXPECT_FALSE(app->notice.text);
   EXPECT_TRUE(app->execute("file.open_recent"));
-  EXPECT_EQ(app->notification, "No recent files");
+  EXPECT_EQ(app->notice.text, "No recent files");
   // No dialog can be shown here: the broker's worker answers that it failed.
-  app->file_dialogs->pickers.show = [](folium_ui::pickers::AskKind,
+  file_dialogs_of(*app).pickers.show = [](folium_ui::pickers::AskKind,
                                        const folium_ui::FileDialogRequest&) {
     return folium_ui::pickers::DialogAnswer{folium_ui::pickers::DialogAnswer::State::Failed, {}};
   };
-  app->file_dialogs->pickers.start = scripted_pickers::in_place();
+  file_dialogs_of(*app).pickers.start = scripted_pickers::in_place();
   EXPECT_TRUE(app->execute("file.open"));
-  app->file_dialogs->take_file_dialog_results();
-  EXPECT_EQ(app->notification, "Couldn't show the file picker. Please try again.");
+  file_dialogs_of(*app).take_file_dialog_results();
+  EXPECT_EQ(app->notice.text, "Couldn't show the file picker. Please try again.");
   EXPECT_TRUE(app->document_requested);
   const auto tabs = app->tabs.size();
   EXPECT_TRUE(app->execute("create.blank"));
   EXPECT_EQ(app->tabs.size(), tabs + 1);
   EXPECT_TRUE(app->execute("print.dialog"));
   EXPECT_EQ(app->dialog, folium_ui::Dialog{folium_ui::DialogId{"Print"}});
-  EXPECT_NE(app->notification, "`print.dialog` is not built yet");
+  EXPECT_NE(app->notice.text, "`print.dialog` is not built yet");
   app->dialog.reset();
 
   // "view.theme" flips between light and dark, never to following the system.
@@ -238,7 +239,7 @@ std::unique_ptr<FoliumApp> with_sizes(const std::vector<std::pair<int, int>>& si
   }
   objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(sizes.size()) + " >>";
   auto app = FoliumApp::create();
-  EXPECT_TRUE(app->opener->open_bytes_with_focus(
+  EXPECT_TRUE(opener_of(*app).open_bytes_with_focus(
       "sizes.pdf", std::nullopt, folium_testing::bytes_of(folium_testing::write_pdf(objects)),
       true));
   return app;
@@ -271,7 +272,7 @@ TEST(PageCommands, RotateTurnsTheSelectionElseTheCurrentPageInOneStep) {
     app->tabs[0]->view.selected_pages = row.selected;
     app->tabs[0]->view.page = row.current;
     EXPECT_TRUE(app->execute(row.id)) << row.id;
-    EXPECT_FALSE(app->notification) << *app->notification;
+    EXPECT_FALSE(app->notice.text) << *app->notice.text;
     EXPECT_EQ(rotations(*app), row.turned) << row.id;
     EXPECT_EQ(document_of(*app).editor->undo.size(), 1u) << row.id;
   }
@@ -307,14 +308,14 @@ TEST(PageCommands, DeleteOrganizeAndBookmarksRunInsteadOfWaiting) {
   // Every page selected: the session refuses and says why.
   app->tabs[0]->view.selected_pages = {0, 1};
   EXPECT_TRUE(app->execute("page.delete"));
-  EXPECT_EQ(app->notification, "Delete pages failed: a document must keep at least one page");
+  EXPECT_EQ(app->notice.text, "Delete pages failed: a document must keep at least one page");
   EXPECT_EQ(document_of(*app).info.pages.size(), 2u);
 
   // The copies of the selection come after its last page.
-  app->notification.reset();
+  app->notice.text.reset();
   app->tabs[0]->view.selected_pages = {1, 0};
   EXPECT_TRUE(app->execute("page.duplicate"));
-  EXPECT_FALSE(app->notification);
+  EXPECT_FALSE(app->notice.text);
   EXPECT_EQ(document_of(*app).info.pages.size(), 4u);
   EXPECT_EQ(app->tabs[0]->view.page_count, 4u);
 
@@ -323,10 +324,10 @@ TEST(PageCommands, DeleteOrganizeAndBookmarksRunInsteadOfWaiting) {
   EXPECT_TRUE(app->execute("page.organize"));
   EXPECT_FALSE(app->tabs[0]->view.organize_grid);
 
-  app->notification.reset();
+  app->notice.text.reset();
   app->tabs[0]->view.page = 1;
   EXPECT_TRUE(app->execute("bookmark.add"));
-  EXPECT_FALSE(app->notification);
+  EXPECT_FALSE(app->notice.text);
   const auto& outline = document_of(*app).info.outline;
   ASSERT_EQ(outline.size(), 1u);
   EXPECT_EQ(outline[0].title, "Untitled");
@@ -335,30 +336,30 @@ TEST(PageCommands, DeleteOrganizeAndBookmarksRunInsteadOfWaiting) {
             std::optional(folium_ui::RightPanel(folium_ui::RightPanel::Bookmarks)));
   // Headings are not read yet: the refusal names it and nothing changes.
   EXPECT_TRUE(app->execute("bookmark.from_structure"));
-  EXPECT_EQ(app->notification, "Reading headings is not built yet");
+  EXPECT_EQ(app->notice.text, "Reading headings is not built yet");
   EXPECT_EQ(document_of(*app).info.outline.size(), 1u);
 }
 
 TEST(Execute, AFaultInAnActionIsReportedOnceAndTheNextCommandRuns) {
   auto app = FoliumApp::create();
-  app->recent.push_back({"r.xml", "/tmp/r.xml", 1, 1});
+  home_of(*app).recent().push_back({"r.xml", "/tmp/r.xml", 1, 1});
   app->seams.open_xml_path = [](const std::string&) { throw std::runtime_error("boom"); };
   EXPECT_TRUE(app->execute("file.open_recent"));
-  EXPECT_EQ(app->notification,
+  EXPECT_EQ(app->notice.text,
             "That didn't work: an internal error stopped it (boom). Your documents are unchanged.");
   app->seams.open_xml_path = [](const std::string&) { throw 7; };
   EXPECT_TRUE(app->execute("file.open_recent"));
-  EXPECT_EQ(app->notification,
+  EXPECT_EQ(app->notice.text,
             "That didn't work: an internal error stopped it (unknown error). "
             "Your documents are unchanged.");
   EXPECT_TRUE(app->execute("file.clear_recent"));
-  EXPECT_TRUE(app->recent.empty());
+  EXPECT_TRUE(home_of(*app).recent().empty());
 }
 
 TEST(RunCommand, IdsOutsideTheTableSayWhy) {
   auto app = FoliumApp::create();
   app->run_command("x");
-  EXPECT_EQ(app->notification, "`x` is not available yet");
+  EXPECT_EQ(app->notice.text, "`x` is not available yet");
   bool planned = false, optional = false;
   for (const auto& group : folium_engine::catalog::TOOL_GROUPS)
     for (const auto& section : group.sections)
@@ -368,12 +369,12 @@ TEST(RunCommand, IdsOutsideTheTableSayWhy) {
         using S = folium_engine::catalog::ToolStatus::Kind;
         if (tool.status.kind == S::Planned && !planned) {
           planned = true;
-          EXPECT_EQ(app->notification, "`" + std::string(tool.command) + "` ships in milestone " +
+          EXPECT_EQ(app->notice.text, "`" + std::string(tool.command) + "` ships in milestone " +
                                            std::string(tool.status.milestone));
         }
         if (tool.status.kind == S::Optional && !optional) {
           optional = true;
-          EXPECT_EQ(app->notification,
+          EXPECT_EQ(app->notice.text,
                     "`" + std::string(tool.command) + "` needs an AI provider (off by default)");
         }
       }
@@ -381,7 +382,7 @@ TEST(RunCommand, IdsOutsideTheTableSayWhy) {
   EXPECT_TRUE(optional);
   // Not a catalogue tool: no file is asked for.
   app->run_command("file.properties");
-  EXPECT_EQ(app->notification, "Open a document first");
+  EXPECT_EQ(app->notice.text, "Open a document first");
   EXPECT_FALSE(app->document_requested);
 }
 
@@ -431,14 +432,14 @@ TEST(Execute, ClearFormResetsTheFields) {
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>",
        "<< /T (name) /FT /Tx /V (typed) /DV (start) /Subtype /Widget /Rect [72 700 272 720] >>"});
   auto app = FoliumApp::create();
-  ASSERT_TRUE(app->opener->open_bytes_with_focus("form.pdf", std::nullopt,
+  ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("form.pdf", std::nullopt,
                                                  folium_testing::bytes_of(pdf), true));
   ASSERT_TRUE(app->execute("form.clear"));
   const auto& doc = app->session.documents().front();
   ASSERT_TRUE(doc.fields);
   EXPECT_EQ(doc.fields->front().value, std::vector<std::string>{"start"});
   EXPECT_EQ(doc.editor->undo.size(), 1u);
-  EXPECT_NE(app->notification.value_or(""), "`form.clear` is not built yet");
+  EXPECT_NE(app->notice.text.value_or(""), "`form.clear` is not built yet");
 }
 
 }  // namespace

@@ -65,13 +65,13 @@ TEST_F(Frame, TheFirstFrameIsEmptyAndTheSecondHasTheChrome) {
   EXPECT_FALSE(bounds("Right rail"));  // the home tab has none
   frame();
   EXPECT_EQ(titles.size(), 1u);  // sent only when it changes
-  app->combine->tab.open = app->combine->tab.showing = true;
+  combine_of(*app).tab.open = combine_of(*app).tab.showing = true;
   frame();
   EXPECT_EQ(titles.back(), std::string(folium_ui::i18n::t("Combine files")) + " — Quire");
 }
 
 TEST_F(Frame, ADocumentHasTheRailAndReadModeTheInspectorLeftOfIt) {
-  ASSERT_TRUE(app->opener->open_bytes_with_focus("Report.pdf", std::nullopt,
+  ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("Report.pdf", std::nullopt,
                                                  folium_testing::blank_pdf_bytes(), true));
   app->mode = folium_ui::Mode::Read;
   dock_of(*app).state().right.reset();
@@ -95,7 +95,7 @@ TEST_F(Frame, ADocumentHasTheRailAndReadModeTheInspectorLeftOfIt) {
 }
 
 TEST_F(Frame, TheInspectorsEdgeIsDraggedWithinItsLimits) {
-  ASSERT_TRUE(app->opener->open_bytes_with_focus("Report.pdf", std::nullopt,
+  ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("Report.pdf", std::nullopt,
                                                  folium_testing::blank_pdf_bytes(), true));
   app->mode = folium_ui::Mode::Read;
   dock_of(*app).state().right = folium_ui::RightPanel::Comments;
@@ -122,7 +122,7 @@ TEST_F(Frame, TheInspectorsEdgeIsDraggedWithinItsLimits) {
 }
 
 TEST_F(Frame, FullScreenShowsOnlyTheDocument) {
-  ASSERT_TRUE(app->opener->open_bytes_with_focus("Report.pdf", std::nullopt,
+  ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("Report.pdf", std::nullopt,
                                                  folium_testing::blank_pdf_bytes(), true));
   chrome_of(*app).state().full_screen = true;
   frame();
@@ -158,7 +158,7 @@ struct ThreadedPool final : folium_ui::RenderPort {
 TEST_F(Frame, APageImageThatCameInBeforeTheFrameIsDrawnInIt) {
   ThreadedPool pool;
   app->seams.pool_of = [&](folium_engine::DocId) -> folium_ui::RenderPort* { return &pool; };
-  ASSERT_TRUE(app->opener->open_bytes_with_focus("Report.pdf", std::nullopt,
+  ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("Report.pdf", std::nullopt,
                                                  folium_testing::blank_pdf_bytes(), true));
   app->mode = folium_ui::Mode::Read;
   frame();

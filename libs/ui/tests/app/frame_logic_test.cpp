@@ -32,6 +32,7 @@
 #include "loom/ui/gui/harness.hpp"
 #include "folium/ui/chrome/family.hpp"
 #include "folium/ui/documents/family.hpp"
+#include "folium/ui/home/family.hpp"
 
 namespace {
 
@@ -52,7 +53,7 @@ struct Frames : ::testing::Test {
   }
   void open(int count) {
     for (int i = 0; i < count; ++i)
-      ASSERT_TRUE(app->opener->open_bytes_with_focus("d" + std::to_string(i) + ".pdf", std::nullopt,
+      ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("d" + std::to_string(i) + ".pdf", std::nullopt,
                                                      folium_testing::blank_pdf_bytes(), true));
   }
 };
@@ -95,12 +96,12 @@ TEST_F(Frames, TheZoomFactorReachesTheInterfaceSize) {
 
 TEST_F(Frames, AnUpdateCheckWhoseWorkerDiedFinishesWithItsSentence) {
   auto channel = std::make_shared<folium_ui::updates::Channel>();
-  app->update_check.updates = folium_ui::updates::Checking{channel};
+  update_check_of(*app).updates = folium_ui::updates::Checking{channel};
   logic();
-  EXPECT_TRUE(std::holds_alternative<folium_ui::updates::Checking>(app->update_check.updates));
+  EXPECT_TRUE(std::holds_alternative<folium_ui::updates::Checking>(update_check_of(*app).updates));
   channel->close_sender();
   logic();
-  const auto* done = std::get_if<folium_ui::updates::Done>(&app->update_check.updates);
+  const auto* done = std::get_if<folium_ui::updates::Done>(&update_check_of(*app).updates);
   ASSERT_NE(done, nullptr);
   EXPECT_EQ(done->result, std::unexpected(std::string("the update check stopped unexpectedly")));
 }
@@ -128,7 +129,7 @@ TEST_F(Frames, FinishedPrintTasksReportAndRunningOnesStay) {
     auto& tasks = folium_ui::printing_of(*a).tasks();
     tasks.jobs = {{"Lab", std::move(running)}, {"Office", std::move(done)}};
     h.frame(now += 0.02, [&](loom_ui::gui::Ui& ui) { a->logic(ui.ctx()); });
-    EXPECT_EQ(a->notification, row.notice);
+    EXPECT_EQ(a->notice.text, row.notice);
     ASSERT_EQ(tasks.jobs.size(), 1u);
     EXPECT_EQ(tasks.jobs[0].printer, "Lab");
   }
@@ -165,22 +166,22 @@ TEST_F(Frames, ExportProgressShowsOnlyForSeveralItemsThenTheFinalMessage) {
   auto slot = std::make_shared<folium_ui::ExportSlot>();
   folium_ui::export_of(*app).progress() = slot;
   logic();  // an empty slot shows nothing
-  EXPECT_FALSE(app->notification);
+  EXPECT_FALSE(app->notice.text);
   slot->value = folium_ui::ExportProgress{0, 1, std::nullopt};
   logic();
-  EXPECT_FALSE(app->notification);
+  EXPECT_FALSE(app->notice.text);
   slot->value = folium_ui::ExportProgress{1, 3, std::nullopt};
   logic();
-  EXPECT_EQ(app->notification, "Exporting\u2026 1 of 3");
+  EXPECT_EQ(app->notice.text, "Exporting\u2026 1 of 3");
   app->prefs.language = "pt-br";  // a notice with values speaks the user's language too
   logic();
-  EXPECT_EQ(app->notification, "Exportando\u2026 1 de 3");
+  EXPECT_EQ(app->notice.text, "Exportando\u2026 1 de 3");
   app->prefs.language = "en";
   // The progress keeps showing without input.
   EXPECT_LE(h.ctx().repaint_deadline(), now + 0.2);
   slot->value->final_message = "Exported 3 pages to /tmp/x";
   logic();
-  EXPECT_EQ(app->notification, "Exported 3 pages to /tmp/x");
+  EXPECT_EQ(app->notice.text, "Exported 3 pages to /tmp/x");
   EXPECT_FALSE(folium_ui::export_of(*app).progress());
 }
 
@@ -298,7 +299,7 @@ TEST_F(Frames, PathsFromLaterStartsOpenInOrder) {
   logic();
   EXPECT_EQ(calls, 2);
   ASSERT_EQ(app->tabs.size(), 2u);
-  EXPECT_EQ(app->recent.front().name, "b.pdf");
+  EXPECT_EQ(home_of(*app).recent().front().name, "b.pdf");
   EXPECT_EQ(app->window_title(), "b.pdf \u2014 Quire");
 }
 
@@ -313,7 +314,7 @@ TEST_F(Frames, AFaultWhileOpeningAHandedOverPathIsReportedAndTheNextOneOpens) {
                         : std::vector<std::vector<std::string>>{};
   };
   logic();
-  EXPECT_EQ(app->notification, "That didn't work: an internal error stopped it (boom).");
+  EXPECT_EQ(app->notice.text, "That didn't work: an internal error stopped it (boom).");
   EXPECT_EQ(app->tabs.size(), 1u);
 }
 
@@ -343,7 +344,7 @@ TEST_F(Frames, TheTitleFollowsTheActiveTabAndTheViewsStartEachFrameEmpty) {
   ASSERT_TRUE(app->execute("page.combine"));
   draw();
   EXPECT_EQ(titles.back(), std::string(folium_ui::i18n::t("Combine files")) + " — Quire");
-  app->combine->tab.showing = false;
+  combine_of(*app).tab.showing = false;
   draw();
   EXPECT_EQ(titles.back(), "Quire");
   EXPECT_EQ(titles.size(), 4u);
@@ -373,10 +374,10 @@ TEST_F(Frames, AFileNameThatIsNotUtf8OpensUnderACleanName) {
   const auto bytes = folium_testing::blank_pdf_bytes();
   const std::string path = (dir / "r\xe9sum\xe9.pdf").string();
   folium_testing::write_file(path, std::string(bytes.begin(), bytes.end()));
-  app->opener->open_path(path);
+  opener_of(*app).open_path(path);
   ASSERT_EQ(app->tabs.size(), 1u);
   EXPECT_EQ(app->window_title(), "r\xef\xbf\xbdsum\xef\xbf\xbd.pdf \u2014 Quire");
-  EXPECT_EQ(app->recent.front().path, path);
+  EXPECT_EQ(home_of(*app).recent().front().path, path);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ inline std::unique_ptr<folium_ui::FoliumApp> fresh_app(
         return it == env.end() ? nullptr : it->second.c_str();
       });
   comment_prefs_of(*app).author = "Ana";
-  app->file_exists = std::move(file_exists);
+  app->seams.file_exists = std::move(file_exists);
   return app;
 }
 

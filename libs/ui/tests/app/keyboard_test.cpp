@@ -54,17 +54,17 @@ struct Keys : ::testing::Test {
   bool dialogs_fail = false;
 
   void SetUp() override {
-    app->file_dialogs->pickers.show = [this](folium_ui::pickers::AskKind kind,
+    file_dialogs_of(*app).pickers.show = [this](folium_ui::pickers::AskKind kind,
                                              const folium_ui::FileDialogRequest&) {
       asked.push_back(kind);
       using State = folium_ui::pickers::DialogAnswer::State;
       return folium_ui::pickers::DialogAnswer{dialogs_fail ? State::Failed : State::Cancelled, {}};
     };
-    app->file_dialogs->pickers.start = scripted_pickers::in_place();
+    file_dialogs_of(*app).pickers.start = scripted_pickers::in_place();
   }
 
   void with_document() {
-    ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+    ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
                                                    folium_testing::blank_pdf_bytes(), true));
   }
   // One frame with these presses; `left` tells which reached the widgets.
@@ -78,7 +78,7 @@ struct Keys : ::testing::Test {
     });
     now += 0.016;
   }
-  std::string notice() const { return app->notification.value_or(""); }
+  std::string notice() const { return app->notice.text.value_or(""); }
 };
 
 TEST(KeyNames, NamesResolveToTheWindowSystemsKeys) {
@@ -243,10 +243,10 @@ TEST_F(Keys, TheCloseQuestionTakesItsKeysAndNothingElse) {
   };
   for (const auto& [key, taken] : rows) {
     closing_of(*app).pending_close = folium_ui::PendingClose::window();
-    app->notification.reset();
+    app->notice.text.reset();
     press({key});
     EXPECT_EQ(left[0], !taken) << static_cast<int>(key.first) << " " << key.second;
-    EXPECT_FALSE(app->notification) << static_cast<int>(key.first);  // no shortcut ran
+    EXPECT_FALSE(app->notice.text) << static_cast<int>(key.first);  // no shortcut ran
   }
 }
 
@@ -320,7 +320,7 @@ TEST_F(Keys, NoShortcutRunsWhileADialogIsOpen) {
 // Ctrl+G and Ctrl+Shift+G step through the matches also while the find field, where the
 // text was just typed, has the keyboard; the field keeps its other keys.
 TEST_F(Keys, MatchStepsWorkFromTheFindField) {
-  ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+  ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
                                                  folium_testing::blank_pdf_bytes(6), true));
   DocView& view = app->tabs[0]->view;
   folium_ui::canvas::Find find;
@@ -397,7 +397,7 @@ struct ListedRig : Keys {
   void TestBody() override {}
   void three_documents() {
     for (int i = 0; i < 3; ++i)
-      ASSERT_TRUE(app->opener->open_bytes_with_focus("doc" + std::to_string(i) + ".pdf", std::nullopt,
+      ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc" + std::to_string(i) + ".pdf", std::nullopt,
                                                      folium_testing::blank_pdf_bytes(6), true));
     app->active_tab = 1;
     app->session.get_mut(view().doc)->modified = true;

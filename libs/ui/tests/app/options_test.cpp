@@ -23,13 +23,14 @@
 #include "folium/ui/panels/dock.hpp"
 #include "folium/ui/canvas/tools.hpp"
 #include "folium/ui/chrome/family.hpp"
+#include "folium/ui/canvas/document_area.hpp"
 
 namespace folium_ui {
 namespace {
 
 std::unique_ptr<FoliumApp> app_with_tab() {
   auto app = FoliumApp::create();
-  EXPECT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+  EXPECT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
                                                  folium_testing::blank_pdf_bytes(3), true));
   app->tabs.at(0)->view.layout = canvas::PageLayout::Single;
   return app;
@@ -93,7 +94,7 @@ TEST(Options, EffectsAndErrors) {
       {false, "combine-zoom", "201", "combine-zoom must be between 60 and 200"},
       {false, "combine-zoom", "x", "invalid float literal"},
       {false, "combine-zoom", "150%%", "",
-       [](const FoliumApp& a) { return a.combine->zoom == 1.5f; }},
+       [](const FoliumApp& a) { return combine_of(a).zoom == 1.5f; }},
       {false, "ui-scale", "125%", "", [](const FoliumApp& a) { return a.prefs.ui_scale == 1.25f; }},
       {false, "ui-scale", "10", "ui-scale must be between 50% and 300%"},
       {false, "animation_effects", "OFF", "",
@@ -102,13 +103,13 @@ TEST(Options, EffectsAndErrors) {
        }},
       {false, "animation_effects", "none", "animation_effects must be system, on, or off"},
       {false, "default-layout", "two-up", "",
-       [](const FoliumApp& a) { return a.view_defaults.two_up; }},
+       [](const FoliumApp& a) { return document_area_of(a).view_defaults().two_up; }},
       {false, "default-layout", "grid",
        "default-layout must be single, continuous, two-up or two-page"},
       {false, "default-zoom", "7",
        "default-zoom must be fit-width, fit-page or a percentage from 8 to 6400"},
       {false, "flatten-fill-sign", "on", "flatten-fill-sign must be true or false"},
-      {false, "combine-view", "list", "", [](const FoliumApp& a) { return a.combine->view; }},
+      {false, "combine-view", "list", "", [](const FoliumApp& a) { return combine_of(a).view; }},
       {false, "tools-side", "top", "tools-side must be left or right"},
       // The side and the collapsed list are what the window then shows, not a note of them.
       {false, "tools-side", "right", "",
@@ -190,7 +191,7 @@ TEST(Options, LayerShowsOrHidesByItsExactName) {
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
        "<< /Type /OCG /Name (Notes) >>"});
   auto app = FoliumApp::create();
-  ASSERT_TRUE(app->opener->open_bytes_with_focus("layers.pdf", std::nullopt,
+  ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("layers.pdf", std::nullopt,
                                                  {text.begin(), text.end()}, true));
   const auto layers = [&] { return app->session.get(app->tabs[0]->view.doc)->info.layers; };
   ASSERT_EQ(layers().size(), 1u);

@@ -27,6 +27,8 @@
 #include "folium/ui/panels/dock.hpp"
 #include "folium/ui/documents/family.hpp"
 #include "folium/ui/comments/prefs.hpp"
+#include "folium/ui/canvas/document_area.hpp"
+#include "folium/ui/home/family.hpp"
 
 namespace {
 
@@ -60,11 +62,11 @@ std::unique_ptr<FoliumApp> changed_state() {
                     *folium_engine::actions::Step::from_id("sanitize", "")}}};
   app->prefs.animation_effects = folium_ui::motion::AnimationEffects::Off;
   comment_prefs_of(*app).author = "Bea Lima";
-  app->combine->columns.order = {SortKey::Size, SortKey::Name, SortKey::Warnings, SortKey::Modified,
+  combine_of(*app).columns.order = {SortKey::Size, SortKey::Name, SortKey::Warnings, SortKey::Modified,
                                 SortKey::Pages};
-  app->combine->columns.widths = std::array<float, 5>{130.5f, 200, 61, 90, 4000};
-  app->combine->view = true;
-  app->combine->zoom = 1.5f;
+  combine_of(*app).columns.widths = std::array<float, 5>{130.5f, 200, 61, 90, 4000};
+  combine_of(*app).view = true;
+  combine_of(*app).zoom = 1.5f;
   auto* ink = comment_prefs_of(*app).style("comment.ink");
   ink->color = {0.25, 0.5, 0.75};
   ink->opacity = 0.5;
@@ -76,13 +78,13 @@ std::unique_ptr<FoliumApp> changed_state() {
       {"Mine", "Ok", "ok.pdf", 1, folium_cos::bytes::make_buffer({'%', 'P', 'D', 'F'})}});
   (void)folium_engine::dates::set_date_format(app->session.date_pattern, "dd.mm.yyyy");
   (void)folium_engine::dates::set_date_language(app->session.date_language, std::string_view("de"));
-  app->view_defaults.two_up = true;
-  app->view_defaults.continuous = false;
-  app->view_defaults.highlight_fields = true;
-  app->view_defaults.zoom_kind = 3;
-  app->view_defaults.zoom = 1.25f;
+  document_area_of(*app).view_defaults().two_up = true;
+  document_area_of(*app).view_defaults().continuous = false;
+  document_area_of(*app).view_defaults().highlight_fields = true;
+  document_area_of(*app).view_defaults().zoom_kind = 3;
+  document_area_of(*app).view_defaults().zoom = 1.25f;
   app->prefs.default_mode = folium_ui::Mode::Edit;
-  app->signing->digital_ids = {{"/ids/a.p12", "A", "CA", "a@x", "2030-01-01", std::nullopt},
+  signing_state_of(*app).digital_ids = {{"/ids/a.p12", "A", "CA", "a@x", "2030-01-01", std::nullopt},
                       {"/ids/b.p12", "B", "CA", "b@x", "2031", "expired"}};
   dock_of(*app).state().workspace.layout.root =
       docking::split(docking::model::SplitSize::fixed_second(330),
@@ -91,21 +93,21 @@ std::unique_ptr<FoliumApp> changed_state() {
   dock_of(*app).state().right = folium_ui::RightPanel::Pages;
   app->prefs.fill_text_size = 14.5;
   app->prefs.flatten_fill_sign = true;
-  app->signing->initials = folium_ui::fill_sign::Typed{"BL"};
+  signing_state_of(*app).initials = folium_ui::fill_sign::Typed{"BL"};
   app->session.javascript_off = true;
   app->prefs.language = "de";
   app->prefs.reopen_last_session = true;
   document_files_of(*app).sessions().stored = folium_ui::last_session::LastSession{
       {{"/docs/a.pdf", 3}, {"/docs/b.pdf", 0}}, std::string("/docs/b.pdf")};
   document_files_of(*app).sessions().stored_current = true;
-  app->pinned->state.folders = {"/home/bea/docs", "/srv/shared"};
-  app->reading_colors =
+  pinned_of(*app).state.folders = {"/home/bea/docs", "/srv/shared"};
+  document_area_of(*app).reading_colors() =
       folium_render::reading::ReadingColors{{255, 255, 255}, {0, 0, 0}, true, false};
-  app->recent = {{"a.pdf", "/docs/a.pdf", 3, 1200}, {"b.pdf", "/docs/b.pdf", 1, 90}};
+  home_of(*app).recent() = {{"a.pdf", "/docs/a.pdf", 3, 1200}, {"b.pdf", "/docs/b.pdf", 1, 90}};
   app->prefs.reload_changed_files = false;
   app->prefs.scroll_speed = folium_ui::scroll_speed::ScrollSpeed::Fast;
-  app->signing->graphic = folium_ui::sign_ui::GraphicFillSign{};
-  app->signing->signature = folium_ui::fill_sign::Drawn{{{{0.5f, 1.25f}, {2, 3}}, {{4, 5}}}};
+  signing_state_of(*app).graphic = folium_ui::sign_ui::GraphicFillSign{};
+  signing_state_of(*app).signature = folium_ui::fill_sign::Drawn{{{{0.5f, 1.25f}, {2, 3}}, {{4, 5}}}};
   app->set_theme_preference(folium_ui::Theme::Dark);
   app->prefs.ui_scale = 1.5f;
   app->prefs.units = folium_ui::units::Unit::Points;
@@ -115,15 +117,15 @@ std::unique_ptr<FoliumApp> changed_state() {
 // The saved signature's other two kinds, each in a key of its own.
 std::unique_ptr<FoliumApp> typed_signature_state() {
   auto app = changed_state();
-  app->signing->signature = folium_ui::fill_sign::Typed{"  Bea Lima "};
+  signing_state_of(*app).signature = folium_ui::fill_sign::Typed{"  Bea Lima "};
   return app;
 }
 std::unique_ptr<FoliumApp> image_signature_state() {
   auto app = changed_state();
   const auto png =
       *folium_engine::signature_image::SignatureImage::from_pixels({1, 2, 250, 255}, 1, 1);
-  app->signing->signature = folium_ui::fill_sign::Image{png};
-  app->signing->graphic = folium_ui::fill_sign::Image{png};
+  signing_state_of(*app).signature = folium_ui::fill_sign::Image{png};
+  signing_state_of(*app).graphic = folium_ui::fill_sign::Image{png};
   return app;
 }
 
@@ -149,11 +151,11 @@ void expect_same_settings(const FoliumApp& a, const FoliumApp& b) {
   EXPECT_EQ(dock_of(a).state().workspace, dock_of(b).state().workspace);
   EXPECT_EQ(dock_of(a).state().left_open, dock_of(b).state().left_open);
   EXPECT_EQ(dock_of(a).state().right, dock_of(b).state().right);
-  EXPECT_EQ(a.combine->columns, b.combine->columns);
-  EXPECT_EQ(a.combine->view, b.combine->view);
-  EXPECT_EQ(a.combine->zoom, b.combine->zoom);
-  EXPECT_EQ(a.recent, b.recent);
-  EXPECT_EQ(a.pinned->state.folders, b.pinned->state.folders);
+  EXPECT_EQ(combine_of(a).columns, combine_of(b).columns);
+  EXPECT_EQ(combine_of(a).view, combine_of(b).view);
+  EXPECT_EQ(combine_of(a).zoom, combine_of(b).zoom);
+  EXPECT_EQ(home_of(a).recent(), home_of(b).recent());
+  EXPECT_EQ(pinned_of(a).state.folders, pinned_of(b).state.folders);
   EXPECT_EQ(a.prefs.reopen_last_session, b.prefs.reopen_last_session);
   EXPECT_EQ(a.prefs.reload_changed_files, b.prefs.reload_changed_files);
   EXPECT_EQ(a.prefs.theme, b.prefs.theme);
@@ -161,22 +163,22 @@ void expect_same_settings(const FoliumApp& a, const FoliumApp& b) {
   EXPECT_EQ(a.prefs.scroll_speed, b.prefs.scroll_speed);
   EXPECT_EQ(a.prefs.animation_effects, b.prefs.animation_effects);
   EXPECT_EQ(a.prefs.units, b.prefs.units);
-  EXPECT_EQ(a.reading_colors, b.reading_colors);
+  EXPECT_EQ(document_area_of(a).reading_colors(), document_area_of(b).reading_colors());
   EXPECT_EQ(a.prefs.ui_scale, b.prefs.ui_scale);
   EXPECT_EQ(a.prefs.default_mode, b.prefs.default_mode);
-  EXPECT_EQ(a.view_defaults, b.view_defaults);
+  EXPECT_EQ(document_area_of(a).view_defaults(), document_area_of(b).view_defaults());
   EXPECT_EQ(a.prefs.language, b.prefs.language);
   EXPECT_EQ(a.session.date_pattern, b.session.date_pattern);
   EXPECT_EQ(a.session.date_language, b.session.date_language);
   EXPECT_EQ(a.prefs.flatten_fill_sign, b.prefs.flatten_fill_sign);
   EXPECT_EQ(a.prefs.fill_text_size, b.prefs.fill_text_size);
-  EXPECT_EQ(a.signing->signature, b.signing->signature);
-  EXPECT_EQ(a.signing->initials, b.signing->initials);
+  EXPECT_EQ(signing_state_of(a).signature, signing_state_of(b).signature);
+  EXPECT_EQ(signing_state_of(a).initials, signing_state_of(b).initials);
   EXPECT_EQ(dock_of(a).state().comments_closed, dock_of(b).state().comments_closed);
   EXPECT_EQ(comment_prefs_of(a), comment_prefs_of(b));
   EXPECT_EQ(custom_stamps_of(a).custom(), custom_stamps_of(b).custom());
-  EXPECT_EQ(a.signing->graphic, b.signing->graphic);
-  EXPECT_EQ(a.signing->digital_ids, b.signing->digital_ids);
+  EXPECT_EQ(signing_state_of(a).graphic, signing_state_of(b).graphic);
+  EXPECT_EQ(signing_state_of(a).digital_ids, signing_state_of(b).digital_ids);
   EXPECT_EQ(folium_ui::action_wizard_of(a).actions(), folium_ui::action_wizard_of(b).actions());
   EXPECT_EQ(a.session.javascript_off, b.session.javascript_off);
   ASSERT_TRUE(a.session.trusted && b.session.trusted);

@@ -23,6 +23,8 @@
 #include "folium/ui/panels/dock.hpp"
 #include "folium/ui/documents/family.hpp"
 #include "folium/ui/comments/prefs.hpp"
+#include "folium/ui/canvas/document_area.hpp"
+#include "folium/ui/home/family.hpp"
 
 namespace {
 
@@ -72,29 +74,29 @@ TEST(Settings, FreshStateText) {
 
 TEST(Settings, FloatsAreWidenedAndRoundTrip) {
   auto app = fresh();
-  app->combine->zoom = 0.6f;
+  combine_of(*app).zoom = 0.6f;
   app->prefs.ui_scale = 1.25f;
-  app->view_defaults.zoom_kind = 3;
-  app->view_defaults.zoom = 1.25f;
+  document_area_of(*app).view_defaults().zoom_kind = 3;
+  document_area_of(*app).view_defaults().zoom = 1.25f;
   app->prefs.reopen_last_session = true;
-  app->signing->signature = folium_ui::fill_sign::Typed{"  Ana  "};
-  app->signing->initials = folium_ui::fill_sign::Drawn{{{{0.5f, 1.25f}, {2, 3}}}};
+  signing_state_of(*app).signature = folium_ui::fill_sign::Typed{"  Ana  "};
+  signing_state_of(*app).initials = folium_ui::fill_sign::Drawn{{{{0.5f, 1.25f}, {2, 3}}}};
   const auto picture =
       *folium_engine::signature_image::SignatureImage::from_pixels({1, 2, 3, 250}, 1, 1);
-  app->signing->graphic = folium_ui::fill_sign::Image{picture};
-  app->recent = {{"a.pdf", "/x/a.pdf", 3, 1200}};
-  app->pinned->state.folders = {"/home/ana"};
+  signing_state_of(*app).graphic = folium_ui::fill_sign::Image{picture};
+  home_of(*app).recent() = {{"a.pdf", "/x/a.pdf", 3, 1200}};
+  pinned_of(*app).state.folders = {"/home/ana"};
   folium_ui::action_wizard_of(*app).actions() = {{"Prep",
                    "d",
                    {*folium_engine::actions::Step::from_id("add_footer", "p. 1"),
                     *folium_engine::actions::Step::from_id("sanitize", "ignored")}}};
   custom_stamps_of(*app).set_custom({{"Mine", "Ok", "ok.pdf", 1,
                          folium_cos::bytes::make_buffer({'%', 'P', 'D', 'F'})}});
-  app->signing->digital_ids = {{"/ids/a.p12", "A", "CA", "a@x", "2030-01-01", std::nullopt},
+  signing_state_of(*app).digital_ids = {{"/ids/a.p12", "A", "CA", "a@x", "2030-01-01", std::nullopt},
                       {"windows:abc", "W", "CA", "w@x", "2030", std::nullopt},
                       {"keychain:abc", "K", "CA", "k@x", "2030", "expired"},
                       {"/ids/b.p12", "B", "CA", "b@x", "2031", "expired"}};
-  app->reading_colors =
+  document_area_of(*app).reading_colors() =
       folium_render::reading::ReadingColors{{255, 255, 255}, {0, 0, 0}, true, false};
   comment_prefs_of(*app).style("comment.ink")->fill = folium_ui::comments::Rgb{0, 0.5, 1};
 
@@ -113,10 +115,10 @@ TEST(Settings, FloatsAreWidenedAndRoundTrip) {
   EXPECT_EQ(j["custom_stamps"][0]["data"], "JVBERg==");
 
   auto back = restored(text);
-  back->recent = app->recent;  // the fixture's files do not exist
+  home_of(*back).recent() = home_of(*app).recent();  // the fixture's files do not exist
   EXPECT_EQ(back->persist().size(), text.size());
   auto again = fresh();
-  again->file_exists = [](const std::string&) { return true; };
+  again->seams.file_exists = [](const std::string&) { return true; };
   again->restore(text);
   EXPECT_EQ(again->persist(), text);
 }
@@ -132,27 +134,27 @@ TEST(Settings, RestoreOfViewAndWorkspaceKeys) {
       {"widths clamped",
        R"({"combine_columns":{"order":["size","name","pages","modified","warnings"],"widths":[10,5000,70,90,110]}})",
        [](const FoliumApp& a) {
-         EXPECT_EQ(a.combine->columns.order[0], SortKey::Size);
-         EXPECT_EQ(a.combine->columns.widths, (std::array<float, 5>{120, 4000, 70, 90, 110}));
+         EXPECT_EQ(combine_of(a).columns.order[0], SortKey::Size);
+         EXPECT_EQ(combine_of(a).columns.widths, (std::array<float, 5>{120, 4000, 70, 90, 110}));
        }},
       {"repeated id",
        R"({"combine_columns":{"order":["name","name","pages","modified","warnings"]}})",
        [](const FoliumApp& a) {
-         EXPECT_EQ(a.combine->columns, folium_ui::combine_ui::CombineColumns{});
+         EXPECT_EQ(combine_of(a).columns, folium_ui::combine_ui::CombineColumns{});
        }},
       {"four ids", R"({"combine_columns":{"order":["name","pages","modified","warnings"]}})",
        [](const FoliumApp& a) {
-         EXPECT_EQ(a.combine->columns, folium_ui::combine_ui::CombineColumns{});
+         EXPECT_EQ(combine_of(a).columns, folium_ui::combine_ui::CombineColumns{});
        }},
       {"zoom clamped", R"({"combine_zoom":5})",
-       [](const FoliumApp& a) { EXPECT_EQ(a.combine->zoom, 2.0f); }},
+       [](const FoliumApp& a) { EXPECT_EQ(combine_of(a).zoom, 2.0f); }},
       {"zoom as text", R"({"combine_zoom":"5"})",
-       [](const FoliumApp& a) { EXPECT_EQ(a.combine->zoom, 1.0f); }},
+       [](const FoliumApp& a) { EXPECT_EQ(combine_of(a).zoom, 1.0f); }},
       {"recent deleted dropped",
        R"({"recent":[{"name":"n","path":"/gone.pdf","pages":1,"size":1},["m","/here.pdf",2,3]]})",
        [](const FoliumApp& a) {
-         ASSERT_EQ(a.recent.size(), 1u);
-         EXPECT_EQ(a.recent[0].path, "/here.pdf");
+         ASSERT_EQ(home_of(a).recent().size(), 1u);
+         EXPECT_EQ(home_of(a).recent()[0].path, "/here.pdf");
        }},
       {"session pages",
        R"({"last_session":{"files":[{"path":"/a","page":2.5},{"path":"/b","page":-1},{"page":3},{"path":""}],"active":""}})",
@@ -165,28 +167,28 @@ TEST(Settings, RestoreOfViewAndWorkspaceKeys) {
       {"folders",
        R"({"pinned_folders":[" /a ","/b","/a",1,"/c","/d","/e","/f","/g","/h","/i","/j"]})",
        [](const FoliumApp& a) {
-         EXPECT_EQ(a.pinned->state.folders,
+         EXPECT_EQ(pinned_of(a).state.folders,
                    (std::vector<std::string>{"/a", "/b", "/c", "/d", "/e", "/f", "/g", "/h"}));
        }},
       {"layout two-up", R"({"default_layout":" Two-Up "})",
        [](const FoliumApp& a) {
-         EXPECT_TRUE(a.view_defaults.two_up && a.view_defaults.continuous);
+         EXPECT_TRUE(document_area_of(a).view_defaults().two_up && document_area_of(a).view_defaults().continuous);
        }},
       {"layout two-up-single", R"({"default_layout":"two-up-single"})",
        [](const FoliumApp& a) {
-         EXPECT_TRUE(a.view_defaults.two_up && !a.view_defaults.continuous);
+         EXPECT_TRUE(document_area_of(a).view_defaults().two_up && !document_area_of(a).view_defaults().continuous);
        }},
       {"zoom percent", R"({"default_zoom":"150 %"})",
        [](const FoliumApp& a) {
-         EXPECT_EQ(a.view_defaults.zoom_kind, 3);
-         EXPECT_FLOAT_EQ(a.view_defaults.zoom, 1.5f);
+         EXPECT_EQ(document_area_of(a).view_defaults().zoom_kind, 3);
+         EXPECT_FLOAT_EQ(document_area_of(a).view_defaults().zoom, 1.5f);
        }},
       {"zoom 7%", R"({"default_zoom":"7%"})",
-       [](const FoliumApp& a) { EXPECT_EQ(a.view_defaults.zoom_kind, 0); }},
+       [](const FoliumApp& a) { EXPECT_EQ(document_area_of(a).view_defaults().zoom_kind, 0); }},
       {"zoom 7000", R"({"default_zoom":"7000"})",
-       [](const FoliumApp& a) { EXPECT_EQ(a.view_defaults.zoom_kind, 0); }},
+       [](const FoliumApp& a) { EXPECT_EQ(document_area_of(a).view_defaults().zoom_kind, 0); }},
       {"fit page", R"({"default_zoom":"FIT-PAGE"})",
-       [](const FoliumApp& a) { EXPECT_EQ(a.view_defaults.zoom_kind, 1); }},
+       [](const FoliumApp& a) { EXPECT_EQ(document_area_of(a).view_defaults().zoom_kind, 1); }},
       {"language auto", R"({"language":"auto"})",
        [](const FoliumApp& a) { EXPECT_EQ(a.prefs.language, "pt-br"); }},
       {"language de", R"({"language":"de"})",
@@ -211,12 +213,12 @@ TEST(Settings, RestoreOfViewAndWorkspaceKeys) {
       {"boolean as number", R"({"reload_changed_files":0,"highlight_fields":true})",
        [](const FoliumApp& a) {
          EXPECT_TRUE(a.prefs.reload_changed_files);
-         EXPECT_TRUE(a.view_defaults.highlight_fields);
+         EXPECT_TRUE(document_area_of(a).view_defaults().highlight_fields);
        }},
       {"reading colours", R"({"reading_colors":{"params":[[1,2,3],[4,5,6],true,false]}})",
        [](const FoliumApp& a) {
-         ASSERT_TRUE(a.reading_colors);
-         EXPECT_EQ(a.reading_colors->background[2], 6);
+         ASSERT_TRUE(document_area_of(a).reading_colors());
+         EXPECT_EQ(document_area_of(a).reading_colors()->background[2], 6);
        }},
       {"units and mode",
        R"({"units":{"points":null},"default_mode":"Read","scroll_speed":"fast","animation_effects":"off"})",
@@ -239,11 +241,11 @@ TEST(Settings, RestoreOfViewAndWorkspaceKeys) {
 
   // One bad recent entry keeps the whole list.
   auto kept = fresh();
-  kept->recent = {{"k", "/k.pdf", 1, 1}};
+  home_of(*kept).recent() = {{"k", "/k.pdf", 1, 1}};
   kept->restore(
       R"({"recent":[{"name":"n","path":"/p","pages":1,"size":1},{"name":"n","path":"/p","pages":-1,"size":1}]})");
-  ASSERT_EQ(kept->recent.size(), 1u);
-  EXPECT_EQ(kept->recent[0].path, "/k.pdf");
+  ASSERT_EQ(home_of(*kept).recent().size(), 1u);
+  EXPECT_EQ(home_of(*kept).recent()[0].path, "/k.pdf");
 
   // 70 session files keep the first 64.
   json files = json::array();
@@ -295,9 +297,9 @@ TEST(Settings, DockingKeys) {
 TEST(Settings, BrokenAndEmptyTexts) {
   auto changed = [](const std::string& text) {
     auto app = fresh();
-    app->combine->columns.widths = std::array<float, 5>{200, 200, 200, 200, 200};
+    combine_of(*app).columns.widths = std::array<float, 5>{200, 200, 200, 200, 200};
     app->prefs.ui_scale = 2.0f;
-    app->signing->graphic = folium_ui::sign_ui::GraphicFillSign{};
+    signing_state_of(*app).graphic = folium_ui::sign_ui::GraphicFillSign{};
     folium_ui::action_wizard_of(*app).actions() = {{"a", "", {}}};
     app->prefs.language = "de";
     app->restore(text);
@@ -310,9 +312,9 @@ TEST(Settings, BrokenAndEmptyTexts) {
   }
   for (const char* text : {"{}", "[]", "null"}) {
     auto app = changed(text);
-    EXPECT_FALSE(app->combine->columns.widths) << text;
+    EXPECT_FALSE(combine_of(*app).columns.widths) << text;
     EXPECT_FALSE(app->prefs.ui_scale) << text;
-    EXPECT_TRUE(std::holds_alternative<folium_ui::sign_ui::GraphicName>(app->signing->graphic)) << text;
+    EXPECT_TRUE(std::holds_alternative<folium_ui::sign_ui::GraphicName>(signing_state_of(*app).graphic)) << text;
     EXPECT_TRUE(folium_ui::action_wizard_of(*app).actions().empty()) << text;
     EXPECT_EQ(app->prefs.language, "de") << text;
   }
@@ -343,35 +345,35 @@ TEST(Settings, RestoreOfCommentSigningStampActionKeys) {
   using folium_ui::fill_sign::Drawn;
   using folium_ui::fill_sign::Typed;
   auto typed = restored(R"({"signature":[[[1,2]]],"signature_text":"Ana"})");
-  EXPECT_EQ(typed->signing->signature, folium_ui::fill_sign::SavedSig(Typed{"Ana"}));
+  EXPECT_EQ(signing_state_of(*typed).signature, folium_ui::fill_sign::SavedSig(Typed{"Ana"}));
   auto drawn =
       restored(R"({"signature":[[[1,2]]],"signature_text":"  ","signature_image":{"Typed":"x"}})");
-  EXPECT_TRUE(std::holds_alternative<Drawn>(*drawn->signing->signature));
+  EXPECT_TRUE(std::holds_alternative<Drawn>(*signing_state_of(*drawn).signature));
   auto bad_point = restored(R"({"signature":[[[1,1e300]]]})");
-  EXPECT_FALSE(bad_point->signing->signature);
+  EXPECT_FALSE(signing_state_of(*bad_point).signature);
   const auto picture =
       *folium_engine::signature_image::SignatureImage::from_pixels({1, 2, 3, 250}, 1, 1);
   const std::string data = folium_ui::fill_sign::image_data(picture).get<std::string>();
   auto image = restored(R"({"signature_image":{"Image":")" + data +
                         R"("},"initials":{"Typed":"AB"},"sign_graphic":"FillSign"})");
-  ASSERT_TRUE(image->signing->signature);
-  EXPECT_EQ(std::get<folium_ui::fill_sign::Image>(*image->signing->signature).image.rgba->size(),
+  ASSERT_TRUE(signing_state_of(*image).signature);
+  EXPECT_EQ(std::get<folium_ui::fill_sign::Image>(*signing_state_of(*image).signature).image.rgba->size(),
             4u);
   // Bytes that are no picture are not kept.
-  EXPECT_FALSE(restored(R"({"signature_image":{"Image":"AQI="}})")->signing->signature);
-  EXPECT_EQ(image->signing->initials, folium_ui::fill_sign::SavedSig(Typed{"AB"}));
-  EXPECT_TRUE(std::holds_alternative<folium_ui::sign_ui::GraphicFillSign>(image->signing->graphic));
+  EXPECT_FALSE(signing_state_of(*restored(R"({"signature_image":{"Image":"AQI="}})")).signature);
+  EXPECT_EQ(signing_state_of(*image).initials, folium_ui::fill_sign::SavedSig(Typed{"AB"}));
+  EXPECT_TRUE(std::holds_alternative<folium_ui::sign_ui::GraphicFillSign>(signing_state_of(*image).graphic));
 
   auto ids = fresh();
-  ids->signing->digital_ids = {{"/a.p12", "A", "I", "e", "x", std::nullopt}};
+  signing_state_of(*ids).digital_ids = {{"/a.p12", "A", "I", "e", "x", std::nullopt}};
   ids->restore(
       R"({"digital_ids":[{"path":"/b","name":"B","issuer":"I","email":"e","expires":"x"},{"path":"/c","name":"C","issuer":"I","expires":"x"}]})");
-  EXPECT_EQ(ids->signing->digital_ids.size(), 1u);
-  EXPECT_EQ(ids->signing->digital_ids[0].path, "/a.p12");
+  EXPECT_EQ(signing_state_of(*ids).digital_ids.size(), 1u);
+  EXPECT_EQ(signing_state_of(*ids).digital_ids[0].path, "/a.p12");
   ids->restore(
       R"({"digital_ids":[["/b","B","I","e","x",null],{"path":"/c","name":"C","issuer":"I","email":"e","expires":"x","unusable":"gone"}]})");
-  ASSERT_EQ(ids->signing->digital_ids.size(), 2u);
-  EXPECT_EQ(ids->signing->digital_ids[1].unusable, "gone");
+  ASSERT_EQ(signing_state_of(*ids).digital_ids.size(), 2u);
+  EXPECT_EQ(signing_state_of(*ids).digital_ids[1].unusable, "gone");
 
   const std::string big(5 * 1024 * 1024 / 3 * 4, 'A');
   json stamps =

@@ -29,6 +29,7 @@
 #include "loom/ui/gui/harness.hpp"
 #include "folium/ui/panels/dock.hpp"
 #include "folium/ui/canvas/tools.hpp"
+#include "folium/ui/chrome/family.hpp"
 
 namespace {
 
@@ -55,15 +56,15 @@ TEST(Notifications, LifetimeCountsFromTheFirstFrameThatShowsIt) {
   auto app = FoliumApp::create();
   app->notify("first");
   app->notify("second");
-  EXPECT_EQ(app->notification, "second");
+  EXPECT_EQ(app->notice.text, "second");
   EXPECT_TRUE(app->notification_live(10.0));
   EXPECT_TRUE(app->notification_live(13.5));
   EXPECT_FALSE(app->notification_live(13.6));
-  EXPECT_FALSE(app->notification);
+  EXPECT_FALSE(app->notice.text);
 
   app->notify("Saved {name}", {{"name", "a.pdf"}});
   EXPECT_TRUE(app->notification_live(20.0));
-  EXPECT_EQ(app->notification, "Saved a.pdf");
+  EXPECT_EQ(app->notice.text, "Saved a.pdf");
   // 3 s into it another post: a fresh 3.5 s.
   app->notify("again");
   EXPECT_TRUE(app->notification_live(23.0));
@@ -96,16 +97,16 @@ TEST(CopyPermission, RestrictedDocuments) {
   const std::string no_copy = encrypted({"--extract=n"});
   const auto restricted = open(*app, no_copy, "user");
   EXPECT_FALSE(app->may_copy(restricted));
-  EXPECT_EQ(app->notification,
+  EXPECT_EQ(app->notice.text,
             "The document's security settings don't allow copying text and images");
 
-  app->notification.reset();
+  app->notice.text.reset();
   const auto owner = open(*app, no_copy, "owner");  // full access: not enforced
   EXPECT_TRUE(app->may_copy(owner));
   const auto allowed = open(*app, encrypted({}), "user");
   EXPECT_TRUE(app->may_copy(allowed));
   EXPECT_TRUE(app->may_copy(folium_engine::DocId(999)));
-  EXPECT_FALSE(app->notification);
+  EXPECT_FALSE(app->notice.text);
 }
 
 TEST(Panels, RightPanelRevealsAndPreparing) {
@@ -147,8 +148,8 @@ TEST(Panels, RightPanelRevealsAndPreparing) {
   }
 
   for (int i = 0; i < 11; ++i) app->note_closed("/f" + std::to_string(i));
-  ASSERT_EQ(app->recently_closed.size(), 10u);
-  EXPECT_EQ(app->recently_closed.front(), "/f1");
+  ASSERT_EQ(chrome_of(*app).state().recently_closed.size(), 10u);
+  EXPECT_EQ(chrome_of(*app).state().recently_closed.front(), "/f1");
 }
 
 // ---- Frame finish over fakes ----
@@ -313,7 +314,7 @@ TEST(Creator, NoticesDocumentsAndOptions) {
   auto app = folium_ui::create_app(std::move(in));
   ASSERT_TRUE(app);
   // The notices are in the language of the settings (Brazilian Portuguese by default).
-  EXPECT_EQ((*app)->notification,
+  EXPECT_EQ((*app)->notice.text,
             "O modo port\u00e1til est\u00e1 desativado: n\u00e3o \u00e9 poss\u00edvel gravar em /opt/q/data "
             "(Read-only file system). As configura\u00e7\u00f5es ficam na sua pasta de usu\u00e1rio.");
   EXPECT_TRUE(opened.empty());
@@ -327,7 +328,7 @@ TEST(Creator, NoticesDocumentsAndOptions) {
     a.seams.open_path = [&](const std::string& p) { opened.push_back(p); };
   };
   auto soft = folium_ui::create_app(std::move(cpu));
-  EXPECT_EQ((*soft)->notification,
+  EXPECT_EQ((*soft)->notice.text,
             "O Quire est\u00e1 desenhando sem processador gr\u00e1fico e pode ficar lento. Atualizar o "
             "driver gr\u00e1fico pode ajudar.");
   EXPECT_EQ(opened, (std::vector<std::string>{"/a.pdf"}));
@@ -336,7 +337,7 @@ TEST(Creator, NoticesDocumentsAndOptions) {
   english.renderer = {true, "llvmpipe", "Cpu", "Vulkan", 8192};
   english.options = {{"language", "en"}};
   auto soft_en = folium_ui::create_app(std::move(english));
-  EXPECT_EQ((*soft_en)->notification,
+  EXPECT_EQ((*soft_en)->notice.text,
             "Quire is drawing without a graphics processor, so it may be slow. Updating the "
             "graphics driver may help.");
 }
@@ -534,7 +535,7 @@ TEST(PerTab, TheCommentToolsRecordsFollowTheApplicationsTabs) {
   for (const char* name : {"a.pdf", "b.pdf"}) {
     const std::string pdf = blank_pages_pdf(1);
     ASSERT_TRUE(
-        app->opener->open_bytes_with_focus(name, std::nullopt, {pdf.begin(), pdf.end()}, true));
+        opener_of(*app).open_bytes_with_focus(name, std::nullopt, {pdf.begin(), pdf.end()}, true));
   }
   ASSERT_EQ(app->tabs.size(), 2u);
   const DocId a = app->tabs[0]->view.doc;

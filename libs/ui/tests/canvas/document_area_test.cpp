@@ -228,7 +228,7 @@ struct BoxedApp {
   BoxedApp(int pages, bool english) {
     folium_testing::write_file(dir / "box.pdf", box_pdf(pages));
     if (english) app->prefs.language = "en";
-    app->opener->open_path((dir / "box.pdf").string());
+    opener_of(*app).open_path((dir / "box.pdf").string());
   }
 };
 

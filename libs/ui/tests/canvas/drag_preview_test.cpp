@@ -37,7 +37,7 @@ struct SignedPage {
   std::size_t stamp = 0;
 
   explicit SignedPage(int rotate) {
-    EXPECT_TRUE(app->opener->open_bytes_with_focus("a.pdf", std::nullopt, page_pdf(rotate), true));
+    EXPECT_TRUE(opener_of(*app).open_bytes_with_focus("a.pdf", std::nullopt, page_pdf(rotate), true));
     std::vector<std::uint8_t> rgba(40 * 20 * 4, 0);
     for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     const auto image = si::SignatureImage::from_pixels(std::move(rgba), 40, 20);

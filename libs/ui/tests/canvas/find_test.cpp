@@ -176,7 +176,7 @@ struct FindBar : ::testing::Test {
                                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
                                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"};
     const std::string pdf = folium_testing::write_pdf(objects);
-    ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+    ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
                                                    {pdf.begin(), pdf.end()}, true));
     app->ctx = &h.ctx();
     view().render.text_layers[0] = layer_of("Cat cat");

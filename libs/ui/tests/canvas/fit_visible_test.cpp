@@ -93,7 +93,7 @@ struct FitApp : ::testing::Test {
          "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
              "\nendstream"});
     ASSERT_TRUE(
-        app->opener->open_bytes_with_focus("a.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
+        opener_of(*app).open_bytes_with_focus("a.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
     for (int i = 0; i < 4; ++i) frame();
     ASSERT_FALSE(view().drawn.page_rects.empty());
   }
@@ -140,7 +140,7 @@ TEST_F(FitApp, AFileTheRasteriserRefusesIsMeasuredFromItsRewrite) {
                 "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
                     "\nendstream"});
   ASSERT_TRUE(
-      app->opener->open_bytes_with_focus("high.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
+      opener_of(*app).open_bytes_with_focus("high.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
   for (int i = 0; i < 4; ++i) frame();
   ASSERT_TRUE(folium_ui::canvas::fit_visible(app->session.get(view().doc), view()));
   ASSERT_TRUE(view().scrolling.zoom_anchor);
@@ -153,7 +153,7 @@ TEST_F(FitApp, ABlankPageFitsTheWidth) {
   view().set_zoom(2.0f);
   ASSERT_TRUE(app->execute("view.fit_visible"));
   EXPECT_EQ(view().fit, Fit::Width);
-  EXPECT_FALSE(app->notification);
+  EXPECT_FALSE(app->notice.text);
 }
 
 TEST_F(FitApp, ACurrentPageOffScreenFitsTheWidth) {

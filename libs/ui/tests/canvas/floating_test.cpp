@@ -57,7 +57,7 @@ struct Opened {
   std::vector<std::string> copied;
 
   void open(const std::string& bytes) {
-    ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+    ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
                                                    {bytes.begin(), bytes.end()}, true));
     app->shell.copy_text = [this](const std::string& t) { copied.push_back(t); };
     auto layer = std::make_shared<text::PageText>();
@@ -99,7 +99,7 @@ TEST_F(Actions, CopyKeepsTheSelectionAndIsRefusedWhereCopyingIsForbidden) {
   locked.open(folium_testing::read_file(dir / "locked.pdf"));
   selection_action(*locked.app, locked.view(), locked.doc(), SelectionAction::Copy);
   EXPECT_TRUE(locked.copied.empty());
-  EXPECT_EQ(locked.app->notification,
+  EXPECT_EQ(locked.app->notice.text,
             "The document's security settings don't allow copying text and images");
 }
 
@@ -131,8 +131,8 @@ TEST_F(Actions, CommentsStartAComposerAndMarkupQueuesOneEdit) {
   // The next frame's edit step applies it: the page holds the underline.
   app->process_pending_edits();
   EXPECT_FALSE(view().queued_edit);
-  EXPECT_EQ(app->notification.value_or("").find("failed"), std::string::npos)
-      << app->notification.value_or("");
+  EXPECT_EQ(app->notice.text.value_or("").find("failed"), std::string::npos)
+      << app->notice.text.value_or("");
   const auto& comments = doc().info.annotations;
   EXPECT_TRUE(std::any_of(comments.begin(), comments.end(),
                           [](const auto& c) { return c.subtype == "Underline"; }));

@@ -24,7 +24,7 @@ struct PageKeys : ::testing::Test {
   std::unique_ptr<folium_ui::FoliumApp> app = folium_ui::FoliumApp::create();
   double now = 1;
   void SetUp() override {
-    ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+    ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
                                                    folium_testing::blank_pdf_bytes(6), true));
   }
   DocView& view() { return app->tabs[0]->view; }

@@ -55,12 +55,12 @@ struct Links : ::testing::Test {
     const std::string pdf = folium_testing::blank_pdf(pages, catalog);
     std::optional<std::string> path;
     if (name) path = file(*name, pdf);
-    EXPECT_TRUE(app->opener->try_open(name.value_or("unsaved.pdf"), path,
+    EXPECT_TRUE(opener_of(*app).try_open(name.value_or("unsaved.pdf"), path,
                                       folium_cos::bytes::make_buffer({pdf.begin(), pdf.end()}),
                                       std::nullopt, true));
     return app->tabs.back()->view;
   }
-  std::string notice() const { return app->notification.value_or(""); }
+  std::string notice() const { return app->notice.text.value_or(""); }
 };
 
 // ---- Addresses ----
@@ -99,14 +99,14 @@ TEST_F(Links, AddressesAreCheckedBeforeTheyWaitForTheConfirmation) {
       {"mailto:a@b.example", LinkSource::Script, std::nullopt},
   };
   for (const auto& row : rows) {
-    app->notification.reset();
+    app->notice.text.reset();
     app->dialog_host.link_request.reset();
     document_links::request_document_url(*app, row.address, row.who);
     if (row.refusal) {
       EXPECT_EQ(notice(), *row.refusal);
       EXPECT_FALSE(app->dialog_host.link_request);
     } else {
-      EXPECT_FALSE(app->notification) << notice();
+      EXPECT_FALSE(app->notice.text) << notice();
       ASSERT_TRUE(app->dialog_host.link_request) << row.address.substr(0, 40);
       EXPECT_EQ(app->dialog_host.link_request->url,
                 std::string(folium_cos::utf8::trim_white_space(row.address)));
@@ -120,10 +120,10 @@ TEST_F(Links, TheFirstPendingAddressWinsUntilItIsAnswered) {
   document_links::request_document_url(*app, "https://second.example", LinkSource::Button);
   ASSERT_TRUE(app->dialog_host.link_request);
   EXPECT_EQ(app->dialog_host.link_request->url, "https://first.example");
-  EXPECT_FALSE(app->notification);
+  EXPECT_FALSE(app->notice.text);
   // A refusal is still told while one waits.
   document_links::request_document_url(*app, "javascript:x", LinkSource::Link);
-  EXPECT_TRUE(app->notification);
+  EXPECT_TRUE(app->notice.text);
   EXPECT_EQ(app->dialog_host.link_request->url, "https://first.example");
   // Answered (the prompt takes the request): the next one waits.
   app->dialog_host.link_request.reset();
@@ -149,9 +149,9 @@ TEST_F(Links, RemoteDestinationsApplyToTheLastTab) {
   };
   // Nothing to apply it to: nothing happens.
   document_links::apply_remote_destination(*app, page_dest(9));
-  EXPECT_FALSE(app->notification);
+  EXPECT_FALSE(app->notice.text);
   for (const auto& row : rows) {
-    app->notification.reset();
+    app->notice.text.reset();
     open(1);
     open(5);
     app->active_tab = 0;  // the last tab need not be the active one
@@ -159,7 +159,7 @@ TEST_F(Links, RemoteDestinationsApplyToTheLastTab) {
     document_links::apply_remote_destination(*app, row.dest);
     EXPECT_EQ(app->tabs.back()->view.page, row.page);
     EXPECT_EQ(app->tabs.front()->view.page, 0u);
-    EXPECT_EQ(app->notification, row.notice);
+    EXPECT_EQ(app->notice.text, row.notice);
   }
 }
 
@@ -191,7 +191,7 @@ TEST_F(Links, ALayerLinkDrawsThePagesAgainOnlyWhenALayerChanged) {
        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
        "<< /Type /OCG /Name (Notes) >>"});
-  ASSERT_TRUE(app->opener->try_open("layers.pdf", std::nullopt,
+  ASSERT_TRUE(opener_of(*app).try_open("layers.pdf", std::nullopt,
                                     folium_cos::bytes::make_buffer({pdf.begin(), pdf.end()}),
                                     std::nullopt, true));
   DocView& layered = app->tabs.back()->view;
@@ -278,7 +278,7 @@ TEST_F(Links, ALinkedFileOpensInANewWatchedTabAtItsDestination) {
     EXPECT_TRUE(app->document_requested);
     const DocView& opened = app->tabs.back()->view;
     EXPECT_EQ(opened.page, row.page);
-    EXPECT_EQ(app->notification, row.notice);
+    EXPECT_EQ(app->notice.text, row.notice);
     const auto* doc = app->session.get(opened.doc);
     EXPECT_EQ(doc->path, target);
     EXPECT_EQ(doc->name, "target.pdf");
@@ -325,7 +325,7 @@ TEST_F(Links, AnEncryptedLinkedFileAsksFirstAndThenShowsTheDestination) {
   EXPECT_FALSE(document_files_of(*app).passwords().password_prompt);
   ASSERT_EQ(app->tabs.size(), 2u);
   EXPECT_EQ(app->tabs.back()->view.page, 2u);
-  EXPECT_FALSE(app->notification);
+  EXPECT_FALSE(app->notice.text);
 }
 
 }  // namespace link_actions_test

@@ -413,7 +413,7 @@ TEST(AreaMarks, AFinishedRectangleReachesTheSessionAsRedactionMarks) {
   EXPECT_FALSE(tool_state(h.ctx(), view).pending_markup);
   const auto* doc = app->session.get(view.doc);
   ASSERT_NE(doc, nullptr);
-  EXPECT_TRUE(app->notification || !doc->info.annotations.empty());
+  EXPECT_TRUE(app->notice.text || !doc->info.annotations.empty());
 }
 
 TEST(AutoScroll, PressesThatStartPanningAndOnesThatDoNot) {
@@ -507,12 +507,12 @@ TEST(ZoomDelta, ThePinchTheRecordedFactorAndTheToolkitsCtrlWheelInThatOrder) {
   const unsigned ctrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
   const auto frame = [&](std::vector<wheel::Event> events, double now) {
     wheel::RawInput raw{std::move(events)};
-    wheel::raw_input_hook(app->prefs, app->wheel, h.ctx(), raw);
+    wheel::raw_input_hook(app->prefs, document_area_of(*app).wheel(), h.ctx(), raw);
     h.ctx().input().push({.kind = InputEvent::Kind::Modifiers, .mods = ctrl});
     h.ctx().input().push({.kind = InputEvent::Kind::Wheel, .wheel = {0, 1}, .mods = ctrl});
     float got = 0;
     h.frame(now, [&](loom_ui::gui::Ui& ui) {
-      wheel::motion_step(app->prefs, app->motion, app->wheel, ui.ctx());
+      wheel::motion_step(app->prefs, document_area_of(*app).motion(), document_area_of(*app).wheel(), ui.ctx());
       got = folium_ui::motion::zoom_delta(ui.ctx());
     });
     return got;
@@ -698,7 +698,7 @@ TEST(Crop, TheCommandChoosesTheToolAndAPageDoubleClickOpensPageBoxes) {
   ASSERT_FALSE(view.drawn.page_rects.empty());
   ASSERT_TRUE(app->execute("page.crop"));
   EXPECT_EQ(tools_of(*app).active_page_tool, folium_ui::PageTool::Crop);
-  ASSERT_TRUE(app->notification);
+  ASSERT_TRUE(app->notice.text);
   const Rect page = view.drawn.page_rects[0].second;
   h.move({page.x0 + 40, page.y0 + 40});
   w.frame();

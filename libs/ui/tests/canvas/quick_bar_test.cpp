@@ -34,7 +34,7 @@ struct QuickBar : ::testing::Test {
     const std::string pdf = folium_testing::write_pdf(
         {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
-    ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+    ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
                                                    {pdf.begin(), pdf.end()}, true));
     app->ctx = &h.ctx();
   }
@@ -217,15 +217,15 @@ TEST_F(QuickBar, AStylePickedForTheToolRestylesOnlyAMatchingSelectedComment) {
   };
   for (const Case c : {Case{CommentTool::Arrow, 0, true}, Case{CommentTool::Square, 0, false},
                        Case{CommentTool::Line, 1, false}}) {
-    app->notification.reset();
+    app->notice.text.reset();
     tools_of(*app).quick_tool = QuickTool::of(c.tool);
     app->tabs[0]->view.selected_comment = {0, c.index};
     frame();
     click("Colour");
     click("Blue");
     // The edit reaches the session, whose annotation layer answers through the seam.
-    EXPECT_EQ(app->notification.value_or("").starts_with("Change comment properties"), c.edits)
-        << static_cast<int>(c.tool) << " " << app->notification.value_or("");
+    EXPECT_EQ(app->notice.text.value_or("").starts_with("Change comment properties"), c.edits)
+        << static_cast<int>(c.tool) << " " << app->notice.text.value_or("");
   }
 }
 

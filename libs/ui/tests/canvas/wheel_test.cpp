@@ -8,6 +8,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas/wheel.hpp"
 #include "loom/ui/gui/harness.hpp"
+#include "folium/ui/canvas/document_area.hpp"
 
 namespace folium_ui {
 namespace {
@@ -78,10 +79,10 @@ struct Rig {
   wheel::FrameMotion frame(std::vector<Event> events) {
     wheel::RawInput raw{std::move(events)};
     wheel::FrameMotion out;
-    wheel::raw_input_hook(app->prefs, app->wheel, h.ctx(), raw);
+    wheel::raw_input_hook(app->prefs, document_area_of(*app).wheel(), h.ctx(), raw);
     h.frame(now += 0.1, [&](loom_ui::gui::Ui&) {
       app->prefs.scroll_speed.set_line_speed(h.ctx());
-      wheel::motion_step(app->prefs, app->motion, app->wheel, h.ctx());
+      wheel::motion_step(app->prefs, document_area_of(*app).motion(), document_area_of(*app).wheel(), h.ctx());
       out.scroll = h.ctx().wheel_points();
       out.zoom = wheel::zoom_delta(h.ctx());
     });
@@ -113,15 +114,15 @@ TEST(Wheel, TheShellsEventsPassTheHookBeforeTheToolkitReadsThem) {
     rig.app->prefs.scroll_speed = speed;
     std::vector<InputEvent> events{
         {.kind = InputEvent::Kind::Wheel, .wheel = {0, 1}, .mods = ctrl}};
-    wheel::hook_shell_input(rig.app->prefs, rig.app->wheel, rig.h.ctx(), events, false);
+    wheel::hook_shell_input(rig.app->prefs, document_area_of(*rig.app).wheel(), rig.h.ctx(), events, false);
     // A zoom line is 40 points at any speed: the toolkit multiplies by the line speed.
     EXPECT_FLOAT_EQ(events[0].wheel.y, 40.0f / points);
-    EXPECT_TRUE(rig.app->wheel.hooked);
+    EXPECT_TRUE(document_area_of(*rig.app).wheel().hooked);
     for (const auto& e : events) rig.h.ctx().input().push(e);
     float zoom = 0, toolkit_lines = 0;
     rig.h.frame(2, [&](loom_ui::gui::Ui&) {
       toolkit_lines = rig.h.ctx().frame_input().wheel.y;
-      wheel::motion_step(rig.app->prefs, rig.app->motion, rig.app->wheel, rig.h.ctx());
+      wheel::motion_step(rig.app->prefs, document_area_of(*rig.app).motion(), document_area_of(*rig.app).wheel(), rig.h.ctx());
       zoom = wheel::zoom_delta(rig.h.ctx());
     });
     EXPECT_FLOAT_EQ(toolkit_lines, 40.0f / points);
@@ -131,14 +132,14 @@ TEST(Wheel, TheShellsEventsPassTheHookBeforeTheToolkitReadsThem) {
   Rig rig;
   rig.app->prefs.scroll_speed = scroll_speed::ScrollSpeed::Fast;
   std::vector<InputEvent> plain{{.kind = InputEvent::Kind::Wheel, .wheel = {0, 3}}};
-  wheel::hook_shell_input(rig.app->prefs, rig.app->wheel, rig.h.ctx(), plain, true);
+  wheel::hook_shell_input(rig.app->prefs, document_area_of(*rig.app).wheel(), rig.h.ctx(), plain, true);
   EXPECT_FLOAT_EQ(plain[0].wheel.y, 3);
 }
 
 TEST(Wheel, ReducedMotionScrollsALineInOneFrame) {
   Rig rig;
   bool reduced = true;
-  rig.app->motion.source = [&]() -> std::optional<bool> { return reduced; };
+  document_area_of(*rig.app).motion().source = [&]() -> std::optional<bool> { return reduced; };
   rig.app->prefs.scroll_speed = scroll_speed::ScrollSpeed::Fast;
   const auto m = rig.frame({line(1)});
   EXPECT_FLOAT_EQ(m.scroll.y, 200);
@@ -154,10 +155,10 @@ TEST(Wheel, AnimationsOnLeaveTheToolkitsScrollAndDropTheLatch) {
   Rig rig;
   rig.app->prefs.animation_effects = motion::AnimationEffects::Off;
   rig.frame({line(1, Phase::Start, kShift)});
-  EXPECT_TRUE(rig.app->wheel.latched);
+  EXPECT_TRUE(document_area_of(*rig.app).wheel().latched);
   rig.app->prefs.animation_effects = motion::AnimationEffects::On;
   rig.frame({line(1)});
-  EXPECT_FALSE(rig.app->wheel.latched);
+  EXPECT_FALSE(document_area_of(*rig.app).wheel().latched);
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ struct Window : testing::AppWindow {
     draw();
   }
   void open(std::string name, std::optional<std::string> path = std::nullopt) {
-    ASSERT_TRUE(app->opener->open_bytes_with_focus(std::move(name), std::move(path),
+    ASSERT_TRUE(opener_of(*app).open_bytes_with_focus(std::move(name), std::move(path),
                                                    folium_testing::blank_pdf_bytes(), true));
   }
   std::vector<WidgetNode> all(Role role) {
@@ -211,7 +211,7 @@ TEST_F(Window, CloseMarkClosesACleanTabAndKeepsItsPath) {
   draw();
   click(Role::Button, "Close Tab");  // the first close mark: a.pdf
   ASSERT_EQ(app->tabs.size(), 1u);
-  EXPECT_EQ(app->recently_closed, (std::vector<std::string>{"/tmp/quire-chrome-a.pdf"}));
+  EXPECT_EQ(chrome_of(*app).state().recently_closed, (std::vector<std::string>{"/tmp/quire-chrome-a.pdf"}));
   EXPECT_EQ(strip_tabs()[0].label, "b.pdf");
 }
 
@@ -222,12 +222,12 @@ TEST_F(Window, ReopenSwitchesToAnOpenFileAndKeepsAFailingOne) {
   open("open.pdf", path);
   open("other.pdf");
   draw();
-  app->recently_closed = {(dir / "missing.pdf").string(), path};
+  chrome_of(*app).state().recently_closed = {(dir / "missing.pdf").string(), path};
   apply_tab_action(*app, {TabAction::Reopen, {}});
   EXPECT_EQ(app->active_tab, 0u);
-  EXPECT_EQ(app->recently_closed.size(), 1u);
+  EXPECT_EQ(chrome_of(*app).state().recently_closed.size(), 1u);
   apply_tab_action(*app, {TabAction::Reopen, {}});
-  EXPECT_EQ(app->recently_closed.size(), 1u);  // the failed open keeps it
+  EXPECT_EQ(chrome_of(*app).state().recently_closed.size(), 1u);  // the failed open keeps it
   EXPECT_EQ(app->tabs.size(), 2u);
   std::filesystem::remove_all(dir);
 }
@@ -254,7 +254,7 @@ TEST_F(Window, RevealingADeletedFileSaysItNoLongerExists) {
   right_click(Role::Tab, "gone.pdf");
   EXPECT_FALSE(find(Role::MenuItem, "Reveal in File Explorer")->flags.disabled);
   click(Role::MenuItem, "Reveal in File Explorer");
-  EXPECT_EQ(app->notification, "The file no longer exists");
+  EXPECT_EQ(app->notice.text, "The file no longer exists");
   std::filesystem::remove_all(dir);
 }
 
@@ -281,9 +281,9 @@ TEST_F(Window, TheXmlToggleAlternatesAndStaysPortuguese) {
   app->prefs.language = "en";
   draw();
   click(Role::Button, "Dados XML");
-  EXPECT_TRUE(app->fiscal->viewer_open);
+  EXPECT_TRUE(fiscal_of(*app).viewer_open);
   click(Role::Button, "Fechar XML");
-  EXPECT_FALSE(app->fiscal->viewer_open);
+  EXPECT_FALSE(fiscal_of(*app).viewer_open);
   app->prefs.language = "de";
   draw();
   EXPECT_TRUE(find(Role::Button, "Dados XML"));

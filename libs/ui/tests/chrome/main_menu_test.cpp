@@ -23,6 +23,7 @@
 #include "app_window.hpp"
 #include "ui_harness.hpp"
 #include "folium/ui/panels/dock.hpp"
+#include "folium/ui/home/family.hpp"
 
 namespace folium_ui::chrome {
 namespace {
@@ -36,7 +37,7 @@ struct MainMenu : testing::AppWindow {
     draw();
   }
   void open(const std::string& name) {
-    ASSERT_TRUE(app->opener->open_bytes_with_focus(name, std::nullopt,
+    ASSERT_TRUE(opener_of(*app).open_bytes_with_focus(name, std::nullopt,
                                                    folium_testing::blank_pdf_bytes(), true));
     draw();
   }
@@ -95,7 +96,7 @@ TEST_F(MainMenu, FiveTitlesInOrderAtLeast230WideAndNothingOpenUntilPointedAt) {
 }
 
 TEST_F(MainMenu, OnHomeOnlyTheEntriesThatNeedNoDocumentAreEnabled) {
-  app->recent.push_back({"a.pdf", "/tmp/a.pdf", 1, 1});
+  home_of(*app).recent().push_back({"a.pdf", "/tmp/a.pdf", 1, 1});
   const auto file = body("File");
   EXPECT_EQ(file.size(), 29u);
   EXPECT_EQ(enabled(file),
@@ -111,7 +112,7 @@ TEST_F(MainMenu, OnHomeOnlyTheEntriesThatNeedNoDocumentAreEnabled) {
             (std::vector<std::string>{"Keyboard shortcuts", "About Folium"}));
 
   // Without recent files the entry is there, disabled, without a submenu.
-  app->recent.clear();
+  home_of(*app).recent().clear();
   const auto again = body("File");
   ASSERT_TRUE(entry(again, "Open Recent"));
   EXPECT_TRUE(entry(again, "Open Recent")->flags.disabled);
@@ -203,7 +204,7 @@ struct SmallMainMenu : testing::AppWindow {
 };
 
 TEST_F(SmallMainMenu, ASubmenuThatWouldLeaveTheWindowStaysInside) {
-  ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+  ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
                                                  folium_testing::blank_pdf_bytes(), true));
   draw();
   click(Role::Button, "Menu");
@@ -251,7 +252,7 @@ struct LowMainMenu : testing::AppWindow {
 };
 
 TEST_F(LowMainMenu, TheViewBodyEndsInsideAndTheKeysWalkIntoSidePanels) {
-  ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+  ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
                                                  folium_testing::blank_pdf_bytes(), true));
   draw();
   click(Role::Button, "Menu");
@@ -317,7 +318,7 @@ TEST_F(MainMenu, PointingAtASiblingSubmenuClosesTheOneOpenBefore) {
 }
 
 TEST_F(MainMenu, APressOutsideClosesItAndTheRecentSubmenuCountsAsInside) {
-  app->recent.push_back({"a.pdf", "/tmp/missing/a.pdf", 1, 1});
+  home_of(*app).recent().push_back({"a.pdf", "/tmp/missing/a.pdf", 1, 1});
   body("File");
   click(Role::MenuItem, "Open Recent");
   auto file = find(Role::MenuItem, "a.pdf");
@@ -357,7 +358,7 @@ TEST_F(MainMenu, WithoutTheCopyRightExportsAndSnapshotAreOffAndSaveStaysOn) {
       folium_testing::run_tool({"qpdf", "--encrypt", "", "owner", "256", "--extract=n", "--",
                                 (dir / "plain.pdf").string(), (dir / "locked.pdf").string()});
   ASSERT_EQ(made.exit_code, 0) << made.err;
-  app->opener->open_path((dir / "locked.pdf").string());
+  opener_of(*app).open_path((dir / "locked.pdf").string());
   ASSERT_EQ(app->tabs.size(), 1u);
   draw();
   const auto file = body("File");
@@ -381,7 +382,7 @@ TEST(MainMenuLabels, ACatalogueEntryForTheUndoIdWinsOverTheFilledTemplate) {
       i18n::plural_one_other, false};
   auto app = FoliumApp::create();
   const std::string text = folium_testing::blank_pdf();
-  ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+  ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
                                                  {text.begin(), text.end()}, true));
   ASSERT_TRUE(
       app->session.apply(app->tabs[0]->view.doc, folium_engine::Edit::RotatePages{{0}, 90}));

@@ -22,6 +22,7 @@
 #include "folium/ui/chrome/menus.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "ui_harness.hpp"
+#include "folium/ui/home/family.hpp"
 
 namespace folium_ui {
 namespace {
@@ -66,7 +67,7 @@ TEST(Menus, GroupsHoldTheirEntriesInTableOrderAndCaseMatters) {
   auto app = FoliumApp::create();
   const std::pair<std::string_view, std::size_t> groups[] = {
       {"File", 29}, {"Edit", 8}, {"View", 9}, {"Pages", 16}, {"Help", 2}, {"file", 0}};
-  app->recent.push_back({"a.pdf", "/tmp/a.pdf", 1, 1});
+  home_of(*app).recent().push_back({"a.pdf", "/tmp/a.pdf", 1, 1});
   for (const auto& [menu, count] : groups) {
     MenuBar bar;
     bar.draw(*app, menu);
@@ -82,7 +83,7 @@ TEST(Menus, GroupsHoldTheirEntriesInTableOrderAndCaseMatters) {
 
 TEST(Menus, HomeTabEnablesOnlyAlwaysEntries) {
   auto app = FoliumApp::create();
-  app->recent.push_back({"a.pdf", "/tmp/a.pdf", 1, 1});
+  home_of(*app).recent().push_back({"a.pdf", "/tmp/a.pdf", 1, 1});
   for (std::string_view menu : {"File", "Edit", "View", "Pages", "Help"}) {
     MenuBar bar;
     bar.draw(*app, menu);
@@ -108,7 +109,7 @@ TEST(Menus, HomeTabEnablesOnlyAlwaysEntries) {
 
 TEST(Menus, UndoNamesTheEditAndCombineHistoriesDecideInFront) {
   auto app = FoliumApp::create();
-  ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+  ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
                                                  folium_testing::blank_pdf_bytes(2), true));
   MenuBar before;
   before.draw(*app, "Edit");
@@ -129,8 +130,8 @@ TEST(Menus, UndoNamesTheEditAndCombineHistoriesDecideInFront) {
   EXPECT_FALSE(first.flags.disabled);
 
   auto combine = FoliumApp::create();
-  combine->combine->tab.open = combine->combine->tab.showing = true;
-  combine->combine->tab.undo.emplace_back();
+  combine_of(*combine).tab.open = combine_of(*combine).tab.showing = true;
+  combine_of(*combine).tab.undo.emplace_back();
   for (auto [id, enabled] : {std::pair{"edit.undo", true},
                              {"file.revert", true},
                              {"edit.redo", false},
@@ -144,7 +145,7 @@ TEST(Menus, UndoNamesTheEditAndCombineHistoriesDecideInFront) {
 
 TEST(Menus, UndoAndRedoInTheEditMenuStepTheHistory) {
   auto app = FoliumApp::create();
-  ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+  ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
                                                  folium_testing::blank_pdf_bytes(2), true));
   ASSERT_TRUE(app->apply_edit(folium_engine::Edit::RotatePages{{1}, 90}));
   const auto rotation = [&] {
@@ -155,17 +156,17 @@ TEST(Menus, UndoAndRedoInTheEditMenuStepTheHistory) {
   undo.draw(*app, "Edit");
   undo.click(*app, "Edit", undo.items()[0].label);
   EXPECT_EQ(rotation(), 0);
-  EXPECT_EQ(app->notification, "Undid Rotate page");
+  EXPECT_EQ(app->notice.text, "Undid Rotate page");
   MenuBar redo;
   redo.draw(*app, "Edit");
   redo.click(*app, "Edit", redo.items()[1].label);
   EXPECT_EQ(rotation(), 90);
-  EXPECT_EQ(app->notification, "Redid Rotate page");
+  EXPECT_EQ(app->notice.text, "Redid Rotate page");
 }
 
 TEST(Menus, CoverPageNeedsTwoPagesSideBySide) {
   auto app = FoliumApp::create();
-  ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+  ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
                                                  folium_testing::blank_pdf_bytes(2), true));
   const auto& cover = *folium_engine::commands::command("view.layout.cover");
   app->tabs[0]->view.layout = canvas::PageLayout::Single;
@@ -198,7 +199,7 @@ TEST(Menus, RecentSubmenu) {
     EXPECT_FALSE(bar.item("Clear Recent Files"));
   }
   for (std::string name : {"c", "b", "a"})
-    app->recent.push_back({name + ".pdf", "/nowhere/" + name + ".pdf", 1, 10});
+    home_of(*app).recent().push_back({name + ".pdf", "/nowhere/" + name + ".pdf", 1, 10});
   MenuBar bar;
   bar.draw(*app, "File");
   auto entry = bar.item("Open Recent");
@@ -221,7 +222,7 @@ TEST(Menus, RecentSubmenu) {
   }
   EXPECT_EQ(names, (std::vector<std::string>{"c.pdf", "b.pdf", "a.pdf"}));
   bar.click(*app, "File", "Clear Recent Files");
-  EXPECT_TRUE(app->recent.empty());
+  EXPECT_TRUE(home_of(*app).recent().empty());
   EXPECT_FALSE(bar.open);
   MenuBar next;
   next.draw(*app, "File");
@@ -239,11 +240,11 @@ TEST(Menus, ChoosingAnOpenRecentFileSwitchesTabsAndAnotherCaseOpens) {
                static_cast<std::streamsize>(bytes.size()));
   }
   auto app = FoliumApp::create();
-  app->opener->open_path(path);
+  opener_of(*app).open_path(path);
   ASSERT_EQ(app->tabs.size(), 1u);
   app->active_tab.reset();
   const std::string other_case = (dir / "doc.PDF").string();
-  app->recent = {{"Doc.pdf", path, 2, 1}, {"doc.PDF", other_case, 2, 1}};
+  home_of(*app).recent() = {{"Doc.pdf", path, 2, 1}, {"doc.PDF", other_case, 2, 1}};
   std::filesystem::remove(path);  // a read would now fail
 
   MenuBar bar;
@@ -253,14 +254,14 @@ TEST(Menus, ChoosingAnOpenRecentFileSwitchesTabsAndAnotherCaseOpens) {
   bar.click(*app, "File", "Doc.pdf");
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(0));
   EXPECT_EQ(app->tabs.size(), 1u);
-  EXPECT_FALSE(app->notification) << *app->notification;
+  EXPECT_FALSE(app->notice.text) << *app->notice.text;
 
   MenuBar again;
   again.draw(*app, "File");
   again.click(*app, "File", "Open Recent");
   again.draw(*app, "File");
   again.click(*app, "File", "doc.PDF");
-  EXPECT_TRUE(app->notification);  // open_path read the disk and reported the missing file
+  EXPECT_TRUE(app->notice.text);  // open_path read the disk and reported the missing file
   std::filesystem::remove_all(dir);
 }
 

@@ -174,7 +174,7 @@ TEST(PaletteCandidates, IdMatchesRankAfterLabelsAndCommandsBeforeEqualTools) {
 
 TEST(PaletteCandidates, CoverPageNeedsTwoPageView) {
   auto app = FoliumApp::create();
-  ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+  ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
                                                  folium_testing::blank_pdf_bytes(), true));
   app->tabs[0]->view.layout = canvas::PageLayout::Single;
   const auto rows = palette::candidates(*app, "cover page", SIZE_MAX);
@@ -371,7 +371,7 @@ TEST(PaletteWindow, FullScreenOverADocumentLeavesItOut) {
   chrome_of(*app).state().full_screen = true;
   draw();
   EXPECT_TRUE(h.ctx().registry().find(Role::TextField, hint));  // Home is no document
-  ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+  ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
                                                  folium_testing::blank_pdf_bytes(), true));
   chrome_of(*app).state().palette_open = true;
   draw();
@@ -384,17 +384,17 @@ TEST(PaletteWindow, FullScreenOverADocumentLeavesItOut) {
 
 TEST(PaletteWindow, CombineWorkspaceHistoriesDecideUndo) {
   auto app = FoliumApp::create();
-  ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+  ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
                                                  folium_testing::blank_pdf_bytes(), true));
   app->active_tab.reset();
-  app->combine->tab.open = app->combine->tab.showing = true;
+  combine_of(*app).tab.open = combine_of(*app).tab.showing = true;
   auto undo = [&] {
     for (const auto& [hit, s] : palette::candidates(*app, "edit.undo", SIZE_MAX))
       if (hit.command == "edit.undo") return hit.enabled;
     return false;
   };
   EXPECT_FALSE(undo());
-  app->combine->tab.undo.emplace_back();
+  combine_of(*app).tab.undo.emplace_back();
   EXPECT_TRUE(undo());
 }
 

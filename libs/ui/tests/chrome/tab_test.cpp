@@ -17,6 +17,7 @@
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "ui_harness.hpp"
+#include "folium/ui/chrome/family.hpp"
 
 namespace folium_ui::chrome {
 namespace {
@@ -112,9 +113,9 @@ struct TabClosing : ::testing::Test {
 };
 
 TEST_F(TabClosing, AModifiedTabWaitsForTheQuestionAndACleanOneClosesAtOnce) {
-  ASSERT_TRUE(app->opener->open_bytes_with_focus("clean.pdf", "/tmp/quire-tab-clean.pdf",
+  ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("clean.pdf", "/tmp/quire-tab-clean.pdf",
                                                  folium_testing::blank_pdf_bytes(), true));
-  ASSERT_TRUE(app->opener->open_bytes_with_focus("edited.pdf", "/tmp/quire-tab-edited.pdf",
+  ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("edited.pdf", "/tmp/quire-tab-edited.pdf",
                                                  folium_testing::blank_pdf_bytes(), true));
   ASSERT_TRUE(
       app->session.apply(app->tabs[1]->view.doc, folium_engine::Edit::RotatePages{{0}, 90}));
@@ -125,13 +126,13 @@ TEST_F(TabClosing, AModifiedTabWaitsForTheQuestionAndACleanOneClosesAtOnce) {
   EXPECT_EQ(app->tabs.size(), 2u);
   ASSERT_TRUE(closing_of(*app).pending_close);
   EXPECT_EQ(app->active_tab, 1u);  // the question names the tab in front
-  EXPECT_TRUE(app->recently_closed.empty());
+  EXPECT_TRUE(chrome_of(*app).state().recently_closed.empty());
 
   closing_of(*app).pending_close.reset();
   apply_tab_action(*app, {TabAction::Close, app->tabs[0]->view.doc});
   EXPECT_EQ(app->tabs.size(), 1u);
   EXPECT_FALSE(closing_of(*app).pending_close);
-  EXPECT_EQ(app->recently_closed, std::vector<std::string>{"/tmp/quire-tab-clean.pdf"});
+  EXPECT_EQ(chrome_of(*app).state().recently_closed, std::vector<std::string>{"/tmp/quire-tab-clean.pdf"});
 }
 
 }  // namespace

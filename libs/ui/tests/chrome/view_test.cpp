@@ -43,7 +43,7 @@ struct Menu : testing::AppWindow {
     now += 0.016;
   }
   void open() {
-    ASSERT_TRUE(app->opener->open_bytes_with_focus("a.pdf", std::nullopt, labelled_pdf(), true));
+    ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("a.pdf", std::nullopt, labelled_pdf(), true));
     draw();
     draw();
   }
@@ -198,7 +198,7 @@ struct Rail : Menu {
 
 TEST_F(Rail, TogglesControlsReadoutAndThePageBox) {
   icons::install_decoder(h.ctx());
-  ASSERT_TRUE(app->opener->open_bytes_with_focus("a.pdf", std::nullopt, labelled_pdf(), true));
+  ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("a.pdf", std::nullopt, labelled_pdf(), true));
   draw_app();
   draw_app();
   for (const auto& label :

@@ -44,17 +44,17 @@ struct Page {
     i18n::set_current(i18n::Lang::english());
     icons::install_decoder(h.ctx());
     app->ctx = &h.ctx();
-    app->combine->tab.open = app->combine->tab.showing = true;
-    app->combine->view = true;
+    combine_of(*app).tab.open = combine_of(*app).tab.showing = true;
+    combine_of(*app).view = true;
   }
   void add(CombineFile f) {
-    app->combine->tab.next_id = std::max(app->combine->tab.next_id, f.id + 1);
-    app->combine->files.push_back(std::move(f));
+    combine_of(*app).tab.next_id = std::max(combine_of(*app).tab.next_id, f.id + 1);
+    combine_of(*app).files.push_back(std::move(f));
   }
   void draw(int frames = 2) {
     for (int i = 0; i < frames; ++i) {
       now += 0.05;
-      testing::frame(h, now, [&](loom_ui::gui::Ui& ui) { app->combine->page(ui); });
+      testing::frame(h, now, [&](loom_ui::gui::Ui& ui) { combine_of(*app).page(ui); });
     }
   }
   std::optional<WidgetNode> node(Role role, std::string_view label) const {
@@ -69,7 +69,7 @@ struct Page {
   }
   std::vector<std::string> names() const {
     std::vector<std::string> out;
-    for (const auto& f : app->combine->files) out.push_back(f.name);
+    for (const auto& f : combine_of(*app).files) out.push_back(f.name);
     return out;
   }
 };
@@ -153,9 +153,9 @@ TEST(CombinePage, TheEmptyStateOffersFilesAndAFolder) {
   EXPECT_TRUE(p.has(Role::MenuItem, "Add folder…"));
   EXPECT_TRUE(p.has(Role::MenuItem, "Add folder and subfolders…"));
   // A dialog already open refuses the folder picker with its message.
-  p.app->file_dialogs->pickers.busy->store(true);
+  file_dialogs_of(*p.app).pickers.busy->store(true);
   p.act(Role::MenuItem, "Add folder and subfolders…");
-  EXPECT_EQ(p.app->notification, "Another file dialog is still open. Finish with it first.");
+  EXPECT_EQ(p.app->notice.text, "Another file dialog is still open. Finish with it first.");
   EXPECT_FALSE(p.has(Role::MenuItem, "Add folder…")) << "the choice closed the menu";
 }
 
@@ -191,7 +191,7 @@ TEST(CombinePage, ToolbarToolsAndTheirReasons) {
   EXPECT_TRUE(p.node(Role::Button, "Move up")->flags.disabled) << "every file selected";
   p.h.key(loom_ui::gui::Key::Delete);
   p.draw();
-  EXPECT_TRUE(p.app->combine->files.empty());
+  EXPECT_TRUE(combine_of(*p.app).files.empty());
 }
 
 TEST(CombinePage, RowsCellsAndFooter) {
@@ -200,9 +200,9 @@ TEST(CombinePage, RowsCellsAndFooter) {
   p.add(plain_file(1, "range.pdf", 12, 1024));
   p.add(plain_file(2, "bad.pdf", 12, 1048575));
   p.add(plain_file(3, "big.pdf", 12, 1048576));
-  p.app->combine->files[1].range = "1-3, 6";
-  p.app->combine->files[2].range = ",";
-  p.app->combine->files[3].modified = 0;  // before 1970: its first minute
+  combine_of(*p.app).files[1].range = "1-3, 6";
+  combine_of(*p.app).files[2].range = ",";
+  combine_of(*p.app).files[3].modified = 0;  // before 1970: its first minute
   p.draw();
   // The headings, in their order.
   std::vector<std::string> headings;
@@ -238,22 +238,22 @@ TEST(CombinePage, ThePagesFieldMakesOneUndoStepAndKeepsDelete) {
   p.draw();
   const std::string label = "Pages of a.pdf to combine, e.g. 1-3, 6";
   p.act(Role::TextField, label, ActionKind::Focus);
-  EXPECT_EQ(p.app->combine->selection(), (std::vector<std::size_t>{0})) << "focusing selects the row";
-  EXPECT_TRUE(p.app->combine->tab.undo.empty());
+  EXPECT_EQ(combine_of(*p.app).selection(), (std::vector<std::size_t>{0})) << "focusing selects the row";
+  EXPECT_TRUE(combine_of(*p.app).tab.undo.empty());
   for (std::u32string text : {U"1", U"-", U"3"}) {
     p.h.ctx().input().push({loom_ui::gui::InputEvent::Kind::Text, {}, 0, false, {}, {}, 0, false, text[0]});
     p.draw();
   }
-  EXPECT_EQ(p.app->combine->files[0].range, "1-3");
-  EXPECT_EQ(p.app->combine->tab.undo.size(), 1u) << "one step for the whole edit";
+  EXPECT_EQ(combine_of(*p.app).files[0].range, "1-3");
+  EXPECT_EQ(combine_of(*p.app).tab.undo.size(), 1u) << "one step for the whole edit";
   EXPECT_TRUE(p.has(Role::Label, "2 files \u00b7 15 pages \u00b7 2.0 KB"));
   p.h.key(loom_ui::gui::Key::Backspace);
   p.h.key(loom_ui::gui::Key::Delete);
   p.draw();
-  EXPECT_EQ(p.app->combine->files.size(), 2u) << "keys in the field edit the text";
-  EXPECT_EQ(p.app->combine->files[0].range, "1-");
-  p.app->combine->history_step(true);
-  EXPECT_EQ(p.app->combine->files[0].range, "");
+  EXPECT_EQ(combine_of(*p.app).files.size(), 2u) << "keys in the field edit the text";
+  EXPECT_EQ(combine_of(*p.app).files[0].range, "1-");
+  combine_of(*p.app).history_step(true);
+  EXPECT_EQ(combine_of(*p.app).files[0].range, "");
 }
 
 TEST(CombinePage, HeadingsSortMoveAndReset) {
@@ -269,11 +269,11 @@ TEST(CombinePage, HeadingsSortMoveAndReset) {
   EXPECT_TRUE(p.has(Role::Button, "File name, sorted descending"));
 
   // Moving a heading: the column order changes and the generation with it.
-  const auto generation = p.app->combine->tab.table_generation;
-  const auto order = moved_columns(p.app->combine->columns.order, HeadingMove{SortKey::Size, SortKey::Name, false});
+  const auto generation = combine_of(*p.app).tab.table_generation;
+  const auto order = moved_columns(combine_of(*p.app).columns.order, HeadingMove{SortKey::Size, SortKey::Name, false});
   EXPECT_EQ(order, (std::array<SortKey, 5>{SortKey::Size, SortKey::Name, SortKey::Pages, SortKey::Modified,
                                            SortKey::Warnings}));
-  EXPECT_EQ(moved_columns(p.app->combine->columns.order, HeadingMove{SortKey::Name, SortKey::Warnings, true}),
+  EXPECT_EQ(moved_columns(combine_of(*p.app).columns.order, HeadingMove{SortKey::Name, SortKey::Warnings, true}),
             (std::array<SortKey, 5>{SortKey::Pages, SortKey::Size, SortKey::Modified, SortKey::Warnings,
                                     SortKey::Name}));
   // A heading dragged onto another one with the real pointer.
@@ -290,8 +290,8 @@ TEST(CombinePage, HeadingsSortMoveAndReset) {
   p.draw(1);
   p.h.release();
   p.draw();
-  EXPECT_EQ(p.app->combine->columns.order[0], SortKey::Size);
-  EXPECT_GT(p.app->combine->tab.table_generation, generation);
+  EXPECT_EQ(combine_of(*p.app).columns.order[0], SortKey::Size);
+  EXPECT_GT(combine_of(*p.app).tab.table_generation, generation);
   EXPECT_EQ(p.names(), (std::vector<std::string>{"b.pdf", "a.pdf"})) << "a drag sorts nothing";
 
   // Default widths, then "Reset columns" from a heading's menu.
@@ -301,14 +301,14 @@ TEST(CombinePage, HeadingsSortMoveAndReset) {
   const auto narrow = default_widths(500);
   EXPECT_FLOAT_EQ(narrow[0], 143);
   EXPECT_FLOAT_EQ(narrow[4], 120);
-  p.app->combine->columns.widths = std::array<float, 5>{200, 200, 200, 200, 200};
+  combine_of(*p.app).columns.widths = std::array<float, 5>{200, 200, 200, 200, 200};
   p.draw();
   const auto pages = p.node(Role::Button, "Pages");
   ASSERT_TRUE(pages);
   p.h.click({pages->bounds.x0 + 10, pages->bounds.y0 + 5}, 1);
   p.draw();
   p.act(Role::MenuItem, "Reset columns");
-  EXPECT_EQ(p.app->combine->columns, CombineColumns{});
+  EXPECT_EQ(combine_of(*p.app).columns, CombineColumns{});
 }
 
 TEST(CombinePage, ADraggedEdgeWidensAColumnAndAWideTableScrollsSideways) {
@@ -335,10 +335,10 @@ TEST(CombinePage, ADraggedEdgeWidensAColumnAndAWideTableScrollsSideways) {
   ASSERT_TRUE(name && edge);
   const float name_width = name->bounds.width() + 3;
   drag(middle(*edge), 900);
-  ASSERT_TRUE(p.app->combine->columns.widths);
-  EXPECT_NEAR((*p.app->combine->columns.widths)[0], name_width + 900, 1);
-  EXPECT_EQ(p.app->combine->columns.order, CombineColumns{}.order) << "no heading was moved";
-  EXPECT_FALSE(p.app->combine->tab.sort) << "nor sorted";
+  ASSERT_TRUE(combine_of(*p.app).columns.widths);
+  EXPECT_NEAR((*combine_of(*p.app).columns.widths)[0], name_width + 900, 1);
+  EXPECT_EQ(combine_of(*p.app).columns.order, CombineColumns{}.order) << "no heading was moved";
+  EXPECT_FALSE(combine_of(*p.app).tab.sort) << "nor sorted";
 
   const auto bar = p.node(Role::Slider, "Scroll sideways");
   ASSERT_TRUE(bar);
@@ -358,7 +358,7 @@ TEST(CombinePage, ADraggedEdgeWidensAColumnAndAWideTableScrollsSideways) {
   // What is in sight takes the pointer: a click on the heading sorts by it.
   p.h.click(middle(*shown));
   p.draw();
-  EXPECT_EQ(p.app->combine->tab.sort, (Sort{{SortKey::Warnings, true}}));
+  EXPECT_EQ(combine_of(*p.app).tab.sort, (Sort{{SortKey::Warnings, true}}));
   // "Reset columns" brings widths that fit: the bar goes and the table is back at its edge.
   p.draw();
   const auto sorted = p.node(Role::Button, "Warnings, sorted ascending");
@@ -386,10 +386,10 @@ TEST(CombinePage, TheUnlockPromptAndItsSecretField) {
   p.draw();
   p.act(Role::Button, "secret.pdf");
   p.act(Role::Button, "perms.pdf", ActionKind::Click);
-  p.app->combine->tab.selected = {0, 1};
+  combine_of(*p.app).tab.selected = {0, 1};
   p.draw();
   p.act(Role::Button, "Unlock…");
-  ASSERT_TRUE(p.app->combine->tab.unlock);
+  ASSERT_TRUE(combine_of(*p.app).tab.unlock);
   EXPECT_TRUE(p.has(Role::Label, "Unlock 2 files"));
   EXPECT_TRUE(p.has(Role::Label, "Enter the password that opens it"));
   EXPECT_TRUE(p.has(Role::Label, "The same password is tried on each file."));
@@ -403,12 +403,12 @@ TEST(CombinePage, TheUnlockPromptAndItsSecretField) {
   EXPECT_TRUE(field->value.empty()) << "the registry never holds the password";
   p.act(Role::Button, "Unlock");
   EXPECT_TRUE(p.has(Role::Label, "Wrong password"));
-  EXPECT_EQ(p.app->combine->tab.unlock->password, "nope") << "the typed text stays";
+  EXPECT_EQ(combine_of(*p.app).tab.unlock->password, "nope") << "the typed text stays";
   p.act(Role::Button, "Show password");
   EXPECT_TRUE(p.has(Role::Button, "Hide password"));
   p.h.key(loom_ui::gui::Key::Escape);
   p.draw();
-  EXPECT_FALSE(p.app->combine->tab.unlock);
+  EXPECT_FALSE(combine_of(*p.app).tab.unlock);
 }
 
 TEST(CombinePage, TheUnlockPromptSubmitsAsEnterTakesTheFocusFromItsField) {
@@ -418,11 +418,11 @@ TEST(CombinePage, TheUnlockPromptSubmitsAsEnterTakesTheFocusFromItsField) {
   const auto buffer = [](const std::string& text) {
     return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.end()));
   };
-  p.app->combine->stage_with({Incoming{"secret.pdf", buffer(locked), {}, {}},
+  combine_of(*p.app).stage_with({Incoming{"secret.pdf", buffer(locked), {}, {}},
                              Incoming{"plain.pdf", buffer(folium_testing::blank_pdf(1)), {}, {}}});
   p.draw();
   p.act(Role::Link, "Unlock…");
-  ASSERT_TRUE(p.app->combine->tab.unlock);
+  ASSERT_TRUE(combine_of(*p.app).tab.unlock);
   p.draw();
   const auto field = p.node(Role::TextField, "Password");
   ASSERT_TRUE(field);
@@ -435,7 +435,7 @@ TEST(CombinePage, TheUnlockPromptSubmitsAsEnterTakesTheFocusFromItsField) {
   p.draw();
   EXPECT_NE(focused(), field->id);
   EXPECT_FALSE(p.has(Role::Label, "Wrong password"));
-  ASSERT_TRUE(p.app->combine->tab.unlock);
+  ASSERT_TRUE(combine_of(*p.app).tab.unlock);
 
   // Enter in the field gives its focus up and submits; a wrong password brings the focus back.
   p.act(Role::TextField, "Password", ActionKind::Focus);
@@ -446,16 +446,16 @@ TEST(CombinePage, TheUnlockPromptSubmitsAsEnterTakesTheFocusFromItsField) {
   EXPECT_NE(focused(), field->id) << "the field lost the focus with the Enter";
   p.draw();
   EXPECT_EQ(focused(), field->id) << "and takes it again after a wrong password";
-  ASSERT_TRUE(p.app->combine->tab.unlock);
-  EXPECT_EQ(p.app->combine->tab.unlock->password, "wrong");
-  EXPECT_TRUE(p.app->combine->files[0].problem);
+  ASSERT_TRUE(combine_of(*p.app).tab.unlock);
+  EXPECT_EQ(combine_of(*p.app).tab.unlock->password, "wrong");
+  EXPECT_TRUE(combine_of(*p.app).files[0].problem);
 
   p.act(Role::TextField, "Password", ActionKind::SetValue, "user");
   p.h.key(loom_ui::gui::Key::Enter);
   p.draw();
-  EXPECT_FALSE(p.app->combine->tab.unlock) << "the right password closes the prompt";
-  EXPECT_FALSE(p.app->combine->files[0].problem);
-  EXPECT_EQ(p.app->combine->files[0].password, "user");
+  EXPECT_FALSE(combine_of(*p.app).tab.unlock) << "the right password closes the prompt";
+  EXPECT_FALSE(combine_of(*p.app).files[0].problem);
+  EXPECT_EQ(combine_of(*p.app).files[0].password, "user");
 }
 
 TEST(CombinePage, TheSkipPromptListsEightAndTheRest) {
@@ -469,7 +469,7 @@ TEST(CombinePage, TheSkipPromptListsEightAndTheRest) {
   }
   p.draw();
   p.act(Role::Button, "Combine");
-  ASSERT_TRUE(p.app->combine->tab.skip_prompt);
+  ASSERT_TRUE(combine_of(*p.app).tab.skip_prompt);
   p.draw();
   EXPECT_TRUE(p.has(Role::Label, "Leave out files that can't be read?"));
   EXPECT_TRUE(p.has(Role::Label, "\u2022 bad7.pdf"));
@@ -477,8 +477,8 @@ TEST(CombinePage, TheSkipPromptListsEightAndTheRest) {
   EXPECT_TRUE(p.has(Role::Label, "and 1 more"));
   p.h.key(loom_ui::gui::Key::Escape);
   p.draw();
-  EXPECT_FALSE(p.app->combine->tab.skip_prompt);
-  EXPECT_EQ(p.app->combine->files.size(), 11u) << "nothing combined";
+  EXPECT_FALSE(combine_of(*p.app).tab.skip_prompt);
+  EXPECT_EQ(combine_of(*p.app).files.size(), 11u) << "nothing combined";
 }
 
 }  // namespace

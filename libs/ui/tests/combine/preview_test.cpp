@@ -172,12 +172,12 @@ struct ToolbarBench {
     i18n::set_current(i18n::Lang::english());
     icons::install_decoder(h.ctx());
     app->ctx = &h.ctx();
-    app->combine->tab.open = app->combine->tab.showing = true;
-    app->combine->view = false;
+    combine_of(*app).tab.open = combine_of(*app).tab.showing = true;
+    combine_of(*app).view = false;
   }
   void draw(int frames = 2) {
     for (int i = 0; i < frames; ++i)
-      testing::frame(h, now += 0.05, [&](Ui& ui) { app->combine->page(ui); });
+      testing::frame(h, now += 0.05, [&](Ui& ui) { combine_of(*app).page(ui); });
   }
   std::optional<WidgetNode> node(Role role, std::string_view label) const {
     return h.ctx().registry().find(role, label);
@@ -194,8 +194,8 @@ struct ToolbarBench {
 // text that is no finite number keeps the size there was.
 TEST(CombineGridToolbar, TheTypedPageSizeTakesOnlyFiniteNumbers) {
   ToolbarBench b;
-  b.app->combine->files = {preview_file(1, "one.pdf", 1)};
-  b.app->combine->tab.next_id = 2;
+  combine_of(*b.app).files = {preview_file(1, "one.pdf", 1)};
+  combine_of(*b.app).tab.next_id = 2;
   struct Case {
     const char* typed;
     float zoom;  // after typing over 120 %
@@ -204,13 +204,13 @@ TEST(CombineGridToolbar, TheTypedPageSizeTakesOnlyFiniteNumbers) {
        {Case{"150", 1.5f}, Case{" 80%", 0.8f}, Case{"1e9", kZoomMax}, Case{"0", kZoomMin},
         Case{"nan", 1.2f}, Case{"-nan", 1.2f}, Case{"inf", 1.2f}, Case{"-inf", 1.2f},
         Case{"1e999", 1.2f}, Case{"large", 1.2f}}) {
-    b.app->combine->zoom = 1.2f;
+    combine_of(*b.app).zoom = 1.2f;
     b.draw();
     const auto slider = b.node(Role::Slider, "Page size");
     ASSERT_TRUE(slider) << c.typed;
     b.h.ctx().registry().queue({slider->id, ActionKind::SetValue, c.typed});
     b.draw();
-    EXPECT_FLOAT_EQ(b.app->combine->zoom, c.zoom) << c.typed;
+    EXPECT_FLOAT_EQ(combine_of(*b.app).zoom, c.zoom) << c.typed;
   }
 }
 
@@ -218,43 +218,43 @@ TEST(CombineGridToolbar, ExpandCollapseAndPageSize) {
   ToolbarBench b;
   b.draw();
   EXPECT_FALSE(b.node(Role::Button, "Expand all")) << "no file: absent";
-  b.app->combine->files = {preview_file(1, "one.pdf", 1), preview_file(2, "two.pdf", 2)};
-  b.app->combine->tab.next_id = 3;
+  combine_of(*b.app).files = {preview_file(1, "one.pdf", 1), preview_file(2, "two.pdf", 2)};
+  combine_of(*b.app).tab.next_id = 3;
   b.draw();
   auto expand = b.node(Role::Button, "Expand all");
   ASSERT_TRUE(expand);
   EXPECT_FALSE(expand->flags.disabled) << "a two-page file can be expanded";
   EXPECT_TRUE(b.node(Role::Button, "Collapse all")->flags.disabled);
   b.click("Expand all");
-  EXPECT_EQ(b.app->combine->tab.expanded, (std::set<std::uint64_t>{2}));
+  EXPECT_EQ(combine_of(*b.app).tab.expanded, (std::set<std::uint64_t>{2}));
   b.draw();
   EXPECT_TRUE(b.node(Role::Button, "Expand all")->flags.disabled);
   EXPECT_FALSE(b.node(Role::Button, "Collapse all")->flags.disabled);
   b.click("Collapse all");
-  EXPECT_TRUE(b.app->combine->tab.expanded.empty());
+  EXPECT_TRUE(combine_of(*b.app).tab.expanded.empty());
   // The page size: "100%", then Larger pages, Smaller pages and the reset.
   b.draw();
   ASSERT_TRUE(b.node(Role::Button, "Reset page size"));
   EXPECT_EQ(b.node(Role::Button, "Reset page size")->value, "100%");
   b.click("Larger pages");
   b.draw();
-  EXPECT_FLOAT_EQ(b.app->combine->zoom, 1.25f);
+  EXPECT_FLOAT_EQ(combine_of(*b.app).zoom, 1.25f);
   EXPECT_EQ(b.node(Role::Button, "Reset page size")->value, "125%");
   b.click("Smaller pages");
   b.click("Smaller pages");
   b.draw();
-  EXPECT_FLOAT_EQ(b.app->combine->zoom, 0.8f);
+  EXPECT_FLOAT_EQ(combine_of(*b.app).zoom, 0.8f);
   b.click("Reset page size");
   b.draw();
-  EXPECT_FLOAT_EQ(b.app->combine->zoom, 1.0f);
-  b.app->combine->zoom = 2.0f;
+  EXPECT_FLOAT_EQ(combine_of(*b.app).zoom, 1.0f);
+  combine_of(*b.app).zoom = 2.0f;
   b.draw();
   EXPECT_TRUE(b.node(Role::Button, "Larger pages")->flags.disabled);
-  b.app->combine->zoom = 0.6f;
+  combine_of(*b.app).zoom = 0.6f;
   b.draw();
   EXPECT_TRUE(b.node(Role::Button, "Smaller pages")->flags.disabled);
   // In list view the grid's items are absent.
-  b.app->combine->view = true;
+  combine_of(*b.app).view = true;
   b.draw();
   EXPECT_FALSE(b.node(Role::Button, "Expand all"));
   EXPECT_FALSE(b.node(Role::Button, "Larger pages"));

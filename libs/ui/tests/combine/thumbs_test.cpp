@@ -187,10 +187,10 @@ TEST(CombineThumbs, CollapseDropsJobsAndRangesWithoutPagesHaveNone) {
   EXPECT_EQ(c.thumbs.jobs[0].key, (ThumbKey{1, 0}));
   // A range that selects nothing: the file has no picture and reads None.
   auto app = FoliumApp::create();
-  app->combine->files = {thumb_file(1, 1, 2, c.bytes)};
-  app->combine->files[0].range = "5";
-  ASSERT_FALSE(app->combine->files[0].checked_range());
-  const auto states = app->combine->thumbnails();
+  combine_of(*app).files = {thumb_file(1, 1, 2, c.bytes)};
+  combine_of(*app).files[0].range = "5";
+  ASSERT_FALSE(combine_of(*app).files[0].checked_range());
+  const auto states = combine_of(*app).thumbnails();
   ASSERT_EQ(states.size(), 1u);
   EXPECT_EQ(debug_text(states[0]), "None");
   c.files[0].range = "9";
@@ -275,17 +275,17 @@ TEST(CombineThumbs, ClosingWhileARealPoolRendersFreesNothingItReads) {
   for (std::uint64_t i = 0; i < 3; ++i) {
     auto f = thumb_file(i, i, 3, bytes);
     f.password = "secret";
-    app->combine->files.push_back(f);
+    combine_of(*app).files.push_back(f);
   }
-  app->combine->tab.open = app->combine->tab.showing = true;
-  for (const auto& f : app->combine->files)
-    app->combine->thumbs.wants.push_back(Want{f.bytes, {f.source, 0}, {data_of(f.bytes), f.auth, 0, {608, 784}},
+  combine_of(*app).tab.open = combine_of(*app).tab.showing = true;
+  for (const auto& f : combine_of(*app).files)
+    combine_of(*app).thumbs.wants.push_back(Want{f.bytes, {f.source, 0}, {data_of(f.bytes), f.auth, 0, {608, 784}},
                                              std::make_shared<const std::string>(*f.password), 1.0f, true});
-  h.frame(1, [&](loom_ui::gui::Ui&) { app->combine->thumbs_frame(h.ctx()); });
-  EXPECT_FALSE(app->combine->thumbs.jobs.empty());
-  app->combine->close_tab();
-  EXPECT_TRUE(app->combine->thumbs.jobs.empty());
-  EXPECT_TRUE(app->combine->thumbs.entries.empty());
+  h.frame(1, [&](loom_ui::gui::Ui&) { combine_of(*app).thumbs_frame(h.ctx()); });
+  EXPECT_FALSE(combine_of(*app).thumbs.jobs.empty());
+  combine_of(*app).close_tab();
+  EXPECT_TRUE(combine_of(*app).thumbs.jobs.empty());
+  EXPECT_TRUE(combine_of(*app).thumbs.entries.empty());
   app.reset();
   // The workers end on their own; nothing they read was freed under them.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -424,7 +424,7 @@ TEST(CommentPropsDialog, ACommentGoneBeforeOkLeavesTheOneNowInItsPlace) {
   EXPECT_FALSE(rig.app->dialog);
   EXPECT_EQ(rig.undo_steps(), steps);
   EXPECT_EQ(rig.text(), before);
-  EXPECT_FALSE(rig.app->notification);
+  EXPECT_FALSE(rig.app->notice.text);
 }
 
 TEST(CommentPropsDialog, OkInAnotherDocumentsTabChangesNeither) {
@@ -432,7 +432,7 @@ TEST(CommentPropsDialog, OkInAnotherDocumentsTabChangesNeither) {
   rig.open(5);
   rig.click(Role::Button, "Blue");
   const std::string pdf = comments_pdf();
-  ASSERT_TRUE(rig.app->opener->open_bytes_with_focus("d.pdf", std::nullopt,
+  ASSERT_TRUE(opener_of(*rig.app).open_bytes_with_focus("d.pdf", std::nullopt,
                                                      {pdf.begin(), pdf.end()}, true));
   ASSERT_EQ(rig.app->active_document(), std::optional<std::size_t>(1));
   rig.app->dialog = Dialog{"CommentProps"};
@@ -469,10 +469,10 @@ TEST(CommentPropsDefault, TheLookBecomesTheToolsStyleWithItsMessage) {
   const auto prefs_before = prefs;
   comment_props_of(*rig.app).make_default(0, 7);
   EXPECT_EQ(prefs, prefs_before);
-  EXPECT_FALSE(rig.app->notification);
+  EXPECT_FALSE(rig.app->notice.text);
   // A reply is not a comment of its own.
   comment_props_of(*rig.app).make_default(0, 2);
-  EXPECT_FALSE(rig.app->notification);
+  EXPECT_FALSE(rig.app->notice.text);
   // The rectangle: its colour, opacity, width and fill.
   folium_ui::comments::ToolStyle* square = prefs.style("comment.square");
   ASSERT_NE(square, nullptr);
@@ -480,7 +480,7 @@ TEST(CommentPropsDefault, TheLookBecomesTheToolsStyleWithItsMessage) {
   comment_props_of(*rig.app).make_default(0, 5);
   EXPECT_EQ(style(CommentTool::Square).color, (folium_ui::comments::Rgb{0, 0, 1}));
   EXPECT_EQ(style(CommentTool::Square).fill, (folium_ui::comments::Rgb{1, 0, 0}));
-  EXPECT_EQ(rig.app->notification, "New rectangle comments will look like this one");
+  EXPECT_EQ(rig.app->notice.text, "New rectangle comments will look like this one");
   // The style is kept with the settings.
   {
     auto restored = folium_ui::FoliumApp::create();
@@ -496,9 +496,9 @@ TEST(CommentPropsDefault, TheLookBecomesTheToolsStyleWithItsMessage) {
   // The line: its width as it is, and the message with the tool's own label.
   comment_props_of(*rig.app).make_default(0, 0);
   EXPECT_EQ(style(CommentTool::Line).width, 20);
-  EXPECT_EQ(rig.app->notification, "New line comments will look like this one");
+  EXPECT_EQ(rig.app->notice.text, "New line comments will look like this one");
   comment_props_of(*rig.app).make_default(0, 1);
-  EXPECT_EQ(rig.app->notification, "New add a sticky note comments will look like this one");
+  EXPECT_EQ(rig.app->notice.text, "New add a sticky note comments will look like this one");
   EXPECT_EQ(style(CommentTool::Note).color, (folium_ui::comments::Rgb{1, 1, 0}));
 }
 
@@ -512,7 +512,7 @@ TEST(CommentPropsDefault, AFreehandDrawingNamesTheDrawTool) {
   const auto it = std::find_if(list.begin(), list.end(), [](const auto& a) { return a.subtype == "Ink"; });
   ASSERT_NE(it, list.end());
   comment_props_of(*rig.app).make_default(it->page, it->index);
-  EXPECT_EQ(rig.app->notification, "New draw comments will look like this one");
+  EXPECT_EQ(rig.app->notice.text, "New draw comments will look like this one");
 }
 
 }  // namespace comment_props_tests

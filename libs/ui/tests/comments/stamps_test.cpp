@@ -331,7 +331,7 @@ struct StampPaletteApp : folium_ui::testing::BlankPageApp {
   scripted_pickers::Asked asked;
   std::vector<folium_ui::pickers::DialogAnswer> answers;
   StampPaletteApp() {
-    scripted_pickers::install(app->file_dialogs->pickers, asked, answers);
+    scripted_pickers::install(file_dialogs_of(*app).pickers, asked, answers);
     EXPECT_TRUE(folium_ui::options::set_option(*app, "tool", "stamp"));
     frame();
     frame();
@@ -554,13 +554,13 @@ TEST(CustomStamps, SizeLimits) {
   custom_stamps_of(*app).draft() = {};
   custom_stamps_of(*app).start_custom("big.pdf", std::vector<std::uint8_t>(stamps_ui::kMaxStampBytes + 1));
   EXPECT_FALSE(app->dialog);
-  EXPECT_EQ(app->notification, "big.pdf is too large for a stamp (at most 4 MB)");
+  EXPECT_EQ(app->notice.text, "big.pdf is too large for a stamp (at most 4 MB)");
   EXPECT_TRUE(custom_stamps_of(*app).draft().file.empty());
   // Eight stamps of 4 MiB fill the room for all of them.
   for (int i = 0; i < 8; ++i) custom_stamps_of(*app).add_custom(made_stamp("c", "s", stamps_ui::kMaxStampBytes));
   custom_stamps_of(*app).start_custom("one.png", {1});
   EXPECT_FALSE(app->dialog);
-  EXPECT_EQ(app->notification,
+  EXPECT_EQ(app->notice.text,
             "There is no room for another custom stamp (at most 32 MB in all); delete one first");
 
   // A file read from disk: one byte past the limit is refused without a dialog.
@@ -568,18 +568,18 @@ TEST(CustomStamps, SizeLimits) {
   scripted_pickers::Asked asked;
   std::vector<folium_ui::pickers::DialogAnswer> answers;
   auto picking = FoliumApp::create();
-  scripted_pickers::install(picking->file_dialogs->pickers, asked, answers);
+  scripted_pickers::install(file_dialogs_of(*picking).pickers, asked, answers);
   folium_testing::write_file(dir / "huge.pdf", std::string(stamps_ui::kMaxStampBytes + 1, 'x'));
   answers = {scripted_pickers::paths({(dir / "huge.pdf").string()}),
              scripted_pickers::paths({(dir / "missing.pdf").string()})};
   custom_stamps_of(*picking).pick_file();
-  picking->file_dialogs->take_file_dialog_results();
-  EXPECT_EQ(picking->notification, "huge.pdf is too large for a stamp (at most 4 MB)");
+  file_dialogs_of(*picking).take_file_dialog_results();
+  EXPECT_EQ(picking->notice.text, "huge.pdf is too large for a stamp (at most 4 MB)");
   custom_stamps_of(*picking).pick_file();
-  picking->file_dialogs->take_file_dialog_results();
-  ASSERT_TRUE(picking->notification);
-  EXPECT_TRUE(picking->notification->starts_with("Couldn't read " + (dir / "missing.pdf").string() + ": "))
-      << *picking->notification;
+  file_dialogs_of(*picking).take_file_dialog_results();
+  ASSERT_TRUE(picking->notice.text);
+  EXPECT_TRUE(picking->notice.text->starts_with("Couldn't read " + (dir / "missing.pdf").string() + ": "))
+      << *picking->notice.text;
   EXPECT_FALSE(picking->dialog);
 }
 
@@ -592,15 +592,15 @@ TEST(AttachFile, TheFirstPickedFileBecomesAnAttachmentComment) {
   folium_testing::write_file(dir / "second.txt", "not this one");
   // Cancelled: nothing at all.
   folium_ui::comments::attach_file_comment(folium_ui::services_of(*a.app), folium_ui::comment_prefs_of(*a.app), folium_ui::comment_tools_of(*a.app), 0, {100, 700});
-  a.app->file_dialogs->take_file_dialog_results();
-  EXPECT_FALSE(a.app->notification);
+  file_dialogs_of(*a.app).take_file_dialog_results();
+  EXPECT_FALSE(a.app->notice.text);
   a.answers = {scripted_pickers::paths({(dir / "notes.txt").string(), (dir / "second.txt").string()})};
   folium_ui::comments::attach_file_comment(folium_ui::services_of(*a.app), folium_ui::comment_prefs_of(*a.app), folium_ui::comment_tools_of(*a.app), 0, {100, 700});
   ASSERT_EQ(a.asked.size(), 2u);
   EXPECT_EQ(a.asked[1].first, folium_ui::pickers::AskKind::OpenFile);
   EXPECT_EQ(a.asked[1].second.title, "Attach a file");
   EXPECT_TRUE(a.asked[1].second.filters.empty());
-  a.app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*a.app).take_file_dialog_results();
   const folium_engine::Document* doc = a.app->session.get(a.app->tabs[0]->view.doc);
   ASSERT_TRUE(doc);
   ASSERT_EQ(doc->info.attachments.size(), 1u);
@@ -621,12 +621,12 @@ TEST(AttachFile, TheFirstPickedFileBecomesAnAttachmentComment) {
   a.answers = {scripted_pickers::paths({(dir / "big.bin").string()}),
                scripted_pickers::paths({(dir / "gone.txt").string()})};
   folium_ui::comments::attach_file_comment(folium_ui::services_of(*a.app), folium_ui::comment_prefs_of(*a.app), folium_ui::comment_tools_of(*a.app), 0, {100, 700});
-  a.app->file_dialogs->take_file_dialog_results();
-  EXPECT_EQ(a.app->notification, "big.bin is too large to attach (at most 256 MB)");
+  file_dialogs_of(*a.app).take_file_dialog_results();
+  EXPECT_EQ(a.app->notice.text, "big.bin is too large to attach (at most 256 MB)");
   folium_ui::comments::attach_file_comment(folium_ui::services_of(*a.app), folium_ui::comment_prefs_of(*a.app), folium_ui::comment_tools_of(*a.app), 0, {100, 700});
-  a.app->file_dialogs->take_file_dialog_results();
-  ASSERT_TRUE(a.app->notification);
-  EXPECT_TRUE(a.app->notification->starts_with("Couldn't read " + (dir / "gone.txt").string() + ": "));
+  file_dialogs_of(*a.app).take_file_dialog_results();
+  ASSERT_TRUE(a.app->notice.text);
+  EXPECT_TRUE(a.app->notice.text->starts_with("Couldn't read " + (dir / "gone.txt").string() + ": "));
   EXPECT_EQ(a.app->session.get(a.app->tabs[0]->view.doc)->info.attachments.size(), 1u);
 }
 

@@ -64,7 +64,7 @@ struct Rig {
     app->ctx = &h.ctx();
     app->prefs.language = "en";
     EXPECT_TRUE(
-        app->opener->open_bytes_with_focus(name, std::nullopt, {pdf.begin(), pdf.end()}, true));
+        opener_of(*app).open_bytes_with_focus(name, std::nullopt, {pdf.begin(), pdf.end()}, true));
   }
   void draw() {
     now += 0.05;
@@ -125,7 +125,7 @@ TEST(CommentSummaryDialog, OffersPageFirstAndKeepsTheChosenKey) {
   EXPECT_EQ(*rig.app->active_tab, 1u);
   EXPECT_EQ(rig.active_name(), "Summary of comments on report.final.pdf");
   EXPECT_TRUE(rig.app->has_unsaved_work(1));
-  EXPECT_EQ(rig.app->notification, "Created a comment summary");
+  EXPECT_EQ(rig.app->notice.text, "Created a comment summary");
   EXPECT_FALSE(rig.app->session.get(rig.app->tabs[1]->view.doc)->path);
 
   // A new run starts from Page again.
@@ -141,7 +141,7 @@ TEST(CommentSummaryDialog, ADocumentWithoutCommentsStillOpensATab) {
                                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"}));
   // The command is not refused for want of comments.
   rig.open();
-  ASSERT_EQ(rig.app->dialog, (Dialog{"SummarizeComments"})) << rig.app->notification.value_or("");
+  ASSERT_EQ(rig.app->dialog, (Dialog{"SummarizeComments"})) << rig.app->notice.text.value_or("");
   rig.click(Role::Button, "Create PDF Comment Summary");
   ASSERT_EQ(rig.app->tabs.size(), 2u);
   EXPECT_EQ(rig.active_name(), "Summary of comments on minutes.pdf");
@@ -152,12 +152,12 @@ TEST(CommentSummaryDialog, AVanishedDocumentIsReported) {
   rig.app->session.close(rig.app->tabs[0]->view.doc);
   comment_summary_of(*rig.app).summarize_comments();
   EXPECT_EQ(rig.app->tabs.size(), 1u);
-  EXPECT_EQ(rig.app->notification, "Couldn't summarize comments: no such document");
+  EXPECT_EQ(rig.app->notice.text, "Couldn't summarize comments: no such document");
   // Without a document tab nothing happens.
-  rig.app->notification.reset();
+  rig.app->notice.text.reset();
   rig.app->active_tab.reset();
   comment_summary_of(*rig.app).summarize_comments();
-  EXPECT_FALSE(rig.app->notification);
+  EXPECT_FALSE(rig.app->notice.text);
 }
 
 }  // namespace comment_summary_tests

@@ -206,18 +206,18 @@ struct PictureDialogs : ::testing::Test {
   std::vector<std::string> answer;
 
   void SetUp() override {
-    app->file_dialogs->pickers.show = [this](pk::AskKind, const folium_ui::FileDialogRequest& r) {
+    file_dialogs_of(*app).pickers.show = [this](pk::AskKind, const folium_ui::FileDialogRequest& r) {
       asked.push_back(r);
       return pk::DialogAnswer{pk::DialogAnswer::State::Paths, answer};
     };
-    app->file_dialogs->pickers.start = scripted_pickers::in_place();
+    file_dialogs_of(*app).pickers.start = scripted_pickers::in_place();
     const std::string pdf = folium_testing::write_pdf({
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] >>",
     });
     folium_testing::write_file(dir / "doc.pdf", pdf);
-    app->opener->open_path((dir / "doc.pdf").string());
+    opener_of(*app).open_path((dir / "doc.pdf").string());
     ASSERT_EQ(app->tabs.size(), 1u);
   }
   const E::Document& doc() const { return *app->session.get(app->tabs[0]->view.doc); }
@@ -237,7 +237,7 @@ TEST_F(PictureDialogs, APictureIsPlacedCentredAndSelected) {
   EXPECT_EQ(asked[0].filters[0].second,
             (std::vector<std::string>{"png", "jpg", "jpeg", "tif", "tiff", "gif", "bmp", "jp2",
                                       "j2k", "jpx"}));
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
   ASSERT_EQ(doc().added.size(), 1u);
   const auto& r = doc().added[0].rect;
   EXPECT_NEAR(r[0], 60, 1e-9);
@@ -252,7 +252,7 @@ TEST_F(PictureDialogs, APictureIsPlacedCentredAndSelected) {
   const auto first_image = std::get<PictureContent>(doc().added[0].content.form).image;
   answer = {file("small.bmp", bmp(10, 10))};
   folium_ui::content_tools_of(*app).replace_image_dialog({0, 0});
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
   ASSERT_EQ(doc().added.size(), 1u);
   EXPECT_NE(std::get<PictureContent>(doc().added[0].content.form).image, first_image);
   EXPECT_NEAR(doc().added[0].rect[0], 60, 1e-9);
@@ -269,7 +269,7 @@ TEST_F(PictureDialogs, AButtonsImportIconActionSetsItsPicture) {
       "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (logo) /Rect [100 600 200 650] "
       "/P 3 0 R /F 4 /A << /S /JavaScript /JS (event.target.buttonImportIcon\\(\\);) >> >>",
   });
-  app->opener->open_path(file("form.pdf", form));
+  opener_of(*app).open_path(file("form.pdf", form));
   ASSERT_EQ(app->tabs.size(), 2u);
   auto& view = app->tabs.back()->view;
   const auto* opened = app->session.get(view.doc);
@@ -283,7 +283,7 @@ TEST_F(PictureDialogs, AButtonsImportIconActionSetsItsPicture) {
   folium_ui::forms_ui::run_button(*app, view, filling);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].title, folium_ui::i18n::t("Select Icon"));
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
   const auto* after = app->session.get(view.doc);
   ASSERT_EQ(after->editor->undo.size(), steps + 1);
   EXPECT_EQ(folium_ui::i18n::edit_label(after->editor->undo.back().label), "Set the image of logo");
@@ -304,9 +304,9 @@ TEST_F(PictureDialogs, StaleAnswersAndLargeFilesChangeNothing) {
   t.text = "Hello";
   t.rect = {72, 700, 272, 720};
   ASSERT_TRUE(app->apply_edit(E::Edit(E::Edit::AddText{0, t})));
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
   EXPECT_EQ(doc().added.size(), 1u);
-  EXPECT_EQ(app->notification,
+  EXPECT_EQ(app->notice.text,
             folium_ui::i18n::t(
                 "The document changed while you were choosing a file, so nothing was changed."));
 
@@ -316,9 +316,9 @@ TEST_F(PictureDialogs, StaleAnswersAndLargeFilesChangeNothing) {
   std::filesystem::resize_file(big, cu::kMaxPictureBytes + 1);
   answer = {big.string()};
   folium_ui::content_tools_of(*app).add_image_dialog();
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
   EXPECT_EQ(doc().added.size(), 1u);
-  EXPECT_EQ(app->notification, "Couldn't read " + big.string() + ": the file is larger than 64 MiB");
+  EXPECT_EQ(app->notice.text, "Couldn't read " + big.string() + ": the file is larger than 64 MiB");
 }
 
 // "Replace Image…" of a picture the page itself draws: the chosen file takes its place.
@@ -337,7 +337,7 @@ TEST_F(PictureDialogs, APagePictureIsReplacedWhereItStands) {
           "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
               "\nendstream",
       }));
-  app->opener->open_path((dir / "picture.pdf").string());
+  opener_of(*app).open_path((dir / "picture.pdf").string());
   ASSERT_EQ(app->tabs.size(), 2u);
   const E::Document& shown = *app->session.get(app->tabs[1]->view.doc);
   const auto before = E::page_images(shown, app->session.features, 0);
@@ -347,7 +347,7 @@ TEST_F(PictureDialogs, APagePictureIsReplacedWhereItStands) {
   folium_ui::content_tools_of(*app).replace_page_image_dialog(0, 0);
   ASSERT_FALSE(asked.empty());
   EXPECT_EQ(asked.back().title, folium_ui::i18n::t("Replace image"));
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
   const E::Document& after_doc = *app->session.get(app->tabs[1]->view.doc);
   const auto after = E::page_images(after_doc, app->session.features, 0);
   ASSERT_EQ(after.size(), 1u);

@@ -30,11 +30,11 @@ struct DispatchRig {
   std::vector<std::pair<float, float>> resized;
   DispatchRig() {
     app->attach_control(h.ctx());
-    app->control->frames.clock = [this] { return clock; };
+    control_of(*app).channel->frames.clock = [this] { return clock; };
     app->shell.set_window_size = [this](float w, float h) { resized.emplace_back(w, h); };
   }
   std::shared_ptr<ReplySlot> send_only(const json& request) {
-    return send(*app->control->frames.shared, request);
+    return send(*control_of(*app).channel->frames.shared, request);
   }
   void frame() {
     h.frame(clock, [&](loom_ui::gui::Ui&) { frame_step(window, h.ctx()); });
@@ -146,7 +146,7 @@ TEST(ControlDispatch, ScreenshotsRegionsAndTheHiddenWindow) {
   DispatchRig rig;
   EXPECT_EQ(rig.error("ui.screenshot", json{{"region", {1, 2, 3}}}),
             "region must be [x0, y0, x1, y1] in points");
-  EXPECT_TRUE(rig.app->screenshot_requests.empty());
+  EXPECT_TRUE(control_of(*rig.app).screenshot_requests.empty());
 
   auto whole = rig.send_only(json{{"method", "ui.screenshot"}});
   auto cut =
@@ -154,10 +154,10 @@ TEST(ControlDispatch, ScreenshotsRegionsAndTheHiddenWindow) {
   auto outside = rig.send_only(
       json{{"method", "ui.screenshot"}, {"params", {{"region", {900, 0, 1000, 10}}}}});
   rig.frame();
-  ASSERT_EQ(rig.app->screenshot_requests, (std::vector<std::uint64_t>{1, 2, 3}));
-  rig.app->screenshot_requests.clear();
+  ASSERT_EQ(control_of(*rig.app).screenshot_requests, (std::vector<std::uint64_t>{1, 2, 3}));
+  control_of(*rig.app).screenshot_requests.clear();
   for (std::uint64_t n : {1, 2, 3})
-    rig.app->screenshot_events.push_back(
+    control_of(*rig.app).screenshot_events.push_back(
         {n, loom_ui::gui::Image{4, 2, std::vector<std::uint8_t>(4 * 2 * 4, 255)}});
   rig.frame();
   const auto a = whole->wait(0), b = cut->wait(0), c = outside->wait(0);

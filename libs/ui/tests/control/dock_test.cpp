@@ -24,7 +24,7 @@ struct Rig {
   std::vector<json> passed_on;
   explicit Rig(bool with_next = true) {
     dock_of(*app).state().right = RightPanel::Comments;
-    app->control.emplace();
+    control_of(*app).channel.emplace();
     Handler next;
     if (with_next)
       next = [this](Window&, loom_ui::gui::Context&, FrameShared&,
@@ -32,12 +32,12 @@ struct Rig {
         passed_on.push_back(request);
         return AnswerNow{json("next")};
       };
-    app->control->frames.handle = with_dock_methods(std::move(next));
+    control_of(*app).channel->frames.handle = with_dock_methods(std::move(next));
   }
   Reply ask(const json& request) {
     auto slot = std::make_shared<ReplySlot>();
     {
-      auto& shared = *app->control->frames.shared;
+      auto& shared = *control_of(*app).channel->frames.shared;
       std::lock_guard lock(shared.lock);
       shared.requests.push_back({request, slot});
     }

@@ -118,12 +118,12 @@ struct FrameRig {
   double clock = 100;
   Outcome next = AnswerNow{};
   FrameRig() {
-    app->control.emplace();
-    app->control->frames.clock = [this] { return clock; };
-    app->control->frames.handle = [this](Window&, loom_ui::gui::Context&, FrameShared&,
+    control_of(*app).channel.emplace();
+    control_of(*app).channel->frames.clock = [this] { return clock; };
+    control_of(*app).channel->frames.handle = [this](Window&, loom_ui::gui::Context&, FrameShared&,
                                          const nlohmann::json&) { return next; };
   }
-  FrameShared& shared() { return *app->control->frames.shared; }
+  FrameShared& shared() { return *control_of(*app).channel->frames.shared; }
   std::shared_ptr<ReplySlot> ask(Outcome outcome) {
     next = std::move(outcome);
     auto slot = std::make_shared<ReplySlot>();
@@ -149,10 +149,10 @@ TEST(ControlFrames, AnswersNowAndAfterTwoFrames) {
   auto waited = rig.ask(AfterFrames{nlohmann::json("done"), 2});
   rig.frame();  // arrives at pass 1: answered at pass 3
   rig.frame();
-  ASSERT_EQ(rig.app->control->frames.pending.size(), 1u);
+  ASSERT_EQ(control_of(*rig.app).channel->frames.pending.size(), 1u);
   rig.frame();
   EXPECT_EQ(FrameRig::peek(waited), Reply(nlohmann::json("done")));
-  EXPECT_TRUE(rig.app->control->frames.pending.empty());
+  EXPECT_TRUE(control_of(*rig.app).channel->frames.pending.empty());
 }
 
 TEST(ControlFrames, AnInputWaitTimesOutAfterAMinimisedSpellAndDropsQueuedEvents) {
@@ -182,18 +182,18 @@ TEST(ControlFrames, ScreenshotsAreNumberedAndAnsweredWhenDelivered) {
     rig.shared().requests.push_back({nlohmann::json::object(), second});
   }
   rig.frame();
-  EXPECT_EQ(rig.app->screenshot_requests, (std::vector<std::uint64_t>{1, 2}));
-  rig.app->screenshot_requests.clear();
-  rig.app->screenshot_events.push_back({2, solid(3, 2, {0, 0, 0, 255})});
+  EXPECT_EQ(control_of(*rig.app).screenshot_requests, (std::vector<std::uint64_t>{1, 2}));
+  control_of(*rig.app).screenshot_requests.clear();
+  control_of(*rig.app).screenshot_events.push_back({2, solid(3, 2, {0, 0, 0, 255})});
   rig.frame();
   const auto got = FrameRig::peek(second);
   ASSERT_TRUE(got && *got);
   EXPECT_EQ((**got)["width"], 3);
   EXPECT_FALSE(FrameRig::peek(first));
-  ASSERT_EQ(rig.app->control->frames.pending.size(), 1u);
+  ASSERT_EQ(control_of(*rig.app).channel->frames.pending.size(), 1u);
   rig.clock += 5.5;
   rig.frame();
-  ASSERT_EQ(rig.app->control->frames.pending.size(), 0u);
+  ASSERT_EQ(control_of(*rig.app).channel->frames.pending.size(), 0u);
   EXPECT_EQ(FrameRig::peek(first),
             Reply(std::unexpected(
                 "the screenshot did not happen within 5 s: the window is not being drawn (it may "

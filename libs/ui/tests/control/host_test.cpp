@@ -84,8 +84,8 @@ TEST(ControlHost, SetAndOpen) {
   const std::string missing = (rig.dir / "gone.pdf").string();
   const Reply gone = rig.host.open(missing);
   ASSERT_FALSE(gone);
-  ASSERT_TRUE(rig.app->notification);
-  EXPECT_EQ(gone.error(), *rig.app->notification);
+  ASSERT_TRUE(rig.app->notice.text);
+  EXPECT_EQ(gone.error(), *rig.app->notice.text);
   EXPECT_NE(gone.error().find("gone.pdf"), std::string::npos) << gone.error();
 }
 
@@ -137,7 +137,7 @@ TEST(ControlHost, CommandsRunOnlyWhenEnabledAndTheListSaysWhich) {
 
   // The combine workspace's own empty history decides undo while it is in front.
   rig.app->active_tab.reset();
-  rig.app->combine->tab.open = rig.app->combine->tab.showing = true;
+  combine_of(*rig.app).tab.open = combine_of(*rig.app).tab.showing = true;
   EXPECT_EQ(rig.host.command("edit.undo"),
             Reply(std::unexpected(std::string("edit.undo is disabled right now"))));
 

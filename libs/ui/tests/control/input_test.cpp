@@ -37,9 +37,9 @@ struct InputRig {
   std::function<void(Ui&)> draw;
   InputRig() {
     app->attach_control(h.ctx());
-    app->control->frames.clock = [this] { return clock; };
+    control_of(*app).channel->frames.clock = [this] { return clock; };
   }
-  FrameShared& shared() { return *app->control->frames.shared; }
+  FrameShared& shared() { return *control_of(*app).channel->frames.shared; }
   void frame() {
     clock += 0.02;
     h.frame(clock, [&](Ui& ui) {

@@ -98,8 +98,8 @@ struct DialogScreen {
   // Opens `bytes` in a new tab that takes the focus.
   folium_engine::DocId open(const std::string& bytes, const std::string& name = "doc.pdf") {
     const bool opened =
-        app->opener
-            ->open_bytes_with_focus(name, std::nullopt, folium_testing::bytes_of(bytes), true)
+        opener_of(*app)
+            .open_bytes_with_focus(name, std::nullopt, folium_testing::bytes_of(bytes), true)
             .has_value();
     EXPECT_TRUE(opened) << name;
     return opened ? app->tabs.back()->view.doc : folium_engine::DocId{};

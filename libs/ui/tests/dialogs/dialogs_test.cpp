@@ -161,7 +161,7 @@ struct AllSix : Rig {
     document_files_of(*app).passwords().password_prompt = folium_ui::PasswordPrompt{.name = "p.pdf"};
     closing_of(*app).pending_close = CloseRequest::window();
     app->dialog_host.link_request = LinkRequest{"https://e.com/", LinkSource::Link};
-    app->update_check.show_updates = true;
+    update_check_of(*app).show_updates = true;
     app->dialog = Dialog{"About"};
     document_files_of(*app).passwords().unlock_prompt = UnlockPrompt{.name = "a.pdf", .doc = app->tabs[0]->view.doc};
     settle();
@@ -187,20 +187,20 @@ TEST(Host, EscapeClosesOnlyTheTopmostLayer) {
   EXPECT_EQ(rig.log, std::vector<std::string>{"resolve_close 2"});
   EXPECT_TRUE(document_files_of(*rig.app).passwords().unlock_prompt && document_files_of(*rig.app).passwords().password_prompt &&
               rig.app->dialog_host.link_request && rig.app->dialog &&
-              rig.app->update_check.show_updates);
+              update_check_of(*rig.app).show_updates);
   // Without it, Escape cancels the permissions prompt only.
   rig.log.clear();
   rig.h.key(loom_ui::gui::Key::Escape);
   rig.draw();
   EXPECT_EQ(rig.log, std::vector<std::string>{"unlock cancelled"});
   EXPECT_TRUE(document_files_of(*rig.app).passwords().password_prompt && rig.app->dialog_host.link_request && rig.app->dialog &&
-              rig.app->update_check.show_updates);
+              update_check_of(*rig.app).show_updates);
   // Next the dialog, then the update dialog, then the link prompt.
   for (int i = 0; i < 2; ++i) rig.draw();
   rig.h.key(loom_ui::gui::Key::Escape);
   rig.draw();
   EXPECT_FALSE(rig.app->dialog);
-  EXPECT_TRUE(rig.app->update_check.show_updates && rig.app->dialog_host.link_request);
+  EXPECT_TRUE(update_check_of(*rig.app).show_updates && rig.app->dialog_host.link_request);
 }
 
 TEST(Host, CloseFlowKeys) {
@@ -533,7 +533,7 @@ TEST(Host, SplitWaitsForAPlanAndClosingCreateImagesDropsTheImport) {
   EXPECT_TRUE(rig.node(Role::Button, "Split").flags.disabled);
   EXPECT_FALSE(rig.node(Role::Button, "Cancel").flags.disabled);
 
-  rig.app->opener->begin_image_import({{"a.png", {1, 2, 3}}});
+  opener_of(*rig.app).begin_image_import({{"a.png", {1, 2, 3}}});
   rig.settle();
   EXPECT_TRUE(rig.images());
   EXPECT_TRUE(rig.node(Role::Button, "Create").label == "Create");
@@ -550,7 +550,7 @@ TEST(Host, SplitWaitsForAPlanAndClosingCreateImagesDropsTheImport) {
 
 TEST(Host, TheImagesDialogCountsItsFilesKeepsTheResolutionInRangeAndGreysTheCustomField) {
   Rig rig;
-  rig.app->opener->begin_image_import({{"a.png", {1, 2, 3}}});
+  opener_of(*rig.app).begin_image_import({{"a.png", {1, 2, 3}}});
   rig.settle();
   EXPECT_TRUE(rig.shows("Selected image files: 1"));
   // The custom field takes input only while its choice is taken.
@@ -593,7 +593,7 @@ TEST(Outcome, RedactionAndHiddenInformationMessages) {
     o.then(dialogs::Stage::WhileOpen, dialogs::confirmed_step(o.dialog));
     dialogs::apply_outcome(*rig.app, o, rig.app->dialog);
     EXPECT_EQ(rig.log, std::vector<std::string>{"edit Apply redactions"});
-    EXPECT_EQ(rig.app->notification, c.message);
+    EXPECT_EQ(rig.app->notice.text, c.message);
   }
   Rig rig;
   using folium_redact::sanitize::Hidden;
@@ -609,7 +609,7 @@ TEST(Outcome, RedactionAndHiddenInformationMessages) {
   o.then(dialogs::Stage::WhileOpen, dialogs::confirmed_step(o.dialog));
   dialogs::apply_outcome(*rig.app, o, o.dialog);
   EXPECT_EQ(kinds, std::vector<Hidden>{Hidden::Comments});
-  EXPECT_EQ(rig.app->notification, "Removed 1 hidden item. Save to remove them from the file.");
+  EXPECT_EQ(rig.app->notice.text, "Removed 1 hidden item. Save to remove them from the file.");
 }
 
 TEST(Outcome, ProtectResetsItsDraftAndAFailedPrintKeepsItsDialog) {
@@ -624,7 +624,7 @@ TEST(Outcome, ProtectResetsItsDraftAndAFailedPrintKeepsItsDialog) {
   o.close = true;
   dialogs::apply_outcome(*rig.app, o, rig.app->dialog);
   EXPECT_EQ(rig.log, std::vector<std::string>{"edit Protect with password"});
-  EXPECT_EQ(rig.app->notification, "Password protection will be applied when you save");
+  EXPECT_EQ(rig.app->notice.text, "Password protection will be applied when you save");
   EXPECT_TRUE(draft.password.empty() && draft.confirm.empty());
   EXPECT_FALSE(draft.protection.copy);
 
@@ -714,7 +714,7 @@ struct Locked : Rig {
 TEST(Password, AWrongOrEmptyPasswordComesBackWithTheRedLineAndTheRightOneOpens) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   Locked rig;
-  rig.app->opener->open_path(rig.path);
+  opener_of(*rig.app).open_path(rig.path);
   ASSERT_TRUE(document_files_of(*rig.app).passwords().password_prompt);
   rig.settle();
   EXPECT_TRUE(rig.shows("Password required"));
@@ -738,7 +738,7 @@ TEST(Password, WithBothPromptsTypingAndEnterReachTheUnlockPromptOnly) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   Locked rig;
   rig.open_doc("open.pdf");
-  rig.app->opener->open_path(rig.path);
+  opener_of(*rig.app).open_path(rig.path);
   document_files_of(*rig.app).passwords().unlock_prompt =
       UnlockPrompt{.name = "open.pdf", .doc = rig.app->tabs[0]->view.doc};
   rig.settle();
@@ -764,7 +764,7 @@ TEST(Password, UnlockOutcomes) {
   Locked rig;
   // Opened with the user password: restricted until the owner password is given.
   auto [name, bytes] = folium_ui::files::read_named(rig.path);
-  ASSERT_TRUE(rig.app->opener->try_open(
+  ASSERT_TRUE(opener_of(*rig.app).try_open(
       "locked.pdf", rig.path, folium_cos::bytes::make_buffer(*bytes), std::string("secret"), true));
   const auto doc = rig.app->tabs.at(0)->view.doc;
   rig.app->dialog_host.services.submit_unlock = nullptr;  // the real one
@@ -783,7 +783,7 @@ TEST(Password, UnlockOutcomes) {
   rig.draw();
   rig.press("Unlock");
   EXPECT_FALSE(document_files_of(*rig.app).passwords().unlock_prompt);
-  EXPECT_EQ(rig.app->notification, "Restrictions lifted");
+  EXPECT_EQ(rig.app->notice.text, "Restrictions lifted");
   EXPECT_FALSE(rig.app->dialog);
 }
 

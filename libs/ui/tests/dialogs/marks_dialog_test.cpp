@@ -67,7 +67,7 @@ TEST(MarksDialog, OkAppliesTheDraftToItsPages) {
   EXPECT_FALSE(rig.app->dialog);
   EXPECT_TRUE(rig.doc().modified);
   EXPECT_EQ(rig.doc().marks, std::vector<folium_edit::MarkKind>{folium_edit::MarkKind::HeaderFooter});
-  EXPECT_EQ(rig.app->notification.value_or(""), "");
+  EXPECT_EQ(rig.app->notice.text.value_or(""), "");
 }
 
 TEST(MarksDialog, EscapeAndCancelApplyNothing) {
@@ -122,7 +122,7 @@ TEST(MarksDialog, ThePictureFileArrivesOnlyForItsOpenDialog) {
   for (const bool still_open : {true, false}) {
     Rig rig;
     std::vector<std::pair<std::string, std::vector<std::string>>> filters;
-    auto& pickers = rig.app->file_dialogs->pickers;
+    auto& pickers = file_dialogs_of(*rig.app).pickers;
     pickers.show = [&](folium_ui::pickers::AskKind, const folium_ui::FileDialogRequest& request) {
       filters = request.filters;
       return folium_ui::pickers::DialogAnswer{folium_ui::pickers::DialogAnswer::State::Paths,
@@ -135,7 +135,7 @@ TEST(MarksDialog, ThePictureFileArrivesOnlyForItsOpenDialog) {
     rig.command("edit.background");
     mu::browse(*rig.app, mu::MarksKind::Background);
     if (!still_open) rig.command("edit.watermark");
-    rig.app->file_dialogs->take_file_dialog_results();
+    file_dialogs_of(*rig.app).take_file_dialog_results();
     ASSERT_EQ(filters.size(), 1u);
     EXPECT_EQ(filters[0].first, "PDF or image");
     EXPECT_EQ(filters[0].second,

@@ -209,7 +209,7 @@ TEST(ReplaceDialog, TheCheckTheClampsAndTheReplacementRange) {
   rig.press("OK");
   EXPECT_FALSE(rig.app->dialog);
   EXPECT_FALSE(rig.draft<dialogs::ReplaceDraft>(DialogId{"ReplacePages"}));
-  EXPECT_EQ(rig.app->session.get(rig.view().doc)->generation, 1u) << rig.app->notification.value_or("");
+  EXPECT_EQ(rig.app->session.get(rig.view().doc)->generation, 1u) << rig.app->notice.text.value_or("");
   // Without a draft the dialog closes itself.
   rig.app->dialog = Dialog{"ReplacePages"};
   rig.settle();
@@ -272,7 +272,7 @@ TEST(RotateDialog, RangeFieldsAndWhatOkRotates) {
   rig.click(Role::MenuItem, "Odd Pages Only");
   EXPECT_EQ(draft.parity, folium_engine::PageParity::Odd);
   rig.press("OK");
-  EXPECT_EQ(rig.app->notification.value_or(""), "No pages match those choices");
+  EXPECT_EQ(rig.app->notice.text.value_or(""), "No pages match those choices");
   EXPECT_EQ(rig.app->session.get(rig.view().doc)->generation, 0u);
 
   // The square page 3 is portrait, not landscape.
@@ -287,7 +287,7 @@ TEST(RotateDialog, RangeFieldsAndWhatOkRotates) {
   rig.click(Role::Button, "Landscape and Portrait Pages");
   rig.click(Role::MenuItem, "Landscape Pages");
   rig.press("OK");
-  EXPECT_EQ(rig.app->notification.value_or(""), "No pages match those choices");
+  EXPECT_EQ(rig.app->notice.text.value_or(""), "No pages match those choices");
   rig.command("page.rotate_dialog");
   EXPECT_EQ(draft.range, 0u) << "the command chooses All again";
   rig.click(Role::CheckBox, "From");

@@ -31,6 +31,7 @@
 #include "dialogs/dialog_screen.hpp"
 #include "folium/ui/panels/dock.hpp"
 #include "folium/ui/comments/prefs.hpp"
+#include "folium/ui/canvas/document_area.hpp"
 
 namespace preferences_tests {
 
@@ -188,18 +189,18 @@ TEST(Preferences, InterfaceSizeListMarksTheStoredSize) {
 TEST(Preferences, DocumentAndViewRowsWriteTheirSettings) {
   Prefs p;
   p.click(Role::CheckBox, "Zoom to page level");
-  EXPECT_EQ(p.app->view_defaults.zoom_kind, 1);
+  EXPECT_EQ(document_area_of(*p.app).view_defaults().zoom_kind, 1);
   // Typing 5 stores the lower end, 8 %, and selects Custom.
   p.act(Role::TextField, "Default zoom", ActionKind::SetValue, "5");
-  EXPECT_FLOAT_EQ(p.app->view_defaults.zoom, 0.08f);
-  EXPECT_EQ(p.app->view_defaults.zoom_kind, 3);
+  EXPECT_FLOAT_EQ(document_area_of(*p.app).view_defaults().zoom, 0.08f);
+  EXPECT_EQ(document_area_of(*p.app).view_defaults().zoom_kind, 3);
   EXPECT_EQ(p.value(Role::TextField, "Default zoom"), "8");
   p.act(Role::TextField, "Default zoom", ActionKind::SetValue, "99999");
-  EXPECT_FLOAT_EQ(p.app->view_defaults.zoom, 64.0f);
+  EXPECT_FLOAT_EQ(document_area_of(*p.app).view_defaults().zoom, 64.0f);
   // Two pages with continuous scrolling are stored as "two-up".
   p.click(Role::CheckBox, "Two-page view");
-  EXPECT_TRUE(p.app->view_defaults.two_up);
-  EXPECT_TRUE(p.app->view_defaults.continuous);
+  EXPECT_TRUE(document_area_of(*p.app).view_defaults().two_up);
+  EXPECT_TRUE(document_area_of(*p.app).view_defaults().continuous);
   EXPECT_EQ(p.settings()["default_layout"], "two-up");
   p.click(Role::CheckBox, "E-Sign");
   EXPECT_EQ(p.app->prefs.default_mode, folium_ui::Mode::Sign);
@@ -225,11 +226,11 @@ TEST(Preferences, TheZoomFieldSelectsCustomFromEitherFit) {
   for (const bool page_first : {false, true}) {
     Prefs p;
     if (page_first) p.click(Role::CheckBox, "Zoom to page level");
-    ASSERT_EQ(p.app->view_defaults.zoom_kind, page_first ? 1 : 0);
+    ASSERT_EQ(document_area_of(*p.app).view_defaults().zoom_kind, page_first ? 1 : 0);
     EXPECT_TRUE(p.node(Role::CheckBox, page_first ? "Zoom to page level" : "Fit to width").flags.selected);
     p.act(Role::TextField, "Default zoom", ActionKind::SetValue, "250");
-    EXPECT_EQ(p.app->view_defaults.zoom_kind, 3) << page_first;
-    EXPECT_FLOAT_EQ(p.app->view_defaults.zoom, 2.5f);
+    EXPECT_EQ(document_area_of(*p.app).view_defaults().zoom_kind, 3) << page_first;
+    EXPECT_FLOAT_EQ(document_area_of(*p.app).view_defaults().zoom, 2.5f);
     EXPECT_TRUE(p.node(Role::CheckBox, "Custom").flags.selected);
     EXPECT_FALSE(p.node(Role::CheckBox, "Fit to width").flags.selected);
     EXPECT_EQ(p.settings()["default_zoom"], "250%");
@@ -253,7 +254,7 @@ TEST(Preferences, ToolsSideAsksTheWorkspaceEvenForTheCurrentSide) {
   EXPECT_TRUE(p.node(Role::Button, "Left").flags.selected);
   p.click(Role::Button, "Left");
   EXPECT_FALSE(dock_of(*p.app).state().workspace.tools_on_right());
-  EXPECT_FALSE(p.app->notification.has_value());
+  EXPECT_FALSE(p.app->notice.text.has_value());
   p.click(Role::Button, "Right");
   EXPECT_TRUE(dock_of(*p.app).state().workspace.tools_on_right());
   p.draw();
@@ -282,7 +283,7 @@ TEST(Preferences, JavaScriptHeadingStaysEnglishAndOkAndEscapeClose) {
   p.click(Role::CheckBox, "Continuous scrolling");
   p.click(Role::Button, "OK");
   EXPECT_FALSE(p.app->dialog.has_value());
-  EXPECT_FALSE(p.app->view_defaults.continuous);
+  EXPECT_FALSE(document_area_of(*p.app).view_defaults().continuous);
   p.app->dialog = Dialog{"Preferences"};
   p.settle();
   p.click(Role::CheckBox, "Slow");
@@ -478,8 +479,8 @@ TEST(PreferencesReading, ModesColoursAndToggles) {
   EXPECT_FALSE(p.find(Role::Button, "Text").has_value());
   EXPECT_TRUE(p.shows("Colours are remapped while rendering; the document itself never changes."));
   p.choose("Replace document colours", "Custom");
-  ASSERT_TRUE(p.app->reading_colors.has_value());
-  EXPECT_EQ(*p.app->reading_colors, (ReadingColors{{0, 0, 0}, {255, 255, 255}, false, true}));
+  ASSERT_TRUE(document_area_of(*p.app).reading_colors().has_value());
+  EXPECT_EQ(*document_area_of(*p.app).reading_colors(), (ReadingColors{{0, 0, 0}, {255, 255, 255}, false, true}));
   EXPECT_EQ(p.value(Role::Button, "Replace document colours"), "Black on white");
   p.choose("Replace document colours", "White on black");
   EXPECT_EQ(p.value(Role::Button, "Text"), "#ffffff");
@@ -491,7 +492,7 @@ TEST(PreferencesReading, ModesColoursAndToggles) {
   p.draw();
   EXPECT_EQ(p.value(Role::Button, "Replace document colours"), "Custom");
   p.choose("Replace document colours", "Off");
-  EXPECT_FALSE(p.app->reading_colors.has_value());
+  EXPECT_FALSE(document_area_of(*p.app).reading_colors().has_value());
   EXPECT_FALSE(p.find(Role::CheckBox, "Change the colour of line art as well as text").has_value());
   EXPECT_TRUE(p.shows("Colours are remapped while rendering; the document itself never changes."));
 }
@@ -513,7 +514,7 @@ TEST(PreferencesReading, EveryOpenTabRendersAgainOnlyWhenItsColoursChanged) {
   p.choose("Replace document colours", "Green on black");
   EXPECT_EQ(rendered_again(), 3u);
   for (const auto& view : views_of(p.app->tabs))
-    EXPECT_EQ(p.app->session.get(view.doc)->render.reading_colors, p.app->reading_colors);
+    EXPECT_EQ(p.app->session.get(view.doc)->render.reading_colors, document_area_of(*p.app).reading_colors());
   mark();
   p.choose("Replace document colours", "Green on black");
   EXPECT_EQ(rendered_again(), 0u);
@@ -527,7 +528,7 @@ TEST(PreferencesReading, EveryOpenTabRendersAgainOnlyWhenItsColoursChanged) {
   p.choose("Replace document colours", "Yellow on black");
   EXPECT_EQ(rendered_again(), 2u);
   for (const auto& view : views_of(p.app->tabs))
-    EXPECT_EQ(p.app->session.get(view.doc)->render.reading_colors, p.app->reading_colors);
+    EXPECT_EQ(p.app->session.get(view.doc)->render.reading_colors, document_area_of(*p.app).reading_colors());
 }
 
 }  // namespace preferences_tests

@@ -167,7 +167,7 @@ struct Rig : folium_ui::testing::DialogScreen {
 
   Rig() {
     each_frame = [this] {
-      if (!app->control) return;
+      if (!control_of(*app).channel) return;
       folium_ui::ControlWindow window(*app);
       folium_ui::control::frame_step(window, h.ctx());
     };
@@ -218,7 +218,7 @@ TEST(ProtectDialog, TypedPasswordsStayOutOfTheRegistryAndApplyProtects) {
   rig.app->attach_control(rig.h.ctx());
   rig.draw();
   rig.draw();
-  auto& shared = *rig.app->control->frames.shared;
+  auto& shared = *control_of(*rig.app).channel->frames.shared;
   const auto listed = folium_ui::control::inspect(shared, nlohmann::json::object());
   ASSERT_TRUE(std::holds_alternative<folium_ui::control::AnswerNow>(listed));
   const std::string inspected = std::get<folium_ui::control::AnswerNow>(listed).value.dump();
@@ -228,7 +228,7 @@ TEST(ProtectDialog, TypedPasswordsStayOutOfTheRegistryAndApplyProtects) {
   EXPECT_FALSE(rig.node(Role::Button, "Apply").flags.disabled);
   rig.click(Role::Button, "Apply");
   EXPECT_FALSE(rig.app->dialog);
-  EXPECT_EQ(rig.app->notification, "Password protection will be applied when you save");
+  EXPECT_EQ(rig.app->notice.text, "Password protection will be applied when you save");
   EXPECT_EQ(rig.protect_draft().password, "");
   EXPECT_EQ(rig.protect_draft().confirm, "");
 
@@ -279,7 +279,7 @@ TEST(ProtectDialog, EditingAtRc4ShowsThePermissionsAndWritesTheirBits) {
   EXPECT_FALSE(rig.node(Role::CheckBox, "Enable copying of text, images, and other content")
                    .flags.toggled);
   rig.click(Role::Button, "Apply");
-  EXPECT_EQ(rig.app->notification, "Password protection will be applied when you save");
+  EXPECT_EQ(rig.app->notice.text, "Password protection will be applied when you save");
 
   const std::string path = rig.saved("editing.pdf");
   // Encrypted, but no password is needed to open it.
@@ -309,12 +309,12 @@ TEST(ProtectCommands, RemoveUnlockAndTheTabsTheyOpen) {
   ASSERT_TRUE(rig.app->execute("protect.remove"));
   ASSERT_TRUE(document_files_of(*rig.app).passwords().unlock_prompt);
   EXPECT_EQ(document_files_of(*rig.app).passwords().unlock_prompt->command, "protect.remove");
-  EXPECT_EQ(rig.app->notification, std::nullopt);
+  EXPECT_EQ(rig.app->notice.text, std::nullopt);
 
   // The permissions password runs the waiting command again: the removal applies.
   document_files_of(*rig.app).passwords().submit_unlock(std::string("owner"));
   EXPECT_FALSE(document_files_of(*rig.app).passwords().unlock_prompt);
-  EXPECT_EQ(rig.app->notification, "Security will be removed when you save");
+  EXPECT_EQ(rig.app->notice.text, "Security will be removed when you save");
   // Unrestricted now, the dialog opens at once.
   ASSERT_TRUE(rig.app->execute("protect.password"));
   EXPECT_EQ(rig.app->dialog, Dialog{"Protect"});
@@ -324,9 +324,9 @@ TEST(ProtectCommands, RemoveUnlockAndTheTabsTheyOpen) {
   EXPECT_EQ(folium_testing::run_tool({"qpdf", "--check", path}).exit_code, 0);
 
   // Nothing to remove any more: no notice of success.
-  rig.app->notification.reset();
+  rig.app->notice.text.reset();
   (void)rig.app->execute("protect.remove");
-  EXPECT_NE(rig.app->notification, "Security will be removed when you save");
+  EXPECT_NE(rig.app->notice.text, "Security will be removed when you save");
 
   ASSERT_TRUE(rig.app->execute("protect.properties"));
   EXPECT_EQ(rig.app->dialog, Dialog::on_page("Properties", "Security"));

@@ -21,6 +21,7 @@
 #include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "loom/ui/gui/harness.hpp"
+#include "folium/ui/chrome/family.hpp"
 
 namespace {
 
@@ -40,11 +41,11 @@ struct Closing : ::testing::Test {
   void SetUp() override {
     closing_of(*app).close_window = [this] { ++window_closes; };
     closing_of(*app).cancel_close = [this] { ++cancels; };
-    app->file_dialogs->pickers.show = [this](pk::AskKind kind, const FileDialogRequest& request) {
+    file_dialogs_of(*app).pickers.show = [this](pk::AskKind kind, const FileDialogRequest& request) {
       asked.emplace_back(kind, request);
       return pk::DialogAnswer{};
     };
-    app->file_dialogs->pickers.start =
+    file_dialogs_of(*app).pickers.start =
         [](std::function<void()> body) -> std::expected<void, std::string> {
       body();
       return {};
@@ -55,7 +56,7 @@ struct Closing : ::testing::Test {
     for (char c : letters) {
       const std::string name = std::string(1, static_cast<char>(std::tolower(c))) + ".pdf";
       folium_testing::write_file(dir / name, folium_testing::blank_pdf());
-      app->opener->open_path((dir / name).string());
+      opener_of(*app).open_path((dir / name).string());
       if (std::isupper(static_cast<unsigned char>(c))) {
         ASSERT_TRUE(app->apply_edit(folium_engine::Edit::SetInfo{"Title", "changed"}));
       }
@@ -77,9 +78,9 @@ TEST_F(Closing, ClosedTabsKeepTheTenNewestPathsAndTheActiveTabFollows) {
   EXPECT_TRUE(app->tabs.empty());
   EXPECT_TRUE(app->session.documents().empty());
   EXPECT_FALSE(app->active_tab);
-  ASSERT_EQ(app->recently_closed.size(), 10u);
-  EXPECT_NE(app->recently_closed.front(), first);
-  EXPECT_EQ(fs::path(app->recently_closed.back()).filename(), "k.pdf");
+  ASSERT_EQ(chrome_of(*app).state().recently_closed.size(), 10u);
+  EXPECT_NE(chrome_of(*app).state().recently_closed.front(), first);
+  EXPECT_EQ(fs::path(chrome_of(*app).state().recently_closed.back()).filename(), "k.pdf");
 
   open_tabs("abcd");
   app->active_tab = 3;
@@ -155,7 +156,7 @@ TEST_F(Closing, AWindowCloseAsksTabByTabAndRecordsTheSessionFirst) {
   ASSERT_TRUE(closing_of(*app).closing_session);
   EXPECT_EQ(closing_of(*app).closing_session->files.size(), 4u);
   answer(CloseChoice::Save);
-  EXPECT_EQ(app->notification, "Saved d.pdf");
+  EXPECT_EQ(app->notice.text, "Saved d.pdf");
   EXPECT_EQ(tabs(), "ac");
   EXPECT_EQ(window_closes, 1);
   EXPECT_TRUE(closing_of(*app).closing_confirmed);
@@ -176,7 +177,7 @@ TEST_F(Closing, CancelEndsTheFlowAndForgetsTheRecordedSession) {
 }
 
 TEST_F(Closing, SavingAnXmlOrPathlessTabAsksForANameAndCancelKeepsItOpen) {
-  ASSERT_TRUE(app->opener->open_bytes_with_focus(
+  ASSERT_TRUE(opener_of(*app).open_bytes_with_focus(
       "Nota.XML", std::nullopt,
       [] {
         const auto s = folium_testing::blank_pdf();
@@ -190,7 +191,7 @@ TEST_F(Closing, SavingAnXmlOrPathlessTabAsksForANameAndCancelKeepsItOpen) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].first, pk::AskKind::SaveFile);
   EXPECT_EQ(asked[0].second.file_name, "Nota.pdf");
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
   EXPECT_EQ(app->tabs.size(), 1u);
   EXPECT_FALSE(closing_of(*app).pending_close);
 }
@@ -226,7 +227,7 @@ TEST_F(Closing, KeysAnswerTheQuestionWithLogicalModifiers) {
     EXPECT_EQ(closing_of(*app).pending_close.has_value(), c.pending)
         << static_cast<int>(c.key) << " " << c.mods;
     if (c.key == loom_ui::gui::Key::Enter) {
-      EXPECT_EQ(app->notification, "Saved b.pdf");
+      EXPECT_EQ(app->notice.text, "Saved b.pdf");
       EXPECT_EQ(tabs(), "");
     } else {
       EXPECT_EQ(tabs(), c.left) << static_cast<int>(c.key) << " " << c.mods;
@@ -239,7 +240,7 @@ TEST_F(Closing, TheRevertDialogsConfirmationReverts) {
   open_tabs("A");
   ASSERT_TRUE(app->has_unsaved_work(0));
   folium_ui::dialogs::services(*app).revert_active();
-  EXPECT_EQ(app->notification, "Reverted to the last saved version");
+  EXPECT_EQ(app->notice.text, "Reverted to the last saved version");
   EXPECT_FALSE(app->has_unsaved_work(0));
 }
 
@@ -247,16 +248,16 @@ TEST_F(Closing, RevertAndReloadReplaceTheDocumentOrSayWhyNot) {
   open_tabs("A");
   ASSERT_TRUE(app->has_unsaved_work(0));
   closing_of(*app).revert_active();
-  EXPECT_EQ(app->notification, "Reverted to the last saved version");
+  EXPECT_EQ(app->notice.text, "Reverted to the last saved version");
   EXPECT_FALSE(app->has_unsaved_work(0));
 
   const std::string junk = "not a pdf at all";
   closing_of(*app).reload_view(
       0, folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(junk.begin(), junk.end())));
-  ASSERT_TRUE(app->notification);
+  ASSERT_TRUE(app->notice.text);
   EXPECT_TRUE(
-      app->notification->starts_with("Couldn't reload a.pdf: the file is not a readable PDF: "))
-      << *app->notification;
+      app->notice.text->starts_with("Couldn't reload a.pdf: the file is not a readable PDF: "))
+      << *app->notice.text;
   EXPECT_EQ(app->tabs.size(), 1u);
 
   const std::string two = folium_testing::write_pdf(

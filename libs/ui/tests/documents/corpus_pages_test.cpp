@@ -30,7 +30,7 @@ TEST(CorpusPages, TheFirstPageOfEveryFileEndsAsImageOrFailure) {
   double now = 0;
   for (const auto& file : files) {
     auto app = folium_ui::FoliumApp::create();
-    app->opener->open_path(file.string());
+    opener_of(*app).open_path(file.string());
     if (app->tabs.empty() || document_files_of(*app).passwords().password_prompt) {
       ++not_opened;  // refused or locked: no tab, nothing to paint
       continue;

@@ -126,7 +126,7 @@ struct Watching : ::testing::Test {
   std::string open(const std::string& name, int pages = 1) {
     const auto path = dir / name;
     folium_testing::write_file(path, folium_testing::blank_pdf(pages));
-    app->opener->open_path(path.string());
+    opener_of(*app).open_path(path.string());
     return path.string();
   }
   // Runs the frame's watch step until `done` or `seconds` have passed.
@@ -216,7 +216,7 @@ TEST_F(Watching, AClosedTabDropsItsStampAndAGoneFileCannotBeReloaded) {
   fs::remove(a);
   document_files_of(*app).watch().reload_request = app->tabs[0]->view.doc;
   file_watch::watch_files(*app);
-  EXPECT_EQ(app->notification,
+  EXPECT_EQ(app->notice.text,
             std::optional<std::string>("Couldn't read a.pdf: No such file or directory"));
   EXPECT_EQ(app->tabs.size(), 1u);
 }

@@ -41,19 +41,19 @@ struct FormData : ::testing::Test {
   scripted_pickers::Asked asked;
   std::vector<pk::DialogAnswer> answers;
 
-  void SetUp() override { scripted_pickers::install(app->file_dialogs->pickers, asked, answers); }
+  void SetUp() override { scripted_pickers::install(file_dialogs_of(*app).pickers, asked, answers); }
   void answer(std::vector<std::string> paths) { answers.push_back(scripted_pickers::paths(std::move(paths))); }
   void open(const std::string& name, std::vector<std::uint8_t> bytes = noted_form()) {
-    ASSERT_TRUE(app->opener->open_bytes_with_focus(name, std::nullopt, std::move(bytes), true));
+    ASSERT_TRUE(opener_of(*app).open_bytes_with_focus(name, std::nullopt, std::move(bytes), true));
   }
   // Runs the command with the dialog answering `paths`, then the frame's delivery.
   void run(std::string_view id, std::vector<std::string> paths) {
     answer(std::move(paths));
     app->execute(id);
-    app->file_dialogs->take_file_dialog_results();
+    file_dialogs_of(*app).take_file_dialog_results();
   }
   std::string path(std::string_view name) const { return (dir / name).string(); }
-  std::string notice() const { return app->notification.value_or("<none>"); }
+  std::string notice() const { return app->notice.text.value_or("<none>"); }
 };
 
 TEST(FormDataNames, ProposedNamesAndChosenFormats) {
@@ -145,7 +145,7 @@ TEST_F(FormData, AnImportPickedWhileTheDocumentChangedDoesNothing) {
   answer({path("in.xfdf")});
   app->execute("comment.import");
   ASSERT_TRUE(app->apply_edit(folium_engine::Edit{folium_engine::Edit::InsertBlankPage{1, 612, 792}}));
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
   EXPECT_EQ(notice(), "The document changed while you were choosing a file, so nothing was changed.");
 }
 
@@ -162,19 +162,19 @@ TEST_F(FormData, MergeReadsEveryFileThenAsksWhereToSave) {
   answer({path("a.xfdf"), path("b.xfdf")});
   answer({path("report.csv")});
   app->execute("form.merge_data");
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
   ASSERT_EQ(asked.size(), 3u);
   EXPECT_EQ(asked[2].second.title, "Save the spreadsheet");
   EXPECT_EQ(asked[2].second.file_name, "report.csv");
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
   EXPECT_EQ(notice(), "Merged 2 files into " + path("report.csv"));
   EXPECT_EQ(folium_testing::read_file(path("report.csv")), "N\n1\n2\n");
 
   answer({path("a.xfdf")});
   answer({path("one.csv")});
   app->execute("form.merge_data");
-  app->file_dialogs->take_file_dialog_results();
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
   EXPECT_EQ(notice(), "Merged 1 file into " + path("one.csv"));
 
   folium_testing::write_file(path("c.csv"), "N\n3\n");
@@ -185,8 +185,8 @@ TEST_F(FormData, MergeReadsEveryFileThenAsksWhereToSave) {
 TEST_F(FormData, EachCommandWaitsForAnOpenFileDialog) {
   open("doc.pdf");
   for (const char* id : {"form.export_data", "comment.export", "form.import_data", "comment.import", "form.merge_data"}) {
-    app->file_dialogs->pickers.busy->store(true);
-    app->notification.reset();
+    file_dialogs_of(*app).pickers.busy->store(true);
+    app->notice.text.reset();
     app->execute(id);
     EXPECT_EQ(notice(), "Another file dialog is still open. Finish with it first.") << id;
   }

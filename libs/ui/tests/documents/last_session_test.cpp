@@ -53,7 +53,7 @@ TEST_F(LastSession, RecordsSixtyFourTabsWithPagesAndReopensThem) {
   std::vector<std::string> paths;
   for (int i = 0; i < 70; ++i) {
     paths.push_back(file("f" + std::to_string(i) + ".pdf", 3));
-    app->opener->open_path(paths.back());
+    opener_of(*app).open_path(paths.back());
   }
   app->tabs[1]->view.page = 2;
   app->active_tab = 1;
@@ -73,9 +73,9 @@ TEST_F(LastSession, RecordsSixtyFourTabsWithPagesAndReopensThem) {
 
 TEST_F(LastSession, AFilelessTabIsNotRecordedAndOffWritesNull) {
   app->prefs.reopen_last_session = true;
-  app->opener->open_path(file("a.pdf"));
+  opener_of(*app).open_path(file("a.pdf"));
   const std::string body = folium_testing::blank_pdf();
-  ASSERT_TRUE(app->opener->open_created_bytes(
+  ASSERT_TRUE(opener_of(*app).open_created_bytes(
       "new.pdf",
       folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(body.begin(), body.end()))));
   const auto record = last_session::open_session(*app);
@@ -125,10 +125,10 @@ TEST_F(LastSession, SkipsCommandLineFilesCopiesOnOfferAndOpenTabs) {
   document_files_of(*app).sessions().last.files = {{cli, 0}, {copied, 0}, {open_now, 0}, {plain, 0}};
   document_files_of(*app).sessions().last.active = plain;
   document_files_of(*app).recovery().metas.push_back({"1-1-1", "copied.pdf", copied, 1, false});
-  app->opener->open_path(open_now);
+  opener_of(*app).open_path(open_now);
   app->active_tab.reset();
   last_session::reopen_last_files(*app, {cli});
-  app->opener->open_path(cli);  // the creator then opens the command line's files
+  opener_of(*app).open_path(cli);  // the creator then opens the command line's files
   EXPECT_EQ(open_paths(*app), (std::vector<std::string>{open_now, plain, cli}));
 }
 
@@ -170,7 +170,7 @@ TEST_F(LastSession, OnlyTheFirstPasswordPromptIsKept) {
 TEST_F(LastSession, QuittingWritesTheRecordTakenWhenTheCloseBegan) {
   app->prefs.reopen_last_session = true;
   const std::string a = file("a.pdf");
-  app->opener->open_path(a);
+  opener_of(*app).open_path(a);
   document_files_of(*app).sessions().stored =
       last_session::open_session(*app);       // the close flow, before it closes any tab
   document_files_of(*app).sessions().stored_current = true;         // quitting

@@ -36,6 +36,8 @@
 #include "folium/ui/panels/dock.hpp"
 #include "folium/ui/documents/family.hpp"
 #include "held_jobs.hpp"
+#include "folium/ui/canvas/document_area.hpp"
+#include "folium/ui/home/family.hpp"
 
 namespace {
 
@@ -63,10 +65,10 @@ struct Opening : ::testing::Test {
 TEST_F(Opening, XmlExtensionGoesToTheXmlViewerOnly) {
   std::vector<std::string> xml;
   app->seams.open_xml_path = [&](const std::string& p) { xml.push_back(p); };
-  app->opener->open_path(write("report.XML", "<x/>"));
+  opener_of(*app).open_path(write("report.XML", "<x/>"));
   EXPECT_EQ(xml.size(), 1u);
-  app->opener->open_path(write("report.xml.pdf", folium_testing::blank_pdf()));
-  app->opener->open_path(write(".xml", folium_testing::blank_pdf()));
+  opener_of(*app).open_path(write("report.xml.pdf", folium_testing::blank_pdf()));
+  opener_of(*app).open_path(write(".xml", folium_testing::blank_pdf()));
   EXPECT_EQ(xml.size(), 1u);
   EXPECT_EQ(app->tabs.size(), 2u);
   EXPECT_TRUE(folium_ui::is_xml_path("a/b.xMl"));
@@ -76,19 +78,19 @@ TEST_F(Opening, XmlExtensionGoesToTheXmlViewerOnly) {
 
 TEST_F(Opening, APathTwiceActivatesItsTabWithOneRecentEntryAndStamps) {
   const std::string path = write("tiny.pdf", folium_testing::blank_pdf(2));
-  app->opener->open_path(path);
-  app->opener->open_path(write("other.pdf", folium_testing::blank_pdf()));
+  opener_of(*app).open_path(path);
+  opener_of(*app).open_path(write("other.pdf", folium_testing::blank_pdf()));
   ASSERT_EQ(app->tabs.size(), 2u);
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(1));
   // The same file again, by its path or another spelling of it: its tab comes forward.
-  app->opener->open_path(path);
+  opener_of(*app).open_path(path);
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(0));
   app->active_tab = 1;
-  app->opener->open_path(dir.path().string() + "/./tiny.pdf");
+  opener_of(*app).open_path(dir.path().string() + "/./tiny.pdf");
   ASSERT_EQ(app->tabs.size(), 2u);
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(0));
-  ASSERT_EQ(app->recent.size(), 2u);
-  EXPECT_EQ(app->recent[1], (folium_ui::RecentFile{
+  ASSERT_EQ(home_of(*app).recent().size(), 2u);
+  EXPECT_EQ(home_of(*app).recent()[1], (folium_ui::RecentFile{
                                 "tiny.pdf", path, 2,
                                 static_cast<std::uint64_t>(folium_testing::blank_pdf(2).size())}));
   EXPECT_TRUE(app->document_requested);
@@ -103,17 +105,17 @@ TEST_F(Opening, APathTwiceActivatesItsTabWithOneRecentEntryAndStamps) {
   EXPECT_FALSE(folium_ui::file_watch::Stamp::at(dir.path().string()));
   // Switching to the open path does not add a tab.
   app->active_tab = 1;
-  app->opener->open_recent(path);
+  opener_of(*app).open_recent(path);
   EXPECT_EQ(app->tabs.size(), 2u);
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(0));
 }
 
 TEST_F(Opening, RecentListKeepsTheTwelveNewest) {
   for (int i = 0; i < 13; ++i)
-    app->opener->open_path(write("f" + std::to_string(i) + ".pdf", folium_testing::blank_pdf()));
-  ASSERT_EQ(app->recent.size(), 12u);
-  EXPECT_EQ(app->recent.front().name, "f12.pdf");
-  EXPECT_EQ(app->recent.back().name, "f1.pdf");
+    opener_of(*app).open_path(write("f" + std::to_string(i) + ".pdf", folium_testing::blank_pdf()));
+  ASSERT_EQ(home_of(*app).recent().size(), 12u);
+  EXPECT_EQ(home_of(*app).recent().front().name, "f12.pdf");
+  EXPECT_EQ(home_of(*app).recent().back().name, "f1.pdf");
 }
 
 TEST_F(Opening, PasswordProtectedFileGivesAPrompt) {
@@ -123,26 +125,26 @@ TEST_F(Opening, PasswordProtectedFileGivesAPrompt) {
   auto r =
       folium_testing::run_tool({"qpdf", "--encrypt", "user", "owner", "256", "--", plain, locked});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  app->opener->open_path(locked);
+  opener_of(*app).open_path(locked);
   EXPECT_TRUE(app->tabs.empty());
-  EXPECT_TRUE(app->recent.empty());
-  EXPECT_FALSE(app->notification);
+  EXPECT_TRUE(home_of(*app).recent().empty());
+  EXPECT_FALSE(app->notice.text);
   ASSERT_TRUE(document_files_of(*app).passwords().password_prompt);
   EXPECT_EQ(document_files_of(*app).passwords().password_prompt->name, "locked.pdf");
   EXPECT_EQ(document_files_of(*app).passwords().password_prompt->path, std::optional<std::string>(locked));
   EXPECT_FALSE(document_files_of(*app).passwords().password_prompt->error);
 
   auto bytes = document_files_of(*app).passwords().password_prompt->bytes;
-  ASSERT_TRUE(app->opener->try_open("locked.pdf", locked, bytes, std::string("nope"), true));
+  ASSERT_TRUE(opener_of(*app).try_open("locked.pdf", locked, bytes, std::string("nope"), true));
   ASSERT_TRUE(document_files_of(*app).passwords().password_prompt);
   EXPECT_EQ(document_files_of(*app).passwords().password_prompt->error,
             std::optional<std::string>("Incorrect password. Try again."));
   EXPECT_TRUE(app->tabs.empty());
 
-  ASSERT_TRUE(app->opener->try_open("locked.pdf", locked, bytes, std::string("user"), true));
+  ASSERT_TRUE(opener_of(*app).try_open("locked.pdf", locked, bytes, std::string("user"), true));
   EXPECT_FALSE(document_files_of(*app).passwords().password_prompt);
   EXPECT_EQ(app->tabs.size(), 1u);
-  EXPECT_EQ(app->recent.size(), 1u);
+  EXPECT_EQ(home_of(*app).recent().size(), 1u);
 }
 
 TEST_F(Opening, ImagesAndTextAreConvertedIntoUnsavedTabs) {
@@ -156,7 +158,7 @@ TEST_F(Opening, ImagesAndTextAreConvertedIntoUnsavedTabs) {
         folium_cos::bytes::make_buffer(bytes_of(folium_testing::blank_pdf())));
   };
   for (const std::string name : {"scan.png", "scan"}) {
-    app->opener->open_path(write(name, "not really an image"));
+    opener_of(*app).open_path(write(name, "not really an image"));
     ASSERT_FALSE(app->tabs.empty());
     const auto* doc = app->session.get(app->tabs.back()->view.doc);
     ASSERT_NE(doc, nullptr);
@@ -165,26 +167,26 @@ TEST_F(Opening, ImagesAndTextAreConvertedIntoUnsavedTabs) {
     EXPECT_TRUE(doc->modified);
   }
   EXPECT_EQ(converted, (std::vector<std::string>{"scan.png", "scan"}));
-  EXPECT_TRUE(app->recent.empty());
+  EXPECT_TRUE(home_of(*app).recent().empty());
 }
 
 // The application's own hooks: an image or text file opens as the PDF made of it.
 TEST_F(Opening, TheInstalledHooksOpenTextAndPicturesAsPdfs) {
-  app->opener->open_path(write("notes.txt", "first line\nsecond line\n"));
+  opener_of(*app).open_path(write("notes.txt", "first line\nsecond line\n"));
   ASSERT_EQ(app->tabs.size(), 1u);
   const auto* doc = app->session.get(app->tabs.back()->view.doc);
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->name, "notes.pdf");
   EXPECT_TRUE(doc->modified);
   // A file that is neither is tried as a PDF and refused as one.
-  app->opener->open_path(write("README", "plain words"));
+  opener_of(*app).open_path(write("README", "plain words"));
   EXPECT_EQ(app->tabs.size(), 1u);
-  EXPECT_TRUE(app->notification.value_or("").starts_with("Couldn't open README"))
-      << app->notification.value_or("");
+  EXPECT_TRUE(app->notice.text.value_or("").starts_with("Couldn't open README"))
+      << app->notice.text.value_or("");
 }
 
 TEST_F(Opening, BlankAndClipboardDocuments) {
-  app->opener->create_blank();
+  opener_of(*app).create_blank();
   ASSERT_EQ(app->tabs.size(), 1u);
   const auto* blank = app->session.get(app->tabs.back()->view.doc);
   ASSERT_NE(blank, nullptr);
@@ -195,18 +197,18 @@ TEST_F(Opening, BlankAndClipboardDocuments) {
 
   std::string clipboard = "  \n\t ";
   app->shell.paste_text = [&] { return clipboard; };
-  app->opener->create_from_clipboard();
-  EXPECT_EQ(app->notification.value_or(""), "The clipboard has no image or text");
+  opener_of(*app).create_from_clipboard();
+  EXPECT_EQ(app->notice.text.value_or(""), "The clipboard has no image or text");
   EXPECT_EQ(app->tabs.size(), 1u);
   clipboard = "\n\nhello\n";
-  app->opener->create_from_clipboard();
+  opener_of(*app).create_from_clipboard();
   ASSERT_EQ(app->tabs.size(), 2u);
   EXPECT_EQ(app->session.get(app->tabs.back()->view.doc)->name, "Clipboard.pdf");
   // An image wins over text.
-  app->opener->paste_image = [] {
+  opener_of(*app).paste_image = [] {
     return std::optional(folium_ui::create_ui::ClipContent::Image{1, 1, {255, 0, 0, 255}});
   };
-  app->opener->create_from_clipboard();
+  opener_of(*app).create_from_clipboard();
   ASSERT_EQ(app->tabs.size(), 3u);
 
   using Clip = folium_ui::create_ui::ClipContent;
@@ -217,9 +219,9 @@ TEST_F(Opening, BlankAndClipboardDocuments) {
               {{2, 1, {1, 2, 3, 4, 5, 6, 7}}, "the clipboard image is empty or malformed"},
               {{std::size_t{1} << 33, 1, {}}, "number too large to fit in target type"}};
   for (auto& row : rows)
-    EXPECT_EQ(app->opener->create_from_clip(Clip{row.image}),
+    EXPECT_EQ(opener_of(*app).create_from_clip(Clip{row.image}),
               std::optional<std::string>(row.error));
-  EXPECT_EQ(app->opener->create_from_clip(Clip{Clip::Text{"\xE4\xB8\xAD"}})
+  EXPECT_EQ(opener_of(*app).create_from_clip(Clip{Clip::Text{"\xE4\xB8\xAD"}})
                 .value_or("")
                 .find("can't draw"),
             std::string("the standard fonts ").size());
@@ -237,20 +239,20 @@ TEST_F(Opening, ImageImportNamesAndResolution) {
   EXPECT_EQ(names({".png"}), ".pdf");
   EXPECT_EQ(names({"a.png", "b.png"}), "Images.pdf");
 
-  app->opener->begin_image_import({});
+  opener_of(*app).begin_image_import({});
   EXPECT_FALSE(images(*app));
   EXPECT_FALSE(app->dialog);
   const std::string png(
       "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\x02\x58\0\0\x01\x2C\x08\x00\0\0\0", 29);
   const auto first = write("a.png", png);
   const auto refused =
-      app->opener->begin_image_import_paths({first, (dir / "missing.png").string()});
+      opener_of(*app).begin_image_import_paths({first, (dir / "missing.png").string()});
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->shown().rfind("Couldn't read ", 0), 0u);
   EXPECT_FALSE(images(*app));
-  EXPECT_EQ(app->opener->begin_image_import_paths({}), std::nullopt);
+  EXPECT_EQ(opener_of(*app).begin_image_import_paths({}), std::nullopt);
   EXPECT_FALSE(images(*app));
-  EXPECT_EQ(app->opener->begin_image_import_paths({first}), std::nullopt);
+  EXPECT_EQ(opener_of(*app).begin_image_import_paths({first}), std::nullopt);
   ASSERT_TRUE(images(*app));
   EXPECT_EQ(images(*app)->files.size(), 1u);
   EXPECT_EQ(images(*app)->files[0].first, "a.png");
@@ -284,27 +286,27 @@ TEST_F(Opening, ConvertingIntoAFolderWritesEachFileUnderAnUnusedName) {
   fs::create_directory(out);
   folium_testing::write_file(out / "report.pdf", "kept");
   std::vector<std::string> titles;
-  app->file_dialogs->pickers.show = [&](pk::AskKind kind,
+  file_dialogs_of(*app).pickers.show = [&](pk::AskKind kind,
                                         const folium_ui::FileDialogRequest& request) {
     EXPECT_EQ(kind, pk::AskKind::PickFolder);
     titles.push_back(request.title);
     return pk::DialogAnswer{pk::DialogAnswer::State::Paths, {out.string()}};
   };
-  app->file_dialogs->pickers.start =
+  file_dialogs_of(*app).pickers.start =
       [](std::function<void()> body) -> std::expected<void, std::string> {
     body();
     return {};
   };
-  app->opener->convert_to_folder(
+  opener_of(*app).convert_to_folder(
       {write("Scan.TXT", "first"), write("scan.txt", "second"), write("report.txt", "third"),
              write("report.final.txt", "fourth"), write("two.pdf", folium_testing::blank_pdf(2)),
              (dir / "gone.txt").string()});
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
   EXPECT_EQ(titles, (std::vector<std::string>{"Choose a folder for the exported files"}));
   // The last message replaces the count of written files in the one notification slot.
-  ASSERT_TRUE(app->notification);
-  EXPECT_TRUE(app->notification->starts_with("Left out: two.pdf (already a PDF), gone.txt ("))
-      << *app->notification;
+  ASSERT_TRUE(app->notice.text);
+  EXPECT_TRUE(app->notice.text->starts_with("Left out: two.pdf (already a PDF), gone.txt ("))
+      << *app->notice.text;
   EXPECT_EQ(folium_testing::read_file(out / "report.pdf"), "kept");
   for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
            {"Scan.pdf", "first"}, {"scan (2).pdf", "second"}, {"report (2).pdf", "third"},
@@ -318,22 +320,22 @@ TEST_F(Opening, ConvertingIntoAFolderWritesEachFileUnderAnUnusedName) {
   EXPECT_FALSE(fs::exists(out / "two.pdf"));
   EXPECT_FALSE(fs::exists(out / "gone.pdf"));
   // Only written files: the count is the notification.
-  app->notification.reset();
-  app->opener->convert_to_folder({write("notes.txt", "n")});
-  app->file_dialogs->take_file_dialog_results();
-  EXPECT_EQ(app->notification, "Wrote 1 files to " + out.string());
+  app->notice.text.reset();
+  opener_of(*app).convert_to_folder({write("notes.txt", "n")});
+  file_dialogs_of(*app).take_file_dialog_results();
+  EXPECT_EQ(app->notice.text, "Wrote 1 files to " + out.string());
 }
 
 TEST_F(Opening, CreatingOnePdfCombinesThePickedFilesInOrder) {
   const auto create_pdf_from_files = [this](const std::vector<std::string>& paths) {
-    app->opener->create_pdf_from_files(paths);
+    opener_of(*app).create_pdf_from_files(paths);
   };
   const std::string two = write("two.pdf", folium_testing::blank_pdf(2));
   const std::string notes = write("notes.txt", "some notes");
   const std::string odd = write("odd.heic", "\x01\x02 not a picture");
   create_pdf_from_files({two, odd, notes});
   ASSERT_EQ(app->tabs.size(), 1u);
-  EXPECT_EQ(app->notification, "Created a PDF from 2 files; left out: odd.heic");
+  EXPECT_EQ(app->notice.text, "Created a PDF from 2 files; left out: odd.heic");
   EXPECT_TRUE(app->tabs[0]->view.organize_grid);
   const auto* doc = app->session.get(app->tabs[0]->view.doc);
   ASSERT_NE(doc, nullptr);
@@ -345,36 +347,36 @@ TEST_F(Opening, CreatingOnePdfCombinesThePickedFilesInOrder) {
   EXPECT_EQ(doc->info.outline[1].page, std::optional<std::size_t>(2));
 
   create_pdf_from_files({two});
-  EXPECT_EQ(app->notification, "Created a PDF from 1 files");
+  EXPECT_EQ(app->notice.text, "Created a PDF from 1 files");
   create_pdf_from_files({odd});
-  EXPECT_EQ(app->notification,
+  EXPECT_EQ(app->notice.text,
             "None of those files can be made into a PDF; use PDFs, images or .txt files");
   create_pdf_from_files({two, (dir / "gone.pdf").string()});
-  EXPECT_EQ(app->notification, "Couldn't read gone.pdf: No such file or directory");
+  EXPECT_EQ(app->notice.text, "Couldn't read gone.pdf: No such file or directory");
   EXPECT_EQ(app->tabs.size(), 2u);
-  app->notification.reset();
+  app->notice.text.reset();
   create_pdf_from_files({});
-  EXPECT_FALSE(app->notification);
+  EXPECT_FALSE(app->notice.text);
 }
 
 TEST_F(Opening, UnreadableFilesAndBytesBecomeTheNotification) {
-  app->opener->open_path(write("notes.bin", "just some notes"));
-  ASSERT_TRUE(app->notification);
+  opener_of(*app).open_path(write("notes.bin", "just some notes"));
+  ASSERT_TRUE(app->notice.text);
   EXPECT_TRUE(
-      app->notification->starts_with("Couldn't open notes.bin: the file is not a readable PDF: "))
-      << *app->notification;
-  app->opener->open_path((dir / "a.pdf").string());
-  EXPECT_EQ(app->notification, "Couldn't read a.pdf: No such file or directory");
-  app->opener->open_path(dir.path().string() + "/");
+      app->notice.text->starts_with("Couldn't open notes.bin: the file is not a readable PDF: "))
+      << *app->notice.text;
+  opener_of(*app).open_path((dir / "a.pdf").string());
+  EXPECT_EQ(app->notice.text, "Couldn't read a.pdf: No such file or directory");
+  opener_of(*app).open_path(dir.path().string() + "/");
   // A FIFO with no writer must not hold the frame.
   const std::string fifo = (dir / "pipe.pdf").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  app->opener->open_path(fifo);
-  EXPECT_EQ(app->notification, "Couldn't read pipe.pdf: not a regular file");
-  app->opener->open_path("/dev/null");
-  EXPECT_EQ(app->notification, "Couldn't read null: not a regular file");
+  opener_of(*app).open_path(fifo);
+  EXPECT_EQ(app->notice.text, "Couldn't read pipe.pdf: not a regular file");
+  opener_of(*app).open_path("/dev/null");
+  EXPECT_EQ(app->notice.text, "Couldn't read null: not a regular file");
   EXPECT_TRUE(app->tabs.empty());
-  EXPECT_TRUE(app->recent.empty());
+  EXPECT_TRUE(home_of(*app).recent().empty());
 }
 
 TEST_F(Opening, TheInitialViewShapesTheNewTab) {
@@ -384,15 +386,15 @@ TEST_F(Opening, TheInitialViewShapesTheNewTab) {
   std::string path = write("three.pdf", folium_testing::blank_pdf(3));
 
   initial.zoom = InitialView::ZoomKind::FitH;
-  app->view_defaults.zoom_kind = 1;
-  app->opener->open_path(path);
+  document_area_of(*app).view_defaults().zoom_kind = 1;
+  opener_of(*app).open_path(path);
   EXPECT_EQ(app->tabs.back()->view.fit, folium_ui::canvas::Fit::Width);
 
   initial.zoom = InitialView::ZoomKind::Percent;
   initial.percent = 150;
   initial.page = 3;  // past the end: ignored
   path = write("three-b.pdf", folium_testing::blank_pdf(3));
-  app->opener->open_path(path);
+  opener_of(*app).open_path(path);
   EXPECT_FALSE(app->tabs.back()->view.fit);
   EXPECT_FLOAT_EQ(app->tabs.back()->view.zoom, 1.5f);
   EXPECT_EQ(app->tabs.back()->view.page, 0u);
@@ -402,7 +404,7 @@ TEST_F(Opening, TheInitialViewShapesTheNewTab) {
   initial.page = 2;
   initial.page_mode = InitialView::PageMode::Thumbnails;
   path = write("three-c.pdf", folium_testing::blank_pdf(3));
-  app->opener->open_path(path);
+  opener_of(*app).open_path(path);
   const auto& v = app->tabs.back()->view;
   EXPECT_EQ(v.layout, folium_ui::canvas::PageLayout::TwoUp);
   EXPECT_TRUE(v.continuous);
@@ -412,18 +414,18 @@ TEST_F(Opening, TheInitialViewShapesTheNewTab) {
 }
 
 TEST_F(Opening, WithoutFocusTheTabModeAndPanelStay) {
-  app->opener->open_path(write("a.pdf", folium_testing::blank_pdf()));
+  opener_of(*app).open_path(write("a.pdf", folium_testing::blank_pdf()));
   app->prefs.default_mode = folium_ui::Mode::Edit;
   app->mode = folium_ui::Mode::Sign;
   dock_of(*app).state().right.reset();
-  ASSERT_TRUE(app->opener->open_bytes_with_focus("b.pdf", std::nullopt,
+  ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("b.pdf", std::nullopt,
                                                  bytes_of(folium_testing::blank_pdf()), false));
   EXPECT_EQ(app->tabs.size(), 2u);
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(0));
   EXPECT_EQ(app->mode, folium_ui::Mode::Sign);
   EXPECT_FALSE(dock_of(*app).state().right);
   // With focus the default mode comes back.
-  ASSERT_TRUE(app->opener->open_bytes_with_focus("c.pdf", std::nullopt,
+  ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("c.pdf", std::nullopt,
                                                  bytes_of(folium_testing::blank_pdf()), true));
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(2));
   EXPECT_EQ(app->mode, folium_ui::Mode::Edit);
@@ -437,7 +439,7 @@ TEST_F(Opening, ALargeFileIsReadIntoMappedBytesThatItsChangesOnDiskLeaveAlone) {
        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
            "\nendstream"});
   const std::string path = write("large.pdf", pdf);
-  app->opener->open_path(path);
+  opener_of(*app).open_path(path);
   ASSERT_EQ(app->tabs.size(), 1u);
   const auto* doc = app->session.get(app->tabs.back()->view.doc);
   ASSERT_TRUE(doc);
@@ -477,29 +479,29 @@ TEST_F(Opening, FilesOpenedOnJobsComeInOrderOnceTheirJobsHaveRun) {
   std::vector<std::function<void()>> held;
   folium_ui::testing::hold_jobs(app->jobs, held);
   // Without the switch the file opens at once.
-  app->opener->open_path_later(write("now.pdf", folium_testing::blank_pdf(1)));
+  opener_of(*app).open_path_later(write("now.pdf", folium_testing::blank_pdf(1)));
   ASSERT_EQ(app->tabs.size(), 1u);
   EXPECT_TRUE(held.empty());
-  EXPECT_TRUE(app->opener->opening().empty());
+  EXPECT_TRUE(opener_of(*app).opening().empty());
 
-  app->opener->open_on_jobs = true;
+  opener_of(*app).open_on_jobs = true;
   const std::string pdf = write("long.pdf", folium_testing::blank_pdf(3));
   const std::string gone = (dir / "gone.pdf").string();
   const std::string text = write("notes.txt", "A line of notes.\n");
-  for (const auto& path : {pdf, gone, text, pdf}) app->opener->open_path_later(path);
+  for (const auto& path : {pdf, gone, text, pdf}) opener_of(*app).open_path_later(path);
   ASSERT_EQ(held.size(), 3u);  // the same file is asked for once
-  EXPECT_EQ(app->opener->opening(),
+  EXPECT_EQ(opener_of(*app).opening(),
             (std::vector<std::string>{"long.pdf", "gone.pdf", "notes.txt"}));
-  app->opener->take_opened();
+  opener_of(*app).take_opened();
   EXPECT_EQ(app->tabs.size(), 1u);
 
   // The second file's job ending first changes nothing until the first one's has.
   held[1]();
-  app->opener->take_opened();
+  opener_of(*app).take_opened();
   EXPECT_EQ(app->tabs.size(), 1u);
-  EXPECT_FALSE(app->notification);
+  EXPECT_FALSE(app->notice.text);
   held[0]();
-  app->opener->take_opened();
+  opener_of(*app).take_opened();
   ASSERT_EQ(app->tabs.size(), 2u);
   const auto* doc = app->session.get(app->tabs[1]->view.doc);
   ASSERT_NE(doc, nullptr);
@@ -507,21 +509,21 @@ TEST_F(Opening, FilesOpenedOnJobsComeInOrderOnceTheirJobsHaveRun) {
   EXPECT_EQ(doc->path, std::optional<std::string>(pdf));
   EXPECT_EQ(doc->info.pages.size(), 3u);
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(1));
-  EXPECT_EQ(app->recent.front().path, pdf);
+  EXPECT_EQ(home_of(*app).recent().front().path, pdf);
   EXPECT_EQ(document_files_of(*app).known().at(doc->id.value), *folium_ui::file_watch::Stamp::at(pdf));
-  EXPECT_EQ(app->notification, "Couldn't read gone.pdf: " + std::string(std::strerror(ENOENT)));
-  EXPECT_EQ(app->opener->opening(), std::vector<std::string>{"notes.txt"});
+  EXPECT_EQ(app->notice.text, "Couldn't read gone.pdf: " + std::string(std::strerror(ENOENT)));
+  EXPECT_EQ(opener_of(*app).opening(), std::vector<std::string>{"notes.txt"});
 
   // A text file is converted once its bytes are in, as an open of the path converts it.
   held[2]();
-  app->opener->take_opened();
-  EXPECT_TRUE(app->opener->opening().empty());
+  opener_of(*app).take_opened();
+  EXPECT_TRUE(opener_of(*app).opening().empty());
   ASSERT_EQ(app->tabs.size(), 3u);
   EXPECT_EQ(app->session.get(app->tabs[2]->view.doc)->name, "notes.pdf");
 
   // A file a tab shows already is switched to at once.
   app->active_tab = 2;
-  app->opener->open_path_later(pdf);
+  opener_of(*app).open_path_later(pdf);
   EXPECT_EQ(held.size(), 3u);
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(1));
 }
@@ -539,11 +541,11 @@ TEST_F(Opening, AFileOpenedOnAJobComesInBeforeItsPageReadsAndWhatNeedsThemWaits)
     opened.wait();
     return links(store);
   };
-  app->opener->open_on_jobs = true;
-  app->opener->open_path_later(write("read.pdf", folium_testing::blank_pdf(3)));
+  opener_of(*app).open_on_jobs = true;
+  opener_of(*app).open_path_later(write("read.pdf", folium_testing::blank_pdf(3)));
   ASSERT_EQ(held.size(), 1u);
   held[0]();
-  app->opener->take_opened();
+  opener_of(*app).take_opened();
   ASSERT_EQ(app->tabs.size(), 1u);
   auto& view = app->tabs[0]->view;
   folium_engine::Document* doc = app->session.get_mut(view.doc);
@@ -580,10 +582,10 @@ TEST_F(Opening, AFileOpenedOnAJobComesInBeforeItsPageReadsAndWhatNeedsThemWaits)
   EXPECT_GT(doc->generation, 0u);
 
   // Closing does not wait for them.
-  app->opener->open_path_later(write("closed.pdf", folium_testing::blank_pdf(2)));
+  opener_of(*app).open_path_later(write("closed.pdf", folium_testing::blank_pdf(2)));
   ASSERT_EQ(held.size(), 2u);
   held[1]();
-  app->opener->take_opened();
+  opener_of(*app).take_opened();
   ASSERT_EQ(app->tabs.size(), 2u);
   const folium_engine::DocId closed = app->tabs[1]->view.doc;
   ASSERT_TRUE(app->session.get(closed)->later_reads.pending());
@@ -608,7 +610,7 @@ TEST_F(Opening, ReadsHeldForTheFirstPageBeginOnceOneOfItsPagesIsShown) {
     ++*links_read;
     return links(store);
   };
-  app->opener->open_on_jobs = true;
+  opener_of(*app).open_on_jobs = true;
   struct Case {
     const char* name;
     bool hold;
@@ -623,13 +625,13 @@ TEST_F(Opening, ReadsHeldForTheFirstPageBeginOnceOneOfItsPagesIsShown) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    app->opener->hold_later_reads = c.hold;
+    opener_of(*app).hold_later_reads = c.hold;
     *links_read = 0;
     const std::size_t job = held.size();
-    app->opener->open_path_later(write(std::string(c.name) + ".pdf", folium_testing::blank_pdf(3)));
+    opener_of(*app).open_path_later(write(std::string(c.name) + ".pdf", folium_testing::blank_pdf(3)));
     ASSERT_EQ(held.size(), job + 1);
     held[job]();
-    app->opener->take_opened();
+    opener_of(*app).take_opened();
     auto& view = app->tabs.back()->view;
     folium_engine::Document* doc = app->session.get_mut(view.doc);
     ASSERT_NE(doc, nullptr);
@@ -642,18 +644,18 @@ TEST_F(Opening, ReadsHeldForTheFirstPageBeginOnceOneOfItsPagesIsShown) {
     ASSERT_NE(doc->later_start, nullptr);
     const auto start = doc->later_start;
     // Shown nowhere yet, then laid out without a picture: the reads stay held.
-    app->opener->release_later_reads();
+    opener_of(*app).release_later_reads();
     view.render.visible = {1};
-    app->opener->release_later_reads();
+    opener_of(*app).release_later_reads();
     EXPECT_FALSE(start->released());
     EXPECT_FALSE(app->session.settle_reads(*doc));
     // What another view shows does not count for this one.
     if (app->tabs.size() > 1) app->tabs.front()->view.render.textures[0] = folium_ui::canvas::PageTex{};
-    app->opener->release_later_reads();
+    opener_of(*app).release_later_reads();
     EXPECT_FALSE(start->released());
     EXPECT_EQ(links_read->load(), 0);
     c.show(view);
-    app->opener->release_later_reads();
+    opener_of(*app).release_later_reads();
     EXPECT_TRUE(start->released());
     EXPECT_EQ(doc->later_start, nullptr);
     const auto give_up = std::chrono::steady_clock::now() + 60s;
@@ -681,14 +683,14 @@ TEST_F(Opening, TheStartsFilesOpenOnJobsAndTheOptionsWaitForThem) {
   ASSERT_TRUE(started);
   FoliumApp& a = **started;
   EXPECT_TRUE(a.tabs.empty());
-  EXPECT_EQ(a.opener->opening(), std::vector<std::string>{"a.pdf"});
+  EXPECT_EQ(opener_of(a).opening(), std::vector<std::string>{"a.pdf"});
   ASSERT_EQ(held.size(), 1u);
   held[0]();
-  a.opener->take_opened();
+  opener_of(a).take_opened();
   ASSERT_EQ(a.tabs.size(), 1u);
   EXPECT_EQ(a.tabs[0]->view.zoom, 1.5f);
   EXPECT_EQ(a.tabs[0]->view.page, 1u);
-  EXPECT_TRUE(a.opener->options_after_open.empty());
+  EXPECT_TRUE(opener_of(a).options_after_open.empty());
 }
 
 // The command line's files begun before the application exists: the opener takes them in
@@ -725,18 +727,18 @@ TEST_F(Opening, TheStartsFilesBegunBeforeTheApplicationComeInOrder) {
   EXPECT_TRUE(start->waiting().empty());
   EXPECT_TRUE(a.tabs.empty());
   EXPECT_TRUE(a.document_requested);
-  EXPECT_EQ(a.opener->opening(),
+  EXPECT_EQ(opener_of(a).opening(),
             (std::vector<std::string>{"first.pdf", "gone.pdf", "second.pdf"}));
 
   // The later files ending first change nothing until the first one has.
   early[2]();
   early[1]();
-  a.opener->take_opened();
+  opener_of(a).take_opened();
   EXPECT_TRUE(a.tabs.empty());
-  EXPECT_FALSE(a.notification);
-  EXPECT_FALSE(a.opener->options_after_open.empty());
+  EXPECT_FALSE(a.notice.text);
+  EXPECT_FALSE(opener_of(a).options_after_open.empty());
   early[0]();
-  a.opener->take_opened();
+  opener_of(a).take_opened();
   ASSERT_EQ(a.tabs.size(), 2u);
   const auto* doc = a.session.get(a.tabs[0]->view.doc);
   ASSERT_NE(doc, nullptr);
@@ -744,15 +746,15 @@ TEST_F(Opening, TheStartsFilesBegunBeforeTheApplicationComeInOrder) {
   EXPECT_EQ(doc->info.pages.size(), 3u);
   EXPECT_EQ(document_files_of(a).known().at(doc->id.value), *folium_ui::file_watch::Stamp::at(first));
   EXPECT_EQ(a.session.get(a.tabs[1]->view.doc)->path, std::optional<std::string>(second));
-  EXPECT_EQ(a.notification, "Couldn't read gone.pdf: " + std::string(std::strerror(ENOENT)));
-  EXPECT_EQ(a.recent.front().path, second);
-  EXPECT_TRUE(a.opener->opening().empty());
-  EXPECT_TRUE(a.opener->options_after_open.empty());
+  EXPECT_EQ(a.notice.text, "Couldn't read gone.pdf: " + std::string(std::strerror(ENOENT)));
+  EXPECT_EQ(home_of(a).recent().front().path, second);
+  EXPECT_TRUE(opener_of(a).opening().empty());
+  EXPECT_TRUE(opener_of(a).options_after_open.empty());
   EXPECT_EQ(a.tabs[*a.active_tab]->view.page, 1u);
 
   // What was begun serves the start only: the same file asked for again later is read again.
   a.tabs.clear();
-  a.opener->open_path_later(first);
+  opener_of(a).open_path_later(first);
   EXPECT_EQ(again.size(), 1u);
 }
 
@@ -802,13 +804,13 @@ TEST_F(Opening, AFileBegunAtTheStartIsTakenOnlyWithTheSessionsOwnSettings) {
     ASSERT_EQ(early.size(), 1u);
     EXPECT_EQ(again.size(), row.taken ? 0u : 1u);
     early[0]();
-    a.opener->take_opened();
+    opener_of(a).take_opened();
     EXPECT_EQ(a.tabs.size(), row.taken ? 1u : 0u);
     if (!row.taken) {
       again[0]();
-      a.opener->take_opened();
+      opener_of(a).take_opened();
       EXPECT_EQ(a.tabs.size(), 1u);
     }
-    EXPECT_TRUE(a.opener->opening().empty());
+    EXPECT_TRUE(opener_of(a).opening().empty());
   }
 }

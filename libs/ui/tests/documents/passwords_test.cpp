@@ -41,7 +41,7 @@ struct Passwords : ::testing::Test {
 
 TEST_F(Passwords, WrongAnswersKeepWhatWaitsUntilTheRightOneOpensOnce) {
   FOLIUM_REQUIRE_TOOL("qpdf");
-  app->opener->open_path(encrypted("locked.pdf", "secret", "owner"));
+  opener_of(*app).open_path(encrypted("locked.pdf", "secret", "owner"));
   ASSERT_TRUE(document_files_of(*app).passwords().password_prompt);
   EXPECT_FALSE(document_files_of(*app).passwords().password_prompt->error);
   document_files_of(*app).passwords().password_prompt->recovery = folium_ui::recovery::RecoveryMeta{"r1", "locked.pdf", {}};
@@ -56,7 +56,7 @@ TEST_F(Passwords, WrongAnswersKeepWhatWaitsUntilTheRightOneOpensOnce) {
     EXPECT_EQ(document_files_of(*app).passwords().password_prompt->command, "file.properties");
     EXPECT_TRUE(document_files_of(*app).passwords().password_prompt->recovery && document_files_of(*app).passwords().password_prompt->destination);
     EXPECT_TRUE(app->tabs.empty());
-    EXPECT_FALSE(app->notification);
+    EXPECT_FALSE(app->notice.text);
   }
   document_files_of(*app).passwords().submit_password("secret");
   EXPECT_FALSE(document_files_of(*app).passwords().password_prompt);
@@ -71,14 +71,14 @@ TEST_F(Passwords, WrongAnswersKeepWhatWaitsUntilTheRightOneOpensOnce) {
 
 TEST_F(Passwords, CancellingKeepsARecoveryCopyOnOffer) {
   FOLIUM_REQUIRE_TOOL("qpdf");
-  app->opener->open_path(encrypted("locked.pdf", "secret", "owner"));
+  opener_of(*app).open_path(encrypted("locked.pdf", "secret", "owner"));
   ASSERT_TRUE(document_files_of(*app).passwords().password_prompt);
   document_files_of(*app).passwords().password_prompt->recovery = folium_ui::recovery::RecoveryMeta{"r9", "locked.pdf", {}};
   document_files_of(*app).passwords().submit_password(std::nullopt);
   EXPECT_FALSE(document_files_of(*app).passwords().password_prompt);
   ASSERT_EQ(document_files_of(*app).recovery().metas.size(), 1u);
   EXPECT_EQ(document_files_of(*app).recovery().metas[0].key, "r9");
-  EXPECT_FALSE(app->notification);
+  EXPECT_FALSE(app->notice.text);
   EXPECT_TRUE(app->tabs.empty());
   document_files_of(*app).passwords().submit_password("late");  // no prompt: nothing
   EXPECT_TRUE(app->tabs.empty());
@@ -88,7 +88,7 @@ TEST_F(Passwords, ThePermissionsPasswordLiftsRestrictionsOnce) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   const std::string path =
       encrypted("restricted.pdf", "", "owner", {"--modify=none", "--extract=n"});
-  app->opener->open_path(path);
+  opener_of(*app).open_path(path);
   ASSERT_EQ(app->tabs.size(), 1u);
   const auto security = app->session.get(app->tabs[0]->view.doc)->security_summary();
   ASSERT_TRUE(security);
@@ -99,7 +99,7 @@ TEST_F(Passwords, ThePermissionsPasswordLiftsRestrictionsOnce) {
   EXPECT_EQ(document_files_of(*app).passwords().unlock_prompt->name, "restricted.pdf");
   document_files_of(*app).passwords().submit_unlock(std::nullopt);  // cancel: nothing changes, nothing shown
   EXPECT_FALSE(document_files_of(*app).passwords().unlock_prompt);
-  EXPECT_FALSE(app->notification);
+  EXPECT_FALSE(app->notice.text);
 
   document_files_of(*app).passwords().request_unlock(std::string("file.properties"));
   document_files_of(*app).passwords().unlock_prompt->password = "typed";
@@ -111,16 +111,16 @@ TEST_F(Passwords, ThePermissionsPasswordLiftsRestrictionsOnce) {
   document_files_of(*app).passwords().submit_unlock(std::string("owner"));
   EXPECT_FALSE(document_files_of(*app).passwords().unlock_prompt);
   EXPECT_EQ(app->dialog, Dialog::on_page("Properties", "Description"));
-  EXPECT_FALSE(app->notification);
+  EXPECT_FALSE(app->notice.text);
   EXPECT_TRUE(app->session.get(app->tabs[0]->view.doc)->security_summary()->full_access);
 
   // With another tab in front the command does not run.
   auto other = FoliumApp::create();
-  other->opener->open_path(path);
+  opener_of(*other).open_path(path);
   document_files_of(*other).passwords().request_unlock(std::string("file.properties"));
   other->active_tab.reset();
   document_files_of(*other).passwords().submit_unlock(std::string("owner"));
-  EXPECT_EQ(other->notification, "Restrictions lifted");
+  EXPECT_EQ(other->notice.text, "Restrictions lifted");
   EXPECT_FALSE(other->dialog);
 }
 

@@ -33,13 +33,13 @@ struct Broker : ::testing::Test {
   std::vector<std::pair<pk::PickFor, std::vector<std::string>>> used;
 
   void SetUp() override {
-    scripted_pickers::install(app->file_dialogs->pickers, asked, answers);
+    scripted_pickers::install(file_dialogs_of(*app).pickers, asked, answers);
     app->seams.use_paths = [this](pk::PickFor purpose, std::vector<std::string> paths) {
       used.emplace_back(purpose, std::move(paths));
     };
   }
   void open(const std::string& name) {
-    ASSERT_TRUE(app->opener->open_bytes_with_focus(name, std::nullopt,
+    ASSERT_TRUE(opener_of(*app).open_bytes_with_focus(name, std::nullopt,
                                                    folium_testing::blank_pdf_bytes(), true));
   }
   static pk::DialogAnswer paths(std::vector<std::string> p) { return scripted_pickers::paths(std::move(p)); }
@@ -47,18 +47,18 @@ struct Broker : ::testing::Test {
 
 TEST_F(Broker, ACancelledDialogRunsNothingAndFreesTheBroker) {
   int runs = 0;
-  EXPECT_TRUE(app->file_dialogs->ask(pk::AskKind::OpenFile, {}, std::nullopt,
+  EXPECT_TRUE(file_dialogs_of(*app).ask(pk::AskKind::OpenFile, {}, std::nullopt,
                                      [&](std::vector<std::string>) { ++runs; }));
-  EXPECT_TRUE(app->file_dialogs->pickers.busy->load());
-  app->file_dialogs->take_file_dialog_results();
+  EXPECT_TRUE(file_dialogs_of(*app).pickers.busy->load());
+  file_dialogs_of(*app).take_file_dialog_results();
   EXPECT_EQ(runs, 0);
-  EXPECT_FALSE(app->notification);
-  EXPECT_FALSE(app->file_dialogs->pickers.busy->load());
+  EXPECT_FALSE(app->notice.text);
+  EXPECT_FALSE(file_dialogs_of(*app).pickers.busy->load());
   answers.push_back(paths({"/a.pdf"}));
   EXPECT_TRUE(
-      app->file_dialogs->ask_one(pk::AskKind::OpenFile, {}, std::nullopt,
+      file_dialogs_of(*app).ask_one(pk::AskKind::OpenFile, {}, std::nullopt,
                                  [&](std::string p) { runs += p == "/a.pdf"; }));
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
   EXPECT_EQ(runs, 1);
 }
 
@@ -66,11 +66,11 @@ TEST_F(Broker, ASecondRequestBeforeTheAnswerIsTakenIsRefusedAndLost) {
   answers = {paths({"/1.pdf"}), paths({"/2.pdf"})};
   std::vector<std::string> got;
   const auto keep = [&](std::string p) { got.push_back(p); };
-  EXPECT_TRUE(app->file_dialogs->ask_one(pk::AskKind::OpenFile, {}, std::nullopt, keep));
-  EXPECT_FALSE(app->file_dialogs->ask_one(pk::AskKind::OpenFile, {}, std::nullopt, keep));
-  EXPECT_EQ(app->notification, "Another file dialog is still open. Finish with it first.");
+  EXPECT_TRUE(file_dialogs_of(*app).ask_one(pk::AskKind::OpenFile, {}, std::nullopt, keep));
+  EXPECT_FALSE(file_dialogs_of(*app).ask_one(pk::AskKind::OpenFile, {}, std::nullopt, keep));
+  EXPECT_EQ(app->notice.text, "Another file dialog is still open. Finish with it first.");
   EXPECT_EQ(asked.size(), 1u);
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
   EXPECT_EQ(got, std::vector<std::string>{"/1.pdf"});
 }
 
@@ -92,23 +92,23 @@ TEST_F(Broker, InsertPagesAnswersNeedTheSameUnchangedDocumentInFront) {
   };
   for (const auto& c : cases) {
     app->active_tab = 0;
-    app->notification.reset();
+    app->notice.text.reset();
     used.clear();
     answers = {paths({"/x.pdf"})};
-    app->file_dialogs->pick_files(pk::PickPurpose::InsertPages, true);
+    file_dialogs_of(*app).pick_files(pk::PickPurpose::InsertPages, true);
     c.meanwhile(*app);
-    app->file_dialogs->take_file_dialog_results();
+    file_dialogs_of(*app).take_file_dialog_results();
     EXPECT_EQ(used.size(), c.used ? 1u : 0u) << c.what;
-    EXPECT_EQ(app->notification.value_or(""), c.used ? "" : changed) << c.what;
-    EXPECT_FALSE(app->file_dialogs->pickers.busy->load());
+    EXPECT_EQ(app->notice.text.value_or(""), c.used ? "" : changed) << c.what;
+    EXPECT_FALSE(file_dialogs_of(*app).pickers.busy->load());
   }
   // With no document tab the request has no target: the answer is used whatever is in front.
   app->active_tab.reset();
   used.clear();
   answers = {paths({"/x.pdf"})};
-  app->file_dialogs->pick_files(pk::PickPurpose::ReplacePages, false);
+  file_dialogs_of(*app).pick_files(pk::PickPurpose::ReplacePages, false);
   app->active_tab = 0;
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
   EXPECT_EQ(used.size(), 1u);
   EXPECT_EQ(asked.back().first, pk::AskKind::OpenFile);
 }
@@ -118,9 +118,9 @@ TEST_F(Broker, CombineAnswersSurviveATabSwitchAndKeepTheirPurpose) {
   open("B.pdf");
   app->active_tab = 0;
   answers = {paths({"/1.pdf", "/2.png"})};
-  app->file_dialogs->pick_files(pk::PickPurpose::Combine, true);
+  file_dialogs_of(*app).pick_files(pk::PickPurpose::Combine, true);
   app->active_tab = 1;
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
   ASSERT_EQ(used.size(), 1u);
   EXPECT_EQ(used[0].first.purpose, pk::PickPurpose::Combine);
   EXPECT_EQ(used[0].second, (std::vector<std::string>{"/1.pdf", "/2.png"}));
@@ -131,69 +131,69 @@ TEST_F(Broker, CombineAnswersSurviveATabSwitchAndKeepTheirPurpose) {
   EXPECT_EQ(request.filters[0].second.size(), 13u);
   EXPECT_EQ(request.filters[1], (std::pair<std::string, std::vector<std::string>>{"PDF", {"pdf"}}));
   EXPECT_EQ(asked.back().first, pk::AskKind::OpenFiles);
-  app->file_dialogs->pick_files(pk::PickPurpose::WordList, false);
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).pick_files(pk::PickPurpose::WordList, false);
+  file_dialogs_of(*app).take_file_dialog_results();
   EXPECT_EQ(asked.back().second.filters, (decltype(request.filters){{"Text", {"txt"}}}));
 }
 
 TEST_F(Broker, AContinuationMayAskAgain) {
   answers = {paths({"/files.pdf"}), paths({"/folder"})};
   std::vector<std::string> got;
-  app->file_dialogs->ask_one(
+  file_dialogs_of(*app).ask_one(
       pk::AskKind::OpenFiles, {}, std::nullopt, [&](std::string p) {
         got.push_back(p);
-        EXPECT_TRUE(app->file_dialogs->ask_one(pk::AskKind::PickFolder, {}, std::nullopt,
+        EXPECT_TRUE(file_dialogs_of(*app).ask_one(pk::AskKind::PickFolder, {}, std::nullopt,
                                             [&](std::string q) { got.push_back(q); }));
       });
-  app->file_dialogs->take_file_dialog_results();
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
   EXPECT_EQ(got, (std::vector<std::string>{"/files.pdf", "/folder"}));
-  EXPECT_FALSE(app->notification);
+  EXPECT_FALSE(app->notice.text);
 }
 
 TEST_F(Broker, AWorkerThatCannotStartOrShowFreesTheBroker) {
-  app->file_dialogs->pickers.start = [](std::function<void()>) -> std::expected<void, std::string> {
+  file_dialogs_of(*app).pickers.start = [](std::function<void()>) -> std::expected<void, std::string> {
     return std::unexpected(std::string("Resource temporarily unavailable"));
   };
   int runs = 0;
-  EXPECT_FALSE(app->file_dialogs->ask(pk::AskKind::SaveFile, {}, std::nullopt,
+  EXPECT_FALSE(file_dialogs_of(*app).ask(pk::AskKind::SaveFile, {}, std::nullopt,
                                       [&](std::vector<std::string>) { ++runs; }));
-  EXPECT_EQ(app->notification, "Couldn't show the file picker. Please try again.");
-  EXPECT_FALSE(app->file_dialogs->pickers.busy->load());
+  EXPECT_EQ(app->notice.text, "Couldn't show the file picker. Please try again.");
+  EXPECT_FALSE(file_dialogs_of(*app).pickers.busy->load());
 
   SetUp();
-  app->notification.reset();
+  app->notice.text.reset();
   answers = {pk::DialogAnswer{pk::DialogAnswer::State::Failed, {}}};
-  EXPECT_TRUE(app->file_dialogs->ask(pk::AskKind::SaveFile, {}, std::nullopt,
+  EXPECT_TRUE(file_dialogs_of(*app).ask(pk::AskKind::SaveFile, {}, std::nullopt,
                                      [&](std::vector<std::string>) { ++runs; }));
-  app->file_dialogs->take_file_dialog_results();
-  EXPECT_EQ(app->notification, "Couldn't show the file picker. Please try again.");
-  EXPECT_FALSE(app->file_dialogs->pickers.busy->load());
+  file_dialogs_of(*app).take_file_dialog_results();
+  EXPECT_EQ(app->notice.text, "Couldn't show the file picker. Please try again.");
+  EXPECT_FALSE(file_dialogs_of(*app).pickers.busy->load());
 
   // A dialog that throws on the worker never answers, and the broker is free again.
-  app->file_dialogs->pickers.show = [](pk::AskKind, const FileDialogRequest&) -> pk::DialogAnswer {
+  file_dialogs_of(*app).pickers.show = [](pk::AskKind, const FileDialogRequest&) -> pk::DialogAnswer {
     throw std::runtime_error("dialog fault");
   };
-  EXPECT_TRUE(app->file_dialogs->ask(pk::AskKind::OpenFile, {}, std::nullopt, {}));
-  EXPECT_FALSE(app->file_dialogs->pickers.busy->load());
+  EXPECT_TRUE(file_dialogs_of(*app).ask(pk::AskKind::OpenFile, {}, std::nullopt, {}));
+  EXPECT_FALSE(file_dialogs_of(*app).pickers.busy->load());
   EXPECT_EQ(runs, 0);
 }
 
 TEST_F(Broker, AnswersRunInOrderAndAFaultStopsOnlyItsOwn) {
   std::vector<std::string> got;
-  app->file_dialogs->pickers.busy->store(true);
-  pk::Pickers::deliver(*app->file_dialogs->pickers.picked, pk::NoTarget{}, {"/1"},
+  file_dialogs_of(*app).pickers.busy->store(true);
+  pk::Pickers::deliver(*file_dialogs_of(*app).pickers.picked, pk::NoTarget{}, {"/1"},
                        [&](std::vector<std::string> p) { got.push_back(p[0]); });
   pk::Pickers::deliver(
-      *app->file_dialogs->pickers.picked, pk::NoTarget{}, {"/2"},
+      *file_dialogs_of(*app).pickers.picked, pk::NoTarget{}, {"/2"},
       [](std::vector<std::string>) { throw std::runtime_error("boom"); });
-  pk::Pickers::deliver(*app->file_dialogs->pickers.picked, pk::NoTarget{}, {"/3"},
+  pk::Pickers::deliver(*file_dialogs_of(*app).pickers.picked, pk::NoTarget{}, {"/3"},
                        [&](std::vector<std::string> p) { got.push_back(p[0]); });
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
   EXPECT_EQ(got, (std::vector<std::string>{"/1", "/3"}));
-  EXPECT_EQ(app->notification, "That didn't work: an internal error stopped it (boom).");
-  EXPECT_FALSE(app->file_dialogs->pickers.busy->load());
-  EXPECT_TRUE(app->file_dialogs->pickers.picked->items.empty());
+  EXPECT_EQ(app->notice.text, "That didn't work: an internal error stopped it (boom).");
+  EXPECT_FALSE(file_dialogs_of(*app).pickers.busy->load());
+  EXPECT_TRUE(file_dialogs_of(*app).pickers.picked->items.empty());
 }
 
 TEST_F(Broker, TheOpenDialogsAskWhatTheOpenCommandsNeed) {
@@ -205,7 +205,7 @@ TEST_F(Broker, TheOpenDialogsAskWhatTheOpenCommandsNeed) {
   EXPECT_EQ(filters[0].second, std::vector<std::string>{"pdf"});
   EXPECT_EQ(filters[1].second, std::vector<std::string>{"xml"});
   EXPECT_EQ(filters[2].second.size(), 12u);
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
   // A tool that needs a document asks for one, titled by the command without its "…".
   app->open_then_run("create.multiple");
   ASSERT_EQ(asked.size(), 2u);
@@ -221,29 +221,29 @@ TEST_F(Broker, PickedFilesToOpenOpenInTheDialogsOrder) {
   answers = {paths({(dir / "two.pdf").string(), (dir / "one.pdf").string()})};
   app->open_dialog();
   EXPECT_TRUE(app->tabs.empty());
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
   ASSERT_EQ(app->tabs.size(), 2u);
   EXPECT_EQ(app->session.get(app->tabs[0]->view.doc)->name, "two.pdf");
   EXPECT_EQ(app->session.get(app->tabs[1]->view.doc)->name, "one.pdf");
 }
 
 TEST_F(Broker, TheRealWorkerAnswersFromItsOwnThread) {
-  app->file_dialogs->pickers.start = pk::Pickers::on_jobs(app->jobs);
+  file_dialogs_of(*app).pickers.start = pk::Pickers::on_jobs(app->jobs);
   std::thread::id shown_on;
-  app->file_dialogs->pickers.show = [&](pk::AskKind, const FileDialogRequest&) {
+  file_dialogs_of(*app).pickers.show = [&](pk::AskKind, const FileDialogRequest&) {
     shown_on = std::this_thread::get_id();
     return paths({"/t.pdf"});
   };
   std::string got;
-  ASSERT_TRUE(app->file_dialogs->ask_one(pk::AskKind::OpenFile, {}, std::nullopt,
+  ASSERT_TRUE(file_dialogs_of(*app).ask_one(pk::AskKind::OpenFile, {}, std::nullopt,
                                          [&](std::string p) { got = p; }));
   for (int i = 0; i < 500 && got.empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    app->file_dialogs->take_file_dialog_results();
+    file_dialogs_of(*app).take_file_dialog_results();
   }
   EXPECT_EQ(got, "/t.pdf");
   EXPECT_NE(shown_on, std::this_thread::get_id());
-  EXPECT_FALSE(app->file_dialogs->pickers.busy->load());
+  EXPECT_FALSE(file_dialogs_of(*app).pickers.busy->load());
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ struct Recovery : ::testing::Test {
   }
   // Opens a file and returns its document id.
   folium_engine::DocId open(const std::string& name, int pages = 1) {
-    app->opener->open_path(write(name, folium_testing::blank_pdf(pages)));
+    opener_of(*app).open_path(write(name, folium_testing::blank_pdf(pages)));
     return app->tabs.back()->view.doc;
   }
   void edit(folium_engine::DocId id) {
@@ -170,8 +170,8 @@ TEST_F(Recovery, ARecoveredCopyOpensUnsavedWithItsRecordsPath) {
   EXPECT_TRUE(draft->modified);
   EXPECT_EQ(kept->path, std::optional<std::string>("/docs/kept.pdf"));
   EXPECT_EQ(document_files_of(*app).recovery().keys.at(app->tabs[0]->view.doc.value), "5-1-1");
-  ASSERT_TRUE(app->notification);
-  EXPECT_TRUE(app->notification->starts_with("Couldn't recover 7-1-3.pdf: ")) << *app->notification;
+  ASSERT_TRUE(app->notice.text);
+  EXPECT_TRUE(app->notice.text->starts_with("Couldn't recover 7-1-3.pdf: ")) << *app->notice.text;
   // Not copied again until edited.
   document_files_of(*app).recovery().autosave_now();
   EXPECT_EQ(on_disk().size(), 3u);
@@ -217,7 +217,7 @@ TEST_F(Recovery, APasswordCopyWaitsForItsPromptAndComesBackWhenCancelled) {
   // With the password given the copy opens and its record is repaired as encrypted.
   document_files_of(*app).recovery().recover({"9-1-1"});
   auto prompt = *document_files_of(*app).passwords().password_prompt;
-  ASSERT_TRUE(app->opener->try_open(prompt.name, prompt.path, prompt.bytes, "user", true));
+  ASSERT_TRUE(opener_of(*app).try_open(prompt.name, prompt.path, prompt.bytes, "user", true));
   document_files_of(*app).recovery().finish(*prompt.recovery);
   ASSERT_EQ(app->tabs.size(), 1u);
   const auto* doc = app->session.get(app->tabs[0]->view.doc);
@@ -260,7 +260,7 @@ TEST_F(Recovery, AFailedCopyIsLoggedAndNotRetriedUntilAChange) {
   document_files_of(*app).recovery().autosave_now();
   ASSERT_TRUE(document_files_of(*app).recovery().worker->drain(10));
   EXPECT_EQ(folium_testing::captured_log().containing("autosave failed: ").size(), 1u);
-  EXPECT_FALSE(app->notification);
+  EXPECT_FALSE(app->notice.text);
 }
 
 // A run that ends without its clean exit (killed) leaves its copies; the next start
@@ -278,7 +278,7 @@ TEST(RecoveryAcrossRuns, AKilledRunsUnsavedDocumentIsOfferedAtTheNextStart) {
     ASSERT_TRUE(document_files_of(**first).recovery().store);
     EXPECT_EQ(document_files_of(**first).recovery().store->folder(), dir / "local" / "Folium" / "Recovery");
     EXPECT_FALSE((*first)->dialog);
-    (*first)->opener->open_path((dir / "a.pdf").string());
+    opener_of(**first).open_path((dir / "a.pdf").string());
     auto* doc = (*first)->session.get_mut((*first)->tabs[0]->view.doc);
     doc->modified = true;
     ++doc->generation;

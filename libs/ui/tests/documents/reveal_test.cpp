@@ -21,8 +21,8 @@ using folium_ui::FoliumApp;
 
 // Frames until the reveal's answer is in (at most two seconds).
 void settle(FoliumApp& app) {
-  for (int i = 0; i < 200 && app.revealer->reveal_slot; ++i) {
-    app.revealer->poll_reveal();
+  for (int i = 0; i < 200 && revealer_of(app).reveal_slot; ++i) {
+    revealer_of(app).poll_reveal();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
@@ -34,18 +34,18 @@ TEST(Reveal, PassesThePathAsOneArgumentAndReportsFailure) {
   auto app = FoliumApp::create();
   std::vector<std::string> asked;
   std::mutex mutex;
-  app->revealer->reveal_spawner = [&](const std::string& path) -> std::expected<void, std::string> {
+  revealer_of(*app).reveal_spawner = [&](const std::string& path) -> std::expected<void, std::string> {
     std::lock_guard lock(mutex);
     asked.push_back(path);
     return std::unexpected(std::string(folium_ui::tab_context::kRevealFailed));
   };
-  app->revealer->reveal(file.string());
+  revealer_of(*app).reveal(file.string());
   settle(*app);
   {
     std::lock_guard lock(mutex);
     EXPECT_EQ(asked, std::vector<std::string>{file.string()});
   }
-  EXPECT_EQ(app->notification, std::optional<std::string>(folium_ui::tab_context::kRevealFailed));
+  EXPECT_EQ(app->notice.text, std::optional<std::string>(folium_ui::tab_context::kRevealFailed));
 
   // The fallback opener gets the folder as one argument, no shell and no quotes.
   EXPECT_EQ(folium_ui::tab_context::opener_argv(file.string()),
@@ -56,13 +56,13 @@ TEST(Reveal, AGoneFileStartsNothing) {
   folium_testing::TempDir dir;
   auto app = FoliumApp::create();
   bool started = false;
-  app->revealer->reveal_spawner = [&](const std::string&) -> std::expected<void, std::string> {
+  revealer_of(*app).reveal_spawner = [&](const std::string&) -> std::expected<void, std::string> {
     started = true;
     return {};
   };
   folium_ui::tab_context::reveal(*app, (dir / "gone.pdf").string());
-  EXPECT_EQ(app->notification, std::optional<std::string>("The file no longer exists"));
-  EXPECT_FALSE(app->revealer->reveal_slot);
+  EXPECT_EQ(app->notice.text, std::optional<std::string>("The file no longer exists"));
+  EXPECT_FALSE(revealer_of(*app).reveal_slot);
   EXPECT_FALSE(started);
 }
 

@@ -36,12 +36,12 @@ struct Saving : ::testing::Test {
   std::vector<std::string> answer;
 
   void SetUp() override {
-    app->file_dialogs->pickers.show = [this](pk::AskKind kind, const FileDialogRequest& request) {
+    file_dialogs_of(*app).pickers.show = [this](pk::AskKind kind, const FileDialogRequest& request) {
       asked.emplace_back(kind, request);
       return answer.empty() ? pk::DialogAnswer{}
                             : pk::DialogAnswer{pk::DialogAnswer::State::Paths, answer};
     };
-    app->file_dialogs->pickers.start =
+    file_dialogs_of(*app).pickers.start =
         [](std::function<void()> body) -> std::expected<void, std::string> {
       body();
       return {};
@@ -53,13 +53,13 @@ struct Saving : ::testing::Test {
     return (dir / name).string();
   }
   folium_engine::DocId open_path(const std::string& path) {
-    app->opener->open_path(path);
+    opener_of(*app).open_path(path);
     EXPECT_FALSE(app->tabs.empty());
     return app->tabs.back()->view.doc;
   }
   folium_engine::DocId open_bytes(const std::string& name) {
     const std::string s = folium_testing::blank_pdf(2);
-    EXPECT_TRUE(app->opener->open_bytes_with_focus(name, std::nullopt, {s.begin(), s.end()}, true));
+    EXPECT_TRUE(opener_of(*app).open_bytes_with_focus(name, std::nullopt, {s.begin(), s.end()}, true));
     return app->tabs.back()->view.doc;
   }
 };
@@ -80,7 +80,7 @@ TEST_F(Saving, SaveWritesAnIncrementalUpdateThatQpdfAccepts) {
   ASSERT_TRUE(app->has_unsaved_work(0));
   ASSERT_TRUE(folium_ui::saving::save_view(*app, 0, false));
   EXPECT_TRUE(asked.empty());
-  EXPECT_EQ(app->notification, "Saved report.pdf");
+  EXPECT_EQ(app->notice.text, "Saved report.pdf");
   EXPECT_FALSE(app->has_unsaved_work(0));
   const std::string saved = folium_testing::read_file(path);
   EXPECT_GT(saved.size(), original.size());
@@ -102,13 +102,13 @@ TEST_F(Saving, AnUnchangedDocumentLeavesItsFileAloneButSaveAsWritesTheCopy) {
   fs::last_write_time(path, long_ago);
   open_path(path);
   ASSERT_TRUE(folium_ui::saving::save_view(*app, 0, false));
-  EXPECT_EQ(app->notification, "Saved same.pdf");
+  EXPECT_EQ(app->notice.text, "Saved same.pdf");
   EXPECT_EQ(fs::last_write_time(path), long_ago);
   EXPECT_EQ(folium_testing::read_file(path), original);
   // Another name is a new file, written even though nothing changed.
   answer = {(dir / "copy.pdf").string()};
   (void)folium_ui::saving::save_view(*app, 0, true);
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
   EXPECT_TRUE(fs::exists(dir / "copy.pdf"));
   EXPECT_EQ(fs::last_write_time(path), long_ago);
 }
@@ -118,8 +118,8 @@ TEST_F(Saving, FlatteningWithoutMarksSavesWithoutARepaint) {
   open_path(path);
   app->prefs.flatten_fill_sign = true;
   ASSERT_TRUE(app->apply_edit(folium_engine::Edit::RotatePages{{0}, 90}));
-  ASSERT_TRUE(folium_ui::saving::save_view(*app, 0, false)) << app->notification.value_or("");
-  EXPECT_EQ(app->notification, "Saved marks.pdf");
+  ASSERT_TRUE(folium_ui::saving::save_view(*app, 0, false)) << app->notice.text.value_or("");
+  EXPECT_EQ(app->notice.text, "Saved marks.pdf");
   // No empty flattening step was made.
   for (const auto& step : app->session.get(app->tabs[0]->view.doc)->editor->undo)
     EXPECT_NE(step.label.text(), "Flatten Fill & Sign");
@@ -133,8 +133,8 @@ TEST_F(Saving, PathlessMailCacheAndXmlDocumentsAskForAName) {
   EXPECT_EQ(asked[0].second.file_name, "Invoice.pdf");
   EXPECT_EQ(asked[0].second.filters, (decltype(asked[0].second.filters){{"PDF", {"pdf"}}}));
   EXPECT_TRUE(asked[0].second.title.empty());
-  app->file_dialogs->take_file_dialog_results();  // cancelled: nothing happens
-  EXPECT_FALSE(app->notification);
+  file_dialogs_of(*app).take_file_dialog_results();  // cancelled: nothing happens
+  EXPECT_FALSE(app->notice.text);
 
   fs::create_directories(dir / "INetCache" / "Content.Outlook" / "X1");
   const auto mail =
@@ -143,8 +143,8 @@ TEST_F(Saving, PathlessMailCacheAndXmlDocumentsAskForAName) {
   answer = {(dir / "kept.pdf").string()};
   EXPECT_FALSE(folium_ui::saving::save_view(*app, 1, false));
   EXPECT_EQ(asked.back().second.file_name, "scan.pdf");
-  app->file_dialogs->take_file_dialog_results();
-  EXPECT_EQ(app->notification, "Saved kept.pdf");
+  file_dialogs_of(*app).take_file_dialog_results();
+  EXPECT_EQ(app->notice.text, "Saved kept.pdf");
   EXPECT_TRUE(fs::exists(dir / "kept.pdf"));
   EXPECT_EQ(app->session.get(app->tabs[1]->view.doc)->path, (dir / "kept.pdf").string());
 
@@ -152,8 +152,8 @@ TEST_F(Saving, PathlessMailCacheAndXmlDocumentsAskForAName) {
   answer = {(dir / "a.xml").string()};
   app->active_tab = 0;
   EXPECT_FALSE(folium_ui::saving::save_view(*app, 0, true));
-  app->file_dialogs->take_file_dialog_results();
-  EXPECT_EQ(app->notification,
+  file_dialogs_of(*app).take_file_dialog_results();
+  EXPECT_EQ(app->notice.text,
             "Em hipótese alguma o sistema salva sobre um arquivo XML. Por favor, escolha um nome "
             "com extensão .pdf.");
   EXPECT_FALSE(fs::exists(dir / "a.xml"));
@@ -165,8 +165,8 @@ TEST_F(Saving, ADocumentClosedWhileItsDialogIsOpenIsNotSaved) {
   answer = {(dir / "draft.pdf").string()};
   folium_ui::saving::save_view(*app, 0, true);
   closing_of(*app).close_tab(0);
-  app->file_dialogs->take_file_dialog_results();
-  EXPECT_EQ(app->notification, "The document was closed before it could be saved.");
+  file_dialogs_of(*app).take_file_dialog_results();
+  EXPECT_EQ(app->notice.text, "The document was closed before it could be saved.");
   EXPECT_FALSE(fs::exists(dir / "draft.pdf"));
 }
 
@@ -178,7 +178,7 @@ TEST_F(Saving, AFailedWriteLeavesTheFileAndTheDocument) {
   folium_ui::editing::detail::set_fault(
       [](std::string_view step) { return step == "sync" ? ENOSPC : 0; });
   EXPECT_FALSE(folium_ui::saving::save_view(*app, 0, false));
-  EXPECT_EQ(app->notification, "Couldn't save " + path + ": " + std::strerror(ENOSPC));
+  EXPECT_EQ(app->notice.text, "Couldn't save " + path + ": " + std::strerror(ENOSPC));
   EXPECT_EQ(folium_testing::read_file(path), original);
   EXPECT_TRUE(app->has_unsaved_work(0));
 }
@@ -193,7 +193,7 @@ TEST_F(Saving, FilesIntoAFolderStopAtTheFirstFailure) {
   folium_ui::editing::detail::set_fault(
       [&writes](std::string_view step) { return step == "write" && ++writes == 2 ? EIO : 0; });
   folium_ui::saving::write_files_then(*app, files, dir.path().string());
-  EXPECT_EQ(app->notification, std::string("Couldn't write two.txt: ") + std::strerror(EIO));
+  EXPECT_EQ(app->notice.text, std::string("Couldn't write two.txt: ") + std::strerror(EIO));
   EXPECT_TRUE(fs::exists(dir / "one.txt"));
   EXPECT_FALSE(fs::exists(dir / "two.txt"));
   EXPECT_FALSE(fs::exists(dir / "three.txt"));
@@ -204,11 +204,11 @@ TEST_F(Saving, FilesIntoAFolderStopAtTheFirstFailure) {
   folium_ui::saving::write_files(*app, files, "Export pages");
   EXPECT_EQ(asked.back().first, pk::AskKind::PickFolder);
   EXPECT_EQ(asked.back().second.title, "Export pages");
-  app->file_dialogs->take_file_dialog_results();
-  EXPECT_EQ(app->notification, "Wrote 3 files to " + (dir / "out").string());
+  file_dialogs_of(*app).take_file_dialog_results();
+  EXPECT_EQ(app->notice.text, "Wrote 3 files to " + (dir / "out").string());
   EXPECT_EQ(folium_testing::read_file(dir / "out" / "three.txt"), "3");
   folium_ui::saving::write_files_then(*app, {files[0]}, (dir / "out").string());
-  EXPECT_EQ(app->notification, "Wrote 1 file to " + (dir / "out").string());
+  EXPECT_EQ(app->notice.text, "Wrote 1 file to " + (dir / "out").string());
   // A name that would leave the folder is refused.
   folium_ui::saving::write_files_then(*app, {{"../escape.txt", buffer("x")}},
                                       (dir / "out").string());

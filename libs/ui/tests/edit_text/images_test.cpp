@@ -273,8 +273,8 @@ struct RequestRig {
 
   explicit RequestRig(const std::string& pdf) {
     app->prefs.language = "en";
-    EXPECT_TRUE(app->opener->open_bytes_with_focus("a.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
-    scripted_pickers::answer_from(app->file_dialogs->pickers, answers);
+    EXPECT_TRUE(opener_of(*app).open_bytes_with_focus("a.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
+    scripted_pickers::answer_from(file_dialogs_of(*app).pickers, answers);
     app->shell.copy_image = [this](std::uint32_t w, std::uint32_t h,
                                    std::vector<std::uint8_t> rgba)
         -> std::expected<void, folium_ui::ClipboardError> {
@@ -284,7 +284,7 @@ struct RequestRig {
     };
   }
   DocView& view() { return app->tabs.front()->view; }
-  std::string note() const { return app->notification.value_or(""); }
+  std::string note() const { return app->notice.text.value_or(""); }
 };
 
 TEST(ImageRequests, CopyShowsTheSizeAndRefusesWhatIsTooLarge) {
@@ -314,19 +314,19 @@ TEST(ImageRequests, SaveAsProposesThePicturesNameAndWaitsForAnOpenDialog) {
   const folium_testing::TempDir dir;
   rig.answers.push_back({folium_ui::pickers::DialogAnswer::State::Paths, {dir.path().string()}});
   folium_ui::text_editing_of(*rig.app).carry_out_request(rig.view(), {ImageRequest::Kind::SaveAs, 0, 0});
-  rig.app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*rig.app).take_file_dialog_results();
   const auto saved = dir / "Image page 1 #1.png";
   ASSERT_TRUE(std::filesystem::exists(saved)) << rig.note();
   EXPECT_EQ(folium_testing::read_file(saved).substr(1, 3), "PNG");
   // No such picture: nothing at all.
-  rig.app->notification.reset();
+  rig.app->notice.text.reset();
   folium_ui::text_editing_of(*rig.app).carry_out_request(rig.view(), {ImageRequest::Kind::SaveAs, 0, 3});
-  EXPECT_FALSE(rig.app->notification);
+  EXPECT_FALSE(rig.app->notice.text);
   // Another dialog still open: the second waits its turn.
-  rig.app->file_dialogs->pickers.busy->store(true);
+  file_dialogs_of(*rig.app).pickers.busy->store(true);
   folium_ui::text_editing_of(*rig.app).carry_out_request(rig.view(), {ImageRequest::Kind::SaveAs, 0, 0});
   EXPECT_EQ(rig.note(), "Another file dialog is still open. Finish with it first.");
-  rig.app->file_dialogs->pickers.busy->store(false);
+  file_dialogs_of(*rig.app).pickers.busy->store(false);
 }
 
 }  // namespace edit_images_test

@@ -108,7 +108,7 @@ struct LineEditorApp : ::testing::Test {
     start_gated_scan();
     app->prefs.language = "en";
     folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
-    ASSERT_TRUE(app->opener->open_bytes_with_focus("hello.pdf", std::nullopt, hello_document(), true));
+    ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("hello.pdf", std::nullopt, hello_document(), true));
   }
   folium_ui::canvas::DocView& view() { return app->tabs[*app->active_tab]->view; }
   // The edit tool's record of the active tab, which holds the line editor.
@@ -288,7 +288,7 @@ TEST_F(LineEditorApp, ALoadedFontJoinsTheOpenEditorsFonts) {
 TEST_F(LineEditorApp, TheEditTextCommandSaysWhatToClick) {
   EXPECT_TRUE(app->execute("edit.edit_text"));
   EXPECT_EQ(tools_of(*app).active_page_tool, folium_ui::PageTool::EditText);
-  EXPECT_EQ(app->notification, std::optional<std::string>("Click text or an image to edit it"));
+  EXPECT_EQ(app->notice.text, std::optional<std::string>("Click text or an image to edit it"));
 }
 
 // The section's font files: one of the installed fonts (offered once the scan is in), one
@@ -337,13 +337,13 @@ TEST_F(LineEditorApp, FontFilesComeFromTheInstalledListOrTheDialog) {
   // into the page and the editor takes it among its fonts.
   app->seams.use_paths = nullptr;
   std::optional<folium_ui::FileDialogRequest> asked;
-  app->file_dialogs->pickers.show = [&](folium_ui::pickers::AskKind,
+  file_dialogs_of(*app).pickers.show = [&](folium_ui::pickers::AskKind,
                                         const folium_ui::FileDialogRequest& r) {
     asked = r;
     return folium_ui::pickers::DialogAnswer{folium_ui::pickers::DialogAnswer::State::Paths,
                                             {kDejaVu}};
   };
-  app->file_dialogs->pickers.start = scripted_pickers::in_place();
+  file_dialogs_of(*app).pickers.start = scripted_pickers::in_place();
   const auto load = reg.find(folium_ui::Role::Button, "Load font…");
   ASSERT_TRUE(load);
   reg.queue({load->id, loom_ui::gui::ActionKind::Click, {}});
@@ -352,7 +352,7 @@ TEST_F(LineEditorApp, FontFilesComeFromTheInstalledListOrTheDialog) {
   EXPECT_EQ(asked->filters,
             (decltype(asked->filters){{"TrueType / OpenType font", {"ttf", "otf"}}}));
   EXPECT_FALSE(asked->multiple);
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
   ASSERT_TRUE(edit().line_editor);
   EXPECT_EQ(edit().line_editor->source_fonts.size(), 1U);
   ASSERT_EQ(doc().text_editor_fonts(0).size(), 1U);
@@ -361,10 +361,10 @@ TEST_F(LineEditorApp, FontFilesComeFromTheInstalledListOrTheDialog) {
   const folium_testing::TempDir dir;
   const auto big = dir / "big.ttf";
   folium_testing::write_file(big, std::string((16U << 20) + 1, '\0'));
-  app->file_dialogs->use_picked_paths({folium_ui::pickers::PickPurpose::DocumentFont, 0},
+  file_dialogs_of(*app).use_picked_paths({folium_ui::pickers::PickPurpose::DocumentFont, 0},
                                       {big.string()});
   EXPECT_EQ(
-      app->notification,
+      app->notice.text,
       std::optional<std::string>("Load document font failed: the font file is larger than 16 MiB"));
   EXPECT_EQ(doc().text_editor_fonts(0).size(), 1U);
   EXPECT_TRUE(edit().line_editor);

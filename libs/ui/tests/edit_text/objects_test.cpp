@@ -153,7 +153,7 @@ struct ObjectTool : ::testing::Test {
   void open(std::vector<std::uint8_t> bytes) {
     app->prefs.language = "en";
     folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
-    ASSERT_TRUE(app->opener->open_bytes_with_focus("objects.pdf", std::nullopt, std::move(bytes), true));
+    ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("objects.pdf", std::nullopt, std::move(bytes), true));
     view.doc = app->tabs[*app->active_tab]->view.doc;
     show(1);
   }
@@ -366,7 +366,7 @@ TEST_F(ObjectTool, NoticesAreToldOnce) {
   auto& tab_edit = folium_ui::edit_view_of(*app, app->tabs[*app->active_tab]->view.doc);
   tab_edit.objects.notice = "Select at most 1000 objects at a time.";
   (void)app->process_pending_edits();
-  EXPECT_EQ(app->notification, std::optional<std::string>("Select at most 1000 objects at a time."));
+  EXPECT_EQ(app->notice.text, std::optional<std::string>("Select at most 1000 objects at a time."));
   EXPECT_FALSE(tab_edit.objects.notice);
 }
 

@@ -50,7 +50,7 @@ struct EditTextBlocks : ::testing::Test {
   void SetUp() override {
     app->prefs.language = "en";
     folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
-    ASSERT_TRUE(app->opener->open_bytes_with_focus("blocks.pdf", std::nullopt, two_blocks(), true));
+    ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("blocks.pdf", std::nullopt, two_blocks(), true));
     blocks = doc().text_blocks(0);
     ASSERT_EQ(blocks.size(), 2U);
     ASSERT_EQ(blocks[0].rows.size(), 1U);

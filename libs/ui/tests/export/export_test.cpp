@@ -62,7 +62,7 @@ struct Rig : DialogScreen {
   std::vector<std::pair<pk::AskKind, folium_ui::FileDialogRequest>> asked;
 
   Rig() {
-    scripted_pickers::install(app->file_dialogs->pickers, asked, answers);
+    scripted_pickers::install(file_dialogs_of(*app).pickers, asked, answers);
     app->jobs.set_starter([](std::function<void()> body) -> folium_engine::jobs::Started {
       body();
       return {};
@@ -72,8 +72,8 @@ struct Rig : DialogScreen {
   void answer(std::string path) {
     answers.push_back({pk::DialogAnswer::State::Paths, {std::move(path)}});
   }
-  void take() { app->file_dialogs->take_file_dialog_results(); }
-  std::string note() const { return app->notification.value_or(""); }
+  void take() { file_dialogs_of(*app).take_file_dialog_results(); }
+  std::string note() const { return app->notice.text.value_or(""); }
   ex::ExportOptions& options() { return folium_ui::export_of(*app).options(); }
   // The last message of the latest export job.
   std::string job_message() const {
@@ -408,7 +408,7 @@ TEST(ExportJob, ADocumentThatMayNotBeCopiedIsNotExported) {
   for (folium_ui::export_ui::ExportPage kind :
        {folium_ui::export_ui::ExportPage::Image, folium_ui::export_ui::ExportPage::Text,
         folium_ui::export_ui::ExportPage::AllImages}) {
-    rig.app->notification.reset();
+    rig.app->notice.text.reset();
     folium_ui::export_of(*rig.app).start(kind);
     EXPECT_EQ(rig.note(), "The document's security settings don't allow exporting its content");
     EXPECT_TRUE(rig.asked.empty());

@@ -41,12 +41,12 @@ struct FillSignApp : ::testing::Test {
   void SetUp() override {
     folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
     comment_prefs_of(*app).author = "Ada Lovelace";
-    ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt, fill_sign_page(), true));
+    ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt, fill_sign_page(), true));
   }
   folium_ui::canvas::DocView& view() { return app->tabs[*app->active_tab]->view; }
   std::optional<fsg::TypeBox>& type_box() { return folium_ui::fill_tools_of(*app, view().doc).type_box; }
   const folium_engine::Document& doc() { return *app->session.get(view().doc); }
-  SigDraft* draft() { return &app->signing->sig_draft; }
+  SigDraft* draft() { return &signing_state_of(*app).sig_draft; }
   bool pad_open() const {
     return app->dialog && app->dialog->kind == folium_ui::DialogId{"Signature"};
   }
@@ -77,7 +77,7 @@ TEST_F(FillSignApp, CommandsChooseToolsAndOpenThePadForWhatIsMissing) {
   }
   // With a saved signature the tool only arms; change opens the pad on what is saved.
   app->dialog.reset();
-  app->signing->signature = SavedSig(fsg::Drawn{{{{0, 0}, {1, 0.2f}}}});
+  signing_state_of(*app).signature = SavedSig(fsg::Drawn{{{{0, 0}, {1, 0.2f}}}});
   EXPECT_TRUE(app->execute("sign.fill.signature"));
   EXPECT_FALSE(pad_open());
   EXPECT_TRUE(app->execute("sign.fill.signature.change"));
@@ -86,12 +86,12 @@ TEST_F(FillSignApp, CommandsChooseToolsAndOpenThePadForWhatIsMissing) {
   EXPECT_EQ(draft()->tab(), SigDraft::Tab::Draw);
   // Removing clears at once, without asking.
   app->dialog.reset();
-  app->signing->initials = SavedSig(fsg::Typed{"AL"});
+  signing_state_of(*app).initials = SavedSig(fsg::Typed{"AL"});
   EXPECT_TRUE(app->execute("sign.fill.signature.remove"));
-  EXPECT_FALSE(app->signing->signature);
-  EXPECT_TRUE(app->signing->initials);
+  EXPECT_FALSE(signing_state_of(*app).signature);
+  EXPECT_TRUE(signing_state_of(*app).initials);
   EXPECT_TRUE(app->execute("sign.fill.initials.remove"));
-  EXPECT_FALSE(app->signing->initials);
+  EXPECT_FALSE(signing_state_of(*app).initials);
   EXPECT_FALSE(app->dialog);
 }
 
@@ -109,9 +109,9 @@ TEST_F(FillSignApp, ApplyStoresThePadsWorkAndArmsItsTool) {
       (void)entry->body(ui, outcome);
     });
   };
-  app->signing->signature = SavedSig(fsg::Typed{"Old"});
+  signing_state_of(*app).signature = SavedSig(fsg::Typed{"Old"});
   ASSERT_TRUE(app->execute("sign.fill.initials.change"));
-  app->notification = "earlier";
+  app->notice.text = "earlier";
   frame();
   frame();
   const auto* apply = [&]() -> const loom_ui::gui::WidgetNode* {
@@ -124,10 +124,10 @@ TEST_F(FillSignApp, ApplyStoresThePadsWorkAndArmsItsTool) {
   frame();
   EXPECT_TRUE(outcome.close);
   // Only the initials change; their tool is armed and the notice is gone.
-  EXPECT_EQ(app->signing->initials, std::optional<SavedSig>(fsg::Typed{"AL"}));
-  EXPECT_EQ(app->signing->signature, std::optional<SavedSig>(fsg::Typed{"Old"}));
+  EXPECT_EQ(signing_state_of(*app).initials, std::optional<SavedSig>(fsg::Typed{"AL"}));
+  EXPECT_EQ(signing_state_of(*app).signature, std::optional<SavedSig>(fsg::Typed{"Old"}));
   EXPECT_EQ(tools_of(*app).quick_tool, QuickTool::of(FillTool::Initials));
-  EXPECT_FALSE(app->notification);
+  EXPECT_FALSE(app->notice.text);
   ASSERT_NE(draft(), nullptr);
   EXPECT_TRUE(draft()->text.empty());
   EXPECT_FALSE(draft()->initials);
@@ -139,7 +139,7 @@ TEST_F(FillSignApp, PageResultsAreTakenOnTheDocument) {
   EXPECT_TRUE(draft()->initials);
   app->dialog.reset();
   fsg::take(*app, 0, fsg::DateRefused{folium_engine::dates::DateError(folium_engine::dates::DateErrorKind::NoDateCode)});
-  EXPECT_EQ(app->notification, std::optional<std::string>("the date format shows no year (y), month (m) or day (d)"));
+  EXPECT_EQ(app->notice.text, std::optional<std::string>("the date format shows no year (y), month (m) or day (d)"));
 
   std::optional<fsg::TypeBox> box;
   fsg::PageInput in;

@@ -283,7 +283,7 @@ struct FillOnDocument : ::testing::Test {
   void SetUp() override {
     folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
     comment_prefs_of(*app).author = "Ada";
-    ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt, one_page(), true));
+    ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt, one_page(), true));
     view().drawn.page_xforms = {{0, xform}};
   }
   canvas::DocView& view() { return app->tabs[*app->active_tab]->view; }

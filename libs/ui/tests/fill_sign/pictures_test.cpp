@@ -112,14 +112,14 @@ struct PadPictures : ::testing::Test {
   void SetUp() override {
     folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
     scripted_pickers::answer_from(
-        app->file_dialogs->pickers, answers,
+        file_dialogs_of(*app).pickers, answers,
         [this](folium_ui::pickers::AskKind, const folium_ui::pickers::DialogRequest& request) {
           filters.push_back(request.filters);
         });
     fsg::open_pad(*app, false, false);
   }
-  SigDraft& draft() { return app->signing->sig_draft; }
-  std::string note() const { return app->notification.value_or(""); }
+  SigDraft& draft() { return signing_state_of(*app).sig_draft; }
+  std::string note() const { return app->notice.text.value_or(""); }
   void pick(const std::filesystem::path& path) {
     answers.push_back({folium_ui::pickers::DialogAnswer::State::Paths, {path.string()}});
     fsg::pick_signature_image(*app);
@@ -151,13 +151,13 @@ TEST_F(PadPictures, PicturesAreReadWithinTheBoundAndLoseTheirWhite) {
   for (const auto& row : rows) {
     draft() = SigDraft::make(false, "");
     draft().image_tab = true;
-    app->notification = "earlier";
+    app->notice.text = "earlier";
     folium_testing::write_file(dir / row.name, row.bytes);
     pick(dir / row.name);
-    app->file_dialogs->take_file_dialog_results();
+    file_dialogs_of(*app).take_file_dialog_results();
     if (*row.notice == 0) {
       ASSERT_TRUE(draft().image) << row.name << ": " << note();
-      EXPECT_FALSE(app->notification) << row.name;
+      EXPECT_FALSE(app->notice.text) << row.name;
       // The white paper is gone, the ink kept opaque.
       const auto& px = *draft().image->rgba;
       EXPECT_EQ(px[3], 0) << row.name;
@@ -191,8 +191,8 @@ TEST_F(PadPictures, APickedFileIsUsedOnlyByThePadThatAskedForIt) {
     bool used;
   } rows[] = {
       {"nothing changed", [](FoliumApp&) {}, true},
-      {"switched to the Scan tab", [](FoliumApp& a) { a.signing->sig_draft.scan_tab = true; }, false},
-      {"switched to the initials", [](FoliumApp& a) { a.signing->sig_draft.initials = true; }, false},
+      {"switched to the Scan tab", [](FoliumApp& a) { signing_state_of(a).sig_draft.scan_tab = true; }, false},
+      {"switched to the initials", [](FoliumApp& a) { signing_state_of(a).sig_draft.initials = true; }, false},
       {"pad closed", [](FoliumApp& a) { a.dialog.reset(); }, false},
       {"another dialog came between", [](FoliumApp& a) { ++a.dialog_host.generation; }, false},
   };
@@ -201,7 +201,7 @@ TEST_F(PadPictures, APickedFileIsUsedOnlyByThePadThatAskedForIt) {
     draft().image_tab = true;
     pick(dir / "ink.png");
     row.meanwhile(*app);
-    app->file_dialogs->take_file_dialog_results();
+    file_dialogs_of(*app).take_file_dialog_results();
     EXPECT_EQ(draft().image.has_value(), row.used) << row.what;
     EXPECT_FALSE(draft().scan) << row.what;
   }
@@ -223,7 +223,7 @@ TEST_F(PadPictures, APhotoStartsWithItsFrameAndAFinalScan) {
   for (const auto& row : rows) {
     draft() = SigDraft::make(false, "");
     draft().scan_tab = true;
-    app->notification = "earlier";
+    app->notice.text = "earlier";
     fsg::use_signature_photo(*app, row.photo);
     ASSERT_TRUE(draft().scan) << row.what;
     const ScanDraft& scan = *draft().scan;
@@ -235,7 +235,7 @@ TEST_F(PadPictures, APhotoStartsWithItsFrameAndAFinalScan) {
     ASSERT_TRUE(scan.worker) << row.what;
     EXPECT_EQ(scan.worker->request, (ScanRequest{scan.frame, 50, true})) << row.what;
     EXPECT_FALSE(scan.result_current);
-    EXPECT_FALSE(app->notification);
+    EXPECT_FALSE(app->notice.text);
   }
   // A photo that cannot be read leaves the draft as it was.
   fsg::use_signature_photo(*app, std::unexpected(folium_engine::signature_scan::ScanError::unsupported()));

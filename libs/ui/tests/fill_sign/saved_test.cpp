@@ -71,8 +71,8 @@ TEST(SavedSignatures, SettingsKeysByKind) {
   };
   for (const auto& row : rows) {
     auto app = FoliumApp::create();
-    app->signing->signature = row.sig;
-    app->signing->initials = row.sig;
+    signing_state_of(*app).signature = row.sig;
+    signing_state_of(*app).initials = row.sig;
     const json j = json::parse(app->persist());
     EXPECT_EQ(j["signature"], row.signature) << row.name;
     EXPECT_EQ(j["signature_text"], row.text) << row.name;
@@ -80,16 +80,16 @@ TEST(SavedSignatures, SettingsKeysByKind) {
     EXPECT_EQ(j["initials"], fsg::to_json(row.sig)) << row.name;
     EXPECT_EQ(j["initials"].size(), 1u) << row.name;
     auto back = restored_from(j.dump());
-    EXPECT_EQ(back->signing->signature, std::optional<SavedSig>(row.sig)) << row.name;
-    EXPECT_EQ(back->signing->initials, std::optional<SavedSig>(row.sig)) << row.name;
+    EXPECT_EQ(signing_state_of(*back).signature, std::optional<SavedSig>(row.sig)) << row.name;
+    EXPECT_EQ(signing_state_of(*back).initials, std::optional<SavedSig>(row.sig)) << row.name;
   }
   // A bare variant name, an unknown one, or a picture's key holding another kind: ignored.
   auto bare = restored_from(R"({"initials":"Typed","signature_image":{"Typed":"x"}})");
-  EXPECT_FALSE(bare->signing->initials);
-  EXPECT_FALSE(bare->signing->signature);
-  EXPECT_FALSE(restored_from(R"({"initials":{"Written":"x"}})")->signing->initials);
-  EXPECT_FALSE(restored_from(R"({"initials":{"Typed":"x","Drawn":[]}})")->signing->initials);
-  EXPECT_FALSE(restored_from(R"({"signature_text":"   "})")->signing->signature);
+  EXPECT_FALSE(signing_state_of(*bare).initials);
+  EXPECT_FALSE(signing_state_of(*bare).signature);
+  EXPECT_FALSE(signing_state_of(*restored_from(R"({"initials":{"Written":"x"}})")).initials);
+  EXPECT_FALSE(signing_state_of(*restored_from(R"({"initials":{"Typed":"x","Drawn":[]}})")).initials);
+  EXPECT_FALSE(signing_state_of(*restored_from(R"({"signature_text":"   "})")).signature);
 }
 
 TEST(SavedSignatures, PictureTextLimitsAndAlphabet) {
@@ -216,7 +216,7 @@ TEST(SavedSignatures, EntriesOfferWhatIsSaved) {
   };
   uit::settle(h, 0, draw);
   EXPECT_EQ(labels(), (std::vector<std::string>{"Add signature", "Add initials"}));
-  app->signing->signature = fsg::Typed{"Ada Lovelace"};
+  signing_state_of(*app).signature = fsg::Typed{"Ada Lovelace"};
   uit::settle(h, 1, draw);
   const auto shown = labels();
   ASSERT_EQ(shown.size(), 4u);
@@ -231,9 +231,9 @@ TEST(SavedSignatures, EntriesOfferWhatIsSaved) {
   h.ctx().registry().queue({use->id, loom_ui::gui::ActionKind::Click, {}});
   uit::frame(h, 2, draw);
   EXPECT_EQ(chosen, "sign.fill.signature");
-  EXPECT_TRUE(app->signing->previews[0]);
+  EXPECT_TRUE(signing_state_of(*app).previews[0]);
   // Removing it turns the entry back into Add.
-  app->signing->signature.reset();
+  signing_state_of(*app).signature.reset();
   uit::frame(h, 3, draw);
   EXPECT_EQ(labels(), (std::vector<std::string>{"Add signature", "Add initials"}));
 }

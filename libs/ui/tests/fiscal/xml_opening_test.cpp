@@ -20,6 +20,7 @@
 #include "loom/ui/gui/harness.hpp"
 #include "ui_harness.hpp"
 #include "../../../fiscal/tests/fixtures.hpp"
+#include "folium/ui/home/family.hpp"
 
 namespace {
 
@@ -48,50 +49,50 @@ TEST_F(XmlOpening, PdfDataUnderAnXmlNameOpensAsAPdf) {
   } cases[] = {{"nota.XML", "nota.pdf"}, {"nota.xml", "nota.pdf"}, {"nota.Xml", "nota.Xml.pdf"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    app->notification.reset();
-    app->opener->open_path(write(c.file, pdf));
+    app->notice.text.reset();
+    opener_of(*app).open_path(write(c.file, pdf));
     const auto* doc = last_tab();
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->name, c.tab);
     EXPECT_FALSE(doc->path);
-    EXPECT_EQ(app->notification,
+    EXPECT_EQ(app->notice.text,
               folium_ui::i18n::t("O arquivo possui extensão .xml mas contém dados em formato "
                                  "PDF. Ele foi aberto no visualizador."));
   }
-  EXPECT_TRUE(app->recent.empty());
-  EXPECT_FALSE(app->fiscal->state.is_fiscal);
-  EXPECT_TRUE(app->fiscal->state.content.empty());
-  EXPECT_FALSE(app->fiscal->viewer_open);
+  EXPECT_TRUE(home_of(*app).recent().empty());
+  EXPECT_FALSE(fiscal_of(*app).state.is_fiscal);
+  EXPECT_TRUE(fiscal_of(*app).state.content.empty());
+  EXPECT_FALSE(fiscal_of(*app).viewer_open);
   // A byte-order mark first: XML (here not well-formed), so the report.
-  app->opener->open_path(write("bom.xml", "\xef\xbb\xbf" + pdf));
+  opener_of(*app).open_path(write("bom.xml", "\xef\xbb\xbf" + pdf));
   ASSERT_NE(last_tab(), nullptr);
   EXPECT_EQ(last_tab()->name, "bom — Relatório.pdf");
-  EXPECT_TRUE(app->fiscal->state.error);
+  EXPECT_TRUE(fiscal_of(*app).state.error);
 }
 
 TEST_F(XmlOpening, FiscalFilesGiveTheDanfeOthersTheReport) {
-  app->opener->open_path(write("nota-1.xml", fiscal_fixtures::nfe_xml(3)));
+  opener_of(*app).open_path(write("nota-1.xml", fiscal_fixtures::nfe_xml(3)));
   const auto* danfe = last_tab();
   ASSERT_NE(danfe, nullptr);
   EXPECT_EQ(danfe->name, "nota-1 — DANFE.pdf");
   EXPECT_FALSE(danfe->path);
   EXPECT_EQ(danfe->info.pages.size(), 1u);
-  EXPECT_TRUE(app->fiscal->state.is_fiscal);
-  EXPECT_EQ(app->fiscal->state.file_name, "nota-1.xml");
+  EXPECT_TRUE(fiscal_of(*app).state.is_fiscal);
+  EXPECT_EQ(fiscal_of(*app).state.file_name, "nota-1.xml");
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(0));
-  EXPECT_TRUE(app->fiscal->viewer_open);
+  EXPECT_TRUE(fiscal_of(*app).viewer_open);
 
-  app->opener->open_path(write("dados.xml", "<dados><a x=\"1\"/></dados>"));
+  opener_of(*app).open_path(write("dados.xml", "<dados><a x=\"1\"/></dados>"));
   ASSERT_EQ(app->tabs.size(), 2u);
   EXPECT_EQ(last_tab()->name, "dados — Relatório.pdf");
-  EXPECT_FALSE(app->fiscal->state.is_fiscal);
-  EXPECT_FALSE(app->fiscal->state.nfe);
-  EXPECT_TRUE(app->recent.empty());
-  EXPECT_FALSE(app->notification);
+  EXPECT_FALSE(fiscal_of(*app).state.is_fiscal);
+  EXPECT_FALSE(fiscal_of(*app).state.nfe);
+  EXPECT_TRUE(home_of(*app).recent().empty());
+  EXPECT_FALSE(app->notice.text);
 
-  app->opener->open_path((dir / "missing.xml").string());
-  ASSERT_TRUE(app->notification);
-  EXPECT_TRUE(app->notification->find("missing.xml") != std::string::npos) << *app->notification;
+  opener_of(*app).open_path((dir / "missing.xml").string());
+  ASSERT_TRUE(app->notice.text);
+  EXPECT_TRUE(app->notice.text->find("missing.xml") != std::string::npos) << *app->notice.text;
   EXPECT_EQ(app->tabs.size(), 2u);
 }
 
@@ -104,10 +105,10 @@ TEST_F(XmlOpening, LatinOneTextIsDecodedByteForByte) {
   };
   replace("Comércio", "Com\xe9rcio");
   replace("São", "S\xe3o");
-  app->opener->open_path(write("latin.xml", xml));
-  ASSERT_TRUE(app->fiscal->state.nfe);
-  EXPECT_EQ(app->fiscal->state.nfe->issuer_name, "Comércio Exemplo Ltda");
-  EXPECT_EQ(app->fiscal->state.nfe->issuer_city, "São Paulo");
+  opener_of(*app).open_path(write("latin.xml", xml));
+  ASSERT_TRUE(fiscal_of(*app).state.nfe);
+  EXPECT_EQ(fiscal_of(*app).state.nfe->issuer_name, "Comércio Exemplo Ltda");
+  EXPECT_EQ(fiscal_of(*app).state.nfe->issuer_city, "São Paulo");
   const auto* doc = last_tab();
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->name, "latin — DANFE.pdf");
@@ -123,12 +124,12 @@ TEST_F(XmlOpening, LatinOneTextIsDecodedByteForByte) {
 TEST_F(XmlOpening, TheViewersChooserGoesThroughTheBroker) {
   std::vector<FileDialogRequest> asked;
   std::vector<std::string> answer = {write("nota.xml", fiscal_fixtures::nfe_xml(1))};
-  app->file_dialogs->pickers.show = [&](pk::AskKind, const FileDialogRequest& request) {
+  file_dialogs_of(*app).pickers.show = [&](pk::AskKind, const FileDialogRequest& request) {
     asked.push_back(request);
     return pk::DialogAnswer{pk::DialogAnswer::State::Paths, answer};
   };
-  app->file_dialogs->pickers.start = scripted_pickers::in_place();
-  app->fiscal->open_dialog();
+  file_dialogs_of(*app).pickers.start = scripted_pickers::in_place();
+  fiscal_of(*app).open_dialog();
   ASSERT_EQ(asked.size(), 1u);
   ASSERT_EQ(asked[0].filters.size(), 2u);
   EXPECT_EQ(asked[0].filters[0].first, folium_ui::i18n::t("Documento XML (*.xml)"));
@@ -136,14 +137,14 @@ TEST_F(XmlOpening, TheViewersChooserGoesThroughTheBroker) {
   EXPECT_EQ(asked[0].filters[1].first, folium_ui::i18n::t("Todos os arquivos (*.*)"));
   EXPECT_EQ(asked[0].filters[1].second, std::vector<std::string>{"*"});
   // One dialog at a time: the answer is still waiting for the frame.
-  app->fiscal->open_dialog();
+  fiscal_of(*app).open_dialog();
   EXPECT_EQ(asked.size(), 1u);
-  EXPECT_EQ(app->notification,
+  EXPECT_EQ(app->notice.text,
             folium_ui::i18n::t("Another file dialog is still open. Finish with it first."));
   EXPECT_TRUE(app->tabs.empty());
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
   ASSERT_EQ(app->tabs.size(), 1u);
-  EXPECT_TRUE(app->fiscal->state.is_fiscal);
+  EXPECT_TRUE(fiscal_of(*app).state.is_fiscal);
 }
 
 TEST_F(XmlOpening, TheWindowShowsTheViewerUntilThePrintLayoutIsAskedFor) {
@@ -158,8 +159,8 @@ TEST_F(XmlOpening, TheWindowShowsTheViewerUntilThePrintLayoutIsAskedFor) {
       app->ui(h.ctx());
     });
   };
-  app->opener->open_path(write("nota.xml", fiscal_fixtures::nfe_xml(2)));
-  ASSERT_TRUE(app->fiscal->viewer_open);
+  opener_of(*app).open_path(write("nota.xml", fiscal_fixtures::nfe_xml(2)));
+  ASSERT_TRUE(fiscal_of(*app).viewer_open);
   for (int i = 0; i < 3; ++i) frame();
   auto& registry = h.ctx().registry();
   ASSERT_TRUE(registry.find(loom_ui::gui::Role::Window, folium_ui::xml_viewer::kWindowTitle));
@@ -173,7 +174,7 @@ TEST_F(XmlOpening, TheWindowShowsTheViewerUntilThePrintLayoutIsAskedFor) {
   EXPECT_TRUE(window->bounds.contains({button->bounds.x0 + 2, button->bounds.y0 + 2}));
   registry.queue({button->id, loom_ui::gui::ActionKind::Click, {}});
   frame();
-  EXPECT_FALSE(app->fiscal->viewer_open);
+  EXPECT_FALSE(fiscal_of(*app).viewer_open);
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(0));
   frame();
   EXPECT_FALSE(registry.find(loom_ui::gui::Role::Window, folium_ui::xml_viewer::kWindowTitle));

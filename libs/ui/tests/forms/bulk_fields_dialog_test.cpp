@@ -351,7 +351,7 @@ TEST(BulkFieldsDialog, TheDocumentGoneMeanwhile) {
   forms_of(*rig.app).drafts().shared.reset();
   forms_of(*rig.app).drafts().open("a", 0);
   EXPECT_FALSE(rig.app->dialog);
-  EXPECT_EQ(rig.app->notification, "The document is no longer open.");
+  EXPECT_EQ(rig.app->notice.text, "The document is no longer open.");
 }
 
 }  // namespace bulk_dialog_tests

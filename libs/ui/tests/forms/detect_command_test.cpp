@@ -26,7 +26,7 @@ std::string page_drawing(const std::string& content) {
 
 std::unique_ptr<FoliumApp> showing(const std::string& pdf) {
   auto app = FoliumApp::create();
-  EXPECT_TRUE(app->opener->open_bytes_with_focus("form.pdf", std::nullopt,
+  EXPECT_TRUE(opener_of(*app).open_bytes_with_focus("form.pdf", std::nullopt,
                                                  folium_testing::bytes_of(pdf), true));
   return app;
 }
@@ -50,7 +50,7 @@ TEST(DetectFieldsCommand, CountsTheFieldsItAddsAsOneStep) {
   for (const auto& row : rows) {
     auto app = showing(page_drawing(row.content));
     ASSERT_TRUE(app->execute("form.detect"));
-    EXPECT_EQ(app->notification.value_or(""), row.notice);
+    EXPECT_EQ(app->notice.text.value_or(""), row.notice);
     EXPECT_EQ(undo_labels(*app), std::vector<std::string>{"Detect form fields"}) << row.content;
     EXPECT_EQ(app->session.get(app->tabs[0]->view.doc)->fields->size(), row.fields);
     EXPECT_TRUE(app->session.get(app->tabs[0]->view.doc)->modified);
@@ -61,14 +61,14 @@ TEST(DetectFieldsCommand, CountsTheFieldsItAddsAsOneStep) {
 TEST(DetectFieldsCommand, TheToolsPanelEntryRunsIt) {
   auto app = showing(page_drawing("100 600 10 10 re S"));
   app->run_command("form.detect");
-  EXPECT_EQ(app->notification.value_or(""), "Detected 1 form field");
+  EXPECT_EQ(app->notice.text.value_or(""), "Detected 1 form field");
   EXPECT_EQ(undo_labels(*app), std::vector<std::string>{"Detect form fields"});
 }
 
 TEST(DetectFieldsCommand, AnEmptyPageFindsNothing) {
   auto app = showing(folium_testing::blank_pdf());
   ASSERT_TRUE(app->execute("form.detect"));
-  EXPECT_EQ(app->notification.value_or(""), "No form fields were detected");
+  EXPECT_EQ(app->notice.text.value_or(""), "No form fields were detected");
   EXPECT_TRUE(undo_labels(*app).empty());
   EXPECT_FALSE(app->session.get(app->tabs[0]->view.doc)->modified);
 }
@@ -79,14 +79,14 @@ TEST(DetectFieldsCommand, PreparingAFormWithoutFieldsDetectsThem) {
   auto app = showing(page_drawing("100 600 10 10 re S"));
   ASSERT_TRUE(app->execute("form.prepare"));
   EXPECT_TRUE(app->is_preparing());
-  EXPECT_EQ(app->notification.value_or(""), "Detected 1 form field");
+  EXPECT_EQ(app->notice.text.value_or(""), "Detected 1 form field");
   EXPECT_EQ(undo_labels(*app), std::vector<std::string>{"Detect form fields"});
 
   // Preparing again finds the field there and detects nothing more.
-  app->notification.reset();
+  app->notice.text.reset();
   ASSERT_TRUE(app->execute("form.prepare"));
   EXPECT_EQ(undo_labels(*app), std::vector<std::string>{"Detect form fields"});
-  EXPECT_FALSE(app->notification.has_value());
+  EXPECT_FALSE(app->notice.text.has_value());
 }
 
 }  // namespace detect_command_tests

@@ -178,10 +178,10 @@ TEST(FieldPropsDialog, ABlankNameIsRefusedByTheEdit) {
   rig.click(Role::Button, "OK");
   EXPECT_FALSE(rig.open_now());
   EXPECT_EQ(rig.undo_steps(), before);
-  ASSERT_TRUE(rig.app->notification);
-  EXPECT_NE(rig.app->notification->find("field names can't be empty or contain a period"),
+  ASSERT_TRUE(rig.app->notice.text);
+  EXPECT_NE(rig.app->notice.text->find("field names can't be empty or contain a period"),
             std::string::npos)
-      << *rig.app->notification;
+      << *rig.app->notice.text;
   EXPECT_NE(rig.field("order.name"), nullptr);
 }
 
@@ -294,7 +294,7 @@ TEST(FieldPropsDialog, OkAfterTheTabChangedOrTheDocumentClosedSendsNothing) {
   rig.settle();
   ASSERT_TRUE(rig.open_now());
   rig.click(Role::Button, "OK");
-  EXPECT_EQ(rig.app->notification,
+  EXPECT_EQ(rig.app->notice.text,
             std::optional<std::string>("The document changed while you were editing field properties."));
   EXPECT_EQ(rig.undo_steps(), before);
   EXPECT_TRUE(rig.app->session.get(rig.app->tabs[1]->view.doc)->editor->undo.empty());
@@ -305,7 +305,7 @@ TEST(FieldPropsDialog, OkAfterTheTabChangedOrTheDocumentClosedSendsNothing) {
   forms_of(*gone.app).drafts().field->required = true;
   forms_of(*gone.app).drafts().field->doc = folium_engine::DocId{9999};
   gone.click(Role::Button, "OK");
-  EXPECT_EQ(gone.app->notification, std::optional<std::string>("The document is no longer open."));
+  EXPECT_EQ(gone.app->notice.text, std::optional<std::string>("The document is no longer open."));
   EXPECT_TRUE(gone.doc().editor->undo.empty());
 }
 

@@ -342,7 +342,7 @@ std::string form_pdf() {
 struct FormApp : folium_ui::testing::BlankPageApp {
   FormApp() {
     const std::string pdf = form_pdf();
-    EXPECT_TRUE(app->opener->open_bytes_with_focus("form.pdf", std::nullopt,
+    EXPECT_TRUE(opener_of(*app).open_bytes_with_focus("form.pdf", std::nullopt,
                                                    {pdf.begin(), pdf.end()}, true));
     settle();
   }
@@ -434,12 +434,12 @@ TEST(FormApp, ARadioClickSelectsItsButtonAndClearsTheOther) {
 TEST(FormApp, RefusedFieldsAndButtonsSayWhy) {
   FormApp s;
   s.click(s.at(150, 590));
-  EXPECT_EQ(s.app->notification, "ro is read-only");
+  EXPECT_EQ(s.app->notice.text, "ro is read-only");
   EXPECT_FALSE(s.form().focus);
   s.click(s.at(350, 670));
-  EXPECT_EQ(s.app->notification, "dead has no action");
+  EXPECT_EQ(s.app->notice.text, "dead has no action");
   s.click(s.at(350, 470));
-  EXPECT_EQ(s.app->notification,
+  EXPECT_EQ(s.app->notice.text,
             "send submits the form to https://example.test/%s{name}; Folium doesn't send form "
             "data. Save the document to keep your entries.");
   s.click(s.at(350, 710));
@@ -537,7 +537,7 @@ TEST(FormApp, AResetButtonNamingAParentResetsItsDescendantsOnly) {
   s.form().pending_button = std::pair{
       std::string("b"), folium_forms::af::ButtonAction{folium_forms::af::ButtonAction::Named{"Find"}}};
   s.frame();
-  EXPECT_EQ(s.app->notification, "b: the Find action isn't supported yet");
+  EXPECT_EQ(s.app->notice.text, "b: the Find action isn't supported yet");
   s.form().pending_button = std::pair{
       std::string("b"), folium_forms::af::ButtonAction{folium_forms::af::ButtonAction::Hide{{"name"}, true}}};
   s.frame();
@@ -551,7 +551,7 @@ TEST(FormApp, AScriptButtonRunsItsScriptAndShowsItsAlert) {
   s.form().pending_button =
       std::pair{std::string("b"), folium_forms::af::button_script("app.alert(\"done\");")};
   s.settle();
-  EXPECT_EQ(s.app->notification, "done");
+  EXPECT_EQ(s.app->notice.text, "done");
 }
 
 TEST(FormApp, AScriptButtonsFieldChangesReachTheDocumentAsOneUndoStep) {

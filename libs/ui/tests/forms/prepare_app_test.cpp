@@ -46,7 +46,7 @@ std::string form_pdf() {
 
 struct PrepareApp : folium_ui::testing::AppWindow {
   void open(const std::string& bytes) {
-    ASSERT_TRUE(app->opener->open_bytes_with_focus("form.pdf", std::nullopt,
+    ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("form.pdf", std::nullopt,
                                                    folium_testing::bytes_of(bytes), true));
     folium_ui::icons::install_decoder(h.ctx());
     settle();
@@ -76,7 +76,7 @@ TEST_F(PrepareApp, TheCommandsEnterTheModeAndArmATool) {
   EXPECT_TRUE(app->is_preparing());
   ASSERT_TRUE(app->execute("form.add.text"));
   EXPECT_TRUE(tools_of(*app).quick_tool.is(folium_ui::canvas::QuickTool::Kind::Field));
-  EXPECT_EQ(app->notification, "Click on the page to add a text field, or drag to set its size");
+  EXPECT_EQ(app->notice.text, "Click on the page to add a text field, or drag to set its size");
   EXPECT_TRUE(app->is_preparing());
 }
 

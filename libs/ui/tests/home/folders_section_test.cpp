@@ -37,13 +37,13 @@ struct Block {
     icons::install_decoder(h.ctx());
     app->ctx = &h.ctx();
     // No scans: the listings are the test's.
-    app->pinned->state.start = [](std::function<void()>) { return false; };
+    pinned_of(*app).state.start = [](std::function<void()>) { return false; };
   }
   void draw() {
     for (int i = 0; i < 2; ++i) {
       now += 0.05;
       testing::frame(h, now, [&](loom_ui::gui::Ui& ui) {
-        (void)section(ui, 10, *app->pinned, app->services().documents);
+        (void)section(ui, 10, pinned_of(*app), app->services().documents);
       });
     }
   }
@@ -86,13 +86,13 @@ TEST(PinnedFoldersBlock, RowsAndFooters) {
   };
   for (const auto& c : cases) {
     Block b;
-    b.app->pinned->state.folders = {"/srv/scans"};
-    b.app->pinned->state.listings = {listing("/srv/scans", c.count, c.total)};
+    pinned_of(*b.app).state.folders = {"/srv/scans"};
+    pinned_of(*b.app).state.listings = {listing("/srv/scans", c.count, c.total)};
     b.draw();
     EXPECT_EQ(b.file_rows(), c.rows) << c.count;
     EXPECT_EQ(b.labels(Role::Link), c.link ? std::vector<std::string>{*c.link} : std::vector<std::string>{})
         << c.count;
-    b.app->pinned->state.expanded = {"/srv/scans"};
+    pinned_of(*b.app).state.expanded = {"/srv/scans"};
     b.draw();
     EXPECT_EQ(b.file_rows(), c.expanded_rows) << c.count;
     EXPECT_EQ(b.labels(Role::Link),
@@ -104,19 +104,19 @@ TEST(PinnedFoldersBlock, RowsAndFooters) {
 
 TEST(PinnedFoldersBlock, TheLinksToggleAndUnpinRemoves) {
   Block b;
-  b.app->pinned->state.folders = {"/srv/scans", "/srv/other"};
-  b.app->pinned->state.listings = {listing("/srv/scans", 100, 150), listing("/srv/other", 3, 3)};
+  pinned_of(*b.app).state.folders = {"/srv/scans", "/srv/other"};
+  pinned_of(*b.app).state.listings = {listing("/srv/scans", 100, 150), listing("/srv/other", 3, 3)};
   b.draw();
   b.click(Role::Link, "Show 92 more");
-  EXPECT_EQ(b.app->pinned->state.expanded, std::vector<std::string>{"/srv/scans"});
+  EXPECT_EQ(pinned_of(*b.app).state.expanded, std::vector<std::string>{"/srv/scans"});
   EXPECT_TRUE(b.shows("The newest 100 of 150 PDFs"));
   b.click(Role::Link, "Show less");
-  EXPECT_TRUE(b.app->pinned->state.expanded.empty());
+  EXPECT_TRUE(pinned_of(*b.app).state.expanded.empty());
   // Each card's button is named for its folder.
   const auto unpins = b.labels(Role::Button);
   EXPECT_NE(std::ranges::find(unpins, "Unpin other"), unpins.end());
   b.click(Role::Button, "Unpin scans");
-  EXPECT_EQ(b.app->pinned->state.folders, std::vector<std::string>{"/srv/other"});
+  EXPECT_EQ(pinned_of(*b.app).state.folders, std::vector<std::string>{"/srv/other"});
   EXPECT_EQ(b.file_rows(), 3u);
 }
 
@@ -126,8 +126,8 @@ TEST(PinnedFoldersBlock, TextsInsteadOfRows) {
   EXPECT_TRUE(b.shows("Pin a folder to list its newest PDFs here, such as where your scanner or a "
                       "synced cloud drive saves them."));
   EXPECT_TRUE(b.shows("Folders"));
-  b.app->pinned->state.folders = {"/srv/a", "/srv/b", "/srv/c"};
-  b.app->pinned->state.listings = {{"/srv/b", {}, 0, true}, {"/srv/c", {}, 0, false}};
+  pinned_of(*b.app).state.folders = {"/srv/a", "/srv/b", "/srv/c"};
+  pinned_of(*b.app).state.listings = {{"/srv/b", {}, 0, true}, {"/srv/c", {}, 0, false}};
   b.draw();
   EXPECT_TRUE(b.shows("Looking for PDFs\u2026"));
   EXPECT_TRUE(b.shows("This folder isn't available right now. It may have moved, or its drive or "
@@ -139,11 +139,11 @@ TEST(PinnedFoldersBlock, TextsInsteadOfRows) {
 TEST(PinnedFoldersBlock, AFileOpenInATabComesToTheFront) {
   Block b;
   const std::string folder = "/srv/scans";
-  b.app->pinned->state.folders = {folder};
-  b.app->pinned->state.listings = {listing(folder, 2, 2)};
+  pinned_of(*b.app).state.folders = {folder};
+  pinned_of(*b.app).state.listings = {listing(folder, 2, 2)};
   // Two open tabs, the second one the listed f1.pdf.
   for (const char* name : {"a.pdf", "f1.pdf"})
-    ASSERT_TRUE(b.app->opener->open_bytes_with_focus(name, folder + "/" + name,
+    ASSERT_TRUE(opener_of(*b.app).open_bytes_with_focus(name, folder + "/" + name,
                                                      folium_testing::blank_pdf_bytes(1), true));
   b.app->active_tab.reset();  // the home tab
   b.draw();
@@ -153,11 +153,11 @@ TEST(PinnedFoldersBlock, AFileOpenInATabComesToTheFront) {
   EXPECT_EQ(b.app->tabs.size(), tabs);
   // A listed file that has gone is the opening's to report.
   b.app->active_tab.reset();
-  b.app->notification.reset();
+  b.app->notice.text.reset();
   b.draw();
   b.click(Role::Button, "f0.pdf");
   EXPECT_EQ(b.app->tabs.size(), tabs);
-  EXPECT_TRUE(b.app->notification.has_value());
+  EXPECT_TRUE(b.app->notice.text.has_value());
 }
 
 }  // namespace

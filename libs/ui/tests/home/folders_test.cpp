@@ -86,41 +86,41 @@ TEST(PinnedFolders, CleanKeepsAbsolutePathsOnly) {
 TEST(PinnedFolders, PinningAndItsMessages) {
   English english;
   auto app = FoliumApp::create();
-  app->pinned->pin("  /srv/scans/  ");
-  EXPECT_EQ(app->pinned->state.folders, std::vector<std::string>{"/srv/scans"});
-  EXPECT_TRUE(app->pinned->state.dirty);
-  EXPECT_EQ(app->notification, "Pinned scans to Home");
-  app->pinned->pin("/");
-  EXPECT_EQ(app->pinned->state.folders.back(), "/");
-  EXPECT_EQ(app->notification, "Pinned / to Home");
+  pinned_of(*app).pin("  /srv/scans/  ");
+  EXPECT_EQ(pinned_of(*app).state.folders, std::vector<std::string>{"/srv/scans"});
+  EXPECT_TRUE(pinned_of(*app).state.dirty);
+  EXPECT_EQ(app->notice.text, "Pinned scans to Home");
+  pinned_of(*app).pin("/");
+  EXPECT_EQ(pinned_of(*app).state.folders.back(), "/");
+  EXPECT_EQ(app->notice.text, "Pinned / to Home");
   for (const char* refused : {"scans", ""}) {
-    app->notification.reset();
-    app->pinned->pin(refused);
-    EXPECT_EQ(app->notification, "Choose a folder on this computer to pin") << refused;
+    app->notice.text.reset();
+    pinned_of(*app).pin(refused);
+    EXPECT_EQ(app->notice.text, "Choose a folder on this computer to pin") << refused;
   }
   // Paths are compared byte for byte.
-  app->pinned->pin("/srv/Scans");
-  EXPECT_EQ(app->pinned->state.folders.size(), 3u);
-  for (int i = 0; i < 5; ++i) app->pinned->pin("/srv/more" + std::to_string(i));
-  ASSERT_EQ(app->pinned->state.folders.size(), 8u);
-  app->pinned->pin("/srv/ninth");
-  EXPECT_EQ(app->notification, "You can pin up to 8 folders. Unpin one first.");
-  app->pinned->pin("/srv/scans/");
-  EXPECT_EQ(app->notification, "scans is already pinned to Home");
-  EXPECT_EQ(app->pinned->state.folders.size(), 8u);
+  pinned_of(*app).pin("/srv/Scans");
+  EXPECT_EQ(pinned_of(*app).state.folders.size(), 3u);
+  for (int i = 0; i < 5; ++i) pinned_of(*app).pin("/srv/more" + std::to_string(i));
+  ASSERT_EQ(pinned_of(*app).state.folders.size(), 8u);
+  pinned_of(*app).pin("/srv/ninth");
+  EXPECT_EQ(app->notice.text, "You can pin up to 8 folders. Unpin one first.");
+  pinned_of(*app).pin("/srv/scans/");
+  EXPECT_EQ(app->notice.text, "scans is already pinned to Home");
+  EXPECT_EQ(pinned_of(*app).state.folders.size(), 8u);
 
   // Unpinning takes the folder, its listing and its expanded mark, and nothing else.
-  app->pinned->state.listings = {{"/srv/scans", {}, 0, false}, {"/", {}, 0, true}};
-  app->pinned->state.expanded = {"/srv/scans", "/"};
-  app->pinned->state.dirty = false;
-  app->notification.reset();
-  app->pinned->unpin("/srv/scans");
-  EXPECT_EQ(app->pinned->state.folders.size(), 7u);
-  ASSERT_EQ(app->pinned->state.listings.size(), 1u);
-  EXPECT_EQ(app->pinned->state.listings[0].folder, "/");
-  EXPECT_EQ(app->pinned->state.expanded, std::vector<std::string>{"/"});
-  EXPECT_FALSE(app->pinned->state.dirty);
-  EXPECT_FALSE(app->notification.has_value());
+  pinned_of(*app).state.listings = {{"/srv/scans", {}, 0, false}, {"/", {}, 0, true}};
+  pinned_of(*app).state.expanded = {"/srv/scans", "/"};
+  pinned_of(*app).state.dirty = false;
+  app->notice.text.reset();
+  pinned_of(*app).unpin("/srv/scans");
+  EXPECT_EQ(pinned_of(*app).state.folders.size(), 7u);
+  ASSERT_EQ(pinned_of(*app).state.listings.size(), 1u);
+  EXPECT_EQ(pinned_of(*app).state.listings[0].folder, "/");
+  EXPECT_EQ(pinned_of(*app).state.expanded, std::vector<std::string>{"/"});
+  EXPECT_FALSE(pinned_of(*app).state.dirty);
+  EXPECT_FALSE(app->notice.text.has_value());
 }
 
 TEST(PinnedFolders, ListingKeepsRegularPdfFilesNewestFirst) {
@@ -231,64 +231,64 @@ TEST(PinnedFolders, ScansAreHandedBackAndThrottled) {
   b.file("two.pdf");
   auto app = FoliumApp::create();
   HeldWorker worker;
-  worker.install(app->pinned->state);
-  auto& pins = app->pinned->state;
+  worker.install(pinned_of(*app).state);
+  auto& pins = pinned_of(*app).state;
   pins.folders = {a.path.string(), b.path.string()};
   pins.dirty = true;
 
-  app->pinned->refresh(10.0);
+  pinned_of(*app).refresh(10.0);
   ASSERT_EQ(worker.bodies.size(), 1u);
   EXPECT_TRUE(pins.pending);
   EXPECT_FALSE(pins.dirty);
   EXPECT_EQ(pins.last_scan, 10.0);
   // Unpinning while the scan runs: the result comes without that folder.
-  app->pinned->unpin(b.path.string());
+  pinned_of(*app).unpin(b.path.string());
   worker.run_all();
-  app->pinned->refresh(10.5);
+  pinned_of(*app).refresh(10.5);
   EXPECT_FALSE(pins.pending);
   ASSERT_EQ(pins.listings.size(), 1u);
   EXPECT_EQ(names(pins.listings[0]), std::vector<std::string>{"one.pdf"});
   EXPECT_TRUE(worker.bodies.empty());  // 0.5 s later: too early
 
-  app->pinned->refresh(14.9);
+  pinned_of(*app).refresh(14.9);
   EXPECT_TRUE(worker.bodies.empty());
-  app->pinned->refresh(std::nan(""));
+  pinned_of(*app).refresh(std::nan(""));
   EXPECT_TRUE(worker.bodies.empty());  // no number: too early
-  app->pinned->refresh(15.0);
+  pinned_of(*app).refresh(15.0);
   EXPECT_EQ(worker.bodies.size(), 1u);  // 5 s later
   worker.run_all();
-  app->pinned->poll();
+  pinned_of(*app).poll();
   // A change of the set scans at once.
-  app->pinned->pin(b.path.string());
-  app->pinned->refresh(15.1);
+  pinned_of(*app).pin(b.path.string());
+  pinned_of(*app).refresh(15.1);
   EXPECT_EQ(worker.bodies.size(), 1u);
   worker.run_all();
-  app->pinned->refresh(15.2);
+  pinned_of(*app).refresh(15.2);
   EXPECT_EQ(pins.listings.size(), 2u);
   // A clock that went back scans again.
-  app->pinned->refresh(3.0);
+  pinned_of(*app).refresh(3.0);
   EXPECT_EQ(worker.bodies.size(), 1u);
 
   // A worker that ends without a result frees the slot for the next scan.
   worker.bodies.clear();  // the body and its hold on the slot go
-  app->pinned->poll();
+  pinned_of(*app).poll();
   EXPECT_FALSE(pins.pending);
   // A thread that cannot start: nothing pending, tried again 5 s later.
   worker.refuse = true;
   pins.dirty = true;
-  app->pinned->refresh(20.0);
+  pinned_of(*app).refresh(20.0);
   EXPECT_FALSE(pins.pending);
   worker.refuse = false;
-  app->pinned->refresh(21.0);
+  pinned_of(*app).refresh(21.0);
   EXPECT_TRUE(worker.bodies.empty());
-  app->pinned->refresh(25.0);
+  pinned_of(*app).refresh(25.0);
   EXPECT_EQ(worker.bodies.size(), 1u);
 
   // No folders: no scan, and the listings go.
   worker.run_all();
-  app->pinned->poll();
+  pinned_of(*app).poll();
   pins.folders.clear();
-  app->pinned->refresh(40.0);
+  pinned_of(*app).refresh(40.0);
   EXPECT_TRUE(pins.listings.empty());
   EXPECT_TRUE(worker.bodies.empty());
 }
@@ -297,14 +297,14 @@ TEST(PinnedFolders, TheRealWorkerScansOnItsOwnThread) {
   TempFolder a;
   a.file("one.pdf");
   auto app = FoliumApp::create();
-  app->pinned->pin(a.path.string());
-  app->pinned->refresh(1.0);
-  for (int i = 0; i < 500 && app->pinned->state.pending; ++i) {
+  pinned_of(*app).pin(a.path.string());
+  pinned_of(*app).refresh(1.0);
+  for (int i = 0; i < 500 && pinned_of(*app).state.pending; ++i) {
     usleep(10000);
-    app->pinned->poll();
+    pinned_of(*app).poll();
   }
-  ASSERT_EQ(app->pinned->state.listings.size(), 1u);
-  EXPECT_EQ(names(app->pinned->state.listings[0]), std::vector<std::string>{"one.pdf"});
+  ASSERT_EQ(pinned_of(*app).state.listings.size(), 1u);
+  EXPECT_EQ(names(pinned_of(*app).state.listings[0]), std::vector<std::string>{"one.pdf"});
 }
 
 TEST(PinnedFolders, TheCommandPinsThePickedFolder) {
@@ -312,32 +312,32 @@ TEST(PinnedFolders, TheCommandPinsThePickedFolder) {
   auto app = FoliumApp::create();
   std::string title;
   pickers::AskKind asked = pickers::AskKind::OpenFile;
-  app->file_dialogs->pickers.start = scripted_pickers::in_place();
-  app->file_dialogs->pickers.show = [&](pickers::AskKind kind,
+  file_dialogs_of(*app).pickers.start = scripted_pickers::in_place();
+  file_dialogs_of(*app).pickers.show = [&](pickers::AskKind kind,
                                         const pickers::DialogRequest& request) {
     asked = kind;
     title = request.title;
     return pickers::DialogAnswer{pickers::DialogAnswer::State::Paths, {"/srv/picked/", "/srv/other"}};
   };
   EXPECT_TRUE(app->execute("file.pin_folder"));
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
   EXPECT_EQ(asked, pickers::AskKind::PickFolder);
   EXPECT_EQ(title, "Pin a folder to Home");
-  EXPECT_EQ(app->pinned->state.folders, std::vector<std::string>{"/srv/picked"});
-  EXPECT_EQ(app->notification, "Pinned picked to Home");
+  EXPECT_EQ(pinned_of(*app).state.folders, std::vector<std::string>{"/srv/picked"});
+  EXPECT_EQ(app->notice.text, "Pinned picked to Home");
 }
 
 TEST(PinnedFolders, TheStoredListIsCleanedAndCapped) {
   auto app = FoliumApp::create();
-  app->pinned->state.listings = {{"/old", {}, 0, false}};
-  app->pinned->state.expanded = {"/old"};
+  pinned_of(*app).state.listings = {{"/old", {}, 0, false}};
+  pinned_of(*app).state.expanded = {"/old"};
   app->restore(R"({"pinned_folders": ["scans", 7, "/a/", "/a", " /b ", "/c", "/d", "/e", "/f",
                                        "/g", "/h", "/i", "/j"]})");
-  EXPECT_EQ(app->pinned->state.folders,
+  EXPECT_EQ(pinned_of(*app).state.folders,
             (std::vector<std::string>{"/a", "/b", "/c", "/d", "/e", "/f", "/g", "/h"}));
-  EXPECT_TRUE(app->pinned->state.listings.empty());
-  EXPECT_TRUE(app->pinned->state.expanded.empty());
-  EXPECT_TRUE(app->pinned->state.dirty);
+  EXPECT_TRUE(pinned_of(*app).state.listings.empty());
+  EXPECT_TRUE(pinned_of(*app).state.expanded.empty());
+  EXPECT_TRUE(pinned_of(*app).state.dirty);
   const auto written = nlohmann::json::parse(app->persist());
   EXPECT_EQ(written["pinned_folders"].size(), 8u);
   EXPECT_EQ(written["pinned_folders"][0], "/a");

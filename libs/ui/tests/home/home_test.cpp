@@ -46,7 +46,7 @@ struct Screen {
     icons::install_decoder(h.ctx());
     widgets::install_logo(h.ctx());
     app->ctx = &h.ctx();
-    app->pinned->state.start = [](std::function<void()>) { return false; };
+    pinned_of(*app).state.start = [](std::function<void()>) { return false; };
   }
   ~Screen() { i18n::set_current(i18n::Lang::english()); }
   void draw() {
@@ -91,38 +91,38 @@ TEST(HomeScreen, AnEmptyRecentListShowsTheHintAndNoClear) {
 
 TEST(HomeScreen, RecentRowsRemoveAndClear) {
   Screen s;
-  s.app->recent = {{"a.pdf", "/srv/a.pdf", 1, 1024}, {"b.pdf", "/srv/b.pdf", 0, 1048576},
+  home_of(*s.app).recent() = {{"a.pdf", "/srv/a.pdf", 1, 1024}, {"b.pdf", "/srv/b.pdf", 0, 1048576},
                    {"a copy", "/srv/a.pdf", 3, 10}};
   s.draw();
   EXPECT_TRUE(s.has(Role::Button, "Clear"));
   EXPECT_TRUE(s.has(Role::Button, "b.pdf"));
   // Two records of one path go together.
   s.click(Role::Button, "Remove a.pdf from Recent");
-  ASSERT_EQ(s.app->recent.size(), 1u);
-  EXPECT_EQ(s.app->recent[0].path, "/srv/b.pdf");
+  ASSERT_EQ(home_of(*s.app).recent().size(), 1u);
+  EXPECT_EQ(home_of(*s.app).recent()[0].path, "/srv/b.pdf");
   s.click(Role::Button, "Clear");
-  EXPECT_TRUE(s.app->recent.empty());
+  EXPECT_TRUE(home_of(*s.app).recent().empty());
 }
 
 TEST(HomeScreen, ARecentFileOpenOrGone) {
   Screen s;
-  ASSERT_TRUE(s.app->opener->open_bytes_with_focus("open.pdf", "/srv/open.pdf",
+  ASSERT_TRUE(opener_of(*s.app).open_bytes_with_focus("open.pdf", "/srv/open.pdf",
                                                    folium_testing::blank_pdf_bytes(1), true));
   s.app->active_tab.reset();
-  s.app->recent = {{"open.pdf", "/srv/open.pdf", 1, 100}, {"gone.pdf", "/srv/no-such/gone.pdf", 2, 100}};
+  home_of(*s.app).recent() = {{"open.pdf", "/srv/open.pdf", 1, 100}, {"gone.pdf", "/srv/no-such/gone.pdf", 2, 100}};
   s.draw();
   s.click(Role::Button, "open.pdf");
   EXPECT_EQ(s.app->active_tab, 0u);
   EXPECT_EQ(s.app->tabs.size(), 1u);
   // A file that has gone: the opening says so and the row stays.
   s.app->active_tab.reset();
-  s.app->notification.reset();
+  s.app->notice.text.reset();
   s.draw();
   s.click(Role::Button, "gone.pdf");
   EXPECT_EQ(s.app->tabs.size(), 1u);
-  ASSERT_TRUE(s.app->notification.has_value());
-  EXPECT_NE(s.app->notification->find("Couldn't read gone.pdf"), std::string::npos) << *s.app->notification;
-  EXPECT_EQ(s.app->recent.size(), 2u);
+  ASSERT_TRUE(s.app->notice.text.has_value());
+  EXPECT_NE(s.app->notice.text->find("Couldn't read gone.pdf"), std::string::npos) << *s.app->notice.text;
+  EXPECT_EQ(home_of(*s.app).recent().size(), 2u);
 }
 
 constexpr std::string_view kTiles[] = {"Organize pages", "Add comments", "Prepare a form",
@@ -193,16 +193,16 @@ TEST(HomeCards, AToolTileSelectsItsGroupAndTheOpenTileAsksForAFile) {
 
   std::vector<std::string> titles;
   std::vector<std::vector<std::pair<std::string, std::vector<std::string>>>> filters;
-  s.app->file_dialogs->pickers.start = scripted_pickers::in_place();
-  s.app->file_dialogs->pickers.show = [&](pickers::AskKind, const pickers::DialogRequest& request) {
+  file_dialogs_of(*s.app).pickers.start = scripted_pickers::in_place();
+  file_dialogs_of(*s.app).pickers.show = [&](pickers::AskKind, const pickers::DialogRequest& request) {
     titles.push_back(request.title);
     filters.push_back(request.filters);
     return pickers::DialogAnswer{};
   };
   s.click(Role::Button, "Open file");
-  s.app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*s.app).take_file_dialog_results();
   s.click(Role::Button, "Abrir XML\u2026");
-  s.app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*s.app).take_file_dialog_results();
   ASSERT_EQ(filters.size(), 2u);
   EXPECT_TRUE(s.app->document_requested);
   ASSERT_FALSE(filters[1].empty());

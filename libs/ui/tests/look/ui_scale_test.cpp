@@ -198,7 +198,7 @@ TEST(UiScale, OneAndAHalfTimesTheSizeDrawsEverythingOneAndAHalfTimesAsLarge) {
     ScaledWindow w(1.0f);
     EXPECT_TRUE(options::set_option(*w.app, "ui-scale", size));
     EXPECT_TRUE(
-        w.app->opener->open_bytes_with_focus("Report.pdf", std::nullopt, one_page_pdf(), true));
+        opener_of(*w.app).open_bytes_with_focus("Report.pdf", std::nullopt, one_page_pdf(), true));
     w.app->mode = Mode::Read;
     w.settle();
     Measured m{w.ppp, theme::interface_fonts(w.h.ctx()).pixels_per_point(), w.display, {}};
@@ -262,7 +262,7 @@ TEST(UiScale, TheOpeningFitFollowsTheAreaUntilTheUserZooms) {
   w.pixels = {900, 920};
   ASSERT_TRUE(options::set_option(*w.app, "ui-scale", "150%"));
   ASSERT_TRUE(
-      w.app->opener->open_bytes_with_focus("Report.pdf", std::nullopt, one_page_pdf(), true));
+      opener_of(*w.app).open_bytes_with_focus("Report.pdf", std::nullopt, one_page_pdf(), true));
   w.app->mode = Mode::Read;
   const auto& view = w.app->tabs[0]->view;
   float last = 0;
@@ -350,7 +350,7 @@ TEST(UiScale, TheRailCutsNoControlAndTheWheelReachesEveryOne) {
     w.pixels = {1440, 920};
     ASSERT_TRUE(options::set_option(*w.app, "ui-scale", size));
     ASSERT_TRUE(
-        w.app->opener->open_bytes_with_focus("Report.pdf", std::nullopt, five_page_pdf(), true));
+        opener_of(*w.app).open_bytes_with_focus("Report.pdf", std::nullopt, five_page_pdf(), true));
     w.app->mode = Mode::Read;
     w.settle();
     w.app->tabs[0]->view.fit.reset();
@@ -399,7 +399,7 @@ TEST(UiScale, GoToPageShowsThePageBoxInAShortRail) {
   w.pixels = {1440, 600};
   ASSERT_TRUE(options::set_option(*w.app, "ui-scale", "150%"));
   ASSERT_TRUE(
-      w.app->opener->open_bytes_with_focus("Report.pdf", std::nullopt, five_page_pdf(), true));
+      opener_of(*w.app).open_bytes_with_focus("Report.pdf", std::nullopt, five_page_pdf(), true));
   w.app->mode = Mode::Read;
   w.settle();
   auto& registry = w.h.ctx().registry();
@@ -425,22 +425,22 @@ TEST(StartFonts, TheAtlasIsBuiltOnceAtStartUpAndAgainForANewSize) {
     ScaledWindow w(1.0f);
     if (shown == Shown::Document)
       ASSERT_TRUE(
-          w.app->opener->open_bytes_with_focus("Report.pdf", std::nullopt, one_page_pdf(), true));
+          opener_of(*w.app).open_bytes_with_focus("Report.pdf", std::nullopt, one_page_pdf(), true));
     // A long file's open still running while the window draws: the window says so.
     std::vector<std::function<void()>> held;
     if (shown == Shown::Opening) {
       folium_ui::testing::hold_jobs(w.app->jobs, held);
-      w.app->opener->open_on_jobs = true;
+      opener_of(*w.app).open_on_jobs = true;
       const auto path = std::filesystem::temp_directory_path() / "quire-start-fonts-long.pdf";
       const auto bytes = one_page_pdf();
       folium_testing::write_file(path, std::string(bytes.begin(), bytes.end()));
-      w.app->opener->open_path_later(path.string());
+      opener_of(*w.app).open_path_later(path.string());
       std::filesystem::remove(path);
-      ASSERT_EQ(w.app->opener->opening().size(), 1u);
+      ASSERT_EQ(opener_of(*w.app).opening().size(), 1u);
     }
     for (int i = 0; i < 6; ++i) w.frame();
     // All that while the open had not run: every frame drew the notice in place of home.
-    if (shown == Shown::Opening) EXPECT_EQ(w.app->opener->opening().size(), 1u);
+    if (shown == Shown::Opening) EXPECT_EQ(opener_of(*w.app).opening().size(), 1u);
     const auto& fonts = theme::interface_fonts(w.h.ctx());
     EXPECT_EQ(w.atlas_builds, 1) << name << ": " << fonts.font_count() << " fonts";
     ASSERT_TRUE(options::set_option(*w.app, "ui-scale", "150%"));

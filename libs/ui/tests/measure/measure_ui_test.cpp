@@ -63,7 +63,7 @@ struct App {
     if (!open) return;
     const std::string pdf = drawing_pdf(unsupported, rotate, content);
     EXPECT_TRUE(
-        app->opener->open_bytes_with_focus("a.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
+        opener_of(*app).open_bytes_with_focus("a.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
   }
   void frame() {
     testing::frame(h, now += 0.016, [&](Ui& ui) {
@@ -297,9 +297,9 @@ TEST(MeasurePanel, ApplyScaleSetsTheViewportAndARefusalIsTold) {
   a.press(Role::Button, "Apply scale");
   a.frames();
   EXPECT_EQ(a.doc().generation, generation);
-  ASSERT_TRUE(a.app->notification);
-  EXPECT_NE(a.app->notification->find("viewport needs a positive rectangle"), std::string::npos)
-      << *a.app->notification;
+  ASSERT_TRUE(a.app->notice.text);
+  EXPECT_NE(a.app->notice.text->find("viewport needs a positive rectangle"), std::string::npos)
+      << *a.app->notice.text;
 }
 
 TEST(MeasurePanel, ADocumentWithoutAStructureIsToldInTheUsersLanguage) {
@@ -441,12 +441,12 @@ TEST(MeasureOnPage, KeysFinishRemoveAndCancel) {
 
 // Dialogs that answer with one path at once.
 void answer_with(FoliumApp& app, std::string path) {
-  app.file_dialogs->pickers.show = [path](pickers::AskKind, const FileDialogRequest& request) {
+  file_dialogs_of(app).pickers.show = [path](pickers::AskKind, const FileDialogRequest& request) {
     EXPECT_EQ(request.file_name, "measurements.csv");
     EXPECT_EQ(request.filters.size(), 1u);
     return pickers::DialogAnswer{pickers::DialogAnswer::State::Paths, {path}};
   };
-  app.file_dialogs->pickers.start = scripted_pickers::in_place();
+  file_dialogs_of(app).pickers.start = scripted_pickers::in_place();
 }
 
 std::string read(const std::filesystem::path& p) {
@@ -468,9 +468,9 @@ TEST(MeasureExport, WritesTheCsvAndCountsUnsupportedEntries) {
     EXPECT_TRUE(a.find(Role::Label, "Unsupported measurements: 1"));
     EXPECT_TRUE(a.find(Role::Label, "Saved measurements: 0"));
     measuring_of(*a.app).export_csv();
-    EXPECT_EQ(a.app->notification, "1 measurements use an unsupported format and are left out.");
+    EXPECT_EQ(a.app->notice.text, "1 measurements use an unsupported format and are left out.");
     a.frames();
-    EXPECT_EQ(a.app->notification, "Saved measurements.");
+    EXPECT_EQ(a.app->notice.text, "Saved measurements.");
     const std::string csv = read(dir / "out.csv");
     EXPECT_EQ(csv, folium_measure::csv({}));
     EXPECT_EQ(csv.find('\n'), csv.size() - 1);
@@ -483,9 +483,9 @@ TEST(MeasureExport, WritesTheCsvAndCountsUnsupportedEntries) {
     a.frames();
     measuring_of(*a.app).export_csv();
     a.frames();
-    ASSERT_TRUE(a.app->notification);
-    EXPECT_NE(a.app->notification->find("Arquivo ou pasta inexistente"), std::string::npos)
-        << *a.app->notification;
+    ASSERT_TRUE(a.app->notice.text);
+    EXPECT_NE(a.app->notice.text->find("Arquivo ou pasta inexistente"), std::string::npos)
+        << *a.app->notice.text;
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
   }
   std::filesystem::remove_all(dir);

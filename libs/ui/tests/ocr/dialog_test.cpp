@@ -37,9 +37,9 @@ struct OcrScreen : folium_ui::testing::DialogScreen {
   bool models = true;
   OcrScreen() {
     app->prefs.language = "en";
-    app->ocr->available = [this] { return models; };
+    text_recognition_of(*app).available = [this] { return models; };
   }
-  ou::OcrChoices& choices() { return app->ocr->choices; }
+  ou::OcrChoices& choices() { return text_recognition_of(*app).choices; }
   void open_dialog() {
     app->dialog = Dialog{"RecognizeText"};
     settle();
@@ -143,11 +143,11 @@ TEST(OcrDialogModels, WithoutThemTheLineShowsAndOnlyCancelWorks) {
       s.settle();
       s.click(Role::Button, "Recognize text");
       EXPECT_EQ(s.app->dialog, Dialog{"RecognizeText"});
-      EXPECT_FALSE(s.app->ocr->progress);
+      EXPECT_FALSE(text_recognition_of(*s.app).progress);
     }
     s.click(Role::Button, "Cancel");
     EXPECT_FALSE(s.app->dialog);
-    EXPECT_FALSE(s.app->ocr->progress);
+    EXPECT_FALSE(text_recognition_of(*s.app).progress);
   }
 }
 

@@ -279,13 +279,13 @@ struct OcrApp : folium_ui::testing::DialogScreen {
   std::vector<folium_ui::pickers::DialogAnswer> answers;
   OcrApp() {
     app->prefs.language = "en";
-    app->ocr->recognizer = engine.source();
-    app->ocr->available = [] { return true; };
-    scripted_pickers::install(app->file_dialogs->pickers, asked, answers);
+    text_recognition_of(*app).recognizer = engine.source();
+    text_recognition_of(*app).available = [] { return true; };
+    scripted_pickers::install(file_dialogs_of(*app).pickers, asked, answers);
   }
   ~OcrApp() { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
   void release() { jobs.release(); }
-  std::string note() const { return app->notification.value_or(""); }
+  std::string note() const { return app->notice.text.value_or(""); }
   const folium_engine::Document& document(std::size_t tab = 0) const {
     return *app->session.get(app->tabs[tab]->view.doc);
   }
@@ -296,9 +296,9 @@ TEST(OcrInTheApp, OneWordOnOnePageIsAppliedAsOneUndoStep) {
   a.engine.words = {"Single"};
   a.open(blank_pages(1));
   const auto before = a.document().generation;
-  a.app->ocr->start();
+  text_recognition_of(*a.app).start();
   EXPECT_EQ(a.note(), "Recognized 1 word on 1 page");
-  EXPECT_FALSE(a.app->ocr->progress);
+  EXPECT_FALSE(text_recognition_of(*a.app).progress);
   EXPECT_GT(a.document().generation, before);
   const auto id = a.app->tabs[0]->view.doc;
   auto undone = a.app->session.undo(id);
@@ -310,9 +310,9 @@ TEST(OcrInTheApp, OneWordOnOnePageIsAppliedAsOneUndoStep) {
 TEST(OcrInTheApp, TheDialogsButtonRecognisesTheChosenPages) {
   OcrApp a;
   a.open(text_pages_pdf({"", kTextPage, ""}));
-  a.app->ocr->choices.pages = ou::PageChoice::Range;
-  a.app->ocr->choices.from = 1;
-  a.app->ocr->choices.to = 2;
+  text_recognition_of(*a.app).choices.pages = ou::PageChoice::Range;
+  text_recognition_of(*a.app).choices.from = 1;
+  text_recognition_of(*a.app).choices.to = 2;
   a.command("ocr.recognize");
   a.click(Role::Button, "Recognize text");
   EXPECT_FALSE(a.app->dialog);
@@ -324,25 +324,25 @@ TEST(OcrInTheApp, OneDocumentJobAtATimeWhileAFilesJobMayStart) {
   OcrApp a;
   a.jobs.hold = true;
   a.open(blank_pages(3));
-  a.app->ocr->start();
-  ASSERT_TRUE(a.app->ocr->progress);
-  ASSERT_TRUE(a.app->progress_text);
-  EXPECT_EQ(a.app->progress_text->text, "Recognizing text\u2026 page 1 of 3");
-  EXPECT_FALSE(a.app->notification);  // told once, by the progress notice
-  a.app->ocr->start();
+  text_recognition_of(*a.app).start();
+  ASSERT_TRUE(text_recognition_of(*a.app).progress);
+  ASSERT_TRUE(a.app->notice.progress);
+  EXPECT_EQ(a.app->notice.progress->text, "Recognizing text\u2026 page 1 of 3");
+  EXPECT_FALSE(a.app->notice.text);  // told once, by the progress notice
+  text_recognition_of(*a.app).start();
   EXPECT_EQ(a.note(), "Text recognition is already running");
   TempDir dir;
-  a.app->ocr->ocr_files_into({file("a.pdf", blank_pages(1))}, dir.path(), {});
-  EXPECT_TRUE(a.app->ocr->files_progress);
+  text_recognition_of(*a.app).ocr_files_into({file("a.pdf", blank_pages(1))}, dir.path(), {});
+  EXPECT_TRUE(text_recognition_of(*a.app).files_progress);
   // Both run: the progress notice tells the document's.
-  EXPECT_EQ(a.app->progress_text->text, "Recognizing text\u2026 page 1 of 3");
-  a.app->ocr->ocr_files_into({file("b.pdf", blank_pages(1))}, dir.path(), {});
+  EXPECT_EQ(a.app->notice.progress->text, "Recognizing text\u2026 page 1 of 3");
+  text_recognition_of(*a.app).ocr_files_into({file("b.pdf", blank_pages(1))}, dir.path(), {});
   EXPECT_EQ(a.note(), "Text recognition is already running");
   a.release();
-  a.app->ocr->poll();
-  EXPECT_FALSE(a.app->ocr->files_progress);
-  EXPECT_FALSE(a.app->ocr->progress);
-  EXPECT_FALSE(a.app->progress_text);
+  text_recognition_of(*a.app).poll();
+  EXPECT_FALSE(text_recognition_of(*a.app).files_progress);
+  EXPECT_FALSE(text_recognition_of(*a.app).progress);
+  EXPECT_FALSE(a.app->notice.progress);
   EXPECT_EQ(a.note(), "Recognized 6 words on 3 pages");
   EXPECT_TRUE(std::filesystem::exists(dir / "a.pdf"));
   EXPECT_FALSE(std::filesystem::exists(dir / "b.pdf"));
@@ -352,15 +352,15 @@ TEST(OcrInTheApp, TheFilesJobsProgressCountsFilesFromOneUntilItsSummary) {
   OcrApp a;
   a.jobs.hold = true;
   TempDir dir;
-  a.app->ocr->ocr_files_into({file("a.pdf", blank_pages(1)), file("b.pdf", blank_pages(1))},
+  text_recognition_of(*a.app).ocr_files_into({file("a.pdf", blank_pages(1)), file("b.pdf", blank_pages(1))},
                              dir.path(), {});
-  ASSERT_TRUE(a.app->progress_text);
-  EXPECT_EQ(a.app->progress_text->text, "Recognizing text\u2026 file 1 of 2");
+  ASSERT_TRUE(a.app->notice.progress);
+  EXPECT_EQ(a.app->notice.progress->text, "Recognizing text\u2026 file 1 of 2");
   a.release();
-  a.app->ocr->poll();
+  text_recognition_of(*a.app).poll();
   EXPECT_EQ(a.note(), "Recognized 4 words in 2 files");
-  EXPECT_FALSE(a.app->progress_text);
-  EXPECT_FALSE(a.app->ocr->files_progress);
+  EXPECT_FALSE(a.app->notice.progress);
+  EXPECT_FALSE(text_recognition_of(*a.app).files_progress);
 }
 
 TEST(OcrInTheApp, AClosedDocumentABrokenRecordAndARefusedJobEndWithoutApplying) {
@@ -368,13 +368,13 @@ TEST(OcrInTheApp, AClosedDocumentABrokenRecordAndARefusedJobEndWithoutApplying) 
     OcrApp a;
     a.jobs.hold = true;
     a.open(blank_pages(1));
-    a.app->ocr->start();
+    text_recognition_of(*a.app).start();
     a.app->session.close(a.app->tabs[0]->view.doc);
-    a.app->notification.reset();
+    a.app->notice.text.reset();
     a.release();
-    a.app->ocr->poll();
-    EXPECT_FALSE(a.app->ocr->progress);
-    EXPECT_FALSE(a.app->notification);
+    text_recognition_of(*a.app).poll();
+    EXPECT_FALSE(text_recognition_of(*a.app).progress);
+    EXPECT_FALSE(a.app->notice.text);
   }
   {
     // The jobs service refused the job (it was shutting down): it ends with the reason.
@@ -383,8 +383,8 @@ TEST(OcrInTheApp, AClosedDocumentABrokenRecordAndARefusedJobEndWithoutApplying) 
     a.app->jobs.set_starter([](std::function<void()>) -> folium_engine::jobs::Started {
       return std::unexpected(folium_engine::jobs::JobsError::no_thread());
     });
-    a.app->ocr->start();
-    EXPECT_FALSE(a.app->ocr->progress);
+    text_recognition_of(*a.app).start();
+    EXPECT_FALSE(text_recognition_of(*a.app).progress);
     EXPECT_EQ(a.note(), "text recognition failed: no thread could start");
   }
   {
@@ -392,16 +392,16 @@ TEST(OcrInTheApp, AClosedDocumentABrokenRecordAndARefusedJobEndWithoutApplying) 
     OcrApp a;
     a.jobs.hold = true;
     a.open(blank_pages(1));
-    a.app->ocr->start();
+    text_recognition_of(*a.app).start();
     const auto id = a.app->tabs[0]->view.doc;
     ASSERT_TRUE(a.app->session.apply(
         id, folium_engine::Edit{folium_engine::Edit::InsertBlankPage{0, 612, 792}}));
     const auto generation = a.document().generation;
-    a.app->notification.reset();
+    a.app->notice.text.reset();
     a.release();
-    a.app->ocr->poll();
-    EXPECT_FALSE(a.app->ocr->progress);
-    EXPECT_FALSE(a.app->notification);
+    text_recognition_of(*a.app).poll();
+    EXPECT_FALSE(text_recognition_of(*a.app).progress);
+    EXPECT_FALSE(a.app->notice.text);
     EXPECT_EQ(a.document().generation, generation);
   }
   {
@@ -409,15 +409,15 @@ TEST(OcrInTheApp, AClosedDocumentABrokenRecordAndARefusedJobEndWithoutApplying) 
     OcrApp a;
     a.jobs.hold = true;
     a.open(blank_pages(1));
-    a.app->ocr->start();
-    a.app->notification.reset();
+    text_recognition_of(*a.app).start();
+    a.app->notice.text.reset();
     {
-      std::lock_guard lock(a.app->ocr->progress->mutex);
-      a.app->ocr->progress->broken = true;
+      std::lock_guard lock(text_recognition_of(*a.app).progress->mutex);
+      text_recognition_of(*a.app).progress->broken = true;
     }
-    a.app->ocr->poll();
-    EXPECT_FALSE(a.app->ocr->progress);
-    EXPECT_FALSE(a.app->notification);
+    text_recognition_of(*a.app).poll();
+    EXPECT_FALSE(text_recognition_of(*a.app).progress);
+    EXPECT_FALSE(a.app->notice.text);
     a.release();  // the job, run late, stores nothing
   }
 }
@@ -428,9 +428,9 @@ TEST(OcrInTheApp, AViewOnlyDocumentIsRefusedWithItsReason) {
   auto* doc = a.app->session.get_mut(a.app->tabs[0]->view.doc);
   doc->editor.reset();
   doc->edit_error = folium_engine::Reason::diagnostic("this document is open for viewing only");
-  a.app->ocr->start();
+  text_recognition_of(*a.app).start();
   EXPECT_EQ(a.note(), "this document is open for viewing only");
-  EXPECT_FALSE(a.app->ocr->progress);
+  EXPECT_FALSE(text_recognition_of(*a.app).progress);
 }
 
 TEST(OcrInTheApp, TheNoticeBandsCancelAndEscapeStopTheJobAfterItsPage) {
@@ -438,7 +438,7 @@ TEST(OcrInTheApp, TheNoticeBandsCancelAndEscapeStopTheJobAfterItsPage) {
     OcrApp a;
     a.jobs.hold = true;
     a.open(blank_pages(4));
-    a.app->ocr->start();
+    text_recognition_of(*a.app).start();
     auto& view = a.app->tabs[0]->view;
     const auto band = [&] {
       folium_ui::testing::frame(a.h, a.now += 0.05, [&](folium_ui::Ui& ui) {
@@ -457,11 +457,11 @@ TEST(OcrInTheApp, TheNoticeBandsCancelAndEscapeStopTheJobAfterItsPage) {
     }
     band();
     {
-      std::lock_guard lock(a.app->ocr->progress->mutex);
-      EXPECT_TRUE(a.app->ocr->progress->progress.cancel) << escape;
+      std::lock_guard lock(text_recognition_of(*a.app).progress->mutex);
+      EXPECT_TRUE(text_recognition_of(*a.app).progress->progress.cancel) << escape;
     }
     a.release();
-    a.app->ocr->poll();
+    text_recognition_of(*a.app).poll();
     EXPECT_EQ(a.note(), "Recognized 0 words on 0 pages") << escape;
     band();
     EXPECT_FALSE(a.has(Role::Button, "Cancel"));
@@ -477,7 +477,7 @@ TEST(OcrInTheApp, RecognizeBatchPicksTheFilesThenTheFolder) {
   a.answers = {scripted_pickers::paths({(in / "one.pdf").string(), (in / "two.pdf").string()}),
                scripted_pickers::paths({out.path().string()})};
   EXPECT_TRUE(a.app->execute("ocr.recognize_batch"));
-  for (int i = 0; i < 3; ++i) a.app->file_dialogs->take_file_dialog_results();
+  for (int i = 0; i < 3; ++i) file_dialogs_of(*a.app).take_file_dialog_results();
   ASSERT_EQ(a.asked.size(), 2u);
   EXPECT_EQ(a.asked[0].first, folium_ui::pickers::AskKind::OpenFiles);
   EXPECT_EQ(a.asked[1].first, folium_ui::pickers::AskKind::PickFolder);

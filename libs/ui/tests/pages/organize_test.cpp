@@ -221,7 +221,7 @@ struct GridApp {
                         " 400] >>");
     const std::string pdf = folium_testing::write_pdf(objects);
     EXPECT_TRUE(
-        app->opener->open_bytes_with_focus("a.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
+        opener_of(*app).open_bytes_with_focus("a.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
     view().organize_grid = true;
     frame();
     frame();

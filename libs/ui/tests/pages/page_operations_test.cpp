@@ -165,14 +165,14 @@ struct PageFiles : ::testing::Test {
   scripted_pickers::Asked asked;
   std::vector<pk::DialogAnswer> answers;
 
-  void SetUp() override { scripted_pickers::install(app->file_dialogs->pickers, asked, answers); }
+  void SetUp() override { scripted_pickers::install(file_dialogs_of(*app).pickers, asked, answers); }
   void open(const std::string& bytes, const std::string& name) {
-    ASSERT_TRUE(app->opener->open_bytes_with_focus(name, std::nullopt,
+    ASSERT_TRUE(opener_of(*app).open_bytes_with_focus(name, std::nullopt,
                                                    folium_testing::bytes_of(bytes), true));
   }
   folium_ui::canvas::DocView& view() { return app->tabs[*app->active_document()]->view; }
   const folium_engine::Document& doc() { return *app->session.get(view().doc); }
-  std::string notice() const { return app->notification.value_or("<none>"); }
+  std::string notice() const { return app->notice.text.value_or("<none>"); }
   std::string file(const std::string& name, const std::string& bytes) {
     folium_testing::write_file(dir / name, bytes);
     return (dir / name).string();
@@ -204,7 +204,7 @@ struct PageFiles : ::testing::Test {
   void pick(std::string_view id, std::vector<std::string> paths) {
     answers.push_back(scripted_pickers::paths(std::move(paths)));
     EXPECT_TRUE(app->execute(id)) << id;
-    app->file_dialogs->take_file_dialog_results();
+    file_dialogs_of(*app).take_file_dialog_results();
   }
 };
 
@@ -237,7 +237,7 @@ TEST_F(PageFiles, InsertGoesAfterThePageSetOrBeforeTheGivenPage) {
     } else {
       EXPECT_TRUE(app->execute("page.insert"));
     }
-    app->file_dialogs->take_file_dialog_results();
+    file_dialogs_of(*app).take_file_dialog_results();
     EXPECT_EQ(page_texts(), c.texts);
     EXPECT_EQ(view().selected_pages, c.selected_after);
     EXPECT_FALSE(pages_of(*app).insert_target(view().doc)) << "the target is taken with the files";
@@ -363,7 +363,7 @@ TEST_F(PageFiles, ExtractAsSeparateFilesWritesEachPageAndDeletesOnlyWhenNothingC
   std::filesystem::create_directory(out);
   answers.push_back(scripted_pickers::paths({out.string()}));
   pages_of(*app).extract_selection();
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].first, pk::AskKind::PickFolder);
   EXPECT_EQ(asked[0].second.title, "Choose a folder for the extracted pages");
@@ -373,7 +373,7 @@ TEST_F(PageFiles, ExtractAsSeparateFilesWritesEachPageAndDeletesOnlyWhenNothingC
 
   // The document changes while the folder is chosen: the files are written, no page goes.
   view().selected_pages = {0};
-  app->file_dialogs->pickers.start =
+  file_dialogs_of(*app).pickers.start =
       [this](std::function<void()> body) -> std::expected<void, std::string> {
     EXPECT_TRUE(app->apply_edit(folium_engine::Edit{folium_engine::Edit::RotatePages{{2}, 90}}));
     body();
@@ -381,7 +381,7 @@ TEST_F(PageFiles, ExtractAsSeparateFilesWritesEachPageAndDeletesOnlyWhenNothingC
   };
   answers.push_back(scripted_pickers::paths({out.string()}));
   pages_of(*app).extract_selection();
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
   EXPECT_EQ(notice(), "The pages were extracted but not deleted, because the document changed "
                       "while you were choosing a folder.");
   EXPECT_EQ(doc().info.pages.size(), 3u);
@@ -394,7 +394,7 @@ TEST_F(PageFiles, ExtractIntoAFolderThatCannotBeWrittenWritesNothing) {
   extract_draft(*app).separate = true;
   answers.push_back(scripted_pickers::paths({(dir / "no" / "such" / "folder").string()}));
   pages_of(*app).extract_selection();
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
   EXPECT_TRUE(notice().starts_with("Couldn't write a (page 1).pdf: ")) << notice();
   EXPECT_EQ(doc().info.pages.size(), 3u);
 }
@@ -430,7 +430,7 @@ TEST_F(PageFiles, SplitWritesEveryPartIntoTheChosenFolder) {
     std::filesystem::create_directory(out);
     answers.push_back(scripted_pickers::paths({out.string()}));
     pages_of(*app).split_active(c.plan);
-    app->file_dialogs->take_file_dialog_results();
+    file_dialogs_of(*app).take_file_dialog_results();
     EXPECT_EQ(asked.back().second.title, "Choose a folder for the split files");
     std::size_t written = 0;
     for (const auto& entry : std::filesystem::directory_iterator(out)) (void)entry, ++written;
@@ -445,7 +445,7 @@ TEST_F(PageFiles, SplitWritesEveryPartIntoTheChosenFolder) {
   std::filesystem::create_directory(out);
   answers.push_back(scripted_pickers::paths({out.string()}));
   pages_of(*app).split_active(size);
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
   EXPECT_EQ(notice(), "Wrote 5 files to " + out.string());
   EXPECT_EQ(texts_of(out / "book (page 3).pdf"), std::vector<std::string>{"A3"});
 }
@@ -479,7 +479,7 @@ TEST_F(PageFiles, RotateChoosesPagesByRangeParityAndOrientation) {
     draft.to = c.to;
     draft.parity = c.parity;
     draft.orientation = c.orientation;
-    app->notification.reset();
+    app->notice.text.reset();
     const auto steps_before = doc().generation;
     pages_of(*app).rotate_with_draft();
     if (c.rotated.empty()) {
@@ -497,7 +497,7 @@ TEST_F(PageFiles, RotateChoosesPagesByRangeParityAndOrientation) {
 TEST_F(PageFiles, WithoutADocumentInsertAndReplaceAskForOne) {
   pages_of(*app).insert_from_file_at(std::nullopt);
   EXPECT_EQ(notice(), "Open a document first");
-  app->notification.reset();
+  app->notice.text.reset();
   pages_of(*app).replace_pages_dialog();
   EXPECT_EQ(notice(), "Open a document first");
   EXPECT_TRUE(asked.empty());

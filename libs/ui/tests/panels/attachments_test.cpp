@@ -74,7 +74,7 @@ std::vector<std::uint8_t> attachments_pdf() {
 std::unique_ptr<FoliumApp> with_attachments() {
   auto app = FoliumApp::create();
   EXPECT_TRUE(
-      app->opener->open_bytes_with_focus("files.pdf", std::nullopt, attachments_pdf(), true));
+      opener_of(*app).open_bytes_with_focus("files.pdf", std::nullopt, attachments_pdf(), true));
   dock_of(*app).state().right = RightPanel::Attachments;
   return app;
 }
@@ -98,13 +98,13 @@ struct Dialogs {
   std::vector<FileDialogRequest> asked;
   bool hold = false;  // the dialog stays open: nothing is delivered
   void install(FoliumApp& app) {
-    app.file_dialogs->pickers.show = [this](pickers::AskKind kind,
+    file_dialogs_of(app).pickers.show = [this](pickers::AskKind kind,
                                             const FileDialogRequest& request) {
       EXPECT_EQ(kind, pickers::AskKind::SaveFile);
       asked.push_back(request);
       return pickers::DialogAnswer{pickers::DialogAnswer::State::Paths, paths};
     };
-    app.file_dialogs->pickers.start =
+    file_dialogs_of(app).pickers.start =
         [this](std::function<void()> body) -> std::expected<void, std::string> {
       if (!hold) body();
       return {};
@@ -164,7 +164,7 @@ TEST(AttachmentsTab, SuggestedNamesStayInTheChosenFolder) {
 
 TEST(AttachmentsTab, RowsListEveryFileWithItsButtons) {
   auto app = FoliumApp::create();
-  EXPECT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+  EXPECT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
                                                  folium_testing::blank_pdf_bytes(1), true));
   dock_of(*app).state().right = RightPanel::Attachments;
   Screen s;
@@ -211,11 +211,11 @@ TEST(AttachmentsTab, TheTabsSayTheyAreBeingReadUntilTheCommentsAndAttachmentsCom
         }
         return info;
       };
-  app->opener->open_on_jobs = true;
-  app->opener->open_path_later((dir / "files.pdf").string());
+  opener_of(*app).open_on_jobs = true;
+  opener_of(*app).open_path_later((dir / "files.pdf").string());
   ASSERT_EQ(held.size(), 1u);
   held[0]();
-  app->opener->take_opened();
+  opener_of(*app).take_opened();
   ASSERT_EQ(app->tabs.size(), 1u);
   folium_engine::Document& doc = *app->session.get_mut(app->tabs[0]->view.doc);
   ASSERT_TRUE(doc.later_parts.pending());
@@ -265,32 +265,32 @@ TEST(AttachmentActions, SavingWritesTheChosenFilesExactBytes) {
   EXPECT_EQ(dialogs.asked[0].file_name, "notes.txt");
   EXPECT_EQ(dialogs.asked[0].title, "");
   EXPECT_TRUE(dialogs.asked[0].filters.empty());
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
   EXPECT_EQ(folium_testing::read_file(dir / "out.txt"), kSecond);
   EXPECT_FALSE(std::filesystem::exists(dir / "ignored.txt"));
-  EXPECT_EQ(app->notification, "Saved " + (dir / "out.txt").string());
+  EXPECT_EQ(app->notice.text, "Saved " + (dir / "out.txt").string());
 
   // Saving over an existing file that cannot be written leaves it and no partial file.
   folium_testing::write_file(dir / "keep.txt", "kept");
   dialogs.paths = {(dir / "keep.txt").string()};
   editing::detail::set_fault([](std::string_view step) { return step == "write" ? ENOSPC : 0; });
   panels::attachment_action(folium_ui::services_of(*app), app->tabs[0]->view.doc, place_of(*app, "notes.txt"), false);
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
   editing::detail::set_fault(nullptr);
-  ASSERT_TRUE(app->notification);
-  EXPECT_TRUE(app->notification->starts_with("Couldn't save: ")) << *app->notification;
+  ASSERT_TRUE(app->notice.text);
+  EXPECT_TRUE(app->notice.text->starts_with("Couldn't save: ")) << *app->notice.text;
   EXPECT_EQ(folium_testing::read_file(dir / "keep.txt"), "kept");
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
   EXPECT_EQ(files, 2u);  // out.txt and keep.txt
 
   // Cancelling writes and shows nothing; a position past the list does nothing.
-  app->notification.reset();
+  app->notice.text.reset();
   dialogs.paths.clear();
   panels::attachment_action(folium_ui::services_of(*app), app->tabs[0]->view.doc, place_of(*app, "notes.txt"), false);
-  app->file_dialogs->take_file_dialog_results();
+  file_dialogs_of(*app).take_file_dialog_results();
   panels::attachment_action(folium_ui::services_of(*app), app->tabs[0]->view.doc, 99, false);
-  EXPECT_FALSE(app->notification);
+  EXPECT_FALSE(app->notice.text);
   EXPECT_EQ(dialogs.asked.size(), 3u);
 }
 
@@ -317,15 +317,15 @@ TEST(AttachmentActions, RefusalsAreMessages) {
   dialogs.install(*app);
   // One dialog at a time: the second ask is refused with the broker's message.
   panels::attachment_action(folium_ui::services_of(*app), app->tabs[0]->view.doc, place_of(*app, "notes.txt"), false);
-  EXPECT_FALSE(app->notification);
+  EXPECT_FALSE(app->notice.text);
   panels::attachment_action(folium_ui::services_of(*app), app->tabs[0]->view.doc, place_of(*app, "notes.txt", 1), false);
-  EXPECT_EQ(app->notification, "Another file dialog is still open. Finish with it first.");
+  EXPECT_EQ(app->notice.text, "Another file dialog is still open. Finish with it first.");
 
   // The external file has nothing to read.
   panels::attachment_action(folium_ui::services_of(*app), app->tabs[0]->view.doc, place_of(*app, "elsewhere.doc"), true);
-  ASSERT_TRUE(app->notification);
-  EXPECT_TRUE(app->notification->starts_with("Couldn't read elsewhere.doc: "))
-      << *app->notification;
+  ASSERT_TRUE(app->notice.text);
+  EXPECT_TRUE(app->notice.text->starts_with("Couldn't read elsewhere.doc: "))
+      << *app->notice.text;
 
   // Too large, declared or read.
   const folium_engine::Document& doc = *app->session.get(app->tabs[0]->view.doc);

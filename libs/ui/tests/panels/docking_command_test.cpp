@@ -175,7 +175,7 @@ TEST(DockFrame, AnUnusableWorkspaceFallsBackToTheDefaultWithANotice) {
   dock_of(*app).state().workspace.layout.root = N::tabs({Panel::Canvas, Panel::Tools});
   testing::Harness h({1200, 800});
   testing::frame(h, 0, [&](testing::Ui& ui) { dock_of(*app).show(ui, {}); });
-  EXPECT_EQ(app->notification,
+  EXPECT_EQ(app->notice.text,
             "Panel layout could not be restored: The document view cannot share a tab group");
   EXPECT_EQ(dock_of(*app).state().workspace, Workspace::defaults());
 }
@@ -196,7 +196,7 @@ TEST(DockFrame, OnHomeASplitResizeFindsTheSavedSplit) {
   dock_of(*app).run_actions({model::ResizeSplit{{}, SplitSize::fixed_first(320)}}, displayed);
   EXPECT_EQ(dock_of(*app).state().workspace.layout.root->as_split()->size, SplitSize::fixed_first(320));
   EXPECT_TRUE(dock_of(*app).state().workspace.shows(Panel::Inspector));
-  EXPECT_FALSE(app->notification);
+  EXPECT_FALSE(app->notice.text);
 }
 
 TEST(DockFrame, ARefusedSurfaceActionIsANoticeAndChangesNothing) {
@@ -204,7 +204,7 @@ TEST(DockFrame, ARefusedSurfaceActionIsANoticeAndChangesNothing) {
   dock_of(*app).run_actions(
       {model::Move<Panel>{Panel::Tools, Panel::Canvas, model::Placement<Panel>::tab()}},
       dock_of(*app).state().workspace.layout);
-  EXPECT_EQ(app->notification,
+  EXPECT_EQ(app->notice.text,
             "Panel move was not applied: this panel does not allow the requested docking "
             "operation");
   EXPECT_EQ(dock_of(*app).state().workspace, Workspace::defaults());

@@ -34,7 +34,7 @@ std::unique_ptr<FoliumApp> with_layers() {
        "<< /Type /OCG /Name (Red) >>", "<< /Type /OCG /Name (Red) >>",
        "<< /Type /OCG /Name (" + kLongName + ") >>"});
   auto app = FoliumApp::create();
-  EXPECT_TRUE(app->opener->open_bytes_with_focus("layers.pdf", std::nullopt,
+  EXPECT_TRUE(opener_of(*app).open_bytes_with_focus("layers.pdf", std::nullopt,
                                                  {text.begin(), text.end()}, true));
   dock_of(*app).state().right = RightPanel::Layers;
   return app;
@@ -50,7 +50,7 @@ bool image_dropped(const canvas::DocView& view) {
 
 TEST(LayersTab, AClickHidesTheLayerAndThePagesAreDrawnAgain) {
   auto app = FoliumApp::create();
-  EXPECT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+  EXPECT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
                                                  folium_testing::blank_pdf_bytes(1), true));
   dock_of(*app).state().right = RightPanel::Layers;
   Screen s;

@@ -36,7 +36,7 @@ using testing::Harness;
 
 std::unique_ptr<FoliumApp> with_document(int pages) {
   auto app = FoliumApp::create();
-  EXPECT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+  EXPECT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
                                                  folium_testing::blank_pdf_bytes(pages), true));
   return app;
 }
@@ -183,7 +183,7 @@ TEST(ToolsPanel, GroupPageRowsBadgesNoteAndCommands) {
   // A planned tool's row still runs its command, which answers with its milestone.
   s.click(*sheet);
   s.frame(draw);
-  EXPECT_EQ(app->notification, "`export.xlsx` ships in milestone M10");
+  EXPECT_EQ(app->notice.text, "`export.xlsx` ships in milestone M10");
 
   show("protect");
   EXPECT_TRUE(s.find(Role::Label, note));
@@ -224,10 +224,10 @@ TEST(ToolsPanel, GroupPageRowsBadgesNoteAndCommands) {
   EXPECT_TRUE(redact_all->flags.disabled);
   EXPECT_TRUE(clear_all->flags.disabled);
   EXPECT_LT(clear_all->bounds.x1, redact_all->bounds.x0);
-  app->notification.reset();
+  app->notice.text.reset();
   s.click(*redact_all);
   s.frame(draw);
-  EXPECT_FALSE(app->notification);
+  EXPECT_FALSE(app->notice.text);
   // A Ready row runs its command: marking chooses the redaction tool for the page.
   s.click(*s.find(Role::Button, "Redact text and images"));
   s.frame(draw);
@@ -343,7 +343,7 @@ TEST(Inspector, ThePagesTabsDeletionAndMoveChangeTheDocument) {
   s.frame(draw);
   EXPECT_EQ(pages_of(), 3u);
   EXPECT_TRUE(app->process_pending_edits());
-  EXPECT_FALSE(app->notification);
+  EXPECT_FALSE(app->notice.text);
   EXPECT_EQ(pages_of(), 2u);
   EXPECT_EQ(app->tabs[0]->view.page_count, 2u);
   s.settle(draw);
@@ -353,7 +353,7 @@ TEST(Inspector, ThePagesTabsDeletionAndMoveChangeTheDocument) {
   Outcome move;
   move.edit = folium_engine::Edit{folium_engine::Edit::MovePages{{1}, 0}};
   apply_outcome(*app, std::move(move));
-  EXPECT_FALSE(app->notification);
+  EXPECT_FALSE(app->notice.text);
   EXPECT_EQ(app->tabs[0]->view.selected_pages, std::vector<std::uint64_t>{0});
   EXPECT_EQ(app->session.get(app->tabs[0]->view.doc)->editor->undo.size(), 2u);
 }
@@ -373,7 +373,7 @@ TEST(Inspector, RenameIsWrittenBackBeforeTheBookmarkActionAndEditsReachTheSessio
   Outcome add;
   add.bookmark = BmAction{BmAction::Kind::Add, {}, {}};
   apply_outcome(*app, std::move(add));
-  EXPECT_FALSE(app->notification);
+  EXPECT_FALSE(app->notice.text);
   ASSERT_TRUE(inspector_of(*app).renaming);
   EXPECT_EQ(inspector_of(*app).renaming->path, Path{0});
   EXPECT_EQ(inspector_of(*app).renaming->text, "Untitled");
@@ -385,7 +385,7 @@ TEST(Inspector, RenameIsWrittenBackBeforeTheBookmarkActionAndEditsReachTheSessio
   Outcome edit;
   edit.edit = folium_engine::Edit{folium_engine::Edit::RenameBookmark{{0}, "x"}};
   apply_outcome(*app, std::move(edit));
-  EXPECT_FALSE(app->notification);
+  EXPECT_FALSE(app->notice.text);
   EXPECT_EQ(outline_of()[0].title, "x");
 }
 

@@ -66,7 +66,7 @@ struct Tab {
   Harness h;
   double now = 0;
   explicit Tab(int pages, float height = 900) : h({400, height}) {
-    EXPECT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+    EXPECT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
                                                    folium_testing::blank_pdf_bytes(pages), true));
   }
   canvas::DocView& view() { return app->tabs[0]->view; }

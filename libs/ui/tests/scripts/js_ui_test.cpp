@@ -86,7 +86,7 @@ struct Rig : folium_ui::testing::DialogScreen {
   void set(std::string_view field, std::string text) {
     act(Role::TextField, field, ActionKind::SetValue, std::move(text));
   }
-  const std::vector<std::string>& output() const { return app->scripts->console.output; }
+  const std::vector<std::string>& output() const { return script_console_of(*app).console.output; }
 };
 
 // ---- The console dialog ----
@@ -194,26 +194,26 @@ TEST(RunConsole, LinesComeInOrderAndTheLastAlertIsTheNotification) {
     SCOPED_TRACE(c.script);
     Rig r;
     r.open(two_pages_pdf());
-    r.app->scripts->console.input = c.script;
-    r.app->scripts->run_console();
+    script_console_of(*r.app).console.input = c.script;
+    script_console_of(*r.app).run_console();
     if (!c.lines.empty()) EXPECT_EQ(r.output(), c.lines);
     EXPECT_EQ(r.output().front(), std::string("> ") + c.script);
-    if (c.notification) EXPECT_EQ(r.app->notification, c.notification);
+    if (c.notification) EXPECT_EQ(r.app->notice.text, c.notification);
   }
 }
 
 TEST(RunConsole, WithoutADocumentNothingRuns) {
   Rig r;
-  r.app->scripts->console.input = "1";
-  r.app->scripts->run_console();
+  script_console_of(*r.app).console.input = "1";
+  script_console_of(*r.app).run_console();
   EXPECT_TRUE(r.output().empty());
 }
 
 TEST(RunConsole, AFieldChangeIsOneUndoableEditAndRecalculates) {
   Rig r;
   const auto id = r.open(form_pdf(false));
-  r.app->scripts->console.input = "getField(\"a\").value = 20";
-  r.app->scripts->run_console();
+  script_console_of(*r.app).console.input = "getField(\"a\").value = 20";
+  script_console_of(*r.app).run_console();
   EXPECT_EQ(r.output(), (std::vector<std::string>{"> getField(\"a\").value = 20", "20"}));
   const auto* doc = r.app->session.get(id);
   ASSERT_NE(doc, nullptr);
@@ -227,8 +227,8 @@ TEST(RunConsole, AFieldChangeIsOneUndoableEditAndRecalculates) {
 TEST(RunConsole, AnEndlessLoopEndsWithItsErrorLine) {
   Rig r;
   r.open(two_pages_pdf());
-  r.app->scripts->console.input = "while (true) {}";
-  r.app->scripts->run_console();
+  script_console_of(*r.app).console.input = "while (true) {}";
+  script_console_of(*r.app).run_console();
   ASSERT_EQ(r.output().size(), 2u);
   EXPECT_TRUE(r.output()[1].starts_with("Error: ")) << r.output()[1];
 }
@@ -258,13 +258,13 @@ TEST(RunConsole, ASubmitOpensNoConnection) {
   Rig r;
   r.open(two_pages_pdf());
   const auto before = sockets();
-  r.app->scripts->console.input = "submitForm('" + url + "'); submitForm({cURL: '" + url + "'});";
-  r.app->scripts->run_console();
+  script_console_of(*r.app).console.input = "submitForm('" + url + "'); submitForm({cURL: '" + url + "'});";
+  script_console_of(*r.app).run_console();
   r.settle();
   EXPECT_EQ(sockets(), before);
   EXPECT_LT(::accept(listener, nullptr, nullptr), 0);
   EXPECT_EQ(errno, EAGAIN);
-  EXPECT_NE(r.app->notification.value_or("").find(url), std::string::npos);
+  EXPECT_NE(r.app->notice.text.value_or("").find(url), std::string::npos);
   ::close(listener);
 }
 
@@ -291,15 +291,15 @@ TEST(HandleJs, PrintingAndSavingOnlyForRunsTheUserStarted) {
   for (const Case& c : cases) {
     Rig r;
     const auto id = r.open(two_pages_pdf());
-    r.app->notification.reset();
-    r.app->scripts->handle(id, JsOutput{{}, {}, {c.request}, {}}, c.by);
+    r.app->notice.text.reset();
+    script_console_of(*r.app).handle(id, JsOutput{{}, {}, {c.request}, {}}, c.by);
     EXPECT_EQ(r.output(), c.lines);
-    EXPECT_EQ(r.app->notification, c.notification);
+    EXPECT_EQ(r.app->notice.text, c.notification);
     EXPECT_EQ(r.app->dialog.has_value(), c.opens_print);
     if (c.opens_print) {
       EXPECT_EQ(r.app->dialog, folium_ui::Dialog{DialogId{"Print"}});
     }
-    EXPECT_FALSE(r.app->file_dialogs->pickers.busy->load());
+    EXPECT_FALSE(file_dialogs_of(*r.app).pickers.busy->load());
   }
 }
 
@@ -310,15 +310,15 @@ TEST(HandleJs, PagesMoveTheirOwnTabOnlyAndAddressesWaitForTheUser) {
   std::vector<std::string> opened;
   r.app->shell.open_url = [&](const std::string& url) { opened.push_back(url); };
 
-  r.app->scripts->handle(first, JsOutput{{}, {}, {request::Page{1}}, {}}, RunBy::Document);
+  script_console_of(*r.app).handle(first, JsOutput{{}, {}, {request::Page{1}}, {}}, RunBy::Document);
   EXPECT_EQ(r.app->tabs[0]->view.page, 1u);
   EXPECT_EQ(r.app->tabs[1]->view.page, 0u);
   // A document without a tab moves nothing.
-  r.app->scripts->handle(folium_engine::DocId{987654}, JsOutput{{}, {}, {request::Page{1}}, {}},
+  script_console_of(*r.app).handle(folium_engine::DocId{987654}, JsOutput{{}, {}, {request::Page{1}}, {}},
                    RunBy::User);
   EXPECT_EQ(r.app->tabs[1]->view.page, 0u);
 
-  r.app->scripts->handle(first, JsOutput{{}, {}, {request::LaunchUrl{"https://example.com/"}}, {}},
+  script_console_of(*r.app).handle(first, JsOutput{{}, {}, {request::LaunchUrl{"https://example.com/"}}, {}},
                    RunBy::Document);
   ASSERT_TRUE(r.app->dialog_host.link_request.has_value());
   EXPECT_EQ(r.app->dialog_host.link_request->url, "https://example.com/");
@@ -327,7 +327,7 @@ TEST(HandleJs, PagesMoveTheirOwnTabOnlyAndAddressesWaitForTheUser) {
   EXPECT_TRUE(opened.empty());
   // An address no document may open is refused outright.
   r.app->dialog_host.link_request.reset();
-  r.app->scripts->handle(first, JsOutput{{}, {}, {request::LaunchUrl{"file:///etc/passwd"}}, {}},
+  script_console_of(*r.app).handle(first, JsOutput{{}, {}, {request::LaunchUrl{"file:///etc/passwd"}}, {}},
                    RunBy::User);
   EXPECT_FALSE(r.app->dialog_host.link_request.has_value());
   EXPECT_TRUE(opened.empty());
@@ -337,46 +337,46 @@ TEST(HandleJs, ConsoleAndErrorLinesThenTheScriptsOffNoticeOncePerTab) {
   Rig r;
   const auto id = r.open(two_pages_pdf());
   r.app->session.get_mut(id)->scripts_off = true;
-  r.app->scripts->handle(id, JsOutput{{}, {"printed"}, {}, {"it broke"}}, RunBy::Document);
+  script_console_of(*r.app).handle(id, JsOutput{{}, {"printed"}, {}, {"it broke"}}, RunBy::Document);
   EXPECT_EQ(r.output(), (std::vector<std::string>{"printed", "Error: it broke"}));
-  EXPECT_EQ(r.app->notification,
+  EXPECT_EQ(r.app->notice.text,
             "This form's scripts are turned off because one ran too long. Reopen the document "
             "to run them again.");
-  r.app->notification.reset();
-  r.app->scripts->handle(id, JsOutput{}, RunBy::Document);
-  EXPECT_FALSE(r.app->notification.has_value());
+  r.app->notice.text.reset();
+  script_console_of(*r.app).handle(id, JsOutput{}, RunBy::Document);
+  EXPECT_FALSE(r.app->notice.text.has_value());
   // An alert comes after the notice and replaces it.
   r.app->session.get_mut(id)->scripts_off = true;
-  r.app->scripts->tabs()[id].off_noticed = false;
-  r.app->scripts->handle(id, JsOutput{{"hello"}, {}, {}, {}}, RunBy::Document);
-  EXPECT_EQ(r.app->notification, "hello");
+  script_console_of(*r.app).tabs()[id].off_noticed = false;
+  script_console_of(*r.app).handle(id, JsOutput{{"hello"}, {}, {}, {}}, RunBy::Document);
+  EXPECT_EQ(r.app->notice.text, "hello");
 }
 
 TEST(HandleJs, ACalculationThatPrintsOpensNothingAndSaysWhy) {
   Rig r;
   r.open(form_pdf(true));
-  r.app->scripts->console.output.clear();
-  r.app->notification.reset();
+  script_console_of(*r.app).console.output.clear();
+  r.app->notice.text.reset();
   ASSERT_TRUE(r.app->apply_edit(Edit::SetFieldValue{"a", folium_forms::FieldValue::text("5")}));
   EXPECT_NE(std::find(r.output().begin(), r.output().end(),
                       "Error: a script may only print when a button is clicked; ignored"),
             r.output().end());
-  EXPECT_NE(r.app->notification, std::optional<std::string>(kPrintRefusal));
+  EXPECT_NE(r.app->notice.text, std::optional<std::string>(kPrintRefusal));
   EXPECT_FALSE(r.app->dialog.has_value());
 }
 
 TEST(RunButtonScript, ItsPrintReachesThePrintDialogAndARefusalNamesTheField) {
   Rig r;
   const auto id = r.open(form_pdf(false));
-  r.app->scripts->run_button(id, "a", "print();");
+  script_console_of(*r.app).run_button(id, "a", "print();");
   EXPECT_EQ(r.app->dialog, folium_ui::Dialog{DialogId{"Print"}});
-  EXPECT_NE(r.app->notification, std::optional<std::string>(kPrintRefusal));
-  r.app->scripts->run_button(id, "a", "throw new Error('no');");
+  EXPECT_NE(r.app->notice.text, std::optional<std::string>(kPrintRefusal));
+  script_console_of(*r.app).run_button(id, "a", "throw new Error('no');");
   EXPECT_EQ(r.output().back(), "Error: Error: no");
   r.app->session.javascript_off = true;
-  r.app->scripts->run_button(id, "a", "1");
-  EXPECT_TRUE(r.app->notification.value_or("").starts_with("a: JavaScript is turned off"))
-      << r.app->notification.value_or("");
+  script_console_of(*r.app).run_button(id, "a", "1");
+  EXPECT_TRUE(r.app->notice.text.value_or("").starts_with("a: JavaScript is turned off"))
+      << r.app->notice.text.value_or("");
 }
 
 // ---- The document scripts editor ----
@@ -396,7 +396,7 @@ std::size_t edits_of(FoliumApp& app) {
 TEST(DocumentJsDialog, ListsTheScriptsAndCopiesOneIntoTheDraft) {
   Rig r;
   r.open(scripted_pdf());
-  r.app->scripts->doc_draft = {"left over", "x"};
+  script_console_of(*r.app).doc_draft = {"left over", "x"};
   r.command("tools.document_js");
   ASSERT_EQ(r.app->dialog, Dialog{"DocumentJs"});
   // The command empties the draft first.
@@ -406,8 +406,8 @@ TEST(DocumentJsDialog, ListsTheScriptsAndCopiesOneIntoTheDraft) {
   ASSERT_TRUE(r.find(Role::Button, "init").has_value());
   ASSERT_TRUE(r.find(Role::Button, "helpers").has_value());
   r.click("helpers");
-  EXPECT_EQ(r.app->scripts->doc_draft.name, "helpers");
-  EXPECT_EQ(r.app->scripts->doc_draft.text, "function twice(x) { return 2 * x; }");
+  EXPECT_EQ(script_console_of(*r.app).doc_draft.name, "helpers");
+  EXPECT_EQ(script_console_of(*r.app).doc_draft.text, "function twice(x) { return 2 * x; }");
   EXPECT_TRUE(r.node(Role::Button, "helpers").flags.selected);
   EXPECT_FALSE(r.node(Role::Button, "init").flags.selected);
   EXPECT_EQ(r.node(Role::TextField, "JavaScript").value, "function twice(x) { return 2 * x; }");
@@ -433,13 +433,13 @@ TEST(DocumentJsDialog, SavesTrimmedNamesWithTheTextAsTypedAndDeletesOnlyListedNa
   ASSERT_FALSE(doc->editor->undo.empty());
   EXPECT_EQ(doc->editor->undo.back().label.text(), "Edit document JavaScript");
   // The draft is left as it was.
-  EXPECT_EQ(r.app->scripts->doc_draft.name, "  setup \t");
+  EXPECT_EQ(script_console_of(*r.app).doc_draft.name, "  setup \t");
 
   // A name that no script has deletes nothing and keeps the draft.
   r.set("Script Name:", " unlisted ");
   r.click("Delete");
   EXPECT_EQ(edits_of(*r.app), 1u);
-  EXPECT_EQ(r.app->scripts->doc_draft.text, "  var a = 1;\n");
+  EXPECT_EQ(script_console_of(*r.app).doc_draft.text, "  var a = 1;\n");
 
   r.set("Script Name:", " init ");
   r.click("Delete");

@@ -118,7 +118,7 @@ TEST(DigitalIdEntries, TheSamePathIsRefreshedInPlace) {
   EXPECT_EQ(sign_ui::add_digital_id(*app, "a.p12", certificate(Name::build("A2", "", "", "", ""))), 0u);
   // Paths are compared as typed.
   EXPECT_EQ(sign_ui::add_digital_id(*app, "./a.p12", certificate(Name::build("A3", "", "", "", ""))), 2u);
-  const auto& ids = app->signing->digital_ids;
+  const auto& ids = signing_state_of(*app).digital_ids;
   ASSERT_EQ(ids.size(), 3u);
   EXPECT_EQ(ids[0].name, "A2");
   EXPECT_EQ(ids[1].name, "B");
@@ -203,7 +203,7 @@ struct SignScreen : folium_ui::testing::DialogScreen {
 
   SignScreen() {
     scripted_pickers::answer_from(
-        app->file_dialogs->pickers, answers,
+        file_dialogs_of(*app).pickers, answers,
         [this](folium_ui::pickers::AskKind, const folium_ui::pickers::DialogRequest& r) {
           asked.push_back(r);
         });
@@ -231,7 +231,7 @@ TEST(DigitalIdDialog, OpensOnTheStepItsListCallsFor) {
   };
   for (const Case& c : cases) {
     SignScreen s;
-    s.app->signing->digital_ids = c.ids;
+    signing_state_of(*s.app).digital_ids = c.ids;
     sign_ui::start_signing(*s.app, 0, std::nullopt, std::nullopt, std::nullopt);
     s.settle();
     EXPECT_TRUE(s.shows(c.title)) << c.title;
@@ -268,7 +268,7 @@ TEST(DigitalIdDialog, TheFormRefusesWhatCannotMakeAnId) {
     EXPECT_EQ(s.error(), c.error) << c.name;
     EXPECT_TRUE(s.shows(c.error));
     EXPECT_EQ(s.d().new_id.name, c.name);
-    EXPECT_TRUE(s.app->signing->digital_ids.empty());
+    EXPECT_TRUE(signing_state_of(*s.app).digital_ids.empty());
   }
   // Six characters of two bytes each are six characters.
   DataHome home;
@@ -318,8 +318,8 @@ TEST(DigitalIdDialog, AnIdFileIsImportedWithItsPassword) {
   s.set("File (.p12, .pfx)", file);
   s.set("Password", "right-one");
   s.click(Role::Button, "Continue");
-  ASSERT_EQ(s.app->signing->digital_ids.size(), 1u);
-  EXPECT_EQ(s.app->signing->digital_ids[0].path, file);
+  ASSERT_EQ(signing_state_of(*s.app).digital_ids.size(), 1u);
+  EXPECT_EQ(signing_state_of(*s.app).digital_ids[0].path, file);
   EXPECT_EQ(s.d().step, SignStep::Choose);
   EXPECT_EQ(s.d().chosen, 0u);
   // The form starts over, its password gone.
@@ -341,8 +341,8 @@ TEST(DigitalIdDialog, ANewIdIsSavedOpensWithItsPasswordAndNeverReachesTheSetting
   s.set("Confirm Password", "pa55word-xyz");
   s.click(Role::Button, "Save");
   ASSERT_EQ(s.error(), "");
-  ASSERT_EQ(s.app->signing->digital_ids.size(), 1u);
-  const DigitalIdEntry e = s.app->signing->digital_ids[0];
+  ASSERT_EQ(signing_state_of(*s.app).digital_ids.size(), 1u);
+  const DigitalIdEntry e = signing_state_of(*s.app).digital_ids[0];
   const auto folder = home.dir.path() / "Folium" / "Digital IDs";
   EXPECT_EQ(e.path, (folder / "Sales_Work.p12").string());
   EXPECT_EQ(e.name, "Sales/Work");
@@ -376,8 +376,8 @@ TEST(DigitalIdDialog, ANewIdIsSavedOpensWithItsPasswordAndNeverReachesTheSetting
   s.set("Password", "pa55word-xyz");
   s.set("Confirm Password", "pa55word-xyz");
   s.click(Role::Button, "Save");
-  ASSERT_EQ(s.app->signing->digital_ids.size(), 2u);
-  EXPECT_EQ(s.app->signing->digital_ids[1].path, (folder / "Sales_Work 2.p12").string());
+  ASSERT_EQ(signing_state_of(*s.app).digital_ids.size(), 2u);
+  EXPECT_EQ(signing_state_of(*s.app).digital_ids[1].path, (folder / "Sales_Work 2.p12").string());
 }
 
 // ---- Sign options and the hand-off ----
@@ -395,7 +395,7 @@ struct OptionsScreen : SignScreen {
                 const std::string& name = "Contract.pdf") {
     write_id_file(id_file, "Ana Lima", "right-one");
     open(one_page_pdf(), name);
-    app->signing->digital_ids.push_back(
+    signing_state_of(*app).digital_ids.push_back(
         {id_file, "Ana Lima", "Ana Lima", "", "2031.01.05", std::nullopt});
     sign_ui::start_signing(*app, 0, placement, std::nullopt, certify);
     d().step = SignStep::Options;
@@ -408,7 +408,7 @@ struct OptionsScreen : SignScreen {
     answers.push_back({folium_ui::pickers::DialogAnswer::State::Paths, {out}});
     set("Digital ID password", "right-one");
     click(Role::Button, "Sign");
-    app->file_dialogs->take_file_dialog_results();
+    file_dialogs_of(*app).take_file_dialog_results();
     return out;
   }
 };
@@ -454,7 +454,7 @@ TEST(SignOptions, SignChecksTheChoicesBeforeAskingWhereToSave) {
   for (const Case& c : cases) {
     OptionsScreen s(c.placement, std::nullopt);
     if (c.fill_sign) {
-      s.app->signing->signature = folium_ui::fill_sign::SavedSig(folium_ui::fill_sign::Typed{"   "});
+      signing_state_of(*s.app).signature = folium_ui::fill_sign::SavedSig(folium_ui::fill_sign::Typed{"   "});
       s.d().graphic = folium_ui::sign_ui::GraphicFillSign{};
     }
     s.set("Reason", "   ");
@@ -523,7 +523,7 @@ TEST(SigningFlow, TheSignedCopyIsWrittenAdoptedAndJudgedValid) {
     folium_ui::testing::HeldJobs held(s.app->jobs);
     s.click(Role::Button, "Sign");
     ASSERT_FALSE(s.app->dialog);
-    s.app->file_dialogs->take_file_dialog_results();
+    file_dialogs_of(*s.app).take_file_dialog_results();
     // The signing runs on a job: the frame that answered the dialog did not wait for it.
     ASSERT_TRUE(sign_ui::signing_running(*s.app));
     EXPECT_EQ(held.held(), 1u);
@@ -531,7 +531,7 @@ TEST(SigningFlow, TheSignedCopyIsWrittenAdoptedAndJudgedValid) {
     held.run_all();
     sign_ui::poll_signing(*s.app);
     EXPECT_FALSE(sign_ui::signing_running(*s.app));
-    EXPECT_EQ(s.app->notification.value_or(""), "Signed and saved to " + out);
+    EXPECT_EQ(s.app->notice.text.value_or(""), "Signed and saved to " + out);
     EXPECT_EQ(dock_of(*s.app).state().right, folium_ui::RightPanel(folium_ui::RightPanel::Signatures));
     const auto& doc = s.doc();
     EXPECT_EQ(doc.name, "Contract_signed.pdf");
@@ -554,7 +554,7 @@ TEST(SigningFlow, TheSignedCopyIsWrittenAdoptedAndJudgedValid) {
     // A reason of spaces is left out.
     EXPECT_EQ(bytes.find("/Reason") != std::string::npos, std::string_view(c.reason) == "Approval");
     // The graphic used becomes the one the next signing starts with.
-    EXPECT_TRUE(std::holds_alternative<folium_ui::sign_ui::GraphicName>(s.app->signing->graphic));
+    EXPECT_TRUE(std::holds_alternative<folium_ui::sign_ui::GraphicName>(signing_state_of(*s.app).graphic));
   }
 }
 
@@ -570,7 +570,7 @@ TEST(SigningFlow, TheSigningJobLandsInALaterFrameWithoutUndoingWhatCameMeanwhile
     EXPECT_TRUE(s.app->apply_edit(folium_engine::Edit{folium_engine::Edit::RotatePages{{0}, 90}}));
     held.run_all();
     sign_ui::poll_signing(*s.app);
-    EXPECT_EQ(s.app->notification.value_or(""), "Signed and saved to " + out);
+    EXPECT_EQ(s.app->notice.text.value_or(""), "Signed and saved to " + out);
     EXPECT_TRUE(std::filesystem::exists(out));
     EXPECT_EQ(s.doc().name, "Contract.pdf");
     ASSERT_TRUE(s.doc().editor);
@@ -583,7 +583,7 @@ TEST(SigningFlow, TheSigningJobLandsInALaterFrameWithoutUndoingWhatCameMeanwhile
     });
     const std::string out = s.sign_to_copy();
     EXPECT_FALSE(sign_ui::signing_running(*s.app));
-    EXPECT_EQ(s.app->notification.value_or(""),
+    EXPECT_EQ(s.app->notice.text.value_or(""),
               "That didn't work: an internal error stopped it (no thread could start).");
     EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_EQ(s.doc().name, "Contract.pdf");
@@ -602,7 +602,7 @@ TEST(SigningFlowThread, QuittingWhileSigningEndsWithinTheDeadline) {
   sign_ui::poll_signing(*s.app);
   EXPECT_FALSE(sign_ui::signing_running(*s.app));
   const bool signed_copy = std::filesystem::exists(out);
-  EXPECT_EQ(s.app->notification.value_or("") == "Signed and saved to " + out, signed_copy);
+  EXPECT_EQ(s.app->notice.text.value_or("") == "Signed and saved to " + out, signed_copy);
   EXPECT_EQ(s.doc().name, signed_copy ? "Contract_signed.pdf" : "Contract.pdf");
 }
 
@@ -610,8 +610,8 @@ TEST(SigningFlow, ACancelledOrOvertakenSaveDialogWritesNothing) {
   OptionsScreen cancelled(std::nullopt, std::nullopt);
   cancelled.set("Digital ID password", "right-one");
   cancelled.click(Role::Button, "Sign");
-  cancelled.app->file_dialogs->take_file_dialog_results();
-  EXPECT_FALSE(cancelled.app->notification);
+  file_dialogs_of(*cancelled.app).take_file_dialog_results();
+  EXPECT_FALSE(cancelled.app->notice.text);
   EXPECT_EQ(cancelled.doc().name, "Contract.pdf");
 
   // The document edited while the dialog was open: its answer is waiting when the edit
@@ -622,8 +622,8 @@ TEST(SigningFlow, ACancelledOrOvertakenSaveDialogWritesNothing) {
   edited.answers.push_back({folium_ui::pickers::DialogAnswer::State::Paths, {out}});
   edited.click(Role::Button, "Sign");
   EXPECT_TRUE(edited.app->apply_edit(folium_engine::Edit{folium_engine::Edit::RotatePages{{0}, 90}}));
-  edited.app->file_dialogs->take_file_dialog_results();
-  EXPECT_EQ(edited.app->notification.value_or(""),
+  file_dialogs_of(*edited.app).take_file_dialog_results();
+  EXPECT_EQ(edited.app->notice.text.value_or(""),
             "The document changed while you were choosing a file, so nothing was changed.");
   EXPECT_FALSE(std::filesystem::exists(out));
 }
@@ -639,7 +639,7 @@ TEST(SigningFlow, APictureBecomesTheGraphicWithoutItsWhiteBackground) {
   folium_testing::write_file(file, std::string(png->begin(), png->end()));
   folium_testing::write_file(s.dir / "not.png", "GIF89a");
   sign_ui::use_sign_graphic_image(*s.app, (s.dir / "not.png").string());
-  EXPECT_EQ(s.app->notification.value_or(""), "Couldn't import the signature image: Choose a PNG or JPEG image.");
+  EXPECT_EQ(s.app->notice.text.value_or(""), "Couldn't import the signature image: Choose a PNG or JPEG image.");
   EXPECT_FALSE(s.d().image);
   sign_ui::use_sign_graphic_image(*s.app, file.string());
   ASSERT_TRUE(s.d().image);
@@ -675,7 +675,7 @@ TEST(SigningStarts, CommandsToolAndFieldClickReachTheDialog) {
     s.command(c.command);
     EXPECT_EQ(tools_of(*s.app).active_page_tool, c.tool) << c.command;
     if (c.tool != folium_ui::PageTool::None) {
-      EXPECT_EQ(s.app->notification.value_or(""), "Drag to draw the area where the signature should appear.");
+      EXPECT_EQ(s.app->notice.text.value_or(""), "Drag to draw the area where the signature should appear.");
       EXPECT_FALSE(sign_ui::draft(*s.app));
     } else {
       ASSERT_TRUE(sign_ui::draft(*s.app)) << c.command;
@@ -746,7 +746,7 @@ TEST(DigitalIdDialog, BrowseFillsThePathUnlessTheDialogChanged) {
       s.settle();
       s.d().new_id.create = false;
     }
-    s.app->file_dialogs->take_file_dialog_results();
+    file_dialogs_of(*s.app).take_file_dialog_results();
     EXPECT_EQ(s.d().new_id.file, c.file);
   }
 }
@@ -774,7 +774,7 @@ TEST(SignOptions, AChosenPictureIsTakenUnlessTheDialogChanged) {
       s.app->dialog_host.generation += 2;
       s.settle();
     }
-    s.app->file_dialogs->take_file_dialog_results();
+    file_dialogs_of(*s.app).take_file_dialog_results();
     EXPECT_EQ(s.d().image.has_value(), !reopened);
     EXPECT_EQ(std::holds_alternative<folium_ui::fill_sign::Image>(s.d().graphic), !reopened);
   }
@@ -802,8 +802,8 @@ TEST(SignOptions, StoreIdsAreNamedAsSuchAndNeedNoPassword) {
     SignScreen s;
     s.open(one_page_pdf());
     // Listed as the signing flow lists the store's identities, after its refresh.
-    s.app->signing->digital_ids = {c.entry};
-    s.app->signing->sign_draft.emplace();
+    signing_state_of(*s.app).digital_ids = {c.entry};
+    signing_state_of(*s.app).sign_draft.emplace();
     s.d().chosen = 0;
     s.app->dialog = Dialog{"Sign"};
     s.settle();

@@ -310,7 +310,7 @@ TEST(SignaturesTab, TrustIsConfirmedAndSignedVersionsOpenAsTabs) {
   const auto id = tab_signer();
   ASSERT_TRUE(id);
   Window w;
-  ASSERT_TRUE(w.app->opener->open_bytes_with_focus("report.pdf", std::nullopt, signed_document(*id),
+  ASSERT_TRUE(opener_of(*w.app).open_bytes_with_focus("report.pdf", std::nullopt, signed_document(*id),
                                                    true));
   dock_of(*w.app).state().right = RightPanel::Signatures;
   w.settle();
@@ -318,10 +318,10 @@ TEST(SignaturesTab, TrustIsConfirmedAndSignedVersionsOpenAsTabs) {
   EXPECT_EQ(w.first().verdict, SignatureInfo::Unknown);
   // Trusting asks first; Cancel leaves the list as it was.
   ASSERT_TRUE(w.click(Role::Button, "Add to trusted certificates"));
-  ASSERT_TRUE(w.app->signing->signatures.trust_asked);
+  ASSERT_TRUE(signing_state_of(*w.app).signatures.trust_asked);
   EXPECT_TRUE(w.find(Role::Label, "Trust this certificate?"));
   ASSERT_TRUE(w.click(Role::Button, "Cancel"));
-  EXPECT_FALSE(w.app->signing->signatures.trust_asked);
+  EXPECT_FALSE(signing_state_of(*w.app).signatures.trust_asked);
   EXPECT_FALSE(w.app->session.trusted && !w.app->session.trusted->certificates.empty());
   ASSERT_TRUE(w.click(Role::Button, "Add to trusted certificates"));
   ASSERT_TRUE(w.click(Role::Button, "Trust"));
@@ -351,9 +351,9 @@ TEST(SignaturesTab, TrustIsConfirmedAndSignedVersionsOpenAsTabs) {
   EXPECT_EQ(w.app->session.get(w.app->tabs[2]->view.doc)->bytes->size(), size);
   // A revision that is not there is told.
   open_revision(*w.app, 9);
-  ASSERT_TRUE(w.app->notification);
-  EXPECT_TRUE(w.app->notification->starts_with("Couldn't open revision 9: the document has "))
-      << *w.app->notification;
+  ASSERT_TRUE(w.app->notice.text);
+  EXPECT_TRUE(w.app->notice.text->starts_with("Couldn't open revision 9: the document has "))
+      << *w.app->notice.text;
   open_revision(*w.app, 1);
   EXPECT_EQ(w.app->tabs.size(), 4u);
 
@@ -362,8 +362,8 @@ TEST(SignaturesTab, TrustIsConfirmedAndSignedVersionsOpenAsTabs) {
   w.settle();
   ASSERT_TRUE(w.click(Role::Button, "Show certificate\xE2\x80\xA6"));
   ASSERT_EQ(w.app->dialog, Dialog{"CertificateViewer"});
-  ASSERT_TRUE(w.app->signing->signatures.viewer);
-  EXPECT_EQ(w.app->signing->signatures.viewer->certs.size(), 1u);
+  ASSERT_TRUE(signing_state_of(*w.app).signatures.viewer);
+  EXPECT_EQ(signing_state_of(*w.app).signatures.viewer->certs.size(), 1u);
   ASSERT_TRUE(w.click(Role::Button, "Trust"));
   EXPECT_TRUE(w.find(Role::Label, "This certificate is in your list of trusted certificates."));
   ASSERT_TRUE(w.click(Role::Button, "OK"));
@@ -373,26 +373,26 @@ TEST(SignaturesTab, TrustIsConfirmedAndSignedVersionsOpenAsTabs) {
   w.app->session.set_trusted_certificates({});
   EXPECT_EQ(w.first().verdict, SignatureInfo::Unknown);
   show_certificates(*w.app, {id->certificate});
-  w.app->signing->signatures.viewer->tab = 2;
+  signing_state_of(*w.app).signatures.viewer->tab = 2;
   w.settle();
   ASSERT_TRUE(w.click(Role::Button, "Add to Trusted Certificates"));
-  ASSERT_TRUE(w.app->signing->signatures.trust_asked);
+  ASSERT_TRUE(signing_state_of(*w.app).signatures.trust_asked);
   EXPECT_EQ(w.first().verdict, SignatureInfo::Unknown);
   ASSERT_TRUE(w.click_last(Role::Button, "Trust"));
-  EXPECT_FALSE(w.app->signing->signatures.trust_asked);
+  EXPECT_FALSE(signing_state_of(*w.app).signatures.trust_asked);
   EXPECT_EQ(w.first().verdict, SignatureInfo::Valid);
   EXPECT_TRUE(w.find(Role::Label, "This certificate is in your list of trusted certificates."));
   EXPECT_EQ(w.app->dialog, Dialog{"CertificateViewer"});
 
   // A click on the signed field on the page shows its row, expanded.
-  w.app->signing->signatures.expanded.clear();
+  signing_state_of(*w.app).signatures.expanded.clear();
   dock_of(*w.app).state().right = RightPanel::Pages;
   auto& view = w.app->tabs[0]->view;
   auto& form = folium_ui::form_view_of(*w.app, view.doc);
   form.sign_request = w.first().field_name;
   forms_ui::sign_request(*w.app, view, form);
   EXPECT_EQ(dock_of(*w.app).state().right, RightPanel::Signatures);
-  EXPECT_EQ(w.app->signing->signatures.expanded, std::vector<std::string>{w.first().field_name});
+  EXPECT_EQ(signing_state_of(*w.app).signatures.expanded, std::vector<std::string>{w.first().field_name});
 }
 
 // A signed file opened on a job shows its page first: the signature and field lists say they
@@ -416,11 +416,11 @@ TEST(SignaturesTab, TheListsSayTheyAreBeingReadUntilTheReadsComeIn) {
         opened.wait();
         return listed(store, b, trust, digests);
       };
-  w.app->opener->open_on_jobs = true;
-  w.app->opener->open_path_later((dir / "report.pdf").string());
+  opener_of(*w.app).open_on_jobs = true;
+  opener_of(*w.app).open_path_later((dir / "report.pdf").string());
   ASSERT_EQ(held.size(), 1u);
   held[0]();
-  w.app->opener->take_opened();
+  opener_of(*w.app).take_opened();
   ASSERT_EQ(w.app->tabs.size(), 1u);
   folium_engine::Document& doc = *w.app->session.get_mut(w.app->tabs[0]->view.doc);
   ASSERT_TRUE(doc.later_reads.pending());

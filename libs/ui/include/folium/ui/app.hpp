@@ -1,8 +1,8 @@
 #pragma once
 // The application state of the one window: the session and one record per tab, the
-// mode, the notice, the user's preferences and the state every family reads; each family
-// keeps its own state and operations in an object of its own, owned here. The headings
-// name the folder under src/ (and the file) where each group is implemented.
+// mode, the notice and the user's preferences; each family keeps its own state and
+// operations in an object of its own, owned here and reached through app/families.hpp.
+// The headings name the folder under src/ (and the file) where each group is implemented.
 
 #include <chrono>
 #include <cstdint>
@@ -84,9 +84,18 @@ bool document_read_only(const folium_engine::Document& doc);
 
 class DocumentFiles;
 class AreaHost;
+struct ControlLink;
 namespace chrome {
 class Chrome;
 }  // namespace chrome
+
+// The window's one notice: the message shown, with the time of the first frame that drew
+// it (0 until then), and the progress of long work shown beside it.
+struct Notice {
+  std::optional<std::string> text;
+  double shown_at = 0;
+  std::optional<ProgressText> progress;
+};
 
 class FoliumApp {
   // The members whose types need headers of their own, named below by references: a file
@@ -227,24 +236,14 @@ class FoliumApp {
   // Draws the maker's name as a link to the maker's page, in `color`.
   void maker_link(loom_ui::gui::Ui& ui, theme::Color color);
 
-  // ---- The families' objects (each in its folder, in this order of release) ----
-  std::unique_ptr<Opener> opener;               // documents/opener.hpp
-  std::unique_ptr<ScriptConsole> scripts;       // scripts/script_console.hpp
-  std::unique_ptr<FileDialogs> file_dialogs;    // documents/file_dialogs.hpp
-  std::unique_ptr<CombineWorkspace> combine;    // combine/workspace.hpp
-  std::unique_ptr<Revealer> revealer;           // documents/revealer.hpp
-  std::unique_ptr<TextRecognition> ocr;         // ocr/recognition.hpp
-
   // The narrow services the families are built from (app/services.hpp), over this state.
   services::Services& services();
 
   // ---- What the window shell installs, and the seams tests fill ----
   WindowHooks shell;
   Seams seams;
-  // Whether a path names something on disk (recent files are dropped otherwise).
-  std::function<bool(const std::string&)> file_exists;
 
-  // ---- Plain fields (the state every family reads and writes) ----
+  // ---- The composition root's own state; the families keep theirs (app/families.hpp) ----
   // One record per document tab, in tab order: its view, render view and render port.
   std::vector<std::unique_ptr<Tab>> tabs;
   bool document_requested = false;
@@ -259,38 +258,17 @@ class FoliumApp {
   Preferences prefs;
   bool dark = false;
   Mode mode = Mode::All;
-  canvas::ViewDefaults& view_defaults;
-  std::optional<folium_render::reading::ReadingColors>& reading_colors;
-  double notification_shown_at = 0;
   std::vector<QueuedCommand>& queued_commands;
 
-  // ---- Owned fields (the state every family reads and writes) ----
-  // Released from the last up: the workspace first, the fiscal viewer last; the record's
-  // members (the references) after all of these, so every family object goes before the
-  // state it reads.
-  std::unique_ptr<FiscalViewer> fiscal;
-  std::optional<control::Control>& control;
+  // The window's control channel (app/control_window.hpp) is the held record's, reached
+  // through `control_of`.
   // Makes a new control channel for the window of `gui` (its plug-in feeds the window's
   // passes) and keeps it, dropping one that was there; gives it back for `serve`.
   control::Control& attach_control(loom_ui::gui::Context& gui);
-  // Screenshots asked of the window shell (by number) and those it delivered.
-  std::vector<std::uint64_t> screenshot_requests;
-  std::vector<control::Shot>& screenshot_events;
   loom_ui::gui::Context* ctx = nullptr;
-  std::optional<ProgressText> progress_text;
-  std::optional<std::string> notification;
-  std::unique_ptr<PinnedFolders> pinned;
-  std::vector<RecentFile>& recent;
-  // The update check: its fetch function, its state and whether its dialog is open.
-  updates::UpdateFields& update_check;
-  motion::Motion& motion;
-  // The wheel's raw events of the frame and the gesture's latched modifiers.
-  wheel::State& wheel;
-  std::vector<std::string> recently_closed;
-  // The renderer's largest texture side in device pixels.
-  std::uint32_t max_texture_side = 8192;
+  // The notice the screens tell the user through `notify`, and the progress of long work.
+  Notice notice;
   folium_engine::Session& session;
-  std::unique_ptr<Signing> signing;  // kept with the settings that name it
 
  private:
   // The comments family's objects live in the held record (comments/family.hpp).
@@ -326,6 +304,10 @@ class FoliumApp {
   friend docking::Dock& dock_of(FoliumApp& app);
   friend const docking::Dock& dock_of(const FoliumApp& app);
   friend canvas::DocumentArea& document_area_of(FoliumApp& app);
+  friend const canvas::DocumentArea& document_area_of(const FoliumApp& app);
+  friend updates::UpdateFields& update_check_of(FoliumApp& app);
+  friend const updates::UpdateFields& update_check_of(const FoliumApp& app);
+  friend ControlLink& control_of(FoliumApp& app);
   friend AreaHost& area_host_of(FoliumApp& app);
   friend const CommandRegistry& command_registry(const FoliumApp& app);
   friend const settings::Registry& settings_registry(const FoliumApp& app);
@@ -334,6 +316,23 @@ class FoliumApp {
   friend canvas::PageTools& tools_of(FoliumApp& app);
   friend const canvas::PageTools& tools_of(const FoliumApp& app);
   friend panels::InspectorState& inspector_of(FoliumApp& app);
+  friend Opener& opener_of(FoliumApp& app);
+  friend const Opener& opener_of(const FoliumApp& app);
+  friend ScriptConsole& script_console_of(FoliumApp& app);
+  friend const ScriptConsole& script_console_of(const FoliumApp& app);
+  friend FileDialogs& file_dialogs_of(FoliumApp& app);
+  friend const FileDialogs& file_dialogs_of(const FoliumApp& app);
+  friend CombineWorkspace& combine_of(FoliumApp& app);
+  friend const CombineWorkspace& combine_of(const FoliumApp& app);
+  friend Revealer& revealer_of(FoliumApp& app);
+  friend TextRecognition& text_recognition_of(FoliumApp& app);
+  friend const TextRecognition& text_recognition_of(const FoliumApp& app);
+  friend FiscalViewer& fiscal_of(FoliumApp& app);
+  friend const FiscalViewer& fiscal_of(const FoliumApp& app);
+  friend PinnedFolders& pinned_of(FoliumApp& app);
+  friend const PinnedFolders& pinned_of(const FoliumApp& app);
+  friend Signing& signing_state_of(FoliumApp& app);
+  friend const Signing& signing_state_of(const FoliumApp& app);
 
   std::string last_window_title_;
   std::optional<Dialog> dialog_seen_;  // the dialog of the last frame

@@ -3,11 +3,24 @@
 // channel drives, over the application's own state. It keeps only the application, so one
 // is made wherever the channel is served.
 
+#include "folium/ui/control/channel.hpp"
+#include "folium/ui/control/frames.hpp"
 #include "folium/ui/control/window.hpp"
 
 namespace folium_ui {
 
 class FoliumApp;
+
+// The window's control channel, when it has one, and the screenshots it asked of the
+// window shell (by number) and those the shell delivered, which its next pass takes.
+struct ControlLink {
+  std::optional<control::Control> channel;
+  std::vector<std::uint64_t> screenshot_requests;
+  std::vector<control::Shot> screenshot_events;
+};
+
+// The application's one (app/app.cpp).
+ControlLink& control_of(FoliumApp& app);
 
 class ControlWindow final : public control::Window {
  public:

@@ -13,6 +13,7 @@ class Chrome;
 }  // namespace chrome
 namespace canvas {
 struct PageTools;
+class DocumentArea;
 }  // namespace canvas
 
 sign_ui::SignFamily& signing_of(FoliumApp& app);
@@ -27,6 +28,21 @@ ExportFamily& export_of(FoliumApp& app);
 docking::Dock& dock_of(FoliumApp& app);
 const docking::Dock& dock_of(const FoliumApp& app);
 ScriptConsole& script_console_of(FoliumApp& app);
+const ScriptConsole& script_console_of(const FoliumApp& app);
+Opener& opener_of(FoliumApp& app);
+const Opener& opener_of(const FoliumApp& app);
+FileDialogs& file_dialogs_of(FoliumApp& app);
+const FileDialogs& file_dialogs_of(const FoliumApp& app);
+CombineWorkspace& combine_of(FoliumApp& app);
+const CombineWorkspace& combine_of(const FoliumApp& app);
+Revealer& revealer_of(FoliumApp& app);
+FiscalViewer& fiscal_of(FoliumApp& app);
+const FiscalViewer& fiscal_of(const FoliumApp& app);
+PinnedFolders& pinned_of(FoliumApp& app);
+const PinnedFolders& pinned_of(const FoliumApp& app);
+// The signing state the signing and Fill & Sign families share (app/signing.hpp).
+Signing& signing_state_of(FoliumApp& app);
+const Signing& signing_state_of(const FoliumApp& app);
 chrome::Chrome& chrome_of(FoliumApp& app);
 const chrome::Chrome& chrome_of(const FoliumApp& app);
 Redaction& redaction_of(FoliumApp& app);
@@ -37,6 +53,7 @@ CommentSummary& comment_summary_of(FoliumApp& app);
 CustomStamps& custom_stamps_of(FoliumApp& app);
 const CustomStamps& custom_stamps_of(const FoliumApp& app);
 TextRecognition& text_recognition_of(FoliumApp& app);
+const TextRecognition& text_recognition_of(const FoliumApp& app);
 PrintFamily& printing_of(FoliumApp& app);
 Measuring& measuring_of(FoliumApp& app);
 DocumentFiles& document_files_of(FoliumApp& app);
@@ -53,5 +70,12 @@ canvas::PageTools& tools_of(FoliumApp& app);
 const canvas::PageTools& tools_of(const FoliumApp& app);
 // The inspector's rename state, view hooks and page state (panels/panels.hpp).
 panels::InspectorState& inspector_of(FoliumApp& app);
+// The document area (canvas/document_area.hpp): the pages, their tools and input.
+canvas::DocumentArea& document_area_of(FoliumApp& app);
+const canvas::DocumentArea& document_area_of(const FoliumApp& app);
+// The update check (updates/updates.hpp): its fetch function, its state and whether its
+// dialog is open.
+updates::UpdateFields& update_check_of(FoliumApp& app);
+const updates::UpdateFields& update_check_of(const FoliumApp& app);
 
 }  // namespace folium_ui

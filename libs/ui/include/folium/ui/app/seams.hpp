@@ -35,6 +35,8 @@ struct Seams {
   std::function<void(pickers::PickFor purpose, std::vector<std::string> paths)> use_paths;
   std::function<void(const RemoteDestination&)> apply_remote_destination;
   std::function<void(const recovery::RecoveryMeta&)> finish_recovery;
+  // Whether a path names something on disk (recent files are dropped otherwise).
+  std::function<bool(const std::string& path)> file_exists;
 };
 
 }  // namespace folium_ui

@@ -34,6 +34,8 @@ struct WindowHooks {
       copy_image_file;
   // The file lists later launches handed to this instance since the last frame.
   std::function<std::vector<std::vector<std::string>>()> instance_inbox;
+  // The renderer's largest texture side in device pixels, as the window's graphics tell.
+  std::uint32_t max_texture_side = 8192;
 };
 
 }  // namespace folium_ui

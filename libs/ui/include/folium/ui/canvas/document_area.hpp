@@ -16,6 +16,10 @@
 #include "folium/ui/canvas/context_menu.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/canvas/tools.hpp"
+#include "folium/ui/canvas/wheel.hpp"
+#include "folium/ui/look/display_prefs.hpp"
+#include "folium/ui/view_defaults.hpp"
+#include "folium/render/reading/reading_colors.hpp"
 #include "folium/ui/canvas/tips.hpp"
 #include "folium/ui/page_view.hpp"
 #include "folium/ui/look/line_edit.hpp"
@@ -240,6 +244,20 @@ class DocumentArea {
   // The tools the pointer works with on the pages.
   PageTools& tools() { return tools_; }
   const PageTools& tools() const { return tools_; }
+  // The wheel's raw events of the frame and the gesture's latched modifiers, and whether
+  // the system asks for reduced motion.
+  wheel::State& wheel() { return wheel_; }
+  motion::Motion& motion() { return motion_; }
+  // What a new document's view starts with, and the reading colours its pages are drawn
+  // in (none: the document's own).
+  ViewDefaults& view_defaults() { return view_defaults_; }
+  const ViewDefaults& view_defaults() const { return view_defaults_; }
+  std::optional<folium_render::reading::ReadingColors>& reading_colors() {
+    return reading_colors_;
+  }
+  const std::optional<folium_render::reading::ReadingColors>& reading_colors() const {
+    return reading_colors_;
+  }
   // Draws the area for `view` into `region`.
   void draw(DocView& view, loom_ui::gui::Ui& region);
   // The view's own keys (canvas/keys.cpp): the find, rotation, zoom and fit, the history,
@@ -254,6 +272,10 @@ class DocumentArea {
   AreaHost& host_;
   AreaStages stages_;
   PageTools tools_;
+  wheel::State wheel_;
+  motion::Motion motion_;
+  ViewDefaults view_defaults_;
+  std::optional<folium_render::reading::ReadingColors> reading_colors_;
 };
 
 }  // namespace folium_ui::canvas

@@ -32,7 +32,7 @@ namespace folium_ui::chrome {
 
 // What the chrome reads and changes of the window around the documents that no narrow
 // service offers: the tabs' order and the one in front, the mode, the inspector's
-// page, the recent and recently closed files, closing and revealing a tab's
+// page, the recent files, closing and revealing a tab's
 // file, the combine workspace's tab and the fiscal XML viewer. The composition root
 // implements it over its own state; a test implements the calls it needs.
 class Host {
@@ -53,9 +53,8 @@ class Host {
   virtual void choose_right_panel(std::optional<RightPanel> panel) = 0;
   // The window's clipboard for the chrome's text fields.
   virtual widgets::Clipboard clipboard() const = 0;
-  // The recently opened files, newest first, and the paths of the tabs closed last.
+  // The recently opened files, newest first.
   virtual const std::vector<RecentFile>& recent_files() const = 0;
-  virtual std::vector<std::string>& recently_closed() = 0;
   // Whether closing the tab at `tab` would lose work; asking whether to save it first
   // (it comes in front); closing it at once.
   virtual bool has_unsaved_work(std::size_t tab) const = 0;
@@ -77,7 +76,8 @@ class Host {
   virtual void toggle_xml_viewer() = 0;
 };
 
-// The chrome's own state: the command palette, full screen and the interface size.
+// The chrome's own state: the command palette, full screen, the interface size and the
+// tabs closed last.
 struct ChromeState {
   // Whether the command palette is open, and what is typed in its field.
   bool palette_open = false;
@@ -87,6 +87,8 @@ struct ChromeState {
   // The interface zoom factor and what the interface-size step last handed over.
   float interface_zoom = 1.0f;
   std::optional<float> ui_scale_sync;
+  // The paths of the tabs closed last, the newest last, for reopening.
+  std::vector<std::string> recently_closed;
 };
 
 // The family: its commands and what it draws each frame.

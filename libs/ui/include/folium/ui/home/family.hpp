@@ -48,6 +48,7 @@ class HomeScreen : services::Held {
 
   // The recently opened files, newest first, and the pinned folders.
   const std::vector<RecentFile>& recent() const { return recent_; }
+  std::vector<RecentFile>& recent() { return recent_; }
   PinnedFolders& pinned() { return pinned_; }
   const PinnedFolders& pinned() const { return pinned_; }
   // Takes read-back recent files in place of the list, dropping those gone from disk.
