@@ -45,7 +45,7 @@ struct Form {
   Form() {
     app->ctx = &h.ctx();
     const std::string pdf = text_fields(kFields);
-    if (!app->opener->open_bytes_with_focus("form.pdf", std::nullopt, {pdf.begin(), pdf.end()},
+    if (!opener_of(*app).open_bytes_with_focus("form.pdf", std::nullopt, {pdf.begin(), pdf.end()},
                                             true))
       return;
     doc = app->session.get(app->tabs.back()->view.doc);

@@ -27,7 +27,7 @@ void frames(benchmark::State& state, Draw draw) {
   folium_ui::icons::install_decoder(h.ctx());
   auto app = folium_ui::FoliumApp::create();
   for (int i = 0; i < 50; ++i)
-    (void)app->opener->open_bytes_with_focus("report " + std::to_string(i) + ".pdf", std::nullopt,
+    (void)opener_of(*app).open_bytes_with_focus("report " + std::to_string(i) + ".pdf", std::nullopt,
                                              pdf(), true);
   double now = 0;
   // The fonts are built before the measured frames.

@@ -70,37 +70,37 @@ struct GridWindow {
   GridWindow(int files, int pages) {
     folium_ui::icons::install_decoder(h.ctx());
     app->ctx = &h.ctx();
-    app->combine->view = false;
-    app->combine->stage_with(one_page_pdfs(files, pages));
-    app->combine->tab.open = app->combine->tab.showing = true;
+    combine_of(*app).view = false;
+    combine_of(*app).stage_with(one_page_pdfs(files, pages));
+    combine_of(*app).tab.open = combine_of(*app).tab.showing = true;
   }
   void frame() {
     now += 0.016;
     h.frame(now, [&](loom_ui::gui::Ui& ui) {
-      app->combine->page(ui);
-      app->combine->thumbs_frame(h.ctx());
+      combine_of(*app).page(ui);
+      combine_of(*app).thumbs_frame(h.ctx());
     });
   }
 };
 
 void BM_CombineGridFrame(benchmark::State& state) {
   GridWindow w(300, 1);
-  w.app->combine->thumbs.make_pool = [](const Want&) { return std::make_unique<InstantPool>(); };
+  combine_of(*w.app).thumbs.make_pool = [](const Want&) { return std::make_unique<InstantPool>(); };
   for (int i = 0; i < 60; ++i) {
     folium_ui::theme::prepare_fonts(w.h.ctx(), 1.0f);
     w.frame();
   }
   for (auto _ : state) w.frame();
-  state.counters["files"] = static_cast<double>(w.app->combine->files.size());
-  state.counters["entries"] = static_cast<double>(w.app->combine->thumbs.entries.size());
+  state.counters["files"] = static_cast<double>(combine_of(*w.app).files.size());
+  state.counters["entries"] = static_cast<double>(combine_of(*w.app).thumbs.entries.size());
 }
 BENCHMARK(BM_CombineGridFrame)->Unit(benchmark::kMillisecond);
 
 void BM_CombineGridScrollMemory(benchmark::State& state) {
   for (auto _ : state) {
     GridWindow w(300, 2);
-    w.app->combine->thumbs.make_pool = [](const Want&) { return std::make_unique<InstantPool>(); };
-    for (const auto& f : w.app->combine->files) w.app->combine->tab.expanded.insert(f.id);
+    combine_of(*w.app).thumbs.make_pool = [](const Want&) { return std::make_unique<InstantPool>(); };
+    for (const auto& f : combine_of(*w.app).files) combine_of(*w.app).tab.expanded.insert(f.id);
     folium_ui::theme::prepare_fonts(w.h.ctx(), 1.0f);
     w.frame();
     w.frame();
@@ -109,7 +109,7 @@ void BM_CombineGridScrollMemory(benchmark::State& state) {
     for (int i = 0; i < 1200; ++i) {
       w.h.ctx().input().push({loom_ui::gui::InputEvent::Kind::Wheel, {}, 0, false, {0, -3}});
       w.frame();
-      const auto& thumbs = w.app->combine->thumbs;
+      const auto& thumbs = combine_of(*w.app).thumbs;
       std::uint64_t visible = 0;
       for (const auto& [key, e] : thumbs.entries)
         if (e.used + 1 >= thumbs.frame) visible += e.bytes;

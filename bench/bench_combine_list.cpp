@@ -40,19 +40,19 @@ void BM_CombineListFrame(benchmark::State& state) {
   folium_ui::icons::install_decoder(h.ctx());
   auto app = folium_ui::FoliumApp::create();
   app->ctx = &h.ctx();
-  app->combine->view = true;
-  app->combine->stage_with(thousand_pdfs());
+  combine_of(*app).view = true;
+  combine_of(*app).stage_with(thousand_pdfs());
   double now = 0;
   const auto frame = [&] {
     now += 0.016;
-    h.frame(now, [&](loom_ui::gui::Ui& ui) { app->combine->page(ui); });
+    h.frame(now, [&](loom_ui::gui::Ui& ui) { combine_of(*app).page(ui); });
   };
   for (int i = 0; i < 3; ++i) {
     folium_ui::theme::prepare_fonts(h.ctx(), 1.0f);
     frame();
   }
   for (auto _ : state) frame();
-  state.counters["files"] = static_cast<double>(app->combine->files.size());
+  state.counters["files"] = static_cast<double>(combine_of(*app).files.size());
 }
 BENCHMARK(BM_CombineListFrame)->Unit(benchmark::kMillisecond);
 
@@ -60,10 +60,10 @@ void BM_StageThousandPdfs(benchmark::State& state) {
   const auto files = thousand_pdfs();
   for (auto _ : state) {
     auto app = folium_ui::FoliumApp::create();
-    app->combine->stage_with(files);
-    benchmark::DoNotOptimize(app->combine->files.size());
+    combine_of(*app).stage_with(files);
+    benchmark::DoNotOptimize(combine_of(*app).files.size());
     std::size_t problems = 0, pages = 0;
-    for (const auto& f : app->combine->files) {
+    for (const auto& f : combine_of(*app).files) {
       problems += f.problem ? 1 : 0;
       pages += f.page_count;
     }
@@ -83,11 +83,11 @@ void BM_HundredUndoStepsHoldBytesOnce(benchmark::State& state) {
     std::int64_t bytes = 0;
     for (const auto& f : files) bytes += static_cast<std::int64_t>(f.bytes->size());
     const std::int64_t before = folium_bench_memory::live.load() - bytes;
-    app->combine->stage_with(std::move(files));
+    combine_of(*app).stage_with(std::move(files));
     state.ResumeTiming();
     for (int step = 0; step < 100; ++step) {
-      app->combine->record();
-      app->combine->files[static_cast<std::size_t>(step)].range = "1";
+      combine_of(*app).record();
+      combine_of(*app).files[static_cast<std::size_t>(step)].range = "1";
     }
     state.PauseTiming();
     const std::int64_t held = folium_bench_memory::live.load() - before;
@@ -97,15 +97,15 @@ void BM_HundredUndoStepsHoldBytesOnce(benchmark::State& state) {
     const auto reach = [&](const folium_ui::combine_ui::Buffer& b) {
       if (seen.insert(b.get()).second) reached += static_cast<std::int64_t>(b->size());
     };
-    for (const auto& f : app->combine->files) reach(f.bytes);
-    for (const auto& snapshot : app->combine->tab.undo)
+    for (const auto& f : combine_of(*app).files) reach(f.bytes);
+    for (const auto& snapshot : combine_of(*app).tab.undo)
       for (const auto& f : snapshot.files) reach(f->bytes);
     std::set<const void*> records;
-    for (const auto& snapshot : app->combine->tab.undo)
+    for (const auto& snapshot : combine_of(*app).tab.undo)
       for (const auto& f : snapshot.files) records.insert(f.get());
     state.counters["records"] = static_cast<double>(records.size());
     state.counters["buffers_over_bytes"] = static_cast<double>(reached) / static_cast<double>(bytes);
-    state.counters["undo_steps"] = static_cast<double>(app->combine->tab.undo.size());
+    state.counters["undo_steps"] = static_cast<double>(combine_of(*app).tab.undo.size());
     state.counters["held_over_bytes"] = static_cast<double>(held) / static_cast<double>(bytes);
     state.ResumeTiming();
   }

@@ -24,7 +24,7 @@ namespace {
 void BM_StateWithTwentyTabs(benchmark::State& state) {
   auto app = folium_ui::FoliumApp::create();
   for (int i = 0; i < 20; ++i)
-    (void)app->opener->open_bytes_with_focus("doc" + std::to_string(i) + ".pdf", std::nullopt,
+    (void)opener_of(*app).open_bytes_with_focus("doc" + std::to_string(i) + ".pdf", std::nullopt,
                                              folium_testing::blank_pdf_bytes(10), true);
   folium_ui::ControlWindow window(*app);
   folium_ui::control::Host host(window);

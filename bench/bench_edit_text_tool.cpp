@@ -49,7 +49,7 @@ struct Window {
   Window() {
     app->prefs.language = "en";
     folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
-    (void)app->opener->open_bytes_with_focus("list.pdf", std::nullopt, two_hundred_paragraphs(), true);
+    (void)opener_of(*app).open_bytes_with_focus("list.pdf", std::nullopt, two_hundred_paragraphs(), true);
   }
   folium_ui::canvas::DocView& view() { return app->tabs[*app->active_tab]->view; }
   folium_ui::edit_text_ui::EditView& edit() { return folium_ui::edit_view_of(*app, view().doc); }

@@ -19,7 +19,7 @@ namespace {
 void BM_FitVisibleTextPage(benchmark::State& state) {
   auto app = folium_ui::FoliumApp::create();
   const std::string pdf = folium_bench::text_pages(1);
-  if (!app->opener->open_bytes_with_focus("text.pdf", std::nullopt, {pdf.begin(), pdf.end()},
+  if (!opener_of(*app).open_bytes_with_focus("text.pdf", std::nullopt, {pdf.begin(), pdf.end()},
                                           true)) {
     state.SkipWithError("the page did not open");
     return;

@@ -31,7 +31,7 @@ void BM_IdleLogic(benchmark::State& state) {
   auto app = folium_ui::FoliumApp::create();
   const auto count = static_cast<int>(state.range(0));
   for (int i = 0; i < count; ++i)
-    (void)app->opener->open_bytes_with_focus("doc" + std::to_string(i) + ".pdf", std::nullopt,
+    (void)opener_of(*app).open_bytes_with_focus("doc" + std::to_string(i) + ".pdf", std::nullopt,
                                              document(10), true);
   double now = 1;
   // The first frame installs the theme; the idle frames come after it.

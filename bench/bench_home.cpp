@@ -34,20 +34,20 @@ void BM_HomeFrame(benchmark::State& state) {
   auto app = folium_ui::FoliumApp::create();
   app->ctx = &h.ctx();
   // No scan runs: the listings below stand for the last one's.
-  app->pinned->state.start = [](std::function<void()>) { return false; };
+  pinned_of(*app).state.start = [](std::function<void()>) { return false; };
   for (int f = 0; f < 8; ++f) {
     const std::string folder = "/home/u/Documents/Scans " + std::to_string(f);
-    app->pinned->state.folders.push_back(folder);
+    pinned_of(*app).state.folders.push_back(folder);
     folium_ui::folders_ui::FolderListing listing{folder, {}, 100, false};
     for (int i = 0; i < 100; ++i) {
       const std::string name = "invoice " + std::to_string(f) + "-" + std::to_string(i) + ".pdf";
       listing.files.push_back({name, folder + "/" + name, 48000u + 1000u * static_cast<std::uint64_t>(i),
                                folium_ui::folders_ui::file_time(1'700'000'000 - 3600 * i, 0)});
     }
-    app->pinned->state.listings.push_back(std::move(listing));
+    pinned_of(*app).state.listings.push_back(std::move(listing));
   }
   for (int i = 0; i < 12; ++i)
-    app->recent.push_back({"report " + std::to_string(i) + ".pdf",
+    home_of(*app).recent().push_back({"report " + std::to_string(i) + ".pdf",
                            "/home/u/Documents/report " + std::to_string(i) + ".pdf",
                            static_cast<std::uint64_t>(i + 1), 250'000u * static_cast<unsigned>(i + 1)});
   double now = 0;

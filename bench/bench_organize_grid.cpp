@@ -37,7 +37,7 @@ struct Grid {
   std::unique_ptr<folium_ui::FoliumApp> app = folium_ui::FoliumApp::create();
   double now = 0;
   explicit Grid(int pages) {
-    app->opener->open_bytes_with_focus("grid.pdf", std::nullopt,
+    opener_of(*app).open_bytes_with_focus("grid.pdf", std::nullopt,
                                        folium_testing::blank_pdf_bytes(pages), true);
     app->tabs.at(0)->view.organize_grid = true;
   }

@@ -26,7 +26,7 @@ void BM_SplitDialogFrame(benchmark::State& state) {
   folium_bench::DialogRig rig({1200, 900});
   auto& app = rig.app;
   const std::string pdf = blank_pages(5000);
-  if (!app->opener->open_bytes_with_focus("big.pdf", std::nullopt, {pdf.begin(), pdf.end()},
+  if (!opener_of(*app).open_bytes_with_focus("big.pdf", std::nullopt, {pdf.begin(), pdf.end()},
                                           true)) {
     state.SkipWithError("the document did not open");
     return;

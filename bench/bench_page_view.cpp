@@ -63,7 +63,7 @@ void BM_FirstPageOnScreen(benchmark::State& state) {
     Window w;
     w.frame();
     const auto t1 = Clock::now();
-    w.app->opener->open_path(file.string());
+    opener_of(*w.app).open_path(file.string());
     const auto t2 = Clock::now();
     while (w.app->tabs.empty() || !w.app->tabs[0]->view.render.textures.contains(0)) {
       w.frame();
@@ -95,7 +95,7 @@ BENCHMARK(BM_MutoolDrawFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_WheelToTheLastPage(benchmark::State& state) {
   Window w;
   w.frame();
-  w.app->opener->open_path(thousand_pages().string());
+  opener_of(*w.app).open_path(thousand_pages().string());
   w.frame();
   w.frame();
   w.h.move({720, 460});

@@ -76,7 +76,7 @@ BENCHMARK(BM_AttachmentsTabThousandFiles)->Unit(benchmark::kMillisecond);
 
 void BM_SearchTabTwoThousandLines(benchmark::State& state) {
   auto app = folium_ui::FoliumApp::create();
-  (void)app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+  (void)opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
                                            folium_testing::blank_pdf_bytes(4), true);
   auto& view = app->tabs[0]->view;
   // 4 pages of 625 hits each: 2,500 results, 2,000 of them listed.

@@ -6,6 +6,7 @@
 
 #include "bench_dialogs.hpp"
 #include "folium/render/reading/reading_colors.hpp"
+#include "folium/ui/canvas/document_area.hpp"
 
 namespace {
 
@@ -17,7 +18,7 @@ void BM_PreferencesFrame(benchmark::State& state) {
   auto& h = rig.h;
   app->dialog = folium_ui::Dialog{"Preferences"};
   // Reading colours on, so that the colour buttons and their toggles are drawn too.
-  app->reading_colors = folium_render::reading::ReadingColors{{255, 255, 0}, {0, 0, 0}, false, true};
+  document_area_of(*app).reading_colors() = folium_render::reading::ReadingColors{{255, 255, 0}, {0, 0, 0}, false, true};
   const auto frame = [&] { rig.frame(); };
   // The fonts, icons and the dialog's first layout come before the measured frames.
   for (int i = 0; i < 4; ++i) frame();

@@ -36,7 +36,7 @@ void BM_PrintDialogFrame(benchmark::State& state) {
   folium_bench::DialogRig rig({1200, 900});
   auto& app = rig.app;
   const std::string pdf = text_pages(1000);
-  if (!app->opener->open_bytes_with_focus("text.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true)) {
+  if (!opener_of(*app).open_bytes_with_focus("text.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true)) {
     state.SkipWithError("the document did not open");
     return;
   }

@@ -42,7 +42,7 @@ void BM_AutosaveFrameWithLargeDocument(benchmark::State& state) {
   folium_testing::write_file(dir / "big.pdf", pdf_with_stream(100u << 20));
   auto app = folium_ui::FoliumApp::create();
   folium_ui::document_files_of(*app).recovery().enable(folium_ui::recovery::RecoveryStore(dir / "Recovery"));
-  app->opener->open_path((dir / "big.pdf").string());
+  opener_of(*app).open_path((dir / "big.pdf").string());
   const auto id = app->tabs.at(0)->view.doc;
   double now = 0;
   double slowest = 0;
@@ -71,7 +71,7 @@ void BM_IdleLogicTwentyDocuments(benchmark::State& state) {
   for (int i = 0; i < 20; ++i) {
     const auto path = dir / ("d" + std::to_string(i) + ".pdf");
     folium_testing::write_file(path, body);
-    app->opener->open_path(path.string());
+    opener_of(*app).open_path(path.string());
   }
   double now = 0;
   double slowest = 0;
