@@ -227,10 +227,25 @@ endfunction()
 # folium_benchmark(<name> <sources>... LIBS <libs>...)
 function(folium_benchmark name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+  folium_bench_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark folium_warnings)
   # Benchmarks build their fixtures with the tests' header-only PDF writer.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/testing/include)
+endfunction()
+
+# folium_bench_executable(<name> <sources>...)
+#
+# An executable of the benchmarks' tree. In a test build (FOLIUM_BENCH_COMPILE_ONLY) it is
+# only compiled, as objects without optimisation, debug information or sanitizers: the
+# point there is that every benchmark still compiles against the libraries as they are,
+# at a small part of the cost of building it.
+function(folium_bench_executable name)
+  if(FOLIUM_BENCH_COMPILE_ONLY)
+    add_library(${name} OBJECT ${ARGN})
+    target_compile_options(${name} PRIVATE -O0 -g0 -fno-sanitize=all)
+  else()
+    add_executable(${name} ${ARGN})
+  endif()
 endfunction()
 
 # folium_display_test(<name> <command>... [SCREEN <WxHxD>] [TIMEOUT <s>] [ENVIRONMENT <vars>...])
