@@ -1,0 +1,59 @@
+#pragma once
+// What every error of the shared shape (folium/feature/kinds.hpp) does the same way: it
+// keeps its kind, is said through its table, is made bare from a kind, and equals another
+// of the same kind. An error derives from it and keeps only its kinds, its table and its
+// own values:
+//
+//   class ClipboardError
+//       : public folium_feature::ErrorBase<ClipboardError, ClipboardErrorKind, kClipboardTemplates> {
+//    public:
+//     static ClipboardError display_unreachable(std::string display);
+//     folium_feature::Args args(folium_feature::Translate) const;  // its own values
+//     friend bool operator==(const ClipboardError&, const ClipboardError&) = default;
+//    private:
+//     std::string display_;
+//   };
+//
+// An error with values of its own declares the defaulted `==` above, so that they are
+// compared after the kind; one without any compares by kind alone through the base's.
+
+#include <string>
+
+#include "folium/feature/kinds.hpp"
+
+namespace folium_feature {
+
+template <class Derived, class KindType, const auto& Table>
+class ErrorBase {
+ public:
+  using Kind = KindType;
+  static constexpr const auto& templates = Table;
+
+  // An error of `kind` with no values of its own; the others are made by the error's own
+  // functions, which fill what their kind's template names.
+  static Derived of(Kind kind) {
+    Derived error;
+    static_cast<ErrorBase&>(error).kind_ = kind;
+    return error;
+  }
+
+  Kind kind() const { return kind_; }
+  // The values that fill the kind's template: none unless the error gives its own.
+  Args args(Translate) const { return {}; }
+  // The English template filled with the error's values, e.g. for logs, probes and tests.
+  std::string message() const { return say(self()); }
+
+  friend bool operator==(const ErrorBase&, const ErrorBase&) = default;
+
+ protected:
+  ErrorBase() = default;
+  explicit ErrorBase(Kind kind) : kind_(kind) {}
+  void set_kind(Kind kind) { kind_ = kind; }
+
+ private:
+  const Derived& self() const { return static_cast<const Derived&>(*this); }
+
+  Kind kind_{};
+};
+
+}  // namespace folium_feature
