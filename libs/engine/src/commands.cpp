@@ -12,30 +12,13 @@ bool allows(const DocumentFacts& doc, std::uint32_t bits) {
 
 }  // namespace
 
-std::string Shortcut::label(bool mac) const {
-  std::string out;
-  if (mac) {
-    if (control) out += "\u2303";
-    if (shift) out += "\u21E7";
-    if (command) out += "\u2318";
-    out += key;
-    return out;
-  }
-  // Both modifiers are Ctrl on this platform: name it once.
-  if (command || control) out += "Ctrl+";
-  if (shift) out += "Shift+";
-  out += key;
-  return out;
-}
-
-const CommandSpec* command(std::string_view id) {
-  for (const CommandSpec& spec : COMMANDS)
-    if (spec.id == id) return &spec;
+const CommandRule* rule(std::string_view id) {
+  for (const CommandRule& entry : COMMAND_RULES)
+    if (entry.id == id) return &entry;
   return nullptr;
 }
 
-bool is_enabled(const CommandSpec& spec, const DocumentFacts* active) {
-  const Enablement& rule = spec.enablement;
+bool is_enabled(const Enablement& rule, const DocumentFacts* active) {
   if (rule.kind == Enablement::Kind::Always) return true;
   if (!active) return false;
   const DocumentFacts& doc = *active;
@@ -80,19 +63,20 @@ bool is_enabled(const CommandSpec& spec, const DocumentFacts* active) {
   return false;
 }
 
-std::string current_label(const CommandSpec& spec, const DocumentFacts* active) {
+std::string current_label(std::string_view id, std::string_view label,
+                          const DocumentFacts* active) {
   const std::string* step = nullptr;
   std::string_view tmpl;
   if (active && active->editable) {
-    if (spec.id == "edit.undo" && active->newest_undo) {
+    if (id == "edit.undo" && active->newest_undo) {
       step = active->newest_undo;
       tmpl = "Undo {}";
-    } else if (spec.id == "edit.redo" && active->newest_redo) {
+    } else if (id == "edit.redo" && active->newest_redo) {
       step = active->newest_redo;
       tmpl = "Redo {}";
     }
   }
-  if (!step) return std::string(spec.label);
+  if (!step) return std::string(label);
   std::string out;
   for (std::size_t i = 0; i < tmpl.size();) {
     if (tmpl.substr(i, 2) == "{}") {
@@ -103,21 +87,6 @@ std::string current_label(const CommandSpec& spec, const DocumentFacts* active) 
     }
   }
   return out;
-}
-
-const CommandSpec* match_shortcut(std::string_view key, bool ctrl, bool shift,
-                                  bool text_field_focused) {
-  for (int modifiers = 3; modifiers >= 0; --modifiers) {
-    for (const CommandSpec& spec : COMMANDS) {
-      if (!spec.shortcut || spec.shortcut->modifier_count() != modifiers) continue;
-      if (text_field_focused && !spec.while_typing) continue;
-      const Shortcut& s = *spec.shortcut;
-      if (s.key != key || (s.command || s.control) != ctrl) continue;
-      if (s.shift && !shift) continue;
-      return &spec;
-    }
-  }
-  return nullptr;
 }
 
 }  // namespace folium_engine::commands

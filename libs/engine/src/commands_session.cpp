@@ -40,19 +40,20 @@ DocumentFacts facts_of(const Document& doc, Enablement::Kind kind) {
 
 }  // namespace
 
-bool is_enabled(const CommandSpec& spec, const Session& session, std::optional<DocId> active) {
+bool is_enabled(const Enablement& rule, const Session& session, std::optional<DocId> active) {
   const Document* doc = find_active(session, active);
-  if (!doc) return is_enabled(spec, nullptr);
-  const DocumentFacts facts = facts_of(*doc, spec.enablement.kind);
-  return is_enabled(spec, &facts);
+  if (!doc) return is_enabled(rule, nullptr);
+  const DocumentFacts facts = facts_of(*doc, rule.kind);
+  return is_enabled(rule, &facts);
 }
 
-std::string current_label(const CommandSpec& spec, const Session& session,
+std::string current_label(std::string_view id, std::string_view label, const Session& session,
                           std::optional<DocId> active) {
   const Document* doc = find_active(session, active);
-  if (!doc) return current_label(spec, nullptr);
-  const DocumentFacts facts = facts_of(*doc, spec.enablement.kind);
-  return current_label(spec, &facts);
+  if (!doc) return current_label(id, label, nullptr);
+  // Only the stacks are read: no rule's summary is built.
+  const DocumentFacts facts = facts_of(*doc, Enablement::Kind::Undo);
+  return current_label(id, label, &facts);
 }
 
 }  // namespace folium_engine::commands

@@ -14,7 +14,7 @@
 namespace {
 
 using namespace folium_engine::catalog;
-using folium_engine::commands::command;
+using folium_engine::commands::rule;
 
 // G id title icon status colour note / S title / T label command icon status.
 constexpr std::string_view kCatalogListing = R"(
@@ -283,10 +283,10 @@ TEST(Catalog, CountsAndTiesToTheCommandTable) {
       for (const ToolItem& t : s.tools) {
         EXPECT_TRUE(icons.contains(std::string(t.icon))) << t.label << " " << t.icon;
         if (t.status.kind == ToolStatus::Kind::Available) {
-          EXPECT_NE(command(t.command), nullptr) << t.command;
+          EXPECT_NE(rule(t.command), nullptr) << t.command;
         } else {
           ++not_available;
-          if (command(t.command)) not_available_commands_in_table.push_back(t.command);
+          if (rule(t.command)) not_available_commands_in_table.push_back(t.command);
         }
       }
     }
@@ -314,9 +314,9 @@ TEST(Catalog, GroupLookupAndPlannedGroups) {
   for (const ToolSection& s : js->sections)
     for (const ToolItem& t : s.tools) {
       EXPECT_EQ(t.status, ToolStatus::planned("M6")) << t.label;
-      EXPECT_EQ(command(t.command), nullptr) << t.command;
+      EXPECT_EQ(rule(t.command), nullptr) << t.command;
     }
-  EXPECT_NE(command("tools.js_console"), nullptr);
+  EXPECT_NE(rule("tools.js_console"), nullptr);
 
   const ToolGroup* protect = group("protect");
   ASSERT_NE(protect, nullptr);

@@ -10,7 +10,7 @@ namespace folium_engine::command_test {
 
 inline std::set<std::string_view> ids_of_kinds(const std::set<commands::Enablement::Kind>& kinds) {
   std::set<std::string_view> out;
-  for (const commands::CommandSpec& c : commands::COMMANDS)
+  for (const commands::CommandRule& c : commands::COMMAND_RULES)
     if (kinds.contains(c.enablement.kind)) out.insert(c.id);
   return out;
 }

@@ -37,7 +37,7 @@ TEST(FormsSession, AnOmittedWidgetIsReadAndNoted) {
   EXPECT_NE(std::find(repairs.begin(), repairs.end(),
                       "the form's /Fields list omits 1 field; it was read from the page annotations"),
             repairs.end());
-  const commands::CommandSpec* clear = commands::command("form.clear");
+  const commands::CommandRule* clear = commands::rule("form.clear");
   ASSERT_NE(clear, nullptr);
   EXPECT_TRUE(commands::is_enabled(*clear, s, id));
 

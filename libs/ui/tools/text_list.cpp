@@ -31,7 +31,7 @@
 
 #include "folium/engine/catalog.hpp"
 #include "folium/platform/atomic_file.hpp"
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/ui/i18n/error_templates.hpp"
 
 namespace {
@@ -184,7 +184,7 @@ int main(int argc, char** argv) try {
   for (const auto& e : read_po(argv[4]))
     if (reads_as_text(e.id)) add("", e.id, e.where);
 
-  for (const auto& spec : folium_engine::commands::COMMANDS) {
+  for (const auto& spec : folium_ui::commands::table()) {
     add("", std::string(spec.label), "command " + std::string(spec.id));
     if (spec.menu) add("", std::string(*spec.menu), "menu of " + std::string(spec.id));
   }

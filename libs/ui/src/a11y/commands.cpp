@@ -3,18 +3,41 @@
 
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/command_registry.hpp"
+#include "folium/ui/command_table.hpp"
 
 namespace folium_ui {
 
+namespace {
+
+// An accessibility command: its declaration and what it does with the services; none for
+// a command that is not built yet.
+struct A11yCommand : commands::Declaration {
+  void (*action)(services::Services& services) = nullptr;
+};
+
+constexpr A11yCommand kA11yCommands[] = {
+    {{"standards.pdfa", "PDF/A…", "file-check"}},
+    {{"a11y.check", "Check for accessibility…", "accessibility"}},
+    {{"a11y.report", "Open accessibility report", "file-text"}},
+    {{"a11y.reading_options", "Change reading options…", "book-open"},
+     [](services::Services& s) { s.dialogs.show(Dialog::on_page("Properties", "Advanced")); }},
+    {{"a11y.alt_text", "Add alternate text…", "image"}},
+    {{"a11y.tags", "Tags panel", "tag"},
+     [](services::Services& s) { s.workspace.show_panel(RightPanel::Tags); }},
+};
+
+}  // namespace
+
 void register_a11y_commands(CommandRegistry& r, services::Services& services) {
-  r.add("a11y.tags", [&workspace = services.workspace](canvas::DocView*) {
-    workspace.show_panel(RightPanel::Tags);
-  });
-  r.add("a11y.reading_options", [&dialogs = services.dialogs](canvas::DocView*) {
-    dialogs.show(Dialog::on_page("Properties", "Advanced"));
-  });
-  for (std::string_view id : {"a11y.check", "a11y.report", "a11y.alt_text", "standards.pdfa"})
-    r.not_built(id);
+  for (const A11yCommand& command : kA11yCommands) {
+    if (command.action == nullptr) {
+      r.not_built(command.id);
+      continue;
+    }
+    r.add(command.id, [&services, action = command.action](canvas::DocView*) { action(services); });
+  }
 }
+
+void declare_a11y_commands(commands::Declarations& out) { commands::declare(out, kA11yCommands); }
 
 }  // namespace folium_ui

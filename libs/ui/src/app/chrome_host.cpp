@@ -81,7 +81,7 @@ void ChromeHost::toggle_xml_viewer() { fiscal_of(app_).viewer_open = !fiscal_of(
 
 // ---- The application's chrome, for the callers that hold the application ----
 
-bool commands::can_run(const FoliumApp& app, const folium_engine::commands::CommandSpec& spec) {
+bool commands::can_run(const FoliumApp& app, const folium_ui::commands::CommandSpec& spec) {
   return chrome_of(app).can_run(spec);
 }
 

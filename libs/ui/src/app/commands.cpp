@@ -7,31 +7,60 @@
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/command_registry.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/chrome/family.hpp"
 
 namespace folium_ui {
 
+namespace {
+
+// An application command: its declaration and what it does to the application.
+struct AppCommand : commands::Declaration {
+  void (*action)(FoliumApp& app);
+};
+
+constexpr AppCommand kAppCommands[] = {
+    {{"edit.undo", "Undo", "undo-2", "Edit", commands::Shortcut{"Z", true}, false},
+     [](FoliumApp& a) { a.undo(); }},
+    {{"edit.redo", "Redo", "redo-2", "Edit", commands::Shortcut{"Z", true, true}, false},
+     [](FoliumApp& a) { a.redo(); }},
+    {{"view.full_screen", "Full screen mode", "maximize", "View", commands::Shortcut{"L", true}},
+     [](FoliumApp& a) {
+       chrome_of(a).state().full_screen = !chrome_of(a).state().full_screen;
+       if (a.ctx != nullptr && a.shell.set_full_screen)
+         a.shell.set_full_screen(chrome_of(a).state().full_screen);
+     }},
+    {{"view.read_mode", "Read mode", "book-open", "View",
+      commands::Shortcut{"H", true, false, true}},
+     [](FoliumApp& a) {
+       modes::switch_mode(a, a.mode == Mode::Read ? Mode::All : Mode::Read, false);
+     }},
+    {{"view.theme", "Switch light / dark theme", "moon"},
+     [](FoliumApp& a) { a.set_theme_preference(a.dark ? Theme::Light : Theme::Dark); }},
+    {{"view.theme.system", "Use system setting", "settings"},
+     [](FoliumApp& a) { a.set_theme_preference(Theme::System); }},
+    {{"view.theme.light", "Light gray", "sun"},
+     [](FoliumApp& a) { a.set_theme_preference(Theme::Light); }},
+    {{"view.theme.dark", "Dark gray", "moon"},
+     [](FoliumApp& a) { a.set_theme_preference(Theme::Dark); }},
+    {{"app.preferences", "Preferences…", "settings", "Edit", commands::Shortcut{",", true}},
+     [](FoliumApp& a) { a.dialog = Dialog{"Preferences"}; }},
+    {{"help.shortcuts", "Keyboard shortcuts", "circle-help", "Help"},
+     [](FoliumApp& a) { a.dialog = Dialog{"Shortcuts"}; }},
+    {{"help.about", "About Folium", "info", "Help"},
+     [](FoliumApp& a) { a.dialog = Dialog{"About"}; }},
+};
+
+}  // namespace
+
 void register_app_commands(CommandRegistry& r, FoliumApp& a) {
-  r.add("edit.undo", [&a](canvas::DocView*) { a.undo(); });
-  r.add("edit.redo", [&a](canvas::DocView*) { a.redo(); });
-  r.add("view.full_screen", [&a](canvas::DocView*) {
-    chrome_of(a).state().full_screen = !chrome_of(a).state().full_screen;
-    if (a.ctx != nullptr && a.shell.set_full_screen) a.shell.set_full_screen(chrome_of(a).state().full_screen);
-  });
-  r.add("view.read_mode", [&a](canvas::DocView*) {
-    modes::switch_mode(a, a.mode == Mode::Read ? Mode::All : Mode::Read, false);
-  });
-  r.add("view.theme",
-        [&a](canvas::DocView*) { a.set_theme_preference(a.dark ? Theme::Light : Theme::Dark); });
-  r.add("view.theme.system", [&a](canvas::DocView*) { a.set_theme_preference(Theme::System); });
-  r.add("view.theme.light", [&a](canvas::DocView*) { a.set_theme_preference(Theme::Light); });
-  r.add("view.theme.dark", [&a](canvas::DocView*) { a.set_theme_preference(Theme::Dark); });
-  r.add("app.preferences", [&a](canvas::DocView*) { a.dialog = Dialog{"Preferences"}; });
-  r.add("help.shortcuts", [&a](canvas::DocView*) { a.dialog = Dialog{"Shortcuts"}; });
-  r.add("help.about", [&a](canvas::DocView*) { a.dialog = Dialog{"About"}; });
+  for (const AppCommand& command : kAppCommands)
+    r.add(command.id, [&a, action = command.action](canvas::DocView*) { action(a); });
 }
+
+void declare_app_commands(commands::Declarations& out) { commands::declare(out, kAppCommands); }
 
 void FoliumApp::open_print() { run_command("print.dialog"); }
 

@@ -181,7 +181,7 @@ void ControlWindow::close_window() {
   if (closing_of(app_).close_window) closing_of(app_).close_window();
 }
 
-bool ControlWindow::can_run(const folium_engine::commands::CommandSpec& spec) const {
+bool ControlWindow::can_run(const folium_ui::commands::CommandSpec& spec) const {
   return commands::can_run(app_, spec);
 }
 

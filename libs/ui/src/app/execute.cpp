@@ -7,7 +7,7 @@
 
 #include "folium/ui/app/family_entries.hpp"
 #include "folium/engine/catalog.hpp"
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/frame.hpp"
 #include "folium/ui/app/tab.hpp"
@@ -25,7 +25,7 @@ namespace folium_ui {
 
 namespace {
 
-using folium_engine::commands::CommandSpec;
+using folium_ui::commands::CommandSpec;
 using Kind = folium_engine::commands::Enablement::Kind;
 
 }  // namespace
@@ -101,7 +101,7 @@ bool FoliumApp::execute(std::string_view id) {
   // reads instead of waiting.
   if (const auto tab = active_document()) {
     const folium_engine::DocId target = tabs[*tab]->view.doc;
-    const CommandSpec* spec = folium_engine::commands::command(id);
+    const CommandSpec* spec = folium_ui::commands::command(id);
     const bool viewing = id.starts_with("view.") || id.starts_with("help.");
     const bool closes = id == "file.close" || id == "file.close_all";
     if (const auto* doc = session.get(target);
@@ -124,7 +124,7 @@ bool FoliumApp::execute(std::string_view id) {
 }
 
 bool FoliumApp::execute_unguarded(std::string_view id) {
-  const CommandSpec* spec = folium_engine::commands::command(id);
+  const CommandSpec* spec = folium_ui::commands::command(id);
   if (spec == nullptr) return false;
   const auto tab = active_document();
   const bool home = !tab;
@@ -156,7 +156,7 @@ bool FoliumApp::execute_unguarded(std::string_view id) {
 // ---- Running by id ----
 
 void FoliumApp::run_command(std::string_view id) {
-  const CommandSpec* spec = folium_engine::commands::command(id);
+  const CommandSpec* spec = folium_ui::commands::command(id);
   const folium_engine::catalog::ToolItem* tool = nullptr;
   for (const auto& group : folium_engine::catalog::TOOL_GROUPS) {
     for (const auto& section : group.sections) {
@@ -187,7 +187,7 @@ void FoliumApp::run_command(std::string_view id) {
   const Kind kind = spec->enablement.kind;
   const bool needs_document = kind != Kind::Always && kind != Kind::Undo && kind != Kind::Redo;
   if (tool != nullptr && needs_document && !active_document()) {
-    if (!(folium_engine::commands::is_enabled(*spec, session, std::nullopt) &&
+    if (!(folium_ui::commands::is_enabled(*spec, session, std::nullopt) &&
           kind != Kind::CoverPage)) {
       open_then_run(id);
       return;
@@ -214,7 +214,7 @@ FileDialogRequest open_request(std::string title, bool multiple) {
 
 void FoliumApp::open_then_run(std::string_view id) {
   document_requested = true;
-  const CommandSpec* spec = folium_engine::commands::command(id);
+  const CommandSpec* spec = folium_ui::commands::command(id);
   std::string title = spec ? std::string(i18n::t(spec->label)) : std::string(id);
   constexpr std::string_view kEllipsis = "\xe2\x80\xa6";
   while (title.ends_with(kEllipsis)) title.resize(title.size() - kEllipsis.size());

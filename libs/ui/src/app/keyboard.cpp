@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "folium/ui/app/family_entries.hpp"
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/forms/focus.hpp"
 #include "folium/ui/forms/prepare_app.hpp"
@@ -54,7 +54,7 @@ Focus focus_of(loom_ui::gui::Context& ctx) {
 
 namespace {
 
-using folium_engine::commands::CommandSpec;
+using folium_ui::commands::CommandSpec;
 constexpr auto kControl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
 constexpr auto kShift = static_cast<unsigned>(loom_ui::gui::Modifier::Shift);
 constexpr auto kAlt = static_cast<unsigned>(loom_ui::gui::Modifier::Alt);
@@ -64,7 +64,7 @@ constexpr auto kAlt = static_cast<unsigned>(loom_ui::gui::Modifier::Alt);
 const std::vector<const CommandSpec*>& shortcut_order() {
   static const std::vector<const CommandSpec*> order = [] {
     std::vector<const CommandSpec*> out;
-    for (const auto& spec : folium_engine::commands::COMMANDS)
+    for (const auto& spec : folium_ui::commands::table())
       if (spec.shortcut) out.push_back(&spec);
     std::stable_sort(out.begin(), out.end(), [](const CommandSpec* a, const CommandSpec* b) {
       return a->shortcut->modifier_count() > b->shortcut->modifier_count();

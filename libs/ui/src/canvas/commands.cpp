@@ -3,9 +3,6 @@
 
 #include "folium/ui/canvas/family.hpp"
 
-#include <cstdint>
-#include <vector>
-
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/fit_visible.hpp"
@@ -17,32 +14,57 @@ namespace {
 
 void scroll_view_to_its_page(canvas::DocView& view) { view.scrolling.scroll_target = view.page; }
 
+// The cover page shows alone only while two pages stand side by side.
+bool shows_two_pages(const canvas::DocView& view) {
+  return view.layout == canvas::PageLayout::TwoUp;
+}
+
 }  // namespace
 
 std::span<const ViewCommands::Entry> ViewCommands::entries() {
-  static const std::vector<Entry> kTable = [] {
-    std::vector<Entry> table;
-    // Each commenting tool of the quick bar's table is chosen by its command; placing the
-    // comment is then the page's.
-    for (auto t = std::uint8_t{0}; t <= static_cast<std::uint8_t>(canvas::CommentTool::Eraser); ++t)
-      table.push_back({canvas::tool_info(static_cast<canvas::CommentTool>(t)).command,
-                       &ViewCommands::comment_tool});
-    table.insert(table.end(), {
-                                  {"view.layout.single", &ViewCommands::single},
-                                  {"view.layout.two_up", &ViewCommands::two_up},
-                                  {"view.continuous", &ViewCommands::continuous},
-                                  {"view.layout.cover", &ViewCommands::cover},
-                                  {"view.fit_width_scrolling", &ViewCommands::fit_width_scrolling},
-                                  {"view.fit_one_page", &ViewCommands::fit_one_page},
-                                  {"view.marquee_zoom", &ViewCommands::marquee_zoom},
-                                  {"view.fit_visible", &ViewCommands::fit_visible},
-                                  {"edit.find", &ViewCommands::find},
-                                  {"edit.advanced_search", &ViewCommands::advanced_search},
-                                  {"edit.column_select", &ViewCommands::column_select},
-                                  {"edit.snapshot", &ViewCommands::snapshot},
-                              });
-    return table;
-  }();
+  // Each commenting tool of the quick bar is chosen by its command; placing the comment is
+  // then the page's.
+  static constexpr Entry kTable[] = {
+      {{"comment.note", "Add a sticky note", "sticky-note"}, &ViewCommands::comment_tool},
+      {{"comment.freetext", "Add a text box", "type"}, &ViewCommands::comment_tool},
+      {{"comment.highlight", "Highlight text", "highlighter"}, &ViewCommands::comment_tool},
+      {{"comment.underline", "Underline text", "underline"}, &ViewCommands::comment_tool},
+      {{"comment.strikeout", "Strikethrough text", "strikethrough"}, &ViewCommands::comment_tool},
+      {{"comment.squiggly", "Squiggly underline text", "spline"}, &ViewCommands::comment_tool},
+      {{"comment.ink", "Draw freehand", "pencil"}, &ViewCommands::comment_tool},
+      {{"comment.line", "Draw a line", "minus"}, &ViewCommands::comment_tool},
+      {{"comment.arrow", "Draw an arrow", "move-right"}, &ViewCommands::comment_tool},
+      {{"comment.square", "Draw a rectangle", "square"}, &ViewCommands::comment_tool},
+      {{"comment.circle", "Draw an oval", "circle"}, &ViewCommands::comment_tool},
+      {{"comment.polygon", "Draw a polygon", "pentagon"}, &ViewCommands::comment_tool},
+      {{"comment.polyline", "Draw connected lines", "spline"}, &ViewCommands::comment_tool},
+      {{"comment.cloud", "Draw a cloud", "cloud"}, &ViewCommands::comment_tool},
+      {{"comment.callout", "Add a callout", "message-square-quote"}, &ViewCommands::comment_tool},
+      {{"comment.caret", "Insert text", "text-cursor-input"}, &ViewCommands::comment_tool},
+      {{"comment.replace", "Replace text", "replace"}, &ViewCommands::comment_tool},
+      {{"comment.attach", "Attach a file", "paperclip"}, &ViewCommands::comment_tool},
+      {{"comment.eraser", "Erase drawings", "eraser"}, &ViewCommands::comment_tool},
+      {{"view.layout.single", "Single page", "file-text"}, &ViewCommands::single},
+      {{"view.layout.two_up", "Two-page view", "columns-2"}, &ViewCommands::two_up},
+      {{"view.continuous", "Continuous scrolling", "arrow-up-down"}, &ViewCommands::continuous},
+      {{"view.layout.cover", "Show cover page in two-page view", "bookmark", std::nullopt,
+        std::nullopt, true, &shows_two_pages},
+       &ViewCommands::cover},
+      {{"view.fit_width_scrolling", "Fit to width scrolling", "arrow-left-right"},
+       &ViewCommands::fit_width_scrolling},
+      {{"view.fit_one_page", "Fit one full page", "maximize-2"}, &ViewCommands::fit_one_page},
+      {{"view.marquee_zoom", "Marquee zoom", "zoom-in", "View"}, &ViewCommands::marquee_zoom},
+      {{"view.fit_visible", "Fit visible", "scan", std::nullopt, commands::Shortcut{"3", true}},
+       &ViewCommands::fit_visible},
+      {{"edit.find", "Find…", "search", "Edit", commands::Shortcut{"F", true}},
+       &ViewCommands::find},
+      {{"edit.advanced_search", "Advanced search…", "search", "Edit",
+        commands::Shortcut{"F", true, true}},
+       &ViewCommands::advanced_search},
+      {{"edit.column_select", "Column select", "text-select", "Edit"},
+       &ViewCommands::column_select},
+      {{"edit.snapshot", "Take a snapshot", "camera", "Edit"}, &ViewCommands::snapshot},
+  };
   return kTable;
 }
 

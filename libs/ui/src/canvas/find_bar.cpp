@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "folium/cos/utf8.hpp"
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/ui/look/line_edit.hpp"
 #include "folium/ui/canvas/find.hpp"
 #include "folium/ui/i18n/command_labels.hpp"
@@ -31,7 +31,7 @@ struct OptionsMenu {
 theme::FontId status_font() { return {"proportional", 12}; }
 
 std::string key_label(Context& ctx, bool shift) {
-  folium_engine::commands::Shortcut s;
+  folium_ui::commands::Shortcut s;
   s.key = "G";
   s.command = true;
   s.shift = shift;

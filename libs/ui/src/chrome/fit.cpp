@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/chrome/view.hpp"
 #include "folium/ui/i18n/bidi.hpp"
@@ -125,7 +125,7 @@ ThemeStep theme_step(theme::ThemePreference preference) {
 
 std::string command_tip(std::string_view templ, std::string_view id) {
   std::string key;
-  if (const auto* spec = folium_engine::commands::command(id); spec && spec->shortcut) {
+  if (const auto* spec = folium_ui::commands::command(id); spec && spec->shortcut) {
     const auto& s = *spec->shortcut;
     if (s.command || s.control) key += i18n::key_name("Ctrl");
     if (s.shift) {

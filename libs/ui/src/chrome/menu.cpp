@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/look/theme.hpp"
@@ -84,10 +84,10 @@ float group_width(Context& ctx, const Chrome& chrome, std::string_view menu) {
   const std::optional<folium_engine::DocId> doc = chrome.active_doc();
   const folium_engine::Session& session = chrome.documents().session();
   float widest = 0;
-  for (const auto& spec : folium_engine::commands::COMMANDS) {
+  for (const auto& spec : folium_ui::commands::table()) {
     if (!spec.menu || *spec.menu != menu) continue;
     const std::string label =
-        i18n::menu_label(spec.id, folium_engine::commands::current_label(spec, session, doc));
+        i18n::menu_label(spec.id, folium_ui::commands::current_label(spec, session, doc));
     float w = theme::text_size(ctx, font, label).x;
     if (spec.shortcut)
       w += kLabelGap + theme::text_size(ctx, font, commands::shortcut_label(ctx, *spec.shortcut)).x;
@@ -98,7 +98,7 @@ float group_width(Context& ctx, const Chrome& chrome, std::string_view menu) {
 
 std::size_t group_rows(std::string_view menu) {
   std::size_t n = 0;
-  for (const auto& spec : folium_engine::commands::COMMANDS)
+  for (const auto& spec : folium_ui::commands::table())
     if (spec.menu && *spec.menu == menu) ++n;
   return n;
 }

@@ -19,7 +19,7 @@ namespace folium_ui::commands {
 
 namespace {
 
-using folium_engine::commands::CommandSpec;
+using folium_ui::commands::CommandSpec;
 using Kind = folium_engine::commands::Enablement::Kind;
 
 constexpr float kSubmenuWidth = 320;
@@ -139,7 +139,7 @@ void paint_submenu_marker(loom_ui::gui::Ui& ui, Rect row, bool enabled) {
 
 namespace folium_ui::chrome {
 
-using folium_engine::commands::CommandSpec;
+using folium_ui::commands::CommandSpec;
 using Kind = folium_engine::commands::Enablement::Kind;
 
 bool Chrome::can_run(const CommandSpec& spec) const {
@@ -148,23 +148,23 @@ bool Chrome::can_run(const CommandSpec& spec) const {
   if (host_.combine_showing()) {
     if (kind == Kind::Undo) return host_.combine_can_undo();
     if (kind == Kind::Redo) return host_.combine_can_redo();
-    return folium_engine::commands::is_enabled(spec, session, std::nullopt);
+    return folium_ui::commands::is_enabled(spec, session, std::nullopt);
   }
   const auto doc = active_doc();
-  if (!folium_engine::commands::is_enabled(spec, session, doc)) return false;
-  if (kind == Kind::CoverPage) {
+  if (!folium_ui::commands::is_enabled(spec, session, doc)) return false;
+  if (spec.view_allows != nullptr) {
     const canvas::DocView* view = doc ? documents_.view(*doc) : nullptr;
-    return view != nullptr && view->layout == canvas::PageLayout::TwoUp;
+    return view != nullptr && spec.view_allows(*view);
   }
   return true;
 }
 
 void Chrome::registry_menu(commands::MenuArea& area, std::string_view menu) {
   const auto doc = active_doc();
-  for (const CommandSpec& spec : folium_engine::commands::COMMANDS) {
+  for (const CommandSpec& spec : folium_ui::commands::table()) {
     if (!spec.menu || *spec.menu != menu) continue;
     const std::string label = i18n::menu_label(
-        spec.id, folium_engine::commands::current_label(spec, documents_.session(), doc));
+        spec.id, folium_ui::commands::current_label(spec, documents_.session(), doc));
     if (spec.id == "file.open_recent") {
       commands::recent_submenu(*this, area, label);
       continue;

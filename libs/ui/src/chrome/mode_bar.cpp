@@ -5,7 +5,7 @@
 #include <array>
 #include <cmath>
 
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/chrome/family.hpp"

@@ -6,7 +6,7 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/engine/catalog.hpp"
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/render/text/search.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/i18n/command_labels.hpp"
@@ -166,9 +166,8 @@ std::vector<Candidate> Chrome::candidates(std::string_view query, std::size_t li
   std::vector<Candidate> out;
   const std::optional<folium_engine::DocId> doc = active_doc();
   loom_ui::gui::Context* ctx = workspace_.gui();
-  for (const auto& spec : folium_engine::commands::COMMANDS) {
-    const std::string english =
-        folium_engine::commands::current_label(spec, documents_.session(), doc);
+  for (const auto& spec : folium_ui::commands::table()) {
+    const std::string english = folium_ui::commands::current_label(spec, documents_.session(), doc);
     std::string label = i18n::command_label(english);
     auto s = score(label, query);
     if (!s) s = score(english, query);
@@ -200,7 +199,7 @@ std::vector<Candidate> Chrome::candidates(std::string_view query, std::size_t li
     for (const auto& section : group.sections)
       for (const auto& item : section.tools) {
         // Items that are also commands are offered once, as commands.
-        if (folium_engine::commands::command(item.command) != nullptr) continue;
+        if (folium_ui::commands::command(item.command) != nullptr) continue;
         const std::string label(i18n::t(item.label));
         auto si = score(label, query);
         if (!si) si = score(item.label, query);

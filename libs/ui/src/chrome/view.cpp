@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "folium/cos/utf8.hpp"
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/chrome/chrome.hpp"
@@ -24,7 +24,7 @@
 
 namespace folium_ui::chrome {
 
-using folium_engine::commands::Shortcut;
+using folium_ui::commands::Shortcut;
 
 namespace {
 
@@ -253,7 +253,7 @@ void Chrome::view_menu(theme::Color muted, commands::MenuArea& area) {
       view.fit = canvas::Fit::Height;
       view.scrolling.scroll_target = view.page;
     }
-    const auto* fit_visible = folium_engine::commands::command("view.fit_visible");
+    const auto* fit_visible = folium_ui::commands::command("view.fit_visible");
     const std::string visible_key = fit_visible && fit_visible->shortcut
                                         ? key_text(ctx, *fit_visible->shortcut)
                                         : std::string{};

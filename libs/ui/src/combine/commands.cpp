@@ -5,8 +5,14 @@
 
 namespace folium_ui {
 
+std::span<const CombineWorkspace::Entry> CombineWorkspace::entries() {
+  static constexpr Entry kTable[] = {
+      {{"page.combine", "Combine files…", "files", "File"}, &CombineWorkspace::show}};
+  return kTable;
+}
+
 void CombineWorkspace::register_commands(CommandRegistry& r) {
-  r.add("page.combine", [this](canvas::DocView*) { show(); });
+  add_family_commands(r, *this, entries());
 }
 
 }  // namespace folium_ui

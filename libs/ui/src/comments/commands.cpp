@@ -13,11 +13,12 @@ namespace folium_ui {
 
 std::span<const CommentCommands::Entry> CommentCommands::entries() {
   static constexpr std::array<Entry, 5> kTable{{
-      {"comment.list", &CommentCommands::show_list},
-      {"comment.stamp", &CommentCommands::stamp_tool},
-      {"comment.summarize", &CommentCommands::summarize},
-      {"comment.hide_all", &CommentCommands::hide_all},
-      {"comment.flatten", &CommentCommands::flatten},
+      {{"comment.list", "Comments panel", "message-square-text", "View"},
+       &CommentCommands::show_list},
+      {{"comment.stamp", "Add a stamp", "stamp"}, &CommentCommands::stamp_tool},
+      {{"comment.summarize", "Summarize comments", "file-text"}, &CommentCommands::summarize},
+      {{"comment.hide_all", "Hide all comments", "eye-off"}, &CommentCommands::hide_all},
+      {{"comment.flatten", "Flatten comments", "layers"}, &CommentCommands::flatten},
   }};
   return kTable;
 }

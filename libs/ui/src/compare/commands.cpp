@@ -1,13 +1,24 @@
 // The comparing command, not built yet.
 
-#include <string_view>
-
 #include "folium/ui/command_registry.hpp"
+#include "folium/ui/command_table.hpp"
 
 namespace folium_ui {
 
+namespace {
+
+constexpr commands::Declaration kCompareCommands[] = {
+    {"doc.compare", "Compare files…", "git-compare"},
+};
+
+}  // namespace
+
 void register_compare_commands(CommandRegistry& r) {
-  for (std::string_view id : {"doc.compare"}) r.not_built(id);
+  for (const commands::Declaration& command : kCompareCommands) r.not_built(command.id);
+}
+
+void declare_compare_commands(commands::Declarations& out) {
+  commands::declare(out, kCompareCommands);
 }
 
 }  // namespace folium_ui

@@ -12,14 +12,50 @@
 
 namespace folium_ui {
 
+namespace {
+
+// The marks' commands each open the dialog of their kind of mark, for a new mark or to
+// update the one the document has.
+struct MarkCommand : commands::Declaration {
+  marks_ui::MarksKind kind;
+  bool update;
+};
+constexpr MarkCommand kMarkCommands[] = {
+    {{"edit.header_footer", "Add header & footer…", "heading"},
+     marks_ui::MarksKind::HeaderFooter,
+     false},
+    {{"edit.header_footer.update", "Update header & footer…", "heading"},
+     marks_ui::MarksKind::HeaderFooter,
+     true},
+    {{"edit.bates", "Add Bates numbering…", "hash"}, marks_ui::MarksKind::HeaderFooter, false},
+    {{"edit.watermark", "Add watermark…", "stamp"}, marks_ui::MarksKind::Watermark, false},
+    {{"edit.watermark.update", "Update watermark…", "stamp"}, marks_ui::MarksKind::Watermark, true},
+    {{"edit.background", "Add background…", "palette"}, marks_ui::MarksKind::Background, false},
+    {{"edit.background.update", "Update background…", "palette"},
+     marks_ui::MarksKind::Background,
+     true},
+};
+
+// Editing links is not built yet.
+constexpr commands::Declaration kLinkCommands[] = {
+    {"edit.link", "Add or edit links", "link-2"},
+    {"edit.links_from_urls", "Create links from URLs", "link-2"},
+    {"edit.remove_links", "Remove all links", "trash-2"},
+};
+
+}  // namespace
+
 std::span<const ContentTools::Entry> ContentTools::entries() {
   static constexpr std::array<Entry, 6> kTable{{
-      {"edit.header_footer.remove", &ContentTools::remove_header_footer},
-      {"edit.watermark.remove", &ContentTools::remove_watermark},
-      {"edit.background.remove", &ContentTools::remove_background},
-      {"edit.edit_text", &ContentTools::edit_text_tool},
-      {"edit.text", &ContentTools::add_text_tool},
-      {"edit.image", &ContentTools::add_image_command},
+      {{"edit.header_footer.remove", "Remove header & footer", "heading"},
+       &ContentTools::remove_header_footer},
+      {{"edit.watermark.remove", "Remove watermark", "stamp"}, &ContentTools::remove_watermark},
+      {{"edit.background.remove", "Remove background", "palette"},
+       &ContentTools::remove_background},
+      {{"edit.edit_text", "Edit text & images", "text-cursor-input"},
+       &ContentTools::edit_text_tool},
+      {{"edit.text", "Add text", "type"}, &ContentTools::add_text_tool},
+      {{"edit.image", "Add image…", "image-plus"}, &ContentTools::add_image_command},
   }};
   return kTable;
 }
@@ -58,23 +94,17 @@ void ContentTools::add_image_command(canvas::DocView*) { add_image_dialog(); }
 void ContentTools::register_commands(CommandRegistry& r, dialogs::DraftStore& drafts) {
   add_family_commands(r, *this, entries());
   // The marks' dialogs keep their drafts with the dialog host.
-  const struct {
-    std::string_view id;
-    marks_ui::MarksKind kind;
-    bool update;
-  } marks[] = {{"edit.header_footer", marks_ui::MarksKind::HeaderFooter, false},
-               {"edit.header_footer.update", marks_ui::MarksKind::HeaderFooter, true},
-               {"edit.bates", marks_ui::MarksKind::HeaderFooter, false},
-               {"edit.watermark", marks_ui::MarksKind::Watermark, false},
-               {"edit.watermark.update", marks_ui::MarksKind::Watermark, true},
-               {"edit.background", marks_ui::MarksKind::Background, false},
-               {"edit.background.update", marks_ui::MarksKind::Background, true}};
-  for (const auto& m : marks)
+  for (const MarkCommand& m : kMarkCommands)
     r.add(m.id, [this, &drafts, kind = m.kind, update = m.update](canvas::DocView*) {
       marks_ui::open(dialogs_, drafts, kind, update);
     });
-  for (std::string_view id : {"edit.link", "edit.links_from_urls", "edit.remove_links"})
-    r.not_built(id);
+  for (const commands::Declaration& command : kLinkCommands) r.not_built(command.id);
+}
+
+void ContentTools::declare_commands(commands::Declarations& out) {
+  commands::declare(out, entries());
+  commands::declare(out, kMarkCommands);
+  commands::declare(out, kLinkCommands);
 }
 
 }  // namespace folium_ui

@@ -2,14 +2,13 @@
 
 #include <sys/stat.h>
 
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include <nlohmann/json.hpp>
 #include "folium/ui/control/params.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui::control {
 
-using folium_engine::commands::COMMANDS;
 using nlohmann::json;
 
 Reply Host::set(std::string_view name, std::string_view value) {
@@ -51,8 +50,8 @@ bool Host::quit(loom_ui::gui::Context& ctx) {
 }
 
 Reply Host::command(std::string_view id) {
-  const folium_engine::commands::CommandSpec* spec = nullptr;
-  for (const auto& entry : COMMANDS)
+  const folium_ui::commands::CommandSpec* spec = nullptr;
+  for (const auto& entry : commands::table())
     if (entry.id == id) {
       spec = &entry;
       break;
@@ -67,7 +66,7 @@ Reply Host::command(std::string_view id) {
 
 json Host::commands() const {
   json list = json::array();
-  for (const auto& entry : COMMANDS) {
+  for (const auto& entry : commands::table()) {
     json item;
     item["enabled"] = window_.can_run(entry);
     item["id"] = std::string(entry.id);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dialogs/parts.hpp"
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/dialogs/credits.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
@@ -51,7 +51,7 @@ std::string ctrl_plus(std::string_view key, bool shift = false) {
   return out;
 }
 
-std::string shortcut_label(const folium_engine::commands::Shortcut& s) {
+std::string shortcut_label(const folium_ui::commands::Shortcut& s) {
   std::string out;
   if (s.command || s.control) out += key_name("Ctrl");
   if (s.shift) {
@@ -68,7 +68,7 @@ std::string shortcut_label(const folium_engine::commands::Shortcut& s) {
 std::vector<std::pair<std::string, std::string>> shortcut_rows() {
   std::vector<std::pair<std::string, std::string>> rows;
   constexpr std::string_view kEllipsis = "\u2026";
-  for (const auto& spec : folium_engine::commands::COMMANDS) {
+  for (const auto& spec : folium_ui::commands::table()) {
     if (!spec.shortcut) continue;
     std::string label(t(spec.label));
     while (label.ends_with(kEllipsis)) label.resize(label.size() - kEllipsis.size());

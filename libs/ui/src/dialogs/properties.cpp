@@ -8,7 +8,7 @@
 #include "dialogs/parts.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/crypt/security_handler.hpp"
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/engine/session.hpp"

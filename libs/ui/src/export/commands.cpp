@@ -10,13 +10,13 @@ namespace folium_ui {
 
 std::span<const ExportFamily::Entry> ExportFamily::entries() {
   static constexpr std::array<Entry, 7> kTable{{
-      {"export.docx", &ExportFamily::docx},
-      {"export.pptx", &ExportFamily::pptx},
-      {"export.html", &ExportFamily::html},
-      {"export.rtf", &ExportFamily::rtf},
-      {"export.image", &ExportFamily::page_images},
-      {"export.text", &ExportFamily::page_text},
-      {"export.all_images", &ExportFamily::all_images},
+      {{"export.docx", "Export to Word…", "file-text", "File"}, &ExportFamily::docx},
+      {{"export.pptx", "Export to PowerPoint…", "presentation", "File"}, &ExportFamily::pptx},
+      {{"export.html", "Export to HTML…", "file-symlink", "File"}, &ExportFamily::html},
+      {{"export.rtf", "Export to RTF…", "file-text", "File"}, &ExportFamily::rtf},
+      {{"export.image", "Export to image…", "image", "File"}, &ExportFamily::page_images},
+      {{"export.text", "Export to text…", "type", "File"}, &ExportFamily::page_text},
+      {{"export.all_images", "Export all images…", "image", "File"}, &ExportFamily::all_images},
   }};
   return kTable;
 }

@@ -10,18 +10,22 @@ namespace folium_ui::fill_sign {
 
 std::span<const FillSign::Entry> FillSign::entries() {
   static constexpr std::array<Entry, 12> kTable{{
-      {"sign.fill.text", &FillSign::choose_tool},
-      {"sign.fill.check", &FillSign::choose_tool},
-      {"sign.fill.cross", &FillSign::choose_tool},
-      {"sign.fill.dot", &FillSign::choose_tool},
-      {"sign.fill.line", &FillSign::choose_tool},
-      {"sign.fill.date", &FillSign::choose_tool},
-      {"sign.fill.signature", &FillSign::choose_tool},
-      {"sign.fill.initials", &FillSign::choose_tool},
-      {"sign.fill.signature.change", &FillSign::change_saved},
-      {"sign.fill.initials.change", &FillSign::change_saved},
-      {"sign.fill.signature.remove", &FillSign::remove_saved},
-      {"sign.fill.initials.remove", &FillSign::remove_saved},
+      {{"sign.fill.text", "Fill & Sign: add text", "type"}, &FillSign::choose_tool},
+      {{"sign.fill.check", "Fill & Sign: checkmark", "check"}, &FillSign::choose_tool},
+      {{"sign.fill.cross", "Fill & Sign: cross", "x"}, &FillSign::choose_tool},
+      {{"sign.fill.dot", "Fill & Sign: dot", "circle-dot"}, &FillSign::choose_tool},
+      {{"sign.fill.line", "Fill & Sign: line", "minus"}, &FillSign::choose_tool},
+      {{"sign.fill.date", "Fill & Sign: date", "clock-3"}, &FillSign::choose_tool},
+      {{"sign.fill.signature", "Fill & Sign: sign", "signature"}, &FillSign::choose_tool},
+      {{"sign.fill.initials", "Fill & Sign: initials", "signature"}, &FillSign::choose_tool},
+      {{"sign.fill.signature.change", "Fill & Sign: change signature", "signature"},
+       &FillSign::change_saved},
+      {{"sign.fill.initials.change", "Fill & Sign: change initials", "signature"},
+       &FillSign::change_saved},
+      {{"sign.fill.signature.remove", "Fill & Sign: remove saved signature", "x"},
+       &FillSign::remove_saved},
+      {{"sign.fill.initials.remove", "Fill & Sign: remove saved initials", "x"},
+       &FillSign::remove_saved},
   }};
   return kTable;
 }

@@ -185,7 +185,8 @@ void HomeScreen::show(Ui& ui) {
 }
 
 std::span<const HomeScreen::Entry> HomeScreen::entries() {
-  static constexpr Entry kEntries[] = {{"file.pin_folder", &HomeScreen::pin_folder}};
+  static constexpr Entry kEntries[] = {
+      {{"file.pin_folder", "Pin folder to Home…", "folder-plus", "File"}, &HomeScreen::pin_folder}};
   return kEntries;
 }
 

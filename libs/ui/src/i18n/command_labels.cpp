@@ -4,8 +4,7 @@
 
 namespace folium_ui::commands {
 
-std::string shortcut_label(loom_ui::gui::Context&,
-                           const folium_engine::commands::Shortcut& shortcut) {
+std::string shortcut_label(loom_ui::gui::Context&, const folium_ui::commands::Shortcut& shortcut) {
   std::string out;
   const auto add = [&out](std::string_view part) {
     if (!out.empty()) out += '+';
@@ -19,7 +18,7 @@ std::string shortcut_label(loom_ui::gui::Context&,
 
 std::string command_tip(loom_ui::gui::Context& ctx, std::string_view templ, std::string_view id) {
   std::string key;
-  if (const auto* spec = folium_engine::commands::command(id); spec && spec->shortcut)
+  if (const auto* spec = folium_ui::commands::command(id); spec && spec->shortcut)
     key = shortcut_label(ctx, *spec->shortcut);
   return i18n::fmt(templ, {{"key", key}});
 }

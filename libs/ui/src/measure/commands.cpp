@@ -103,13 +103,13 @@ namespace folium_ui {
 
 std::span<const Measuring::Entry> Measuring::entries() {
   static constexpr std::array<Entry, 7> kTable{{
-      {"measure.distance", &Measuring::distance},
-      {"measure.perimeter", &Measuring::perimeter},
-      {"measure.area", &Measuring::area},
-      {"measure.scale", &Measuring::show_tools},
-      {"measure.info", &Measuring::show_tools},
-      {"measure.snap", &Measuring::show_tools},
-      {"measure.export", &Measuring::export_command},
+      {{"measure.distance", "Measure distance", "ruler"}, &Measuring::distance},
+      {{"measure.perimeter", "Measure perimeter", "ruler"}, &Measuring::perimeter},
+      {{"measure.area", "Measure area", "ruler"}, &Measuring::area},
+      {{"measure.scale", "Set measurement scale", "ruler"}, &Measuring::show_tools},
+      {{"measure.info", "Measurement information", "ruler"}, &Measuring::show_tools},
+      {{"measure.snap", "Measurement snapping", "ruler"}, &Measuring::show_tools},
+      {{"measure.export", "Export measurements as CSV", "file-output"}, &Measuring::export_command},
   }};
   return kTable;
 }

@@ -12,9 +12,17 @@ namespace folium_ui {
 
 std::span<const TextRecognition::Entry> TextRecognition::entries() {
   static constexpr std::array<Entry, 2> kTable{{
-      {"ocr.recognize", &TextRecognition::recognize},
-      {"ocr.recognize_batch", &TextRecognition::recognize_files},
+      {{"ocr.recognize", "Recognize text…", "scan-text"}, &TextRecognition::recognize},
+      {{"ocr.recognize_batch", "Recognize text in multiple files…", "files"},
+       &TextRecognition::recognize_files},
   }};
+  return kTable;
+}
+
+std::span<const commands::Declaration> TextRecognition::not_built() {
+  static constexpr commands::Declaration kTable[] = {
+      {"ocr.enhance_camera", "Enhance camera image", "camera"},
+  };
   return kTable;
 }
 
@@ -30,7 +38,7 @@ void TextRecognition::recognize_files(canvas::DocView*) { pick_files(); }
 
 void TextRecognition::register_commands(CommandRegistry& r) {
   add_family_commands(r, *this, entries());
-  r.not_built("ocr.enhance_camera");
+  for (const commands::Declaration& command : not_built()) r.not_built(command.id);
 }
 
 }  // namespace folium_ui

@@ -31,27 +31,38 @@ folium_engine::Pages listed_pages(const canvas::DocView& view) {
 
 std::span<const PageCommands::Entry> PageCommands::entries() {
   static constexpr std::array<Entry, 14> kTable{{
-      {"page.organize", &PageCommands::toggle_organizer},
-      {"page.rotate", &PageCommands::rotate_clockwise},
-      {"page.rotate_ccw", &PageCommands::rotate_counterclockwise},
-      {"page.delete", &PageCommands::delete_listed},
-      {"page.insert_blank", &PageCommands::insert_blank},
-      {"page.duplicate", &PageCommands::duplicate_listed},
-      {"page.crop", &PageCommands::crop},
-      {"page.number", &PageCommands::open_numbering},
-      {"page.insert", &PageCommands::insert_from_file},
-      {"page.replace", &PageCommands::replace},
-      {"page.extract", &PageCommands::extract},
-      {"page.split", &PageCommands::open_split},
-      {"page.rotate_dialog", &PageCommands::open_rotate},
-      {"page.boxes", &PageCommands::open_boxes},
+      {{"page.organize", "Organize pages", "layout-grid", "Pages"},
+       &PageCommands::toggle_organizer},
+      {{"page.rotate", "Rotate pages clockwise", "rotate-cw", "Pages"},
+       &PageCommands::rotate_clockwise},
+      {{"page.rotate_ccw", "Rotate pages counterclockwise", "rotate-ccw", "Pages"},
+       &PageCommands::rotate_counterclockwise},
+      {{"page.delete", "Delete pages", "trash-2", "Pages"}, &PageCommands::delete_listed},
+      {{"page.insert_blank", "Insert blank page", "file-plus", "Pages"},
+       &PageCommands::insert_blank},
+      {{"page.duplicate", "Duplicate pages", "copy-plus", "Pages"},
+       &PageCommands::duplicate_listed},
+      {{"page.crop", "Crop pages", "crop", "Pages"}, &PageCommands::crop},
+      {{"page.number", "Number pages…", "hash", "Pages"}, &PageCommands::open_numbering},
+      {{"page.insert", "Insert pages from file…", "file-input", "Pages"},
+       &PageCommands::insert_from_file},
+      {{"page.replace", "Replace pages…", "replace", "Pages"}, &PageCommands::replace},
+      {{"page.extract", "Extract pages…", "file-output", "Pages"}, &PageCommands::extract},
+      {{"page.split", "Split document…", "scissors", "Pages"}, &PageCommands::open_split},
+      {{"page.rotate_dialog", "Rotate pages…", "rotate-cw", "Pages"}, &PageCommands::open_rotate},
+      {{"page.boxes", "Set page boxes…", "square-dashed-mouse-pointer", "Pages"},
+       &PageCommands::open_boxes},
   }};
   return kTable;
 }
 
-std::span<const std::string_view> PageCommands::not_built() {
-  static constexpr std::array<std::string_view, 3> kIds{"page.copy", "page.cut", "page.paste"};
-  return kIds;
+std::span<const commands::Declaration> PageCommands::not_built() {
+  static constexpr commands::Declaration kTable[] = {
+      {"page.copy", "Copy pages", "copy"},
+      {"page.cut", "Cut pages", "scissors"},
+      {"page.paste", "Paste pages", "clipboard-paste"},
+  };
+  return kTable;
 }
 
 bool PageCommands::run(std::string_view id, canvas::DocView* view) {
@@ -142,7 +153,7 @@ void PageCommands::open_rotate(canvas::DocView* view) {
 
 void PageCommands::register_commands(CommandRegistry& r) {
   add_family_commands(r, *this, entries());
-  for (std::string_view id : not_built()) r.not_built(id);
+  for (const commands::Declaration& command : not_built()) r.not_built(command.id);
 }
 
 }  // namespace folium_ui

@@ -2,22 +2,50 @@
 
 #include "folium/ui/panels/dock.hpp"
 #include "folium/ui/command_registry.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/ui/panels/panels.hpp"
 
 namespace folium_ui::panels {
 
+namespace {
+
+// What the panels' commands act on.
+struct Context {
+  docking::Dock& dock;
+  services::Notices& notices;
+  std::function<void(const BmAction&)> bookmark;
+};
+
+struct PanelCommand : commands::Declaration {
+  void (*action)(Context& context);
+};
+
+constexpr PanelCommand kPanelCommands[] = {
+    {{"ui.dock.reset", "Reset panel layout", "settings", "View"},
+     [](Context& c) {
+       if (auto done = c.dock.command(true, {}); !done)
+         c.notices.notify("Panel layout could not be restored: {error}", {{"error", done.error()}});
+     }},
+    {{"bookmark.add", "New bookmark", "bookmark-plus", "Pages", commands::Shortcut{"B", true}},
+     [](Context& c) {
+       c.bookmark(BmAction{BmAction::Kind::Add, {}, {}});
+     }},
+    {{"bookmark.from_structure", "New bookmarks from structure", "list", "Pages"},
+     [](Context& c) {
+       c.bookmark(BmAction{BmAction::Kind::FromStructure, {}, {}});
+     }},
+};
+
+}  // namespace
+
 void register_commands(CommandRegistry& r, docking::Dock& dock, services::Notices& notices,
                        std::function<void(const BmAction&)> bookmark) {
-  r.add("ui.dock.reset", [&dock, &notices](canvas::DocView*) {
-    if (auto done = dock.command(true, {}); !done)
-      notices.notify("Panel layout could not be restored: {error}", {{"error", done.error()}});
-  });
-  r.add("bookmark.add", [bookmark](canvas::DocView*) {
-    bookmark(BmAction{BmAction::Kind::Add, {}, {}});
-  });
-  r.add("bookmark.from_structure", [bookmark = std::move(bookmark)](canvas::DocView*) {
-    bookmark(BmAction{BmAction::Kind::FromStructure, {}, {}});
-  });
+  Context context{dock, notices, std::move(bookmark)};
+  for (const PanelCommand& command : kPanelCommands)
+    r.add(command.id,
+          [context, action = command.action](canvas::DocView*) mutable { action(context); });
 }
+
+void declare_commands(commands::Declarations& out) { commands::declare(out, kPanelCommands); }
 
 }  // namespace folium_ui::panels

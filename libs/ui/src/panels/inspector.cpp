@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/ui/panels/attachments.hpp"
 #include <set>
@@ -68,7 +68,7 @@ const folium_render::inspect::OutlineItem* item_at(
 // "New bookmark ({key})" with the command's shortcut.
 std::string new_bookmark_tip() {
   std::string key;
-  if (const auto* spec = folium_engine::commands::command("bookmark.add"); spec && spec->shortcut)
+  if (const auto* spec = folium_ui::commands::command("bookmark.add"); spec && spec->shortcut)
     key = spec->shortcut->label(false);
   return i18n::fmt(i18n::t("New bookmark ({key})"), {{"key", key}});
 }

@@ -16,17 +16,22 @@ namespace folium_ui {
 
 std::span<const Redaction::Entry> Redaction::entries() {
   static constexpr std::array<Entry, 2> kTable{{
-      {"redact.clear", &Redaction::clear_marks},
-      {"redact.mark", &Redaction::mark},
+      {{"redact.clear", "Clear redaction marks", "eraser"}, &Redaction::clear_marks},
+      {{"redact.mark", "Redact text and images", "rectangle-horizontal"}, &Redaction::mark},
   }};
   return kTable;
 }
 
-std::span<const std::string_view> Redaction::not_built() {
-  static constexpr std::array<std::string_view, 6> kIds{
-      "redact.pages", "redact.search", "redact.properties", "redact.apply",
-      "redact.sanitize", "protect.remove_hidden"};
-  return kIds;
+std::span<const commands::Declaration> Redaction::not_built() {
+  static constexpr commands::Declaration kTable[] = {
+      {"redact.pages", "Redact pages…", "file-x"},
+      {"redact.search", "Find text and redact…", "file-search"},
+      {"redact.properties", "Redaction properties…", "settings-2"},
+      {"redact.apply", "Apply redactions…", "check"},
+      {"redact.sanitize", "Sanitize document…", "sparkles"},
+      {"protect.remove_hidden", "Remove hidden information…", "eye-off"},
+  };
+  return kTable;
 }
 
 bool Redaction::run(std::string_view id, canvas::DocView* view) {
@@ -81,7 +86,7 @@ void Redaction::not_built_yet(std::string_view operation) {
 
 void Redaction::register_commands(CommandRegistry& r) {
   add_family_commands(r, *this, entries());
-  for (std::string_view id : not_built()) r.not_built(id);
+  for (const commands::Declaration& command : not_built()) r.not_built(command.id);
 }
 
 }  // namespace folium_ui

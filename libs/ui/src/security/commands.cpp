@@ -2,7 +2,7 @@
 // Security tab of the document's properties.
 
 #include "folium/crypt/security_handler.hpp"
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/documents/passwords.hpp"
@@ -10,6 +10,7 @@
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialog_outcome.hpp"
 #include "folium/ui/command_registry.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/ui/dialogs/protect.hpp"
 
 namespace folium_ui {
@@ -30,26 +31,56 @@ bool withholds_permissions(const services::Documents& documents, const canvas::D
 
 }  // namespace
 
+namespace {
+
+// What the security commands act on.
+struct Context {
+  services::Documents& documents;
+  services::Dialogs& dialogs;
+  services::Notices& notices;
+  Passwords& passwords;
+  dialogs::DraftStore& drafts;
+};
+
+struct SecurityCommand : commands::Declaration {
+  void (*action)(Context& context, canvas::DocView* view);
+};
+
+constexpr SecurityCommand kSecurityCommands[] = {
+    {{"protect.password", "Protect using password…", "lock", "File"},
+     [](Context& c, canvas::DocView* v) {
+       if (withholds_permissions(c.documents, v))
+         return c.passwords.request_unlock("protect.password");
+       (void)c.drafts.fresh<protect::ProtectDraft>("Protect");
+       c.dialogs.open("Protect");
+     }},
+    {{"protect.remove", "Remove security", "lock-open", "File"},
+     [](Context& c, canvas::DocView* v) {
+       if (withholds_permissions(c.documents, v))
+         return c.passwords.request_unlock("protect.remove");
+       if (c.documents.apply(folium_engine::Edit{folium_engine::Edit::RemoveSecurity{}}))
+         c.notices.notify("Security will be removed when you save");
+     }},
+    {{"protect.unlock", "Enter permissions password…", "lock-open"},
+     [](Context& c, canvas::DocView*) { c.passwords.request_unlock(std::nullopt); }},
+    {{"protect.properties", "Security properties…", "shield-check", "File"},
+     [](Context& c, canvas::DocView*) {
+       c.dialogs.show(Dialog::on_page("Properties", "Security"));
+     }},
+};
+
+}  // namespace
+
 void register_security_commands(CommandRegistry& r, services::Services& services,
                                 Passwords& passwords, dialogs::DraftStore& drafts) {
-  services::Documents& documents = services.documents;
-  services::Dialogs& dialogs = services.dialogs;
-  r.add("protect.password", [&documents, &dialogs, &passwords, &drafts](canvas::DocView* v) {
-    if (withholds_permissions(documents, v)) return passwords.request_unlock("protect.password");
-    (void)drafts.fresh<protect::ProtectDraft>("Protect");
-    dialogs.open("Protect");
-  });
-  r.add("protect.remove",
-        [&documents, &passwords, &notices = services.notices](canvas::DocView* v) {
-          if (withholds_permissions(documents, v))
-            return passwords.request_unlock("protect.remove");
-          if (documents.apply(folium_engine::Edit{folium_engine::Edit::RemoveSecurity{}}))
-            notices.notify("Security will be removed when you save");
-        });
-  r.add("protect.unlock",
-        [&passwords](canvas::DocView*) { passwords.request_unlock(std::nullopt); });
-  r.add("protect.properties",
-        [&dialogs](canvas::DocView*) { dialogs.show(Dialog::on_page("Properties", "Security")); });
+  Context context{services.documents, services.dialogs, services.notices, passwords, drafts};
+  for (const SecurityCommand& command : kSecurityCommands)
+    r.add(command.id,
+          [context, action = command.action](canvas::DocView* v) mutable { action(context, v); });
+}
+
+void declare_security_commands(commands::Declarations& out) {
+  commands::declare(out, kSecurityCommands);
 }
 
 }  // namespace folium_ui

@@ -10,11 +10,13 @@ namespace folium_ui::sign_ui {
 
 std::span<const SignFamily::Entry> SignFamily::entries() {
   static constexpr Entry kEntries[] = {
-      {"sign.panel", &SignFamily::show_panel},
-      {"sign.digital", &SignFamily::choose_sign_tool},
-      {"sign.certify", &SignFamily::choose_certify_tool},
-      {"sign.certify_invisible", &SignFamily::certify_invisible},
-      {"sign.validate", &SignFamily::validate},
+      {{"sign.panel", "Signatures panel", "signature", "View"}, &SignFamily::show_panel},
+      {{"sign.digital", "Digitally sign", "signature"}, &SignFamily::choose_sign_tool},
+      {{"sign.certify", "Certify (visible signature)", "badge-check"},
+       &SignFamily::choose_certify_tool},
+      {{"sign.certify_invisible", "Certify (invisible signature)", "badge-check"},
+       &SignFamily::certify_invisible},
+      {{"sign.validate", "Validate all signatures", "badge-check"}, &SignFamily::validate},
   };
   return kEntries;
 }

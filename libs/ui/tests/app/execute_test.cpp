@@ -8,7 +8,7 @@
 
 #include "../documents/scripted_pickers.hpp"
 #include "folium/engine/catalog.hpp"
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
@@ -29,7 +29,6 @@
 
 namespace {
 
-using folium_engine::commands::COMMANDS;
 using folium_ui::FoliumApp;
 using Kind = folium_engine::commands::Enablement::Kind;
 
@@ -44,7 +43,7 @@ TEST(Execute, EveryIdReachesExactlyOneArm) {
   const auto app = FoliumApp::create();
   const folium_ui::CommandRegistry& registry = folium_ui::command_registry(*app);
   std::set<std::string_view> ids;
-  for (const auto& spec : COMMANDS) {
+  for (const auto& spec : folium_ui::commands::table()) {
     ids.insert(spec.id);
     EXPECT_NE(registry.has_action(spec.id), registry.is_not_built(spec.id)) << spec.id;
   }
@@ -58,7 +57,7 @@ TEST(CommandRegistry, TheFamiliesRegisterEveryTableIdOnce) {
   const folium_ui::CommandRegistry& registry = folium_ui::command_registry(*app);
   EXPECT_EQ(registry.duplicates(), std::vector<std::string>{});
   std::set<std::string_view> ids;
-  for (const auto& spec : COMMANDS) {
+  for (const auto& spec : folium_ui::commands::table()) {
     ids.insert(spec.id);
     EXPECT_TRUE(registry.has_action(spec.id) || registry.is_not_built(spec.id)) << spec.id;
   }
@@ -116,7 +115,7 @@ TEST(CommandRegistry, EveryQuickBarToolIsChosenByItsOwnAction) {
 
 TEST(Execute, OnTheHomeTabOnlyTheAlwaysCommandsRun) {
   std::size_t ran = 0;
-  for (const auto& spec : COMMANDS) {
+  for (const auto& spec : folium_ui::commands::table()) {
     auto app = FoliumApp::create();
     const bool result = app->execute(spec.id);
     if (spec.enablement.kind == Kind::Always) {
@@ -155,14 +154,15 @@ TEST(Execute, RefusalsOnADocumentTabNameTheirReason) {
       {Kind::Restricted, "This document has no restrictions to lift"},
   };
   for (const auto& [kind, message] : kinds) {
-    const auto spec = std::find_if(COMMANDS.begin(), COMMANDS.end(),
-                                   [&](const auto& s) { return s.enablement.kind == kind; });
-    ASSERT_NE(spec, COMMANDS.end());
+    const auto spec =
+        std::find_if(folium_ui::commands::table().begin(), folium_ui::commands::table().end(),
+                     [&](const auto& s) { return s.enablement.kind == kind; });
+    ASSERT_NE(spec, folium_ui::commands::table().end());
     auto app = with_document(1);
     EXPECT_FALSE(app->execute(spec->id)) << spec->id;
     EXPECT_EQ(app->notice.text, message) << spec->id;
   }
-  for (const auto& spec : COMMANDS) {
+  for (const auto& spec : folium_ui::commands::table()) {
     if (spec.enablement.kind != Kind::Mark) continue;
     auto app = with_document(1);
     EXPECT_FALSE(app->execute(spec.id));
@@ -364,7 +364,7 @@ TEST(RunCommand, IdsOutsideTheTableSayWhy) {
   for (const auto& group : folium_engine::catalog::TOOL_GROUPS)
     for (const auto& section : group.sections)
       for (const auto& tool : section.tools) {
-        if (folium_engine::commands::command(tool.command)) continue;
+        if (folium_ui::commands::command(tool.command)) continue;
         app->run_command(tool.command);
         using S = folium_engine::catalog::ToolStatus::Kind;
         if (tool.status.kind == S::Planned && !planned) {
@@ -388,9 +388,10 @@ TEST(RunCommand, IdsOutsideTheTableSayWhy) {
 
 TEST(RunCommand, ACatalogueToolOnTheHomeTabAsksForAFileThenRuns) {
   auto app = FoliumApp::create();
-  const auto spec = std::find_if(COMMANDS.begin(), COMMANDS.end(),
-                                 [](const auto& s) { return s.id == "view.layout.two_up"; });
-  ASSERT_NE(spec, COMMANDS.end());
+  const auto spec =
+      std::find_if(folium_ui::commands::table().begin(), folium_ui::commands::table().end(),
+                   [](const auto& s) { return s.id == "view.layout.two_up"; });
+  ASSERT_NE(spec, folium_ui::commands::table().end());
   folium_testing::TempDir dir;
   const auto bytes = folium_testing::blank_pdf_bytes(2);
   folium_testing::write_file(dir / "p.pdf", std::string(bytes.begin(), bytes.end()));

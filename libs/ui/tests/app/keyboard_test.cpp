@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "../documents/scripted_pickers.hpp"
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/forms/focus.hpp"
@@ -90,7 +90,7 @@ TEST(KeyNames, NamesResolveToTheWindowSystemsKeys) {
   };
   for (const auto& [name, key] : rows) EXPECT_EQ(loom_ui::gui::key_from_name(name), key) << name;
   // Every shortcut of the command table has a key.
-  for (const auto& spec : folium_engine::commands::COMMANDS)
+  for (const auto& spec : folium_ui::commands::table())
     if (spec.shortcut) {
       EXPECT_TRUE(loom_ui::gui::key_from_name(spec.shortcut->key)) << spec.id;
     }
@@ -498,7 +498,7 @@ TEST(ListedShortcuts, EachListedKeyDoesWhatItsRowSays) {
                                            "Delete selected pages (Organize)",
                                            "Select all pages (Organize)"};
   std::set<std::string> from_table;
-  for (const auto& spec : folium_engine::commands::COMMANDS)
+  for (const auto& spec : folium_ui::commands::table())
     if (spec.shortcut) from_table.insert(std::string(spec.label));
   for (const auto& [keys, action] : folium_ui::dialogs::shortcut_rows()) {
     SCOPED_TRACE(keys + " \u2014 " + action);

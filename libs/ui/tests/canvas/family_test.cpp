@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fake_services.hpp"
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/doc_view.hpp"
@@ -121,7 +121,7 @@ TEST(ViewFamily, EveryCommandIsOneTheTableRunsOnce) {
   view_commands.register_commands(registry);
   std::vector<std::string_view> ids;
   for (const ViewCommands::Entry& entry : ViewCommands::entries()) {
-    EXPECT_NE(folium_engine::commands::command(entry.id), nullptr) << entry.id;
+    EXPECT_NE(folium_ui::commands::command(entry.id), nullptr) << entry.id;
     EXPECT_TRUE(registry.has_action(entry.id)) << entry.id;
     EXPECT_EQ(std::count(ids.begin(), ids.end(), entry.id), 0) << entry.id;
     ids.push_back(entry.id);

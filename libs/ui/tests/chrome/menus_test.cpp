@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "folium/ui/app/family_entries.hpp"
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
@@ -27,8 +27,7 @@
 namespace folium_ui {
 namespace {
 
-using folium_engine::commands::COMMANDS;
-using folium_engine::commands::Shortcut;
+using folium_ui::commands::Shortcut;
 
 // A menu bar of one open menu: the menu's entries in a column under the bar; a click on
 // an entry closes it for the rest of the test.
@@ -88,7 +87,7 @@ TEST(Menus, HomeTabEnablesOnlyAlwaysEntries) {
     MenuBar bar;
     bar.draw(*app, menu);
     std::size_t i = 0;
-    for (const auto& spec : COMMANDS) {
+    for (const auto& spec : folium_ui::commands::table()) {
       if (!spec.menu || *spec.menu != menu) continue;
       const auto items = bar.items();
       ASSERT_LT(i, items.size());
@@ -136,7 +135,7 @@ TEST(Menus, UndoNamesTheEditAndCombineHistoriesDecideInFront) {
                              {"file.revert", true},
                              {"edit.redo", false},
                              {"file.save", false}})
-    EXPECT_EQ(commands::can_run(*combine, *folium_engine::commands::command(id)), enabled) << id;
+    EXPECT_EQ(commands::can_run(*combine, *folium_ui::commands::command(id)), enabled) << id;
   MenuBar edit;
   edit.draw(*combine, "Edit");
   EXPECT_FALSE(edit.item("Undo")->flags.disabled);
@@ -168,7 +167,7 @@ TEST(Menus, CoverPageNeedsTwoPagesSideBySide) {
   auto app = FoliumApp::create();
   ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
                                                  folium_testing::blank_pdf_bytes(2), true));
-  const auto& cover = *folium_engine::commands::command("view.layout.cover");
+  const auto& cover = *folium_ui::commands::command("view.layout.cover");
   app->tabs[0]->view.layout = canvas::PageLayout::Single;
   EXPECT_FALSE(commands::can_run(*app, cover));
   EXPECT_FALSE(app->execute("view.layout.cover"));
@@ -268,7 +267,7 @@ TEST(Menus, ChoosingAnOpenRecentFileSwitchesTabsAndAnotherCaseOpens) {
 TEST(Menus, SeventeenEntriesShowShortcuts) {
   auto app = FoliumApp::create();
   std::vector<std::string> with;
-  for (const auto& spec : COMMANDS)
+  for (const auto& spec : folium_ui::commands::table())
     if (spec.menu && spec.shortcut) with.emplace_back(spec.id);
   EXPECT_EQ(with, (std::vector<std::string>{
                       "file.open", "file.save", "file.save_as", "file.close", "file.close_all",
@@ -276,9 +275,9 @@ TEST(Menus, SeventeenEntriesShowShortcuts) {
                       "edit.advanced_search", "view.palette", "view.full_screen", "view.read_mode",
                       "view.focus_page_input", "app.preferences", "bookmark.add"}));
   testing::Harness h;
-  EXPECT_EQ(commands::shortcut_label(h.ctx(),
-                                     *folium_engine::commands::command("view.read_mode")->shortcut),
-            "Ctrl+H");
+  EXPECT_EQ(
+      commands::shortcut_label(h.ctx(), *folium_ui::commands::command("view.read_mode")->shortcut),
+      "Ctrl+H");
 }
 
 TEST(Labels, ShortcutTexts) {

@@ -5,7 +5,7 @@
 
 #include "folium/ui/app/family_entries.hpp"
 #include "folium/engine/catalog.hpp"
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
@@ -20,8 +20,6 @@
 
 namespace folium_ui {
 namespace {
-
-using folium_engine::commands::COMMANDS;
 
 constexpr loom_ui::gui::Key kEscape = loom_ui::gui::Key::Escape, kDown = loom_ui::gui::Key::Down, kUp = loom_ui::gui::Key::Up;
 
@@ -68,7 +66,7 @@ TEST(PaletteCandidates, EmptyQueryShowsTheFirstTwelveEnabledCommands) {
   auto app = FoliumApp::create();
   const auto rows = palette::candidates(*app, "");
   std::vector<std::string> want;
-  for (const auto& spec : COMMANDS)
+  for (const auto& spec : folium_ui::commands::table())
     if (spec.enablement.kind == folium_engine::commands::Enablement::Kind::Always &&
         want.size() < 12)
       want.emplace_back(spec.id);

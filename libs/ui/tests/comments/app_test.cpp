@@ -233,7 +233,7 @@ TEST(CommentApp, ARightClickOpensThePageMenuWhoseEntriesAct) {
 #include <string>
 #include <vector>
 
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/session.hpp"
@@ -301,7 +301,7 @@ TEST(CommentFamily, DeclaredCommandsAreTableIdsWithActions) {
   EXPECT_EQ(registry.size(), CommentCommands::entries().size());
   EXPECT_EQ(registry.duplicates(), std::vector<std::string>{});
   for (const auto& entry : CommentCommands::entries()) {
-    EXPECT_NE(folium_engine::commands::command(entry.id), nullptr) << entry.id;
+    EXPECT_NE(folium_ui::commands::command(entry.id), nullptr) << entry.id;
     EXPECT_TRUE(registry.has_action(entry.id)) << entry.id;
   }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fake_services.hpp"
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/content/family.hpp"
 #include "folium/ui/dialog_drafts.hpp"
@@ -65,7 +65,7 @@ TEST(ContentFamily, CommandsRunOnFakeServicesAlone) {
   folium_ui::CommandRegistry registry;
   content.register_commands(registry, drafts);
   for (const auto& entry : ContentTools::entries()) {
-    EXPECT_NE(folium_engine::commands::command(entry.id), nullptr) << entry.id;
+    EXPECT_NE(folium_ui::commands::command(entry.id), nullptr) << entry.id;
     EXPECT_TRUE(registry.has_action(entry.id)) << entry.id;
   }
 }

@@ -7,10 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
 
 #include "folium/ui/app/family_entries.hpp"
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
@@ -147,7 +148,7 @@ TEST(ControlHost, CommandsRunOnlyWhenEnabledAndTheListSaysWhich) {
   EXPECT_EQ(list.back()["label"], "Arrange Panel");
   EXPECT_EQ(list.back()["enabled"], true);
   for (std::size_t i = 0; i < folium_engine::commands::kCommandCount; ++i) {
-    const auto& spec = folium_engine::commands::COMMANDS[i];
+    const auto& spec = folium_ui::commands::table()[i];
     EXPECT_EQ(list[i]["id"], std::string(spec.id));
     EXPECT_EQ(member_names(list[i]),
               (std::set<std::string>{"enabled", "id", "label", "menu", "shortcut"}));
@@ -162,6 +163,38 @@ TEST(ControlHost, CommandsRunOnlyWhenEnabledAndTheListSaysWhich) {
   ASSERT_NE(save_as, list.end());
   EXPECT_EQ((*save_as)["shortcut"], "Ctrl+Shift+S");
   EXPECT_EQ((*save_as)["menu"], "File");
+}
+
+// Every tool of the quick bar runs from the control channel's command call as from its
+// button, and the palette offers it, enabled, under its command.
+TEST(ControlHost, EveryQuickBarToolRunsByItsCommand) {
+  using folium_ui::canvas::CommentTool;
+  using folium_ui::canvas::FillTool;
+  using folium_ui::canvas::QuickTool;
+  HostRig rig;
+  ASSERT_TRUE(rig.host.open(rig.pdf("a.pdf")));
+  std::vector<std::pair<std::string_view, QuickTool>> tools;
+  for (auto t = std::uint8_t{0}; t <= static_cast<std::uint8_t>(CommentTool::Eraser); ++t) {
+    const auto tool = static_cast<CommentTool>(t);
+    tools.emplace_back(folium_ui::canvas::tool_info(tool).command, QuickTool::of(tool));
+  }
+  for (auto t = std::uint8_t{0}; t <= static_cast<std::uint8_t>(FillTool::Initials); ++t) {
+    const auto tool = static_cast<FillTool>(t);
+    tools.emplace_back(folium_ui::canvas::tool_info(tool).command, QuickTool::of(tool));
+  }
+  const auto offered = palette::candidates(*rig.app, "", SIZE_MAX);
+  for (const auto& [id, tool] : tools) {
+    SCOPED_TRACE(id);
+    rig.app->notice.text.reset();
+    EXPECT_EQ(rig.host.command(id), Reply(json{{"ran", std::string(id)}}));
+    EXPECT_EQ(tools_of(*rig.app).quick_tool, tool);
+    EXPECT_EQ(rig.app->notice.text, std::nullopt);
+    const auto hit = std::find_if(offered.begin(), offered.end(), [&](const auto& candidate) {
+      return candidate.first.command == id;
+    });
+    ASSERT_NE(hit, offered.end());
+    EXPECT_TRUE(hit->first.enabled);
+  }
 }
 
 TEST(ControlState, HomeOnlyHasEveryMemberAndTheCombineWorkspace) {

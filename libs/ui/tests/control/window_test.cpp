@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/control/channel.hpp"
 #include "folium/ui/control/dispatch.hpp"
@@ -58,7 +58,7 @@ struct ChannelOnlyWindow final : Window {
   bool has_unsaved_work(std::size_t tab) const override { return unsaved.at(tab); }
   void ask_before_closing_window() override { asked_before_closing = true; }
   void close_window() override { closed = true; }
-  bool can_run(const folium_engine::commands::CommandSpec&) const override { return enabled; }
+  bool can_run(const folium_ui::commands::CommandSpec&) const override { return enabled; }
   void execute(std::string_view id) override { ran.emplace_back(id); }
   std::expected<json, std::string> dock(bool reset, const json&) override {
     return json{{"reset", reset}};
@@ -134,7 +134,7 @@ TEST(ControlWindow, QuitAndCommandsReachTheWindow) {
   EXPECT_TRUE(host.quit(h.ctx()));
   EXPECT_TRUE(window.closed);
 
-  const std::string id(folium_engine::commands::COMMANDS.front().id);
+  const std::string id(folium_ui::commands::table().front().id);
   ASSERT_TRUE(host.command(id));
   EXPECT_EQ(window.ran, std::vector<std::string>{id});
   window.enabled = false;

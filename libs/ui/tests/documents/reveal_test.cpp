@@ -8,6 +8,7 @@
 
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/family_entries.hpp"
 #include "folium/ui/documents/revealer.hpp"
 #include <mutex>
 #include "folium/engine/jobs.hpp"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fake_services.hpp"
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/fill_sign/family.hpp"
 #include "folium/ui/i18n/languages.hpp"
@@ -198,7 +198,7 @@ TEST(FillSignFamily, DeclaredCommandsAreTableIdsWithActions) {
   folium_ui::CommandRegistry registry;
   f.family.register_commands(registry);
   for (const fsg::FillSign::Entry& entry : fsg::FillSign::entries()) {
-    EXPECT_NE(folium_engine::commands::command(entry.id), nullptr) << entry.id;
+    EXPECT_NE(folium_ui::commands::command(entry.id), nullptr) << entry.id;
     EXPECT_TRUE(registry.has_action(entry.id)) << entry.id;
   }
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fake_services.hpp"
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/forms/family.hpp"
 #include "folium/ui/forms/focus.hpp"
@@ -137,7 +137,7 @@ TEST(FormsFamily, DeclaredCommandsAreTableIdsWithActions) {
   folium_ui::CommandRegistry registry;
   forms.register_commands(registry);
   for (const Forms::Entry& entry : Forms::entries()) {
-    EXPECT_NE(folium_engine::commands::command(entry.id), nullptr) << entry.id;
+    EXPECT_NE(folium_ui::commands::command(entry.id), nullptr) << entry.id;
     EXPECT_TRUE(registry.has_action(entry.id)) << entry.id;
   }
 }

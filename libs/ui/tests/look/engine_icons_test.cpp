@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "folium/engine/catalog.hpp"
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/ui/look/icons.hpp"
 
 namespace {
@@ -21,7 +21,7 @@ std::set<std::string_view> builtin_names() {
 TEST(EngineIcons, EveryCommandIconIsBuiltIn) {
   const auto names = builtin_names();
   ASSERT_EQ(names.size(), 186u);
-  for (const auto& c : folium_engine::commands::COMMANDS)
+  for (const auto& c : folium_ui::commands::table())
     EXPECT_TRUE(names.contains(c.icon)) << c.id << " names icon " << c.icon;
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fake_services.hpp"
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/measure/family.hpp"
 
@@ -77,7 +77,7 @@ TEST(MeasureFamily, DeclaredCommandsAreTableIdsWithActions) {
   measuring.register_commands(registry);
   ASSERT_EQ(Measuring::entries().size(), 7u);
   for (const auto& entry : Measuring::entries()) {
-    EXPECT_NE(folium_engine::commands::command(entry.id), nullptr) << entry.id;
+    EXPECT_NE(folium_ui::commands::command(entry.id), nullptr) << entry.id;
     EXPECT_TRUE(registry.has_action(entry.id)) << entry.id;
   }
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fake_services.hpp"
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/ocr/recognition.hpp"
 
@@ -55,7 +55,7 @@ TEST(TextRecognitionFamily, CommandsRunOnFakeServicesAlone) {
   folium_ui::CommandRegistry registry;
   ocr.register_commands(registry);
   for (const auto& entry : TextRecognition::entries()) {
-    EXPECT_NE(folium_engine::commands::command(entry.id), nullptr) << entry.id;
+    EXPECT_NE(folium_ui::commands::command(entry.id), nullptr) << entry.id;
     EXPECT_TRUE(registry.has_action(entry.id)) << entry.id;
   }
   EXPECT_TRUE(registry.is_not_built("ocr.enhance_camera"));

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "fake_services.hpp"
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/command_registry.hpp"
@@ -113,11 +113,12 @@ TEST(PagesFamily, EveryDeclaredCommandIsOneTheTableRuns) {
   folium_ui::CommandRegistry registry;
   pages.register_commands(registry);
   for (const PageCommands::Entry& entry : PageCommands::entries()) {
-    EXPECT_NE(folium_engine::commands::command(entry.id), nullptr) << entry.id;
+    EXPECT_NE(folium_ui::commands::command(entry.id), nullptr) << entry.id;
     EXPECT_TRUE(registry.has_action(entry.id)) << entry.id;
   }
-  for (std::string_view id : PageCommands::not_built()) {
-    EXPECT_NE(folium_engine::commands::command(id), nullptr) << id;
+  for (const folium_ui::commands::Declaration& command : PageCommands::not_built()) {
+    const std::string_view id = command.id;
+    EXPECT_NE(folium_ui::commands::command(id), nullptr) << id;
     EXPECT_TRUE(registry.is_not_built(id)) << id;
   }
 }

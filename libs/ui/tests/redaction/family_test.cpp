@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fake_services.hpp"
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/redaction/family.hpp"
@@ -106,11 +106,12 @@ TEST(RedactionFamily, DeclaredCommandsAreTableIdsWithActions) {
   for (const auto& entry : Redaction::entries()) ids.push_back(entry.id);
   ASSERT_EQ(ids.size(), 2u);
   for (std::string_view id : ids) {
-    EXPECT_NE(folium_engine::commands::command(id), nullptr) << id;
+    EXPECT_NE(folium_ui::commands::command(id), nullptr) << id;
     EXPECT_TRUE(registry.has_action(id)) << id;
   }
-  for (std::string_view id : Redaction::not_built()) {
-    EXPECT_NE(folium_engine::commands::command(id), nullptr) << id;
+  for (const folium_ui::commands::Declaration& command : Redaction::not_built()) {
+    const std::string_view id = command.id;
+    EXPECT_NE(folium_ui::commands::command(id), nullptr) << id;
     EXPECT_TRUE(registry.is_not_built(id)) << id;
   }
 }

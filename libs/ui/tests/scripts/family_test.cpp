@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fake_services.hpp"
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 
@@ -41,7 +41,7 @@ TEST(ScriptFamily, CommandsOpenTheScriptDialogs) {
   folium_ui::CommandRegistry registry;
   scripts.register_commands(registry);
   for (const auto& entry : ScriptConsole::entries()) {
-    EXPECT_NE(folium_engine::commands::command(entry.id), nullptr) << entry.id;
+    EXPECT_NE(folium_ui::commands::command(entry.id), nullptr) << entry.id;
     EXPECT_TRUE(registry.has_action(entry.id)) << entry.id;
   }
 }

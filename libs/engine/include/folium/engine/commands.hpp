@@ -1,9 +1,9 @@
 #pragma once
-// The command table: every user command with its menu, id, English label, icon, keyboard
-// shortcut and the rule that decides whether it can run for the active document. Menus,
-// the command palette, tooltips, shortcut handling, the shortcuts help and the control
-// channel's command list are all built from this one table; running a command by its id
-// belongs to the user interface.
+// What the session decides of the user commands: the rule that says whether each can run
+// for the active document, and the order the commands are listed in (the menus, the
+// palette, the shortcuts list and the control channel's list follow it). Each command's
+// label, icon, menu, shortcut and action are declared by the screens' family it belongs
+// to, beside the action; running a command by its id belongs to the user interface.
 
 #include <array>
 #include <cstddef>
@@ -26,22 +26,6 @@ enum class MarkKind : std::uint8_t;
 }  // namespace folium_edit
 
 namespace folium_engine::commands {
-
-// A keyboard shortcut: the key's name (a capital letter, a digit or ","), the platform's
-// command modifier (Ctrl here), Shift, and the Control key as such.
-struct Shortcut {
-  std::string_view key;
-  bool command = false;
-  bool shift = false;
-  bool control = false;
-
-  // The shortcut's text: "Ctrl+Shift+S" (Ctrl once even with both command and control),
-  // or with `mac` the symbol form "⇧⌘S" (⌃ for control, ⇧ shift, ⌘ command).
-  std::string label(bool mac) const;
-  // The number of modifiers set; shortcuts with more are matched first.
-  int modifier_count() const { return int{command} + int{shift} + int{control}; }
-  bool operator==(const Shortcut&) const = default;
-};
 
 // The rule of `is_enabled`. Each kind has a stored value (3 to 19, 13 unused); `Mark`
 // is stored as its mark kind (0 to 2).
@@ -81,25 +65,20 @@ struct Enablement {
   }
 };
 
-// One entry of the table.
-struct CommandSpec {
-  std::optional<std::string_view>
-      menu;                // "File", "Edit", "View", "Pages", "Help"; none for palette-only
-  std::string_view id;     // dotted lower case, unique
-  std::string_view label;  // English; "…" (U+2026) ends labels of commands that open a dialog
-  std::string_view icon;   // an icon-set name
-  std::optional<Shortcut> shortcut;
+// A command's id and the rule of `is_enabled` for it.
+struct CommandRule {
+  std::string_view id;  // dotted lower case, unique
   Enablement enablement;
-  bool while_typing = true;  // the shortcut also works while a text field has the focus
 };
 
 inline constexpr std::size_t kCommandCount = 186;
 
-// The 186 commands in table order; menus list their entries in this order.
-extern const std::array<CommandSpec, kCommandCount> COMMANDS;
+// The 186 commands' rules in the order they are listed; menus list their entries in this
+// order.
+extern const std::array<CommandRule, kCommandCount> COMMAND_RULES;
 
-// The entry whose id is exactly `id` (byte for byte: no trimming, case-sensitive).
-const CommandSpec* command(std::string_view id);
+// The rule whose id is exactly `id` (byte for byte: no trimming, case-sensitive).
+const CommandRule* rule(std::string_view id);
 
 // What the enablement rules read of the active document. The session fills it from the
 // document; tests fill it directly. Pointers and spans borrow from the document.
@@ -126,28 +105,29 @@ inline constexpr std::uint32_t kPermissionAssemble = 0x400;
 // The eight permission bits a restricted document may withhold.
 inline constexpr std::uint32_t kPermissionMask = 0xF3C;
 
-// Whether `spec` can run; `active` is null when there is no active document. Allocates
-// nothing.
-bool is_enabled(const CommandSpec& spec, const DocumentFacts* active);
+// Whether a command with `rule` can run; `active` is null when there is no active
+// document. Allocates nothing.
+bool is_enabled(const Enablement& rule, const DocumentFacts* active);
+inline bool is_enabled(const CommandRule& rule, const DocumentFacts* active) {
+  return is_enabled(rule.enablement, active);
+}
 
-// The label to show now: "Undo {}" / "Redo {}" with the newest step's text for edit.undo
-// and edit.redo when there is one, else the table label.
-std::string current_label(const CommandSpec& spec, const DocumentFacts* active);
+// The label to show now for the command `id` whose own label is `label`: "Undo {}" /
+// "Redo {}" with the newest step's text for edit.undo and edit.redo when there is one,
+// else `label`.
+std::string current_label(std::string_view id, std::string_view label,
+                          const DocumentFacts* active);
 
 // The same rules for the session's document `active` (none, or an id no document has,
 // means no active document). Reads the document's editor, security handler, fields,
 // comments, page marks and undo and redo stacks; allocates nothing except for the
 // Encrypted kind, whose security summary is built and dropped.
-bool is_enabled(const CommandSpec& spec, const Session& session, std::optional<DocId> active);
-std::string current_label(const CommandSpec& spec, const Session& session,
+bool is_enabled(const Enablement& rule, const Session& session, std::optional<DocId> active);
+inline bool is_enabled(const CommandRule& rule, const Session& session,
+                       std::optional<DocId> active) {
+  return is_enabled(rule.enablement, session, active);
+}
+std::string current_label(std::string_view id, std::string_view label, const Session& session,
                           std::optional<DocId> active);
-
-// The entry whose shortcut matches a key pressed with Ctrl (the command modifier, which
-// also stands for the Control key here) and Shift as given. An entry without Shift also
-// matches with Shift held, so entries with more modifiers are tried first (Ctrl+Shift+Z
-// before Ctrl+Z); while a text field has the focus, entries that are not `while_typing`
-// are skipped so the text field gets those keys.
-const CommandSpec* match_shortcut(std::string_view key, bool ctrl, bool shift,
-                                  bool text_field_focused);
 
 }  // namespace folium_engine::commands

@@ -1,9 +1,10 @@
 #pragma once
-// The actions of the command table's ids, registered by the family each belongs to: an
-// id either has an action or is marked as not built yet (it reaches the one stand-in
-// that says so). Each application makes its own registry once its families exist: a
-// family adds its ids by its own `register_commands`, its actions bound to the family
-// itself, and the composition root calls each family's once (app/app.cpp).
+// The actions of the command table's ids, registered by the family each belongs to beside
+// the command's declaration (command_table.hpp): an id either has an action or is marked
+// as not built yet (it reaches the one stand-in that says so). Each application makes its
+// own registry once its families exist: a family adds its ids by its own
+// `register_commands`, its actions bound to the family itself, and the composition root
+// calls each family's once (app/app.cpp).
 
 #include <cstddef>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "folium/ui/command_table.hpp"
 #include "folium/ui/forward.hpp"
 
 namespace folium_ui {
@@ -103,5 +105,10 @@ void register_a11y_commands(CommandRegistry& registry, services::Services& servi
 // permissions, and starts the protect dialog's draft afresh in `drafts`.
 void register_security_commands(CommandRegistry& registry, services::Services& services,
                                 Passwords& passwords, dialogs::DraftStore& drafts);
+// Their declarations, for the command table.
+void declare_compare_commands(commands::Declarations& out);
+void declare_optimize_commands(commands::Declarations& out);
+void declare_a11y_commands(commands::Declarations& out);
+void declare_security_commands(commands::Declarations& out);
 
 }  // namespace folium_ui

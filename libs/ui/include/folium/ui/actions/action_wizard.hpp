@@ -18,6 +18,7 @@
 #include "folium/ui/actions/actions_ui.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/forward.hpp"
+#include "folium/ui/command_table.hpp"
 
 namespace folium_ui {
 
@@ -28,8 +29,7 @@ class ActionWizard : services::Held {
   ActionWizard(const ActionWizard&) = delete;
   ActionWizard& operator=(const ActionWizard&) = delete;
 
-  struct Entry {
-    std::string_view id;
+  struct Entry : commands::Declaration {
     void (ActionWizard::*action)();
   };
   // The family's commands, in the table's order.

@@ -43,7 +43,7 @@ class ControlWindow final : public control::Window {
   bool has_unsaved_work(std::size_t tab) const override;
   void ask_before_closing_window() override;
   void close_window() override;
-  bool can_run(const folium_engine::commands::CommandSpec& spec) const override;
+  bool can_run(const folium_ui::commands::CommandSpec& spec) const override;
   void execute(std::string_view id) override;
   std::expected<nlohmann::json, std::string> dock(bool reset,
                                                   const nlohmann::json& params) override;

@@ -142,7 +142,7 @@ namespace folium_ui::commands {
 // document; otherwise the active document decides, and the two-page kind also needs
 // its view to show two pages side by side. The application's chrome (chrome/family.hpp)
 // decides; the composition root defines this for its callers.
-bool can_run(const FoliumApp& app, const folium_engine::commands::CommandSpec& spec);
+bool can_run(const FoliumApp& app, const folium_ui::commands::CommandSpec& spec);
 
 // Draws the entries of the command table whose menu group is exactly `menu`, in table
 // order: the current translated label, the shortcut text, greyed while `can_run` says
@@ -327,5 +327,7 @@ const CommandRegistry& command_registry(const FoliumApp& app);
 // The application's own commands (app/commands.cpp): undo and redo, full screen, read
 // mode, the theme and the application's dialogs.
 void register_app_commands(CommandRegistry& registry, FoliumApp& app);
+// Their declarations, for the command table.
+void declare_app_commands(commands::Declarations& out);
 
 }  // namespace folium_ui

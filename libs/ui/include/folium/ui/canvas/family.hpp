@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "folium/ui/app/services.hpp"
+#include "folium/ui/command_table.hpp"
 
 namespace folium_ui {
 
@@ -20,8 +21,7 @@ class ViewCommands {
   ViewCommands(const ViewCommands&) = delete;
   ViewCommands& operator=(const ViewCommands&) = delete;
 
-  struct Entry {
-    std::string_view id;
+  struct Entry : commands::Declaration {
     void (ViewCommands::*action)(std::string_view id, canvas::DocView* view);
   };
   // The family's commands, in the order they are registered.

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/chrome/palette.hpp"
@@ -100,8 +100,7 @@ class Chrome : services::Held {
   Chrome(const Chrome&) = delete;
   Chrome& operator=(const Chrome&) = delete;
 
-  struct Entry {
-    std::string_view id;
+  struct Entry : commands::Declaration {
     void (Chrome::*action)();
   };
   // The family's commands, in the table's order.
@@ -136,7 +135,7 @@ class Chrome : services::Held {
   void registry_menu(commands::MenuArea& area, std::string_view menu);
   // Whether an entry of the command table can run now (the menus, the palette and the
   // execution ask the same).
-  bool can_run(const folium_engine::commands::CommandSpec& spec) const;
+  bool can_run(const folium_ui::commands::CommandSpec& spec) const;
 
   // What the drawing reaches.
   services::Documents& documents() const { return documents_; }

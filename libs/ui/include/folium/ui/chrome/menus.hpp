@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/ui/forward.hpp"
 #include "loom/ui/gui/context.hpp"
 

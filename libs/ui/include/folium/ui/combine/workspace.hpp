@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "folium/ui/combine/model.hpp"
 #include "folium/ui/combine/thumbs.hpp"
 #include "folium/ui/forward.hpp"
+#include "folium/ui/command_table.hpp"
 
 namespace folium_ui {
 
@@ -29,6 +31,11 @@ class CombineWorkspace : services::Held {
   CombineWorkspace(const CombineWorkspace&) = delete;
   CombineWorkspace& operator=(const CombineWorkspace&) = delete;
 
+  struct Entry : commands::Declaration {
+    void (CombineWorkspace::*action)();
+  };
+  // The workspace's command.
+  static std::span<const Entry> entries();
   // Adds the workspace's command to `registry`, and its settings, kept in its fields below.
   void register_commands(CommandRegistry& registry);
   void register_settings(settings::Registry& registry);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "folium/ui/app/services.hpp"
+#include "folium/ui/command_table.hpp"
 
 namespace folium_ui {
 
@@ -25,8 +26,7 @@ class CommentCommands : services::Held {
   // false for an id this family has no action for.
   bool run(std::string_view id, canvas::DocView* view);
 
-  struct Entry {
-    std::string_view id;
+  struct Entry : commands::Declaration {
     void (CommentCommands::*action)(canvas::DocView* view);
   };
   // The family's commands with an action, in the table's order.

@@ -16,6 +16,7 @@
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/content/content_ui.hpp"
 #include "folium/ui/look/theme.hpp"
+#include "folium/ui/command_table.hpp"
 
 namespace folium_ui::panels {
 struct Column;
@@ -37,8 +38,7 @@ class ContentTools : services::Held {
   // Runs the family's command `id` with the active tab's view (none on the home tab);
   // false for an id this family has no action for.
   bool run(std::string_view id, canvas::DocView* view);
-  struct Entry {
-    std::string_view id;
+  struct Entry : commands::Declaration {
     void (ContentTools::*action)(canvas::DocView* view);
   };
   // The family's commands with an action of its own, in the table's order.
@@ -46,6 +46,8 @@ class ContentTools : services::Held {
   // Adds the family's commands to `registry`, each run on this object; the marks' dialogs
   // keep their drafts in `drafts`.
   void register_commands(CommandRegistry& registry, dialogs::DraftStore& drafts);
+  // Every command of the family: those above, the marks' dialogs and those not built yet.
+  static void declare_commands(commands::Declarations& out);
 
   // Where a picked picture goes: its file name (invalid sequences replaced) and bytes.
   using UsePicture = std::function<void(std::string name, folium_cos::bytes::Buffer bytes)>;

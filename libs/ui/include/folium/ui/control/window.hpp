@@ -17,16 +17,13 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/ui/app/services.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/ui/raster_memory.hpp"
 #include "loom/ui/gui/types.hpp"
 
 namespace folium_engine {
 class Session;
 }  // namespace folium_engine
-
-namespace folium_engine::commands {
-struct CommandSpec;
-}  // namespace folium_engine::commands
 
 namespace folium_ui::control {
 
@@ -149,7 +146,7 @@ class Window {
   // Closes the window at once: the recovery copies end and nothing asks again.
   virtual void close_window() = 0;
   // Whether the command may run now, and running it as its menu entry does.
-  virtual bool can_run(const folium_engine::commands::CommandSpec& spec) const = 0;
+  virtual bool can_run(const folium_ui::commands::CommandSpec& spec) const = 0;
   virtual void execute(std::string_view id) = 0;
   // The dock command on the workspace (reset first when `reset`).
   virtual std::expected<nlohmann::json, std::string> dock(bool reset,

@@ -33,6 +33,7 @@
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/passwords.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
+#include "folium/ui/command_table.hpp"
 
 namespace folium_ui {
 
@@ -212,8 +213,7 @@ class DocumentFiles {
   DocumentFiles(const DocumentFiles&) = delete;
   DocumentFiles& operator=(const DocumentFiles&) = delete;
 
-  struct Entry {
-    std::string_view id;
+  struct Entry : commands::Declaration {
     void (DocumentFiles::*action)();
   };
   // The family's commands, in the table's order.

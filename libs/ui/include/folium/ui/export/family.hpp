@@ -14,6 +14,7 @@
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/export/export_ui.hpp"
 #include "folium/ui/forward.hpp"
+#include "folium/ui/command_table.hpp"
 
 namespace folium_ui {
 
@@ -24,8 +25,7 @@ class ExportFamily : services::Held {
   ExportFamily(const ExportFamily&) = delete;
   ExportFamily& operator=(const ExportFamily&) = delete;
 
-  struct Entry {
-    std::string_view id;
+  struct Entry : commands::Declaration {
     void (ExportFamily::*action)();
   };
   // The family's commands, in the table's order.

@@ -18,6 +18,7 @@
 #include "folium/ui/fill_sign/fill_sign.hpp"
 #include "folium/ui/fill_sign/tool.hpp"
 #include "folium/ui/forward.hpp"
+#include "folium/ui/command_table.hpp"
 
 namespace folium_ui::fill_sign {
 
@@ -31,8 +32,7 @@ class FillSign : services::Held {
   FillSign(const FillSign&) = delete;
   FillSign& operator=(const FillSign&) = delete;
 
-  struct Entry {
-    std::string_view id;
+  struct Entry : commands::Declaration {
     void (FillSign::*action)(std::string_view id, canvas::DocView* view);
   };
   // The family's commands, in the table's order.

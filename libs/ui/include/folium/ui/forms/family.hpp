@@ -17,6 +17,7 @@
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/forms/focus.hpp"
 #include "folium/ui/forms/prepare.hpp"
+#include "folium/ui/command_table.hpp"
 
 namespace folium_ui {
 
@@ -32,8 +33,7 @@ class Forms : services::Held {
   // false for an id this family has no action for.
   bool run(std::string_view id, canvas::DocView* view);
 
-  struct Entry {
-    std::string_view id;
+  struct Entry : commands::Declaration {
     void (Forms::*action)(std::string_view id, canvas::DocView* view);
   };
   // The family's commands with an action, in the table's order.

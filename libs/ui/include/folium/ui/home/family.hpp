@@ -13,6 +13,7 @@
 
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/forward.hpp"
+#include "folium/ui/command_table.hpp"
 
 namespace folium_ui {
 
@@ -29,8 +30,7 @@ class HomeScreen : services::Held {
   HomeScreen(const HomeScreen&) = delete;
   HomeScreen& operator=(const HomeScreen&) = delete;
 
-  struct Entry {
-    std::string_view id;
+  struct Entry : commands::Declaration {
     void (HomeScreen::*action)();
   };
   // The family's commands, in the table's order.

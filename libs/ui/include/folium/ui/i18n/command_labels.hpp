@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "folium/engine/commands.hpp"
+#include "folium/ui/command_table.hpp"
 #include "folium/ui/forward.hpp"
 
 namespace folium_ui::commands {
@@ -15,7 +15,7 @@ namespace folium_ui::commands {
 // key, joined with "+", each name through the catalogue's "key" context. The desktop
 // this runs on is never macOS, so the symbol form is not used here.
 std::string shortcut_label(loom_ui::gui::Context& ctx,
-                           const folium_engine::commands::Shortcut& shortcut);
+                           const folium_ui::commands::Shortcut& shortcut);
 
 // `templ` (already translated) with every "{key}" replaced by the shortcut text of the
 // command `id`, or by nothing when the table has no such id or it has no shortcut.

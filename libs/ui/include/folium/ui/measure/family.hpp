@@ -10,6 +10,7 @@
 
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/measure/measure_ui.hpp"
+#include "folium/ui/command_table.hpp"
 
 namespace folium_ui {
 
@@ -24,8 +25,7 @@ class Measuring : services::Held {
   // false for an id this family has no action for.
   bool run(std::string_view id, canvas::DocView* view);
 
-  struct Entry {
-    std::string_view id;
+  struct Entry : commands::Declaration {
     void (Measuring::*action)(canvas::DocView* view);
   };
   // The family's commands with an action, in the table's order.

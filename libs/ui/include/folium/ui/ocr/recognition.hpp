@@ -19,6 +19,7 @@
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/forward.hpp"
 #include "folium/ui/ocr/ocr_ui.hpp"
+#include "folium/ui/command_table.hpp"
 
 namespace folium_ui {
 
@@ -51,12 +52,13 @@ class TextRecognition : services::Held {
   // Runs the family's command `id` with the active tab's view (none on the home tab);
   // false for an id this family has no action for.
   bool run(std::string_view id, canvas::DocView* view);
-  struct Entry {
-    std::string_view id;
+  struct Entry : commands::Declaration {
     void (TextRecognition::*action)(canvas::DocView* view);
   };
   // The family's commands with an action, in the table's order.
   static std::span<const Entry> entries();
+  // The family's commands that are not built yet.
+  static std::span<const commands::Declaration> not_built();
   // Adds the family's commands to `registry`, each run on this object.
   void register_commands(CommandRegistry& registry);
 

@@ -22,6 +22,7 @@
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/pages/organize.hpp"
 #include "folium/ui/pages/page_selection.hpp"
+#include "folium/ui/command_table.hpp"
 
 namespace folium_ui {
 
@@ -38,8 +39,7 @@ class PageCommands : services::Held {
   PageCommands(const PageCommands&) = delete;
   PageCommands& operator=(const PageCommands&) = delete;
 
-  struct Entry {
-    std::string_view id;
+  struct Entry : commands::Declaration {
     void (PageCommands::*action)(canvas::DocView* view);
   };
   // The family's commands with an action, in the table's order.
@@ -47,7 +47,7 @@ class PageCommands : services::Held {
   // Adds the family's commands to `registry`, each run on this object.
   void register_commands(CommandRegistry& registry);
   // The family's commands that are not built yet.
-  static std::span<const std::string_view> not_built();
+  static std::span<const commands::Declaration> not_built();
   // Runs the family's command `id` with the active tab's view (none on the home tab);
   // false for an id this family has no action for.
   bool run(std::string_view id, canvas::DocView* view);

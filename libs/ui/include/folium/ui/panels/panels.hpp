@@ -28,6 +28,7 @@
 #include "folium/ui/forms/prepare.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
+#include "folium/ui/command_table.hpp"
 
 namespace folium_ui {
 class CommandRegistry;
@@ -267,6 +268,8 @@ std::optional<std::uint64_t> tab_count(std::uint8_t tab,
 // and adding bookmarks, carried out by `bookmark`.
 void register_commands(CommandRegistry& registry, docking::Dock& dock, services::Notices& notices,
                        std::function<void(const BmAction&)> bookmark);
+// Their declarations, for the command table.
+void declare_commands(commands::Declarations& out);
 
 // ---- Bookmarks ----
 

@@ -17,6 +17,7 @@
 #include "folium/ui/forward.hpp"
 #include "folium/ui/print/draft.hpp"
 #include "folium/ui/print/flow.hpp"
+#include "folium/ui/command_table.hpp"
 
 namespace folium_ui::dialogs {
 class DraftStore;
@@ -32,8 +33,7 @@ class PrintFamily : services::Held {
   PrintFamily(const PrintFamily&) = delete;
   PrintFamily& operator=(const PrintFamily&) = delete;
 
-  struct Entry {
-    std::string_view id;
+  struct Entry : commands::Declaration {
     void (PrintFamily::*action)();
   };
   // The family's commands, in the table's order.

@@ -11,6 +11,7 @@
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/forward.hpp"
 #include "folium/ui/redaction/drafts.hpp"
+#include "folium/ui/command_table.hpp"
 
 namespace folium_ui {
 
@@ -28,8 +29,7 @@ class Redaction : services::Held {
   // false for an id this family has no action for.
   bool run(std::string_view id, canvas::DocView* view);
 
-  struct Entry {
-    std::string_view id;
+  struct Entry : commands::Declaration {
     void (Redaction::*action)(canvas::DocView* view);
   };
   // The family's commands with an action, in the table's order.
@@ -37,7 +37,7 @@ class Redaction : services::Held {
   // Adds the family's commands to `registry`, each run on this object.
   void register_commands(CommandRegistry& registry);
   // The family's commands that are not built yet.
-  static std::span<const std::string_view> not_built();
+  static std::span<const commands::Declaration> not_built();
 
   // How a confirmed dialog hands its edit on: the dialog host's road, which tests watch.
   using Apply = std::function<bool(folium_engine::Edit)>;

@@ -17,6 +17,7 @@
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/forward.hpp"
 #include "folium/ui/scripts/js_ui.hpp"
+#include "folium/ui/command_table.hpp"
 
 namespace folium_ui {
 
@@ -38,8 +39,7 @@ class ScriptConsole : services::Held {
   // Runs the family's command `id` with the active tab's view (none on the home tab);
   // false for an id this family has no action for.
   bool run(std::string_view id, canvas::DocView* view);
-  struct Entry {
-    std::string_view id;
+  struct Entry : commands::Declaration {
     void (ScriptConsole::*action)(canvas::DocView* view);
   };
   // The family's commands, in the table's order.

@@ -23,6 +23,7 @@
 #include "folium/ui/saved_signature.hpp"
 #include "folium/ui/sign/panel.hpp"
 #include "folium/ui/sign/sign_ui.hpp"
+#include "folium/ui/command_table.hpp"
 
 namespace folium_ui::sign_ui {
 
@@ -52,8 +53,7 @@ class SignFamily : services::Held {
   SignFamily(const SignFamily&) = delete;
   SignFamily& operator=(const SignFamily&) = delete;
 
-  struct Entry {
-    std::string_view id;
+  struct Entry : commands::Declaration {
     void (SignFamily::*action)(canvas::DocView* view);
   };
   // The family's commands, in the table's order.

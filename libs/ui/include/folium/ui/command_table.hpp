@@ -1,0 +1,98 @@
+#pragma once
+// The command table: every user command with its menu, id, English label, icon, keyboard
+// shortcut and the rule that decides whether it can run. Each family declares its
+// commands beside their actions (a `Declaration` at the head of each entry of its table);
+// the session keeps each id's rule and the order the commands are listed in. Menus, the
+// command palette, tooltips, shortcut handling, the shortcuts help and the control
+// channel's command list are all built from the table the two make together.
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "folium/engine/commands.hpp"
+#include "folium/ui/forward.hpp"
+
+namespace folium_ui::commands {
+
+// A keyboard shortcut: the key's name (a capital letter, a digit or ","), the platform's
+// command modifier (Ctrl here), Shift, and the Control key as such.
+struct Shortcut {
+  std::string_view key;
+  bool command = false;
+  bool shift = false;
+  bool control = false;
+
+  // The shortcut's text: "Ctrl+Shift+S" (Ctrl once even with both command and control),
+  // or with `mac` the symbol form "⇧⌘S" (⌃ for control, ⇧ shift, ⌘ command).
+  std::string label(bool mac) const;
+  // The number of modifiers set; shortcuts with more are matched first.
+  constexpr int modifier_count() const { return int{command} + int{shift} + int{control}; }
+  bool operator==(const Shortcut&) const = default;
+};
+
+// What a family declares of one of its commands, beside its action.
+struct Declaration {
+  std::string_view id;     // dotted lower case, unique; the session holds its rule
+  std::string_view label;  // English; "…" (U+2026) ends labels of commands that open a dialog
+  std::string_view icon;   // an icon-set name
+  // "File", "Edit", "View", "Pages", "Help"; none for palette-only
+  std::optional<std::string_view> menu = std::nullopt;
+  std::optional<Shortcut> shortcut = std::nullopt;
+  bool while_typing = true;  // the shortcut also works while a text field has the focus
+  // What the family asks of the active tab's view beyond the session's rule (the cover
+  // page needs two pages side by side); none when the rule alone decides.
+  bool (*view_allows)(const canvas::DocView& view) = nullptr;
+};
+
+// The declarations of the families' tables, gathered by the composition root.
+using Declarations = std::vector<const Declaration*>;
+
+// Adds each entry of a family's table (each a Declaration, with its action) to `out`.
+template <class Table>
+void declare(Declarations& out, const Table& table) {
+  for (const auto& entry : table) out.push_back(&static_cast<const Declaration&>(entry));
+}
+
+// One entry of the table: the family's declaration with the session's rule.
+struct CommandSpec : Declaration {
+  folium_engine::commands::Enablement enablement;
+};
+
+// The commands in the session's order; menus list their entries in this order. The
+// composition root makes it once from the families' declarations (app/command_table.cpp).
+std::span<const CommandSpec> table();
+
+// The entry whose id is exactly `id` (byte for byte: no trimming, case-sensitive).
+const CommandSpec* command(std::string_view id);
+
+// The entry whose shortcut matches a key pressed with Ctrl (the command modifier, which
+// also stands for the Control key here) and Shift as given. An entry without Shift also
+// matches with Shift held, so entries with more modifiers are tried first (Ctrl+Shift+Z
+// before Ctrl+Z); while a text field has the focus, entries that are not `while_typing`
+// are skipped so the text field gets those keys.
+const CommandSpec* match_shortcut(std::string_view key, bool ctrl, bool shift,
+                                  bool text_field_focused);
+
+// The session's rules and label of the moment for an entry (folium/engine/commands.hpp).
+inline bool is_enabled(const CommandSpec& spec,
+                       const folium_engine::commands::DocumentFacts* active) {
+  return folium_engine::commands::is_enabled(spec.enablement, active);
+}
+inline bool is_enabled(const CommandSpec& spec, const folium_engine::Session& session,
+                       std::optional<folium_engine::DocId> active) {
+  return folium_engine::commands::is_enabled(spec.enablement, session, active);
+}
+inline std::string current_label(const CommandSpec& spec,
+                                 const folium_engine::commands::DocumentFacts* active) {
+  return folium_engine::commands::current_label(spec.id, spec.label, active);
+}
+inline std::string current_label(const CommandSpec& spec, const folium_engine::Session& session,
+                                 std::optional<folium_engine::DocId> active) {
+  return folium_engine::commands::current_label(spec.id, spec.label, session, active);
+}
+
+}  // namespace folium_ui::commands
