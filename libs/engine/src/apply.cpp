@@ -11,6 +11,7 @@
 #include "folium/engine/open_warning.hpp"
 #include "folium/engine/permissions.hpp"
 #include "folium/engine/run_edit.hpp"
+#include "folium/engine/scan_colours.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/engine/session_steps.hpp"
 #include "folium/fonts/win_ansi.hpp"
@@ -201,10 +202,10 @@ enum class Prepared { Run, NothingToDo };
 // An invisible paragraph over a scan is rewritten visible: over a cover in the scan's paper
 // colour, in its ink unless the user chose a colour. A cover the user chose is kept as it is.
 Prepared prepare_type(Edit::RewriteBlock& rewrite, const Store& store, const EditCtx& ctx,
-                      const Features& features) {
+                      const Features&) {
   if (rewrite.style.extra || rewrite.page >= ctx.page_count) return Prepared::Run;
-  auto sampled = guard(
-      [&] { return features.edits.sample_block_colours(store, rewrite.page, rewrite.block); });
+  auto sampled =
+      guard([&] { return scan_colours::sample_block(store, rewrite.page, rewrite.block); });
   if (sampled && *sampled) {
     const auto& [paper, ink] = **sampled;
     rewrite.style.extra = paper;

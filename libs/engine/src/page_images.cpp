@@ -6,7 +6,9 @@
 #include <cmath>
 #include <limits>
 
+#include "folium/create/images.hpp"
 #include "folium/crypt/security_handler.hpp"
+#include "folium/edit/images.hpp"
 #include "folium/engine/image_codecs.hpp"
 #include "folium/engine/permissions.hpp"
 
@@ -56,7 +58,29 @@ std::optional<Dict> dict_of(const Store& store, const folium_cos::object::Object
   return store.dict(obj);
 }
 
+PageImage listed_image(folium_edit::images::PageImage record) {
+  PageImage p;
+  if (record.visible)
+    p.bbox = {record.visible->x0, record.visible->y0, record.visible->x1, record.visible->y1};
+  p.visible = record.visible.has_value();
+  p.placement = {record.bounds.x0, record.bounds.y0, record.bounds.x1, record.bounds.y1};
+  p.object = record.object;
+  p.in_form = record.form;
+  p.record = std::make_shared<const folium_edit::images::PageImage>(std::move(record));
+  return p;
+}
+
 }  // namespace
+
+std::expected<std::vector<PageImage>, folium_edit::EditError> listed_page_images(const Store& store,
+                                                                               std::size_t page) {
+  auto listed = folium_edit::images::page_images(store, page);
+  if (!listed) return std::unexpected(std::move(listed.error()));
+  std::vector<PageImage> out;
+  out.reserve(listed->size());
+  for (auto& record : *listed) out.push_back(listed_image(std::move(record)));
+  return out;
+}
 
 folium_feature::Args PageImageError::args(folium_feature::Translate translate) const {
   switch (kind_) {
@@ -135,18 +159,17 @@ std::optional<ObjRef> picture_in_form(const Store& store, ObjRef form) {
 
 }  // namespace copy_image
 
-std::vector<PageImage> page_images(const Document& doc, const Features& features,
-                                   std::size_t page) {
+std::vector<PageImage> page_images(const Document& doc, std::size_t page) {
   if (!doc.editor) return {};
-  auto listed = features.edits.page_images(doc.editor->store, page);
+  auto listed = listed_page_images(doc.editor->store, page);
   if (!listed) return {};
   return std::move(*listed);
 }
 
-std::optional<std::size_t> page_image_at(const Document& doc, const Features& features,
-                                         std::size_t page, double x, double y) {
+std::optional<std::size_t> page_image_at(const Document& doc, std::size_t page, double x,
+                                         double y) {
   if (!doc.editor || !std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
-  auto listed = features.edits.page_images(doc.editor->store, page);
+  auto listed = listed_page_images(doc.editor->store, page);
   if (!listed) return std::nullopt;
   for (std::size_t i = listed->size(); i-- > 0;) {
     const PageImage& image = (*listed)[i];
@@ -162,12 +185,11 @@ namespace {
 
 // Image `image` of page `page`, when the document may be copied from and has it.
 // Copying out of a protected document is tested here as well as when saving.
-std::expected<PageImage, PageImageError> image_to_copy(const Document& doc,
-                                                       const Features& features, std::size_t page,
+std::expected<PageImage, PageImageError> image_to_copy(const Document& doc, std::size_t page,
                                                        std::size_t image) {
   if (!doc.editor) return std::unexpected(PageImageError::of(PageImageErrorKind::Unreadable));
   if (copy_refused(doc)) return std::unexpected(PageImageError::copy_refused());
-  auto images = page_images(doc, features, page);
+  auto images = page_images(doc, page);
   if (image >= images.size()) return std::unexpected(PageImageError::no_image(page, image));
   return std::move(images[image]);
 }
@@ -175,9 +197,9 @@ std::expected<PageImage, PageImageError> image_to_copy(const Document& doc,
 }  // namespace
 
 std::expected<ExportedFile, PageImageError> page_image_copy_file(const Document& doc,
-                                                             const Features& features,
-                                                             std::size_t page, std::size_t image) {
-  auto listed = image_to_copy(doc, features, page, image);
+                                                                 std::size_t page,
+                                                                 std::size_t image) {
+  auto listed = image_to_copy(doc, page, image);
   if (!listed) return std::unexpected(std::move(listed.error()));
   const PageImage& picture = *listed;
   if (!picture.object) return std::unexpected(PageImageError::of(PageImageErrorKind::NoObject));
@@ -187,15 +209,17 @@ std::expected<ExportedFile, PageImageError> page_image_copy_file(const Document&
     if (!inner) return std::unexpected(PageImageError::of(PageImageErrorKind::NoPicture));
     ref = *inner;
   }
-  return extracted(features.edits.image_file(doc.editor->store, ref));
+  return extracted(folium_create::extract::image_file(doc.editor->store, ref));
 }
 
-std::expected<RgbaImage, PageImageError> page_image_rgba(const Document& doc,
-                                                         const Features& features,
-                                                         std::size_t page, std::size_t image) {
-  auto file = page_image_copy_file(doc, features, page, image);
+std::expected<RgbaImage, PageImageError> page_image_rgba(const Document& doc, std::size_t page,
+                                                         std::size_t image) {
+  auto file = page_image_copy_file(doc, page, image);
   if (!file) return std::unexpected(file.error());
-  const std::span<const std::uint8_t> bytes(file->bytes);
+  return clipboard_pixels(file->bytes);
+}
+
+std::expected<RgbaImage, PageImageError> clipboard_pixels(std::span<const std::uint8_t> bytes) {
   const auto type = media_type(bytes);
   if (!type) return std::unexpected(PageImageError::of(PageImageErrorKind::Format));
   std::optional<codecs::Size> size;
@@ -217,15 +241,14 @@ std::expected<RgbaImage, PageImageError> page_image_rgba(const Document& doc,
   return RgbaImage{raster->width, raster->height, codecs::to_rgba(*raster)};
 }
 
-std::expected<ExportedFile, PageImageError> page_image_file(const Document& doc,
-                                                        const Features& features, std::size_t page,
-                                                        std::size_t image) {
-  auto listed = image_to_copy(doc, features, page, image);
+std::expected<ExportedFile, PageImageError> page_image_file(const Document& doc, std::size_t page,
+                                                            std::size_t image) {
+  auto listed = image_to_copy(doc, page, image);
   if (!listed) return std::unexpected(std::move(listed.error()));
   const PageImage& picture = *listed;
   if (picture.in_form) return std::unexpected(PageImageError::of(PageImageErrorKind::NotBitmap));
   if (!picture.object) return std::unexpected(PageImageError::of(PageImageErrorKind::NoObject));
-  return extracted(features.edits.image_file(doc.editor->store, *picture.object));
+  return extracted(folium_create::extract::image_file(doc.editor->store, *picture.object));
 }
 
 std::optional<std::string> image_content_type(const Buffer& bytes) {
@@ -255,12 +278,12 @@ Buffer upright_photo(const Buffer& bytes) {
 
 std::expected<PlacedXObject, folium_create::CreateError> embed_image(Store& store,
                                                                      const std::string& name,
-                                                                     const Buffer& bytes,
-                                                                     const Features& features) {
-  auto made = features.edits.image_xobject(store, name, upright_photo(bytes));
+                                                                     const Buffer& bytes) {
+  const Buffer upright = upright_photo(bytes);
+  const std::string_view view(reinterpret_cast<const char*>(upright->data()), upright->size());
+  auto made = folium_create::image_xobject(store, name, view);
   if (!made) return std::unexpected(std::move(made.error()));
-  made->image = true;
-  return *made;
+  return PlacedXObject{made->ref, made->width, made->height, true};
 }
 
 }  // namespace folium_engine

@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "folium/engine/edit.hpp"
+#include "folium/engine/page_images.hpp"
 #include "folium/engine/session.hpp"
 
 namespace folium_engine {
@@ -15,9 +16,9 @@ namespace {
 
 // The pixels per point of the sharpest picture the page draws, when any counts: a picture
 // counts when it is more than one pixel each way.
-ocr::Scan scan_of(const Store& store, const Features& features, std::size_t page) {
+ocr::Scan scan_of(const Store& store, std::size_t page) {
   ocr::Scan scan;
-  auto images = features.edits.page_images(store, page);
+  auto images = listed_page_images(store, page);
   if (!images) return scan;
   for (const PageImage& image : *images) {
     if (!image.image || !image.object) continue;
@@ -45,8 +46,8 @@ ocr::Scan scan_of(const Store& store, const Features& features, std::size_t page
 
 namespace folium_engine::ocr {
 
-OcrJob job_of(const Snapshot& doc, const std::vector<std::size_t>& pages, const OcrOptions& options,
-              const Features& with) {
+OcrJob job_of(const Snapshot& doc, const std::vector<std::size_t>& pages,
+              const OcrOptions& options) {
   OcrJob job;
   const std::size_t count = doc.summary ? doc.summary->pages.size() : 0;
   if (pages.empty()) {
@@ -58,7 +59,7 @@ OcrJob job_of(const Snapshot& doc, const std::vector<std::size_t>& pages, const 
   }
   job.scans.resize(count);
   if (doc.store)
-    for (const std::size_t p : job.selected) job.scans[p] = scan_of(*doc.store, with, p);
+    for (const std::size_t p : job.selected) job.scans[p] = scan_of(*doc.store, p);
   if (doc.summary) job.pages = doc.summary->pages;
   job.password = doc.password;
   job.bytes = doc.bytes;
@@ -72,7 +73,7 @@ std::expected<std::vector<OcrPage>, EditError> recognize(const Snapshot& doc,
                                                          const Features& with) {
   // A document open for viewing only gives the reason, as the session's edits do.
   if (!doc.store) return std::unexpected(EditError::cannot_edit(doc.edit_error));
-  auto results = with.recognize_text(job_of(doc, pages, options, with));
+  auto results = with.recognize_text(job_of(doc, pages, options));
   if (!results) return std::unexpected(EditError(EditError::Recognition{std::move(results.error())}));
   return std::move(*results);
 }

@@ -1,22 +1,27 @@
 // Carrying an edit out: each variant goes to its family's source, which calls its library
 // and keeps the library's error whole; the session does part of the work for some types
-// here, through the entries of `Features::edits`. Security changes and batches are done
-// here, through the object layer.
+// here (placing stamps and pictures, checking image indices), calling the libraries itself
+// and, for the form and tagging libraries still to come, the entries of `Features::edits`.
+// Security changes and batches are done here, through the object layer.
 
 #include "folium/engine/run_edit.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
 #include "folium/cos/utf8.hpp"
+#include "folium/organize/import.hpp"
+#include "folium/organize/outline.hpp"
 #include "folium/organize/page_tree.hpp"
 #include "folium/organize/pages.hpp"
 #include "folium/edit/marks.hpp"
 #include "folium/forms/author.hpp"
 #include "folium/edit/added.hpp"
+#include "folium/annot/edit.hpp"
 #include "folium/annot/links.hpp"
 #include "folium/edit/images.hpp"
 #include "folium/crypt/encryption_setup.hpp"
@@ -64,9 +69,9 @@ std::expected<void, EditError> import_pages(Store& store, const Edit::ImportPage
     if (!count) return std::unexpected(EditError::Organize{std::move(count.error())});
     for (std::size_t i = 0; i < *count; ++i) pages.push_back(i);
   }
-  auto renamed = features.edits.import_pages(store, *source, pages, e.at, e.keep_names);
-  if (!renamed) return std::unexpected(EditError::Organize{std::move(renamed.error())});
-  ctx.renamed = std::move(*renamed);
+  auto done = folium_organize::import::import_pages_with(store, *source, pages, e.at, e.keep_names);
+  if (!done) return std::unexpected(EditError::Organize{std::move(done.error())});
+  ctx.renamed = std::move(done->second);
   return {};
 }
 
@@ -127,7 +132,7 @@ std::expected<void, EditError> add_stamp(Store& store, const Edit::AddStamp& e, 
     const double scale = std::min(200.0 / std::max(w, h), 1.0);
     double sw = w * scale, sh = h * scale;
     if (picture->image) {
-      auto turned = features.edits.page_rotation(store, e.page);
+      auto turned = folium_organize::page_rotation(store, e.page);
       if (!turned) return std::unexpected(EditError::Organize{std::move(turned.error())});
       rotation = *turned;
       if (rotation == 90 || rotation == 270) std::swap(sw, sh);
@@ -136,9 +141,16 @@ std::expected<void, EditError> add_stamp(Store& store, const Edit::AddStamp& e, 
     rect = {cx - sw / 2, cy - sh / 2, cx + sw / 2, cy + sh / 2};
   }
   const folium_annot::Meta meta = ctx.meta();
-  auto index = features.edits.add_image_stamp(store, e.page, rect, *picture, e, meta);
+  folium_annot::NewAnnotation request;
+  request.page = static_cast<std::uint32_t>(e.page);
+  request.contents = e.name;
+  request.author = e.author;
+  request.shape = folium_annot::shapes::Picture{picture->image, rect, picture->ref,
+                                                {picture->width, picture->height}, e.name};
+  auto index = folium_annot::add_annotation(store, request, meta);
   if (!index) return std::unexpected(EditError::Annot{std::move(index.error())});
-  auto oriented = features.edits.orient_image_stamp(store, e.page, *index, rotation);
+  auto oriented = folium_annot::orient_image_stamp(
+      store, e.page, *index, rotation < 0 ? 0u : static_cast<unsigned>(rotation));
   if (!oriented) return std::unexpected(EditError::Annot{std::move(oriented.error())});
   return {};
 }
@@ -178,9 +190,8 @@ Matrix flip(const Rect& box, bool horizontal) {
   return {1, 0, 0, -1, 0, 2 * cy};
 }
 
-std::expected<void, EditError> edit_image(Store& store, const Edit::EditImage& e,
-                                          const Features& features) {
-  auto images = features.edits.page_images(store, e.page);
+std::expected<void, EditError> edit_image(Store& store, const Edit::EditImage& e) {
+  auto images = listed_page_images(store, e.page);
   if (!images) return std::unexpected(EditError::Editing{std::move(images.error())});
   if (e.image >= images->size() || !(*images)[e.image].image)
     return std::unexpected(refused(folium_edit::EditErrorKind::NoImage,
@@ -200,7 +211,7 @@ std::expected<void, EditError> edit_image(Store& store, const Edit::EditImage& e
     // Refused before the picture is embedded, so that nothing is added for nothing.
     if (image.in_form)
       return std::unexpected(refused(folium_edit::EditErrorKind::FormArtworkReplace));
-    auto picture = embed_image(store, replace->name, replace->bytes, features);
+    auto picture = embed_image(store, replace->name, replace->bytes);
     if (!picture) return std::unexpected(EditError::Create{picture.error()});
     change.value = ImageChange::Replace{*picture};
   } else {
@@ -211,8 +222,7 @@ std::expected<void, EditError> edit_image(Store& store, const Edit::EditImage& e
   return {};
 }
 
-std::expected<void, EditError> add_image(Store& store, const Edit::AddImage& e,
-                                         const Features& features) {
+std::expected<void, EditError> add_image(Store& store, const Edit::AddImage& e) {
   Rect rect{};
   if (e.rect) {
     rect = *e.rect;
@@ -226,7 +236,7 @@ std::expected<void, EditError> add_image(Store& store, const Edit::AddImage& e,
       return std::unexpected(EditError::Editing{folium_edit::EditError::no_page(e.page)});
     page_size = pages[e.page].display_size(store);
   }
-  auto picture = embed_image(store, e.name, e.picture, features);
+  auto picture = embed_image(store, e.name, e.picture);
   if (!picture) return std::unexpected(EditError::Create{picture.error()});
   if (!e.rect) {
     const double w = std::max(picture->width, 1.0), h = std::max(picture->height, 1.0);
@@ -235,7 +245,10 @@ std::expected<void, EditError> add_image(Store& store, const Edit::AddImage& e,
     const double x = (page_size.width - sw) / 2, y = (page_size.height - sh) / 2;
     rect = {x, y, x + sw, y + sh};
   }
-  auto added = features.edits.add_picture(store, e.page, rect, *picture);
+  folium_edit::added::PictureContent content;
+  content.rect = rect;
+  content.image = picture->ref;
+  auto added = folium_edit::added::add_content(store, e.page, folium_edit::added::Content{content});
   if (!added) return std::unexpected(EditError::Editing{std::move(added.error())});
   return {};
 }
@@ -268,8 +281,8 @@ std::expected<void, EditError> remove_marks(Store& store, const Edit::RemoveMark
   return {};
 }
 
-std::expected<void, EditError> replace_added_image(Store& store, const Edit::ReplaceAddedImage& e,
-                                                   const Features& features) {
+std::expected<void, EditError> replace_added_image(Store& store,
+                                                   const Edit::ReplaceAddedImage& e) {
   bool found = false;
   // A list that cannot be read holds no such image.
   const auto listed =
@@ -277,7 +290,7 @@ std::expected<void, EditError> replace_added_image(Store& store, const Edit::Rep
   for (const auto& item : listed)
     found = found || (item.page == e.item.page && item.number == e.item.number && item.picture);
   if (!found) return std::unexpected(refused(folium_edit::EditErrorKind::ItemNotAnImage));
-  auto picture = embed_image(store, e.name, e.picture, features);
+  auto picture = embed_image(store, e.name, e.picture);
   if (!picture) return std::unexpected(EditError::Create{picture.error()});
   // The item keeps its box, crop, turns and flips; only the picture changes.
   namespace added = folium_edit::added;
@@ -316,7 +329,7 @@ std::expected<void, EditError> set_field_image(Store& store, const Edit::SetFiel
   if (xfa && !media)
     return std::unexpected(
         EditError::failed(Reason::of(ReasonKind::XfaPictureType, {{"field", e.name}})));
-  auto picture = embed_image(store, "", e.picture, features);
+  auto picture = embed_image(store, "", e.picture);
   if (!picture) return std::unexpected(EditError::Create{picture.error()});
   if (auto set = set_button_icon(store, e.name, *picture); !set)
     return std::unexpected(EditError::Form{set.error()});
@@ -334,7 +347,14 @@ std::expected<void, EditError> set_field_image(Store& store, const Edit::SetFiel
 std::expected<void, EditError> bookmarks_from_structure(Store& store, const Features& features) {
   auto headings = features.edits.headings(store);
   if (!headings) return std::unexpected(EditError::Accessibility{std::move(headings.error())});
-  auto added = features.edits.add_bookmark_tree(store, *headings);
+  std::vector<folium_organize::outline::OutlineEntry> entries;
+  entries.reserve(headings->size());
+  for (const Heading& h : *headings) {
+    const auto level = static_cast<std::uint8_t>(
+        std::min<std::uint32_t>(h.level, std::numeric_limits<std::uint8_t>::max()));
+    entries.push_back({h.text, h.page, std::nullopt, level});
+  }
+  auto added = folium_organize::outline::add_bookmark_tree(store, "Untitled", entries);
   if (!added) return std::unexpected(EditError::Outline{std::move(added.error())});
   return {};
 }
@@ -528,11 +548,11 @@ Result run(Store& s, const Edit&, const Edit::AddStamp& e, EditCtx& c, const Fea
 Result run(Store& s, const Edit&, const Edit::RunFormScript& e, EditCtx& c, const Features& f) {
   return run_form_script(s, e, c, f);
 }
-Result run(Store& s, const Edit&, const Edit::EditImage& e, EditCtx&, const Features& f) {
-  return edit_image(s, e, f);
+Result run(Store& s, const Edit&, const Edit::EditImage& e, EditCtx&, const Features&) {
+  return edit_image(s, e);
 }
-Result run(Store& s, const Edit&, const Edit::AddImage& e, EditCtx&, const Features& f) {
-  return add_image(s, e, f);
+Result run(Store& s, const Edit&, const Edit::AddImage& e, EditCtx&, const Features&) {
+  return add_image(s, e);
 }
 Result run(Store& s, const Edit&, const Edit::ImportData& e, EditCtx& c, const Features& f) {
   return import_data(s, e, c, f);
@@ -568,8 +588,8 @@ Result run(Store& s, const Edit& edit, const Edit::SetBackground& e, EditCtx&, c
 Result run(Store& s, const Edit&, const Edit::RemoveMarks& e, EditCtx&, const Features&) {
   return remove_marks(s, e);
 }
-Result run(Store& s, const Edit&, const Edit::ReplaceAddedImage& e, EditCtx&, const Features& f) {
-  return replace_added_image(s, e, f);
+Result run(Store& s, const Edit&, const Edit::ReplaceAddedImage& e, EditCtx&, const Features&) {
+  return replace_added_image(s, e);
 }
 Result run(Store& s, const Edit&, const Edit::RemoveAllLinks& e, EditCtx&, const Features&) {
   return counted(folium_annot::links::remove_all(s, e.pages),

@@ -1,17 +1,10 @@
-// The default entries of the session's steps of some edits: those of the feature libraries
-// that have landed, neutral answers for queries, refusals naming the operation for the rest.
+// The default entries of the session's steps of some edits over the libraries still to come:
+// neutral answers for queries, refusals naming the operation for the rest.
 
 #include "folium/engine/run_edit_features.hpp"
 
-#include "folium/create/extract.hpp"
-#include "folium/create/images.hpp"
 #include "folium/a11y/error.hpp"
 #include "folium/xfa/error.hpp"
-
-#include "added_entries.hpp"
-#include "annot_entries.hpp"
-#include "edit_entries.hpp"
-#include "organize_entries.hpp"
 
 namespace folium_engine {
 namespace {
@@ -31,17 +24,6 @@ std::expected<T, folium_a11y::A11yError> a11y_refusal(folium_a11y::A11yError err
 
 EditFeatures EditFeatures::defaults() {
   EditFeatures f;
-  f.image_file = [](const Store& store, folium_cos::object::ObjRef ref) {
-    return folium_create::extract::image_file(store, ref);
-  };
-  f.image_xobject = [](Store& store, const std::string& name,
-                       const Buffer& bytes)
-      -> std::expected<PlacedXObject, folium_create::CreateError> {
-    const std::string_view view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    auto made = folium_create::image_xobject(store, name, view);
-    if (!made) return std::unexpected(std::move(made.error()));
-    return PlacedXObject{made->ref, made->width, made->height, true};
-  };
   f.xfa_icon_button = [](const Store&, const std::string&) { return false; };
   f.write_xfa_picture = [](Store&, const std::string&, const Buffer&, const std::string&,
                            EditCtx&) {
@@ -75,10 +57,6 @@ EditFeatures EditFeatures::defaults() {
                     std::chrono::steady_clock::time_point) {
     return std::unique_ptr<xfa::Runner>{};
   };
-  install_organize(f);
-  install_annot(f);
-  install_edit(f);
-  install_added(f);
   return f;
 }
 

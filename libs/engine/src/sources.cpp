@@ -127,7 +127,7 @@ std::expected<PlacedXObject, EditError> mark_source(Store& store, const MarkFile
     if (!form) return std::unexpected(EditError::Organize{std::move(form.error())});
     return PlacedXObject{form->first, form->second.first, form->second.second, false};
   }
-  auto image = embed_image(store, file.name, file.bytes, features);
+  auto image = embed_image(store, file.name, file.bytes);
   if (!image) return std::unexpected(EditError::Create{image.error()});
   image->image = true;
   return *image;

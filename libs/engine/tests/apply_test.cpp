@@ -7,14 +7,18 @@
 #include <memory>
 #include <utility>
 
+#include "folium/cos/writer.hpp"
 #include "folium/crypt/security_handler.hpp"
 #include "folium/edit/added.hpp"
+#include "folium/engine/page_images.hpp"
 #include "folium/engine/permissions.hpp"
 #include "folium/engine/run_edit.hpp"
 #include "folium/engine/sources.hpp"
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/forms/author.hpp"
 #include "folium/model/pages.hpp"
+#include "folium/organize/outline.hpp"
+#include "folium/testing/bmp.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test {
@@ -28,6 +32,58 @@ using folium_testing::write_file;
 // A session whose edits run against the real libraries, with the fakes of the libraries
 // the session tests stand in for (signing, appearances) and a fixed processor count.
 Session editing_session() { return test_session(); }
+
+using folium_cos::object::Dict;
+using folium_cos::object::Object;
+using folium_cos::object::ObjRef;
+
+// A one-colour picture file of `width` × `height` points.
+Buffer picture_file(std::uint32_t width, std::uint32_t height) {
+  return buffer_of(folium_testing::bmp_of_colour(width, height, 200, 40, 40));
+}
+
+// A one-pixel GIF.
+Buffer gif_file() {
+  return buffer_of(std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+                               "!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00"
+                               "\x01\x00\x00\x02\x02" "D\x01\x00;",
+                               43));
+}
+
+// The dictionary of annotation `index` of the page object `page`.
+Dict annotation_of(const Store& store, std::uint32_t page, std::size_t index) {
+  const auto page_dict = store.dict(Object(ObjRef{page, 0}));
+  if (!page_dict || !page_dict->get("Annots")) return {};
+  const auto annots = store.resolve(*page_dict->get("Annots"));
+  const auto* list = annots ? annots->as_array() : nullptr;
+  if (!list || index >= list->size()) return {};
+  return store.dict((*list)[index]).value_or(Dict{});
+}
+
+// One page (object 3) of `size` points with the page entries `extra`.
+std::string page_pdf(const std::string& size, const std::string& extra = "") {
+  return folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + size + "] " + extra + " >>"},
+      1);
+}
+
+// `pages` pages of text fields: page 0 holds the fields named.
+std::string fields_pdf(int pages, const std::vector<std::string>& names) {
+  auto store = Store::open(buffer_of(simple_pdf(pages)));
+  EXPECT_TRUE(store);
+  if (!store) return {};
+  double y = 700;
+  for (const std::string& name : names) {
+    using folium_forms::author::NewField;
+    EXPECT_TRUE(folium_forms::author::add_field(*store, 0, {72, y, 272, y + 20},
+                                                {NewField::Text{}}, name));
+    y -= 30;
+  }
+  const auto written = folium_cos::writer::write_full(*store, {});
+  EXPECT_TRUE(written);
+  return written ? std::string(written->begin(), written->end()) : std::string();
+}
 
 Edit set_info(std::string value) { return Edit::SetInfo{"Title", std::move(value)}; }
 Edit rotate() { return Edit::RotatePages{{0}, 90}; }
@@ -436,24 +492,21 @@ TEST(Apply, SignedDocumentRefusesRewrites) {
 
 TEST(Apply, RenamedFieldsNameTheLabelAndTheNote) {
   Session s = editing_session();
-  s.features.edits.import_pages = [](Store&, const Store&, const Pages& pages, std::size_t, bool) {
-    EXPECT_EQ(pages.size(), 2u);  // all pages of the source
-    std::vector<std::pair<std::string, std::string>> renamed;
-    for (int i = 1; i <= 7; ++i)
-      renamed.emplace_back("f" + std::to_string(i), "f" + std::to_string(i) + "_2");
-    return std::expected<std::vector<std::pair<std::string, std::string>>, folium_organize::OrganizeError>(renamed);
-  };
-  const DocId id = open_ok(s, simple_pdf());
+  // Both files have fields f1 to f7: the source's seven are renamed as they come in.
+  std::vector<std::string> names;
+  for (int i = 1; i <= 7; ++i) names.push_back("f" + std::to_string(i));
+  const DocId id = open_ok(s, fields_pdf(1, names));
   ASSERT_TRUE(
-      s.apply(id, Edit::ImportPages{"b.pdf", buffer_of(simple_pdf(2)), std::nullopt, 1, false}));
+      s.apply(id, Edit::ImportPages{"b.pdf", buffer_of(fields_pdf(2, names)), std::nullopt, 1, false}));
   const auto* doc = s.get(id);
+  EXPECT_EQ(doc->info.pages.size(), 3u);  // all pages of the source
   EXPECT_EQ(doc->editor->undo.back().label.text(), "Insert pages from b.pdf \u2014 fields renamed");
   const auto& repairs = doc->editor->store.repairs();
   ASSERT_FALSE(repairs.empty());
   EXPECT_EQ(repairs.back(),
-            "inserted pages renamed 7 form fields to keep their names separate (f1 \u2192 f1_2, f2 "
-            "\u2192 f2_2, "
-            "f3 \u2192 f3_2, f4 \u2192 f4_2, f5 \u2192 f5_2, and 2 more); scripts that refer to "
+            "inserted pages renamed 7 form fields to keep their names separate (f1 \u2192 f1-1, f2 "
+            "\u2192 f2-1, "
+            "f3 \u2192 f3-1, f4 \u2192 f4-1, f5 \u2192 f5-1, and 2 more); scripts that refer to "
             "the old names were "
             "not rewritten");
 }
@@ -585,79 +638,78 @@ TEST(Sources, RestrictedSourcesAndPdfDetection) {
 
 // ---- Placement and the dispatch's own checks ----
 
-struct Placed {
-  Rect rect{};
-  int rotation = -1;
-};
-
 TEST(Dispatch, StampClickedOnATurnedPageIsCentred) {
   Session s = editing_session();
-  auto placed = std::make_shared<Placed>();
-  s.features.edits.image_xobject = [](Store&, const std::string&, const Buffer&) {
-    return std::expected<PlacedXObject, folium_create::CreateError>(PlacedXObject{{9, 0}, 400, 100, false});
-  };
-  s.features.edits.page_rotation = [](const Store&, std::size_t) {
-    return std::expected<int, folium_organize::OrganizeError>(90);
-  };
-  s.features.edits.add_image_stamp = [placed](Store&, std::size_t, const Rect& rect,
-                                              const PlacedXObject&, const Edit::AddStamp&,
-                                              const folium_annot::Meta&) {
-    placed->rect = rect;
-    return std::expected<std::size_t, folium_annot::AnnotError>(0);
-  };
-  s.features.edits.orient_image_stamp = [placed](Store&, std::size_t, std::size_t, int rotation) {
-    placed->rotation = rotation;
-    return std::expected<void, folium_annot::AnnotError>();
-  };
-  Store store = Store::new_empty();
+  auto store = Store::open(buffer_of(page_pdf("612 792", "/Rotate 90")));
+  ASSERT_TRUE(store);
   EditCtx ctx;
   Edit::AddStamp stamp;
   stamp.rect = {300, 400, 300, 400};
-  stamp.picture = MarkFile{"s.png", buffer_of("\x89PNG...."), 0};
-  ASSERT_TRUE(run_edit(store, stamp, ctx, s.features));
-  EXPECT_DOUBLE_EQ(placed->rect[2] - placed->rect[0], 50);
-  EXPECT_DOUBLE_EQ(placed->rect[3] - placed->rect[1], 200);
-  EXPECT_DOUBLE_EQ((placed->rect[0] + placed->rect[2]) / 2, 300);
-  EXPECT_DOUBLE_EQ((placed->rect[1] + placed->rect[3]) / 2, 400);
-  EXPECT_EQ(placed->rotation, 90);
+  // 400 × 100 points, shrunk to fit 200 points and turned with the page.
+  stamp.picture = MarkFile{"s.bmp", picture_file(400, 100), 0};
+  ASSERT_TRUE(run_edit(*store, stamp, ctx, s.features));
+  const Dict annot = annotation_of(*store, 3, 0);
+  const auto rect = folium_edit::added::nums(*store, annot.get("Rect"));
+  ASSERT_EQ(rect.size(), 4u);
+  EXPECT_DOUBLE_EQ(rect[2] - rect[0], 50);
+  EXPECT_DOUBLE_EQ(rect[3] - rect[1], 200);
+  EXPECT_DOUBLE_EQ((rect[0] + rect[2]) / 2, 300);
+  EXPECT_DOUBLE_EQ((rect[1] + rect[3]) / 2, 400);
+  // The picture is drawn a quarter turn round, as the page is shown.
+  const auto ap = annot.get("AP") ? store->dict(*annot.get("AP")) : std::nullopt;
+  const auto normal = ap && ap->get("N") ? store->dict(*ap->get("N")) : std::nullopt;
+  ASSERT_TRUE(normal);
+  EXPECT_EQ(folium_edit::added::nums(*store, normal->get("Matrix")),
+            (std::vector<double>{0, 1, -1, 0, 0, 0}));
 }
 
 TEST(Dispatch, PictureWithoutRectangleIsShrunkAndCentred) {
   Session s = editing_session();
-  auto placed = std::make_shared<Placed>();
-  s.features.edits.image_xobject = [](Store&, const std::string&, const Buffer&) {
-    return std::expected<PlacedXObject, folium_create::CreateError>(PlacedXObject{{9, 0}, 3000, 2000, true});
-  };
-  s.features.edits.add_picture = [placed](Store&, std::size_t, const Rect& rect,
-                                          const PlacedXObject&) {
-    placed->rect = rect;
-    return std::expected<void, folium_edit::EditError>();
-  };
-  const std::string a4 = folium_testing::write_pdf(
-      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>"},
-      1);
-  auto store = Store::open(buffer_of(a4));
+  auto store = Store::open(buffer_of(page_pdf("595 842")));
   ASSERT_TRUE(store);
   EditCtx ctx;
-  ASSERT_TRUE(
-      run_edit(*store, Edit::AddImage{0, std::nullopt, "p.png", buffer_of("x")}, ctx, s.features));
+  // 600 × 400 points on an A4 page: shrunk to four fifths of its width.
+  ASSERT_TRUE(run_edit(*store, Edit::AddImage{0, std::nullopt, "p.bmp", picture_file(600, 400)},
+                       ctx, s.features));
+  const auto listed = folium_edit::added::list_added(*store);
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed->size(), 1u);
+  const auto* placed = std::get_if<folium_edit::added::PictureContent>(&(*listed)[0].content.form);
+  ASSERT_NE(placed, nullptr);
   EXPECT_NEAR(placed->rect[2] - placed->rect[0], 476, 1e-9);
   EXPECT_NEAR(placed->rect[3] - placed->rect[1], 317.333, 1e-3);
   EXPECT_NEAR((placed->rect[0] + placed->rect[2]) / 2, 297.5, 1e-9);
   EXPECT_NEAR((placed->rect[1] + placed->rect[3]) / 2, 421, 1e-9);
   // A page the store does not have fails before anything is embedded.
-  EXPECT_FALSE(
-      run_edit(*store, Edit::AddImage{3, std::nullopt, "p.png", buffer_of("x")}, ctx, s.features));
+  const std::size_t objects = store->object_numbers().size();
+  EXPECT_FALSE(run_edit(*store, Edit::AddImage{3, std::nullopt, "p.bmp", picture_file(600, 400)},
+                        ctx, s.features));
+  EXPECT_EQ(store->object_numbers().size(), objects);
+}
+
+// Two pages; the second draws two pictures.
+std::string two_pictures_pdf() {
+  const std::string draws = "q 10 0 0 10 0 0 cm /A Do Q q 10 0 0 10 20 20 cm /B Do Q";
+  const std::string image =
+      "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+      "/BitsPerComponent 8 /Length 1 >>\nstream\n\x80\nendstream";
+  return folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R "
+       "/Resources << /XObject << /A 6 0 R /B 7 0 R >> >> >>",
+       "<< /Length " + std::to_string(draws.size()) + " >>\nstream\n" + draws + "\nendstream",
+       image, image},
+      1);
 }
 
 TEST(Dispatch, RefusalTexts) {
   Session s = editing_session();
-  s.features.edits.page_images = [](const Store&, std::size_t) {
-    return std::expected<std::vector<PageImage>, folium_edit::EditError>(std::vector<PageImage>(2));
-  };
   s.features.edits.has_xfa_packets = [](const Store&) { return true; };
-  Store store = Store::new_empty();
+  auto opened = Store::open(buffer_of(two_pictures_pdf()));
+  ASSERT_TRUE(opened);
+  Store& store = *opened;
+  ASSERT_EQ(listed_page_images(store, 1)->size(), 2u);
   EditCtx ctx;
   const Edit missing = Edit::EditImage{1, 4, ImageEdit(ImageEdit::Rotate{1})};
   EXPECT_EQ(run_edit(store, missing, ctx, s.features).error().message(), "page 2 has no image 5");
@@ -900,21 +952,8 @@ TEST(Dispatch, NothingDoneIsAnError) {
   auto& f = s.features.edits;
   auto store = Store::open(buffer_of(simple_pdf()));
   ASSERT_TRUE(store);
-  // A picture the image entry hands over for every file.
-  folium_cos::object::Dict pixel;
-  pixel.set("Type", folium_cos::object::Object::name("XObject"));
-  pixel.set("Subtype", folium_cos::object::Object::name("Image"));
-  pixel.set("Width", 1);
-  pixel.set("Height", 1);
-  pixel.set("ColorSpace", folium_cos::object::Object::name("DeviceGray"));
-  pixel.set("BitsPerComponent", 8);
-  const auto image = store->add(folium_cos::object::Object(
-      folium_cos::object::Stream::from_raw(pixel, std::vector<std::uint8_t>{0x80})));
   f.has_xfa_packets = [](const Store&) { return true; };
   f.xfa_icon_button = [](const Store&, const std::string&) { return true; };
-  f.image_xobject = [image](Store&, const std::string&, const Buffer&) {
-    return std::expected<PlacedXObject, folium_create::CreateError>(PlacedXObject{image, 10, 10, true});
-  };
   f.write_xfa_picture = [](Store&, const std::string&, const Buffer&, const std::string&,
                            EditCtx&) {
     return std::expected<std::pair<bool, std::vector<std::string>>, folium_xfa::XfaError>();
@@ -931,7 +970,7 @@ TEST(Dispatch, NothingDoneIsAnError) {
   text.text = "Hi";
   text.rect = {10, 10, 100, 40};
   ASSERT_TRUE(run_edit(*store, Edit::AddText{0, text}, ctx, s.features));
-  ASSERT_TRUE(run_edit(*store, Edit::AddImage{0, Rect{10, 50, 60, 100}, "p.png", buffer_of("x")},
+  ASSERT_TRUE(run_edit(*store, Edit::AddImage{0, Rect{10, 50, 60, 100}, "p.bmp", picture_file(10, 10)},
                        ctx, s.features));
   const std::vector<std::pair<Edit, std::string>> rows{
       {Edit::RemoveMarks{folium_edit::MarkKind::Watermark}, "there is nothing to remove"},
@@ -940,19 +979,19 @@ TEST(Dispatch, NothingDoneIsAnError) {
       {Edit::DuplicateField{"Name", {0}}, "Name is already on those pages"},
       {Edit::SetFieldImage{"Photo", buffer_of("BM....")},
        "Photo: an XFA form keeps a PNG, JPEG or GIF picture; choose one of those"},
-      {Edit::SetFieldImage{"Photo", buffer_of("GIF89a..")},
+      {Edit::SetFieldImage{"Photo", gif_file()},
        "the edited document could not be written: Photo: the picture could not be written into the "
        "form's data"},
-      {Edit::ReplaceAddedImage{{0, 0}, "p.png", buffer_of("x")}, "that item is not an image"},
-      {Edit::ReplaceAddedImage{{0, 2}, "p.png", buffer_of("x")}, "that item is not an image"},
+      {Edit::ReplaceAddedImage{{0, 0}, "p.bmp", picture_file(10, 10)}, "that item is not an image"},
+      {Edit::ReplaceAddedImage{{0, 2}, "p.bmp", picture_file(10, 10)}, "that item is not an image"},
   };
   for (const auto& [edit, message] : rows) {
     auto r = run_edit(*store, edit, ctx, s.features);
     ASSERT_FALSE(r) << edit.index();
     EXPECT_EQ(r.error().message(), message);
   }
-  EXPECT_TRUE(
-      run_edit(*store, Edit::ReplaceAddedImage{{0, 1}, "p.png", buffer_of("x")}, ctx, s.features));
+  EXPECT_TRUE(run_edit(*store, Edit::ReplaceAddedImage{{0, 1}, "p.bmp", picture_file(10, 10)}, ctx,
+                       s.features));
 }
 
 TEST(Apply, EveryWrittenFilePassesQpdf) {
@@ -1027,29 +1066,51 @@ TEST(Apply, FailedUndoRefreshKeepsTheSwapAndShowsThePreviousBytes) {
   EXPECT_EQ(doc->generation, 1u);
 }
 
+// The titles of the outline items under `node`.
+std::vector<std::string> titles_under(const Store& store, ObjRef node) {
+  folium_organize::outline::Visited visited{node};
+  std::vector<std::string> out;
+  for (const ObjRef& child : folium_organize::outline::children_of(store, node, visited)) {
+    const auto item = store.dict(Object(child));
+    const Object* title = item ? item->get("Title") : nullptr;
+    out.push_back(title && title->as_string() ? title->as_string()->to_text() : "");
+  }
+  return out;
+}
+
+ObjRef child_titled(const Store& store, ObjRef node, const std::string& title) {
+  folium_organize::outline::Visited visited{node};
+  for (const ObjRef& child : folium_organize::outline::children_of(store, node, visited)) {
+    const auto item = store.dict(Object(child));
+    const Object* t = item ? item->get("Title") : nullptr;
+    if (t && t->as_string() && t->as_string()->to_text() == title) return child;
+  }
+  return {};
+}
+
 TEST(Dispatch, HeadingsBecomeBookmarksAndTagsGetTheirGeneration) {
   Session s = test_session();
-  auto tree = std::make_shared<std::vector<Heading>>();
   auto element = std::make_shared<folium_cos::object::ObjRef>();
   s.features.edits.headings = [](const Store&) {
     return std::expected<std::vector<Heading>, folium_a11y::A11yError>(
         std::vector<Heading>{{"One", 1, 0}, {"", 2, 1}});
   };
-  s.features.edits.add_bookmark_tree = [tree](Store&, const std::vector<Heading>& headings) {
-    *tree = headings;
-    return std::expected<void, folium_organize::outline::OutlineError>();
-  };
   s.features.edits.mark_decorative = [element](Store&, folium_cos::object::ObjRef ref) {
     *element = ref;
     return std::expected<void, folium_a11y::A11yError>();
   };
-  auto store = Store::open(buffer_of(simple_pdf()));
+  auto store = Store::open(buffer_of(simple_pdf(2)));
   ASSERT_TRUE(store);
   store->set(4, 3, folium_cos::object::Object(folium_cos::object::Dict{}));
   EditCtx ctx;
   ASSERT_TRUE(run_edit(*store, Edit::BookmarksFromStructure{}, ctx, s.features));
-  ASSERT_EQ(tree->size(), 2u);
-  EXPECT_EQ((*tree)[0].text, "One");
+  // One new top-level bookmark holds the headings, the second nested under the first.
+  const auto root = folium_organize::outline::outline_root(*store);
+  ASSERT_TRUE(root);
+  EXPECT_EQ(titles_under(*store, *root), std::vector<std::string>{"Untitled"});
+  const ObjRef untitled = child_titled(*store, *root, "Untitled");
+  EXPECT_EQ(titles_under(*store, untitled), std::vector<std::string>{"One"});
+  EXPECT_EQ(titles_under(*store, child_titled(*store, untitled, "One")).size(), 1u);
   ASSERT_TRUE(run_edit(*store, Edit::MarkDecorative{4}, ctx, s.features));
   EXPECT_EQ(*element, (folium_cos::object::ObjRef{4, 3}));
   EXPECT_EQ(run_edit(*store, Edit::SetAltText{4, "x"}, ctx, s.features).error().kind(),

@@ -94,7 +94,7 @@ inline std::optional<ocr::OcrJob> ocr_job(const Session& s, DocId id,
                                           const ocr::OcrOptions& options) {
   auto doc = s.snapshot(id);
   if (!doc) return std::nullopt;
-  return ocr::job_of(*doc, pages, options, s.features);
+  return ocr::job_of(*doc, pages, options);
 }
 
 // The document's pages recognised with the session's engine from a snapshot taken now, and

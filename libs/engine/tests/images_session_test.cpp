@@ -49,14 +49,14 @@ TEST(ImagesSession, CommandsMoveTurnFlipAndDeleteThePicture) {
   for (const auto& c : cases) {
     Session s;
     const DocId id = open_ok(s, pictures_pdf());
-    const auto before = page_images(*s.get(id), s.features, 0);
+    const auto before = page_images(*s.get(id), 0);
     ASSERT_EQ(before.size(), 1U);
     EXPECT_TRUE(near(before[0].placement, {20, 20, 120, 70}));
     EXPECT_TRUE(near(before[0].bbox, {20, 20, 120, 70}));
     auto done = s.apply(id, Edit::EditImage{0, 0, c.change.clone()});
     ASSERT_TRUE(done) << c.label << ": " << done.error().message();
     EXPECT_EQ(s.get(id)->editor->undo.back().label.text(), c.label);
-    const auto after = page_images(*s.get(id), s.features, 0);
+    const auto after = page_images(*s.get(id), 0);
     if (c.placement == Rect{}) {
       EXPECT_TRUE(after.empty());
     } else {
@@ -66,7 +66,7 @@ TEST(ImagesSession, CommandsMoveTurnFlipAndDeleteThePicture) {
     auto undone = s.undo(id);
     ASSERT_TRUE(undone);
     EXPECT_EQ(undone->text(), c.label);
-    EXPECT_EQ(page_images(*s.get(id), s.features, 0).size(), 1U);
+    EXPECT_EQ(page_images(*s.get(id), 0).size(), 1U);
   }
 }
 
@@ -76,14 +76,14 @@ TEST(ImagesSession, TurnsAreClockwiseAndFlipsMirror) {
   ASSERT_TRUE(s.apply(id, Edit::EditImage{0, 0, ImageEdit::Rotate{1}}));
   // The left (red) end of the picture now lies at the top: unit point (0, 0.5) maps above
   // the centre (70, 45).
-  auto images = page_images(*s.get(id), s.features, 0);
+  auto images = page_images(*s.get(id), 0);
   ASSERT_EQ(images.size(), 1U);
   ASSERT_TRUE(images[0].record);
   const auto& m = images[0].record->matrix;
   EXPECT_NEAR(m.c * 0.5 + m.e, 70, 1e-6);
   EXPECT_NEAR(m.d * 0.5 + m.f, 95, 1e-6);
   ASSERT_TRUE(s.apply(id, Edit::EditImage{0, 0, ImageEdit::Flip{false}}));
-  images = page_images(*s.get(id), s.features, 0);
+  images = page_images(*s.get(id), 0);
   const auto& flipped = images[0].record->matrix;
   // Mirrored about the visible part, which the page edge cuts at y = 0: its centre is 47.5.
   EXPECT_NEAR(flipped.d * 0.5 + flipped.f, 0, 1e-6);
@@ -94,23 +94,23 @@ TEST(ImagesSession, HitTestFollowsTheTurnedPicture) {
   // A 45° turned square with corners (100,0), (200,100), (100,200), (0,100).
   const DocId id = open_ok(s, pictures_pdf("q 100 100 -100 100 100 0 cm /Im0 Do Q"));
   const Document& doc = *s.get(id);
-  EXPECT_EQ(page_image_at(doc, s.features, 0, 100, 100), 0U);
-  EXPECT_EQ(page_image_at(doc, s.features, 0, 10, 10), std::nullopt);  // in the box, off the picture
+  EXPECT_EQ(page_image_at(doc, 0, 100, 100), 0U);
+  EXPECT_EQ(page_image_at(doc, 0, 10, 10), std::nullopt);  // in the box, off the picture
 }
 
 TEST(ImagesSession, FilesPixelsAndRefusals) {
   Session s;
   const DocId id = open_ok(s, pictures_pdf("q 100 0 0 50 20 20 cm /Im0 Do Q /Fm0 Do"));
   const Document& doc = *s.get(id);
-  auto file = page_image_file(doc, s.features, 0, 0);
+  auto file = page_image_file(doc, 0, 0);
   ASSERT_TRUE(file) << file.error();
   EXPECT_EQ(file->extension, "png");
-  auto rgba = page_image_rgba(doc, s.features, 0, 0);
+  auto rgba = page_image_rgba(doc, 0, 0);
   ASSERT_TRUE(rgba) << rgba.error();
   EXPECT_EQ(rgba->width, 2U);
   EXPECT_EQ(rgba->height, 1U);
   EXPECT_EQ(rgba->pixels, (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 0, 255, 255}));
-  EXPECT_EQ(page_image_file(doc, s.features, 0, 2).error().message(), "page 1 has no image 3");
+  EXPECT_EQ(page_image_file(doc, 0, 2).error().message(), "page 1 has no image 3");
 
   const struct {
     Edit edit;

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "folium/engine/ocr.hpp"
+#include "folium/engine/page_images.hpp"
 #include "folium/render/raster/renderer.hpp"
 #include "folium/testing/word_agreement.hpp"
 #include "helpers.hpp"
@@ -142,16 +143,28 @@ TEST(OcrScale, Rows) {
 TEST(OcrJob, PagesAndPictures) {
   Session s = ocr_session();
   // Object 10 is a picture of 1250 × 1650 pixels, object 11 one of a single pixel row.
+  // Page 0 draws the picture over 300 × 792 points: 1250 px over 300 pt gives 4.1667 px/pt
+  // (the height gives only 2.08). Page 1 draws it again over 250 × 330 points, the sharper
+  // drawing (5 px/pt), and the row, which does not count. Page 2 moves its drawing farther
+  // than any picture may lie, so that its pictures cannot be listed.
   std::string pdf;
   {
+    const std::vector<std::string> contents = {
+        "q 300 0 0 792 0 0 cm /I Do Q",
+        "q 300 0 0 792 0 0 cm /I Do Q q 250 0 0 330 0 0 cm /I Do Q q 1 0 0 1 0 0 cm /R Do Q",
+        "q 10000000000000 0 0 1 0 0 cm /I Do Q"};
     std::vector<std::string> objects;
-    std::string kids = "4 0 R 6 0 R 8 0 R ";
     objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
-    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count 3 >>");
+    objects.push_back("<< /Type /Pages /Kids [4 0 R 6 0 R 8 0 R] /Count 3 >>");
     objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     for (int i = 0; i < 3; ++i) {
-      objects.push_back(ocr_page_object(std::to_string(5 + 2 * i) + " 0 R"));
-      objects.push_back("<< /Length 3 >>\nstream\nq Q\nendstream");
+      objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                        std::to_string(5 + 2 * i) +
+                        " 0 R /Resources << /Font << /F1 3 0 R >> /XObject << /I 10 0 R /R 11 0 R "
+                        ">> >> >>");
+      const std::string& c = contents[static_cast<std::size_t>(i)];
+      objects.push_back("<< /Length " + std::to_string(c.size()) + " >>\nstream\n" + c +
+                        "\nendstream");
     }
     objects.push_back("<< /Type /XObject /Subtype /Image /Width 1250 /Height 1650 "
                       "/ColorSpace /DeviceGray /BitsPerComponent 8 /Length 0 >>\nstream\n\nendstream");
@@ -160,21 +173,7 @@ TEST(OcrJob, PagesAndPictures) {
     pdf = folium_testing::write_pdf(objects, 1);
   }
   const DocId id = open_ok(s, pdf);
-  std::vector<std::size_t> listed;
-  s.features.edits.page_images = [&](const Store&, std::size_t page)
-      -> std::expected<std::vector<PageImage>, folium_edit::EditError> {
-    listed.push_back(page);
-    if (page == 2) return std::unexpected(folium_edit::EditError::no_page(page));
-    std::vector<PageImage> out;
-    // 1250 px over 300 pt: 4.1667 px/pt (the height gives only 2.08).
-    out.push_back({{0, 0, 300, 792}, folium_cos::object::ObjRef{10, 0}, true, false});
-    if (page == 1) {
-      // The sharper drawing wins: 5 px/pt; a picture one pixel high does not count.
-      out.push_back({{0, 0, 250, 330}, folium_cos::object::ObjRef{10, 0}, true, false});
-      out.push_back({{0, 0, 1, 1}, folium_cos::object::ObjRef{11, 0}, true, false});
-    }
-    return out;
-  };
+  ASSERT_FALSE(listed_page_images(s.get(id)->editor->store, 2));
 
   EXPECT_FALSE(ocr_job(s, DocId{9999}, {}, {}));
   auto all = ocr_job(s, id, {}, {"pt", 150, false});
@@ -189,12 +188,10 @@ TEST(OcrJob, PagesAndPictures) {
   EXPECT_NEAR(all->scans[1].resolution, 5, 1e-4);
   EXPECT_FALSE(all->scans[2].has_images);  // listing failed
 
-  listed.clear();
   auto some = ocr_job(s, id, {2, 7, 0, 2}, {});
   ASSERT_TRUE(some);
   EXPECT_EQ(some->selected, (std::vector<std::size_t>{2, 0, 2}));
   EXPECT_FALSE(some->scans[1].has_images);  // not selected: not looked at
-  EXPECT_EQ(std::count(listed.begin(), listed.end(), 1), 0);
   auto none = ocr_job(s, id, {3, 9}, {});
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->selected.empty());

@@ -19,29 +19,23 @@ namespace {
 using folium_cos::object::ObjRef;
 using folium_create::extract::ExportedFile;
 
-Session pictures_session(std::vector<PageImage> images, std::vector<std::uint8_t> file = {}) {
-  Session s = test_session();
-  s.features.edits.page_images = [images](const Store&, std::size_t) {
-    return std::expected<std::vector<PageImage>, folium_edit::EditError>(images);
-  };
-  s.features.edits.image_file = [file](const Store&, ObjRef) {
-    return std::expected<ExportedFile, folium_create::CreateError>(ExportedFile{"png", file});
-  };
-  return s;
-}
-
-PageImage picture(Rect box, std::uint32_t num, bool in_form = false) {
-  PageImage p;
-  p.bbox = box;
-  p.object = ObjRef{num, 0};
-  p.in_form = in_form;
-  return p;
+codecs::Raster gradient(std::uint32_t w, std::uint32_t h, int components) {
+  codecs::Raster r{w, h, components, {}};
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x)
+      for (int c = 0; c < components; ++c)
+        r.samples.push_back(static_cast<std::uint8_t>(x * 8 + y * 3 + c));
+  return r;
 }
 
 // Artwork: form 1 holds a 100 x 100 image (2) and form 3; form 3 holds form 4 and itself;
-// form 4 holds a 640 x 480 image (5). Form 6 holds nothing.
-std::string artwork_pdf() {
-  const std::string form_tail = " /Length 0 >>\nstream\n\nendstream";
+// form 4 holds a 640 x 480 JPEG (5). Form 6 holds nothing. The page draws `content` with
+// those objects as /A to /F.
+std::string artwork_pdf(const std::string& content = "") {
+  const std::string form_tail = " /BBox [0 0 1 1] /Length 0 >>\nstream\n\nendstream";
+  const auto jpeg = codecs::encode_jpeg(gradient(640, 480, 1), 92, std::nullopt);
+  EXPECT_TRUE(jpeg);
+  const std::string photo = jpeg ? std::string(jpeg->begin(), jpeg->end()) : std::string();
   return folium_testing::write_pdf(
       {"<< /Type /XObject /Subtype /Form /Resources << /XObject << /A 2 0 R /B 3 0 R >> >>" +
            form_tail,
@@ -50,11 +44,38 @@ std::string artwork_pdf() {
            form_tail,
        "<< /Type /XObject /Subtype /Form /Resources << /XObject << /D 5 0 R /Up 1 0 R >> >>" +
            form_tail,
-       "<< /Type /XObject /Subtype /Image /Width 640 /Height 480 /Length 0 >>\nstream\n\nendstream",
+       "<< /Type /XObject /Subtype /Image /Width 640 /Height 480 /ColorSpace /DeviceGray "
+       "/BitsPerComponent 8 /Filter /DCTDecode /Length " +
+           std::to_string(photo.size()) + " >>\nstream\n" + photo + "\nendstream",
        "<< /Type /XObject /Subtype /Form /Resources << >>" + form_tail,
        "<< /Type /Catalog /Pages 8 0 R >>", "<< /Type /Pages /Kids [9 0 R] /Count 1 >>",
-       "<< /Type /Page /Parent 8 0 R /MediaBox [0 0 612 792] >>"},
+       "<< /Type /Page /Parent 8 0 R /MediaBox [0 0 612 792] /Contents 10 0 R /Resources << "
+       "/XObject << /A 1 0 R /B 2 0 R /C 3 0 R /D 4 0 R /E 5 0 R /F 6 0 R >> >> >>",
+       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"},
       7);
+}
+
+// The operators drawing XObject `name` over `box` (left, bottom, right, top).
+std::string draw(const std::string& name, Rect box) {
+  const auto n = [](double v) { return std::to_string(v); };
+  return "q " + n(box[2] - box[0]) + " 0 0 " + n(box[3] - box[1]) + " " + n(box[0]) + " " +
+         n(box[1]) + " cm /" + name + " Do Q ";
+}
+
+// One page drawing `file`, a JPEG, over 10 x 10 points.
+std::string photo_pdf(const std::vector<std::uint8_t>& file, std::uint32_t width,
+                      std::uint32_t height) {
+  const std::string content = draw("P", {0, 0, 10, 10});
+  return folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+       "/Resources << /XObject << /P 5 0 R >> >> >>",
+       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+       "<< /Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
+           std::to_string(height) +
+           " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode /Length " +
+           std::to_string(file.size()) + " >>\nstream\n" + std::string(file.begin(), file.end()) +
+           "\nendstream"});
 }
 
 TEST(PageImages, PictureInsideArtwork) {
@@ -67,69 +88,79 @@ TEST(PageImages, PictureInsideArtwork) {
 }
 
 TEST(PageImages, TopmostCountingPictureWins) {
-  Session s = pictures_session({picture({0, 0, 100, 100}, 2), picture({50, 50, 150, 150}, 5),
-                                picture({0, 0, 200, 200}, 6, true)});
-  const DocId id = open_ok(s, artwork_pdf());
+  Session s = test_session();
+  const DocId id = open_ok(s, artwork_pdf(draw("B", {0, 0, 100, 100}) + draw("E", {50, 50, 150, 150}) +
+                                          draw("F", {0, 0, 200, 200})));
   const Document& doc = *s.get(id);
+  ASSERT_EQ(page_images(doc, 0).size(), 3u);
   // The empty artwork on top is passed over; of the two overlapping pictures the later wins.
-  EXPECT_EQ(page_image_at(doc, s.features, 0, 75, 75), 1u);
-  EXPECT_EQ(page_image_at(doc, s.features, 0, 10, 10), 0u);
-  EXPECT_EQ(page_image_at(doc, s.features, 0, 100, 100), 1u);  // edges count
-  EXPECT_EQ(page_image_at(doc, s.features, 0, 190, 190), std::nullopt);
-  EXPECT_EQ(page_image_at(doc, s.features, 0, std::nan(""), 10), std::nullopt);
+  EXPECT_EQ(page_image_at(doc, 0, 75, 75), 1u);
+  EXPECT_EQ(page_image_at(doc, 0, 10, 10), 0u);
+  EXPECT_EQ(page_image_at(doc, 0, 100, 100), 1u);  // edges count
+  EXPECT_EQ(page_image_at(doc, 0, 190, 190), std::nullopt);
+  EXPECT_EQ(page_image_at(doc, 0, std::nan(""), 10), std::nullopt);
 }
 
 TEST(PageImages, ArtworkIsCopiedButNotSaved) {
-  Session s =
-      pictures_session({picture({0, 0, 10, 10}, 1, true), picture({0, 0, 10, 10}, 6, true)});
-  auto asked = std::make_shared<ObjRef>();
-  s.features.edits.image_file = [asked](const Store&, ObjRef ref) {
-    *asked = ref;
-    return std::expected<ExportedFile, folium_create::CreateError>(ExportedFile{"png", {1, 2, 3}});
-  };
-  const DocId id = open_ok(s, artwork_pdf());
+  Session s = test_session();
+  const DocId id = open_ok(s, artwork_pdf(draw("A", {0, 0, 10, 10}) + draw("F", {0, 0, 10, 10})));
   const Document& doc = *s.get(id);
-  ASSERT_TRUE(page_image_copy_file(doc, s.features, 0, 0));
-  EXPECT_EQ(*asked, (ObjRef{5, 0}));
-  EXPECT_EQ(page_image_copy_file(doc, s.features, 0, 1).error().message(), "this artwork holds no picture");
+  // The artwork's largest picture is the one copied: the 640 x 480 photo, as it is stored.
+  const auto copied = page_image_copy_file(doc, 0, 0);
+  ASSERT_TRUE(copied) << copied.error();
+  const auto photo = codecs::read_jpeg_info(copied->bytes);
+  ASSERT_TRUE(photo.size);
+  EXPECT_EQ(photo.size->width, 640u);
+  EXPECT_EQ(photo.size->height, 480u);
+  EXPECT_EQ(page_image_copy_file(doc, 0, 1).error().message(), "this artwork holds no picture");
   EXPECT_EQ(
-      page_image_file(doc, s.features, 0, 0).error().message(),
+      page_image_file(doc, 0, 0).error().message(),
       "grouped Form artwork is not a bitmap; Save Image As is only available for raster images");
-  EXPECT_EQ(page_image_file(doc, s.features, 1, 4).error().message(), "page 2 has no image 5");
+  EXPECT_EQ(page_image_file(doc, 1, 4).error().message(), "page 2 has no image 5");
 }
 
-TEST(PageImages, DefaultFeaturesWriteTheStoredPictureAsPng) {
+TEST(PageImages, TheStoredPictureIsSavedAsPng) {
   // A 2 x 1 RGB picture, red then blue, stored raw: the program hands it out as a PNG.
+  const std::string content = draw("P", {0, 0, 10, 10});
   const std::string pdf = folium_testing::write_pdf(
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents 5 0 R "
+       "/Resources << /XObject << /P 4 0 R >> >> >>",
        std::string("<< /Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB "
                    "/BitsPerComponent 8 /Length 6 >>\nstream\n") +
-           std::string("\xff\x00\x00\x00\x00\xff", 6) + "\nendstream"});
-  auto store = Store::open(buffer_of(pdf));
-  ASSERT_TRUE(store) << store.error().message();
-  const auto file = EditFeatures::defaults().image_file(*store, ObjRef{4, 0});
+           std::string("\xff\x00\x00\x00\x00\xff", 6) + "\nendstream",
+       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+  Session s = test_session();
+  const DocId id = open_ok(s, pdf);
+  const auto file = page_image_file(*s.get(id), 0, 0);
   ASSERT_TRUE(file) << file.error().message();
   EXPECT_EQ(file->extension, "png");
   ASSERT_GE(file->bytes.size(), 8u);
   EXPECT_EQ(std::string(file->bytes.begin(), file->bytes.begin() + 4), "\x89PNG");
-  EXPECT_FALSE(EditFeatures::defaults().image_file(*store, ObjRef{3, 0}));  // a page, no picture
+  const auto pixels = page_image_rgba(*s.get(id), 0, 0);
+  ASSERT_TRUE(pixels) << pixels.error();
+  EXPECT_EQ(pixels->pixels, (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 0, 255, 255}));
+  auto store = Store::open(buffer_of(pdf));
+  ASSERT_TRUE(store);
+  EXPECT_FALSE(folium_create::extract::image_file(*store, ObjRef{3, 0}));  // a page, no picture
 }
 
 TEST(PageImages, CopyingRefusedByTheSecuritySettings) {
-  const std::string file = qpdf_encrypt(simple_pdf(), "user", "owner", {"--extract=n"});
-  Session s = pictures_session({picture({0, 0, 10, 10}, 2)});
+  const auto jpeg = codecs::encode_jpeg(gradient(4, 3, 1), 92, std::nullopt);
+  ASSERT_TRUE(jpeg);
+  const std::string file = qpdf_encrypt(photo_pdf(*jpeg, 4, 3), "user", "owner", {"--extract=n"});
+  Session s = test_session();
   const DocId restricted = open_ok(s, file, "r.pdf", "user");
   const std::string refused =
       "the document's security settings don't allow copying text and images; open it with the "
       "owner password to "
       "make this change";
   const Document& doc = *s.get(restricted);
-  EXPECT_EQ(page_image_file(doc, s.features, 0, 0).error().message(), refused);
-  EXPECT_EQ(page_image_copy_file(doc, s.features, 0, 0).error().message(), refused);
-  EXPECT_EQ(page_image_rgba(doc, s.features, 0, 0).error().message(), refused);
+  EXPECT_EQ(page_image_file(doc, 0, 0).error().message(), refused);
+  EXPECT_EQ(page_image_copy_file(doc, 0, 0).error().message(), refused);
+  EXPECT_EQ(page_image_rgba(doc, 0, 0).error().message(), refused);
   const DocId full = open_ok(s, file, "o.pdf", "owner");
-  EXPECT_TRUE(page_image_file(*s.get(full), s.features, 0, 0));
+  EXPECT_TRUE(page_image_file(*s.get(full), 0, 0));
 }
 
 std::vector<std::uint8_t> png_header(std::uint32_t w, std::uint32_t h) {
@@ -141,43 +172,27 @@ std::vector<std::uint8_t> png_header(std::uint32_t w, std::uint32_t h) {
   return b;
 }
 
+// The clipboard's pixels of a picture file the extractor wrote.
+std::expected<RgbaImage, PageImageError> pixels_of(const std::vector<std::uint8_t>& file) {
+  return clipboard_pixels(file);
+}
+
 TEST(PageImages, ClipboardSizeLimit) {
   const std::string too_large =
       "the image is too large to copy (8001 \u00d7 8000 pixels); use Save Image As";
-  {
-    Session s = pictures_session({picture({0, 0, 10, 10}, 2)}, png_header(8001, 8000));
-    const DocId id = open_ok(s, simple_pdf());
-    EXPECT_EQ(page_image_rgba(*s.get(id), s.features, 0, 0).error().message(), too_large);
-  }
-  {
-    Session s = pictures_session({picture({0, 0, 10, 10}, 2)}, png_header(8000, 8000));
-    const DocId id = open_ok(s, simple_pdf());
-    auto r = page_image_rgba(*s.get(id), s.features, 0, 0);
-    ASSERT_FALSE(r);  // the header passes the size test; its missing data then fails to decode
-    EXPECT_NE(r.error().message(), too_large);
-  }
-  {
-    Session s = pictures_session({picture({0, 0, 10, 10}, 2)}, png_header(0, 5));
-    const DocId id = open_ok(s, simple_pdf());
-    EXPECT_EQ(page_image_rgba(*s.get(id), s.features, 0, 0).error().message(), "the image is empty");
-  }
-}
-
-codecs::Raster gradient(std::uint32_t w, std::uint32_t h, int components) {
-  codecs::Raster r{w, h, components, {}};
-  for (std::uint32_t y = 0; y < h; ++y)
-    for (std::uint32_t x = 0; x < w; ++x)
-      for (int c = 0; c < components; ++c)
-        r.samples.push_back(static_cast<std::uint8_t>(x * 8 + y * 3 + c));
-  return r;
+  EXPECT_EQ(pixels_of(png_header(8001, 8000)).error().message(), too_large);
+  auto r = pixels_of(png_header(8000, 8000));
+  ASSERT_FALSE(r);  // the header passes the size test; its missing data then fails to decode
+  EXPECT_NE(r.error().message(), too_large);
+  EXPECT_EQ(pixels_of(png_header(0, 5)).error().message(), "the image is empty");
 }
 
 TEST(PageImages, ClipboardPixelsFromAJpeg) {
   auto jpeg = codecs::encode_jpeg(gradient(4, 3, 1), 92, std::nullopt);
   ASSERT_TRUE(jpeg);
-  Session s = pictures_session({picture({0, 0, 10, 10}, 2)}, *jpeg);
-  const DocId id = open_ok(s, simple_pdf());
-  auto r = page_image_rgba(*s.get(id), s.features, 0, 0);
+  Session s = test_session();
+  const DocId id = open_ok(s, photo_pdf(*jpeg, 4, 3));
+  auto r = page_image_rgba(*s.get(id), 0, 0);
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(r->width, 4u);
   EXPECT_EQ(r->height, 3u);
@@ -308,12 +323,6 @@ std::vector<std::uint8_t> make_gif(const GifFrame& f) {
   return out;
 }
 
-std::expected<RgbaImage, PageImageError> clipboard_pixels(const std::vector<std::uint8_t>& file) {
-  Session s = pictures_session({picture({0, 0, 10, 10}, 2)}, file);
-  const DocId id = open_ok(s, simple_pdf());
-  return page_image_rgba(*s.get(id), s.features, 0, 0);
-}
-
 std::array<std::uint8_t, 4> colour(int index) {
   return {static_cast<std::uint8_t>(index * 16), static_cast<std::uint8_t>(255 - index * 16),
           static_cast<std::uint8_t>(index), 255};
@@ -331,7 +340,7 @@ TEST(PageImages, ClipboardPixelsFromAGif) {
     GifFrame f;
     f.transparent = 3;
     f.rows = {{1, 2}, {3, 4}};
-    auto r = clipboard_pixels(make_gif(f));
+    auto r = pixels_of(make_gif(f));
     ASSERT_TRUE(r) << r.error();
     ASSERT_EQ(r->width, 2u);
     ASSERT_EQ(r->height, 2u);
@@ -348,7 +357,7 @@ TEST(PageImages, ClipboardPixelsFromAGif) {
     f.interlace = true;
     for (int y = 0; y < 10; ++y)
       f.rows.push_back(std::vector<GifPixelType>(3, static_cast<GifPixelType>(y)));
-    auto r = clipboard_pixels(make_gif(f));
+    auto r = pixels_of(make_gif(f));
     ASSERT_TRUE(r) << r.error();
     ASSERT_EQ(r->height, 10u);
     for (std::uint32_t y = 0; y < 10; ++y)
@@ -359,7 +368,7 @@ TEST(PageImages, ClipboardPixelsFromAGif) {
     f.left = f.top = 1;
     f.width = f.height = 3;
     f.rows = {{5, 6, 7}, {8, 9, 10}, {11, 12, 13}};
-    auto r = clipboard_pixels(make_gif(f));
+    auto r = pixels_of(make_gif(f));
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(pixel_at(*r, 1, 1), colour(5));
     EXPECT_EQ(pixel_at(*r, 0, 0), CLEAR);
@@ -378,15 +387,15 @@ TEST(PageImages, BrokenGifsAreRefused) {
       f.rows.back().push_back(static_cast<GifPixelType>((x * 7 + y * 3) % 16));
   }
   const auto gif = make_gif(f);
-  ASSERT_TRUE(clipboard_pixels(gif));
+  ASSERT_TRUE(pixels_of(gif));
   // Cut anywhere before the end of the pixel data (the last 2 bytes are the block end and
   // the trailer): an error, never a crash or a read past the end.
   for (std::size_t length = 0; length + 2 < gif.size(); ++length) {
     const std::vector<std::uint8_t> cut(gif.begin(),
                                         gif.begin() + static_cast<std::ptrdiff_t>(length));
-    EXPECT_FALSE(clipboard_pixels(cut)) << length;
+    EXPECT_FALSE(pixels_of(cut)) << length;
   }
-  EXPECT_EQ(clipboard_pixels({'G', 'I', 'F', '8', '9', 'a', 2, 0}).error().message(),
+  EXPECT_EQ(pixels_of({'G', 'I', 'F', '8', '9', 'a', 2, 0}).error().message(),
             "the image could not be read");
 
   const auto with_screen = [&](int width, int height) {
@@ -397,9 +406,9 @@ TEST(PageImages, BrokenGifsAreRefused) {
     b[9] = static_cast<std::uint8_t>(height >> 8);
     return b;
   };
-  EXPECT_EQ(clipboard_pixels(with_screen(0, 16)).error().message(), "the image is empty");
-  EXPECT_EQ(clipboard_pixels(with_screen(16, 0)).error().message(), "the image is empty");
-  EXPECT_EQ(clipboard_pixels(with_screen(65535, 65535)).error().message(),
+  EXPECT_EQ(pixels_of(with_screen(0, 16)).error().message(), "the image is empty");
+  EXPECT_EQ(pixels_of(with_screen(16, 0)).error().message(), "the image is empty");
+  EXPECT_EQ(pixels_of(with_screen(65535, 65535)).error().message(),
             "the image is too large to copy (65535 \u00d7 65535 pixels); use Save Image As");
   // The decoder keeps its own limit for callers that pass a smaller one.
   EXPECT_EQ(codecs::decode_gif(gif, 100).error().message(), "the image needs more memory than allowed");

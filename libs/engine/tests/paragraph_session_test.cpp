@@ -213,9 +213,10 @@ TEST(ScanColours, InkAndPaperUnderAnInvisibleParagraph) {
   EXPECT_EQ(scan_colours::sample(*store, info, 0, off), std::nullopt);
 }
 
-// The colours sampled under the block cover the old words and draw the new ones, unless the
-// user chose them: the page drawn afterwards shows the cover beside the new words and the
-// ink in them.
+// The colours sampled under the block (white paper, the scan's grey ink) cover the old words
+// and draw the new ones, unless the user chose them: the page drawn afterwards shows the
+// cover beside the new words and the ink in them. A cover of the user's leaves the ink
+// unsampled, black.
 TEST(ScanColours, TheApplyStepFillsTheCoverAndKeepsTheUsersColours) {
   FOLIUM_REQUIRE_TOOL("mutool");
   using Rgb = std::array<int, 3>;
@@ -224,23 +225,16 @@ TEST(ScanColours, TheApplyStepFillsTheCoverAndKeepsTheUsersColours) {
     folium_edit::text::BlockStyle style;
     Rgb ink;
     Rgb cover;
-    int samples;
   } cases[] = {
-      {"nothing set", {}, {51, 51, 51}, {230, 230, 230}, 1},
-      {"a colour of the user's stays", {.color = Color{1, 0, 0}}, {255, 0, 0}, {230, 230, 230}, 1},
-      {"a cover of the user's stops sampling", {.extra = Color{0, 1, 0}}, {0, 0, 0}, {0, 255, 0}, 0},
+      {"nothing set", {}, {102, 102, 102}, {255, 255, 255}},
+      {"a colour of the user's stays", {.color = Color{1, 0, 0}}, {255, 0, 0}, {255, 255, 255}},
+      {"a cover of the user's stops sampling", {.extra = Color{0, 1, 0}}, {0, 0, 0}, {0, 255, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Session s;
-    int samples = 0;
-    s.features.edits.sample_block_colours = [&](const Store&, std::size_t, std::size_t) {
-      ++samples;
-      return std::optional<std::pair<Color, Color>>({Color{0.9, 0.9, 0.9}, Color{0.2, 0.2, 0.2}});
-    };
     const DocId id = open_ok(s, scan_pdf(0.4));
     ASSERT_TRUE(s.apply(id, Edit::RewriteBlock{0, 0, "Mmmm", c.style}));
-    EXPECT_EQ(samples, c.samples);
     const folium_testing::TempDir dir;
     folium_testing::write_file(dir / "scan.pdf", text_of(*s.save_bytes(id)));
     const auto run = folium_testing::run_tool({"mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-o",

@@ -115,19 +115,17 @@ void route_session(FoliumApp& app, AreaFrame& f) {
   canvas::RouteInput& route = f.surface.route;
   const folium_engine::Document* doc = f.doc;
   route.queries = &app.session.queries;
-  route.image_at = [&app, doc](
-                       std::size_t page, double x,
-                       double y) -> std::optional<std::pair<std::size_t, std::array<double, 4>>> {
-    const auto& features = app.session.features;
-    const auto index = folium_engine::page_image_at(*doc, features, page, x, y);
+  route.image_at = [doc](std::size_t page, double x,
+                         double y) -> std::optional<std::pair<std::size_t, std::array<double, 4>>> {
+    const auto index = folium_engine::page_image_at(*doc, page, x, y);
     if (!index) return std::nullopt;
-    const auto images = folium_engine::page_images(*doc, features, page);
+    const auto images = folium_engine::page_images(*doc, page);
     if (*index >= images.size()) return std::nullopt;
     const auto& b = images[*index].bbox;
     return std::pair{*index, std::array<double, 4>{b[0], b[1], b[2], b[3]}};
   };
-  route.page_images = [&app, doc](std::size_t page) {
-    return folium_engine::page_images(*doc, app.session.features, page);
+  route.page_images = [doc](std::size_t page) {
+    return folium_engine::page_images(*doc, page);
   };
 }
 

@@ -52,7 +52,7 @@ void TextEditing::image_menu(loom_ui::gui::Context& ctx, canvas::DocView& view,
     menu.reset();
     return;
   }
-  const auto images = folium_engine::page_images(doc, documents_.session().features, menu->page);
+  const auto images = folium_engine::page_images(doc, menu->page);
   if (menu->index >= images.size()) {
     menu.reset();
     return;
@@ -116,11 +116,10 @@ void TextEditing::carry_out_request(canvas::DocView& view,
   }
   const folium_engine::Document* doc = documents_.document(view.doc);
   if (doc == nullptr || !documents_.may_copy(view.doc)) return;
-  const auto& features = documents_.session().features;
   const std::size_t page = request.page;
-  if (request.index >= folium_engine::page_images(*doc, features, page).size()) return;
+  if (request.index >= folium_engine::page_images(*doc, page).size()) return;
   if (request.kind == Kind::SaveAs) {
-    auto file = folium_engine::page_image_file(*doc, features, page, request.index);
+    auto file = folium_engine::page_image_file(*doc, page, request.index);
     if (!file) {
       notices_.notify("Couldn't save the image: {e}", {{"e", i18n::describe(file.error())}});
       return;
@@ -132,7 +131,7 @@ void TextEditing::carry_out_request(canvas::DocView& view,
     return;
   }
   if (request.kind == Kind::Copy) {
-    auto pixels = folium_engine::page_image_rgba(*doc, features, page, request.index);
+    auto pixels = folium_engine::page_image_rgba(*doc, page, request.index);
     if (!pixels) {
       notices_.notify("Couldn't copy the image: {e}", {{"e", i18n::describe(pixels.error())}});
       return;
@@ -147,7 +146,7 @@ void TextEditing::carry_out_request(canvas::DocView& view,
                {{"w", std::to_string(w)}, {"h", std::to_string(h)}});
     return;
   }
-  auto file = folium_engine::page_image_copy_file(*doc, features, page, request.index);
+  auto file = folium_engine::page_image_copy_file(*doc, page, request.index);
   if (!file) {
     notices_.notify("Couldn't copy the image: {e}", {{"e", i18n::describe(file.error())}});
     return;

@@ -46,7 +46,7 @@ std::expected<std::size_t, std::string> one_file(const actions_ui::InputFile& fi
   auto snapshot = session.snapshot(id);
   if (!snapshot) return std::unexpected(std::string(i18n::t("the document could not be read")));
   const std::vector<OcrPage> pages =
-      eo::recognize_pages(eo::job_of(*snapshot, {}, input.options, session.features), recognize);
+      eo::recognize_pages(eo::job_of(*snapshot, {}, input.options), recognize);
   auto words = eo::apply_words(session, id, pages);
   if (!words) return std::unexpected(i18n::describe(words.error()));
   const std::string name = file_part(file.name);

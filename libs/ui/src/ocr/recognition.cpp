@@ -57,8 +57,7 @@ void TextRecognition::start() {
   const auto pages = ocr_ui::pages_of(choices, static_cast<std::size_t>(view->page));
   auto snapshot = documents_.session().snapshot(*id);
   if (!snapshot) return;
-  auto job = folium_engine::ocr::job_of(*snapshot, pages, ocr_ui::options_of(choices),
-                                        documents_.session().features);
+  auto job = folium_engine::ocr::job_of(*snapshot, pages, ocr_ui::options_of(choices));
   auto shared = std::make_shared<ocr_ui::SharedOcr>();
   shared->progress.total = job.selected.size();
   pages_at_start_ = document->info.pages.size();

@@ -340,7 +340,7 @@ TEST_F(PictureDialogs, APagePictureIsReplacedWhereItStands) {
   opener_of(*app).open_path((dir / "picture.pdf").string());
   ASSERT_EQ(app->tabs.size(), 2u);
   const E::Document& shown = *app->session.get(app->tabs[1]->view.doc);
-  const auto before = E::page_images(shown, app->session.features, 0);
+  const auto before = E::page_images(shown, 0);
   ASSERT_EQ(before.size(), 1u);
 
   answer = {file("small.bmp", bmp(10, 10))};
@@ -349,7 +349,7 @@ TEST_F(PictureDialogs, APagePictureIsReplacedWhereItStands) {
   EXPECT_EQ(asked.back().title, folium_ui::i18n::t("Replace image"));
   file_dialogs_of(*app).take_file_dialog_results();
   const E::Document& after_doc = *app->session.get(app->tabs[1]->view.doc);
-  const auto after = E::page_images(after_doc, app->session.features, 0);
+  const auto after = E::page_images(after_doc, 0);
   ASSERT_EQ(after.size(), 1u);
   ASSERT_TRUE(after[0].object && before[0].object);
   EXPECT_NE(after[0].object->num, before[0].object->num);

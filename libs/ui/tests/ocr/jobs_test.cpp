@@ -95,7 +95,7 @@ eo::OcrJob job_of(const std::string& pdf, const eo::OcrOptions& options = {}) {
   EXPECT_TRUE(id);
   auto snapshot = session.snapshot(*id);
   EXPECT_TRUE(snapshot);
-  return snapshot ? eo::job_of(*snapshot, {}, options, session.features) : eo::OcrJob{};
+  return snapshot ? eo::job_of(*snapshot, {}, options) : eo::OcrJob{};
 }
 
 TEST(OcrDocumentJob, ACancelDuringAPageKeepsThatPageAndStopsBeforeTheNext) {

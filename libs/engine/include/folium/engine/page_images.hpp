@@ -9,10 +9,13 @@
 #include <optional>
 #include <ostream>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "folium/create/extract.hpp"
 #include "folium/engine/document.hpp"
+#include "folium/engine/page_image.hpp"
 #include "folium/engine/features.hpp"
 
 namespace folium_engine {
@@ -121,18 +124,22 @@ struct RgbaImage {
 inline constexpr std::size_t CLIPBOARD_DECODE_LIMIT = 256000000;
 inline constexpr std::uint64_t CLIPBOARD_MAX_PIXELS = 64000000;
 
+// The page's placed pictures as the image editor lists them, or its refusal.
+std::expected<std::vector<PageImage>, folium_edit::EditError> listed_page_images(const Store& store,
+                                                                               std::size_t page);
 // The page's placed pictures; empty without an editor or when they cannot be listed.
-std::vector<PageImage> page_images(const Document& doc, const Features& features, std::size_t page);
+std::vector<PageImage> page_images(const Document& doc, std::size_t page);
 // The topmost picture under the point (user space) that has a bitmap to offer.
-std::optional<std::size_t> page_image_at(const Document& doc, const Features& features,
-                                         std::size_t page, double x, double y);
+std::optional<std::size_t> page_image_at(const Document& doc, std::size_t page, double x,
+                                         double y);
 std::expected<folium_create::extract::ExportedFile, PageImageError> page_image_copy_file(
-    const Document& doc, const Features& features, std::size_t page, std::size_t image);
-std::expected<RgbaImage, PageImageError> page_image_rgba(const Document& doc,
-                                                         const Features& features,
-                                                         std::size_t page, std::size_t image);
+    const Document& doc, std::size_t page, std::size_t image);
+std::expected<RgbaImage, PageImageError> page_image_rgba(const Document& doc, std::size_t page,
+                                                         std::size_t image);
+// The clipboard pixels of an image file (JPEG, PNG or GIF), within the clipboard's limits.
+std::expected<RgbaImage, PageImageError> clipboard_pixels(std::span<const std::uint8_t> file);
 std::expected<folium_create::extract::ExportedFile, PageImageError> page_image_file(
-    const Document& doc, const Features& features, std::size_t page, std::size_t image);
+    const Document& doc, std::size_t page, std::size_t image);
 
 namespace copy_image {
 
@@ -163,7 +170,6 @@ std::optional<int> jpeg_orientation(const Buffer& bytes);
 // Turns an image file into an image XObject of the store.
 std::expected<PlacedXObject, folium_create::CreateError> embed_image(Store& store,
                                                                      const std::string& name,
-                                                                     const Buffer& bytes,
-                                                                     const Features& features);
+                                                                     const Buffer& bytes);
 
 }  // namespace folium_engine

@@ -20,10 +20,10 @@ class Session;
 namespace folium_engine::ocr {
 
 // What recognising pages `pages` (from 0; empty: every page; indexes past the last page
-// dropped) of the snapshot reads, owned by the job; `with` lists each selected page's
-// pictures, for the resolution it is read at.
-OcrJob job_of(const Snapshot& doc, const std::vector<std::size_t>& pages, const OcrOptions& options,
-              const Features& with);
+// dropped) of the snapshot reads, owned by the job; each selected page's pictures give the
+// resolution it is read at.
+OcrJob job_of(const Snapshot& doc, const std::vector<std::size_t>& pages,
+              const OcrOptions& options);
 
 // Every page's result (those with notes too) of recognising the pages with `with`'s engine,
 // or why not: a document that cannot be edited is refused before any page is looked at,
