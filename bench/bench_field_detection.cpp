@@ -39,7 +39,7 @@ void BM_DetectFields(benchmark::State& state) {
   std::vector<double> times;
   for (auto _ : state) {
     const double start = folium_bench::thread_seconds();
-    auto found = folium_engine::detect_fields(*snapshot, session.features, {});
+    auto found = folium_engine::detect_fields(*snapshot, {});
     benchmark::DoNotOptimize(found.data());
     times.push_back(folium_bench::thread_seconds_since(start) / PAGES);
   }

@@ -119,7 +119,7 @@ int list_fields(const std::string& path) {
               << page << "\n";
   }
   std::cout << "adopted "
-            << (*opened)->session.features.fields_with_adopted(doc->editor->store).adopted << "\n";
+            << folium_forms::fields_with_adopted(doc->editor->store).adopted << "\n";
   return 0;
 }
 

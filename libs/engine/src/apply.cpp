@@ -142,8 +142,7 @@ bool changed_objects_may_be_marked(const Store& working, const Store& old) {
 }
 
 // The notices of text that the edit left undrawn in annotations it changed.
-std::vector<TextNotice> undrawn_notices(const Store& working, const Store& old,
-                                        const Features& features) {
+std::vector<TextNotice> undrawn_notices(const Store& working, const Store& old) {
   std::vector<TextNotice> notices;
   if (!changed_objects_may_be_marked(working, old)) return notices;
   const auto page_list = folium_model::page_list(working);
@@ -177,7 +176,7 @@ std::vector<TextNotice> undrawn_notices(const Store& working, const Store& old,
       if (dict->name("Subtype") == std::optional<std::string_view>("Widget")) {
         if (!widget_names) {
           widget_names.emplace();
-          for (const auto& field : features.fields_with_adopted(working).list)
+          for (const auto& field : folium_forms::fields_with_adopted(working).list)
             for (const auto& widget : field.widgets)
               (*widget_names)[{widget.object.num, widget.object.gen}] = field.name;
         }
@@ -351,10 +350,10 @@ Done check_signatures(const Applying& a) {
 }
 
 // The working store becomes the document's, the previous one an undo step.
-void commit(const Session& session, Applying& a) {
+void commit(Applying& a) {
   if (a.scope == Scope::Full || a.scope == Scope::Comments || a.scope == Scope::Fields) {
     auto listed =
-        guard([&] { return undrawn_notices(a.working, a.editor.store, session.features); });
+        guard([&] { return undrawn_notices(a.working, a.editor.store); });
     if (listed) a.notices = std::move(*listed);
   }
   Editor& editor = a.editor;
@@ -444,7 +443,7 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
     a.before_reads = false;
   }
   if (auto kept = check_signatures(a); !kept) return kept;
-  commit(*this, a);
+  commit(a);
   return refresh_after(*this, a);
 }
 

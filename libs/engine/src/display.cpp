@@ -100,9 +100,9 @@ std::u32string decode_utf8(std::string_view s) {
 
 }  // namespace
 
-std::vector<std::string> undrawn_field_warnings(const Store& store, const Features& features) {
+std::vector<std::string> undrawn_field_warnings(const Store& store) {
   std::vector<std::string> out;
-  for (const auto& field : features.undrawn_fields(store)) {
+  for (const auto& field : folium_forms::undrawn_fields(store)) {
     std::string sentence = "form field \"";
     for (char32_t c : decode_utf8(field.first)) append_escaped(sentence, c, false);
     sentence += "\" holds \"";

@@ -10,7 +10,6 @@
 #include "folium/model/pages.hpp"
 #include "folium/platform/processors.hpp"
 #include "folium/render/inspect/inspect.hpp"
-#include "field_proposals.hpp"
 
 namespace folium_engine {
 namespace {
@@ -139,16 +138,7 @@ Features Features::defaults() {
   // The processors the process may run on, not the machine's: a window confined to two of
   // sixteen ran seven render workers that only took turns.
   f.processors = [] { return folium_platform::usable_processors(); };
-  f.scan_markers = [](const Store& store) {
-    return folium_edit::added::scan_markers(store).value_or(folium_edit::added::Markers{});
-  };
   f.links = [](const Store& store) { return folium_annot::links::list(store); };
-  f.fields_with_adopted = [](const Store& store) { return folium_forms::fields_with_adopted(store); };
-  f.undrawn_fields = [](const Store& store) { return folium_forms::undrawn_fields(store); };
-  f.detect_fields = [](const Store& store, const std::vector<DetectPage>& pages,
-                       const std::vector<folium_forms::Field>& fields) {
-    return detail::propose_fields(store, pages, fields);
-  };
   // A form whose layout cannot be read is laid out again.
   f.existing_layout = [](const Store& store) {
     return folium_xfa::existing_layout(store).value_or(std::nullopt);

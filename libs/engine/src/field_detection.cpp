@@ -41,7 +41,7 @@ std::vector<std::pair<std::size_t, folium_forms::detect::Candidate>> propose_fie
 }  // namespace detail
 
 std::vector<std::pair<std::size_t, folium_forms::detect::Candidate>> detect_fields(
-    const Snapshot& doc, const Features& features, const std::vector<std::size_t>& pages) {
+    const Snapshot& doc, const std::vector<std::size_t>& pages) {
   if (!doc.store) return {};
   const auto& summary = doc.summary->pages;
   const std::size_t count = summary.size();
@@ -67,8 +67,8 @@ std::vector<std::pair<std::size_t, folium_forms::detect::Candidate>> detect_fiel
   }
   // The proposals avoid the fields of the snapshot's own store: the document's list may
   // still be being read.
-  const auto fields = features.fields_with_adopted(*doc.store).list;
-  return features.detect_fields(*doc.store, read, fields);
+  const auto fields = folium_forms::fields_with_adopted(*doc.store).list;
+  return detail::propose_fields(*doc.store, read, fields);
 }
 
 std::expected<std::vector<std::string>, EditError> auto_detect_fields(
@@ -78,7 +78,7 @@ std::expected<std::vector<std::string>, EditError> auto_detect_fields(
   // A document that is not there has nothing to find in it, which is no failure.
   auto snapshot = session.snapshot(id);
   if (!snapshot) return names;
-  const auto found = detect_fields(*snapshot, session.features, pages);
+  const auto found = detect_fields(*snapshot, pages);
   if (found.empty()) return names;
   Edit::Batch batch{"Detect form fields", {}};
   for (const auto& [page, c] : found) {

@@ -1,6 +1,6 @@
 #pragma once
-// Field detection over what the session read of the pages: the default of the feature
-// entry that proposes fields.
+// Field detection over what the session read of the pages: the forms library's proposals
+// from the pages' words and shapes.
 
 #include <cstddef>
 #include <utility>

@@ -12,6 +12,8 @@
 #include "folium/cos/utf8.hpp"
 #include "folium/crypt/security_handler.hpp"
 #include "folium/cos/writer.hpp"
+#include "folium/edit/added.hpp"
+#include "folium/forms/forms.hpp"
 #include "folium/engine/open_warning.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/engine/session_steps.hpp"
@@ -58,11 +60,12 @@ std::optional<PageReads> read_pages(const Features& features, const Store& store
                                     const std::stop_token& stop) {
   PageReads out;
   if (stop.stop_requested()) return std::nullopt;
-  folium_forms::Fields fields = features.fields_with_adopted(store);
+  folium_forms::Fields fields = folium_forms::fields_with_adopted(store);
   out.adopted = fields.adopted;
   out.fields = std::make_shared<const std::vector<folium_forms::Field>>(std::move(fields.list));
   if (stop.stop_requested()) return std::nullopt;
-  folium_edit::added::Markers markers = features.scan_markers(store);
+  folium_edit::added::Markers markers =
+      folium_edit::added::scan_markers(store).value_or(folium_edit::added::Markers{});
   out.marks = std::move(markers.marks);
   out.added = std::move(markers.added);
   if (stop.stop_requested()) return std::nullopt;
@@ -379,7 +382,7 @@ struct Opening {
       if (!redrawn) {
         failure = OpenWarning::failed(K::NotLaidOut, redrawn.error());
       } else {
-        for (auto& w : undrawn_field_warnings(work, features))
+        for (auto& w : undrawn_field_warnings(work))
           report.warnings.push_back(std::move(w));
         auto committed = commit(work);
         if (!committed) {
@@ -530,7 +533,8 @@ struct Opening {
     (void)folium_xfa::mark_script_buttons(editor->store, *reads.fields);
     if (editor->store.modified_objects().size() != modified) {
       // The buttons' annotations changed: the links and marks are read from them as they are.
-      auto markers = features.scan_markers(editor->store);
+      auto markers = folium_edit::added::scan_markers(editor->store)
+                         .value_or(folium_edit::added::Markers{});
       reads.marks = std::move(markers.marks);
       reads.added = std::move(markers.added);
       reads.links = features.links(editor->store);
@@ -644,7 +648,7 @@ void Session::take_owed_comments(Document& doc) const {
   // What the refresh after each of those edits would have read over the page reads and the
   // summary's parts, read over the last of them.
   Store& store = doc.editor->store;
-  auto adopted = features.fields_with_adopted(store);
+  auto adopted = folium_forms::fields_with_adopted(store);
   (void)folium_xfa::mark_script_buttons(store, adopted.list);
   doc.info.annotations = comment_list(store);
   doc.fields = std::make_shared<const std::vector<folium_forms::Field>>(std::move(adopted.list));

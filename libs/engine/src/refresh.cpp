@@ -10,6 +10,8 @@
 
 #include "errors.hpp"
 #include "folium/cos/writer.hpp"
+#include "folium/edit/added.hpp"
+#include "folium/forms/forms.hpp"
 #include "folium/engine/run_edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/engine/session_steps.hpp"
@@ -258,9 +260,10 @@ std::expected<void, EditError> Session::refresh(Document& doc) const {
       if (old.id == layer.id) layer.visible = old.visible;
   note_warnings(info.warnings, doc.warnings);
 
-  auto adopted = features.fields_with_adopted(editor.store);
+  auto adopted = folium_forms::fields_with_adopted(editor.store);
   (void)folium_xfa::mark_script_buttons(editor.store, adopted.list);
-  auto markers = features.scan_markers(editor.store);
+  auto markers =
+      folium_edit::added::scan_markers(editor.store).value_or(folium_edit::added::Markers{});
   auto links = features.links(editor.store);
   auto signatures = signatures_of(editor.store, *bytes, *doc.trust, *doc.digests, features);
 
@@ -321,7 +324,7 @@ std::expected<void, EditError> Session::refresh_scoped(Document& doc, Scope scop
     take_bytes(*this, doc, *bytes, readable_bytes(doc, *bytes));
     return {};
   }
-  auto adopted = features.fields_with_adopted(editor.store);
+  auto adopted = folium_forms::fields_with_adopted(editor.store);
   (void)folium_xfa::mark_script_buttons(editor.store, adopted.list);
   if (scope == Scope::Fields) {
     for (auto& entry : doc.info.fields)
@@ -366,7 +369,8 @@ std::expected<void, EditError> Session::refresh_content(Document& doc,
   doc.summarised.reset();  // the summary goes stale
   const Rescan what = rescan.value_or(Rescan::MarksAndAdded);
   if (what != Rescan::Neither) {
-    auto markers = features.scan_markers(editor.store);
+    auto markers =
+        folium_edit::added::scan_markers(editor.store).value_or(folium_edit::added::Markers{});
     if (what == Rescan::MarksAndAdded || what == Rescan::Marks)
       doc.marks = std::move(markers.marks);
     if (what == Rescan::MarksAndAdded || what == Rescan::Added)

@@ -311,8 +311,7 @@ std::expected<void, EditError> counted(std::expected<std::size_t, folium_annot::
   return {};
 }
 
-std::expected<void, EditError> duplicate_field(Store& store, const Edit::DuplicateField& e,
-                                               const Features& features) {
+std::expected<void, EditError> duplicate_field(Store& store, const Edit::DuplicateField& e) {
   auto copies = folium_forms::author::duplicate_field(store, e.name, e.pages);
   using folium_forms::FormError;
   if (!copies) return std::unexpected(EditError::Form{copies.error()});
@@ -576,8 +575,8 @@ Result run(Store& s, const Edit& edit, const Edit::MarkDecorative&, EditCtx&, co
 Result run(Store& s, const Edit&, const Edit::SetFieldImage& e, EditCtx& c, const Features& f) {
   return set_field_image(s, e, c, f);
 }
-Result run(Store& s, const Edit&, const Edit::DuplicateField& e, EditCtx&, const Features& f) {
-  return duplicate_field(s, e, f);
+Result run(Store& s, const Edit&, const Edit::DuplicateField& e, EditCtx&, const Features&) {
+  return duplicate_field(s, e);
 }
 Result run(Store& s, const Edit& edit, const Edit::SetWatermark& e, EditCtx&, const Features& f) {
   return add_mark(s, edit, e.picture, f);

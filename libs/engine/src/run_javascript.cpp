@@ -74,7 +74,7 @@ std::expected<folium_js::Outcome, EditError> run_javascript(
   }
   // 6. The AcroForm path.
   const js::JsRunner runner(copy, snapshot->name);
-  const auto fields = features.fields_with_adopted(copy).list;
+  const auto fields = folium_forms::fields_with_adopted(copy).list;
   std::vector<folium_js::FieldState> before;
   before.reserve(fields.size());
   for (const auto& f : fields) before.push_back(js::field_state(copy, f));

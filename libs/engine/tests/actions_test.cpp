@@ -204,9 +204,20 @@ TEST(ApplyStep, ReducingTheFileSizeReopensTheOptimisedBytes) {
   }
 }
 
+// Two pages, each drawing a small square that field detection takes for a check box.
+std::string boxed_pages_pdf() {
+  const std::string content = "BT /F1 12 Tf 72 720 Td (Hello) Tj ET 100 600 10 10 re S";
+  return folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [4 0 R 5 0 R] /Count 2 >>",
+       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 3 0 R >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 3 0 R >>"},
+      1);
+}
+
 TEST(ApplyStep, OperationStepsReturnTheirErrorsWithoutALine) {
   Session s = test_session();
-  const DocId id = open_ok(s, simple_pdf(2));
+  const DocId id = open_ok(s, boxed_pages_pdf());
   std::vector<std::string> notes;
 
   // An engine that cannot be loaded ends the step with its message; an operation not
@@ -255,19 +266,16 @@ TEST(ApplyStep, OperationStepsReturnTheirErrorsWithoutALine) {
       }
     return out;
   };
-  s.features.detect_fields = [](const Store&, const std::vector<DetectPage>& pages,
-                                const std::vector<folium_forms::Field>&) {
-    EXPECT_EQ(pages.size(), 2u);
-    using folium_forms::detect::Candidate;
-    return std::vector<std::pair<std::size_t, Candidate>>{
-        {0, Candidate{"Name", {72, 700, 272, 720}}}, {1, Candidate{"Date", {72, 700, 272, 720}}}};
-  };
   const std::size_t undo_before = s.get(id)->editor->undo.size();
   ASSERT_TRUE(actions::apply_step(s, id, {Kind::RecognizeText, ""}, notes));
   EXPECT_EQ(layers(), (std::vector<std::pair<std::size_t, std::size_t>>{{0, 1200}, {1, 34}}));
   ASSERT_TRUE(actions::apply_step(s, id, {Kind::DetectFormFields, ""}, notes));
   EXPECT_EQ(notes, (std::vector<std::string>{"Recognize text: 1234 words", "Detect form fields: 2"}));
   EXPECT_EQ(s.get(id)->editor->undo.size(), undo_before + 2);
+  // Both pages were looked at: each has its box's field.
+  ASSERT_EQ(s.get(id)->fields->size(), 2u);
+  EXPECT_EQ((*s.get(id)->fields)[0].widgets.at(0).page, std::optional<std::size_t>(0));
+  EXPECT_EQ((*s.get(id)->fields)[1].widgets.at(0).page, std::optional<std::size_t>(1));
 }
 
 TEST(ApplyStep, ScriptsReportTheirErrorAndHonourTheSwitch) {

@@ -142,7 +142,7 @@ std::vector<std::pair<std::size_t, std::string>> found(const Session& s, DocId i
   std::vector<std::pair<std::size_t, std::string>> out;
   auto snapshot = s.snapshot(id);
   if (!snapshot) return out;
-  for (const auto& [page, c] : detect_fields(*snapshot, s.features, pages))
+  for (const auto& [page, c] : detect_fields(*snapshot, pages))
     out.emplace_back(page, c.name);
   return out;
 }
@@ -182,7 +182,7 @@ TEST(DetectFields, TheFoundFieldsAreAddedAsOneUndoStep) {
   EXPECT_TRUE(s.get(id)->fields->empty());
 }
 
-// The guided actions' step reaches the same detection through the feature seam.
+// The guided actions' step reaches the same detection.
 TEST(DetectFields, TheGuidedActionsStepAddsTheFields) {
   Session s = session();
   const DocId id = open_ok(s, form_pdf({kForm}));

@@ -74,6 +74,31 @@ inline std::string qpdf_check(const std::string& bytes, const std::string& passw
 using folium_testing::qpdf_encrypt;
 
 // A session over the real libraries with a fixed processor count.
+// One page whose annotations are text fields: each is its name and further entries of its
+// widget (a mark of a character it could not draw, say). The form's /Fields lists the first
+// `listed` of them; the pages alone list the rest.
+inline std::string fields_pdf(const std::vector<std::pair<std::string, std::string>>& fields,
+                              std::size_t listed) {
+  std::string annots, in_form;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const std::string ref = std::to_string(4 + i) + " 0 R ";
+    annots += ref;
+    if (i < listed) in_form += ref;
+  }
+  std::vector<std::string> objects{
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + in_form + "] >> >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + annots + "] >>"};
+  double y = 700;
+  for (const auto& [name, extra] : fields) {
+    objects.push_back("<< /Type /Annot /Subtype /Widget /FT /Tx /T (" + name + ") /Rect [72 " +
+                      std::to_string(y) + " 272 " + std::to_string(y + 20) + "] /P 3 0 R " +
+                      extra + " >>");
+    y -= 30;
+  }
+  return folium_testing::write_pdf(objects, 1);
+}
+
 inline Session test_session() {
   Session s;
   s.features.processors = [] { return 2u; };

@@ -22,19 +22,6 @@
 namespace folium_engine::test {
 namespace {
 
-// A form whose field list leaves out two fields that only the pages' annotations list: the
-// open adopts them and notes the repair.
-void fields_only_the_annotations_list(Features& f) {
-  f.fields_with_adopted = [](const Store&) {
-    folium_forms::Fields a;
-    a.list.resize(2);
-    a.list[0].name = "one";
-    a.list[1].name = "two";
-    a.adopted = 2;
-    return a;
-  };
-}
-
 using folium_render::OpenError;
 
 // The open the window makes: the first page drawable when it returns, the page reads after.
@@ -44,9 +31,15 @@ std::expected<DocId, OpenError> open_later(Session& s, const std::string& name, 
   return s.adopt(prepared.run(std::move(bytes)));
 }
 
-// `pages` pages sharing one content stream, each with a link to the next page.
-std::string linked_pages_for_reads(int pages) {
-  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", ""};
+// `pages` pages sharing one content stream, each with a link to the next page. With
+// `unlisted_fields`, a form whose field list leaves out the two fields the first page's
+// annotations hold: the open adopts them and notes the repair.
+std::string linked_pages_for_reads(int pages, bool unlisted_fields = false) {
+  std::vector<std::string> objects{
+      unlisted_fields ? "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [] >> >>"
+                      : "<< /Type /Catalog /Pages 2 0 R >>",
+      ""};
+  const int widgets = 4 + 2 * pages;
   const std::string content = "BT /F1 12 Tf 72 720 Td (Page) Tj ET";
   objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
                     "\nendstream");
@@ -55,12 +48,20 @@ std::string linked_pages_for_reads(int pages) {
     const int page = 4 + 2 * i;
     const int next = i + 1 < pages ? page + 2 : 4;
     kids += std::to_string(page) + " 0 R ";
+    const std::string fields = unlisted_fields && i == 0
+                                   ? " " + std::to_string(widgets) + " 0 R " +
+                                         std::to_string(widgets + 1) + " 0 R"
+                                   : "";
     objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 3 0 R "
-                      "/Annots [" + std::to_string(page + 1) + " 0 R] >>");
+                      "/Annots [" + std::to_string(page + 1) + " 0 R" + fields + "] >>");
     objects.push_back("<< /Type /Annot /Subtype /Link /Rect [72 72 144 96] /Dest [" +
                       std::to_string(next) + " 0 R /Fit] >>");
   }
   objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+  if (unlisted_fields)
+    for (const char* name : {"one", "two"})
+      objects.push_back(std::string("<< /Type /Annot /Subtype /Widget /FT /Tx /T (") + name +
+                        ") /Rect [72 600 272 620] /P 4 0 R >>");
   return folium_testing::write_pdf(objects, 1);
 }
 
@@ -176,10 +177,11 @@ TEST(LaterReads, ReadsLeftForLaterEqualTheOpensOwn) {
     const char* name;
     std::function<void(Features&)> change;
     bool editable = true;
+    bool unlisted_fields = false;
   };
   const Case cases[] = {
       {"links", [](Features&) {}},
-      {"fields only the annotations list", fields_only_the_annotations_list},
+      {"fields only the annotations list", [](Features&) {}, true, true},
       {"a reader that fails",
        [](Features& f) {
          f.links = [](const Store&) -> std::vector<folium_annot::links::LinkItem> {
@@ -192,7 +194,7 @@ TEST(LaterReads, ReadsLeftForLaterEqualTheOpensOwn) {
     SCOPED_TRACE(c.name);
     Session s;
     c.change(s.features);
-    const Buffer bytes = buffer_of(linked_pages_for_reads(3));
+    const Buffer bytes = buffer_of(linked_pages_for_reads(3, c.unlisted_fields));
     auto later = open_later(s, "later.pdf", bytes);
     ASSERT_TRUE(later) << later.error().message();
     Document& b = *s.get_mut(*later);
@@ -215,6 +217,7 @@ TEST(LaterReads, ReadsLeftForLaterEqualTheOpensOwn) {
     (void)s.fonts(b);
     expect_same_reads(a, b);
     EXPECT_EQ(b.links.size(), 3u);
+    EXPECT_EQ(b.fields->size(), c.unlisted_fields ? 2u : 0u);
   }
 }
 
@@ -505,19 +508,19 @@ TEST(LaterReads, ALongDocumentIsDrawnBeforeItsSummarysPartsAndACommentGoesInBefo
 TEST(LaterReads, CommentsMadeBeforeTheReadsEndAsCommentsMadeAfterThem) {
   struct Case {
     const char* name;
-    std::function<void(Features&)> change;
+    bool unlisted_fields = false;
   };
   const Case cases[] = {
-      {"links on every page", [](Features&) {}},
-      {"fields only the annotations list", fields_only_the_annotations_list},
+      {"links on every page"},
+      {"fields only the annotations list", true},
   };
-  const Buffer bytes = buffer_of(linked_pages_for_reads(3));
   // The annotations' unique names are drawn at random.
   const auto unnamed = [](Document& doc) {
     for (auto& a : doc.info.annotations) a.name.reset();
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const Buffer bytes = buffer_of(linked_pages_for_reads(3, c.unlisted_fields));
     auto gate = std::make_shared<ReadsGate>();
     auto signature_reads = std::make_shared<std::atomic<int>>(0);
     auto held = std::make_shared<HeldParts>();
@@ -526,10 +529,7 @@ TEST(LaterReads, CommentsMadeBeforeTheReadsEndAsCommentsMadeAfterThem) {
     before.features.links = gated.features.links;
     before.features.list_signatures = gated.features.list_signatures;
     Session after;
-    for (Session* s : {&before, &after}) {
-      c.change(s->features);
-      s->clock = [] { return std::int64_t{1767225600}; };
-    }
+    for (Session* s : {&before, &after}) s->clock = [] { return std::int64_t{1767225600}; };
     auto b_id = open_later(before, "comments.pdf", bytes);
     auto a_id = open_later(after, "comments.pdf", bytes);
     ASSERT_TRUE(b_id && a_id);

@@ -767,13 +767,10 @@ TEST(Open, OmittedFieldsAreNotedAsRepairs) {
       {2, "the form's /Fields list omits 2 fields; they were read from the page annotations"}};
   for (auto [n, sentence] : cases) {
     Session s = test_session();
-    s.features.fields_with_adopted = [n](const Store&) {
-      folium_forms::Fields a;
-      a.list.resize(n);
-      a.adopted = n;
-      return a;
-    };
-    const Document* doc = s.get(open_ok(s, simple_pdf()));
+    // `n` fields that only the page lists.
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (std::size_t i = 0; i < n; ++i) fields.emplace_back("only" + std::to_string(i), "");
+    const Document* doc = s.get(open_ok(s, fields_pdf(fields, 0)));
     const auto& repairs = doc->editor->store.repairs();
     EXPECT_NE(std::find(repairs.begin(), repairs.end(), sentence), repairs.end()) << sentence;
     EXPECT_EQ(doc->fields->size(), n);
@@ -874,10 +871,8 @@ TEST(OpenXfa, LayoutIsCommittedWithItsReport) {
     redrawn = true;
     return {};
   };
-  s.features.undrawn_fields = [](const Store&) {
-    return std::vector<folium_forms::UndrawnField>{{"Total", U'\u20AC'}};
-  };
-  const std::string pdf = simple_pdf();
+  // A field whose widget is marked as holding a euro sign its font could not draw.
+  const std::string pdf = fields_pdf({{"Total", "/FLUndrawn <FEFF20AC>"}}, 1);
   const Document* doc = s.get(open_ok(s, pdf));
   EXPECT_TRUE(redrawn);
   ASSERT_TRUE(doc->xfa_report.has_value());

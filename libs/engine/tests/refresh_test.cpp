@@ -204,15 +204,14 @@ TEST(RefreshScoped, FieldValuesInTheSummary) {
 
 TEST(RefreshContent, MarksStaleAndChecksPages) {
   Session s = test_session();
-  int scans = 0;
-  s.features.scan_markers = [&scans](const Store&) {
-    ++scans;
-    folium_edit::added::Markers m;
-    m.marks = {folium_edit::MarkKind::Watermark};
-    m.added = {folium_edit::added::Added{0, 1, false, {0, 0, 10, 10}}};
-    return m;
-  };
-  Document& doc = *s.get_mut(open_ok(s, simple_pdf()));
+  const DocId id = open_ok(s, simple_pdf());
+  // A page carrying a watermark and one item of this program.
+  ASSERT_TRUE(s.apply(id, Edit::SetWatermark{{0}, "DRAFT", std::nullopt, {}, false}));
+  folium_edit::added::TextContent text;
+  text.text = "Hello";
+  text.rect = {72, 600, 272, 620};
+  ASSERT_TRUE(s.apply(id, Edit::AddText{0, text}));
+  Document& doc = *s.get_mut(id);
   doc.marks.clear();
   doc.added.clear();
   fakes::rotate_pages(doc.editor->store, {0}, 180);
@@ -220,9 +219,11 @@ TEST(RefreshContent, MarksStaleAndChecksPages) {
   EXPECT_TRUE(doc.info_stale);
   EXPECT_EQ(doc.marks.size(), 1u);
   EXPECT_TRUE(doc.added.empty());
-  const int before = scans;
+  // Nothing to scan again: what is held stays as it is.
+  doc.marks.clear();
   ASSERT_TRUE(Steps::refresh_content(s, doc, Rescan::Neither).has_value());
-  EXPECT_EQ(scans, before);
+  EXPECT_TRUE(doc.marks.empty());
+  EXPECT_TRUE(doc.added.empty());
   Edit move{Edit::MoveObjects{0, {folium_edit::objects::ObjectTarget{0, 1}}, {}}};
   EXPECT_EQ(rescan_of(move), Rescan::Added);
   Edit move_text{Edit::MoveObjects{0, {folium_edit::objects::ObjectTarget{1, 0}}, {}}};

@@ -219,11 +219,11 @@ TEST(SessionGuard, FaultsBecomeMessages) {
 }
 
 TEST(SessionUndrawn, SentencesQuoteAndEscape) {
-  Session s = test_session();
-  s.features.undrawn_fields = [](const Store&) {
-    return std::vector<folium_forms::UndrawnField>{{"Name", U'\u4E2D'}, {"Say \"hi\"", U'\n'}};
-  };
-  const auto out = undrawn_field_warnings(Store::new_empty(), s.features);
+  // Widgets marked as holding a character their font could not draw.
+  auto store = Store::open(buffer_of(
+      fields_pdf({{"Name", "/FLUndrawn <FEFF4E2D>"}, {"Say \"hi\"", "/FLUndrawn (\\n)"}}, 2)));
+  ASSERT_TRUE(store);
+  const auto out = undrawn_field_warnings(*store);
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0],
             "form field \"Name\" holds \"\u4E2D\" (U+4E2D), which its font can't draw: it shows ? "

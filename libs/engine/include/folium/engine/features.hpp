@@ -1,10 +1,12 @@
 #pragma once
-// The operations of feature libraries that the session calls through an entry, so that
-// tests can put faults or fakes in their place; the session calls every other operation
-// of a library directly. Each default calls its library: a library not built yet refuses
-// with its typed "{operation} is not built yet" error, which the defaults of queries turn
-// into a neutral answer (no marks, signatures, XFA). No entry takes the session: each
-// takes the store and what else it reads.
+// The few steps the session takes through an entry instead of calling a library itself:
+// where tests put a fault in the way (opening a store, the processor count, the recognition
+// engine, signing's clock and authority), the reads an open leaves for later (which tests
+// hold back, count or make fail), and the operations of the libraries still to come (XFA
+// forms, tagging, optimisation), which refuse with their typed "{operation} is not built
+// yet" error, or answer neutrally for queries, until they land. The session calls every
+// other operation of a library directly. No entry takes the session: each takes the store
+// and what else it reads.
 
 #include <chrono>
 #include <cstddef>
@@ -60,11 +62,28 @@ struct DetectPage {
   std::vector<folium_forms::detect::Word> words;
 };
 
+// Kept as `Features`, the name the screens, probes and benchmarks reach it by.
 struct Features {
-  // ---- Foundation (replaceable to inject faults) ----
+  // ---- Faults: the steps where tests put a fault in the way ----
+  // Opening a store from bytes: a store that fails to open.
   std::function<std::expected<Store, folium_cos::CosError>(
       Buffer, const std::optional<std::string>&, std::uint64_t)>
       open_store;
+  // The count of processors the process may run on; 0 means unknown.
+  std::function<unsigned()> processors;
+  // Recognises the selected pages of a job with the process-wide engine; gives the
+  // engine's message when it cannot be loaded. The caller applies the words as the
+  // document's invisible text layer.
+  std::function<std::expected<std::vector<ocr::OcrPage>, folium_ocr::OcrError>(const ocr::OcrJob&)>
+      recognize_text;
+  // What `sign` (signing.hpp) is handed to sign a store with: its clock and its
+  // time-stamping authority.
+  SignStore sign_inner;
+
+  // ---- Reads an open leaves for later ----
+  // Each is the library's own reader; the tests that hold one back, count it or make it
+  // throw see the open draw its first page before the reads, read each once, and keep a
+  // document whose later read fails.
   // The summary of the bytes; the store, when given, was opened from those very bytes, and
   // the objects its page walks read are taken instead of being parsed again. With a reading
   // to set, the font list may be left for it (`folium_render::inspect::inspect`).
@@ -84,26 +103,15 @@ struct Features {
       const Buffer&, const std::optional<std::string>&, const folium_render::inspect::DocInfo&,
       const std::vector<folium_render::inspect::ChangedPage>&)>
       reinspect_pages;
-  // The count of processors the process may run on; 0 means unknown.
-  std::function<unsigned()> processors;
-
-  // ---- Added content ----
-  std::function<folium_edit::added::Markers(const Store&)> scan_markers;
-
-  // ---- Annotations ----
   std::function<std::vector<folium_annot::links::LinkItem>(const Store&)> links;
+  std::function<std::vector<folium_sign::pdf::SignatureInfo>(const Store&, const Buffer&,
+                                                             const folium_sign::pdf::TrustStore&,
+                                                             folium_sign::pdf::DigestCache&)>
+      list_signatures;
 
-  // ---- Forms ----
-  std::function<folium_forms::Fields(const Store&)> fields_with_adopted;
-  std::function<std::vector<folium_forms::UndrawnField>(const Store&)> undrawn_fields;
-  // The fields proposed on the pages from their words and the shapes the store draws
-  // there, avoiding the widgets of `fields` and the names of the fields and of the
-  // proposals before them: (page, proposal) pairs in page order.
-  std::function<std::vector<std::pair<std::size_t, folium_forms::detect::Candidate>>(
-      const Store&, const std::vector<DetectPage>&, const std::vector<folium_forms::Field>& fields)>
-      detect_fields;
-
-  // ---- XFA ----
+  // ---- Waiting for their libraries: XFA forms and optimisation ----
+  // Until each library is built these refuse with its typed "not built yet" error or
+  // answer neutrally, and tests put fakes in their place.
   std::function<std::optional<folium_xfa::Report>(const Store&)> existing_layout;
   std::function<std::expected<folium_xfa::Report, folium_xfa::XfaError>(Store&)> render_into;
   std::function<std::expected<void, folium_xfa::XfaError>(Store&)> xfa_redraw;
@@ -124,27 +132,12 @@ struct Features {
   std::function<std::optional<std::string>(const Store&, const folium_xfa::model::Template&,
                                            const std::string& field)>
       xfa_click_script;
-
-  // ---- Signatures ----
-  std::function<std::vector<folium_sign::pdf::SignatureInfo>(const Store&, const Buffer&,
-                                                             const folium_sign::pdf::TrustStore&,
-                                                             folium_sign::pdf::DigestCache&)>
-      list_signatures;
-  // What `sign` (signing.hpp) is handed to sign a store with.
-  SignStore sign_inner;
-
-  // ---- Operations on a whole document ----
-  // Recognises the selected pages of a job with the process-wide engine; gives the
-  // engine's message when it cannot be loaded. The caller applies the words as the
-  // document's invisible text layer.
-  std::function<std::expected<std::vector<ocr::OcrPage>, folium_ocr::OcrError>(const ocr::OcrJob&)>
-      recognize_text;
   // The bytes of an optimised copy of the document; the store is not changed.
   std::function<std::expected<Buffer, folium_optimize::OptimizeError>(const Store&,
                                                                       const OptimizeSettings&)>
       optimized_bytes;
 
-  // ---- Edits (carrying out each variant) ----
+  // ---- Edits: the steps over the XFA and tagging libraries still to come ----
   EditFeatures edits = EditFeatures::defaults();
 
   // Every entry at its default.

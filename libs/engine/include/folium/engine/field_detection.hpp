@@ -23,7 +23,7 @@ class Session;
 // again, and each page's proposals avoid the names of the document's fields and of the
 // proposals before them. Empty for a document that cannot be edited.
 std::vector<std::pair<std::size_t, folium_forms::detect::Candidate>> detect_fields(
-    const Snapshot& doc, const Features& features, const std::vector<std::size_t>& pages);
+    const Snapshot& doc, const std::vector<std::size_t>& pages);
 
 // Adds the fields proposed for document `id` as one undo step "Detect form fields" and
 // gives their names in order; finding none (or no such document) changes nothing and gives
