@@ -149,9 +149,8 @@ std::string trusted_certificates(const std::string& path, std::size_t& count) {
   return out;
 }
 
-std::string rate_limited(std::optional<std::string_view> reset, std::uint64_t now) {
-  const std::string untimed =
-      "GitHub is limiting update checks for now (shared hourly quota); try again later";
+UpdateError rate_limited(std::optional<std::string_view> reset, std::uint64_t now) {
+  const UpdateError untimed = UpdateError::of(UpdateError::Kind::RateLimited);
   if (!reset) return untimed;
   std::string_view v = *reset;
   for (char c : v) {
@@ -168,8 +167,8 @@ std::string rate_limited(std::optional<std::string_view> reset, std::uint64_t no
     return untimed;
   if (at <= now) return untimed;
   std::uint64_t minutes = std::max<std::uint64_t>(1, (at - now + 59) / 60);
-  return "GitHub is limiting update checks for now (shared hourly quota); try again in about " +
-         std::to_string(minutes) + " minute" + (minutes >= 2 ? "s" : "");
+  if (minutes < 2) return UpdateError::of(UpdateError::Kind::RateLimitedOneMinute);
+  return UpdateError::with(UpdateError::Kind::RateLimitedMinutes, "minutes", std::to_string(minutes));
 }
 
 std::string page_of(const std::string* html_url, std::string_view release_page) {
@@ -195,25 +194,25 @@ CheckResult read_answer(long status, std::optional<std::string_view> reset, std:
                         bool body_too_long, std::uint64_t now, std::string_view release_page) {
   if (status == 403) return std::unexpected(rate_limited(reset, now));
   if (status < 200 || status > 299)
-    return std::unexpected("couldn't reach GitHub (http status: " + std::to_string(status) + ")");
-  if (body_too_long)
     return std::unexpected(
-        std::string("unreadable answer (the answer is longer than 1048576 bytes)"));
+        UpdateError::with(UpdateError::Kind::HttpStatus, "status", std::to_string(status)));
+  if (body_too_long)
+    return std::unexpected(UpdateError::of(UpdateError::Kind::AnswerTooLong));
   if (!folium_cos::utf8::valid_utf8(body))
-    return std::unexpected(std::string("unreadable answer (the answer is not UTF-8 text)"));
+    return std::unexpected(UpdateError::of(UpdateError::Kind::AnswerNotText));
   nlohmann::json doc;
   try {
     doc = nlohmann::json::parse(body);
   } catch (const nlohmann::json::exception& e) {
-    return std::unexpected("unreadable answer (" + std::string(e.what()) + ")");
+    return std::unexpected(UpdateError::with(UpdateError::Kind::AnswerUnreadable, "detail", e.what()));
   }
-  if (!doc.is_object()) return std::unexpected(std::string("no release found"));
+  if (!doc.is_object()) return std::unexpected(UpdateError::of(UpdateError::Kind::NoRelease));
   auto tag = doc.find("tag_name");
   if (tag == doc.end() || !tag->is_string())
-    return std::unexpected(std::string("no release found"));
+    return std::unexpected(UpdateError::of(UpdateError::Kind::NoRelease));
   const auto& tag_text = tag->get_ref<const std::string&>();
   if (tag_text.empty() || tag_text.size() > 64)
-    return std::unexpected(std::string("no release found"));
+    return std::unexpected(UpdateError::of(UpdateError::Kind::NoRelease));
   auto url = doc.find("html_url");
   const std::string* html =
       url != doc.end() && url->is_string() ? &url->get_ref<const std::string&>() : nullptr;
@@ -224,15 +223,15 @@ CheckResult latest_release_from(const Endpoint& endpoint) {
   std::size_t count = 0;
   std::string roots = trusted_certificates(endpoint.ca_file, count);
   if (count == 0)
-    return std::unexpected(std::string("no trusted certificates found on this system"));
+    return std::unexpected(UpdateError::of(UpdateError::Kind::NoCertificates));
 
   // Without the system's HTTP client the check fails as when the client cannot start.
   const folium_platform::curl::Library* lib = folium_platform::curl::library();
   if (!lib)
-    return std::unexpected(std::string("couldn't reach GitHub (the HTTP client could not start)"));
+    return std::unexpected(UpdateError::of(UpdateError::Kind::ClientNotStarted));
   std::unique_ptr<CURL, decltype(lib->easy_cleanup)> curl(lib->easy_init(), lib->easy_cleanup);
   if (!curl)
-    return std::unexpected(std::string("couldn't reach GitHub (the HTTP client could not start)"));
+    return std::unexpected(UpdateError::of(UpdateError::Kind::ClientNotStarted));
   CURL* h = curl.get();
   Transfer transfer;
   char error[CURL_ERROR_SIZE] = {};
@@ -268,7 +267,7 @@ CheckResult latest_release_from(const Endpoint& endpoint) {
   const bool too_long = transfer.too_long || rc == CURLE_FILESIZE_EXCEEDED;
   if (rc != CURLE_OK && !(too_long && status != 0)) {
     std::string text = error[0] != '\0' ? std::string(error) : std::string(lib->easy_strerror(rc));
-    return std::unexpected("couldn't reach GitHub (" + text + ")");
+    return std::unexpected(UpdateError::with(UpdateError::Kind::Unreachable, "detail", text));
   }
   std::optional<std::string_view> reset;
   if (transfer.reset) reset = *transfer.reset;

@@ -13,6 +13,7 @@ namespace folium::updates {
 
 using folium_ui::updates::CheckResult;
 using folium_ui::updates::Release;
+using folium_ui::updates::UpdateError;
 
 // Where the request goes and which certificates it trusts. The program always uses
 // `standard_endpoint`; tests point it at a local server.
@@ -34,7 +35,7 @@ inline constexpr std::string_view kUserAgent = "Folium/0.7.1";
 std::string trusted_certificates(const std::string& path, std::size_t& count);
 
 // The rate-limit sentence for a 403 answer with this "x-ratelimit-reset" value.
-std::string rate_limited(std::optional<std::string_view> reset, std::uint64_t now);
+UpdateError rate_limited(std::optional<std::string_view> reset, std::uint64_t now);
 // The release page address in `html_url` when it is one of the project's, else the
 // release page itself.
 std::string page_of(const std::string* html_url, std::string_view release_page);

@@ -203,7 +203,7 @@ TEST(LatestRelease, AgainstALocalServer) {
           200,
           R"({"tag_name":"v1.0.0","html_url":"https://github.com/owner/repo/releases/tag/v1.0.0"})"),
       &request);
-  ASSERT_TRUE(ok.has_value()) << ok.error();
+  ASSERT_TRUE(ok.has_value()) << ok.error().message();
   EXPECT_EQ(ok->tag, "v1.0.0");
   EXPECT_EQ(ok->url, "https://github.com/owner/repo/releases/tag/v1.0.0");
   EXPECT_TRUE(request.starts_with("GET /repos/owner/repo/releases/latest HTTP/1.1\r\n")) << request;
@@ -242,11 +242,11 @@ TEST(LatestRelease, AgainstALocalServer) {
   for (const Row& r : rows) {
     auto got = rig.fetch(r.answer);
     ASSERT_FALSE(got.has_value());
-    EXPECT_EQ(got.error(), r.want);
+    EXPECT_EQ(got.error().message(), r.want);
   }
   auto broken = rig.fetch(reply(200, "{\"tag_name\":"));
   ASSERT_FALSE(broken.has_value());
-  EXPECT_TRUE(broken.error().starts_with("unreadable answer (")) << broken.error();
+  EXPECT_TRUE(broken.error().message().starts_with("unreadable answer (")) << broken.error().message();
 }
 
 TEST(LatestRelease, RefusesUntrustedPeersAndWrongNamesAndNeedsCertificates) {
@@ -255,20 +255,20 @@ TEST(LatestRelease, RefusesUntrustedPeersAndWrongNamesAndNeedsCertificates) {
     Server s(rig.leaf, reply(200, R"({"tag_name":"v1"})"));
     auto r = latest_release_from(rig.endpoint(s.port(), "localhost", &rig.untrusted));
     ASSERT_FALSE(r.has_value());
-    EXPECT_TRUE(r.error().starts_with("couldn't reach GitHub (")) << r.error();
+    EXPECT_TRUE(r.error().message().starts_with("couldn't reach GitHub (")) << r.error().message();
   }
   {
     Server s(rig.leaf, reply(200, R"({"tag_name":"v1"})"));
     auto r = latest_release_from(
         rig.endpoint(s.port(), "127.0.0.1"));  // the certificate names localhost only
     ASSERT_FALSE(r.has_value());
-    EXPECT_TRUE(r.error().starts_with("couldn't reach GitHub (")) << r.error();
+    EXPECT_TRUE(r.error().message().starts_with("couldn't reach GitHub (")) << r.error().message();
   }
   {
     Server s(rig.leaf, reply(200, R"({"tag_name":"v1"})"));
     auto r = latest_release_from(rig.endpoint(s.port(), "localhost", &rig.empty));
     ASSERT_FALSE(r.has_value());
-    EXPECT_EQ(r.error(), "no trusted certificates found on this system");
+    EXPECT_EQ(r.error().message(), "no trusted certificates found on this system");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(s.connected());
   }
@@ -309,7 +309,7 @@ TEST(RateLimit, ResetValues) {
   for (const Row& r : rows) {
     std::optional<std::string_view> v;
     if (r.value) v = *r.value;
-    EXPECT_EQ(rate_limited(v, now), r.want) << (r.value ? *r.value : "(none)");
+    EXPECT_EQ(rate_limited(v, now).message(), r.want) << (r.value ? *r.value : "(none)");
   }
 }
 
@@ -325,7 +325,7 @@ TEST(ReadAnswer, TagAndPageRules) {
         std::string(R"({})")}) {
     auto r = tag_of(body);
     ASSERT_FALSE(r.has_value()) << body;
-    EXPECT_EQ(r.error(), "no release found");
+    EXPECT_EQ(r.error().message(), "no release found");
   }
   EXPECT_EQ(tag_of(R"({"tag_name":" v1 "})")->tag, " v1 ");  // used unchanged
 

@@ -30,6 +30,8 @@
 #include "folium/redact/error.hpp"
 #include "folium/testing/error_table.hpp"
 #include "folium/testing/tools.hpp"
+#include "folium/ui/app/screen_errors.hpp"
+#include "folium/ui/documents/open_failure.hpp"
 #include "folium/ui/clipboard_error.hpp"
 #include "folium/ui/atomic_write.hpp"
 #include "folium/ui/i18n/catalog.hpp"
@@ -53,7 +55,9 @@ TEST(ErrorTemplates, EveryCatalogueHasEveryTemplateWithItsPlaceholders) {
     const auto& info = LANGUAGES[i];
     const auto parsed = folium_ui::i18n::catalog::parse(
         info.catalog_text, folium_ui::i18n::plural_forms(info.plural), info.rtl);
-    for (const auto& table : error_tables())
+    std::vector<folium_ui::i18n::ErrorTable> tables = error_tables();
+    for (auto& table : folium_ui::screen_error_tables()) tables.push_back(std::move(table));
+    for (const auto& table : tables)
       for (const auto templ : table.templates) {
         // A wrapped error or a passed-on sentence, said by its own words (kept.tsv).
         if (templ.starts_with('{') && templ.find('{', 1) == std::string_view::npos &&
@@ -92,6 +96,130 @@ TEST(ErrorTemplates, TheClipboardsRefusalsHaveTemplatesAndTheDisplayIsData) {
   LanguageScope scope("pt-br");
   EXPECT_EQ(describe(folium_ui::ClipboardError::display_unreachable("{display} %s")),
             "não é possível acessar a tela X {display} %s");
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+std::optional<folium_ui::OpenFailure> open_failure_sample(folium_ui::OpenFailureKind kind) {
+  using K = folium_ui::OpenFailureKind;
+  switch (kind) {
+    case K::Read: return folium_ui::OpenFailure(folium_render::OpenError::wrong_password());
+    case K::Made:
+      return folium_ui::OpenFailure(folium_engine::EditError::failed(
+          folium_engine::Reason::of(folium_engine::ReasonKind::NoAutomaticFix, {{"rule", "Tagged PDF"}})));
+    case K::Picture:
+      return folium_ui::OpenFailure(folium_create::CreateError::of(folium_create::CreateErrorKind::NotJpeg));
+    case K::NotShown:
+    case K::NewNotShown:
+    case K::PictureTooLarge: return folium_ui::OpenFailure::of(kind);
+  }
+  return std::nullopt;
+}
+
+std::optional<folium_ui::combine_ui::RangeError> range_sample(folium_ui::combine_ui::RangeErrorKind kind) {
+  using K = folium_ui::combine_ui::RangeErrorKind;
+  switch (kind) {
+    case K::NoPages: return folium_ui::combine_ui::RangeError::no_pages();
+    case K::Selection:
+      return folium_ui::combine_ui::RangeError::selection(
+          folium_print::PrintError(folium_print::PrintError::OutOfRange{3, 2}));
+  }
+  return std::nullopt;
+}
+
+std::optional<folium_ui::canvas::FitError> fit_sample(folium_ui::canvas::FitErrorKind kind) {
+  using F = folium_ui::canvas::FitError;
+  switch (kind) {
+    case F::Kind::NoDocument: return F::of(kind);
+    case F::Kind::NotDrawn: return F::with(kind, "detail", "the content stream is damaged");
+  }
+  return std::nullopt;
+}
+
+std::optional<folium_ui::comments::ToolOptionError> tool_option_sample(
+    folium_ui::comments::ToolOptionErrorKind kind) {
+  using E = folium_ui::comments::ToolOptionError;
+  switch (kind) {
+    case E::Kind::UnknownTool: return E::with(kind, "tool", "lasso");
+  }
+  return std::nullopt;
+}
+
+std::optional<folium_ui::prepare::ActionRefusal> action_sample(folium_ui::prepare::ActionRefusalKind kind) {
+  using K = folium_ui::prepare::ActionRefusalKind;
+  switch (kind) {
+    case K::NeedsUrl:
+    case K::NeedsPage:
+    case K::NeedsFieldNames: return folium_ui::prepare::ActionRefusal::of(kind);
+  }
+  return std::nullopt;
+}
+
+std::optional<folium_ui::tab_context::RevealError> reveal_sample(folium_ui::tab_context::RevealErrorKind kind) {
+  using K = folium_ui::tab_context::RevealErrorKind;
+  switch (kind) {
+    case K::NotShown: return folium_ui::tab_context::RevealError::of(kind);
+  }
+  return std::nullopt;
+}
+std::optional<folium_ui::updates::UpdateError> update_sample(folium_ui::updates::UpdateErrorKind kind) {
+  using E = folium_ui::updates::UpdateError;
+  switch (kind) {
+    case E::Kind::RateLimitedMinutes: return E::with(kind, "minutes", "5");
+    case E::Kind::HttpStatus: return E::with(kind, "status", "404");
+    case E::Kind::AnswerUnreadable:
+    case E::Kind::Unreachable: return E::with(kind, "detail", "Connection refused");
+    case E::Kind::RateLimited:
+    case E::Kind::RateLimitedOneMinute:
+    case E::Kind::AnswerTooLong:
+    case E::Kind::AnswerNotText:
+    case E::Kind::NoRelease:
+    case E::Kind::NoCertificates:
+    case E::Kind::ClientNotStarted:
+    case E::Kind::Stopped: return E::of(kind);
+  }
+  return std::nullopt;
+}
+std::optional<folium_ui::fill_sign::ScanStopped> scan_stop_sample(folium_ui::fill_sign::ScanStopKind kind) {
+  switch (kind) {
+    case folium_ui::fill_sign::ScanStopKind::Stopped: return folium_ui::fill_sign::ScanStopped::of(kind);
+  }
+  return std::nullopt;
+}
+#pragma GCC diagnostic pop
+
+TEST(ErrorTemplates, TheScreensOwnRefusalsHaveTemplates) {
+  folium_testing::expect_error_table<folium_ui::fill_sign::ScanStopped>(scan_stop_sample);
+  folium_testing::expect_error_table<folium_ui::updates::UpdateError>(update_sample);
+  folium_testing::expect_error_table<folium_ui::OpenFailure>(open_failure_sample);
+  folium_testing::expect_error_table<folium_ui::combine_ui::RangeError>(range_sample);
+  folium_testing::expect_error_table<folium_ui::canvas::FitError>(fit_sample);
+  folium_testing::expect_error_table<folium_ui::comments::ToolOptionError>(tool_option_sample);
+  folium_testing::expect_error_table<folium_ui::prepare::ActionRefusal>(action_sample);
+  folium_testing::expect_error_table<folium_ui::tab_context::RevealError>(reveal_sample);
+}
+
+TEST(ErrorTemplates, TheScreensOwnRefusalsReadInPortugueseWithOutsideTextAsData) {
+  LanguageScope scope("pt-br");
+  // A wrapped refusal is said by its own translated template.
+  EXPECT_EQ(describe(folium_ui::OpenFailure(folium_render::OpenError::wrong_password())),
+            describe(folium_render::OpenError::wrong_password()));
+  EXPECT_EQ(describe(folium_ui::OpenFailure::of(folium_ui::OpenFailureKind::NotShown)),
+            "n\u00e3o foi poss\u00edvel abrir o documento");
+  EXPECT_EQ(describe(folium_ui::combine_ui::RangeError::selection(
+                folium_print::PrintError(folium_print::PrintError::NotAPage{"x"}))),
+            "\"x\" n\u00e3o \u00e9 um n\u00famero nem um r\u00f3tulo de p\u00e1gina");
+  // What the user or a lower layer wrote is shown as it is, bounded, never filled again.
+  using E = folium_ui::comments::ToolOptionError;
+  EXPECT_EQ(describe(E::with(E::Kind::UnknownTool, "tool", "{tool} %s")),
+            "ferramenta desconhecida {tool} %s");
+  EXPECT_EQ(describe(E::with(E::Kind::UnknownTool, "tool", std::string(300, 'x'))),
+            "ferramenta desconhecida " + std::string(200, 'x') + "\u2026");
+  using F = folium_ui::canvas::FitError;
+  EXPECT_EQ(describe(F::with(F::Kind::NotDrawn, "detail", "no document")), "no document");
+  using U = folium_ui::updates::UpdateError;
+  EXPECT_EQ(describe(U::with(U::Kind::Unreachable, "detail", "no release found {detail}")),
+            "n\u00e3o foi poss\u00edvel acessar o GitHub (no release found {detail})");
 }
 
 // The English words of a template (letters only, placeholders left out), lower case. A word

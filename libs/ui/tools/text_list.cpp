@@ -32,6 +32,7 @@
 #include "folium/engine/catalog.hpp"
 #include "folium/platform/atomic_file.hpp"
 #include "folium/ui/command_table.hpp"
+#include "folium/ui/app/screen_errors.hpp"
 #include "folium/ui/i18n/error_templates.hpp"
 
 namespace {
@@ -199,6 +200,9 @@ int main(int argc, char** argv) try {
   }
 
   for (const auto& table : folium_ui::i18n::error_tables())
+    for (const auto text : table.templates)
+      add("", std::string(text), "error of " + std::string(table.library));
+  for (const auto& table : folium_ui::screen_error_tables())
     for (const auto text : table.templates)
       add("", std::string(text), "error of " + std::string(table.library));
 

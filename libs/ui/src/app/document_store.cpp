@@ -112,7 +112,7 @@ std::optional<SourceKind> AppOpenerHost::source_kind_seam(const std::string& nam
   return app_.seams.source_kind(name, bytes->to_vec());
 }
 
-std::optional<std::expected<folium_cos::bytes::Buffer, std::string>> AppOpenerHost::convert_seam(
+std::optional<std::expected<folium_cos::bytes::Buffer, OpenFailure>> AppOpenerHost::convert_seam(
     const std::string& name, const folium_cos::bytes::Buffer& bytes) {
   if (!app_.seams.convert_to_pdf) return std::nullopt;
   return app_.seams.convert_to_pdf(name, bytes);
@@ -252,7 +252,7 @@ std::shared_ptr<Waker> DocumentStore::make_waker() {
   return context_waker(*app_.ctx);
 }
 
-std::expected<void, std::string> DocumentStore::open_with_password(
+std::expected<void, OpenFailure> DocumentStore::open_with_password(
     std::string name, std::optional<std::string> path, folium_cos::bytes::Buffer bytes,
     std::optional<std::string> password, bool focus) {
   return opener_of(app_).try_open(std::move(name), std::move(path), std::move(bytes),
@@ -288,7 +288,7 @@ std::vector<folium_engine::RecoverySnapshot> DocumentStore::autosave_snapshots()
   return app_.session.autosave_snapshots();
 }
 
-std::expected<void, std::string> DocumentStore::open_recovered(std::string name,
+std::expected<void, OpenFailure> DocumentStore::open_recovered(std::string name,
                                                                std::vector<std::uint8_t> bytes) {
   app_.document_requested = true;
   return opener_of(app_).open_bytes_with_focus(std::move(name), std::nullopt, std::move(bytes), true);

@@ -43,10 +43,10 @@ class DocumentStore final : public documents::Store {
   void confirm_link(std::string url, LinkSource who) override;
   std::string_view asker(LinkSource who) const override;
   std::vector<folium_engine::RecoverySnapshot> autosave_snapshots() override;
-  std::expected<void, std::string> open_recovered(std::string name,
+  std::expected<void, OpenFailure> open_recovered(std::string name,
                                                   std::vector<std::uint8_t> bytes) override;
   void mark_recovered(folium_engine::DocId id, std::optional<std::string> path) override;
-  std::expected<void, std::string> open_with_password(std::string name,
+  std::expected<void, OpenFailure> open_with_password(std::string name,
                                                       std::optional<std::string> path,
                                                       folium_cos::bytes::Buffer bytes,
                                                       std::optional<std::string> password,
@@ -99,7 +99,7 @@ class AppOpenerHost final : public OpenerHost {
   bool kind_seams() const override;
   std::optional<SourceKind> source_kind_seam(const std::string& name,
                                              const folium_cos::bytes::Buffer& bytes) override;
-  std::optional<std::expected<folium_cos::bytes::Buffer, std::string>> convert_seam(
+  std::optional<std::expected<folium_cos::bytes::Buffer, OpenFailure>> convert_seam(
       const std::string& name, const folium_cos::bytes::Buffer& bytes) override;
   bool open_xml_seam(const std::string& path) override;
   std::optional<InitialView> initial_view_seam(const folium_engine::Document& doc) override;

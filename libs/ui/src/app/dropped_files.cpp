@@ -13,6 +13,7 @@
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/i18n/describe.hpp"
 
 namespace folium_ui {
 
@@ -87,7 +88,7 @@ void FoliumApp::take_dropped_files() {
     }
     document_requested = true;
     auto opened = opener_of(*this).open_bytes_with_focus(name, std::nullopt, std::move(*bytes), true);
-    if (!opened) notify("Couldn't open {name}: {e}", {{"name", name}, {"e", opened.error()}});
+    if (!opened) notify("Couldn't open {name}: {e}", {{"name", name}, {"e", i18n::describe(opened.error())}});
   }
 }
 

@@ -389,7 +389,7 @@ Result set_quick(FoliumApp& app, std::string_view value) {
   for (std::string_view prefix : {"fill-"})
     if (value.starts_with(prefix)) return fail(unbuilt_reason("quick"));
   const auto tool = comments::tool_from_option(value);
-  if (!tool) return fail(tool.error());
+  if (!tool) return fail(tool.error().message());
   (void)canvas::start_quick_tool(app, comments::command(*tool));
   return {};
 }

@@ -65,7 +65,7 @@ void follow_remote_link(FoliumApp& app, const RemoteLink& link) {
   auto opened = opener_of(app).try_open(
       name, path->string(), folium_cos::bytes::make_buffer(std::move(*bytes)), std::nullopt, true);
   if (!opened) {
-    app.notify("Couldn't open {name}: {e}", {{"name", name}, {"e", opened.error()}});
+    app.notify("Couldn't open {name}: {e}", {{"name", name}, {"e", i18n::describe(opened.error())}});
     return;
   }
   // The file asks for a password: the destination waits with the prompt.

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "folium/ui/app/family_entries.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/field_detection.hpp"
 #include "folium/engine/recognition.hpp"
@@ -100,7 +101,7 @@ bool AppServices::open_bytes(std::string name, std::vector<std::uint8_t> bytes,
   if (auto opened = opener_of(app_).open_bytes_with_focus(std::move(name), std::nullopt,
                                                        std::move(bytes), true);
       !opened) {
-    app_.notify("Couldn't open {name}: {e}", {{"name", told}, {"e", opened.error()}});
+    app_.notify("Couldn't open {name}: {e}", {{"name", told}, {"e", i18n::describe(opened.error())}});
     return false;
   }
   return true;

@@ -7,6 +7,7 @@
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/fit_visible.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
+#include "folium/ui/i18n/describe.hpp"
 
 namespace folium_ui {
 
@@ -123,7 +124,7 @@ void ViewCommands::marquee_zoom(std::string_view, canvas::DocView*) {
 void ViewCommands::fit_visible(std::string_view, canvas::DocView* v) {
   if (!v) return;
   if (auto fitted = canvas::fit_visible(documents_.document(v->doc), *v); !fitted)
-    notices_.notify("Couldn't fit the visible content: {e}", {{"e", fitted.error()}});
+    notices_.notify("Couldn't fit the visible content: {e}", {{"e", i18n::describe(fitted.error())}});
 }
 
 void ViewCommands::find(std::string_view, canvas::DocView* v) {

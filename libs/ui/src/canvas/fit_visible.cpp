@@ -79,9 +79,10 @@ void fit_to_ink(DocView& view, std::uint64_t page, const std::optional<InkSpan>&
 
 namespace folium_ui {
 
-std::expected<void, std::string> canvas::fit_visible(const folium_engine::Document* doc,
-                                                    canvas::DocView& view) {
-  if (doc == nullptr) return std::unexpected(std::string("no document"));
+std::expected<void, canvas::FitError> canvas::fit_visible(const folium_engine::Document* doc,
+                                                          canvas::DocView& view) {
+  using canvas::FitError;
+  if (doc == nullptr) return std::unexpected(FitError::of(FitError::Kind::NoDocument));
 
   folium_render::raster::RenderConfig config;
   if (doc->password) config.password = std::make_shared<const std::string>(*doc->password);
@@ -99,7 +100,8 @@ std::expected<void, std::string> canvas::fit_visible(const folium_engine::Docume
   request.page = page;
   request.scale = canvas::fit_render_scale(longer);
   const auto drawn = renderer.render(request);
-  if (drawn.error) return std::unexpected(*drawn.error);
+  if (drawn.error)
+    return std::unexpected(FitError::with(FitError::Kind::NotDrawn, "detail", *drawn.error));
 
   std::optional<canvas::InkSpan> span;
   if (const auto ink = canvas::ink_bounds(drawn.pixels.bytes(), drawn.width, drawn.height))

@@ -275,7 +275,7 @@ std::optional<std::string> Card::overlay(CombineFile& file) const {
   if (file.lock == Lock::NeedsPermissions)
     return std::string(t("Its security settings don't allow copying pages"));
   if (file.problem) return *file.problem;
-  if (kind == TileKind::File && !pages) return pages.error();
+  if (kind == TileKind::File && !pages) return i18n::describe(pages.error());
   return std::nullopt;
 }
 

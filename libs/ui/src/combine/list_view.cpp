@@ -201,7 +201,7 @@ void pages_cell(Ui& cell, std::size_t index, CombineFile& file, const RangeCheck
   Ui scope = cell.child("range", field);
   scope.set_enabled(!file.problem);
   const std::string tip = check ? fmt(t("Pages of {name} to combine, e.g. 1-3, 6"), {{"name", file.name}})
-                                : check.error();
+                                : i18n::describe(check.error());
   const std::string label = fmt(t("Pages of {name} to combine, e.g. 1-3, 6"), {{"name", file.name}});
   const Response resp = widgets::text_field(scope, field, label, file.range, 200);
   if (file.range.empty() && !resp.has_focus)
@@ -237,7 +237,7 @@ void warnings_cell(Ui& cell, std::size_t index, const CombineFile& file, const R
   const float cy = (r.y0 + r.y1) / 2;
   std::vector<std::string> errors, notes;
   if (file.problem) errors.push_back(*file.problem);
-  if (!check) errors.push_back(check.error());
+  if (!check) errors.push_back(i18n::describe(check.error()));
   notes = file.warnings;
   if (index < rc.in.repeated.size() && rc.in.repeated[index]) notes.emplace_back(t("Added more than once"));
   const auto& conflicts = rc.combine.conflicts.lists;

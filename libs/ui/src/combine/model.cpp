@@ -70,7 +70,7 @@ using namespace model_detail;
 
 // ---- One file ----
 
-std::expected<PageIndices, std::string> CombineFile::pages_taken() const {
+std::expected<PageIndices, RangeError> CombineFile::pages_taken() const {
   if (blank(range)) {
     PageIndices all(page_count);
     for (std::uint64_t i = 0; i < page_count; ++i) all[i] = i;
@@ -80,11 +80,10 @@ std::expected<PageIndices, std::string> CombineFile::pages_taken() const {
                                                  folium_print::PageSubset::All, false);
   if (!pages) {
     if (pages.error().get_if<folium_print::PrintError::NoPages>())
-      return std::unexpected(std::string(i18n::t("No pages selected")));
-    return std::unexpected(
-        i18n::describe(pages.error()));
+      return std::unexpected(RangeError::no_pages());
+    return std::unexpected(RangeError::selection(std::move(pages.error())));
   }
-  if (pages->empty()) return std::unexpected(std::string(i18n::t("No pages selected")));
+  if (pages->empty()) return std::unexpected(RangeError::no_pages());
   return std::move(*pages);
 }
 

@@ -671,7 +671,7 @@ std::optional<std::string> combine_blocker(std::vector<CombineFile>& files) {
       return fmt(t("{name} can't be combined: {why}"),
                  {{"name", f.name}, {"why", f.problem.value_or(std::string())}});
     if (auto check = f.checked_range(); !check)
-      return fmt(t("Check the pages of {name}: {why}"), {{"name", f.name}, {"why", check.error()}});
+      return fmt(t("Check the pages of {name}: {why}"), {{"name", f.name}, {"why", i18n::describe(check.error())}});
   }
   return std::nullopt;
 }

@@ -83,9 +83,9 @@ folium_engine::Edit new_comment(std::size_t page, const CommentPrefs& prefs, Com
   return folium_engine::Edit{folium_engine::Edit::AddAnnotation{std::move(a)}};
 }
 
-std::expected<CommentTool, std::string> tool_from_option(std::string_view value) {
+std::expected<CommentTool, ToolOptionError> tool_from_option(std::string_view value) {
   if (auto tool = from_command("comment." + std::string(value))) return *tool;
-  return std::unexpected("unknown tool " + std::string(value));
+  return std::unexpected(ToolOptionError::with(ToolOptionError::Kind::UnknownTool, "tool", value));
 }
 
 }  // namespace folium_ui::comments

@@ -532,14 +532,14 @@ void Opener::take_opened() {
       continue;
     }
     const std::size_t tabs_before = host_.tab_count();
-    std::expected<void, std::string> shown;
+    std::expected<void, OpenFailure> shown;
     if (read->opened)
       shown = show_opened(name, done->path, *read->bytes, true,
                           host_.session().adopt(std::move(*read->opened)));
     else
       shown = open_buffer_with_focus(name, done->path, std::move(*read->bytes), true);
     if (!shown) {
-      notices_.notify("Couldn't open {name}: {e}", {{"name", name}, {"e", shown.error()}});
+      notices_.notify("Couldn't open {name}: {e}", {{"name", name}, {"e", i18n::describe(shown.error())}});
       continue;
     }
     if (host_.tab_count() > tabs_before && done->stamp)
@@ -576,14 +576,14 @@ void Opener::open_path(const std::string& path) {
   host_.document_requested();
   auto opened = open_buffer_with_focus(name, path, std::move(*bytes), true);
   if (!opened) {
-    notices_.notify("Couldn't open {name}: {e}", {{"name", name}, {"e", opened.error()}});
+    notices_.notify("Couldn't open {name}: {e}", {{"name", name}, {"e", i18n::describe(opened.error())}});
     return;
   }
   if (host_.tab_count() > tabs_before && stamp)
     host_.remember_stamp(host_.view_at(host_.tab_count() - 1).doc, *stamp);
 }
 
-std::expected<void, std::string> Opener::open_bytes_with_focus(std::string name,
+std::expected<void, OpenFailure> Opener::open_bytes_with_focus(std::string name,
                                                                std::optional<std::string> path,
                                                                std::vector<std::uint8_t> bytes,
                                                                bool focus) {
@@ -591,7 +591,7 @@ std::expected<void, std::string> Opener::open_bytes_with_focus(std::string name,
                                 folium_cos::bytes::make_buffer(std::move(bytes)), focus);
 }
 
-std::expected<void, std::string> Opener::open_buffer_with_focus(std::string name,
+std::expected<void, OpenFailure> Opener::open_buffer_with_focus(std::string name,
                                                                 std::optional<std::string> path,
                                                                 folium_cos::bytes::Buffer buffer,
                                                                 bool focus) {
@@ -600,13 +600,13 @@ std::expected<void, std::string> Opener::open_buffer_with_focus(std::string name
   if (kind == SourceKind::Image || kind == SourceKind::Text) {
     const auto dot = name.rfind('.');
     std::string pdf_name = (dot == std::string::npos ? name : name.substr(0, dot)) + ".pdf";
-    std::expected<folium_cos::bytes::Buffer, std::string> converted;
+    std::expected<folium_cos::bytes::Buffer, OpenFailure> converted;
     if (auto by_seam = host_.convert_seam(name, buffer)) {
       converted = std::move(*by_seam);
     } else if (auto made = folium_engine::convert_to_pdf(host_.session().new_files(), name, buffer)) {
       converted = std::move(made->bytes);
     } else {
-      converted = std::unexpected(i18n::describe(made.error()));
+      converted = std::unexpected(OpenFailure(std::move(made.error())));
     }
     const auto before = host_.active_tab();
     auto result = open_created_bytes(std::move(pdf_name), std::move(converted));
@@ -616,14 +616,14 @@ std::expected<void, std::string> Opener::open_buffer_with_focus(std::string name
   return try_open(std::move(name), std::move(path), std::move(buffer), std::nullopt, focus);
 }
 
-std::expected<void, std::string> Opener::try_open(std::string name, std::optional<std::string> path,
+std::expected<void, OpenFailure> Opener::try_open(std::string name, std::optional<std::string> path,
                                                   folium_cos::bytes::Buffer bytes,
                                                   std::optional<std::string> password, bool focus) {
   auto opened = host_.session().open(name, path, bytes, std::move(password));
   return show_opened(std::move(name), std::move(path), std::move(bytes), focus, std::move(opened));
 }
 
-std::expected<void, std::string> Opener::show_opened(
+std::expected<void, OpenFailure> Opener::show_opened(
     std::string name, std::optional<std::string> path, folium_cos::bytes::Buffer bytes, bool focus,
     std::expected<folium_engine::DocId, folium_render::OpenError> opened) {
   using Kind = folium_render::OpenError::Kind;
@@ -640,13 +640,13 @@ std::expected<void, std::string> Opener::show_opened(
       host_.set_password_prompt(std::move(prompt));
       return {};
     }
-    return std::unexpected(i18n::describe(error));
+    return std::unexpected(OpenFailure(error));
   }
   host_.set_password_prompt(std::nullopt);
   const folium_engine::DocId id = *opened;
   host_.session().set_reading_colors(id, host_.reading_colors());
   folium_engine::Document* doc = host_.session().get_mut(id);
-  if (doc == nullptr) return std::unexpected(std::string("the document could not be opened"));
+  if (doc == nullptr) return std::unexpected(OpenFailure::of(OpenFailure::Kind::NotShown));
 
   const Mode effective = host_.mode_for_opened();
   if (focus && !host_.right_panel() && effective != Mode::Read) {
@@ -746,14 +746,14 @@ std::optional<std::size_t> Opener::tab_of_file(const std::string& path) const {
 
 void Opener::open_recent(const std::string& path) { open_path_later(path); }
 
-std::expected<void, std::string> Opener::open_created_bytes(
-    std::string name, std::expected<folium_cos::bytes::Buffer, std::string> bytes) {
+std::expected<void, OpenFailure> Opener::open_created_bytes(
+    std::string name, std::expected<folium_cos::bytes::Buffer, OpenFailure> bytes) {
   if (!bytes) return std::unexpected(bytes.error());
   auto opened = host_.session().open(std::move(name), std::nullopt, *bytes, std::nullopt);
-  if (!opened) return std::unexpected(i18n::describe(opened.error()));
+  if (!opened) return std::unexpected(OpenFailure(std::move(opened.error())));
   host_.session().set_reading_colors(*opened, host_.reading_colors());
   folium_engine::Document* doc = host_.session().get_mut(*opened);
-  if (doc == nullptr) return std::unexpected(std::string("the new document could not be opened"));
+  if (doc == nullptr) return std::unexpected(OpenFailure::of(OpenFailure::Kind::NewNotShown));
   // Unsaved work: closing the tab asks to save it, also after undoing every edit.
   doc->modified = true;
   if (doc->editor) doc->editor->saved.reset();
@@ -767,9 +767,9 @@ std::expected<void, std::string> Opener::open_created_bytes(
 
 namespace {
 
-std::expected<folium_cos::bytes::Buffer, std::string> created_text(
+std::expected<folium_cos::bytes::Buffer, OpenFailure> created_text(
     std::expected<folium_cos::bytes::Buffer, folium_engine::EditError> made) {
-  if (!made) return std::unexpected(i18n::describe(made.error()));
+  if (!made) return std::unexpected(OpenFailure(std::move(made.error())));
   return std::move(*made);
 }
 
@@ -803,7 +803,7 @@ void Opener::create_blank() {
   if (auto opened = open_created_bytes("Untitled.pdf", created_text(folium_engine::create_blank(
                                                            host_.session().new_files(), 612, 792, 1)));
       !opened)
-    notices_.notify("Couldn't create a PDF: {e}", {{"e", opened.error()}});
+    notices_.notify("Couldn't create a PDF: {e}", {{"e", i18n::describe(opened.error())}});
 }
 
 void Opener::create_from_clipboard() {
@@ -818,18 +818,18 @@ void Opener::create_from_clipboard() {
   }
   if (!content) return notices_.notify("The clipboard has no image or text");
   if (auto failed = create_from_clip(std::move(*content)))
-    notices_.notify("Couldn't create a PDF: {e}", {{"e", *failed}});
+    notices_.notify("Couldn't create a PDF: {e}", {{"e", i18n::describe(*failed)}});
 }
 
-std::optional<std::string> Opener::create_from_clip(create_ui::ClipContent content) {
-  std::expected<folium_cos::bytes::Buffer, std::string> bytes;
+std::optional<OpenFailure> Opener::create_from_clip(create_ui::ClipContent content) {
+  std::expected<folium_cos::bytes::Buffer, OpenFailure> bytes;
   if (auto* image = std::get_if<create_ui::ClipContent::Image>(&content.value)) {
     constexpr std::size_t kTop = std::numeric_limits<std::uint32_t>::max();
     if (image->width > kTop || image->height > kTop)
-      return std::string("number too large to fit in target type");
+      return OpenFailure::of(OpenFailure::Kind::PictureTooLarge);
     auto png = folium_create::png_from_rgba(image->rgba, static_cast<std::uint32_t>(image->width),
                                             static_cast<std::uint32_t>(image->height));
-    if (!png) return i18n::describe(png.error());
+    if (!png) return OpenFailure(std::move(png.error()));
     image->rgba = {};
     std::vector<folium_create::ImageFile> files;
     files.emplace_back("Clipboard.png", std::move(*png));
@@ -893,7 +893,7 @@ void Opener::create_from_images_with_resolution(std::vector<create_ui::ImageFile
   auto made = folium_engine::create_from_images(host_.session().new_files(), files, dpi);
   files.clear();
   if (auto opened = open_created_bytes(name, created_text(std::move(made))); !opened)
-    notices_.notify("Couldn't create a PDF: {e}", {{"e", opened.error()}});
+    notices_.notify("Couldn't create a PDF: {e}", {{"e", i18n::describe(opened.error())}});
 }
 
 namespace create_ui {
@@ -1011,7 +1011,7 @@ void Opener::create_pdf_from_files(const std::vector<std::string>& paths) {
     return notices_.notify("Couldn't create a PDF: {e}", {{"e", i18n::describe(bytes.error())}});
   const std::size_t tabs = host_.tab_count();
   if (auto opened = open_created_bytes("Combined.pdf", std::move(*bytes)); !opened)
-    return notices_.notify("Couldn't open the result: {e}", {{"e", opened.error()}});
+    return notices_.notify("Couldn't open the result: {e}", {{"e", i18n::describe(opened.error())}});
   if (left_out.empty())
     notices_.notify("Created a PDF from {n} files", {{"n", std::to_string(added)}});
   else
@@ -1025,7 +1025,7 @@ void Opener::create_pdf_from_files(const std::vector<std::string>& paths) {
 void Opener::open_created(std::string name, folium_cos::bytes::Buffer bytes, i18n::Text message) {
   auto opened = open_created_bytes(std::move(name), std::move(bytes));
   if (!opened) {
-    notices_.notify("Couldn't open the result: {e}", {{"e", opened.error()}});
+    notices_.notify("Couldn't open the result: {e}", {{"e", i18n::describe(opened.error())}});
     return;
   }
   notices_.notify(std::move(message));

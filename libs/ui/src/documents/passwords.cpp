@@ -27,7 +27,7 @@ void Passwords::submit_password(std::optional<std::string> answer) {
   auto opened = store_.open_with_password(prompt.name, prompt.path, prompt.bytes,
                                           std::move(answer), prompt.focus);
   if (!opened) {
-    notices_.notify("Couldn't open {name}: {e}", {{"name", prompt.name}, {"e", opened.error()}});
+    notices_.notify("Couldn't open {name}: {e}", {{"name", prompt.name}, {"e", i18n::describe(opened.error())}});
     return;
   }
   if (password_prompt) {

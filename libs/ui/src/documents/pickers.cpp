@@ -19,26 +19,26 @@ namespace folium_ui {
 
 namespace pickers {
 
-std::function<std::expected<void, std::string>(std::function<void()>)> Pickers::on_jobs(
-    folium_engine::jobs::Jobs& jobs) {
-  return [&jobs](std::function<void()> body) -> std::expected<void, std::string> {
+std::function<std::expected<void, folium_engine::jobs::JobsError>(std::function<void()>)>
+Pickers::on_jobs(folium_engine::jobs::Jobs& jobs) {
+  return [&jobs](std::function<void()> body) -> std::expected<void, folium_engine::jobs::JobsError> {
     auto started =
         jobs.submit("file-picker", [body = std::move(body)](const folium_engine::jobs::Token&) {
           body();
           return true;
         });
-    // The broker says it could not show the dialog; the service's words go to no screen.
-    if (!started) return std::unexpected(started.error().message());
+    // The broker says it could not show the dialog, whatever the service's reason.
+    if (!started) return std::unexpected(started.error());
     return {};
   };
 }
 
-std::expected<void, std::string> Pickers::spawn_worker(const Pickers& pickers, PickTarget target,
+std::expected<void, folium_engine::jobs::JobsError> Pickers::spawn_worker(const Pickers& pickers, PickTarget target,
                                                        AskKind kind, DialogRequest request,
                                                        Continuation then,
                                                        std::function<void()> wake,
                                                        WorkerStep step) {
-  if (!pickers.start) return std::unexpected(std::string("no worker for the file dialog"));
+  if (!pickers.start) return std::unexpected(folium_engine::jobs::JobsError::no_thread());
   auto busy = pickers.busy;
   auto list = pickers.picked;
   auto show = pickers.show;

@@ -17,6 +17,7 @@
 #include "folium/ui/documents/passwords.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
+#include "folium/ui/i18n/describe.hpp"
 
 namespace folium_ui {
 
@@ -113,7 +114,7 @@ void RecoveryService::recover(const std::vector<std::string>& keys) {
     auto opened = store_.open_recovered(meta.name, std::move(*bytes));
     if (!opened) {
       notices_.notify("Couldn't recover {name}: {e}",
-                      {{"name", meta.name}, {"e", opened.error()}});
+                      {{"name", meta.name}, {"e", i18n::describe(opened.error())}});
       continue;
     }
     // An open that succeeded without a new tab is waiting for the copy's password.

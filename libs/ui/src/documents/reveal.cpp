@@ -17,6 +17,7 @@
 #include "folium/engine/text_fonts.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/waker.hpp"
+#include "folium/ui/i18n/describe.hpp"
 
 extern char** environ;
 
@@ -81,10 +82,10 @@ std::vector<std::string> opener_argv(const std::string& path) {
   return {"xdg-open", folder.empty() ? std::string(".") : folder.string()};
 }
 
-std::expected<void, std::string> reveal_via(const std::string& path) {
+std::expected<void, RevealError> reveal_via(const std::string& path) {
   if (show_items_over_bus(path)) return {};
   if (run_opener(opener_argv(path))) return {};
-  return std::unexpected(std::string(kRevealFailed));
+  return std::unexpected(RevealError::of(RevealError::Kind::NotShown));
 }
 
 }  // namespace tab_context
@@ -122,14 +123,13 @@ void Revealer::poll_reveal() {
   auto answer = reveal_slot->try_take();
   // A job that broke gives no answer: the reveal failed.
   if (!answer && reveal_slot->ended())
-    answer = std::unexpected(std::string(tab_context::kRevealFailed));
+    answer = std::unexpected(tab_context::RevealError::of(tab_context::RevealError::Kind::NotShown));
   if (!answer) {
     notices_.repaint_after(0.1);
     return;
   }
   reveal_slot.reset();
-  // The spawner answers only why the file manager could not show it.
-  if (!*answer) notices_.notify(tab_context::kRevealFailed);
+  if (!*answer) notices_.notify_error(answer->error());
 }
 
 // ---- Installed fonts ----

@@ -66,7 +66,7 @@ void ScanDraft::poll(std::optional<SignatureImage>& picture,
   const bool ended = worker->result.ended();
   std::optional<ScanResult> got = worker->result.try_take();
   if (!got && !ended) return;
-  if (!got) got = ScanResult(std::string(i18n::t("the scan stopped unexpectedly")));
+  if (!got) got = ScanResult(ScanStopped::of(ScanStopped::Kind::Stopped));
   const ScanRequest ran = worker->request;
   worker.reset();
   const std::optional<ScanRequest> next = std::exchange(queued, std::nullopt);
@@ -87,7 +87,7 @@ void ScanDraft::apply(std::optional<SignatureImage>& picture, const ScanRequest&
     message = i18n::describe(*error);
     return;
   }
-  message = std::get<std::string>(result);
+  message = i18n::describe(std::get<ScanStopped>(result));
 }
 
 }  // namespace folium_ui::fill_sign

@@ -255,14 +255,15 @@ std::optional<author::FieldProps> FieldDraft::props() const {
 
 // ---- The composed action ----
 
-std::expected<FieldAction, std::string> ActionDraft::action() const {
+std::expected<FieldAction, ActionRefusal> ActionDraft::action() const {
   using A = FieldAction;
+  const auto needs = [](ActionRefusal::Kind what) { return std::unexpected(ActionRefusal::of(what)); };
   const std::string trim(trimmed(text));
   switch (kind) {
     case 0:
       return A{A::JavaScript{text}};
     case 1:
-      if (trim.empty()) return std::unexpected(std::string(i18n::en("Enter a URL")));
+      if (trim.empty()) return needs(ActionRefusal::Kind::NeedsUrl);
       return A{A::Uri{trim}};
     case 2:
       return A{A::ResetForm{name_list(text)}};
@@ -270,18 +271,18 @@ std::expected<FieldAction, std::string> ActionDraft::action() const {
       return A{A::Named{trim.empty() ? std::string("Print") : trim}};
     case 4:
       if (const auto n = page_number(trim)) return A{A::GoTo{static_cast<std::size_t>(*n - 1)}};
-      return std::unexpected(std::string(i18n::en("Enter a page number")));
+      return needs(ActionRefusal::Kind::NeedsPage);
     case 5:
     case 6:
-      if (trim.empty()) return std::unexpected(std::string(i18n::en("Enter the field names")));
+      if (trim.empty()) return needs(ActionRefusal::Kind::NeedsFieldNames);
       return A{A::Hide{name_list(text), kind == 6}};
     default:
-      if (trim.empty()) return std::unexpected(std::string(i18n::en("Enter a URL")));
+      if (trim.empty()) return needs(ActionRefusal::Kind::NeedsUrl);
       return A{A::SubmitForm{trim}};
   }
 }
 
-std::optional<std::string> add_action(FieldDraft& d) {
+std::optional<ActionRefusal> add_action(FieldDraft& d) {
   auto made = d.action.action();
   if (!made) return made.error();
   const Trigger trigger = d.action.trigger;

@@ -8,6 +8,7 @@
 
 #include "folium/ui/dialog_parts.hpp"
 #include "folium/ui/forms/field_props.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/code_editor.hpp"
 #include "folium/ui/look/fields.hpp"
@@ -394,7 +395,7 @@ void actions_tab(Ui& ui, float& y, FieldDraft& d, bool&, const theme::Tokens& to
   }
   // A refusal stays in sight until the composed action changes.
   struct Refusal {
-    std::optional<std::string> message;
+    std::optional<ActionRefusal> message;
     ActionDraft for_draft;
   };
   auto& refusal = ctx.memory<Refusal>(loom_ui::gui::derive_id(ui.id(), "action-refusal"));
@@ -408,7 +409,7 @@ void actions_tab(Ui& ui, float& y, FieldDraft& d, bool&, const theme::Tokens& to
     y = r.rect.y1 + 4;
   }
   if (refusal.message && refusal.for_draft == d.action)
-    y = parts::text(ui, {x0, y}, t(*refusal.message), tokens.text_muted) + 4;
+    y = parts::text(ui, {x0, y}, i18n::describe(*refusal.message), tokens.text_muted) + 4;
   else
     refusal.message.reset();
   y += 8;

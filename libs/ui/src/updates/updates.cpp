@@ -5,6 +5,7 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/dialogs/modal.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
@@ -21,10 +22,6 @@ namespace folium_ui::updates {
 
 using i18n::fmt;
 using i18n::t;
-
-namespace {
-constexpr std::string_view kStopped = "the update check stopped unexpectedly";
-}
 
 std::string_view release_page() { return FOLIUM_RELEASE_PAGE; }
 
@@ -110,7 +107,7 @@ void check_for_updates(UpdateFields& app, folium_engine::jobs::Jobs& jobs) {
     return true;
   });
   if (!started) {
-    app.updates = Done{std::unexpected(std::string(kStopped))};
+    app.updates = Done{std::unexpected(UpdateError::of(UpdateError::Kind::Stopped))};
     return;
   }
   app.updates = Checking{std::move(channel)};
@@ -125,7 +122,7 @@ void poll(UpdateFields& app) {
       app.updates = Done{std::move(*result)};
       break;
     case Channel::Poll::Closed:
-      app.updates = Done{std::unexpected(std::string(kStopped))};
+      app.updates = Done{std::unexpected(UpdateError::of(UpdateError::Kind::Stopped))};
       break;
     case Channel::Poll::Empty:
       break;
@@ -199,7 +196,7 @@ void dialog(UpdateFields& app, Ui& ui) {
     } else {
       const CheckResult& result = std::get<Done>(app.updates).result;
       if (!result) {
-        line(fmt(t("Couldn't check for updates: {e}"), {{"e", result.error()}}), tokens.text, body);
+        line(fmt(t("Couldn't check for updates: {e}"), {{"e", i18n::describe(result.error())}}), tokens.text, body);
         y += 4;
         line(fmt(t("You have version {c}. All releases are listed at {page}."),
                  {{"c", current}, {"page", release_page()}}),

@@ -103,7 +103,8 @@ TEST_F(Frames, AnUpdateCheckWhoseWorkerDiedFinishesWithItsSentence) {
   logic();
   const auto* done = std::get_if<folium_ui::updates::Done>(&update_check_of(*app).updates);
   ASSERT_NE(done, nullptr);
-  EXPECT_EQ(done->result, std::unexpected(std::string("the update check stopped unexpectedly")));
+  ASSERT_FALSE(done->result);
+  EXPECT_EQ(done->result.error().message(), "the update check stopped unexpectedly");
 }
 
 TEST_F(Frames, FinishedPrintTasksReportAndRunningOnesStay) {

@@ -169,7 +169,7 @@ TEST_F(FitApp, AMissingDocumentIsReported) {
   view().doc = folium_engine::DocId(999);
   const auto fitted = folium_ui::canvas::fit_visible(app->session.get(view().doc), view());
   ASSERT_FALSE(fitted);
-  EXPECT_EQ(fitted.error(), "no document");
+  EXPECT_EQ(fitted.error().message(), "no document");
 }
 
 }  // namespace

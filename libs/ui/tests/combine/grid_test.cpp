@@ -165,7 +165,7 @@ TEST(CombineGridCards, ButtonsAndOverlays) {
     CombineFile f = grid_file(1, "wide.pdf", 2001);
     card.pages = combine_ui::RangeCheck{std::pair<std::uint64_t, std::uint64_t>{2001, 0}};
     EXPECT_EQ(tips(card.buttons(f, false)), (std::vector<std::string>{"Remove wide.pdf", "Preview"}));
-    card.pages = std::unexpected(std::string("No pages selected"));
+    card.pages = std::unexpected(combine_ui::RangeError::no_pages());
     EXPECT_EQ(*card.overlay(f), "No pages selected");
   }
   Card page;

@@ -52,13 +52,16 @@ TEST(CombineModel, PagesTakenAndTheirCheck) {
   };
   for (const Row& row : rows) {
     CombineFile f = file_of(row.pages, row.range);
-    EXPECT_EQ(f.pages_taken(), row.want) << row.range;
+    using Said = std::expected<PageIndices, std::string>;
+    const auto taken = f.pages_taken();
+    const Said said = taken ? Said(*taken) : Said(std::unexpected(taken.error().message()));
+    EXPECT_EQ(said, row.want) << row.range;
     const RangeCheck check = f.checked_range();
     if (row.want)
       EXPECT_EQ(check, (std::pair<std::uint64_t, std::uint64_t>{row.want->size(),
                                                                  row.want->front()}));
     else
-      EXPECT_EQ(check.error(), row.want.error());
+      EXPECT_EQ(check.error().message(), row.want.error());
   }
   // A text that names no page at all is its own message.
   CombineFile none = file_of(4, ",");

@@ -48,7 +48,7 @@ TEST(CommentTools, CommandsNameExactlyNineteenTools) {
   for (const char* id : {"comment.stamp", "Comment.note", "comment.note ", "note", ""})
     EXPECT_FALSE(comments::from_command(id)) << id;
   EXPECT_EQ(comments::tool_from_option("square").value(), CommentTool::Square);
-  EXPECT_EQ(comments::tool_from_option("nope").error(), "unknown tool nope");
+  EXPECT_EQ(comments::tool_from_option("nope").error().message(), "unknown tool nope");
 }
 
 TEST(CommentTools, ToolForReadsSubtypeAndIntent) {

@@ -128,7 +128,7 @@ TEST(MarksDialog, ThePictureFileArrivesOnlyForItsOpenDialog) {
       return folium_ui::pickers::DialogAnswer{folium_ui::pickers::DialogAnswer::State::Paths,
                                               {(dir / "logo.png").string()}};
     };
-    pickers.start = [](std::function<void()> body) -> std::expected<void, std::string> {
+    pickers.start = [](std::function<void()> body) -> std::expected<void, folium_engine::jobs::JobsError> {
       body();
       return {};
     };

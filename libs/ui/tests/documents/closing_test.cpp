@@ -46,7 +46,7 @@ struct Closing : ::testing::Test {
       return pk::DialogAnswer{};
     };
     file_dialogs_of(*app).pickers.start =
-        [](std::function<void()> body) -> std::expected<void, std::string> {
+        [](std::function<void()> body) -> std::expected<void, folium_engine::jobs::JobsError> {
       body();
       return {};
     };

@@ -63,7 +63,7 @@ struct FakeStore final : folium_ui::documents::Store {
   int forgotten = 0;
   // The open password is "secret": the right one opens a tab, a wrong one brings the prompt
   // back with its error, as the opening does.
-  std::expected<void, std::string> open_with_password(std::string name,
+  std::expected<void, folium_ui::OpenFailure> open_with_password(std::string name,
                                                       std::optional<std::string>,
                                                       folium_cos::bytes::Buffer,
                                                       std::optional<std::string> password,

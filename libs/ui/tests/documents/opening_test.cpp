@@ -154,7 +154,7 @@ TEST_F(Opening, ImagesAndTextAreConvertedIntoUnsavedTabs) {
   std::vector<std::string> converted;
   app->seams.convert_to_pdf = [&](const std::string& name, const folium_cos::bytes::Buffer&) {
     converted.push_back(name);
-    return std::expected<folium_cos::bytes::Buffer, std::string>(
+    return std::expected<folium_cos::bytes::Buffer, folium_ui::OpenFailure>(
         folium_cos::bytes::make_buffer(bytes_of(folium_testing::blank_pdf())));
   };
   for (const std::string name : {"scan.png", "scan"}) {
@@ -219,9 +219,10 @@ TEST_F(Opening, BlankAndClipboardDocuments) {
               {{2, 1, {1, 2, 3, 4, 5, 6, 7}}, "the clipboard image is empty or malformed"},
               {{std::size_t{1} << 33, 1, {}}, "number too large to fit in target type"}};
   for (auto& row : rows)
-    EXPECT_EQ(opener_of(*app).create_from_clip(Clip{row.image}),
+    EXPECT_EQ(opener_of(*app).create_from_clip(Clip{row.image}).transform(&folium_ui::OpenFailure::message),
               std::optional<std::string>(row.error));
   EXPECT_EQ(opener_of(*app).create_from_clip(Clip{Clip::Text{"\xE4\xB8\xAD"}})
+                .transform(&folium_ui::OpenFailure::message)
                 .value_or("")
                 .find("can't draw"),
             std::string("the standard fonts ").size());
@@ -293,7 +294,7 @@ TEST_F(Opening, ConvertingIntoAFolderWritesEachFileUnderAnUnusedName) {
     return pk::DialogAnswer{pk::DialogAnswer::State::Paths, {out.string()}};
   };
   file_dialogs_of(*app).pickers.start =
-      [](std::function<void()> body) -> std::expected<void, std::string> {
+      [](std::function<void()> body) -> std::expected<void, folium_engine::jobs::JobsError> {
     body();
     return {};
   };

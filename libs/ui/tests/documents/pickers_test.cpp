@@ -152,8 +152,9 @@ TEST_F(Broker, AContinuationMayAskAgain) {
 }
 
 TEST_F(Broker, AWorkerThatCannotStartOrShowFreesTheBroker) {
-  file_dialogs_of(*app).pickers.start = [](std::function<void()>) -> std::expected<void, std::string> {
-    return std::unexpected(std::string("Resource temporarily unavailable"));
+  file_dialogs_of(*app).pickers.start =
+      [](std::function<void()>) -> std::expected<void, folium_engine::jobs::JobsError> {
+    return std::unexpected(folium_engine::jobs::JobsError::no_thread());
   };
   int runs = 0;
   EXPECT_FALSE(file_dialogs_of(*app).ask(pk::AskKind::SaveFile, {}, std::nullopt,

@@ -35,10 +35,11 @@ TEST(Reveal, PassesThePathAsOneArgumentAndReportsFailure) {
   auto app = FoliumApp::create();
   std::vector<std::string> asked;
   std::mutex mutex;
-  revealer_of(*app).reveal_spawner = [&](const std::string& path) -> std::expected<void, std::string> {
+  revealer_of(*app).reveal_spawner = [&](const std::string& path) -> std::expected<void, folium_ui::tab_context::RevealError> {
     std::lock_guard lock(mutex);
     asked.push_back(path);
-    return std::unexpected(std::string(folium_ui::tab_context::kRevealFailed));
+    using folium_ui::tab_context::RevealError;
+    return std::unexpected(RevealError::of(RevealError::Kind::NotShown));
   };
   revealer_of(*app).reveal(file.string());
   settle(*app);
@@ -57,7 +58,7 @@ TEST(Reveal, AGoneFileStartsNothing) {
   folium_testing::TempDir dir;
   auto app = FoliumApp::create();
   bool started = false;
-  revealer_of(*app).reveal_spawner = [&](const std::string&) -> std::expected<void, std::string> {
+  revealer_of(*app).reveal_spawner = [&](const std::string&) -> std::expected<void, folium_ui::tab_context::RevealError> {
     started = true;
     return {};
   };

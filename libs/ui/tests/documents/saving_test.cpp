@@ -42,7 +42,7 @@ struct Saving : ::testing::Test {
                             : pk::DialogAnswer{pk::DialogAnswer::State::Paths, answer};
     };
     file_dialogs_of(*app).pickers.start =
-        [](std::function<void()> body) -> std::expected<void, std::string> {
+        [](std::function<void()> body) -> std::expected<void, folium_engine::jobs::JobsError> {
       body();
       return {};
     };

@@ -16,7 +16,7 @@ using Asked = std::vector<std::pair<pk::AskKind, pk::DialogRequest>>;
 
 // A starter that runs each worker at once on the asking thread.
 inline auto in_place() {
-  return [](std::function<void()> body) -> std::expected<void, std::string> {
+  return [](std::function<void()> body) -> std::expected<void, folium_engine::jobs::JobsError> {
     body();
     return {};
   };

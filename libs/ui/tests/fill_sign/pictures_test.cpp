@@ -311,7 +311,7 @@ TEST_F(PadPictures, ScansQueueOneRequestAndOnlyAFinalMatchingResultCounts) {
        "sensitivity."},
       {"unreadable", now, ScanError::decode("bad huffman code"), true, false,
        "Couldn't decode the photo: bad huffman code"},
-      {"worker gone", now, std::string("the scan stopped unexpectedly"), true, false,
+      {"worker gone", now, fsg::ScanStopped::of(fsg::ScanStopped::Kind::Stopped), true, false,
        "the scan stopped unexpectedly"},
   };
   for (const auto& row : rows) {

@@ -236,7 +236,9 @@ TEST(FieldDraftActions, TheComposedActionOrItsRefusal) {
   };
   for (const Case& c : cases) {
     P::ActionDraft a{c.text, c.kind, Trigger::MouseUp};
-    EXPECT_EQ(a.action(), c.want) << int(c.kind) << " " << c.text;
+    const auto made = a.action();
+    EXPECT_EQ(made ? R(*made) : R(std::unexpected(made.error().message())), c.want)
+        << int(c.kind) << " " << c.text;
   }
 }
 
@@ -245,10 +247,10 @@ TEST(FieldDraftActions, AddingKeepsOneActionPerTriggerInTriggerOrder) {
   d.field_actions = {{Trigger::MouseUp, FA{FA::Named{"Print"}}},
                      {Trigger::MouseExit, FA{FA::Named{"NextPage"}}}};
   d.action = {"https://a.example", 1, Trigger::MouseUp};
-  EXPECT_EQ(P::add_action(d), std::nullopt);
+  EXPECT_EQ(P::add_action(d).transform(&P::ActionRefusal::message), std::nullopt);
   d.action.trigger = Trigger::OnFocus;
   d.action.text = "https://b.example";
-  EXPECT_EQ(P::add_action(d), std::nullopt);
+  EXPECT_EQ(P::add_action(d).transform(&P::ActionRefusal::message), std::nullopt);
   const folium_forms::actions::ActionList want{
       {Trigger::MouseUp, FA{FA::Uri{"https://a.example"}}},
       {Trigger::MouseExit, FA{FA::Named{"NextPage"}}},
@@ -257,7 +259,7 @@ TEST(FieldDraftActions, AddingKeepsOneActionPerTriggerInTriggerOrder) {
   EXPECT_EQ(d.action.text, "");
   EXPECT_EQ(d.action.kind, 1);
   // A refusal changes nothing and says why.
-  EXPECT_EQ(P::add_action(d), std::optional<std::string>("Enter a URL"));
+  EXPECT_EQ(P::add_action(d).transform(&P::ActionRefusal::message), std::optional<std::string>("Enter a URL"));
   EXPECT_EQ(d.field_actions, want);
   // The edit carries the list.
   EXPECT_EQ(d.props()->field_actions, want);

@@ -374,7 +374,7 @@ TEST_F(PageFiles, ExtractAsSeparateFilesWritesEachPageAndDeletesOnlyWhenNothingC
   // The document changes while the folder is chosen: the files are written, no page goes.
   view().selected_pages = {0};
   file_dialogs_of(*app).pickers.start =
-      [this](std::function<void()> body) -> std::expected<void, std::string> {
+      [this](std::function<void()> body) -> std::expected<void, folium_engine::jobs::JobsError> {
     EXPECT_TRUE(app->apply_edit(folium_engine::Edit{folium_engine::Edit::RotatePages{{2}, 90}}));
     body();
     return {};

@@ -105,7 +105,7 @@ struct Dialogs {
       return pickers::DialogAnswer{pickers::DialogAnswer::State::Paths, paths};
     };
     file_dialogs_of(app).pickers.start =
-        [this](std::function<void()> body) -> std::expected<void, std::string> {
+        [this](std::function<void()> body) -> std::expected<void, folium_engine::jobs::JobsError> {
       if (!hold) body();
       return {};
     };

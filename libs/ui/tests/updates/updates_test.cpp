@@ -86,11 +86,11 @@ TEST(Check, WithoutSourceOpensTheReleasePageOnly) {
   UpdateFields app;
   std::vector<std::string> opened;
   app.open_url = [&](const std::string& u) { opened.push_back(u); };
-  app.updates = Done{std::unexpected(std::string("old"))};
+  app.updates = Done{std::unexpected(UpdateError::of(UpdateError::Kind::NoRelease))};
   check_for_updates(app, jobs);
   EXPECT_EQ(opened, std::vector<std::string>{std::string(release_page())});
   EXPECT_FALSE(app.show_updates);
-  EXPECT_EQ(std::get<Done>(app.updates).result.error(), "old");
+  EXPECT_EQ(std::get<Done>(app.updates).result.error().message(), "no release found");
 }
 
 TEST(Check, RunningCheckIsNotDoubledAndANewOneReplacesTheOldResult) {
@@ -140,7 +140,7 @@ TEST(Check, ASourceThatThrowsEndsTheCheckWithAnError) {
       std::make_shared<const Source>([]() -> CheckResult { throw std::runtime_error("boom"); });
   check_for_updates(app, jobs);
   wait_done(app);
-  EXPECT_EQ(std::get<Done>(app.updates).result.error(), "the update check stopped unexpectedly");
+  EXPECT_EQ(std::get<Done>(app.updates).result.error().message(), "the update check stopped unexpectedly");
 }
 
 TEST(Check, AWakerAfterShutdownIsInert) {
@@ -199,7 +199,7 @@ TEST(Dialog, BodiesAndButtonsOfEveryState) {
   rows.push_back(
       {Checking{std::make_shared<Channel>()}, {"Checking for a newer version…"}, {"Close"}});
   rows.push_back(
-      {Done{std::unexpected(std::string("no release found"))},
+      {Done{std::unexpected(UpdateError::of(UpdateError::Kind::NoRelease))},
        {"Couldn't check for updates: no release found",
         "You have version 0.7.1. All releases are listed at " + std::string(release_page()) + "."},
        {"Close"}});

@@ -13,6 +13,7 @@
 #include "folium/engine/doc_id.hpp"
 #include "folium/ui/app/forward.hpp"
 #include "folium/ui/canvas/render_ports.hpp"
+#include "folium/ui/documents/open_failure.hpp"
 #include "folium/ui/documents/pick_request.hpp"
 #include "folium/ui/i18n/text.hpp"
 
@@ -28,7 +29,7 @@ struct Seams {
   std::function<void(const std::string& path)> open_xml_path;
   std::function<SourceKind(std::string_view name, const std::vector<std::uint8_t>& bytes)>
       source_kind;
-  std::function<std::expected<folium_cos::bytes::Buffer, std::string>(
+  std::function<std::expected<folium_cos::bytes::Buffer, OpenFailure>(
       const std::string& name, const folium_cos::bytes::Buffer& bytes)>
       convert_to_pdf;
   std::function<InitialView(const folium_engine::Document& doc)> initial_view;

@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "folium/ui/canvas/fit_error.hpp"
+
 namespace folium_engine {
 struct Document;
 }  // namespace folium_engine
@@ -71,7 +73,7 @@ struct InkSpan {
 void fit_to_ink(DocView& view, std::uint64_t page, const std::optional<InkSpan>& ink);
 
 // Zooms `view`, which shows `doc`, so that the ink of its current page fills the view's
-// width; the error is the renderer's, or "no document" when `doc` is null.
-std::expected<void, std::string> fit_visible(const folium_engine::Document* doc, DocView& view);
+// width.
+std::expected<void, FitError> fit_visible(const folium_engine::Document* doc, DocView& view);
 
 }  // namespace folium_ui::canvas

@@ -25,6 +25,7 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/engine/features.hpp"
 #include "folium/ui/combine/columns.hpp"
+#include "folium/ui/combine/range_error.hpp"
 
 namespace folium_ui::combine_ui {
 
@@ -38,8 +39,8 @@ using PageIndices = std::vector<std::uint64_t>;
 // forbid taking its pages.
 enum class Lock : std::uint8_t { None, NeedsPassword, NeedsPermissions };
 
-// (pages taken, first page index taken), or the text that says why the range is wrong.
-using RangeCheck = std::expected<std::pair<std::uint64_t, std::uint64_t>, std::string>;
+// (pages taken, first page index taken), or why the range is wrong.
+using RangeCheck = std::expected<std::pair<std::uint64_t, std::uint64_t>, RangeError>;
 
 // The result of assessing one file's bytes.
 struct Assessed {
@@ -85,7 +86,7 @@ struct CombineFile {
   Lock lock = Lock::None;
 
   // The 0-based page indices the file contributes, in range order, or why none.
-  std::expected<PageIndices, std::string> pages_taken() const;
+  std::expected<PageIndices, RangeError> pages_taken() const;
   // The count and first index of `pages_taken`, cached for the range text examined last.
   RangeCheck checked_range();
   // Stores an assessment and the password it was made with; draws a new stamp.

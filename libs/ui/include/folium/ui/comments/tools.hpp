@@ -3,6 +3,7 @@
 // existing comment, the author new comments carry, the style a tool draws with, and the
 // edit that adds a finished comment.
 
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/ui/comments/prefs.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
+#include "folium/ui/comments/tool_option_error.hpp"
 
 namespace folium_ui::comments {
 
@@ -48,8 +50,7 @@ ToolStyle style_for(const CommentPrefs& prefs, CommentTool tool);
 folium_engine::Edit new_comment(std::size_t page, const CommentPrefs& prefs, CommentTool tool,
                                 folium_annot::Shape shape, std::string contents);
 
-// Selecting a tool by the option "quick": the value after "comment." ("note", "ink"...);
-// the error "unknown tool " and the value when it names no tool.
-std::expected<CommentTool, std::string> tool_from_option(std::string_view value);
+// Selecting a tool by the option "quick": the value after "comment." ("note", "ink"...).
+std::expected<CommentTool, ToolOptionError> tool_from_option(std::string_view value);
 
 }  // namespace folium_ui::comments

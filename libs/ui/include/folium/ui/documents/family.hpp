@@ -30,6 +30,7 @@
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/file_watch.hpp"
 #include "folium/ui/documents/last_session_record.hpp"
+#include "folium/ui/documents/open_failure.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/passwords.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
@@ -102,7 +103,7 @@ class Store {
   // The open of a document asking for its password tried again with `password`: a tab
   // opens, the prompt comes back with its error (the answer was wrong), or why it can't
   // open.
-  virtual std::expected<void, std::string> open_with_password(
+  virtual std::expected<void, OpenFailure> open_with_password(
       std::string name, std::optional<std::string> path, folium_cos::bytes::Buffer bytes,
       std::optional<std::string> password, bool focus) {
     (void)name;
@@ -134,7 +135,7 @@ class Store {
   // (each then counts as copied), a copy brought back as a new tab in front, and the
   // document of that tab marked as the recovered file at `path` (none: never saved).
   virtual std::vector<folium_engine::RecoverySnapshot> autosave_snapshots() { return {}; }
-  virtual std::expected<void, std::string> open_recovered(std::string name,
+  virtual std::expected<void, OpenFailure> open_recovered(std::string name,
                                                           std::vector<std::uint8_t> bytes) {
     (void)name;
     (void)bytes;

@@ -20,6 +20,7 @@
 #include "folium/render/inspect/open_error.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/dialogs/create_images.hpp"
+#include "folium/ui/documents/open_failure.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/text.hpp"
 
@@ -91,7 +92,7 @@ class OpenerHost {
   virtual bool kind_seams() const = 0;
   virtual std::optional<SourceKind> source_kind_seam(const std::string& name,
                                                    const folium_cos::bytes::Buffer& bytes) = 0;
-  virtual std::optional<std::expected<folium_cos::bytes::Buffer, std::string>> convert_seam(
+  virtual std::optional<std::expected<folium_cos::bytes::Buffer, OpenFailure>> convert_seam(
       const std::string& name, const folium_cos::bytes::Buffer& bytes) = 0;
   virtual bool open_xml_seam(const std::string& path) = 0;
   virtual std::optional<InitialView> initial_view_seam(const folium_engine::Document& doc) = 0;
@@ -141,28 +142,28 @@ class Opener : services::Held {
   std::optional<std::size_t> tab_of_file(const std::string& path) const;
   // Opens bytes already read: PDF (or anything unrecognised) as it is, images and text
   // converted.
-  std::expected<void, std::string> open_bytes_with_focus(std::string name,
+  std::expected<void, OpenFailure> open_bytes_with_focus(std::string name,
                                                          std::optional<std::string> path,
                                                          std::vector<std::uint8_t> bytes,
                                                          bool focus);
   // The same for bytes already in a buffer (a file read into mapped storage).
-  std::expected<void, std::string> open_buffer_with_focus(std::string name,
+  std::expected<void, OpenFailure> open_buffer_with_focus(std::string name,
                                                           std::optional<std::string> path,
                                                           folium_cos::bytes::Buffer bytes,
                                                           bool focus);
   // Opens PDF bytes into a new tab; a password request sets the prompt and succeeds.
-  std::expected<void, std::string> try_open(std::string name, std::optional<std::string> path,
+  std::expected<void, OpenFailure> try_open(std::string name, std::optional<std::string> path,
                                             folium_cos::bytes::Buffer bytes,
                                             std::optional<std::string> password, bool focus);
   // What `try_open` does once the session has opened the bytes (or failed to).
-  std::expected<void, std::string> show_opened(
+  std::expected<void, OpenFailure> show_opened(
       std::string name, std::optional<std::string> path, folium_cos::bytes::Buffer bytes,
       bool focus, std::expected<folium_engine::DocId, folium_render::OpenError> opened);
   // Switches to the tab showing this path, else opens it.
   void open_recent(const std::string& path);
   // Opens converted or made bytes as a new, focused, unsaved tab without a path.
-  std::expected<void, std::string> open_created_bytes(
-      std::string name, std::expected<folium_cos::bytes::Buffer, std::string> bytes);
+  std::expected<void, OpenFailure> open_created_bytes(
+      std::string name, std::expected<folium_cos::bytes::Buffer, OpenFailure> bytes);
   // Opens a document made in memory and shows `message` (translated).
   void open_created(std::string name, folium_cos::bytes::Buffer bytes, i18n::Text message);
 
@@ -170,7 +171,7 @@ class Opener : services::Held {
   void create_blank();
   // The clipboard's image, else its text, in a new tab "Clipboard.pdf".
   void create_from_clipboard();
-  std::optional<std::string> create_from_clip(create_ui::ClipContent content);
+  std::optional<OpenFailure> create_from_clip(create_ui::ClipContent content);
   // Asks for image files; the chosen ones wait in the create-from-images dialog.
   void create_from_images_dialog();
   void begin_image_import(std::vector<create_ui::ImageFile> files);

@@ -59,16 +59,16 @@ struct Pickers {
   std::shared_ptr<PickedList> picked = std::make_shared<PickedList>();
   // The dialog the workers show.
   ShowDialog show = show_native;
-  // Runs the body off the UI thread (the application's jobs service); the error text
-  // when it cannot. Without one no dialog can be shown.
-  std::function<std::expected<void, std::string>(std::function<void()>)> start;
+  // Runs the body off the UI thread (the application's jobs service), or says why it
+  // cannot. Without one no dialog can be shown.
+  std::function<std::expected<void, folium_engine::jobs::JobsError>(std::function<void()>)> start;
 
   // The starter that runs each worker as a "file-picker" job of `jobs`.
-  static std::function<std::expected<void, std::string>(std::function<void()>)> on_jobs(
-      folium_engine::jobs::Jobs& jobs);
+  static std::function<std::expected<void, folium_engine::jobs::JobsError>(std::function<void()>)>
+  on_jobs(folium_engine::jobs::Jobs& jobs);
   // Starts the worker of one accepted request; `wake` (when set) draws a frame once the
-  // answer is in.
-  static std::expected<void, std::string> spawn_worker(const Pickers& pickers, PickTarget target,
+  // answer is in. Without a starter no thread can run it.
+  static std::expected<void, folium_engine::jobs::JobsError> spawn_worker(const Pickers& pickers, PickTarget target,
                                                        AskKind kind, DialogRequest request,
                                                        Continuation then,
                                                        std::function<void()> wake,

@@ -10,6 +10,7 @@
 
 #include "folium/engine/jobs.hpp"
 #include "folium/ui/app/services.hpp"
+#include "folium/ui/documents/reveal.hpp"
 
 namespace folium_ui {
 
@@ -26,9 +27,9 @@ class Revealer {
   void poll_reveal();
 
   // Starts the file manager for one absolute path (blocking; run off the UI thread).
-  std::function<std::expected<void, std::string>(const std::string& path)> reveal_spawner;
-  // The reveal running as a job: its answer, success or the error text, in a later frame.
-  std::optional<folium_engine::jobs::Result<std::expected<void, std::string>>> reveal_slot;
+  std::function<std::expected<void, tab_context::RevealError>(const std::string& path)> reveal_spawner;
+  // The reveal running as a job: its answer, success or the failure, in a later frame.
+  std::optional<folium_engine::jobs::Result<std::expected<void, tab_context::RevealError>>> reveal_slot;
 
  private:
   services::Notices& notices_;

@@ -17,6 +17,8 @@
 #include "folium/engine/jobs.hpp"
 #include "folium/engine/signature_image.hpp"
 #include "folium/engine/signature_scan.hpp"
+#include "folium/feature/kinds.hpp"
+#include "folium/ui/screen_error.hpp"
 
 namespace folium_ui::fill_sign {
 
@@ -39,7 +41,15 @@ struct ScanRequest {
 
 // What a scan gives: the picture, why there is none, or (UI side only) the text of a
 // worker that ended without delivering.
-using ScanResult = std::variant<SignatureImage, ScanError, std::string>;
+// The scan's job ended without giving an answer.
+enum class ScanStopKind : std::uint8_t { Stopped };
+inline constexpr folium_feature::Templates<ScanStopKind, 1> kScanStopTemplates{{
+    {ScanStopKind::Stopped, "the scan stopped unexpectedly"},
+}};
+static_assert(folium_feature::in_kind_order(kScanStopTemplates));
+using ScanStopped = ScreenError<ScanStopKind, kScanStopTemplates>;
+
+using ScanResult = std::variant<SignatureImage, ScanError, ScanStopped>;
 
 struct ScanWorker {
   ScanRequest request;

@@ -22,6 +22,7 @@
 #include "folium/forms/author.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/ui/look/theme.hpp"
+#include "folium/ui/forms/action_refusal.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui::prepare {
@@ -38,10 +39,9 @@ struct ActionDraft {
   std::uint8_t kind = 0;
   Trigger trigger = Trigger::MouseUp;
 
-  // The action `text` makes for `kind`, or the (English) reason it can't be added: "Enter
-  // a URL", "Enter a page number" or "Enter the field names". A script is kept exactly as
+  // The action `text` makes for `kind`, or what it still needs. A script is kept exactly as
   // typed; the other texts are trimmed.
-  std::expected<FieldAction, std::string> action() const;
+  std::expected<FieldAction, ActionRefusal> action() const;
   friend bool operator==(const ActionDraft&, const ActionDraft&) = default;
 };
 
@@ -171,7 +171,7 @@ void choose_calculate_mode(folium_forms::af::Calculate& calculate, std::uint8_t 
 void check_field(folium_forms::af::Calculate::Simple& simple, const std::string& name, bool on);
 // Add on the Actions tab: the composed action replaces the trigger's own, the list kept in
 // trigger order, and the text is cleared; or the reason it was refused.
-std::optional<std::string> add_action(FieldDraft& draft);
+std::optional<ActionRefusal> add_action(FieldDraft& draft);
 // "Mouse Up", ... "On Blur" (English).
 std::string_view trigger_label(Trigger trigger);
 

@@ -15,6 +15,7 @@
 #include <variant>
 
 #include "folium/ui/mailbox.hpp"
+#include "folium/ui/updates/update_error.hpp"
 #include "folium/ui/waker.hpp"
 #include "folium/engine/jobs.hpp"
 #include "folium/ui/version.hpp"
@@ -31,8 +32,8 @@ struct Release {
   friend bool operator==(const Release&, const Release&) = default;
 };
 
-// One check's result: the release or a lower-case error sentence.
-using CheckResult = std::expected<Release, std::string>;
+// One check's result: the release or why there is none.
+using CheckResult = std::expected<Release, UpdateError>;
 // The update function; callable from any thread.
 using Source = std::function<CheckResult()>;
 
