@@ -72,7 +72,7 @@ void BM_ScrollingAtTheLargestScale(benchmark::State& state) {
   for (auto _ : state) {
     Grid g(5000);
     auto& view = g.app->tabs.at(0)->view;
-    view.grid_zoom = 3.0f;
+    folium_ui::pages_of(*g.app).tabs()[view.doc].grid.grid_zoom = 3.0f;
     g.frame();
     std::size_t most = 0;
     for (int step = 0; step < 400; ++step) {

@@ -17,6 +17,7 @@
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/doc_view.hpp"
+#include "folium/ui/documents/family.hpp"
 #include "gl_rig.hpp"
 #include "folium/ui/canvas/tools.hpp"
 
@@ -145,7 +146,7 @@ int main(int argc, char** argv) {
           "the form-field band is drawn");
     tools_of(*app).quick_tool = folium_ui::canvas::QuickTool::of(folium_ui::canvas::FillTool::Text);
     view.find.reset();
-    view.file_changed = true;
+    document_files_of(*app).tab_notices()[view.doc].file_changed = true;
     for (int i = 0; i < 5; ++i) frame(nullptr);
     frame(&pixels);
     window_rig::write_png(out_dir + "/navigate-file-changed.png", pixels);

@@ -29,6 +29,7 @@
 #include "folium/ui/measure/measure_ui.hpp"
 #include "folium/ui/export/family.hpp"
 #include "folium/ui/print/family.hpp"
+#include "folium/ui/compare/family.hpp"
 #include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/redaction/family.hpp"
 #include "app/app_services.hpp"
@@ -186,6 +187,7 @@ struct FoliumApp::Held {
   TextEditing text_editing{services.all()};
   Forms forms{services.all()};
   PageCommands page_commands{services.all(), dialog_host.drafts};
+  Comparing comparing;
   ChromeHost chrome_host;
   chrome::Chrome chrome{services.all(), chrome_host};
   DocumentStore document_store;
@@ -230,6 +232,8 @@ struct FoliumApp::Held {
     tab_lifecycle.keep(text_editing.tabs());
     tab_lifecycle.keep(forms.filling());
     tab_lifecycle.keep(forms.preparing());
+    tab_lifecycle.keep(document_files.tab_notices());
+    tab_lifecycle.keep(comparing.tabs());
     // What a pressed button or a clicked signature field asks of the script console, the
     // added content and signing, which are made after this record.
     forms.hook({[this](folium_engine::DocId doc, const std::string& field,
@@ -348,7 +352,9 @@ bool prepare::start_field_tool(FoliumApp& app, std::string_view command) {
 void prepare::select_all(FoliumApp& app, folium_engine::DocId doc) {
   forms_of(app).select_all(doc);
 }
+Comparing& comparing_of(FoliumApp& app) { return app.held_->comparing; }
 PageCommands& pages_of(FoliumApp& app) { return app.held_->page_commands; }
+const PageCommands& pages_of(const FoliumApp& app) { return app.held_->page_commands; }
 chrome::Chrome& chrome_of(FoliumApp& app) { return app.held_->chrome; }
 const chrome::Chrome& chrome_of(const FoliumApp& app) { return app.held_->chrome; }
 DocumentFiles& document_files_of(FoliumApp& app) { return app.held_->document_files; }

@@ -48,6 +48,7 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/line_edit.hpp"
 #include "folium/ui/ocr/recognition.hpp"
+#include "folium/ui/compare/family.hpp"
 #include "folium/ui/pages/organize.hpp"
 #include "folium/ui/sign/sign_ui.hpp"
 #include "folium/ui/updates/updates.hpp"
@@ -73,6 +74,9 @@ const std::vector<folium_forms::Field>& no_fields() {
 void install_bands(FoliumApp& app, canvas::AreaStages& stages) {
   stages.above_pages.push_back(
       [&app](AreaFrame& f) { return canvas::notices(app, f.view, *f.doc, f.region); });
+  stages.grid_zoom_keys = [&app](canvas::DocView& view, int step) {
+    canvas::ask_grid_zoom(pages_of(app).tabs()[view.doc].grid, step);
+  };
   stages.instead_of_pages.push_back([&app](AreaFrame& f) {
     if (!f.view.organize_grid) return false;
     auto& pages = pages_of(app).tabs()[f.view.doc];
@@ -158,6 +162,7 @@ void route_families(FoliumApp& app, AreaFrame& f) {
   route.comment_tools = &comment_tools_of(app, id);
   route.measure_tools = &measure_tools_of(app, id);
   route.fill_tools = &fill_tools_of(app, id);
+  route.compare_marks = &comparing_of(app).tabs()[id].compare_marks;
   route.comment_gesture = route.comment_tools->gesture.has_value();
   route.author = comment_prefs_of(app).author;
   if (route.tool.is(canvas::QuickTool::Kind::Stamp))
@@ -447,6 +452,9 @@ class NoticeHost final : public canvas::NoticeHost {
   void ask_unlock(const folium_engine::Document& doc, folium_engine::DocId id) override {
     document_files_of(app_).passwords().unlock_prompt =
         closing::UnlockPrompt{doc.name, {}, std::nullopt, id, std::nullopt};
+  }
+  TabNotice& notice(folium_engine::DocId id) override {
+    return document_files_of(app_).tab_notices()[id];
   }
 
  private:

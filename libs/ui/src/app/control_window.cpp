@@ -18,6 +18,7 @@
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
+#include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/panels/docking.hpp"
 #include "folium/ui/panels/dock.hpp"
 #include "folium/ui/canvas/tools.hpp"
@@ -43,16 +44,17 @@ std::string control_fit_name(const std::optional<canvas::Fit>& fit) {
 
 
 // What the control channel reports of a tab's view, with the comment composer from the
-// comments family's record of the tab.
+// comments family's record of the tab and the card scale from the page grid's.
 control::ViewFacts control_view_facts(const canvas::DocView& view,
-                                      const comments::CommentView* comment_tools) {
+                                      const comments::CommentView* comment_tools,
+                                      const PageCommands::PageTab* pages) {
   control::ViewFacts out;
   out.auto_scrolling = view.autoscrolling;
   out.comment_composer_open = comment_tools != nullptr && comment_tools->composer.has_value();
   out.doc = view.doc.value;
   out.find_open = view.find.has_value();
   out.fit = control_fit_name(view.fit);
-  out.grid_zoom = view.grid_zoom;
+  out.grid_zoom = pages != nullptr ? pages->grid.grid_zoom : canvas::OrganizeView{}.grid_zoom;
   out.two_up = view.layout == canvas::PageLayout::TwoUp;
   out.organize = view.organize_grid;
   out.page = view.page;
@@ -116,7 +118,8 @@ control::WindowFacts ControlWindow::facts() const {
   out.active_tab = app.active_document();
   if (out.active_tab) {
     const canvas::DocView& view = app.tabs[*out.active_tab]->view;
-    out.active = control_view_facts(view, comment_tools_of(app_).find(view.doc));
+    out.active = control_view_facts(view, comment_tools_of(app_).find(view.doc),
+                                    pages_of(app_).tabs().find(view.doc));
   }
   out.close_prompt = closing_of(app).pending_close.has_value();
   out.combine = control_combine_facts(combine_of(app));

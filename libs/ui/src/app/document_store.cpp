@@ -244,7 +244,7 @@ std::expected<void, folium_render::OpenError> DocumentStore::reload(
 void DocumentStore::shut_down_recovery() { document_files_of(app_).recovery().shutdown(); }
 
 void DocumentStore::mark_file_changed(folium_engine::DocId id) {
-  if (const auto tab = tab_showing(app_, id)) app_.tabs[*tab]->view.file_changed = true;
+  if (tab_showing(app_, id)) document_files_of(app_).tab_notices()[id].file_changed = true;
 }
 
 std::shared_ptr<Waker> DocumentStore::make_waker() {

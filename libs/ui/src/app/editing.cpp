@@ -186,8 +186,8 @@ bool FoliumApp::apply_edit(folium_engine::Edit edit, Refusal refusal) {
   // Tool.
   canvas::PageTools& tools = tools_of(*this);
   if (typed_comment && !tools.keep_tool_selected) canvas::choose_select(*this);
-  if (view.tool_finished) {
-    view.tool_finished = false;
+  if (tools.tool_finished) {
+    tools.tool_finished = false;
     if (!tools.keep_tool_selected) tools.active_page_tool = PageTool::None;
   }
 

@@ -28,6 +28,9 @@
 #include "folium/ui/look/ui_scale.hpp"
 #include "folium/ui/measure/family.hpp"
 #include "folium/ui/measure/measure_ui.hpp"
+#include "folium/ui/app/family_entries.hpp"
+#include "folium/ui/documents/family.hpp"
+#include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/pages/page_selection.hpp"
 #include "folium/ui/sign/sign_ui.hpp"
 #include "folium/ui/panels/dock.hpp"
@@ -510,8 +513,8 @@ Result set_fields(FoliumApp&, canvas::DocView& view, std::string_view value) {
   return {};
 }
 
-Result set_notice(FoliumApp&, canvas::DocView& view, std::string_view value) {
-  view.notice_dismissed = value == "off";
+Result set_notice(FoliumApp& app, canvas::DocView& view, std::string_view value) {
+  document_files_of(app).tab_notices()[view.doc].notice_dismissed = value == "off";
   return {};
 }
 
@@ -520,10 +523,10 @@ Result set_organize(FoliumApp&, canvas::DocView& view, std::string_view value) {
   return {};
 }
 
-Result set_grid_zoom(FoliumApp&, canvas::DocView& view, std::string_view value) {
+Result set_grid_zoom(FoliumApp& app, canvas::DocView& view, std::string_view value) {
   auto n = bounded_percent(value, 50, 300, "grid-zoom must be between 50 and 300");
   if (!n) return fail(n.error());
-  view.grid_zoom = *n / 100.0f;
+  pages_of(app).tabs()[view.doc].grid.grid_zoom = *n / 100.0f;
   return {};
 }
 

@@ -59,25 +59,29 @@ void DocumentArea::keys(Context& ctx, DocView& view, bool space_tapped) {
     view.view_rotation = static_cast<std::uint16_t>((view.view_rotation + by) % 360);
     view.scrolling.scroll_to = ScrollTo{view.page, 0.0f};
   };
+  // In organise mode the zoom keys scale the page grid's cards, which the grid keeps.
+  const auto grid_zoom = [&](int step) {
+    if (stages_.grid_zoom_keys) stages_.grid_zoom_keys(view, step);
+  };
   // Ctrl++ and Ctrl+- are typed with Shift on the main keys of a US layout (+ is Shift+=),
   // so there Shift changes nothing and they zoom; the keypad's own + and - turn the view.
   if (take(ctx, {Key::KeypadAdd}, kCtrl | kShift)) rotate(90);
   if (take(ctx, {Key::KeypadSubtract}, kCtrl | kShift)) rotate(270);
   if (take(ctx, {Key::KeypadAdd, Key::Equal}, kCtrl)) {
     if (view.organize_grid)
-      view.organize_scale_request = view.grid_zoom * 1.25f;
+      grid_zoom(1);
     else
       view.zoom_step(true);
   }
   if (take(ctx, {Key::Minus, Key::KeypadSubtract}, kCtrl)) {
     if (view.organize_grid)
-      view.organize_scale_request = view.grid_zoom / 1.25f;
+      grid_zoom(-1);
     else
       view.zoom_step(false);
   }
   if (take(ctx, {Key::Num0, Key::Keypad0}, kCtrl)) {
     if (view.organize_grid) {
-      view.organize_scale_request = 1.0f;
+      grid_zoom(0);
     } else {
       view.fit = Fit::Page;
       view.scrolling.scroll_to = ScrollTo{view.page, 0.0f};

@@ -160,10 +160,11 @@ float snap32(float v) { return std::round(v * 32) / 32; }
 
 }  // namespace
 
-NoticeFacts notice_facts(const folium_engine::Document& doc, const DocView& view) {
+NoticeFacts notice_facts(const folium_engine::Document& doc, const DocView& view,
+                         const TabNotice& notice) {
   NoticeFacts f;
-  f.file_changed = view.file_changed;
-  f.dismissed = view.notice_dismissed;
+  f.file_changed = notice.file_changed;
+  f.dismissed = notice.notice_dismissed;
   f.highlight = view.highlight_fields;
   f.scripts_stopped = doc.scripts_off;
   if (const auto s = doc.security_summary(); s && !s->full_access && !s->unlocked) {
@@ -202,7 +203,7 @@ std::optional<NoticeBand> choose_band(const NoticeFacts& f) {
 }
 
 NoticeOutcome notice_bar(Ui& region, const theme::Tokens& tokens, const NoticeBand& band,
-                         DocView& view) {
+                         DocView& view, TabNotice& notice) {
   auto& ctx = region.ctx();
   const Rect area = region.rect();
   Ui ui = region.child("notice-band", area);
@@ -282,9 +283,9 @@ NoticeOutcome notice_bar(Ui& region, const theme::Tokens& tokens, const NoticeBa
   }
   if (clicked_dismiss) {
     if (band.kind == NoticeBand::Kind::FileChanged)
-      view.file_changed = false;
+      notice.file_changed = false;
     else
-      view.notice_dismissed = true;
+      notice.notice_dismissed = true;
   }
   // One action a frame; the general band's order decides between clicks.
   const auto has = [&](int w) {
@@ -319,14 +320,16 @@ float notices(NoticeHost& host, services::Services& services, DocView& view,
     job.icon = "scan-text";
     job.sentence = std::move(*running);
     job.cancel_job = true;
-    const NoticeOutcome out = notice_bar(region, theme::Tokens::get(region.ctx()), job, view);
+    const NoticeOutcome out =
+        notice_bar(region, theme::Tokens::get(region.ctx()), job, view, host.notice(view.doc));
     if (out.action && out.action->kind == NoticeAction::Kind::CancelJob) host.cancel_job();
     return out.height;
   }
-  const auto band = choose_band(notice_facts(doc, view));
+  TabNotice& notice = host.notice(view.doc);
+  const auto band = choose_band(notice_facts(doc, view, notice));
   if (!band) return 0;
   const auto tokens = theme::Tokens::get(region.ctx());
-  const NoticeOutcome out = notice_bar(region, tokens, *band, view);
+  const NoticeOutcome out = notice_bar(region, tokens, *band, view, notice);
   if (!out.action) return out.height;
   using K = NoticeAction::Kind;
   switch (out.action->kind) {

@@ -197,11 +197,12 @@ void page_tips(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn,
 
   auto painter = ui.painter();
   // 2. Comparison marks.
-  for (const CompareMark& mark : view.compare_marks) {
-    if (mark.page != turn.page) continue;
-    const Rect r = turn.xform.user_rect(pages, turn.page, user(mark.rect));
-    painter.rect_filled(grown(r, kMarkGrow), mark_fill(mark.colour), kMarkRadius);
-  }
+  if (in.compare_marks != nullptr)
+    for (const CompareMark& mark : *in.compare_marks) {
+      if (mark.page != turn.page) continue;
+      const Rect r = turn.xform.user_rect(pages, turn.page, user(mark.rect));
+      painter.rect_filled(grown(r, kMarkGrow), mark_fill(mark.colour), kMarkRadius);
+    }
 
   // 3. The destination flash, timed from the first frame its page is on screen in.
   if (view.dest_flash && view.dest_flash->page == turn.page && turn.on_screen) {

@@ -329,10 +329,8 @@ void DocView::document_replaced(DocView& view, const folium_render::inspect::Doc
   fresh.view_rotation = view.view_rotation;
   fresh.page = view.page;
   fresh.organize_grid = view.organize_grid;
-  fresh.grid_zoom = view.grid_zoom;
   fresh.scrolling.scrolled_once = view.scrolling.scrolled_once;
   fresh.highlight_fields = view.highlight_fields;
-  fresh.notice_dismissed = view.notice_dismissed;
   fresh.first_page_alone = view.first_page_alone;
   fresh.drawn.viewport = view.drawn.viewport;
   fresh.drawn.viewport_width = view.drawn.viewport_width;

@@ -134,6 +134,15 @@ std::vector<std::uint64_t> action_pages(const std::vector<std::uint64_t>& select
   return out;
 }
 
+void ask_grid_zoom(OrganizeView& grid, int step) {
+  if (step > 0)
+    grid.organize_scale_request = grid.grid_zoom * 1.25f;
+  else if (step < 0)
+    grid.organize_scale_request = grid.grid_zoom / 1.25f;
+  else
+    grid.organize_scale_request = 1.0f;
+}
+
 float clamp_grid_scale(float old, float asked) {
   if (!std::isfinite(asked)) return old;
   return std::clamp(asked, kGridMinScale, kGridMaxScale);

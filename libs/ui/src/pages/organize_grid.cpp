@@ -351,8 +351,8 @@ void select_menu(gui::Context& ctx, const theme::Tokens& t, DocView& view,
 }
 
 // The toolbar's right-hand group, from the right edge: Close, Save pages and the page size.
-void right_group(gui::Ui& bar, DocView& view, const Rect& row, float y, bool modified,
-                 const theme::Tokens& t) {
+void right_group(gui::Ui& bar, DocView& view, OrganizeView& grid, const Rect& row, float y,
+                 bool modified, const theme::Tokens& t) {
   gui::Context& ctx = bar.ctx();
   using K = PendingAction::Kind;
   float right = row.x1 - 16;
@@ -394,8 +394,8 @@ void right_group(gui::Ui& bar, DocView& view, const Rect& row, float y, bool mod
   }
   {
     right -= 30;
-    if (icon_button(bar, {right, y}, "zoom-in", 30, view.grid_zoom < kGridMaxScale, i18n::t("Larger pages")))
-      view.organize_scale_request = view.grid_zoom * 1.25f;
+    if (icon_button(bar, {right, y}, "zoom-in", 30, grid.grid_zoom < kGridMaxScale, i18n::t("Larger pages")))
+      ask_grid_zoom(grid, 1);
     right -= 48;
     gui::Ui pct = bar.child("size-percent", row);
     const Rect r{right, y, right + 44, y + 30};
@@ -403,22 +403,23 @@ void right_group(gui::Ui& bar, DocView& view, const Rect& row, float y, bool mod
     f.clickable = true;
     f.focusable = true;
     const gui::Response resp = pct.interact("reset", r, Role::Button, std::string(i18n::t("Reset page size")), {}, f);
-    const std::string text = scale_percent(view.grid_zoom);
+    const std::string text = scale_percent(grid.grid_zoom);
     const theme::FontId font = theme::medium(12);
     const Vec2 ts = theme::text_size(ctx, font, text);
     if (resp.hovered) pct.painter().rect_filled(r, t.hover, 6);
     theme::paint_text(pct, {r.x0 + (44 - ts.x) / 2, r.y0 + (30 - ts.y) / 2}, font, t.text_muted, text);
     widgets::hover_text(pct, resp, i18n::t("Reset page size"));
-    if (resp.clicked) view.organize_scale_request = 1.0f;
+    if (resp.clicked) ask_grid_zoom(grid, 0);
     right -= 34;
-    if (icon_button(bar, {right, y}, "zoom-out", 30, view.grid_zoom > kGridMinScale, i18n::t("Smaller pages")))
-      view.organize_scale_request = view.grid_zoom / 1.25f;
+    if (icon_button(bar, {right, y}, "zoom-out", 30, grid.grid_zoom > kGridMinScale, i18n::t("Smaller pages")))
+      ask_grid_zoom(grid, -1);
   }
 }
 
 // ---- The toolbar ----
 
-float organize_toolbar(gui::Ui& region, DocView& view, page_selection_ui::PageSelectionInput& range,
+float organize_toolbar(gui::Ui& region, DocView& view, OrganizeView& grid,
+                       page_selection_ui::PageSelectionInput& range,
                        const folium_render::inspect::DocInfo& info,
                        bool can_organise, bool input_free, bool modified, Rect area,
                        const theme::Tokens& t) {
@@ -491,7 +492,7 @@ float organize_toolbar(gui::Ui& region, DocView& view, page_selection_ui::PageSe
   else
     menu_open = false;
   // The right-hand group, from the right edge.
-  right_group(bar, view, row, y, modified, t);
+  right_group(bar, view, grid, row, y, modified, t);
   return band_h + row.height();
 }
 
@@ -506,7 +507,7 @@ void organize_area(const folium_engine::Document* doc, DocView& view, OrganizeVi
   const std::uint64_t count = info.pages.size();
   const bool modified = doc != nullptr && doc->modified;
   // 1. and 2. The toolbar.
-  area.y0 = std::min(area.y1, area.y0 + organize_toolbar(region, view, range, info, can_organise,
+  area.y0 = std::min(area.y1, area.y0 + organize_toolbar(region, view, kept, range, info, can_organise,
                                                          input_free, modified, area, t));
   // 3. Keys.
   if (can_organise && input_free && !text_focus(ctx)) grid_keys(ctx, view, count);
@@ -530,7 +531,7 @@ void organize_area(const folium_engine::Document* doc, DocView& view, OrganizeVi
   kept.grid_scroll -= pan.y;
   const float ppp = loom_ui::gui::window_pixels_per_point();
   const float width = std::max(area.width(), 64.0f);
-  GridLayout g = grid_layout(area.x0, area.y0, width, view.grid_zoom, count, 0, 0);
+  GridLayout g = grid_layout(area.x0, area.y0, width, kept.grid_zoom, count, 0, 0);
   // The card that was under the pointer before the scale changed keeps its distance from
   // the grid's top.
   if (const auto anchor = std::exchange(kept.organize_anchor, std::nullopt); anchor && anchor->first < count)
@@ -539,7 +540,7 @@ void organize_area(const folium_engine::Document* doc, DocView& view, OrganizeVi
   const float max_scroll = std::max(0.0f, g.extent - area.height());
   if (!std::isfinite(kept.grid_scroll)) kept.grid_scroll = 0;
   kept.grid_scroll = std::clamp(kept.grid_scroll, 0.0f, max_scroll);
-  g = grid_layout(area.x0, area.y0 - kept.grid_scroll, width, view.grid_zoom, count,
+  g = grid_layout(area.x0, area.y0 - kept.grid_scroll, width, kept.grid_zoom, count,
                   kept.grid_scroll, kept.grid_scroll + area.height());
   gui::Ui grid = region.child("page-grid", area);
   (void)grid.interact("scroll", area, Role::Group, std::string(i18n::t("Pages")),
@@ -604,18 +605,18 @@ void organize_area(const folium_engine::Document* doc, DocView& view, OrganizeVi
   // 8. The auto-scroll marker and the card scale.
   autoscroll.paint(region);
   {
-    const float old = view.grid_zoom;
+    const float old = kept.grid_zoom;
     std::optional<float> asked;
     const float d = motion::zoom_delta(ctx);
     if (over && std::abs(d - 1) > 0.001f && !engaged) {
       asked = d * old;
-      view.organize_scale_request.reset();
-    } else if (view.organize_scale_request) {
-      asked = *std::exchange(view.organize_scale_request, std::nullopt);
+      kept.organize_scale_request.reset();
+    } else if (kept.organize_scale_request) {
+      asked = *std::exchange(kept.organize_scale_request, std::nullopt);
     }
     if (asked) {
-      view.grid_zoom = clamp_grid_scale(old, *asked);
-      if (view.grid_zoom != old) {
+      kept.grid_zoom = clamp_grid_scale(old, *asked);
+      if (kept.grid_zoom != old) {
         const GridCard* anchor = nullptr;
         for (const GridCard& c : frame.cards)
           if (over && c.rect.contains(input.mouse)) anchor = &c;

@@ -216,9 +216,9 @@ TEST_F(Editing, AFinishedPlacementKeepsTheToolOnlyWhenAsked) {
   for (const bool keep : {false, true}) {
     tools_of(*app).keep_tool_selected = keep;
     tools_of(*app).active_page_tool = folium_ui::PageTool::Snapshot;
-    view().tool_finished = true;
+    tools_of(*app).tool_finished = true;
     ASSERT_TRUE(app->apply_edit(Edit::RotatePages{{0}, 90}));
-    EXPECT_FALSE(view().tool_finished);
+    EXPECT_FALSE(tools_of(*app).tool_finished);
     EXPECT_EQ(tools_of(*app).active_page_tool,
               keep ? folium_ui::PageTool::Snapshot : folium_ui::PageTool::None);
   }

@@ -21,6 +21,8 @@
 #include "folium/ui/app/create.hpp"
 #include "i18n_test_support.hpp"
 #include "folium/ui/panels/dock.hpp"
+#include "folium/ui/app/family_entries.hpp"
+#include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/canvas/tools.hpp"
 #include "folium/ui/chrome/family.hpp"
 #include "folium/ui/canvas/document_area.hpp"
@@ -73,7 +75,10 @@ TEST(Options, EffectsAndErrors) {
       {true, "rotate", "ninety", "rotate: 0, 90, 180 or 270"},
       {true, "grid-zoom", "49", "grid-zoom must be between 50 and 300"},
       {true, "grid-zoom", "NaN", "grid-zoom must be between 50 and 300"},
-      {true, "grid-zoom", "50%", "", [](const FoliumApp& a) { return view(a).grid_zoom == 0.5f; }},
+      {true, "grid-zoom", "50%", "", [](const FoliumApp& a) {
+         const auto* pages = pages_of(a).tabs().find(view(a).doc);
+         return pages != nullptr && pages->grid.grid_zoom == 0.5f;
+       }},
       {true, "cover", "on", "switch to two-page view first to show the cover page"},
       {true, "cover", "yes", "cover must be on or off"},
       {true, "layer", "Notes=on", "no layer named Notes"},

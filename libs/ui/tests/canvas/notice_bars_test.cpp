@@ -141,7 +141,7 @@ TEST(NoticeChoice, TheFirstWarningReadsInTheUsersLanguage) {
   };
   for (const auto& [warning, sentence] : cases) {
     doc.info.warnings = {warning, DocWarning::labels_range_twice(3)};
-    const auto facts = notice_facts(doc, view);
+    const auto facts = notice_facts(doc, view, {});
     ASSERT_TRUE(facts.first_warning) << sentence;
     const auto band = choose_band(facts);
     ASSERT_TRUE(band) << sentence;
@@ -174,6 +174,7 @@ TEST(NoticeChoice, IgnoredEncryptionIsToldApartFromOtherRepairs) {
 struct Band : ::testing::Test {
   folium_ui::testing::Harness h{{900, 400}};
   DocView view;
+  folium_ui::TabNotice notice;
   std::optional<NoticeAction> action;
   float width = 900;
   double now = 1;
@@ -181,7 +182,7 @@ struct Band : ::testing::Test {
   void frame(const NoticeBand& band) {
     folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui& ui) {
       auto region = ui.child("area", {0, 0, width, 400});
-      action = notice_bar(region, folium_ui::theme::Tokens::get(ui.ctx()), band, view).action;
+      action = notice_bar(region, folium_ui::theme::Tokens::get(ui.ctx()), band, view, notice).action;
     });
     now += 0.016;
   }
@@ -216,7 +217,7 @@ TEST_F(Band, DetailsWinsASameFrameClickAndTheToggleFlipsTheView) {
   EXPECT_TRUE(h.ctx().registry().find(Role::Button, "Hide field highlights"));
   click(Role::Button, "Dismiss");
   frame(band);
-  EXPECT_TRUE(view.notice_dismissed);
+  EXPECT_TRUE(notice.notice_dismissed);
 }
 
 TEST_F(Band, ANarrowBandCutsTheSentenceAndAWideOneWrapsIt) {
@@ -227,7 +228,7 @@ TEST_F(Band, ANarrowBandCutsTheSentenceAndAWideOneWrapsIt) {
     float h_out = 0;
     folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui& ui) {
       auto region = ui.child("area", {0, 0, width, 400});
-      h_out = notice_bar(region, folium_ui::theme::Tokens::get(ui.ctx()), band, view).height;
+      h_out = notice_bar(region, folium_ui::theme::Tokens::get(ui.ctx()), band, view, notice).height;
     });
     now += 0.016;
     return h_out;

@@ -295,8 +295,9 @@ TEST(CompareMarks, FilledAtTwentyEightPercentOneAndAHalfLarger) {
   DocView view;
   // (15, 15)-(60, 60) in user space is (20, 20)-(80, 80) on screen; the other page's mark
   // is not painted here.
-  view.compare_marks = {{0, {15, 15, 60, 60}, {240, 140, 26, 255}},
-                        {1, {0, 0, 75, 75}, {240, 140, 26, 255}}};
+  const std::vector<CompareMark> marks = {{0, {15, 15, 60, 60}, {240, 140, 26, 255}},
+                                          {1, {0, 0, 75, 75}, {240, 140, 26, 255}}};
+  s.in.route.compare_marks = &marks;
   folium_ui::testing::Painted painted;
   folium_ui::testing::frame(h, 0.1, [&](loom_ui::gui::Ui& ui) {
     painted = folium_ui::testing::painted_by(ui, [&] { (void)page_surface(ui, s.in, view); });

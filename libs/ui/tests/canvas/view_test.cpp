@@ -12,6 +12,7 @@
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/page_view.hpp"
+#include "folium/ui/tab_notice.hpp"
 #include "loom/ui/gui/harness.hpp"
 
 namespace {
@@ -242,10 +243,11 @@ TEST(ViewLife, AShrunkDocumentClampsAndAReloadKeepsTheView) {
   shown.find = Find{};
   shown.find->last_query = "word";
   shown.find->matches = {{0, 1, 2}};
-  shown.file_changed = true;
+  folium_ui::TabNotice notice{.file_changed = true, .notice_dismissed = true};
   shown.render.textures[0] = PageTex{"page-DocId(3)-0", 10, 10, nullptr, 77};
   shown.render.text_layers[0] = nullptr;
   DocView::document_replaced(shown, info_of(4));
+  notice = folium_ui::TabNotice::reread(notice);
   EXPECT_FLOAT_EQ(shown.zoom, 2);
   EXPECT_FALSE(shown.fit);
   EXPECT_EQ(shown.layout, PageLayout::TwoUp);
@@ -257,7 +259,8 @@ TEST(ViewLife, AShrunkDocumentClampsAndAReloadKeepsTheView) {
   EXPECT_EQ(shown.find->last_query, "word");
   EXPECT_TRUE(shown.find->matches.empty());
   EXPECT_TRUE(shown.continuous);
-  EXPECT_FALSE(shown.file_changed);
+  EXPECT_FALSE(notice.file_changed);
+  EXPECT_TRUE(notice.notice_dismissed);
   ASSERT_TRUE(shown.render.textures.contains(0));
   EXPECT_EQ(shown.render.textures[0].key, kStaleKey);  // still painted until the new one comes
   EXPECT_TRUE(shown.render.text_layers.empty());

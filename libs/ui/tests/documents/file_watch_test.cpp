@@ -152,7 +152,8 @@ TEST_F(Watching, AnOutsideSaveReloadsACleanTabAndFlagsAnUnsavedOne) {
   rewrite(a, folium_testing::blank_pdf(3));
   rewrite(b, folium_testing::blank_pdf(3));
   EXPECT_TRUE(frames_until([&] { return app->tabs[0]->view.page_count == 3; }));
-  EXPECT_TRUE(frames_until([&] { return app->tabs[1]->view.file_changed; }));
+  EXPECT_TRUE(frames_until(
+      [&] { return document_files_of(*app).tab_notices()[app->tabs[1]->view.doc].file_changed; }));
   EXPECT_EQ(app->tabs[1]->view.doc, old_b);
   EXPECT_EQ(app->tabs[1]->view.page_count, 1u);
   EXPECT_EQ(app->tabs.size(), 2u);
@@ -162,7 +163,7 @@ TEST_F(Watching, AnOutsideSaveReloadsACleanTabAndFlagsAnUnsavedOne) {
   document_files_of(*app).watch().reload_request = old_b;
   file_watch::watch_files(*app);
   EXPECT_EQ(app->tabs[1]->view.page_count, 3u);
-  EXPECT_FALSE(app->tabs[1]->view.file_changed);
+  EXPECT_FALSE(document_files_of(*app).tab_notices()[app->tabs[1]->view.doc].file_changed);
 }
 
 TEST_F(Watching, OurOwnSaveIsNotReloaded) {
@@ -181,7 +182,7 @@ TEST_F(Watching, OurOwnSaveIsNotReloaded) {
   // A reload would put new bytes into the document.
   const auto* saved_bytes = app->session.get(id)->bytes.get();
   EXPECT_FALSE(frames_until([&] { return app->session.get(id)->bytes.get() != saved_bytes; }, 0.8));
-  EXPECT_FALSE(app->tabs[0]->view.file_changed);
+  EXPECT_FALSE(document_files_of(*app).tab_notices()[app->tabs[0]->view.doc].file_changed);
   // Someone else's write afterwards is still noticed.
   rewrite(a, folium_testing::blank_pdf(2));
   EXPECT_TRUE(frames_until([&] { return app->tabs[0]->view.page_count == 2; }));

@@ -332,15 +332,15 @@ TEST(OrganizeGridApp, ScaleButtonsClampAndDoubleClickGoesBack) {
   GridApp g(4);
   g.press(Role::Button, "Larger pages");
   g.frame();
-  EXPECT_FLOAT_EQ(g.view().grid_zoom, 1.25f);
-  g.view().grid_zoom = 2.98f;
+  EXPECT_FLOAT_EQ(g.grid().grid_zoom, 1.25f);
+  g.grid().grid_zoom = 2.98f;
   g.frame();
   g.press(Role::Button, "Larger pages");
-  EXPECT_FLOAT_EQ(g.view().grid_zoom, 3.0f);
+  EXPECT_FLOAT_EQ(g.grid().grid_zoom, 3.0f);
   g.frame();
   EXPECT_TRUE(g.find(Role::Button, "Larger pages")->flags.disabled);
   g.press(Role::Button, "Reset page size");
-  EXPECT_FLOAT_EQ(g.view().grid_zoom, 1.0f);
+  EXPECT_FLOAT_EQ(g.grid().grid_zoom, 1.0f);
   g.press(Role::CheckBox, "Select page 3");
   g.press(Role::Button, "Close");
   EXPECT_FALSE(g.view().organize_grid);
@@ -399,14 +399,14 @@ std::size_t grid_requests(GridApp& g, std::optional<std::uint64_t> page = std::n
 TEST(OrganizeGridApp, PicturesUseThumbnailsUntilTheCardsNeedMore) {
   GridApp g(6);
   // The smallest cards are served by the standard thumbnails.
-  g.view().grid_zoom = 0.5f;
+  g.grid().grid_zoom = 0.5f;
   g.frame();
   g.frame();
   EXPECT_EQ(grid_requests(g), 0u);
   EXPECT_TRUE(g.view().render.grid_images.empty());
   EXPECT_FALSE(g.view().render.thumbs_wanted.empty());
   // The largest ask for grid images of the visible cards, never of a page that failed.
-  g.view().grid_zoom = 3.0f;
+  g.grid().grid_zoom = 3.0f;
   g.view().render.render_errors[1] = "broken";
   g.frame();
   EXPECT_GT(grid_requests(g, 0), 0u);
@@ -507,20 +507,20 @@ TEST(OrganizeGridApp, ScalingKeepsTheCardUnderThePointerInPlace) {
   const float offset = card->bounds.y0 - area.y0;
   g.h.move(middle);
   g.frame();
-  g.view().organize_scale_request = 1.5f;
+  g.grid().organize_scale_request = 1.5f;
   g.frame();
   g.frame();
-  EXPECT_FLOAT_EQ(g.view().grid_zoom, 1.5f);
+  EXPECT_FLOAT_EQ(g.grid().grid_zoom, 1.5f);
   const auto after = g.find(Role::Button, label);
   ASSERT_TRUE(after);
   EXPECT_NEAR(after->bounds.y0 - g.view().drawn.viewport.y0, offset, 0.5f);
   // A request beyond the limits stores the limit; one that is not a number changes nothing.
-  g.view().organize_scale_request = 0.1f;
+  g.grid().organize_scale_request = 0.1f;
   g.frame();
-  EXPECT_FLOAT_EQ(g.view().grid_zoom, 0.5f);
-  g.view().organize_scale_request = std::nanf("");
+  EXPECT_FLOAT_EQ(g.grid().grid_zoom, 0.5f);
+  g.grid().organize_scale_request = std::nanf("");
   g.frame();
-  EXPECT_FLOAT_EQ(g.view().grid_zoom, 0.5f);
+  EXPECT_FLOAT_EQ(g.grid().grid_zoom, 0.5f);
 }
 
 TEST(OrganizeGridApp, EscapeInTheFieldGoesBackToTheSelection) {
@@ -559,7 +559,7 @@ void hold_grid_image(GridApp& g, std::uint64_t page, int width) {
 
 TEST(OrganizeGridApp, GridImagesLiveWhileTheirCardsNeedThem) {
   GridApp g(60);
-  g.view().grid_zoom = 3.0f;
+  g.grid().grid_zoom = 3.0f;
   g.frame();
   // At scale 3 page 1 (300 × 400 points) needs 422 pixels: a fitting image is kept and not
   // asked for again; one far below the visible rows goes in the same frame.
@@ -575,7 +575,7 @@ TEST(OrganizeGridApp, GridImagesLiveWhileTheirCardsNeedThem) {
   EXPECT_TRUE(g.view().render.grid_images.contains(0));
   EXPECT_EQ(grid_requests(g, 0), 1u);
   // Cards shrunk to the smallest scale need no more than the thumbnails: the image goes.
-  g.view().grid_zoom = 0.5f;
+  g.grid().grid_zoom = 0.5f;
   g.frame();
   EXPECT_FALSE(g.view().render.grid_images.contains(0));
 }

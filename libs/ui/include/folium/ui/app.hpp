@@ -296,7 +296,9 @@ class FoliumApp {
   friend const ActionWizard& action_wizard_of(const FoliumApp& app);
   friend sign_ui::SignFamily& signing_of(FoliumApp& app);
   friend const sign_ui::SignFamily& signing_of(const FoliumApp& app);
+  friend Comparing& comparing_of(FoliumApp& app);
   friend PageCommands& pages_of(FoliumApp& app);
+  friend const PageCommands& pages_of(const FoliumApp& app);
   friend chrome::Chrome& chrome_of(FoliumApp& app);
   friend const chrome::Chrome& chrome_of(const FoliumApp& app);
   friend DocumentFiles& document_files_of(FoliumApp& app);

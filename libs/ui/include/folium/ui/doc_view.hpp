@@ -134,6 +134,8 @@ struct DocView {
   std::optional<Fit> fit = Fit::Width;
   float zoom = 1.0f;
   std::uint64_t page = 0;
+  // Organise mode: the page grid shows instead of the pages (the control channel reports
+  // it as "organize"); the grid's own state is the pages family's.
   bool organize_grid = false;
   // Selected pages, 0-based, kept sorted.
   std::vector<std::uint64_t> selected_pages;
@@ -152,32 +154,20 @@ struct DocView {
   // The counting of consecutive primary presses on the pages.
   PressCount presses;
   std::optional<PickedImage> picked_image;
-  // Set by a page tool when a placement completes.
-  bool tool_finished = false;
   // The annotation selected on the pages (page, index on the page): a comment, a Fill &
   // Sign mark, a measurement; every family that selects one on the page shares it.
   std::optional<std::pair<std::uint64_t, std::uint64_t>> selected_comment;
-  // Organise mode's card scale (0.5 … 3.0) and a scale asked for this frame (by the view's
-  // zoom keys or the grid's toolbar); with `organize_grid`, the control channel reports
-  // them as "organize" and "grid_zoom".
-  float grid_zoom = 1.0f;
-  std::optional<float> organize_scale_request;
 
   // ---- The page view (canvas/view.cpp, canvas/render.cpp, canvas/document_area.cpp) ----
   // Each page's displayed height in points.
   std::vector<float> page_heights;
   std::uint16_t view_rotation = 0;
   bool highlight_fields = false;
-  bool notice_dismissed = false;
-  // Another program changed the file while the tab held unsaved work.
-  bool file_changed = false;
   std::string page_box_text = "1";
   // The pages gone back from and forward to.
   ViewHistory history;
   std::optional<std::uint64_t> page_anchor;
-  // The regions the last comparison marked on the pages, and a rectangle to point out
-  // with a fading frame once its page is painted.
-  std::vector<CompareMark> compare_marks;
+  // A rectangle to point out with a fading frame once its page is painted.
   std::optional<DestFlash> dest_flash;
   // What code running while the window is drawn leaves for the frame's queue step: one
   // edit (a newer one replaces one still waiting) and one action.

@@ -116,7 +116,9 @@ Forms& forms_of(FoliumApp& app);
 
 const Forms& forms_of(const FoliumApp& app);
 
+Comparing& comparing_of(FoliumApp& app);
 PageCommands& pages_of(FoliumApp& app);
+const PageCommands& pages_of(const FoliumApp& app);
 
 }  // namespace folium_ui
 

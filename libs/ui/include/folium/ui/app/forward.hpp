@@ -163,6 +163,7 @@ class Revealer;
 class TextRecognition;
 class TextEditing;
 class Forms;
+class Comparing;
 struct Signing;
 struct Tab;
 

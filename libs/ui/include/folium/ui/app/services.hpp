@@ -6,6 +6,7 @@
 // test implements the few calls it needs, without a window or an application. The words
 // the services speak in (a file-dialog request, a page tool) come with this header.
 
+#include <concepts>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -403,7 +404,8 @@ class TabRecords {
 };
 
 // A family's record for each open tab, by the tab's document: made when the tab opens,
-// made afresh when its document is read again and dropped when it closes, so the tab's
+// made afresh when its document is read again (keeping only what a record's static
+// `reread(old)` gives back, when it has one) and dropped when it closes, so the tab's
 // view core never holds a family's state. A record asked for a document whose opening
 // this list never saw (a view made by hand) is made then. References stay good while
 // other tabs open and close.
@@ -422,7 +424,14 @@ class PerTab final : public TabRecords {
         records_.try_emplace(id);
         return;
       case TabEvent::Reread:
-        records_.insert_or_assign(id, T{});
+        if constexpr (requires(const T& old) {
+                        { T::reread(old) } -> std::same_as<T>;
+                      }) {
+          const auto it = records_.find(id);
+          records_.insert_or_assign(id, it == records_.end() ? T{} : T::reread(it->second));
+        } else {
+          records_.insert_or_assign(id, T{});
+        }
         return;
       case TabEvent::Closed:
         records_.erase(id);

@@ -228,6 +228,9 @@ struct AreaStages {
   // The keys of what is selected on the pages (fields being prepared, added items,
   // comments), after the view's zoom and history keys and before Escape's chain.
   std::vector<std::function<void(loom_ui::gui::Context&, DocView&)>> selection_keys;
+  // The view's zoom keys in organise mode, which scale the page grid's cards: a step
+  // larger (`step` above 0), smaller (below 0) or back to the standard size (0).
+  std::function<void(DocView&, int step)> grid_zoom_keys;
   // The sections of the page's context menu, the first that applies drawn.
   std::vector<MenuSection> page_menu;
 };

@@ -10,6 +10,7 @@
 
 #include "folium/engine/doc_id.hpp"
 #include "folium/ui/look/theme.hpp"
+#include "folium/ui/tab_notice.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_engine {
@@ -75,9 +76,10 @@ struct NoticeFacts {
   std::optional<std::string> first_warning;
 };
 
-// The facts of a tab's document; signatures, the XFA kind and layout come through the
-// session's feature seam, whose neutral answer is none.
-NoticeFacts notice_facts(const folium_engine::Document& doc, const DocView& view);
+// The facts of a tab's document, with what the band keeps of the tab; signatures, the XFA
+// kind and layout come through the session's feature seam, whose neutral answer is none.
+NoticeFacts notice_facts(const folium_engine::Document& doc, const DocView& view,
+                         const TabNotice& notice);
 
 // The band to draw, as texts already translated.
 struct NoticeBand {
@@ -113,13 +115,14 @@ struct NoticeAction {
 };
 
 // Draws the band (if any) at the top of `region` and gives its height with the action of
-// the frame. Dismiss and the highlight toggle change the view's flags themselves.
+// the frame. Dismiss changes what the band keeps of the tab and the highlight toggle the
+// view's flag themselves.
 struct NoticeOutcome {
   float height = 0;
   std::optional<NoticeAction> action;
 };
 NoticeOutcome notice_bar(loom_ui::gui::Ui& region, const theme::Tokens& tokens,
-                         const NoticeBand& band, DocView& view);
+                         const NoticeBand& band, DocView& view, TabNotice& notice);
 
 // What the bands' actions reach that no narrow service offers: a job running on the
 // document, whose progress stands in for the bands, and the view defaults, the file watch
@@ -136,6 +139,8 @@ class NoticeHost {
   virtual void reload(folium_engine::DocId id) = 0;
   // Asks for the permissions password of `doc`, open as `id`.
   virtual void ask_unlock(const folium_engine::Document& doc, folium_engine::DocId id) = 0;
+  // What the band keeps of the tab showing `id`, which the file watch keeps with it.
+  virtual TabNotice& notice(folium_engine::DocId id) = 0;
 };
 
 // The bands of the tab and then the action carried out; while a job runs on the document,

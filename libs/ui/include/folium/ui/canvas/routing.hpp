@@ -198,6 +198,9 @@ struct RouteInput {
   double fill_text_size = 10;
   std::expected<std::string, folium_engine::dates::DateError> fill_today =
       std::unexpected(folium_engine::dates::DateError(folium_engine::dates::DateErrorKind::Empty));
+  // The regions the last comparison marked on the tab's pages, which the comparing family
+  // keeps for each tab; none without its record.
+  const std::vector<CompareMark>* compare_marks = nullptr;
 };
 
 // One painted page's turn.

@@ -36,6 +36,9 @@ struct PageTools {
   PageTool active_page_tool = PageTool::None;
   // "Keep tool selected": a finished placement leaves the page tool chosen.
   bool keep_tool_selected = false;
+  // Set by the page tool when a placement completes; the edit it makes then puts the tool
+  // away unless it is kept selected.
+  bool tool_finished = false;
   // The comment tool in use ("ink" for freehand drawing), none without one.
   std::optional<std::string> comment_tool;
   // The tool group chosen from the tools list ("form", "stamp", …), none without one.

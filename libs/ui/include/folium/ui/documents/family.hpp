@@ -35,6 +35,7 @@
 #include "folium/ui/documents/passwords.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/command_table.hpp"
+#include "folium/ui/tab_notice.hpp"
 
 namespace folium_ui {
 
@@ -273,6 +274,9 @@ class DocumentFiles {
   file_watch::FileWatch& watch() { return watch_; }
   file_watch::Known& known() { return known_; }
   const file_watch::Known& known() const { return known_; }
+  // What the notice band keeps of each tab: the file changed on disk, the band dismissed.
+  services::PerTab<TabNotice>& tab_notices() { return tab_notices_; }
+  const services::PerTab<TabNotice>& tab_notices() const { return tab_notices_; }
 
   // The open and permissions passwords asked for.
   Passwords& passwords() { return passwords_; }
@@ -322,6 +326,7 @@ class DocumentFiles {
   documents::Sessions sessions_;
   file_watch::FileWatch watch_;
   file_watch::Known known_;
+  services::PerTab<TabNotice> tab_notices_;
   ClosingFlow closing_;
   Passwords passwords_;
   RecoveryService recovery_;

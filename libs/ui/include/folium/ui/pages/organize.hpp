@@ -32,11 +32,15 @@ inline constexpr float kGridMaxScale = 3.0f;
 // Space above the first row.
 inline constexpr float kGridTopMargin = 20;
 
-// What the page grid keeps of a tab between frames, beside the view's organise flag and card
-// scale: the grid's scroll offset, the card kept at its distance from the grid's top after
-// the scale changed (page, offset), the pages being dragged (ascending) and the gap under
-// files dragged in from outside.
+// What the page grid keeps of a tab between frames, beside the view's organise flag: the
+// card scale (0.5 … 3.0) and a scale asked for this frame (by the view's zoom keys or the
+// grid's toolbar), which the control channel reports as "grid_zoom"; the grid's scroll
+// offset, the card kept at its distance from the grid's top after the scale changed (page,
+// offset), the pages being dragged (ascending) and the gap under files dragged in from
+// outside.
 struct OrganizeView {
+  float grid_zoom = 1.0f;
+  std::optional<float> organize_scale_request;
   float grid_scroll = 0;
   std::optional<std::pair<std::uint64_t, float>> organize_anchor;
   std::optional<std::vector<std::uint64_t>> dragged_pages;
@@ -94,6 +98,9 @@ std::string count_label(const std::vector<std::uint64_t>& selected, std::uint64_
 // current page alone when that leaves nothing.
 std::vector<std::uint64_t> action_pages(const std::vector<std::uint64_t>& selected,
                                         std::uint64_t page, std::uint64_t page_count);
+// The view's zoom keys in organise mode: a card scale a step larger (`step` above 0) or
+// smaller (below 0) than the grid's, or the standard one (0), asked for the next frame.
+void ask_grid_zoom(OrganizeView& grid, int step);
 // A new card scale asked for: clamped to 0.5 … 3.0; a non-finite one keeps `old`.
 float clamp_grid_scale(float old, float asked);
 // The percentage shown for a card scale, rounded half to even: "100%", "62%".

@@ -59,11 +59,18 @@ class PageCommands : services::Held {
     std::optional<std::uint64_t> insert_before;
     // The organise toolbar's page-range row, kept in step with the view's selection.
     page_selection_ui::PageSelectionInput range;
-    // The page grid's scroll, drag and scale anchor.
+    // The page grid's card scale, scroll, drag and scale anchor.
     canvas::OrganizeView grid;
+    // A new reading of the document keeps the card scale alone.
+    static PageTab reread(const PageTab& old) {
+      PageTab fresh;
+      fresh.grid.grid_zoom = old.grid.grid_zoom;
+      return fresh;
+    }
   };
   // The records, which follow the tabs' lifecycle.
   services::PerTab<PageTab>& tabs() { return tabs_; }
+  const services::PerTab<PageTab>& tabs() const { return tabs_; }
   // Where the files asked for will go in `id`'s tab; none once they went in.
   std::optional<std::uint64_t> insert_target(folium_engine::DocId id) const {
     const PageTab* tab = tabs_.find(id);
