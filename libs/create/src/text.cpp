@@ -381,7 +381,7 @@ folium_feature::Args CreateError::args(folium_feature::Translate translate) cons
   if (!name_.empty())
     return {{"name", folium_feature::data(name_)},
             {"reason", folium_feature::say(without_name(), translate)}};
-  switch (kind_) {
+  switch (kind()) {
     case Kind::Message:
       return {{"sentence", std::string(translate(text_))}};
     case Kind::Decode:

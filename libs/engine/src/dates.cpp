@@ -127,7 +127,7 @@ std::vector<Run> runs(std::string_view pattern) {
 
 folium_feature::Args DateError::args(folium_feature::Translate) const {
   using K = DateErrorKind;
-  switch (kind_) {
+  switch (kind()) {
     case K::TooLong:
       return {{"max", other_}};
     case K::TimeLetter:

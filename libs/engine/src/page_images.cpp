@@ -83,7 +83,7 @@ std::expected<std::vector<PageImage>, folium_edit::EditError> listed_page_images
 }
 
 folium_feature::Args PageImageError::args(folium_feature::Translate translate) const {
-  switch (kind_) {
+  switch (kind()) {
     case Kind::CopyRefused:
       return {{"error",
                folium_feature::say(EditError::not_permitted("copying text and images"), translate)}};

@@ -616,7 +616,7 @@ folium_feature::Args FormError::args(folium_feature::Translate translate) const 
   // Named in full: a bare `data` of a string would be the standard library's.
   const auto data = [](const std::string& text) { return folium_feature::data(text); };
   const auto quoted = [&](const std::string& text) { return quoted_name(data(text)); };
-  switch (kind_) {
+  switch (kind()) {
     case K::NoField:
     case K::ReadOnly:
     case K::CheckBoxValue:

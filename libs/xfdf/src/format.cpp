@@ -9,7 +9,7 @@
 namespace folium_xfdf {
 
 folium_feature::Args DataError::args(folium_feature::Translate translate) const {
-  switch (kind_) {
+  switch (kind()) {
     case Kind::Unreadable:
       if (xml_) return {{"reason", folium_feature::say(*xml_, translate)}};
       return {{"reason", folium_feature::data(text_)}};

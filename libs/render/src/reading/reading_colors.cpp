@@ -25,7 +25,7 @@ constexpr Preset PRESETS[] = {
 
 folium_feature::Args ReadingColorsError::args(folium_feature::Translate) const {
   const std::string quoted = folium_feature::data(folium_cos::utf8::quoted(given_));
-  switch (kind_) {
+  switch (kind()) {
     case Kind::UnknownMode: return {{"mode", quoted}};
     case Kind::InvalidText:
     case Kind::InvalidBackground: return {{"value", quoted}};

@@ -14,7 +14,7 @@
 #include "folium/cos/document.hpp"
 #include "folium/cos/error_text.hpp"
 #include "folium/cos/object.hpp"
-#include "folium/feature/kinds.hpp"
+#include "folium/feature/error_base.hpp"
 
 namespace folium_create {
 
@@ -161,18 +161,16 @@ static_assert(folium_feature::in_kind_order(kCreateTemplates));
 // The error of every operation, in the shared shape (folium/feature/kinds.hpp): a refusal
 // of its own kind, or that refusal about one input file, said behind the file's name (the
 // name shown as data).
-class CreateError {
+class CreateError
+    : public folium_feature::ErrorBase<CreateError, CreateErrorKind, kCreateTemplates> {
  public:
-  using Kind = CreateErrorKind;
-  static constexpr const auto& templates = kCreateTemplates;
-
   CreateError() = default;
   // A sentence passed on whole.
   explicit CreateError(std::string message) : text_(std::move(message)) {}
   // One of the library's own refusals.
   static CreateError of(Kind kind, std::size_t n = 0) {
     CreateError e;
-    e.kind_ = kind;
+    e.set_kind(kind);
     e.n_ = n;
     return e;
   }
@@ -228,7 +226,7 @@ class CreateError {
     return file(std::move(name), decode(std::move(diagnostic)));
   }
 
-  Kind kind() const { return name_.empty() ? kind_ : Kind::File; }
+  Kind kind() const { return name_.empty() ? ErrorBase::kind() : Kind::File; }
   // The file the refusal is about; empty for none.
   const std::string& name() const { return name_; }
   // The refusal without the file's name.
@@ -240,13 +238,10 @@ class CreateError {
   // The refusal's words without the file's name, e.g. "not a JPEG file".
   std::string text() const { return without_name().message(); }
   folium_feature::Args args(folium_feature::Translate translate) const;
-  // The text shown to the user: the refusal, or "{name}: {refusal}".
-  std::string message() const { return folium_feature::say(*this); }
 
   friend bool operator==(const CreateError&, const CreateError&) = default;
 
  private:
-  Kind kind_ = Kind::Message;
   std::string name_;
   std::string text_;
   std::size_t n_ = 0;

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "folium/feature/kinds.hpp"
+#include "folium/feature/error_base.hpp"
 
 namespace folium_engine::dates {
 
@@ -55,20 +55,14 @@ static_assert(folium_feature::in_kind_order(kDateTemplates));
 // names from the user's own text (a letter, a code, the date written); `other` the second
 // value of the kinds that have one (the longest pattern, the known codes, the characters
 // that can't be written).
-class DateError {
+class DateError : public folium_feature::ErrorBase<DateError, DateErrorKind, kDateTemplates> {
  public:
-  using Kind = DateErrorKind;
-  static constexpr const auto& templates = kDateTemplates;
-
   explicit DateError(Kind kind, std::string value = {}, std::string other = {})
-      : kind_(kind), value_(std::move(value)), other_(std::move(other)) {}
-  Kind kind() const { return kind_; }
+      : ErrorBase(kind), value_(std::move(value)), other_(std::move(other)) {}
   folium_feature::Args args(folium_feature::Translate translate) const;
-  std::string message() const { return folium_feature::say(*this); }
   friend bool operator==(const DateError&, const DateError&) = default;
 
  private:
-  Kind kind_;
   std::string value_;
   std::string other_;
 };

@@ -23,7 +23,7 @@
 #include "folium/edit/error.hpp"
 #include "folium/engine/label.hpp"
 #include "folium/feature/fault.hpp"
-#include "folium/feature/kinds.hpp"
+#include "folium/feature/error_base.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/ocr/error.hpp"
 #include "folium/measure/error.hpp"
@@ -150,17 +150,14 @@ static_assert(folium_feature::in_kind_order(kReasonTemplates));
 // A reason: its kind and the values its template names. A value is the document's or the
 // system's text (a field's name, an encoding's name, a fault's text), shown as data; an
 // edit's name is its label, said in the user's language.
-class Reason {
+class Reason : public folium_feature::ErrorBase<Reason, ReasonKind, kReasonTemplates> {
  public:
-  using Kind = ReasonKind;
-  static constexpr const auto& templates = kReasonTemplates;
-
   Reason() = default;
   // A reason of `kind` (`NotBuilt` and `EditFaulted` take `with_edit`).
   static Reason of(Kind kind,
                    std::initializer_list<std::pair<std::string_view, std::string_view>> named = {}) {
     Reason r;
-    r.kind_ = kind;
+    r.set_kind(kind);
     for (const auto& [name, value] : named) r.values_.emplace_back(name, value);
     return r;
   }
@@ -170,25 +167,25 @@ class Reason {
   // A fault said alone, or filling the "{detail}" of `kind` (`EditFaulted` takes `faulted`).
   static Reason fault(folium_feature::Fault fault, Kind kind = Kind::Diagnostic) {
     Reason r;
-    r.kind_ = kind;
+    r.set_kind(kind);
     r.fault_ = std::move(fault);
     return r;
   }
   static Reason cos(folium_cos::CosError error) {
     Reason r;
-    r.kind_ = Kind::Cos;
+    r.set_kind(Kind::Cos);
     r.cos_ = std::move(error);
     return r;
   }
   static Reason xfa(folium_xfa::XfaError error) {
     Reason r;
-    r.kind_ = Kind::Xfa;
+    r.set_kind(Kind::Xfa);
     r.xfa_ = std::move(error);
     return r;
   }
   static Reason passed(std::string sentence) {
     Reason r;
-    r.kind_ = Kind::Passed;
+    r.set_kind(Kind::Passed);
     r.text_ = std::move(sentence);
     return r;
   }
@@ -199,13 +196,13 @@ class Reason {
     if (error.kind == K::PasswordRequired) return of(Kind::NeedsPassword);
     if (error.kind == K::WrongPassword) return of(Kind::WrongPassword);
     Reason r;
-    r.kind_ = Kind::NotReadable;
+    r.set_kind(Kind::NotReadable);
     r.open_ = error;
     return r;
   }
   static Reason not_built(Label edit) {
     Reason r;
-    r.kind_ = Kind::NotBuilt;
+    r.set_kind(Kind::NotBuilt);
     r.edit_ = std::move(edit);
     return r;
   }
@@ -220,27 +217,25 @@ class Reason {
     return r;
   }
 
-  Kind kind() const { return kind_; }
   folium_feature::Args args(folium_feature::Translate translate) const {
     folium_feature::Args out;
-    if (kind_ == Kind::Cos && cos_) out.push_back({"error", folium_feature::say(*cos_, translate)});
-    if (kind_ == Kind::Xfa && xfa_) out.push_back({"error", folium_feature::say(*xfa_, translate)});
-    if (kind_ == Kind::Passed) out.push_back({"text", std::string(translate(text_))});
+    if (kind() == Kind::Cos && cos_)
+      out.push_back({"error", folium_feature::say(*cos_, translate)});
+    if (kind() == Kind::Xfa && xfa_)
+      out.push_back({"error", folium_feature::say(*xfa_, translate)});
+    if (kind() == Kind::Passed) out.push_back({"text", std::string(translate(text_))});
     if (fault_) out.push_back({"detail", folium_feature::say(*fault_, translate)});
-    if (kind_ == Kind::NotReadable && open_) out.push_back({"error", folium_feature::say(*open_, translate)});
+    if (kind() == Kind::NotReadable && open_)
+      out.push_back({"error", folium_feature::say(*open_, translate)});
     if (edit_)
-      out.push_back({kind_ == Kind::NotBuilt ? "what" : "edit",
+      out.push_back({kind() == Kind::NotBuilt ? "what" : "edit",
                      edit_->said(translate(edit_->template_text()))});
     for (const auto& [name, value] : values_) out.push_back({name, folium_feature::data(value)});
     return out;
   }
-  // The English sentence, for logs, probes and tests.
-  std::string message() const { return folium_feature::say(*this); }
-
   friend bool operator==(const Reason&, const Reason&) = default;
 
  private:
-  Kind kind_ = Kind::Diagnostic;
   std::vector<std::pair<std::string, std::string>> values_;
   std::optional<folium_cos::CosError> cos_;
   std::optional<folium_xfa::XfaError> xfa_;

@@ -17,7 +17,7 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/cos/error_text.hpp"
 #include "folium/create/extract.hpp"
-#include "folium/feature/kinds.hpp"
+#include "folium/feature/error_base.hpp"
 #include "folium/render/raster/config.hpp"
 #include "folium/render/raster/renderer.hpp"
 
@@ -50,13 +50,10 @@ inline constexpr folium_feature::Templates<ExportErrorKind, 9> kExportTemplates{
 }};
 static_assert(folium_feature::in_kind_order(kExportTemplates));
 
-class ExportError {
+class ExportError
+    : public folium_feature::ErrorBase<ExportError, ExportErrorKind, kExportTemplates> {
  public:
-  using Kind = ExportErrorKind;
-  static constexpr const auto& templates = kExportTemplates;
-
   // A kind without values, or one of a page (`page` counted from 0).
-  static ExportError of(Kind kind) { return ExportError(kind); }
   static ExportError of_page(Kind kind, std::size_t page, std::string detail = {}) {
     ExportError e(kind);
     e.page_ = page;
@@ -87,12 +84,11 @@ class ExportError {
     return e;
   }
 
-  Kind kind() const { return kind_; }
   // The page counted from 0, for the kinds of a page.
   std::size_t page() const { return page_; }
   folium_feature::Args args(folium_feature::Translate translate) const {
     folium_feature::Args out;
-    switch (kind_) {
+    switch (kind()) {
       case Kind::NoPage:
       case Kind::NoTextLayer:
       case Kind::NotDrawn:
@@ -117,14 +113,11 @@ class ExportError {
     }
     return out;
   }
-  // The English sentence, for logs, probes and tests.
-  std::string message() const { return folium_feature::say(*this); }
 
   friend bool operator==(const ExportError&, const ExportError&) = default;
 
  private:
-  explicit ExportError(Kind kind) : kind_(kind) {}
-  Kind kind_;
+  using ErrorBase::ErrorBase;
   std::size_t page_ = 0;
   std::string detail_;
   std::optional<folium_cos::CosError> cos_;

@@ -24,7 +24,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "folium/feature/kinds.hpp"
+#include "folium/feature/error_base.hpp"
 
 namespace folium_engine::jobs {
 
@@ -41,26 +41,17 @@ inline constexpr folium_feature::Templates<JobsErrorKind, 2> kJobsTemplates{{
 }};
 static_assert(folium_feature::in_kind_order(kJobsTemplates));
 
-class JobsError {
+class JobsError : public folium_feature::ErrorBase<JobsError, JobsErrorKind, kJobsTemplates> {
  public:
-  using Kind = JobsErrorKind;
-  static constexpr const auto& templates = kJobsTemplates;
-
-  static JobsError of(Kind kind) { return JobsError(kind); }
   static JobsError shut_down() { return JobsError(Kind::ShutDown); }
   static JobsError no_thread() { return JobsError(Kind::NoThread); }
 
-  Kind kind() const { return kind_; }
-  folium_feature::Args args(folium_feature::Translate) const { return {}; }
-  std::string message() const { return folium_feature::say(*this); }
-  friend bool operator==(const JobsError&, const JobsError&) = default;
   friend std::ostream& operator<<(std::ostream& out, const JobsError& e) {
     return out << e.message();
   }
 
  private:
-  explicit JobsError(Kind kind) : kind_(kind) {}
-  Kind kind_;
+  using ErrorBase::ErrorBase;
 };
 
 // A job or a service taken, or why not.

@@ -12,7 +12,7 @@
 
 #include "folium/feature/any_error.hpp"
 #include "folium/feature/fault.hpp"
-#include "folium/feature/kinds.hpp"
+#include "folium/feature/error_base.hpp"
 #include "folium/render/inspect/warning.hpp"
 
 namespace folium_engine {
@@ -54,12 +54,11 @@ inline constexpr folium_feature::Templates<OpenWarningKind, 9> kOpenWarningTempl
 }};
 static_assert(folium_feature::in_kind_order(kOpenWarningTemplates));
 
-class OpenWarning {
+class OpenWarning
+    : public folium_feature::ErrorBase<OpenWarning, OpenWarningKind, kOpenWarningTemplates> {
  public:
-  using Kind = OpenWarningKind;
   // The fields a values-taken warning names; the rest are counted.
   static constexpr std::size_t kNamedFields = 5;
-  static constexpr const auto& templates = kOpenWarningTemplates;
 
   // The layout or the reading of the data threw: what it threw, shown as data.
   static OpenWarning crashed(Kind kind, folium_feature::Fault fault) {
@@ -92,9 +91,7 @@ class OpenWarning {
     return w;
   }
 
-  Kind kind() const { return kind_; }
   folium_feature::Args args(folium_feature::Translate translate) const;
-  std::string message() const { return folium_feature::say(*this); }
 
   // As the document keeps it among its warnings.
   folium_render::inspect::DocWarning warning() const {
@@ -104,9 +101,8 @@ class OpenWarning {
   friend bool operator==(const OpenWarning&, const OpenWarning&) = default;
 
  private:
-  explicit OpenWarning(Kind kind) : kind_(kind) {}
+  using ErrorBase::ErrorBase;
 
-  Kind kind_;
   std::uint64_t count_ = 0;
   std::string text_;
   folium_feature::Fault fault_;
@@ -130,7 +126,7 @@ inline folium_feature::Args OpenWarning::args(folium_feature::Translate translat
   using folium_feature::number;
   // Qualified: `std::data` would take a string by argument-dependent lookup.
   const auto data = [](const std::string& text) { return folium_feature::data(text); };
-  switch (kind_) {
+  switch (kind()) {
     case Kind::LayoutCrashed:
     case Kind::DataCrashed:
       return {{"fault", folium_feature::say(fault_, translate)}};

@@ -17,6 +17,7 @@
 #include "folium/engine/document.hpp"
 #include "folium/engine/page_image.hpp"
 #include "folium/engine/features.hpp"
+#include "folium/feature/error_base.hpp"
 
 namespace folium_engine {
 
@@ -55,12 +56,9 @@ inline constexpr folium_feature::Templates<PageImageErrorKind, 12> kPageImageTem
 }};
 static_assert(folium_feature::in_kind_order(kPageImageTemplates));
 
-class PageImageError {
+class PageImageError
+    : public folium_feature::ErrorBase<PageImageError, PageImageErrorKind, kPageImageTemplates> {
  public:
-  using Kind = PageImageErrorKind;
-  static constexpr const auto& templates = kPageImageTemplates;
-
-  static PageImageError of(Kind kind) { return PageImageError(kind); }
   // Picture `image` of page `page`, both counted from 0, is not there.
   static PageImageError no_image(std::size_t page, std::size_t image) {
     PageImageError e(Kind::NoImage);
@@ -94,9 +92,7 @@ class PageImageError {
     return e;
   }
 
-  Kind kind() const { return kind_; }
   folium_feature::Args args(folium_feature::Translate translate) const;
-  std::string message() const { return folium_feature::say(*this); }
 
   friend bool operator==(const PageImageError&, const PageImageError&) = default;
   friend std::ostream& operator<<(std::ostream& out, const PageImageError& e) {
@@ -104,8 +100,7 @@ class PageImageError {
   }
 
  private:
-  explicit PageImageError(Kind kind) : kind_(kind) {}
-  Kind kind_;
+  using ErrorBase::ErrorBase;
   std::uint64_t first_ = 0;
   std::uint64_t second_ = 0;
   std::string detail_;

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "folium/cos/bytes.hpp"
-#include "folium/feature/kinds.hpp"
+#include "folium/feature/error_base.hpp"
 #include "folium/render/inspect/page_info.hpp"
 
 namespace folium_engine {
@@ -67,35 +67,31 @@ inline constexpr folium_feature::Templates<SignatureImageErrorKind, 9> kSignatur
 }};
 static_assert(folium_feature::in_kind_order(kSignatureImageTemplates));
 
-class SignatureImageError {
+class SignatureImageError
+    : public folium_feature::ErrorBase<SignatureImageError, SignatureImageErrorKind,
+                                       kSignatureImageTemplates> {
  public:
-  using Kind = SignatureImageErrorKind;
-  static constexpr const auto& templates = kSignatureImageTemplates;
-
+  SignatureImageError() = default;
   static SignatureImageError unsupported() { return {Kind::Unsupported, {}}; }
   static SignatureImageError too_large() { return {Kind::TooLarge, {}}; }
   static SignatureImageError too_large_to_preview() { return {Kind::TooLargeToPreview, {}}; }
   static SignatureImageError read(std::string error) { return {Kind::Read, std::move(error)}; }
   static SignatureImageError decode(std::string error) { return {Kind::Decode, std::move(error)}; }
-  static SignatureImageError of(Kind kind) { return {kind, {}}; }
 
-  Kind kind() const { return kind_; }
   // The system's or the codecs' own text for Read and Decode; empty otherwise.
   const std::string& detail() const { return detail_; }
   // The English template, with "{error}" standing for `detail`.
-  std::string_view text() const { return folium_feature::template_of(templates, kind_); }
+  std::string_view text() const { return folium_feature::template_of(templates, kind()); }
   // The detail, shown as data.
   folium_feature::Args args(folium_feature::Translate) const {
-    if (kind_ != Kind::Read && kind_ != Kind::Decode) return {};
+    if (kind() != Kind::Read && kind() != Kind::Decode) return {};
     return {{"error", folium_feature::data(detail_)}};
   }
-  // The English message with the detail filled in.
-  std::string message() const { return folium_feature::say(*this); }
   friend bool operator==(const SignatureImageError&, const SignatureImageError&) = default;
 
  private:
-  SignatureImageError(Kind kind, std::string detail) : kind_(kind), detail_(std::move(detail)) {}
-  Kind kind_;
+  SignatureImageError(Kind kind, std::string detail)
+      : ErrorBase(kind), detail_(std::move(detail)) {}
   std::string detail_;
 };
 

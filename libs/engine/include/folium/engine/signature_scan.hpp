@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "folium/engine/signature_image.hpp"
+#include "folium/feature/error_base.hpp"
 
 namespace folium_engine::signature_scan {
 
@@ -42,11 +43,8 @@ inline constexpr folium_feature::Templates<ScanErrorKind, 6> kScanTemplates{{
 }};
 static_assert(folium_feature::in_kind_order(kScanTemplates));
 
-class ScanError {
+class ScanError : public folium_feature::ErrorBase<ScanError, ScanErrorKind, kScanTemplates> {
  public:
-  using Kind = ScanErrorKind;
-  static constexpr const auto& templates = kScanTemplates;
-
   static ScanError unsupported() { return ScanError(Kind::Unsupported); }
   static ScanError too_large() { return ScanError(Kind::TooLarge); }
   static ScanError no_signature() { return ScanError(Kind::NoSignature); }
@@ -58,23 +56,21 @@ class ScanError {
     return e;
   }
 
-  Kind kind() const { return kind_; }
   const std::string& detail() const { return detail_; }
   // The picture's own error for Image.
   const std::optional<SignatureImageError>& image_error() const { return image_; }
   // The detail as data, or the picture's error said through `translate`.
   folium_feature::Args args(folium_feature::Translate translate) const {
-    if (kind_ == Kind::Image)
+    if (kind() == Kind::Image)
       return {{"error", image_ ? folium_feature::say(*image_, translate) : std::string()}};
-    if (kind_ != Kind::Read && kind_ != Kind::Decode) return {};
+    if (kind() != Kind::Read && kind() != Kind::Decode) return {};
     return {{"error", folium_feature::data(detail_)}};
   }
-  std::string message() const { return folium_feature::say(*this); }
   friend bool operator==(const ScanError&, const ScanError&) = default;
 
  private:
-  explicit ScanError(Kind kind, std::string detail = {}) : kind_(kind), detail_(std::move(detail)) {}
-  Kind kind_;
+  explicit ScanError(Kind kind, std::string detail = {})
+      : ErrorBase(kind), detail_(std::move(detail)) {}
   std::string detail_;
   std::optional<SignatureImageError> image_;
 };

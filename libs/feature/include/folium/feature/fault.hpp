@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "folium/feature/kinds.hpp"
+#include "folium/feature/error_base.hpp"
 
 namespace folium_feature {
 
@@ -24,17 +24,14 @@ inline constexpr Templates<FaultKind, 2> kFaultTemplates{{
 }};
 static_assert(in_kind_order(kFaultTemplates));
 
-class Fault {
+class Fault : public ErrorBase<Fault, FaultKind, kFaultTemplates> {
  public:
-  using Kind = FaultKind;
-  static constexpr const auto& templates = kFaultTemplates;
-
-  Fault() = default;
+  Fault() : ErrorBase(Kind::Unknown) {}
   // A fault that said `what`; one that said nothing is unknown.
   static Fault threw(std::string what) {
     Fault f;
     if (!what.empty()) {
-      f.kind_ = Kind::Threw;
+      f.set_kind(Kind::Threw);
       f.what_ = std::move(what);
     }
     return f;
@@ -51,21 +48,16 @@ class Fault {
     }
   }
 
-  Kind kind() const { return kind_; }
   // The exception's text; empty for an unknown fault.
   const std::string& what() const { return what_; }
   Args args(Translate) const {
-    if (kind_ != Kind::Threw) return {};
+    if (kind() != Kind::Threw) return {};
     // Qualified: `std::data` would take the string by argument-dependent lookup.
     return {{"what", folium_feature::data(what_)}};
   }
-  // "std::bad_alloc", "unknown error".
-  std::string message() const { return say(*this); }
-
   friend bool operator==(const Fault&, const Fault&) = default;
 
  private:
-  Kind kind_ = Kind::Unknown;
   std::string what_;
 };
 

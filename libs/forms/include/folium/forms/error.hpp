@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "folium/cos/error_text.hpp"
-#include "folium/feature/kinds.hpp"
+#include "folium/feature/error_base.hpp"
 
 namespace folium_forms {
 
@@ -133,20 +133,17 @@ inline constexpr folium_feature::Templates<FormErrorKind, 50> kFormTemplates{{
 }};
 static_assert(folium_feature::in_kind_order(kFormTemplates));
 
-class FormError {
+class FormError : public folium_feature::ErrorBase<FormError, FormErrorKind, kFormTemplates> {
  public:
-  using Kind = FormErrorKind;
-  static constexpr const auto& templates = kFormTemplates;
-
   FormError() = default;
   FormError(folium_cos::CosError error)  // NOLINT: an object-layer error converts unchanged
-      : kind_(Kind::Cos), cos_(std::move(error)) {}
+      : ErrorBase(Kind::Cos), cos_(std::move(error)) {}
 
   // A kind with the texts its template quotes (see the kinds for which it quotes).
   static FormError of(Kind k, std::string name = {}, std::string value = {},
                       std::string more = {}) {
     FormError e;
-    e.kind_ = k;
+    e.set_kind(k);
     e.name_ = std::move(name);
     e.value_ = std::move(value);
     e.more_ = std::move(more);
@@ -166,7 +163,6 @@ class FormError {
   // A sentence of the session, filed with the form errors, passed on whole.
   static FormError sentence(std::string text) { return of(Kind::Sentence, std::move(text)); }
 
-  Kind kind() const { return kind_; }
   // The field name of the kinds that name a field, the sentence or the script's message.
   const std::string& text() const { return name_; }
   const std::optional<folium_cos::CosError>& cos() const { return cos_; }
@@ -174,12 +170,9 @@ class FormError {
   // The named values of the kind's template; a wrapped object-layer error is said through
   // `translate` too.
   folium_feature::Args args(folium_feature::Translate translate) const;
-  // The sentence shown to users, e.g. "there is no field named \"Total\"".
-  std::string message() const { return folium_feature::say(*this); }
   friend bool operator==(const FormError&, const FormError&) = default;
 
  private:
-  Kind kind_ = Kind::NoForm;
   std::string name_;
   std::string value_;
   std::string more_;

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "folium/feature/kinds.hpp"
+#include "folium/feature/error_base.hpp"
 
 namespace folium_ui {
 
@@ -33,27 +33,24 @@ inline constexpr folium_feature::Templates<ClipboardErrorKind, 7> kClipboardTemp
 }};
 static_assert(folium_feature::in_kind_order(kClipboardTemplates));
 
-class ClipboardError {
+class ClipboardError
+    : public folium_feature::ErrorBase<ClipboardError, ClipboardErrorKind, kClipboardTemplates> {
  public:
-  using Kind = ClipboardErrorKind;
-  static constexpr const auto& templates = kClipboardTemplates;
-
-  static ClipboardError of(Kind kind) { return ClipboardError(kind, {}); }
+  ClipboardError() = default;
   static ClipboardError display_unreachable(std::string display) {
-    return ClipboardError(Kind::DisplayUnreachable, std::move(display));
+    ClipboardError e(Kind::DisplayUnreachable);
+    e.display_ = std::move(display);
+    return e;
   }
 
-  Kind kind() const { return kind_; }
   folium_feature::Args args(folium_feature::Translate) const {
-    if (kind_ != Kind::DisplayUnreachable) return {};
+    if (kind() != Kind::DisplayUnreachable) return {};
     return {{"display", folium_feature::data(display_)}};
   }
-  std::string message() const { return folium_feature::say(*this); }
   friend bool operator==(const ClipboardError&, const ClipboardError&) = default;
 
  private:
-  ClipboardError(Kind kind, std::string display) : kind_(kind), display_(std::move(display)) {}
-  Kind kind_;
+  using ErrorBase::ErrorBase;
   std::string display_;
 };
 

@@ -12,7 +12,7 @@
 
 #include "folium/cos/error.hpp"
 #include "folium/cos/error_text.hpp"
-#include "folium/feature/kinds.hpp"
+#include "folium/feature/error_base.hpp"
 #include "folium/xfdf/xml.hpp"
 
 namespace folium_xfdf {
@@ -42,11 +42,8 @@ inline constexpr folium_feature::Templates<DataErrorKind, 8> kDataTemplates{{
 }};
 static_assert(folium_feature::in_kind_order(kDataTemplates));
 
-class DataError {
+class DataError : public folium_feature::ErrorBase<DataError, DataErrorKind, kDataTemplates> {
  public:
-  using Kind = DataErrorKind;
-  static constexpr const auto& templates = kDataTemplates;
-
   static DataError not_form_data() { return DataError(Kind::NotFormData, {}); }
   // A reader's diagnostic of a file it cannot parse, in its own words, shown as data.
   static DataError unreadable(std::string text) { return DataError(Kind::Unreadable, std::move(text)); }
@@ -81,17 +78,14 @@ class DataError {
     return e;
   }
 
-  Kind kind() const { return kind_; }
   // The carried text of `Unreadable`.
   const std::string& text() const { return text_; }
   const std::optional<folium_cos::CosError>& cos_error() const { return cos_; }
   folium_feature::Args args(folium_feature::Translate translate) const;
-  std::string message() const { return folium_feature::say(*this); }
   friend bool operator==(const DataError&, const DataError&) = default;
 
  private:
-  DataError(Kind kind, std::string text) : kind_(kind), text_(std::move(text)) {}
-  Kind kind_ = Kind::NotFormData;
+  DataError(Kind kind, std::string text) : ErrorBase(kind), text_(std::move(text)) {}
   std::string text_;
   std::size_t depth_ = 0;
   std::size_t limit_ = 0;

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "folium/feature/kinds.hpp"
+#include "folium/feature/error_base.hpp"
 
 namespace pugi {
 class xml_document;
@@ -77,12 +77,8 @@ inline constexpr folium_feature::Templates<XmlErrorKind, 5> kXmlTemplates{{
 static_assert(folium_feature::in_kind_order(kXmlTemplates));
 
 // Why the reader refused a file: a kind, the numbers it names and the parser's words.
-class XmlError {
+class XmlError : public folium_feature::ErrorBase<XmlError, XmlErrorKind, kXmlTemplates> {
  public:
-  using Kind = XmlErrorKind;
-  static constexpr const auto& templates = kXmlTemplates;
-
-  static XmlError of(Kind kind) { return XmlError(kind); }
   static XmlError too_deep(std::size_t depth) {
     XmlError e(Kind::TooDeep);
     e.number_ = depth;
@@ -100,9 +96,8 @@ class XmlError {
     return e;
   }
 
-  Kind kind() const { return kind_; }
   folium_feature::Args args(folium_feature::Translate) const {
-    switch (kind_) {
+    switch (kind()) {
       case Kind::TooDeep: return {{"depth", folium_feature::number(number_)}};
       case Kind::TooManyNodes: return {{"limit", folium_feature::number(number_)}};
       case Kind::Malformed:
@@ -110,13 +105,10 @@ class XmlError {
       default: return {};
     }
   }
-  // "more than 2000000 XML nodes".
-  std::string message() const { return folium_feature::say(*this); }
   friend bool operator==(const XmlError&, const XmlError&) = default;
 
  private:
-  explicit XmlError(Kind kind) : kind_(kind) {}
-  Kind kind_;
+  using ErrorBase::ErrorBase;
   std::uint64_t number_ = 0;
   std::string text_;
 };

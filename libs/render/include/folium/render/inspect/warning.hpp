@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "folium/feature/any_error.hpp"
-#include "folium/feature/kinds.hpp"
+#include "folium/feature/error_base.hpp"
 #include "folium/render/structure/error.hpp"
 
 namespace folium_render::inspect {
@@ -78,13 +78,10 @@ inline constexpr folium_feature::Templates<DocWarningKind, 16> kDocWarningTempla
 }};
 static_assert(folium_feature::in_kind_order(kDocWarningTemplates));
 
-class DocWarning {
+class DocWarning
+    : public folium_feature::ErrorBase<DocWarning, DocWarningKind, kDocWarningTemplates> {
  public:
-  using Kind = DocWarningKind;
-  static constexpr const auto& templates = kDocWarningTemplates;
-
   // A kind that names no value: the page-label refusals from LabelsUnresolved to LabelsTotal.
-  static DocWarning of(Kind kind) { return DocWarning(kind); }
   // The structure reader's own error.
   static DocWarning structure_unreadable(structure::StructError error) {
     DocWarning w(Kind::StructureUnreadable);
@@ -122,7 +119,6 @@ class DocWarning {
     return w;
   }
 
-  Kind kind() const { return kind_; }
   const structure::StructError* structure() const {
     return structure_ ? &*structure_ : nullptr;
   }
@@ -131,7 +127,7 @@ class DocWarning {
   // The structure reader's error is said by its own words here; the screens translate it.
   folium_feature::Args args(folium_feature::Translate translate) const {
     using folium_feature::number;
-    switch (kind_) {
+    switch (kind()) {
       case Kind::StructureUnreadable:
         return {{"error", structure_ ? structure_->message() : std::string()}};
       case Kind::StructurePages:
@@ -148,14 +144,12 @@ class DocWarning {
         return {};
     }
   }
-  std::string message() const { return folium_feature::say(*this); }
 
   friend bool operator==(const DocWarning&, const DocWarning&) = default;
 
  private:
-  explicit DocWarning(Kind kind) : kind_(kind) {}
+  using ErrorBase::ErrorBase;
 
-  Kind kind_;
   std::uint64_t first_ = 0;
   std::uint64_t second_ = 0;
   std::string text_;

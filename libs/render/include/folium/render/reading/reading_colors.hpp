@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "folium/feature/kinds.hpp"
+#include "folium/feature/error_base.hpp"
 
 namespace folium_render::reading {
 
@@ -40,23 +40,18 @@ inline constexpr folium_feature::Templates<ReadingColorsErrorKind, 6> kReadingCo
 static_assert(folium_feature::in_kind_order(kReadingColorsTemplates));
 
 /// Why a reading mode or one of its colours was refused: a kind and what was given, quoted.
-class ReadingColorsError {
+class ReadingColorsError
+    : public folium_feature::ErrorBase<ReadingColorsError, ReadingColorsErrorKind,
+                                       kReadingColorsTemplates> {
  public:
-  using Kind = ReadingColorsErrorKind;
-  static constexpr const auto& templates = kReadingColorsTemplates;
-
   /// `given` is the mode or colour as given; it is shown quoted and bounded.
   explicit ReadingColorsError(Kind kind, std::string given = {})
-      : kind_(kind), given_(std::move(given)) {}
+      : ErrorBase(kind), given_(std::move(given)) {}
 
-  Kind kind() const { return kind_; }
   folium_feature::Args args(folium_feature::Translate) const;
-  /// "custom needs text as #rrggbb".
-  std::string message() const { return folium_feature::say(*this); }
   friend bool operator==(const ReadingColorsError&, const ReadingColorsError&) = default;
 
  private:
-  Kind kind_;
   std::string given_;
 };
 
