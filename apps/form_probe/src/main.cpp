@@ -488,25 +488,35 @@ int detect_fields(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 2 && args[0] == "fields") return list_fields(args[1]);
-  if (args.size() >= 3 && args[0] == "set")
-    return set_values(args[1], args[2], std::vector<std::string>(args.begin() + 3, args.end()));
-  if (!args.empty() && args[0] == "script") return run_script(args);
-  if (args.size() == 3 && args[0] == "export") return export_values(args[1], args[2]);
-  if (args.size() == 4 && args[0] == "import") return import_values(args[1], args[2], args[3]);
-  if (args.size() >= 2 && args[0] == "merge")
-    return merge_values(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
-  if (!args.empty() && args[0] == "run") return run_in_document(args);
-  if (!args.empty() && args[0] == "add") return add_field(args);
-  if (args.size() == 4 && args[0] == "delete")
-    return apply_one(args[1], args[2], [&](const folium_engine::Document&) {
-      return std::expected<folium_engine::Edit, std::string>(folium_engine::Edit::DeleteField{args[3]});
-    });
-  if (args.size() == 4 && args[0] == "tab") return tab_order(args);
-  if (!args.empty() && args[0] == "detect") return detect_fields(args);
-  return fail("usage: quire_form_probe fields FILE | set IN OUT NAME=TEXT ... | script ... FILE | "
-              "export IN OUT | import IN DATA OUT | merge OUT FILE... | run IN OUT ... FILE | "
-              "add IN OUT KIND PAGE X0 Y0 X1 Y1 [NAME] | delete IN OUT NAME | "
-              "tab IN OUT rows|columns|structure|none | detect IN OUT [--pages 0,2]");
+  using folium_probe::kAnyCount;
+  using folium_probe::Words;
+  // The words from the `first`th on.
+  const auto from = [](const Words& w, std::size_t first) {
+    return Words(w.begin() + first, w.end());
+  };
+  const folium_probe::Command commands[] = {
+      {"fields", 1, 1, [](const Words& w) { return list_fields(w[1]); }},
+      {"set", 2, kAnyCount, [&](const Words& w) { return set_values(w[1], w[2], from(w, 3)); }},
+      {"script", 0, kAnyCount, run_script},
+      {"export", 2, 2, [](const Words& w) { return export_values(w[1], w[2]); }},
+      {"import", 3, 3, [](const Words& w) { return import_values(w[1], w[2], w[3]); }},
+      {"merge", 1, kAnyCount, [&](const Words& w) { return merge_values(w[1], from(w, 2)); }},
+      {"run", 0, kAnyCount, run_in_document},
+      {"add", 0, kAnyCount, add_field},
+      {"delete", 3, 3,
+       [](const Words& w) {
+         return apply_one(w[1], w[2], [&](const folium_engine::Document&) {
+           return std::expected<folium_engine::Edit, std::string>(
+               folium_engine::Edit::DeleteField{w[3]});
+         });
+       }},
+      {"tab", 3, 3, tab_order},
+      {"detect", 0, kAnyCount, detect_fields},
+  };
+  return folium_probe::run_command(
+      argc, argv, commands,
+      "usage: quire_form_probe fields FILE | set IN OUT NAME=TEXT ... | script ... FILE | "
+      "export IN OUT | import IN DATA OUT | merge OUT FILE... | run IN OUT ... FILE | "
+      "add IN OUT KIND PAGE X0 Y0 X1 Y1 [NAME] | delete IN OUT NAME | "
+      "tab IN OUT rows|columns|structure|none | detect IN OUT [--pages 0,2]");
 }

@@ -227,11 +227,15 @@ int submit(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() >= 3 && args[0] == "impose") return impose(args);
-  if (args.size() == 1 && args[0] == "printers") return list_printers();
-  if (args.size() >= 2 && args[0] == "submit") return submit(args);
-  return fail(
+  using folium_probe::kAnyCount;
+  using folium_probe::Words;
+  const folium_probe::Command commands[] = {
+      {"impose", 2, kAnyCount, impose},
+      {"printers", 0, 0, [](const Words&) { return list_printers(); }},
+      {"submit", 1, kAnyCount, submit},
+  };
+  return folium_probe::run_command(
+      argc, argv, commands,
       "usage: quire_print_probe impose IN OUT [--layout single|multiple N|booklet|poster PERCENT] "
       "[--paper INDEX] [--orientation auto|portrait|landscape] [--content 0-3] [--pages TEXT] | "
       "printers | submit IN [impose options] [--printer NAME] [--copies N] "

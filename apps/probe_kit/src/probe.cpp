@@ -40,4 +40,15 @@ int write_out(const std::string& path, std::string_view bytes) {
                    std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
+int run_command(int argc, char** argv, std::span<const Command> commands, std::string_view usage) {
+  const Words words(argv + 1, argv + argc);
+  if (!words.empty())
+    for (const auto& command : commands) {
+      const std::size_t count = words.size() - 1;
+      if (words[0] == command.name && count >= command.least && count <= command.most)
+        return command.run(words);
+    }
+  return fail(usage);
+}
+
 }  // namespace folium_probe

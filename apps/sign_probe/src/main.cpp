@@ -339,28 +339,31 @@ int list(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 2 && args[0] == "cert") return cert(args[1]);
-  if (args.size() == 6 && args[0] == "verify")
-    return verify(std::vector<std::string>(args.begin() + 1, args.end()));
-  if (args.size() == 3 && args[0] == "p12") return p12(args[1], args[2]);
-  if (args.size() == 5 && args[0] == "newid")
-    return newid(std::vector<std::string>(args.begin() + 1, args.end()));
-  if (args.size() == 1 && args[0] == "store") return store();
-  if (args.size() == 3 && args[0] == "store-sign") return store_sign(args[1], args[2]);
-  if (args.size() >= 5 && args[0] == "sign")
-    return sign(std::vector<std::string>(args.begin() + 1, args.end()));
-  if (args.size() == 3 && args[0] == "save") return save(args[1], args[2]);
-  if (args.size() >= 2 && args[0] == "list")
-    return list(std::vector<std::string>(args.begin() + 1, args.end()));
-  return fail(
+  using folium_probe::kAnyCount;
+  using folium_probe::Words;
+  // The words after the command's name.
+  const auto after = [](const Words& w) { return Words(w.begin() + 1, w.end()); };
+  const folium_probe::Command commands[] = {
+      {"cert", 1, 1, [](const Words& w) { return cert(w[1]); }},
+      {"verify", 5, 5, [&](const Words& w) { return verify(after(w)); }},
+      {"p12", 2, 2, [](const Words& w) { return p12(w[1], w[2]); }},
+      {"newid", 4, 4, [&](const Words& w) { return newid(after(w)); }},
+      {"store", 0, 0, [](const Words&) { return store(); }},
+      {"store-sign", 2, 2, [](const Words& w) { return store_sign(w[1], w[2]); }},
+      {"sign", 4, kAnyCount, [&](const Words& w) { return sign(after(w)); }},
+      {"save", 2, 2, [](const Words& w) { return save(w[1], w[2]); }},
+      {"list", 1, kAnyCount, [&](const Words& w) { return list(after(w)); }},
+  };
+  return folium_probe::run_command(
+      argc, argv, commands,
       "usage: quire_sign_probe cert FILE\n"
       "       quire_sign_probe verify CERT MESSAGE SIGNATURE SCHEME DIGEST\n"
       "       quire_sign_probe p12 FILE PASSWORD\n"
       "       quire_sign_probe newid OUT PASSWORD NAME rsa2048|rsa3072|rsa4096|p256\n"
       "       quire_sign_probe store\n"
       "       quire_sign_probe store-sign REFERENCE FILE\n"
-      "       quire_sign_probe sign IN OUT P12 PASSWORD [--page N --rect X1,Y1,X2,Y2] [--field NAME]\n"
+      "       quire_sign_probe sign IN OUT P12 PASSWORD [--page N --rect X1,Y1,X2,Y2] [--field "
+      "NAME]\n"
       "                        [--certify LEVEL] [--reason TEXT] [--location TEXT] [--tsa URL]\n"
       "       quire_sign_probe save IN OUT\n"
       "       quire_sign_probe list FILE [--trust CERT]...");
