@@ -1,94 +1,65 @@
 // The shared part of the errors: a kind, said through its table with the error's own values,
-// made bare from a kind, and equal only when the kind and the error's own values are.
+// made bare from a kind, and equal only when the kind and the error's own values are. A
+// fault is an error of the base with a value of its own; the lamp's error is its kind alone.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <utility>
 
 #include "folium/feature/error_base.hpp"
-#include "folium/testing/error_table.hpp"
+#include "folium/feature/fault.hpp"
 
 namespace {
 
-enum class LampKind : std::uint8_t { Off, Broken, Named };
+using folium_feature::Fault;
+using folium_feature::FaultKind;
 
-inline constexpr folium_feature::Templates<LampKind, 3> kLampTemplates{{
-    {LampKind::Off, "the lamp is off"},
-    {LampKind::Broken, "the lamp is broken"},
-    {LampKind::Named, "the lamp {name} is out"},
-}};
-static_assert(folium_feature::in_kind_order(kLampTemplates));
+enum class LampKind : std::uint8_t { Off, Named };
+inline constexpr folium_feature::Templates<LampKind, 2> kLampTemplates{
+    {{LampKind::Off, "the lamp is off"}, {LampKind::Named, "the lamp {name} is out"}}};
 
-// An error with a value of its own.
-class LampError : public folium_feature::ErrorBase<LampError, LampKind, kLampTemplates> {
- public:
-  LampError() = default;
-  static LampError named(std::string name) {
-    LampError e(Kind::Named);
-    e.name_ = std::move(name);
-    return e;
-  }
-  folium_feature::Args args(folium_feature::Translate) const {
-    if (kind() != Kind::Named) return {};
-    return {{"name", folium_feature::data(name_)}};
-  }
-  friend bool operator==(const LampError&, const LampError&) = default;
-
- private:
-  using ErrorBase::ErrorBase;
-  std::string name_;
-};
-
-// An error that is its kind alone.
-class BareError : public folium_feature::ErrorBase<BareError, LampKind, kLampTemplates> {};
+class LampError : public folium_feature::ErrorBase<LampError, LampKind, kLampTemplates> {};
 
 static_assert(folium_feature::Shaped<LampError>);
-static_assert(folium_feature::Shaped<BareError>);
 static_assert(std::is_same_v<LampError::Kind, LampKind>);
+static_assert(&LampError::templates == &kLampTemplates);
 
-#pragma GCC diagnostic error "-Wswitch"
-std::optional<LampError> lamp_sample(LampKind kind) {
-  switch (kind) {
-    case LampKind::Off:
-    case LampKind::Broken: return LampError::of(kind);
-    case LampKind::Named: return LampError::named("hall");
-  }
-  return std::nullopt;
-}
-
-TEST(ErrorBase, EveryKindIsSaidThroughItsTableWithTheErrorsOwnValues) {
-  folium_testing::expect_error_table<LampError>(lamp_sample);
+TEST(ErrorBase, AnErrorIsSaidThroughItsTableWithItsOwnValues) {
   EXPECT_EQ(LampError().kind(), LampKind::Off);
-  EXPECT_EQ(LampError::of(LampKind::Broken).message(), "the lamp is broken");
-  EXPECT_EQ(LampError::named("{name} %s").message(), "the lamp {name} %s is out");
-  EXPECT_EQ(BareError::of(LampKind::Named).message(), "the lamp {name} is out");
-  EXPECT_TRUE(BareError::of(LampKind::Broken).args(folium_feature::english).empty());
+  EXPECT_EQ(LampError::of(LampKind::Off).message(), "the lamp is off");
+  // No values of its own: a placeholder stays as written.
+  EXPECT_TRUE(LampError::of(LampKind::Named).args(folium_feature::english).empty());
+  EXPECT_EQ(LampError::of(LampKind::Named).message(), "the lamp {name} is out");
+  // A kind set by the error's own constructor, its value filling the template as data.
+  EXPECT_EQ(Fault().kind(), FaultKind::Unknown);
+  EXPECT_EQ(Fault().message(), "unknown error");
+  EXPECT_EQ(Fault::threw("{what} %s").kind(), FaultKind::Threw);
+  EXPECT_EQ(Fault::threw("{what} %s").message(), "{what} %s");
+  EXPECT_EQ(Fault::of(FaultKind::Threw).kind(), FaultKind::Threw);
 }
 
 // A stand-in catalogue that knows one template.
 std::string_view portuguese(std::string_view text) {
-  return text == "the lamp {name} is out" ? std::string_view("a lâmpada {name} apagou") : text;
+  return text == "the lamp is off" ? std::string_view("a lâmpada está apagada") : text;
 }
 
 TEST(ErrorBase, TheTranslatedTemplateIsFilledWithTheSameValues) {
-  EXPECT_EQ(folium_feature::say(LampError::named("da sala"), &portuguese),
-            "a lâmpada da sala apagou");
-  EXPECT_EQ(folium_feature::say(LampError::of(LampKind::Off), &portuguese), "the lamp is off");
+  EXPECT_EQ(folium_feature::say(LampError::of(LampKind::Off), &portuguese),
+            "a lâmpada está apagada");
+  EXPECT_EQ(folium_feature::say(Fault::threw("sem memória"), &portuguese), "sem memória");
 }
 
 TEST(ErrorBase, EqualOnlyInKindAndOwnValues) {
-  EXPECT_EQ(LampError::of(LampKind::Broken), LampError::of(LampKind::Broken));
-  EXPECT_NE(LampError::of(LampKind::Broken), LampError::of(LampKind::Off));
-  EXPECT_EQ(LampError::named("a"), LampError::named("a"));
-  EXPECT_NE(LampError::named("a"), LampError::named("b"));
-  EXPECT_NE(LampError::named("a"), LampError::of(LampKind::Named));
-  EXPECT_EQ(BareError::of(LampKind::Named), BareError::of(LampKind::Named));
-  EXPECT_NE(BareError::of(LampKind::Named), BareError::of(LampKind::Off));
+  EXPECT_EQ(LampError::of(LampKind::Named), LampError::of(LampKind::Named));
+  EXPECT_NE(LampError::of(LampKind::Named), LampError::of(LampKind::Off));
+  EXPECT_EQ(Fault::threw("a"), Fault::threw("a"));
+  EXPECT_NE(Fault::threw("a"), Fault::threw("b"));
+  // The same text under another kind is another error.
+  EXPECT_NE(Fault::of(FaultKind::Threw), Fault::unknown());
+  EXPECT_EQ(Fault::threw(""), Fault::unknown());
 }
 
 }  // namespace
