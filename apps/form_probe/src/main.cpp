@@ -69,6 +69,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "folium/engine/data_files.hpp"
@@ -487,6 +488,13 @@ int detect_fields(const std::vector<std::string>& args) {
 
 }  // namespace
 
+// What the probe says when no command fits.
+constexpr std::string_view kUsage =
+    "usage: quire_form_probe fields FILE | set IN OUT NAME=TEXT ... | script ... FILE | "
+    "export IN OUT | import IN DATA OUT | merge OUT FILE... | run IN OUT ... FILE | "
+    "add IN OUT KIND PAGE X0 Y0 X1 Y1 [NAME] | delete IN OUT NAME | "
+    "tab IN OUT rows|columns|structure|none | detect IN OUT [--pages 0,2]";
+
 int main(int argc, char** argv) {
   using folium_probe::kAnyCount;
   using folium_probe::Words;
@@ -513,10 +521,5 @@ int main(int argc, char** argv) {
       {"tab", 3, 3, tab_order},
       {"detect", 0, kAnyCount, detect_fields},
   };
-  return folium_probe::run_command(
-      argc, argv, commands,
-      "usage: quire_form_probe fields FILE | set IN OUT NAME=TEXT ... | script ... FILE | "
-      "export IN OUT | import IN DATA OUT | merge OUT FILE... | run IN OUT ... FILE | "
-      "add IN OUT KIND PAGE X0 Y0 X1 Y1 [NAME] | delete IN OUT NAME | "
-      "tab IN OUT rows|columns|structure|none | detect IN OUT [--pages 0,2]");
+  return folium_probe::run_command(argc, argv, commands, kUsage);
 }

@@ -24,6 +24,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "folium/engine/print.hpp"
@@ -226,6 +227,13 @@ int submit(const std::vector<std::string>& args) {
 
 }  // namespace
 
+// What the probe says when no command fits.
+constexpr std::string_view kUsage =
+    "usage: quire_print_probe impose IN OUT [--layout single|multiple N|booklet|poster PERCENT] "
+    "[--paper INDEX] [--orientation auto|portrait|landscape] [--content 0-3] [--pages TEXT] | "
+    "printers | submit IN [impose options] [--printer NAME] [--copies N] "
+    "[--duplex off|long-edge|short-edge] [--grayscale]";
+
 int main(int argc, char** argv) {
   using folium_probe::kAnyCount;
   using folium_probe::Words;
@@ -234,10 +242,5 @@ int main(int argc, char** argv) {
       {"printers", 0, 0, [](const Words&) { return list_printers(); }},
       {"submit", 1, kAnyCount, submit},
   };
-  return folium_probe::run_command(
-      argc, argv, commands,
-      "usage: quire_print_probe impose IN OUT [--layout single|multiple N|booklet|poster PERCENT] "
-      "[--paper INDEX] [--orientation auto|portrait|landscape] [--content 0-3] [--pages TEXT] | "
-      "printers | submit IN [impose options] [--printer NAME] [--copies N] "
-      "[--duplex off|long-edge|short-edge] [--grayscale]");
+  return folium_probe::run_command(argc, argv, commands, kUsage);
 }

@@ -34,6 +34,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "folium/cos/utf8.hpp"
@@ -338,6 +339,20 @@ int list(const std::vector<std::string>& args) {
 
 }  // namespace
 
+// What the probe says when no command fits.
+constexpr std::string_view kUsage =
+    "usage: quire_sign_probe cert FILE\n"
+    "       quire_sign_probe verify CERT MESSAGE SIGNATURE SCHEME DIGEST\n"
+    "       quire_sign_probe p12 FILE PASSWORD\n"
+    "       quire_sign_probe newid OUT PASSWORD NAME rsa2048|rsa3072|rsa4096|p256\n"
+    "       quire_sign_probe store\n"
+    "       quire_sign_probe store-sign REFERENCE FILE\n"
+    "       quire_sign_probe sign IN OUT P12 PASSWORD [--page N --rect X1,Y1,X2,Y2] [--field "
+    "NAME]\n"
+    "                        [--certify LEVEL] [--reason TEXT] [--location TEXT] [--tsa URL]\n"
+    "       quire_sign_probe save IN OUT\n"
+    "       quire_sign_probe list FILE [--trust CERT]...";
+
 int main(int argc, char** argv) {
   using folium_probe::kAnyCount;
   using folium_probe::Words;
@@ -354,17 +369,5 @@ int main(int argc, char** argv) {
       {"save", 2, 2, [](const Words& w) { return save(w[1], w[2]); }},
       {"list", 1, kAnyCount, [&](const Words& w) { return list(after(w)); }},
   };
-  return folium_probe::run_command(
-      argc, argv, commands,
-      "usage: quire_sign_probe cert FILE\n"
-      "       quire_sign_probe verify CERT MESSAGE SIGNATURE SCHEME DIGEST\n"
-      "       quire_sign_probe p12 FILE PASSWORD\n"
-      "       quire_sign_probe newid OUT PASSWORD NAME rsa2048|rsa3072|rsa4096|p256\n"
-      "       quire_sign_probe store\n"
-      "       quire_sign_probe store-sign REFERENCE FILE\n"
-      "       quire_sign_probe sign IN OUT P12 PASSWORD [--page N --rect X1,Y1,X2,Y2] [--field "
-      "NAME]\n"
-      "                        [--certify LEVEL] [--reason TEXT] [--location TEXT] [--tsa URL]\n"
-      "       quire_sign_probe save IN OUT\n"
-      "       quire_sign_probe list FILE [--trust CERT]...");
+  return folium_probe::run_command(argc, argv, commands, kUsage);
 }
