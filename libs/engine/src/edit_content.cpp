@@ -2,17 +2,11 @@
 
 #include "folium/engine/edit_content.hpp"
 
+#include "edit_family_members.hpp"
+
 namespace folium_engine::edits {
 
-static_assert(std::is_nothrow_move_constructible_v<ContentEdit::Value> &&
-              std::is_nothrow_move_assignable_v<ContentEdit::Value>);
-
-ContentEdit::ContentEdit(const ContentEdit&) = default;
-ContentEdit::ContentEdit(ContentEdit&&) noexcept = default;
-ContentEdit& ContentEdit::operator=(const ContentEdit&) = default;
-ContentEdit& ContentEdit::operator=(ContentEdit&&) noexcept = default;
-ContentEdit::~ContentEdit() = default;
-bool operator==(const ContentEdit&, const ContentEdit&) = default;
+template struct Family<ContentEdit::Value>;
 
 Rescan MoveObjects::rescan(const MoveObjects& e) {
   for (const auto& target : e.objects)

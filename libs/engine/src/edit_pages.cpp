@@ -5,10 +5,9 @@
 #include <algorithm>
 #include <set>
 
-namespace folium_engine::edits {
+#include "edit_family_members.hpp"
 
-static_assert(std::is_nothrow_move_constructible_v<PageEdit::Value> &&
-              std::is_nothrow_move_assignable_v<PageEdit::Value>);
+namespace folium_engine::edits {
 
 std::vector<std::uint64_t> DeletePages::placed_pages(const DeletePages&, std::uint64_t) {
   return {};
@@ -29,11 +28,6 @@ std::vector<std::uint64_t> InsertBlankPage::placed_pages(const InsertBlankPage& 
   return {pages == 0 ? 0 : std::min<std::uint64_t>(e.at, pages - 1)};
 }
 
-PageEdit::PageEdit(const PageEdit&) = default;
-PageEdit::PageEdit(PageEdit&&) noexcept = default;
-PageEdit& PageEdit::operator=(const PageEdit&) = default;
-PageEdit& PageEdit::operator=(PageEdit&&) noexcept = default;
-PageEdit::~PageEdit() = default;
-bool operator==(const PageEdit&, const PageEdit&) = default;
+template struct Family<PageEdit::Value>;
 
 }  // namespace folium_engine::edits

@@ -2,16 +2,10 @@
 
 #include "folium/engine/edit_security.hpp"
 
+#include "edit_family_members.hpp"
+
 namespace folium_engine::edits {
 
-static_assert(std::is_nothrow_move_constructible_v<SecurityEdit::Value> &&
-              std::is_nothrow_move_assignable_v<SecurityEdit::Value>);
-
-SecurityEdit::SecurityEdit(const SecurityEdit&) = default;
-SecurityEdit::SecurityEdit(SecurityEdit&&) noexcept = default;
-SecurityEdit& SecurityEdit::operator=(const SecurityEdit&) = default;
-SecurityEdit& SecurityEdit::operator=(SecurityEdit&&) noexcept = default;
-SecurityEdit::~SecurityEdit() = default;
-bool operator==(const SecurityEdit&, const SecurityEdit&) = default;
+template struct Family<SecurityEdit::Value>;
 
 }  // namespace folium_engine::edits

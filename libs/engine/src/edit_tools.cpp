@@ -2,16 +2,10 @@
 
 #include "folium/engine/edit_tools.hpp"
 
+#include "edit_family_members.hpp"
+
 namespace folium_engine::edits {
 
-static_assert(std::is_nothrow_move_constructible_v<ToolEdit::Value> &&
-              std::is_nothrow_move_assignable_v<ToolEdit::Value>);
-
-ToolEdit::ToolEdit(const ToolEdit&) = default;
-ToolEdit::ToolEdit(ToolEdit&&) noexcept = default;
-ToolEdit& ToolEdit::operator=(const ToolEdit&) = default;
-ToolEdit& ToolEdit::operator=(ToolEdit&&) noexcept = default;
-ToolEdit::~ToolEdit() = default;
-bool operator==(const ToolEdit&, const ToolEdit&) = default;
+template struct Family<ToolEdit::Value>;
 
 }  // namespace folium_engine::edits

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "folium/engine/edit_family.hpp"
 #include "folium/engine/edit_traits.hpp"
 #include "folium/engine/edit_values.hpp"
 #include "folium/annot/annot.hpp"
@@ -255,27 +256,15 @@ struct CreateLinks {
   friend bool operator==(const CreateLinks&, const CreateLinks&) = default;
 };
 
-// The family's edits in one variant whose copying, moving, destruction and comparison
-// are compiled once, in the family's own source file.
-struct CommentEdit {
-  using Value =
-      std::variant<AddMeasurement, SetMeasurementScale, AddAnnotation, AddStamp, DeleteAnnotation,
-                   SetContents, Reply, SetReviewState, EraseInk, AddTextReplacement, SetMarked,
-                   SetLocked, MoveAnnotation, ResizeAnnotation, SetAnnotationStyle,
-                   SetAnnotationFill, SetAnnotationInfo, AddLink, SetLink, DeleteLink,
-                   RemoveAllLinks, CreateLinks>;
-  Value value;
-
-  template <class T>
-  requires std::is_constructible_v<Value, T&&> &&
-      (!std::is_same_v<std::remove_cvref_t<T>, CommentEdit>)CommentEdit(T&& v)
-      : value(std::forward<T>(v)) {}  // NOLINT(google-explicit-constructor)
-  CommentEdit(const CommentEdit&);
-  CommentEdit(CommentEdit&&) noexcept;
-  CommentEdit& operator=(const CommentEdit&);
-  CommentEdit& operator=(CommentEdit&&) noexcept;
-  ~CommentEdit();
-  friend bool operator==(const CommentEdit&, const CommentEdit&);
+// The family's edits, copied, moved, destroyed and compared by code compiled once, in the
+// family's own source file.
+struct CommentEdit
+    : Family<std::variant<
+          AddMeasurement, SetMeasurementScale, AddAnnotation, AddStamp, DeleteAnnotation,
+          SetContents, Reply, SetReviewState, EraseInk, AddTextReplacement, SetMarked, SetLocked,
+          MoveAnnotation, ResizeAnnotation, SetAnnotationStyle, SetAnnotationFill,
+          SetAnnotationInfo, AddLink, SetLink, DeleteLink, RemoveAllLinks, CreateLinks>> {
+  using Family::Family;
 };
 
 }  // namespace folium_engine::edits

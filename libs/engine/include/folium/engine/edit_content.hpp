@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "folium/engine/edit_family.hpp"
 #include "folium/engine/edit_traits.hpp"
 #include "folium/engine/edit_values.hpp"
 #include "folium/edit/added.hpp"
@@ -170,25 +171,14 @@ struct ReplaceAddedImage {
   friend bool operator==(const ReplaceAddedImage&, const ReplaceAddedImage&) = default;
 };
 
-// The family's edits in one variant whose copying, moving, destruction and comparison
-// are compiled once, in the family's own source file.
-struct ContentEdit {
-  using Value =
-      std::variant<RecognizeText, ReplaceLine, EditImage, MoveObjects, RewriteBlock,
-                   LoadDocumentFont, SetHeaderFooter, SetWatermark, SetBackground, RemoveMarks,
-                   AddText, AddImage, UpdateContent, DeleteContent, ReplaceAddedImage>;
-  Value value;
-
-  template <class T>
-  requires std::is_constructible_v<Value, T&&> &&
-      (!std::is_same_v<std::remove_cvref_t<T>, ContentEdit>)ContentEdit(T&& v)
-      : value(std::forward<T>(v)) {}  // NOLINT(google-explicit-constructor)
-  ContentEdit(const ContentEdit&);
-  ContentEdit(ContentEdit&&) noexcept;
-  ContentEdit& operator=(const ContentEdit&);
-  ContentEdit& operator=(ContentEdit&&) noexcept;
-  ~ContentEdit();
-  friend bool operator==(const ContentEdit&, const ContentEdit&);
+// The family's edits, copied, moved, destroyed and compared by code compiled once, in the
+// family's own source file.
+struct ContentEdit
+    : Family<
+          std::variant<RecognizeText, ReplaceLine, EditImage, MoveObjects, RewriteBlock,
+                       LoadDocumentFont, SetHeaderFooter, SetWatermark, SetBackground, RemoveMarks,
+                       AddText, AddImage, UpdateContent, DeleteContent, ReplaceAddedImage>> {
+  using Family::Family;
 };
 
 }  // namespace folium_engine::edits

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "folium/engine/edit_family.hpp"
 #include "folium/engine/edit_traits.hpp"
 #include "folium/engine/edit_values.hpp"
 #include "folium/forms/author.hpp"
@@ -138,25 +139,14 @@ struct ImportData {
   friend bool operator==(const ImportData&, const ImportData&) = default;
 };
 
-// The family's edits in one variant whose copying, moving, destruction and comparison
-// are compiled once, in the family's own source file.
-struct FormEdit {
-  using Value =
-      std::variant<SetFieldValue, ResetForm, AddField, SetFieldProps, SetFieldImage, DuplicateField,
-                   DeleteField, SetTabOrder, MoveInTabOrder, SetDocumentScript, SetFieldScript,
-                   RunScript, RunFormScript, ImportData>;
-  Value value;
-
-  template <class T>
-  requires std::is_constructible_v<Value, T&&> &&
-      (!std::is_same_v<std::remove_cvref_t<T>, FormEdit>)FormEdit(T&& v)
-      : value(std::forward<T>(v)) {}  // NOLINT(google-explicit-constructor)
-  FormEdit(const FormEdit&);
-  FormEdit(FormEdit&&) noexcept;
-  FormEdit& operator=(const FormEdit&);
-  FormEdit& operator=(FormEdit&&) noexcept;
-  ~FormEdit();
-  friend bool operator==(const FormEdit&, const FormEdit&);
+// The family's edits, copied, moved, destroyed and compared by code compiled once, in the
+// family's own source file.
+struct FormEdit
+    : Family<
+          std::variant<SetFieldValue, ResetForm, AddField, SetFieldProps, SetFieldImage,
+                       DuplicateField, DeleteField, SetTabOrder, MoveInTabOrder, SetDocumentScript,
+                       SetFieldScript, RunScript, RunFormScript, ImportData>> {
+  using Family::Family;
 };
 
 }  // namespace folium_engine::edits

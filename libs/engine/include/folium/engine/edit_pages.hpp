@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "folium/engine/edit_family.hpp"
 #include "folium/engine/edit_traits.hpp"
 #include "folium/engine/edit_values.hpp"
 #include "folium/organize/labels.hpp"
@@ -169,25 +170,14 @@ struct SetInitialView {
   friend bool operator==(const SetInitialView&, const SetInitialView&) = default;
 };
 
-// The family's edits in one variant whose copying, moving, destruction and comparison
-// are compiled once, in the family's own source file.
-struct PageEdit {
-  using Value = std::variant<RotatePages, DeletePages, MovePages, InsertBlankPage, DuplicatePages,
-                             ReplacePages, SetPageBox, SetInfo, ImportPages, AddBookmark,
-                             RenameBookmark, DeleteBookmark, MoveBookmark, SetBookmarkPage,
-                             BookmarksFromStructure, NumberPages, SetInitialView>;
-  Value value;
-
-  template <class T>
-  requires std::is_constructible_v<Value, T&&> &&
-      (!std::is_same_v<std::remove_cvref_t<T>, PageEdit>)PageEdit(T&& v)
-      : value(std::forward<T>(v)) {}  // NOLINT(google-explicit-constructor)
-  PageEdit(const PageEdit&);
-  PageEdit(PageEdit&&) noexcept;
-  PageEdit& operator=(const PageEdit&);
-  PageEdit& operator=(PageEdit&&) noexcept;
-  ~PageEdit();
-  friend bool operator==(const PageEdit&, const PageEdit&);
+// The family's edits, copied, moved, destroyed and compared by code compiled once, in the
+// family's own source file.
+struct PageEdit
+    : Family<std::variant<RotatePages, DeletePages, MovePages, InsertBlankPage, DuplicatePages,
+                          ReplacePages, SetPageBox, SetInfo, ImportPages, AddBookmark,
+                          RenameBookmark, DeleteBookmark, MoveBookmark, SetBookmarkPage,
+                          BookmarksFromStructure, NumberPages, SetInitialView>> {
+  using Family::Family;
 };
 
 }  // namespace folium_engine::edits

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "folium/engine/edit_family.hpp"
 #include "folium/engine/edit_traits.hpp"
 #include "folium/engine/edit_values.hpp"
 #include "folium/engine/protection.hpp"
@@ -31,22 +32,10 @@ struct RemoveSecurity {
   friend bool operator==(const RemoveSecurity&, const RemoveSecurity&) = default;
 };
 
-// The family's edits in one variant whose copying, moving, destruction and comparison
-// are compiled once, in the family's own source file.
-struct SecurityEdit {
-  using Value = std::variant<Protect, RemoveSecurity>;
-  Value value;
-
-  template <class T>
-  requires std::is_constructible_v<Value, T&&> &&
-      (!std::is_same_v<std::remove_cvref_t<T>, SecurityEdit>)SecurityEdit(T&& v)
-      : value(std::forward<T>(v)) {}  // NOLINT(google-explicit-constructor)
-  SecurityEdit(const SecurityEdit&);
-  SecurityEdit(SecurityEdit&&) noexcept;
-  SecurityEdit& operator=(const SecurityEdit&);
-  SecurityEdit& operator=(SecurityEdit&&) noexcept;
-  ~SecurityEdit();
-  friend bool operator==(const SecurityEdit&, const SecurityEdit&);
+// The family's edits, copied, moved, destroyed and compared by code compiled once, in the
+// family's own source file.
+struct SecurityEdit : Family<std::variant<Protect, RemoveSecurity>> {
+  using Family::Family;
 };
 
 }  // namespace folium_engine::edits

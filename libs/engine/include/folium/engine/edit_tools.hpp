@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "folium/engine/edit_family.hpp"
 #include "folium/engine/edit_traits.hpp"
 #include "folium/engine/edit_values.hpp"
 #include "folium/redact/redact.hpp"
@@ -88,24 +89,12 @@ struct FlattenFillSign {
   friend bool operator==(const FlattenFillSign&, const FlattenFillSign&) = default;
 };
 
-// The family's edits in one variant whose copying, moving, destruction and comparison
-// are compiled once, in the family's own source file.
-struct ToolEdit {
-  using Value = std::variant<SetAltText, SetTagProperty, MoveTag, MarkDecorative, ConvertPdfA,
-                             ApplyRedactions, ClearRedactionMarks, RemoveHidden, Sanitize, Flatten,
-                             FlattenFillSign>;
-  Value value;
-
-  template <class T>
-  requires std::is_constructible_v<Value, T&&> &&
-      (!std::is_same_v<std::remove_cvref_t<T>, ToolEdit>)ToolEdit(T&& v)
-      : value(std::forward<T>(v)) {}  // NOLINT(google-explicit-constructor)
-  ToolEdit(const ToolEdit&);
-  ToolEdit(ToolEdit&&) noexcept;
-  ToolEdit& operator=(const ToolEdit&);
-  ToolEdit& operator=(ToolEdit&&) noexcept;
-  ~ToolEdit();
-  friend bool operator==(const ToolEdit&, const ToolEdit&);
+// The family's edits, copied, moved, destroyed and compared by code compiled once, in the
+// family's own source file.
+struct ToolEdit : Family<std::variant<SetAltText, SetTagProperty, MoveTag, MarkDecorative,
+                                      ConvertPdfA, ApplyRedactions, ClearRedactionMarks,
+                                      RemoveHidden, Sanitize, Flatten, FlattenFillSign>> {
+  using Family::Family;
 };
 
 }  // namespace folium_engine::edits
