@@ -6,7 +6,7 @@
 #include "bench_dialogs.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/dialog_drafts.hpp"
-#include "folium/ui/dialogs/page_dialogs.hpp"
+#include "folium/ui/pages/page_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/panels/panels.hpp"
+#include "folium/ui/comments/stamp_palette.hpp"
 #include "loom/ui/gui/harness.hpp"
 
 namespace {

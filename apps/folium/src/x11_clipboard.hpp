@@ -14,7 +14,7 @@
 
 #include "folium/engine/jobs.hpp"
 #include "folium/ui/clipboard_error.hpp"
-#include "folium/ui/dialogs/create_images.hpp"
+#include "folium/ui/image_import.hpp"
 
 namespace folium {
 

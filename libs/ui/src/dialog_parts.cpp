@@ -9,6 +9,9 @@
 #include <string>
 #include <utility>
 
+#include "folium/engine/edit.hpp"
+#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/dialog_services.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/icons.hpp"
@@ -180,6 +183,39 @@ void page_range_rows(Ui& ui, Column& col, float value_x, pageboxes::PageRange& r
                             1, most, "")
           .changed;
   if (from_changed || to_changed) spanned();
+}
+
+float dialog_footer(Ui& ui, float y, Host& host, DialogOutcome& outcome) {
+  Column col{ui, y};
+  col.space(16);
+  if (const DialogEntry* entry = dialog_registry().find(outcome.dialog.kind); entry != nullptr) {
+    if (entry->host_footer != nullptr) {
+      entry->host_footer(col, host, outcome);
+      return col.y;
+    }
+    if (const DialogBinding* own = host.bound ? host.bound->find(outcome.dialog.kind) : nullptr;
+        own != nullptr && own->footer) {
+      own->footer(col, outcome);
+      return col.y;
+    }
+  }
+  const bool changes = host.draft_changes && !host.draft_changes().empty();
+  if (changes) {
+    // The document's properties change as one undo step.
+    (void)col.confirm_or_cancel(
+        outcome, Stage::WhileOpen,
+        [](StepContext& c) {
+          if (!c.host.draft_changes) return;
+          std::vector<folium_engine::Edit> edits = c.host.draft_changes();
+          if (!edits.empty())
+            (void)c.services.apply_edit(folium_engine::Edit{
+                folium_engine::Edit::Batch{"Change document properties", std::move(edits)}});
+        },
+        {t("OK"), true});
+  } else if (col.buttons({{t("Close"), true}})) {
+    outcome.close = true;
+  }
+  return col.y;
 }
 
 }  // namespace folium_ui::dialogs

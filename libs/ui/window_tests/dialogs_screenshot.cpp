@@ -19,7 +19,7 @@
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
-#include "folium/ui/dialogs/modal.hpp"
+#include "folium/ui/look/modal.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/ocr/recognition.hpp"
 #include "gl_rig.hpp"

@@ -7,7 +7,7 @@
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/logo.hpp"
-#include "folium/ui/dialogs/modal.hpp"
+#include "folium/ui/look/modal.hpp"
 #include "folium/ui/look/toast.hpp"
 #include "folium/ui/updates/updates.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"

@@ -12,7 +12,7 @@
 #include <mutex>
 #include "folium/engine/jobs.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/file_reading.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
@@ -164,12 +164,6 @@ std::expected<std::filesystem::path, editing::IoError> write_beside(
       return std::unexpected(written.error());
     from = found->second == 1 ? 2 : found->second + 1;
   }
-}
-
-RunPoll take_poll(SharedRun& run) {
-  std::lock_guard lock(run.mutex);
-  return RunPoll{run.broken, std::exchange(run.progress.message, std::nullopt), run.progress.done,
-                 run.progress.total};
 }
 
 void run_worker(RunInput input, const folium_engine::jobs::Token& stop) {

@@ -5,6 +5,9 @@
 #include "folium/engine/edit_error.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/app/settings.hpp"
+#include "folium/ui/canvas/settings.hpp"
+#include "folium/ui/comments/settings.hpp"
+#include "folium/ui/scripts/settings.hpp"
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
@@ -269,7 +272,12 @@ struct FoliumApp::Held {
     scripts.register_commands(c);
     action_wizard.register_commands(c);
     content.register_commands(c, dialog_host.drafts);
-    register_security_commands(c, services.all(), document_files.passwords(), dialog_host.drafts);
+    register_security_commands(
+        c, services.all(),
+        [&passwords = document_files.passwords()](std::optional<std::string> command) {
+          passwords.request_unlock(std::move(command));
+        },
+        dialog_host.drafts);
     redaction.register_commands(c);
     sign->register_commands(c);
     fill_sign->register_commands(c);

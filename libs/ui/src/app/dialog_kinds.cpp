@@ -8,6 +8,8 @@ namespace folium_ui::dialogs {
 // Each in its family's folder.
 void register_host_dialogs(DialogRegistry& registry);
 void register_page_dialogs(DialogRegistry& registry);
+void register_content_dialogs(DialogRegistry& registry);
+void register_security_dialogs(DialogRegistry& registry);
 void register_form_dialogs(DialogRegistry& registry);
 void register_comment_dialogs(DialogRegistry& registry);
 void register_script_dialogs(DialogRegistry& registry);
@@ -25,6 +27,8 @@ const DialogRegistry& dialog_registry() {
     DialogRegistry r;
     register_host_dialogs(r);
     register_page_dialogs(r);
+    register_content_dialogs(r);
+    register_security_dialogs(r);
     register_form_dialogs(r);
     register_comment_dialogs(r);
     register_script_dialogs(r);

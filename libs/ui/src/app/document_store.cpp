@@ -18,6 +18,7 @@
 #include "folium/ui/panels/panels.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/pages/page_dialogs.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/document_links.hpp"
 #include "folium/ui/documents/file_watch.hpp"

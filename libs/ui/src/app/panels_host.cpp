@@ -24,6 +24,7 @@
 #include "folium/ui/canvas/tools.hpp"
 #include "folium/ui/chrome/family.hpp"
 #include "folium/ui/panels/panels.hpp"
+#include "folium/ui/comments/stamp_palette.hpp"
 #include "folium/ui/forms/family.hpp"
 #include "folium/ui/comments/prefs.hpp"
 

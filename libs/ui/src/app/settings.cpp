@@ -1,45 +1,19 @@
-// The registry of settings and the readers' shared judgements of one value.
+// Every family's keys, in the order they are read back.
 
 #include "folium/ui/app/settings.hpp"
 
-#include <algorithm>
-#include <utility>
-
-#include <nlohmann/json.hpp>
+#include "folium/ui/actions/action_wizard.hpp"
+#include "folium/ui/canvas/settings.hpp"
+#include "folium/ui/combine/workspace.hpp"
+#include "folium/ui/comments/settings.hpp"
+#include "folium/ui/documents/family.hpp"
+#include "folium/ui/fill_sign/family.hpp"
+#include "folium/ui/home/family.hpp"
+#include "folium/ui/panels/dock.hpp"
+#include "folium/ui/scripts/settings.hpp"
+#include "folium/ui/sign/family.hpp"
 
 namespace folium_ui::settings {
-
-using nlohmann::json;
-
-const json* Saved::member(std::string_view key) const { return read::member(root_, key); }
-
-void Registry::add(std::span<const Key> table) {
-  for (const Key& key : table) settings_.push_back(Setting{key, {}, {}});
-}
-
-void Registry::bind(std::string_view key, std::function<json()> write,
-                    std::function<void(const Saved&)> read) {
-  const auto found = std::ranges::find(settings_, key, &Setting::key);
-  if (found == settings_.end() || found->write) {
-    misbound_.emplace_back(key);
-    return;
-  }
-  found->write = std::move(write);
-  found->read = std::move(read);
-}
-
-const Setting* Registry::find(std::string_view key) const {
-  for (const auto& s : settings_)
-    if (s.key == key) return &s;
-  return nullptr;
-}
-
-std::vector<std::string_view> Registry::unbound() const {
-  std::vector<std::string_view> keys;
-  for (const auto& s : settings_)
-    if (!s.write) keys.push_back(s.key);
-  return keys;
-}
 
 const Registry& registered() {
   // The order is the order of reading back; where two families' keys touch the same
@@ -54,62 +28,5 @@ const Registry& registered() {
   }();
   return registry;
 }
-
-namespace read {
-
-const json* member(const json& obj, std::string_view key) {
-  if (!obj.is_object()) return nullptr;
-  auto it = obj.find(key);
-  return it == obj.end() ? nullptr : &*it;
-}
-
-std::optional<bool> boolean(const json* v) {
-  if (v == nullptr || !v->is_boolean()) return std::nullopt;
-  return v->get<bool>();
-}
-
-std::optional<std::string> string(const json* v) {
-  if (v == nullptr || !v->is_string()) return std::nullopt;
-  return v->get<std::string>();
-}
-
-std::optional<double> number(const json* v) {
-  if (v == nullptr || !v->is_number()) return std::nullopt;
-  return v->get<double>();
-}
-
-std::optional<std::uint64_t> non_negative_integer(const json* v) {
-  if (v == nullptr) return std::nullopt;
-  if (v->is_number_unsigned()) return v->get<std::uint64_t>();
-  if (v->is_number_integer() && v->get<std::int64_t>() >= 0)
-    return static_cast<std::uint64_t>(v->get<std::int64_t>());
-  return std::nullopt;
-}
-
-std::optional<std::string> enum_name(const json* v) {
-  if (v == nullptr) return std::nullopt;
-  if (v->is_string()) return v->get<std::string>();
-  if (v->is_object() && v->size() == 1 && v->begin().value().is_null()) return v->begin().key();
-  return std::nullopt;
-}
-
-std::vector<const json*> record(const json& v, std::initializer_list<std::string_view> names) {
-  std::vector<const json*> out;
-  if (v.is_object()) {
-    for (auto n : names) out.push_back(member(v, n));
-  } else if (v.is_array()) {
-    std::size_t i = 0;
-    for (auto n : names) {
-      (void)n;
-      out.push_back(i < v.size() ? &v[i] : nullptr);
-      ++i;
-    }
-  } else {
-    return {};
-  }
-  return out;
-}
-
-}  // namespace read
 
 }  // namespace folium_ui::settings

@@ -4,7 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/ui/app/services.hpp"
-#include "folium/ui/app/settings.hpp"
+#include "folium/ui/canvas/settings.hpp"
+#include "folium/ui/settings_registry.hpp"
 #include "folium/ui/view_defaults.hpp"
 
 namespace folium_ui::settings {

@@ -15,8 +15,8 @@
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/widgets.hpp"
-#include "folium/ui/pages/organize.hpp"
-#include "folium/ui/panels/panels.hpp"
+#include "folium/ui/card_grid.hpp"
+#include "folium/ui/panel_parts.hpp"
 #include "look/gui_names.hpp"
 #include "list_view.hpp"
 

@@ -8,7 +8,7 @@
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/combine/columns.hpp"
 #include "folium/ui/number_text.hpp"
-#include "folium/ui/app/settings.hpp"
+#include "folium/ui/settings_registry.hpp"
 
 namespace folium_ui::settings {
 

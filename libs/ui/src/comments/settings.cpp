@@ -9,7 +9,8 @@
 #include "ascii_text.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/comments/prefs.hpp"
-#include "folium/ui/app/settings.hpp"
+#include "folium/ui/comments/settings.hpp"
+#include "folium/ui/settings_registry.hpp"
 
 namespace folium_ui::settings {
 

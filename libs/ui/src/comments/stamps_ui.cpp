@@ -12,13 +12,13 @@
 #include "folium/ui/comments/family.hpp"
 #include "folium/ui/dialog_outcome.hpp"
 #include "folium/ui/look/logo.hpp"
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/file_reading.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
-#include "folium/ui/panels/panels.hpp"
+#include "folium/ui/panel_parts.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
 
 namespace folium_ui {

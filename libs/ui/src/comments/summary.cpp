@@ -13,7 +13,7 @@
 #include "folium/ui/comments/family.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/dialog_outcome.hpp"
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/file_reading.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/theme.hpp"

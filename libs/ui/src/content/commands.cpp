@@ -8,7 +8,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/content/family.hpp"
-#include "folium/ui/dialogs/marks.hpp"
+#include "folium/ui/content/marks.hpp"
 
 namespace folium_ui {
 

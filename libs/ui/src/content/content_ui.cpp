@@ -13,7 +13,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/content/family.hpp"
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/file_reading.hpp"
 #include "folium/ui/comments/swatches.hpp"
 #include "folium/ui/content/content_panels.hpp"
 #include "folium/ui/content/on_page.hpp"

@@ -1,6 +1,6 @@
 // The dialog bodies the host draws itself: Revert, Recovery and Create PDF from images,
-// with the registration of those and of About, Shortcuts, Preferences, Protect and
-// Properties; the shared footer and the Properties row.
+// with the registration of those and of About, Shortcuts, Preferences and Properties; the
+// Properties row.
 
 #include <algorithm>
 #include <array>
@@ -13,10 +13,9 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/look/theme.hpp"
-#include "folium/ui/dialogs/create_images.hpp"
+#include "folium/ui/image_import.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/properties.hpp"
-#include "folium/ui/dialogs/protect.hpp"
 #include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
@@ -28,39 +27,6 @@ namespace folium_ui::dialogs {
 
 using i18n::fmt;
 using i18n::t;
-
-float dialog_footer(Ui& ui, float y, Host& host, DialogOutcome& outcome) {
-  Column col{ui, y};
-  col.space(16);
-  if (const DialogEntry* entry = dialog_registry().find(outcome.dialog.kind); entry != nullptr) {
-    if (entry->host_footer != nullptr) {
-      entry->host_footer(col, host, outcome);
-      return col.y;
-    }
-    if (const DialogBinding* own = host.bound ? host.bound->find(outcome.dialog.kind) : nullptr;
-        own != nullptr && own->footer) {
-      own->footer(col, outcome);
-      return col.y;
-    }
-  }
-  const bool changes = host.draft_changes && !host.draft_changes().empty();
-  if (changes) {
-    // The document's properties change as one undo step.
-    (void)col.confirm_or_cancel(
-        outcome, Stage::WhileOpen,
-        [](StepContext& c) {
-          if (!c.host.draft_changes) return;
-          std::vector<folium_engine::Edit> edits = c.host.draft_changes();
-          if (!edits.empty())
-            (void)c.services.apply_edit(folium_engine::Edit{
-                folium_engine::Edit::Batch{"Change document properties", std::move(edits)}});
-        },
-        {t("OK"), true});
-  } else if (col.buttons({{t("Close"), true}})) {
-    outcome.close = true;
-  }
-  return col.y;
-}
 
 
 
@@ -212,7 +178,6 @@ void register_host_dialogs(DialogRegistry& r) {
   r.add("Shortcuts", hosted(draw_shortcuts));
   // Preferences edits the application's own settings: the composition root binds it.
   r.add("Preferences", bound());
-  r.add("Protect", hosted(draw_protect));
   r.add("Properties", hosted(draw_properties, 640).with_pages(kPropertiesPages));
   r.add("CreateImages", hosted(draw_create_images));
   // The dialogs not built yet: the stand-in, under their names.
@@ -220,11 +185,8 @@ void register_host_dialogs(DialogRegistry& r) {
        {DialogId{"LinkProps"}, DialogId{"Optimize"}, DialogId{"AccessibilityOptions"},
         DialogId{"CompareFiles"}, DialogId{"PdfA"}, DialogId{"AltText"}, DialogId{"AuditSpace"}})
     r.add_name(kind);
-  register_marks_dialog(r);
-  // The protection draft is started over by its command; the Properties draft is made
-  // for the active document by the host while the dialog is open, and the images wait
-  // from their choice until the dialog closes.
-  r.add_draft("Protect", draft_of<protect::ProtectDraft>());
+  // The Properties draft is made for the active document by the host while the dialog is
+  // open, and the images wait from their choice until the dialog closes.
   r.add_draft("Properties", draft_of<PropertiesDraft>(false));
   r.add_draft("CreateImages", draft_of<create_ui::ImageImport>(false));
 }

@@ -9,7 +9,7 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
-#include "folium/ui/dialogs/modal.hpp"
+#include "folium/ui/look/modal.hpp"
 #include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "look/gui_names.hpp"
@@ -30,28 +30,6 @@ void run_stage(StepContext& context, Stage stage) {
 }
 
 }  // namespace
-
-DialogStep recovery_step(RecoveryChoice choice) {
-  return [choice](StepContext& c) {
-    std::vector<std::string> keys;
-    if (c.services.recovery_copies)
-      for (const auto& copy : c.services.recovery_copies()) keys.push_back(copy.key);
-    if (choice == RecoveryChoice::Recover)
-      c.services.recover(keys);
-    else
-      c.services.discard_recovered(keys);
-  };
-}
-
-DialogStep print_step() {
-  return [](StepContext& c) {
-    if (!c.services.print_now()) c.outcome.close = false;
-  };
-}
-
-DialogStep revert_step() {
-  return [](StepContext& c) { c.services.revert_active(); };
-}
 
 DialogStep confirmed_step(Dialog dialog) {
   return [dialog](StepContext& c) {

@@ -10,7 +10,6 @@
 
 #include "folium/ui/dialog_parts.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
-#include "folium/ui/dialogs/page_boxes.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -31,17 +30,7 @@ float draw_body(loom_ui::gui::Ui& ui, Host& host, Dialog dialog, DialogOutcome& 
 // The bodies drawn by the files of this folder, registered by their families.
 float draw_about(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
 float draw_shortcuts(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
-float draw_protect(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
 float draw_properties(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
-float draw_split(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
-float draw_replace_pages(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
-float draw_extract(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
-float draw_rotate_pages(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
 
-// The Set Page Boxes dialog's body, and OK's edit of its draft on the active document.
-// The header and footer, watermark and background dialog, registered with the host's own.
-void register_marks_dialog(DialogRegistry& registry);
-float draw_page_boxes(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
-void apply_page_boxes(Host& host);
 
 }  // namespace folium_ui::dialogs

@@ -10,7 +10,7 @@
 #include "dialogs/parts.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/engine/links.hpp"
-#include "folium/ui/dialogs/modal.hpp"
+#include "folium/ui/look/modal.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/icons.hpp"

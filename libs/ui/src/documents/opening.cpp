@@ -28,30 +28,27 @@
 #include "folium/organize/combine.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/start_opens.hpp"
-#include "folium/ui/app/settings.hpp"
+#include "folium/ui/settings_registry.hpp"
 #include <tuple>
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/render/reading/reading_colors.hpp"
 #include "folium/ui/right_panel.hpp"
 #include "folium/ui/recent_file.hpp"
-#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialog_drafts.hpp"
 #include "folium/ui/documents/file_watch.hpp"
 #include "folium/ui/atomic_write.hpp"
 #include "folium/ui/documents/convert_folder.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
-#include "folium/ui/updates/updates.hpp"
+#include "folium/ui/waker.hpp"
 
 namespace folium_ui {
 
 namespace {
 
 constexpr std::size_t kRecentFiles = 12;
-// Larger files than this are not read into memory.
-constexpr std::uint64_t kReadLimit = std::uint64_t{4} << 30;
-
 std::string file_name_of(std::string_view path) {
   const std::filesystem::path p{std::string(path)};
   const auto name = p.filename().string();
@@ -158,120 +155,6 @@ bool is_xml_path(std::string_view path) {
   return ext.size() == 3 && ascii_upper(ext) == "XML";
 }
 
-// ---- Files ----
-namespace files {
-
-std::string display_name(const std::string& path, std::string_view fallback) {
-  const std::string name = file_name_of(path);
-  return valid_utf8(name.empty() ? fallback : name);
-}
-
-std::expected<std::vector<std::uint8_t>, ReadFailure> read_bounded(const std::string& path,
-                                                                   std::uint64_t limit) {
-  const auto fail = [](std::string text, int code = 0) {
-    return std::unexpected(ReadFailure{false, std::move(text), code});
-  };
-  const auto failed = [&](int code) { return fail(std::strerror(code), code); };
-  const auto too_large = [] { return std::unexpected(ReadFailure{true, "the file is too large"}); };
-  // Non-blocking, so that a pipe or device handed over cannot hold the frame on open.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return failed(errno);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return failed(errno);
-  if (!S_ISREG(st.st_mode)) return fail("not a regular file");
-  if (static_cast<std::uint64_t>(st.st_size) > limit) return too_large();
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(static_cast<std::size_t>(st.st_size));
-  std::uint8_t chunk[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return failed(errno);
-    }
-    if (n == 0) break;
-    // The file may grow while it is read.
-    if (bytes.size() + static_cast<std::size_t>(n) > limit) return too_large();
-    bytes.insert(bytes.end(), chunk, chunk + n);
-  }
-  return bytes;
-}
-
-std::expected<std::vector<std::uint8_t>, std::string> read_regular(const std::string& path) {
-  auto read = read_bounded(path, kReadLimit);
-  if (!read) return std::unexpected(std::move(read.error().text));
-  return std::move(*read);
-}
-
-std::expected<folium_cos::bytes::Buffer, ReadFailure> read_document(const std::string& path) {
-  const auto failed = [](int code) {
-    return std::unexpected(ReadFailure{false, std::strerror(code), code});
-  };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return failed(errno);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return failed(errno);
-  if (!S_ISREG(st.st_mode)) return std::unexpected(ReadFailure{false, "not a regular file"});
-  auto read = folium_cos::bytes::read_file(fd, kReadLimit);
-  if (!read) {
-    if (read.error().too_large) return std::unexpected(ReadFailure{true, "the file is too large"});
-    return failed(read.error().error);
-  }
-  return std::move(*read);
-}
-
-std::pair<std::string, std::expected<std::vector<std::uint8_t>, std::string>> read_named(
-    const std::string& path) {
-  return {display_name(path, "file.pdf"), read_regular(path)};
-}
-
-std::string file_stem_from_user(std::string_view text) {
-  std::string_view s = ascii::trim(text);
-  if (s.size() > 3 && ascii_upper(s.substr(s.size() - 4)) == ".PDF") s.remove_suffix(4);
-  std::string out;
-  for (std::size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    // C1 controls are two bytes in UTF-8: C2 80 to C2 9F.
-    if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) >= 0x80 &&
-        static_cast<unsigned char>(s[i + 1]) <= 0x9F) {
-      out += '_';
-      i += 2;
-      continue;
-    }
-    if (c < 0x20 || c == 0x7F || std::strchr("\"*/:<>?\\|", static_cast<int>(c)) != nullptr)
-      out += '_';
-    else
-      out += static_cast<char>(c);
-    ++i;
-  }
-  if (out.size() > 200) {
-    std::size_t cut = 200;
-    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
-    out.resize(cut);
-  }
-  std::string_view t = ascii::trim(out);
-  while (!t.empty() && (t.back() == '.' || t.back() == ' ')) t.remove_suffix(1);
-  std::string result(t);
-  const std::string head = ascii_upper(result.substr(0, result.find('.')));
-  static constexpr std::string_view kReserved[] = {"CON", "PRN", "AUX", "NUL"};
-  bool reserved =
-      std::find(std::begin(kReserved), std::end(kReserved), head) != std::end(kReserved);
-  if (head.size() == 4 && (head.starts_with("COM") || head.starts_with("LPT")) && head[3] >= '1' &&
-      head[3] <= '9')
-    reserved = true;
-  if (reserved) result.insert(result.begin(), '_');
-  return result;
-}
-
-}  // namespace files
 
 // ---- Opening into the application ----
 
@@ -308,7 +191,7 @@ struct Opener::Later {
   struct Slot {
     std::mutex mutex;
     std::optional<Read> read;
-    std::shared_ptr<updates::Waker> waker;
+    std::shared_ptr<Waker> waker;
   };
   std::string name;
   std::string path;
@@ -350,7 +233,7 @@ folium_engine::jobs::Started Opener::Later::submit(folium_engine::jobs::Jobs& jo
           // Out of memory on the way: the tab is not made, and the window says so.
           out.reset();
         }
-        std::shared_ptr<updates::Waker> waker;
+        std::shared_ptr<Waker> waker;
         {
           std::lock_guard lock(slot->mutex);
           slot->read = out ? std::move(out) : std::optional<Later::Read>(Later::Read{
@@ -780,24 +663,6 @@ std::string file_name_of(const std::string& path) {
 }
 
 }  // namespace
-
-namespace create_ui {
-
-std::optional<double> resolution(const ImageImport& import) {
-  switch (import.choice) {
-    case ResolutionChoice::ImageResolution: return std::nullopt;
-    case ResolutionChoice::OnePointPerPixel: return 72.0;
-    case ResolutionChoice::Custom: return import.dpi;
-  }
-  return std::nullopt;
-}
-
-std::string created_name(const std::vector<ImageFile>& files) {
-  if (files.size() != 1) return "Images.pdf";
-  return folium_create::stem(files.front().first) + ".pdf";
-}
-
-}  // namespace create_ui
 
 void Opener::create_blank() {
   if (auto opened = open_created_bytes("Untitled.pdf", created_text(folium_engine::create_blank(

@@ -23,6 +23,7 @@
 #include "folium/platform/portable.hpp"
 #include "folium/platform/thread_name.hpp"
 #include "folium/ui/atomic_write.hpp"
+#include "folium/ui/data_folders.hpp"
 
 namespace folium_ui::recovery {
 
@@ -162,14 +163,10 @@ std::expected<void, Error> write_private(const fs::path& path,
 
 std::optional<fs::path> RecoveryStore::default_dir_for(const std::optional<fs::path>& portable_data,
                                                        const std::optional<fs::path>& local_data) {
-  if (portable_data) return *portable_data / "Recovery";
-  if (local_data && !local_data->empty()) return *local_data / "Folium" / "Recovery";
-  return std::nullopt;
+  return data_folders::recovery_for(portable_data, local_data);
 }
 
-std::optional<fs::path> RecoveryStore::default_dir() {
-  return default_dir_for(folium_platform::portable::data_dir(), folium_platform::local_data_dir());
-}
+std::optional<fs::path> RecoveryStore::default_dir() { return data_folders::recovery(); }
 
 std::vector<RecoveryMeta> RecoveryStore::list() const {
   std::vector<RecoveryMeta> out;

@@ -12,8 +12,8 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/content/content_panels.hpp"
-#include "folium/ui/documents/opening.hpp"
-#include "folium/ui/documents/reveal.hpp"
+#include "folium/ui/file_reading.hpp"
+#include "folium/ui/installed_fonts.hpp"
 #include "folium/ui/edit_text/family.hpp"
 #include "folium/ui/edit_text/line_editor.hpp"
 #include "folium/ui/i18n/edit_label.hpp"
@@ -23,7 +23,7 @@
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/line_edit.hpp"
 #include "folium/ui/look/widgets.hpp"
-#include "folium/ui/panels/panels.hpp"
+#include "folium/ui/panel_parts.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
 
 namespace folium_ui {

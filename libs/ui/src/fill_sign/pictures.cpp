@@ -2,8 +2,9 @@
 // bounded before anything is decoded, the white paper made transparent, and a photo's
 // first frame and scan. Dropped files take the same way in.
 
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/file_reading.hpp"
 #include "folium/ui/fill_sign/family.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
 

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ascii_text.hpp"
-#include "folium/ui/app/settings.hpp"
+#include "folium/ui/settings_registry.hpp"
 #include "folium/ui/fill_sign/family.hpp"
 
 namespace folium_ui::settings {

@@ -12,7 +12,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/engine/recognition.hpp"
 #include "folium/ui/doc_view.hpp"
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/file_reading.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "loom/ui/gui/context.hpp"

@@ -10,7 +10,8 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/doc_view.hpp"
-#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialog_drafts.hpp"
+#include "folium/ui/pages/page_dialogs.hpp"
 #include "folium/ui/pages/number_pages.hpp"
 #include "folium/ui/pages/page_operations.hpp"
 

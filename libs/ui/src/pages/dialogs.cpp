@@ -1,19 +1,21 @@
 // The page dialogs: Number pages (its span, style, prefix and start, the preview of the
 // labels and the edit OK applies), and the registration of it with Set Page Boxes, Split,
-// Replace Pages, Extract and Rotate pages, whose bodies are in dialogs/.
+// Replace Pages, Extract and Rotate pages, whose bodies are beside it (page_dialogs.cpp,
+// page_boxes.cpp).
 
 #include <algorithm>
 #include <array>
 #include <string>
 
-#include "dialogs/parts.hpp"
+#include "folium/ui/dialog_parts.hpp"
+#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/dialog_services.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/organize/labels.hpp"
 #include "folium/ui/app/services.hpp"
-#include "folium/ui/dialogs/page_boxes.hpp"
-#include "folium/ui/dialogs/page_dialogs.hpp"
-#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/pages/page_boxes.hpp"
+#include "folium/ui/pages/page_dialogs.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/theme.hpp"

@@ -19,7 +19,7 @@
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
-#include "folium/ui/panels/panels.hpp"
+#include "folium/ui/panel_parts.hpp"
 
 namespace folium_ui::canvas {
 

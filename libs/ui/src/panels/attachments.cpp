@@ -12,7 +12,7 @@
 #include "folium/ui/panels/attachments.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/file_reading.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/atomic_write.hpp"
 #include "folium/ui/i18n/describe.hpp"

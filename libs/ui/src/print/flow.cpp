@@ -15,6 +15,7 @@
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialog_drafts.hpp"
 #include "folium/ui/atomic_write.hpp"
+#include "folium/ui/command_registry.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/i18n/translate.hpp"

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "folium/engine/edit.hpp"
-#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialog_services.hpp"
 #include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/redaction/drafts.hpp"
 #include "folium/ui/redaction/family.hpp"

@@ -3,7 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/engine/session.hpp"
-#include "folium/ui/app/settings.hpp"
+#include "folium/ui/scripts/settings.hpp"
+#include "folium/ui/settings_registry.hpp"
 
 namespace folium_ui::settings {
 

@@ -5,13 +5,11 @@
 #include "folium/ui/command_table.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/ui/app/services.hpp"
-#include "folium/ui/documents/passwords.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialog_outcome.hpp"
 #include "folium/ui/command_registry.hpp"
-#include "folium/ui/command_table.hpp"
-#include "folium/ui/dialogs/protect.hpp"
+#include "folium/ui/security/protect.hpp"
 
 namespace folium_ui {
 
@@ -38,7 +36,7 @@ struct Context {
   services::Documents& documents;
   services::Dialogs& dialogs;
   services::Notices& notices;
-  Passwords& passwords;
+  UnlockRequest request_unlock;
   dialogs::DraftStore& drafts;
 };
 
@@ -50,19 +48,19 @@ constexpr SecurityCommand kSecurityCommands[] = {
     {{"protect.password", "Protect using password…", "lock", "File"},
      [](Context& c, canvas::DocView* v) {
        if (withholds_permissions(c.documents, v))
-         return c.passwords.request_unlock("protect.password");
+         return c.request_unlock("protect.password");
        (void)c.drafts.fresh<protect::ProtectDraft>("Protect");
        c.dialogs.open("Protect");
      }},
     {{"protect.remove", "Remove security", "lock-open", "File"},
      [](Context& c, canvas::DocView* v) {
        if (withholds_permissions(c.documents, v))
-         return c.passwords.request_unlock("protect.remove");
+         return c.request_unlock("protect.remove");
        if (c.documents.apply(folium_engine::Edit{folium_engine::Edit::RemoveSecurity{}}))
          c.notices.notify("Security will be removed when you save");
      }},
     {{"protect.unlock", "Enter permissions password…", "lock-open"},
-     [](Context& c, canvas::DocView*) { c.passwords.request_unlock(std::nullopt); }},
+     [](Context& c, canvas::DocView*) { c.request_unlock(std::nullopt); }},
     {{"protect.properties", "Security properties…", "shield-check", "File"},
      [](Context& c, canvas::DocView*) {
        c.dialogs.show(Dialog::on_page("Properties", "Security"));
@@ -72,8 +70,9 @@ constexpr SecurityCommand kSecurityCommands[] = {
 }  // namespace
 
 void register_security_commands(CommandRegistry& r, services::Services& services,
-                                Passwords& passwords, dialogs::DraftStore& drafts) {
-  Context context{services.documents, services.dialogs, services.notices, passwords, drafts};
+                                UnlockRequest request_unlock, dialogs::DraftStore& drafts) {
+  Context context{services.documents, services.dialogs, services.notices,
+                  std::move(request_unlock), drafts};
   for (const SecurityCommand& command : kSecurityCommands)
     r.add(command.id,
           [context, action = command.action](canvas::DocView* v) mutable { action(context, v); });

@@ -8,7 +8,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/sign/keys.hpp"
 #include "folium/ui/doc_view.hpp"
-#include "folium/ui/dialogs/modal.hpp"
+#include "folium/ui/look/modal.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/widgets.hpp"

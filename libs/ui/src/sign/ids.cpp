@@ -14,7 +14,7 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/sign/windows.hpp"
-#include "folium/ui/documents/recovery.hpp"
+#include "folium/ui/data_folders.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -77,7 +77,7 @@ std::optional<std::filesystem::path> id_dir_for(const std::optional<std::filesys
 }
 
 std::optional<std::filesystem::path> id_dir() {
-  return id_dir_for(recovery::RecoveryStore::default_dir());
+  return id_dir_for(data_folders::recovery());
 }
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "folium/cos/utf8.hpp"
-#include "folium/ui/dialogs/modal.hpp"
 #include "folium/ui/i18n/describe.hpp"
+#include "folium/ui/look/modal.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"

@@ -24,6 +24,7 @@
 #include "folium/ui/comments/stamps_ui.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/panels/panels.hpp"
+#include "folium/ui/comments/stamp_palette.hpp"
 #include "folium/render/inspect/inspector.hpp"
 #include "ui_harness.hpp"
 #include "folium/ui/canvas/tools.hpp"

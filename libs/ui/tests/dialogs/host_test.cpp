@@ -11,8 +11,8 @@
 #include "fake_services.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialog_drafts.hpp"
-#include "folium/ui/dialogs/modal.hpp"
-#include "folium/ui/dialogs/protect.hpp"
+#include "folium/ui/look/modal.hpp"
+#include "folium/ui/security/protect.hpp"
 #include "ui_harness.hpp"
 
 namespace {

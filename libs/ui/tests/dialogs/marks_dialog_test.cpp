@@ -7,7 +7,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
-#include "folium/ui/dialogs/marks.hpp"
+#include "folium/ui/content/marks.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "dialogs/dialog_screen.hpp"
 

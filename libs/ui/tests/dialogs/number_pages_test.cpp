@@ -10,6 +10,7 @@
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/pages/page_dialogs.hpp"
 #include "folium/ui/pages/number_pages.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "dialogs/dialog_screen.hpp"

@@ -11,7 +11,7 @@
 #include <tuple>
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
-#include "folium/ui/dialogs/page_boxes.hpp"
+#include "folium/ui/pages/page_boxes.hpp"
 #include "dialogs/dialog_screen.hpp"
 
 namespace page_boxes_tests {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "folium/ui/dialogs/page_choice.hpp"
+#include "folium/ui/pages/page_choice.hpp"
 #include "ui_harness.hpp"
 
 namespace folium_ui::dialogs {

@@ -13,6 +13,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/pages/page_dialogs.hpp"
 
 namespace page_dialogs_tests {
 

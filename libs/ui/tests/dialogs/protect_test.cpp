@@ -22,7 +22,7 @@
 #include "folium/ui/control/frames.hpp"
 #include "folium/ui/control/queries.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
-#include "folium/ui/dialogs/protect.hpp"
+#include "folium/ui/security/protect.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "dialogs/dialog_screen.hpp"

@@ -31,7 +31,7 @@
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/convert_folder.hpp"
 #include "folium/ui/documents/pickers.hpp"
-#include "folium/ui/dialogs/create_images.hpp"
+#include "folium/ui/image_import.hpp"
 #include "folium/ui/dialog_drafts.hpp"
 #include "folium/ui/panels/dock.hpp"
 #include "folium/ui/documents/family.hpp"

@@ -2,7 +2,7 @@
 
 #include <imgui.h>
 
-#include "folium/ui/dialogs/modal.hpp"
+#include "folium/ui/look/modal.hpp"
 #include "folium/ui/look/toast.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "ui_harness.hpp"

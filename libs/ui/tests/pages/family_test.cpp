@@ -13,6 +13,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/pages/page_dialogs.hpp"
 #include "folium/ui/pages/number_pages.hpp"
 #include "folium/ui/pages/page_operations.hpp"
 

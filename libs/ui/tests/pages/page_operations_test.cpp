@@ -24,6 +24,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/pages/page_dialogs.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/pages/page_files.hpp"

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "folium/ui/dialogs/modal.hpp"
+#include "folium/ui/look/modal.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/updates/updates.hpp"
 #include "ui_harness.hpp"

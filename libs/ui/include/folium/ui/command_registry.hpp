@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,7 +21,6 @@
 #include "folium/ui/forward.hpp"
 
 namespace folium_ui {
-class Passwords;
 namespace canvas {
 struct DocView;
 }  // namespace canvas
@@ -101,10 +101,12 @@ void add_family_commands(CommandRegistry& registry, Family& family, std::span<co
 void register_compare_commands(CommandRegistry& registry);
 void register_optimize_commands(CommandRegistry& registry);
 void register_a11y_commands(CommandRegistry& registry, services::Services& services);
-// Protecting asks the documents family's passwords first where the document withholds
-// permissions, and starts the protect dialog's draft afresh in `drafts`.
+// Protecting asks for the permissions password first where the document withholds
+// permissions (`request_unlock`, given the command to run once they are lifted, none for
+// none), and starts the protect dialog's draft afresh in `drafts`.
+using UnlockRequest = std::function<void(std::optional<std::string> command)>;
 void register_security_commands(CommandRegistry& registry, services::Services& services,
-                                Passwords& passwords, dialogs::DraftStore& drafts);
+                                UnlockRequest request_unlock, dialogs::DraftStore& drafts);
 // Their declarations, for the command table.
 void declare_compare_commands(commands::Declarations& out);
 void declare_optimize_commands(commands::Declarations& out);

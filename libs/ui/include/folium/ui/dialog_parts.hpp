@@ -76,6 +76,11 @@ float property_row(loom_ui::gui::Ui& ui, float y, float value_x, theme::Color la
 // The text of a saved copy's age at `now`.
 std::string age_text(std::int64_t now, std::int64_t saved);
 
+// The shared footer of a dialog from `y`: its entry's footer, or its family object's, or
+// else OK and Cancel while the Properties drafts hold changes (OK applies them as one undo
+// step) and Close otherwise. Returns the y below it.
+float dialog_footer(loom_ui::gui::Ui& ui, float y, Host& host, DialogOutcome& outcome);
+
 // The body font of the current style and its small text style.
 theme::FontId body_font(loom_ui::gui::Context& ctx);
 theme::FontId small_font(loom_ui::gui::Context& ctx);

@@ -10,6 +10,7 @@ class FoliumApp;
 class CommandRegistry;
 namespace settings {
 class Registry;
+struct Key;
 }  // namespace settings
 namespace canvas {
 struct DocView;

@@ -84,3 +84,8 @@ class ActionWizard : services::Held {
 
 
 }  // namespace folium_ui
+
+namespace folium_ui::settings {
+// The family's keys, which `ActionWizard::register_settings` binds.
+std::span<const Key> action_keys();
+}  // namespace folium_ui::settings

@@ -23,6 +23,7 @@
 #include "folium/engine/jobs.hpp"
 #include "folium/ui/forward.hpp"
 #include "folium/ui/atomic_write.hpp"
+#include "folium/ui/file_runs.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "loom/ui/gui/context.hpp"
 
@@ -42,38 +43,6 @@ struct Wizard {
   std::optional<std::string> selected;  // the chosen action's name
   std::optional<Editing> editing;       // present while the editor is shown
   std::size_t add_choice = 0;           // index into Step::all of the kind to add
-};
-
-// A run's progress: the final report (absent while it goes on), the index of the file
-// being worked on (`total` once it ended) and the number of files.
-struct RunProgress {
-  std::optional<std::string> message;
-  std::size_t done = 0;
-  std::size_t total = 0;
-};
-
-// The progress as the worker and the user interface share it. `broken` marks a worker
-// that failed while it held the lock; the next poll then drops the run.
-struct SharedRun {
-  std::mutex mutex;
-  RunProgress progress;
-  bool broken = false;
-};
-
-// What a frame's poll takes of a shared run without waiting: whether its worker broke, the
-// final report (taken, so that one poll sees it) and how far the run has come.
-struct RunPoll {
-  bool broken = false;
-  std::optional<std::string> message;
-  std::size_t done = 0;
-  std::size_t total = 0;
-};
-RunPoll take_poll(SharedRun& run);
-
-// One input file of a run: its name (no folder) and its whole bytes.
-struct InputFile {
-  std::string name;
-  std::vector<std::uint8_t> bytes;
 };
 
 // What a worker is handed when it starts; it owns all of it.

@@ -26,7 +26,7 @@
 #include "folium/ui/chrome/view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialog_drafts.hpp"
-#include "folium/ui/dialogs/marks.hpp"
+#include "folium/ui/content/marks.hpp"
 #include "folium/ui/documents/reveal.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/panels/docking.hpp"

@@ -105,3 +105,8 @@ class CombineWorkspace : services::Held {
 };
 
 }  // namespace folium_ui
+
+namespace folium_ui::settings {
+// The family's keys, which `CombineWorkspace::register_settings` binds.
+std::span<const Key> combine_keys();
+}  // namespace folium_ui::settings

@@ -7,7 +7,7 @@
 #include "folium/edit/added.hpp"
 #include "folium/ui/forward.hpp"
 #include "folium/ui/look/theme.hpp"
-#include "folium/ui/panels/panels.hpp"
+#include "folium/ui/panel_parts.hpp"
 
 namespace folium_ui {
 class ContentTools;

@@ -26,6 +26,7 @@
 #include "folium/render/inspect/dest_view.hpp"
 #include "folium/render/inspect/open_error.hpp"
 #include "folium/ui/app/services.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/file_watch.hpp"
@@ -334,3 +335,8 @@ class DocumentFiles {
 
 
 }  // namespace folium_ui
+
+namespace folium_ui::settings {
+// The family's keys, which `DocumentFiles::register_settings` binds.
+std::span<const Key> document_keys();
+}  // namespace folium_ui::settings

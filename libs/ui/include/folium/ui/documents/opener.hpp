@@ -19,8 +19,8 @@
 #include "folium/engine/js_output.hpp"
 #include "folium/render/inspect/open_error.hpp"
 #include "folium/ui/app/services.hpp"
-#include "folium/ui/dialogs/create_images.hpp"
 #include "folium/ui/documents/open_failure.hpp"
+#include "folium/ui/image_import.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/text.hpp"
 

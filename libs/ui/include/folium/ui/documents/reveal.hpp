@@ -1,6 +1,6 @@
 #pragma once
-// Two small file services: showing a tab's file selected in the file manager, and the
-// list of installed font files, found once per process on a job.
+// Showing a tab's file selected in the file manager; the list of installed font files comes
+// with it (folium/ui/installed_fonts.hpp).
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +15,7 @@
 
 #include "folium/feature/kinds.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/installed_fonts.hpp"
 #include "folium/ui/screen_error.hpp"
 
 namespace loom_ui::gui {
@@ -49,43 +50,5 @@ std::expected<void, RevealError> reveal_via(const std::string& path);
 std::vector<std::string> opener_argv(const std::string& path);
 
 }  // namespace tab_context
-
-namespace text_fonts {
-
-// One installed font file as the text-format panel offers it.
-struct FontFile {
-  std::filesystem::path path;
-  std::string family;
-  friend bool operator==(const FontFile&, const FontFile&) = default;
-};
-
-// The font folders of this platform: /usr/share/fonts, /usr/local/share/fonts,
-// ${XDG_DATA_HOME:-~/.local/share}/fonts and ~/.fonts.
-std::vector<std::filesystem::path> installed_directories();
-
-// How the folders are scanned: the engine's bounded scan unless another is installed.
-using Discover = std::function<std::vector<FontFile>(const std::vector<std::filesystem::path>&)>;
-void set_discover(Discover discover);
-
-}  // namespace text_fonts
-
-namespace files {
-
-// The process's installed-font slot: no list until the scan has finished.
-struct FontSlot {
-  std::mutex mutex;
-  std::optional<std::vector<text_fonts::FontFile>> fonts;
-};
-
-// The slot; the first call submits the "document-font-discovery" job to `jobs`, which asks
-// the context for a frame when the list is in. A scan that never ran (its service shut
-// down first) is submitted again by the next call; without a service to take it the list
-// is empty rather than never coming.
-std::shared_ptr<FontSlot> installed_font_files(folium_engine::jobs::Jobs& jobs,
-                                               loom_ui::gui::Context* ctx);
-// How many scans this process submitted (one, unless a service shut down before it ran).
-std::size_t font_scans_started();
-
-}  // namespace files
 
 }  // namespace folium_ui

@@ -101,3 +101,7 @@ class FillSign : services::Held {
 
 }  // namespace folium_ui::fill_sign
 
+namespace folium_ui::settings {
+// The family's keys, which `FillSign::register_settings` binds.
+std::span<const Key> fill_sign_keys();
+}  // namespace folium_ui::settings

@@ -62,3 +62,8 @@ class HomeScreen : services::Held {
 
 
 }  // namespace folium_ui
+
+namespace folium_ui::settings {
+// The family's keys, which `HomeScreen::register_settings` binds.
+std::span<const Key> home_keys();
+}  // namespace folium_ui::settings

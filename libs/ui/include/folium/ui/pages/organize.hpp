@@ -15,6 +15,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/ui/pages/page_selection.hpp"
+#include "folium/ui/card_grid.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_engine {
@@ -47,13 +48,6 @@ struct OrganizeView {
   std::optional<std::uint64_t> file_drop_gap;
 };
 
-// One laid-out cell: its index (a page in the grid) and its screen rectangle.
-struct GridCard {
-  std::uint64_t page = 0;
-  Rect rect;
-  friend bool operator==(const GridCard&, const GridCard&) = default;
-};
-
 // The cell of every card at card scale `scale`: 146 × s + 44 by 194 × s + 88.
 Vec2 card_cell(float scale);
 
@@ -78,8 +72,6 @@ struct GridLayout {
 GridLayout grid_layout(float content_left, float content_top, float width, float scale,
                        std::uint64_t page_count, float visible_top, float visible_bottom);
 
-// The gap (before card g, or after the last) nearest the point; none for no cards.
-std::optional<std::uint64_t> drop_gap(std::span<const GridCard> cards, Vec2 point);
 // The move that drops `dragged` (ascending) into gap `gap`; none when nothing would move.
 std::optional<folium_engine::Edit::MovePages> drop_move(const std::vector<std::uint64_t>& dragged,
                                                         std::uint64_t gap);

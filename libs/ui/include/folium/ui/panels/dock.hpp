@@ -10,12 +10,14 @@
 
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "folium/ui/app/services.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/panels/docking.hpp"
 
 namespace folium_ui::docking {
@@ -80,3 +82,7 @@ class Dock {
 
 }  // namespace folium_ui::docking
 
+namespace folium_ui::settings {
+// The family's keys, which `Dock::register_settings` binds.
+std::span<const Key> panel_keys();
+}  // namespace folium_ui::settings

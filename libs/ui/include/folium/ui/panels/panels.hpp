@@ -27,6 +27,7 @@
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/ui/forms/prepare.hpp"
 #include "folium/ui/look/theme.hpp"
+#include "folium/ui/panel_parts.hpp"
 #include "loom/ui/gui/context.hpp"
 #include "folium/ui/command_table.hpp"
 
@@ -53,57 +54,6 @@ namespace folium_ui::panels {
 using loom_ui::gui::Rect;
 using loom_ui::gui::Ui;
 using theme::Tokens;
-
-// A region filled from the top: the next free line is at `y`.
-struct Column {
-  Ui ui;
-  float y = 0;
-  explicit Column(Ui region) : ui(std::move(region)), y(ui.rect().y0) {}
-  float x0() const { return ui.rect().x0; }
-  float width() const { return ui.rect().width(); }
-  void space(float h) { y += h; }
-};
-
-// ---- The stamp palette (panels/stamp_palette.cpp) ----
-// The standard stamps from `top` in their three categories, each row arming its stamp,
-// then the custom stamps; returns the y below them. A row shows armed while the workspace's
-// page tool is its stamp.
-float stamp_palette(const services::Workspace& workspace, CustomStamps& stamps, Ui& ui, float top,
-                    const Tokens& tokens);
-// The label a stamp's preview shows in a row `row_width` wide: the box is at most 200
-// points wide and the label is cut with "…" to fit it.
-std::string stamp_preview_label(loom_ui::gui::Context& ctx, folium_annot::StampKind kind,
-                                float row_width);
-
-// ---- Shared pieces ----
-
-// The icon the empty state shows for `icon`: the name itself, or "square" when the icon
-// set lacks it.
-std::string_view empty_icon(std::string_view icon);
-// The placeholder of a tab with nothing to list: a 36-point icon and the translated
-// sentence, centred.
-void empty(Column& col, const Tokens& tokens, std::string_view icon, std::string_view text);
-// A label laid out from the column's left edge, wrapped at `wrap` points (none: the
-// column's width); recorded for the accessibility tree. Returns its height.
-float label(Column& col, std::string_view text, const theme::FontId& font, theme::Color color,
-            std::optional<float> wrap = std::nullopt);
-// "{n} byte" / "{n} bytes", translated.
-std::string byte_count(std::uint64_t n);
-
-// One entry of a row's menu: its shown label (empty for a separator) and whether it can be
-// chosen.
-struct RowMenuEntry {
-  std::string_view label;
-  bool enabled = true;
-};
-// A row's menu of `entries`, 200 points wide with its top left corner at `at`, on the
-// layer named `layer`, while `open`: answers the entry chosen this frame, which closes
-// it. A press elsewhere closes it too, except the secondary click that opened it this
-// frame (`opening`).
-std::optional<std::size_t> row_menu(loom_ui::gui::Context& ctx, const Tokens& tokens,
-                                    const std::string& layer, loom_ui::gui::Vec2 at,
-                                    std::span<const RowMenuEntry> entries, bool& open,
-                                    bool opening);
 
 // ---- Tools panel ----
 

@@ -165,3 +165,7 @@ class SignFamily : services::Held {
 
 }  // namespace folium_ui::sign_ui
 
+namespace folium_ui::settings {
+// The family's keys, which `SignFamily::register_settings` binds.
+std::span<const Key> signing_keys();
+}  // namespace folium_ui::settings

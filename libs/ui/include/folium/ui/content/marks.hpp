@@ -13,7 +13,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/ui/dialog.hpp"
 #include "folium/ui/dialog_drafts.hpp"
-#include "folium/ui/dialogs/page_boxes.hpp"
+#include "folium/ui/page_range.hpp"
 
 namespace folium_ui::dialogs {
 struct Host;

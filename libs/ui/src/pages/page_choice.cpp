@@ -1,6 +1,6 @@
 // The selectable page choices: a row filled with the selection colour while chosen.
 
-#include "folium/ui/dialogs/page_choice.hpp"
+#include "folium/ui/pages/page_choice.hpp"
 
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/theme.hpp"

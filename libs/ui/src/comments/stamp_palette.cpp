@@ -12,11 +12,14 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
-#include "folium/ui/panels/panels.hpp"
+#include "folium/ui/comments/stamp_palette.hpp"
 
 
 namespace folium_ui::panels {
 namespace gui = loom_ui::gui;
+using loom_ui::gui::Rect;
+using loom_ui::gui::Ui;
+using theme::Tokens;
 using folium_annot::StampKind;
 
 namespace {

@@ -13,7 +13,14 @@
 #include "folium/engine/combine.hpp"
 #include "folium/engine/doc_id.hpp"
 
+namespace loom_ui::gui {
+class Ui;
+}  // namespace loom_ui::gui
+
 namespace folium_ui::dialogs {
+
+struct DialogOutcome;
+struct Host;
 
 // How the Split dialog cuts the document; the values are its radio rows.
 enum class SplitMode : std::uint8_t { PagesPerFile = 0, BeforeSelected = 1, FileSize = 2, Bookmarks = 3 };
@@ -96,5 +103,12 @@ struct ReplaceDraft {
   std::uint64_t to = 1;
   std::uint64_t start = 1;
 };
+
+// The bodies of Split document, Replace Pages, Extract pages and Rotate Pages, as the host
+// draws them; each gives the height it used.
+float draw_split(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
+float draw_replace_pages(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
+float draw_extract(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
+float draw_rotate_pages(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
 
 }  // namespace folium_ui::dialogs

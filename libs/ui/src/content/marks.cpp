@@ -2,17 +2,18 @@
 // range, OK and Cancel, the picture file it asks for, and the edit OK applies.
 
 #include "folium/engine/edit.hpp"
-#include "folium/ui/dialogs/marks.hpp"
+#include "folium/ui/content/marks.hpp"
 
 #include <array>
 #include <filesystem>
 #include <utility>
 
-#include "dialogs/parts.hpp"
+#include "folium/ui/dialog_parts.hpp"
 #include "folium/engine/document.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/services.hpp"
-#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialog_services.hpp"
+#include "folium/ui/file_reading.hpp"
 #include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/theme.hpp"
@@ -141,7 +142,7 @@ float draw_marks(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome) {
 
 }  // namespace
 
-void register_marks_dialog(DialogRegistry& r) {
+void register_content_dialogs(DialogRegistry& r) {
   r.add("Marks", hosted(draw_marks, 720, marks_footer).with_pages(kMarksPages));
   // The settings stay between openings; each opening says whether it updates marks.
   r.add_draft("Marks", draft_of<marks_ui::MarksDraft>());

@@ -77,3 +77,18 @@ std::optional<folium_engine::Edit> edit_of(const BoxesDraft& draft, std::size_t 
                                            std::size_t count);
 
 }  // namespace folium_ui::pageboxes
+
+namespace loom_ui::gui {
+class Ui;
+}  // namespace loom_ui::gui
+
+namespace folium_ui::dialogs {
+
+struct DialogOutcome;
+struct Host;
+
+// The Set Page Boxes dialog's body, and OK's edit of its draft on the active document.
+float draw_page_boxes(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
+void apply_page_boxes(Host& host);
+
+}  // namespace folium_ui::dialogs

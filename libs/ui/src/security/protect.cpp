@@ -2,7 +2,7 @@
 // body. Apply only reports the choice; the host makes the edit from the draft.
 
 #include "folium/engine/edit.hpp"
-#include "folium/ui/dialogs/protect.hpp"
+#include "folium/ui/security/protect.hpp"
 
 #include <unicode/uchar.h>
 
@@ -10,11 +10,12 @@
 #include <cstring>
 #include <string>
 
-#include "dialogs/parts.hpp"
+#include "folium/ui/dialog_parts.hpp"
+#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/dialog_services.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/look/theme.hpp"
-#include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/widgets.hpp"
@@ -129,10 +130,10 @@ std::optional<folium_engine::Edit> ProtectDraft::edit() const {
 }
 
 void ProtectDraft::reset() {
-  dialogs::wipe(password);
-  dialogs::wipe(confirm);
-  if (protection.open_password) dialogs::wipe(*protection.open_password);
-  if (protection.permissions_password) dialogs::wipe(*protection.permissions_password);
+  widgets::wipe(password);
+  widgets::wipe(confirm);
+  if (protection.open_password) widgets::wipe(*protection.open_password);
+  if (protection.permissions_password) widgets::wipe(*protection.permissions_password);
   *this = ProtectDraft{};
 }
 
@@ -379,6 +380,12 @@ float draw_protect(Ui& ui, Host& host, DialogOutcome& outcome) {
   col.space(12);
   return col.confirm_or_cancel(outcome, Stage::WhileOpen, protect::apply_step(),
                                {t("Apply"), true, 8, !problem.has_value()});
+}
+
+// The protection draft is started over by its command.
+void register_security_dialogs(DialogRegistry& r) {
+  r.add("Protect", hosted(draw_protect));
+  r.add_draft("Protect", draft_of<protect::ProtectDraft>());
 }
 
 }  // namespace folium_ui::dialogs

@@ -11,7 +11,7 @@
 
 #include "folium/engine/edit.hpp"
 #include "folium/engine/protection.hpp"
-#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialog_outcome.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
 
@@ -59,3 +59,10 @@ loom_ui::gui::Response radio(loom_ui::gui::Ui& ui, loom_ui::gui::Vec2 at,
                              const theme::Tokens& tokens, bool selected, std::string_view label);
 
 }  // namespace folium_ui::protect
+
+namespace folium_ui::dialogs {
+struct Host;
+// The Protect dialog's body: the passwords, their strength, what the permissions allow, and
+// Apply with Cancel; gives the height it used.
+float draw_protect(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome);
+}  // namespace folium_ui::dialogs

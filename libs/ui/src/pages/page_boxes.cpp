@@ -2,19 +2,20 @@
 // page, the pages, a preview of the page with its boxes, and the edit OK applies.
 
 #include "folium/engine/edit.hpp"
-#include "folium/ui/dialogs/page_boxes.hpp"
+#include "folium/ui/pages/page_boxes.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
 
-#include "dialogs/parts.hpp"
+#include "folium/ui/dialog_parts.hpp"
+#include "folium/ui/dialog_registry.hpp"
 #include "folium/engine/document.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/look/theme.hpp"
-#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialog_services.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/widgets.hpp"

@@ -1,6 +1,6 @@
 #pragma once
-// The pending creation of a PDF from image files, the clipboard's content, and the body of
-// the "Create PDF from images" dialog.
+// The pending creation of a PDF from image files and the clipboard's content: what the
+// opening of documents hands the "Create PDF from images" dialog and takes back from it.
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "folium/ui/dialogs/modal.hpp"
+#include "folium/ui/look/modal.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,106 @@
+// The pieces every side panel is drawn with: the empty state, wrapped labels, byte counts
+// and a row's menu.
+
+#include "folium/ui/panel_parts.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "folium/ui/i18n/counts.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/fonts.hpp"
+#include "folium/ui/look/icons.hpp"
+#include "folium/ui/look/widgets.hpp"
+#include "folium/ui/look/widgets_wrapped.hpp"
+
+namespace folium_ui::panels {
+
+namespace {
+
+using loom_ui::gui::Rect;
+using loom_ui::gui::Role;
+using loom_ui::gui::Ui;
+using theme::proportional;
+using theme::Tokens;
+
+// A label's record in the accessibility tree, which takes no input.
+loom_ui::gui::Sense passive_sense() { return loom_ui::gui::Sense{false, false, false}; }
+
+}  // namespace
+
+std::string_view empty_icon(std::string_view icon) {
+  return icons::white_icons::MAP().canonical_name(icon) ? icon : std::string_view("square");
+}
+
+float label(Column& col, std::string_view text, const theme::FontId& font, theme::Color color,
+            std::optional<float> wrap) {
+  const float width = std::max(wrap.value_or(col.width()), 1.0f);
+  const auto lines = widgets::word_lines(col.ui.ctx(), text, font, width);
+  const float line_h = theme::text_size(col.ui.ctx(), font, "Ag").y;
+  const float top = col.y;
+  for (const auto& l : lines) {
+    theme::paint_text(col.ui, {col.x0(), col.y}, font, color, l);
+    col.y += line_h;
+  }
+  const std::string salt = "label:" + std::string(text);
+  col.ui.interact(salt.c_str(), {col.x0(), top, col.x0() + width, col.y}, Role::Label,
+                  std::string(text), passive_sense());
+  return col.y - top;
+}
+
+void empty(Column& col, const Tokens& tokens, std::string_view icon, std::string_view text) {
+  col.space(40);
+  const float cx = col.x0() + col.width() / 2;
+  icons::paint(col.ui, {cx - 18, col.y, cx + 18, col.y + 36}, empty_icon(icon), 36,
+               tokens.text_muted);
+  col.space(36 + 8);
+  const std::string sentence(i18n::t(text));
+  const theme::FontId font = proportional(13);
+  const float line_h = theme::text_size(col.ui.ctx(), font, "Ag").y;
+  const float top = col.y;
+  for (const auto& line :
+       widgets::word_lines(col.ui.ctx(), sentence, font, std::max(col.width(), 1.0f))) {
+    const float w = theme::text_size(col.ui.ctx(), font, line).x;
+    theme::paint_text(col.ui, {cx - w / 2, col.y}, font, tokens.text_muted, line);
+    col.y += line_h;
+  }
+  col.ui.interact("empty-state", {col.x0(), top, col.x0() + col.width(), col.y}, Role::Label,
+                  sentence, passive_sense());
+}
+
+std::string byte_count(std::uint64_t n) { return i18n::byte_count(n); }
+
+std::optional<std::size_t> row_menu(loom_ui::gui::Context& ctx, const Tokens& tokens,
+                                    const std::string& layer, loom_ui::gui::Vec2 at,
+                                    std::span<const RowMenuEntry> entries, bool& open,
+                                    bool opening) {
+  float height = 8;
+  for (const auto& e : entries) height += e.label.empty() ? 9 : 28;
+  const Rect menu{at.x, at.y, at.x + 200, at.y + height};
+  Ui popup = ctx.layer_ui(layer.c_str(), menu);
+  popup.painter().rect_filled(menu, tokens.raised, 6);
+  popup.painter().rect_stroke(menu, tokens.border, 1, 6);
+  std::optional<std::size_t> chosen;
+  float y = menu.y0 + 4;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const RowMenuEntry& e = entries[i];
+    if (e.label.empty()) {
+      popup.painter().line({menu.x0 + 8, y + 4}, {menu.x1 - 8, y + 4}, tokens.border, 1);
+      y += 9;
+      continue;
+    }
+    Ui item = popup;
+    item.set_enabled(e.enabled);
+    auto r = widgets::menu_item(item, {menu.x0 + 4, y, menu.x1 - 4, y + 28}, e.label, {});
+    if (r.clicked && e.enabled) {
+      chosen = i;
+      open = false;
+    }
+    y += 28;
+  }
+  for (const auto& [button, down] : ctx.frame_input().button_changes)
+    if (down && !menu.contains(ctx.mouse()) && !opening) open = false;
+  return chosen;
+}
+
+}  // namespace folium_ui::panels
