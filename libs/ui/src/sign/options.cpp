@@ -2,7 +2,7 @@
 // permitted changes when certifying, the ID's password, and Sign.
 
 #include "folium/ui/dialog_parts.hpp"
-#include "folium/ui/fill_sign/fill_sign.hpp"
+#include "folium/ui/saved_signature_view.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/fonts.hpp"

@@ -20,6 +20,7 @@
 #include "folium/render/inspect/page_info.hpp"
 #include "folium/sign/graphic.hpp"
 #include "folium/ui/saved_signature.hpp"
+#include "folium/ui/saved_signature_view.hpp"
 #include "folium/ui/fill_sign/scan.hpp"
 #include "folium/ui/fill_sign/tool.hpp"
 #include "folium/ui/forward.hpp"
@@ -166,19 +167,6 @@ std::pair<bool, bool> pad_buttons(loom_ui::gui::Ui& ui, float y, SigDraft& draft
 
 // ---- Saved items ----
 
-// 8-bit RGBA premultiplied, every pixel transparent or opaque black: the text in the
-// script face centred into width × height with even-odd filling.
-std::vector<std::uint8_t> script_preview(std::string_view text, std::uint32_t width,
-                                         std::uint32_t height);
-// The picture's texture, made once while the cache holds the same picture.
-void* image_texture(loom_ui::gui::Ui& ui, const folium_engine::signature_image::SignatureImage& image,
-                    PreviewCache& cache, std::string_view name = "signature-image");
-// The saved item fitted into `rect`, centred, proportions kept.
-void paint_saved(loom_ui::gui::Ui& ui, loom_ui::gui::Rect rect, const SavedSig& saved,
-                 PreviewCache& cache, std::string_view texture_name);
-// The signing library's graphic: strokes, outline or picture; none for a typed text
-// without a drawable contour.
-std::optional<folium_sign::graphic::Graphic> graphic(const SavedSig& saved);
 // The two entries of `state`'s saved signature and initials, signature first; the command
 // chosen this frame.
 std::optional<std::string> signature_entries(loom_ui::gui::Ui& ui, float y, FillSignState& state,
