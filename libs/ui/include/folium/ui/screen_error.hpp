@@ -6,8 +6,11 @@
 //   using FitError = ScreenError<FitErrorKind, kFitTemplates>;
 //
 // A value given as `data` is bounded and shown as it is, never looked up or filled again.
+// The values' names are the template's own placeholders, written as literals.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "folium/feature/kinds.hpp"
