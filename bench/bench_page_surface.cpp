@@ -10,6 +10,7 @@
 
 #include "bench_peers.hpp"
 #include "folium/ui/doc_view.hpp"
+#include "folium/ui/app/page_steps.hpp"
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/documents/opening.hpp"
@@ -54,6 +55,10 @@ void BM_WheelThroughThePageSurface(benchmark::State& state) {
   in.content_size = {placement.cw, placement.ch};
   in.route.pages = &pages;
   in.route.permissions = {true, true, true, true};
+  // The families' page steps, wired as the application wires them.
+  PageSteps steps;
+  folium_ui::install_page_steps(steps);
+  in.route.steps = &steps;
   const bool select = state.range(0) == 1;
   in.route.tool.kind = select ? QuickTool::Kind::Select : QuickTool::Kind::Redact;
   if (select) {

@@ -10,6 +10,7 @@
 #include "bench_peers.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/ui/doc_view.hpp"
+#include "folium/ui/app/page_steps.hpp"
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/documents/opening.hpp"
@@ -69,6 +70,10 @@ void BM_PrepareFrame(benchmark::State& state) {
   in.route.preparing = true;
   in.route.fields = &fields;
   in.route.prepare_tools = &preparing;
+  // The families' page steps, wired as the application wires them.
+  PageSteps steps;
+  folium_ui::install_page_steps(steps);
+  in.route.steps = &steps;
   std::optional<folium_ui::panels::NavAction> nav;
   std::optional<folium_engine::Edit> edit;
   const auto frame = [&](double now) {

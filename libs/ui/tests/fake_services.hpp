@@ -24,7 +24,7 @@
 #include "folium/ui/app/preferences.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/doc_view.hpp"
-#include "folium/ui/canvas/quick_tool.hpp"
+#include "folium/ui/quick_tool.hpp"
 #include "folium/ui/documents/pick_request.hpp"
 
 namespace folium_ui::fakes {

@@ -13,6 +13,7 @@
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/panels/dock.hpp"
 #include "folium/ui/app/tab.hpp"
+#include "folium/ui/app/view_hooks.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/comments/comment_props.hpp"
 #include "folium/ui/comments/comment_summary.hpp"
@@ -230,7 +231,7 @@ struct FoliumApp::Held {
     });
     tab_lifecycle.keep(page_commands.tabs());
     // The inspector's page panel reaches the active tab's view through the documents.
-    canvas::install_view_hooks(inspector.view, services.all().documents);
+    install_view_hooks(inspector.view, services.all().documents);
     tab_lifecycle.keep(content.tabs());
     tab_lifecycle.keep(text_editing.tabs());
     tab_lifecycle.keep(forms.filling());

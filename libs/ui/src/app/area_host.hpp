@@ -19,8 +19,11 @@ class AreaHost final : public canvas::AreaHost {
   canvas::QuickTool quick_bar_tool() const override;
   widgets::Clipboard clipboard() const override;
   bool search_panel_shown() const override;
-  const comments::CommentPrefs* comment_prefs() const override;
-  comments::CommentView* comment_tools(folium_engine::DocId doc) const override;
+  std::optional<folium_annot::NewAnnotation> markup_comment(
+      std::uint64_t page, const std::vector<canvas::Quad>& quads, std::uint8_t kind,
+      std::string_view command) const override;
+  void compose_on_selection(folium_engine::DocId doc, std::uint64_t page,
+                            std::vector<canvas::Quad> quads, bool replace) const override;
 
  private:
   FoliumApp& app_;

@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "folium/ui/app/family_entries.hpp"
+#include "folium/ui/app/page_steps.hpp"
 #include "folium/engine/dates.hpp"
 #include "folium/engine/page_images.hpp"
 #include "folium/engine/session.hpp"
@@ -33,6 +34,7 @@
 #include "folium/ui/comments/composer.hpp"
 #include "folium/ui/comments/context_menu.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
+#include "folium/ui/comments/tools.hpp"
 #include "folium/ui/content/on_page.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/documents/closing.hpp"
@@ -485,10 +487,15 @@ widgets::Clipboard AreaHost::clipboard() const {
 
 bool AreaHost::search_panel_shown() const { return dock_of(app_).state().right == RightPanel::Search; }
 
-const comments::CommentPrefs* AreaHost::comment_prefs() const { return &comment_prefs_of(app_); }
+std::optional<folium_annot::NewAnnotation> AreaHost::markup_comment(
+    std::uint64_t page, const std::vector<canvas::Quad>& quads, std::uint8_t kind,
+    std::string_view command) const {
+  return comments::markup_comment(page, quads, kind, &comment_prefs_of(app_), command);
+}
 
-comments::CommentView* AreaHost::comment_tools(folium_engine::DocId doc) const {
-  return &comment_tools_of(app_, doc);
+void AreaHost::compose_on_selection(folium_engine::DocId doc, std::uint64_t page,
+                                    std::vector<canvas::Quad> quads, bool replace) const {
+  comments::compose_on_selection(comment_tools_of(app_, doc), page, std::move(quads), replace);
 }
 
 void canvas::selection_action(FoliumApp& app, DocView& view, const folium_engine::Document& doc,
@@ -512,6 +519,7 @@ void install_area_stages(FoliumApp& app, canvas::AreaStages& stages) {
   area_steps::install_over_pages(app, stages);
   area_steps::install_keys(app, stages);
   area_steps::install_page_menu(app, stages);
+  install_page_steps(stages.page_steps);
 }
 
 void canvas::shortcuts(FoliumApp& app, loom_ui::gui::Context& ctx, std::size_t tab) {

@@ -134,7 +134,7 @@ bool start_quick_tool(FoliumApp& app, std::string_view command) {
         if (auto quads = view.selection_quads(doc->info.pages)) {
           view.text_selection.reset();
           (void)app.apply_edit(folium_engine::Edit{folium_engine::Edit::AddAnnotation{
-              markup_comment(quads->first, quads->second, *kind, &comment_prefs_of(app), command)}});
+              comments::markup_comment(quads->first, quads->second, *kind, &comment_prefs_of(app), command)}});
         }
     }
     return true;

@@ -1,4 +1,4 @@
-#include "folium/ui/canvas/autoscroll.hpp"
+#include "folium/ui/autoscroll.hpp"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/fit_visible.hpp"
-#include "folium/ui/canvas/quick_tool.hpp"
+#include "folium/ui/quick_tool.hpp"
 #include "folium/ui/i18n/describe.hpp"
 
 namespace folium_ui {

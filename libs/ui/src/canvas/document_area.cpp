@@ -13,7 +13,7 @@
 
 #include "folium/engine/document.hpp"
 #include "folium/ui/app/services.hpp"
-#include "folium/ui/canvas/autoscroll.hpp"
+#include "folium/ui/autoscroll.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/render.hpp"
 #include "folium/ui/canvas/wheel.hpp"
@@ -407,6 +407,7 @@ void AreaPass::fill_surface_input() {
   surface.route.comments_hidden = doc->render.hide_comments;
   surface.route.document = doc;
   surface.route.revision = doc->editor ? doc->editor->state + 1 : 0;
+  surface.route.steps = &stages.page_steps;
   run(stages.route);
 }
 

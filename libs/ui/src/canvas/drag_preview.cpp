@@ -10,8 +10,8 @@
 #include "folium/engine/signature_preview.hpp"
 #include "folium/render/raster/render_pool.hpp"
 #include "folium/ui/doc_view.hpp"
-#include "folium/ui/canvas/routing.hpp"
-#include "folium/ui/comments/geometry.hpp"
+#include "folium/ui/page_route.hpp"
+#include "folium/ui/page_context.hpp"
 #include "loom/ui/gui/context.hpp"
 #include "loom/ui/gui/textures.hpp"
 
@@ -170,13 +170,14 @@ bool take_background(Cache& cache, loom_ui::gui::Textures& textures) {
 }
 
 void page_step(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn& turn,
-               const comments::PageCx& cx, canvas::DocView& view) {
+               const canvas::PageCx& cx, canvas::DocView& view) {
+  Cache* const drag = in.signature_drag();
   if (in.document == nullptr || in.pages == nullptr || in.annotations == nullptr ||
-      in.fill_tools == nullptr)
+      drag == nullptr)
     return;
   using K = canvas::QuickTool::Kind;
   const bool tool_fits = in.tool.is(K::Select) || in.tool.is(K::FillSign);
-  Cache& cache = in.fill_tools->signature_drag;
+  Cache& cache = *drag;
   // 1-2: the stamp wanted, and its preview made once.
   rebuild(cache, wanted_key(tool_fits, in.comments_hidden, view.selected_comment, in.document->generation),
           *in.document, *in.annotations, *in.pages);
@@ -202,12 +203,12 @@ void page_step(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas:
   }
   // 4: painted only on the stamp's page while it is moved, resized or held.
   if (turn.page != cache.key->page || !tool_fits || in.comments_hidden) return;
-  const comments::Gesture* gesture = in.live_comment_gesture();
+  const canvas::Gesture* gesture = in.live_comment_gesture();
   bool active = cache.hold;
   if (gesture != nullptr) {
-    if (const auto* m = gesture->get<comments::Gesture::Move>())
+    if (const auto* m = gesture->get<canvas::Gesture::Move>())
       active = active || (m->page == cache.key->page && m->index == cache.key->index);
-    if (const auto* r = gesture->get<comments::Gesture::Resize>())
+    if (const auto* r = gesture->get<canvas::Gesture::Resize>())
       active = active || (r->page == cache.key->page && r->index == cache.key->index);
   }
   const folium_engine::Edit* waiting = view.queued_edit ? &*view.queued_edit : nullptr;

@@ -53,24 +53,25 @@ void selection_action(const AreaHost& host, services::Documents& documents, DocV
   if (!quads || quads->second.empty()) return;
   const std::uint64_t page = quads->first;
   view.text_selection.reset();
+  const auto mark = [&](std::uint8_t kind, std::string_view command) {
+    if (auto markup = host.markup_comment(page, quads->second, kind, command))
+      view.queued_edit =
+          folium_engine::Edit{folium_engine::Edit::AddAnnotation{std::move(*markup)}};
+  };
   switch (action) {
     case SelectionAction::AddComment:
     case SelectionAction::ReplaceText:
-      if (comments::CommentView* tools = host.comment_tools(view.doc))
-        comments::compose_on_selection(*tools, page, std::move(quads->second),
-                                       action == SelectionAction::ReplaceText);
+      host.compose_on_selection(view.doc, page, std::move(quads->second),
+                                action == SelectionAction::ReplaceText);
       break;
     case SelectionAction::Highlight:
-      view.queued_edit = folium_engine::Edit{folium_engine::Edit::AddAnnotation{
-          markup_comment(page, quads->second, 0, host.comment_prefs(), "comment.highlight")}};
+      mark(0, "comment.highlight");
       break;
     case SelectionAction::Underline:
-      view.queued_edit = folium_engine::Edit{folium_engine::Edit::AddAnnotation{
-          markup_comment(page, quads->second, 1, host.comment_prefs(), "comment.underline")}};
+      mark(1, "comment.underline");
       break;
     case SelectionAction::Strikethrough:
-      view.queued_edit = folium_engine::Edit{folium_engine::Edit::AddAnnotation{
-          markup_comment(page, quads->second, 2, host.comment_prefs(), "comment.strikeout")}};
+      mark(2, "comment.strikeout");
       break;
     case SelectionAction::Copy:
       break;

@@ -1,6 +1,6 @@
 // The comment and Fill & Sign tool tables.
 
-#include "folium/ui/canvas/quick_tool.hpp"
+#include "folium/ui/quick_tool.hpp"
 
 #include <algorithm>
 
@@ -63,7 +63,9 @@ std::optional<CommentTool> comment_tool_of(std::string_view command) {
 }
 
 std::optional<FillTool> fill_tool_of(std::string_view command) {
-  return fill_sign::from_command(command);
+  for (std::size_t i = 0; i < kFill.size(); ++i)
+    if (kFill[i].command == command) return static_cast<FillTool>(i);
+  return std::nullopt;
 }
 
 std::span<const CommentTool> group_tools(std::uint8_t group) {

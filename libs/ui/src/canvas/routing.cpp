@@ -9,13 +9,6 @@
 #include "folium/ui/canvas/marks.hpp"
 #include "folium/ui/canvas/stamps.hpp"
 #include "folium/ui/canvas/text.hpp"
-#include "folium/ui/edit_text/edit_view.hpp"
-#include "folium/ui/fill_sign/on_page.hpp"
-#include "folium/ui/comments/layer.hpp"
-#include "folium/ui/content/on_page.hpp"
-#include "folium/ui/forms/forms_ui.hpp"
-#include "folium/ui/forms/prepare.hpp"
-#include "folium/ui/measure/measure_ui.hpp"
 
 namespace folium_ui::canvas {
 
@@ -134,9 +127,18 @@ bool area_drag_applies(const RouteInput& in) {
          (in.tool.is(QuickTool::Kind::Redact) && in.permissions.may_modify);
 }
 
-const comments::Gesture* RouteInput::live_comment_gesture() const {
-  return comment_tools != nullptr && comment_tools->gesture ? &*comment_tools->gesture : nullptr;
+namespace {
+
+// Runs `steps` in order while `free` holds; what one used goes to `use`.
+template <class Free>
+void run_steps(loom_ui::gui::Ui& ui, const std::vector<PageStep>* steps, const RouteInput& in,
+               const PageTurn& turn, const PageCx& cx, DocView& view, Free free, bool& use) {
+  if (steps == nullptr) return;
+  for (const PageStep& step : *steps)
+    if (free()) use = step(ui, in, turn, cx, view);
 }
+
+}  // namespace
 
 UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn,
                     DocView& view) {
@@ -145,60 +147,37 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
   if (in.input_blocked || turn.response == nullptr) return used;
   // With Hand only the surface's panning reacts.
   if (in.tool.is(QuickTool::Kind::Hand)) return used;
-  const comments::PageCx cx{in.tool,           turn.page,        turn.xform,
-                            in.pages,          in.comment_prefs, in.permissions.may_annotate,
-                            in.comments_hidden, in.annotations,
-                            in.fill_tools ? &in.fill_tools->signature_drag : nullptr};
+  const PageCx cx{in.tool,           turn.page,         turn.xform,
+                  in.pages,          in.comment_prefs,  in.permissions.may_annotate,
+                  in.comments_hidden, in.annotations,   in.signature_drag()};
+  const PageSteps* steps = in.steps;
+  const auto nothing_used = [&] { return !used.form && !used.area; };
+  const auto before_comments_free = [&] { return !used.before_comments(); };
   // Preparing a form takes the pointer first; its boxes are painted over the page.
-  std::optional<prepare::PageArgs> preparing;
-  if (in.preparing && in.fields != nullptr && in.pages != nullptr && in.prepare_tools != nullptr) {
-    preparing = prepare::PageArgs{turn.response, turn.page, turn.xform, in.pages, in.fields,
-                                  std::nullopt, in.permissions.may_modify};
-    if (in.tool.is(QuickTool::Kind::Field)) preparing->tool = prepare::FieldTool::from_command(in.tool.sub);
-    auto& flags = tool_state(ui.ctx(), view).prepare_flags;
-    used.form = prepare::page_input(ui, *preparing, view, *in.prepare_tools, flags);
-  }
-  // 1-3: the placing tools and the camera corners come here as their tools land, then the
-  // crop rectangle; 4: the form step (Prepare-a-form, or form filling with Select).
+  if (steps != nullptr)
+    for (const PageStep& step : steps->first) used.form = step(ui, in, turn, cx, view) || used.form;
+  // 1-3: the placing tools and the camera corners, then the crop rectangle; 4: the form
+  // step (Prepare-a-form, or form filling with Select).
   if (!used.form) used.area = stamps::place(ui, in, turn, view);
-  if (!used.form && !used.area) used.area = fill_sign::page_step(ui, in, turn, cx, view);
-  if (!used.form && !used.area) used.area = measure_ui::page_step(ui, in, turn, view);
-  if (!used.form && !used.area) used.area = crop::crop_page(ui, in, turn, view);
-  if (!used.form && !used.area) used.area = crop::sign_area_page(ui, in, turn, view);
-  if (!used.area && !used.form && in.fields != nullptr)
-    used.form = forms_ui::field_step(ui, in, turn, cx, view, *in.fields);
+  run_steps(ui, steps ? &steps->placing : nullptr, in, turn, cx, view, nothing_used, used.area);
+  if (nothing_used()) used.area = crop::crop_page(ui, in, turn, view);
+  if (nothing_used()) used.area = crop::sign_area_page(ui, in, turn, view);
+  run_steps(ui, steps ? &steps->form : nullptr, in, turn, cx, view, nothing_used, used.form);
   // 5: the area drag where the page has no text under the pointer.
-  if (!used.form && !used.area) used.area = area_marks(ui, in, turn, view);
+  if (nothing_used()) used.area = area_marks(ui, in, turn, view);
   // 6: object selection, added content, text blocks and images, links; 7: the comment
   // layer, which runs only when none of those used the pointer; 8: the signature image
   // preview.
-  // A picture's grip wins over a group gesture; a group gesture over single objects.
-  if (!used.before_comments() && !edit_text_ui::image_grip(ui, in, turn))
-    used.editing = object_ui::page_step(ui, in, turn, view);
-  if (!used.before_comments()) used.editing = content_ui::page_step(ui, in, turn, view);
-  // The pictures of "Edit text & images" come after its text blocks; a grip on the selected
-  // picture wins over the text under it.
-  bool text_used = false;
-  if (!used.before_comments())
-    text_used = edit_text_ui::text_block_layer(
-        ui, in, turn, view, edit_text_ui::image_grip(ui, in, turn));
-  if (!used.before_comments())
-    used.editing = edit_text_ui::image_layer(ui, in, turn, view, text_used) || text_used;
-  comments::CommentView frame_only;
-  comments::CommentView& tools = in.comment_tools ? *in.comment_tools : frame_only;
-  if (!used.before_comments())
-    used.comments = comments::comment_layer(ui, in, turn, cx, view, tools);
+  run_steps(ui, steps ? &steps->editing : nullptr, in, turn, cx, view, before_comments_free,
+            used.editing);
+  run_steps(ui, steps ? &steps->comments : nullptr, in, turn, cx, view, before_comments_free,
+            used.comments);
   drag_preview::page_step(ui, in, turn, cx, view);
-  {
+  if (steps != nullptr && !steps->overlays.empty()) {
     const auto& input = ui.ctx().frame_input();
     std::optional<Vec2> pointer;
     if (input.mouse_known && input.mouse.x > -1e29f) pointer = input.mouse;
-    comments::comment_overlays(ui, cx, view, tools, pointer);
-    if (in.fields != nullptr && in.pages != nullptr && !in.preparing)
-      forms_ui::field_overlays(ui, turn, *in.pages, view, in.form_tools, *in.fields);
-    if (preparing) prepare::paint_overlay(ui, *preparing, *in.prepare_tools);
-    content_ui::page_overlays(ui, in, turn, pointer);
-    object_ui::page_overlay(ui, in, turn);
+    for (const PageOverlay& overlay : steps->overlays) overlay(ui, in, turn, cx, view, pointer);
   }
   // 9: the text layer takes what no earlier step used.
   text_layer(ui, in, turn, cx, used, view);

@@ -1,6 +1,5 @@
 #include "folium/ui/canvas/text.hpp"
 #include "folium/engine/edit.hpp"
-#include "folium/ui/comments/tools.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -90,37 +89,6 @@ std::optional<std::uint8_t> markup_kind(const QuickTool& tool) {
 
 }  // namespace
 
-folium_annot::NewAnnotation markup_comment(std::uint64_t page, const std::vector<Quad>& quads,
-                                           std::uint8_t kind, const comments::CommentPrefs* prefs,
-                                           std::string_view command) {
-  folium_annot::NewAnnotation a;
-  a.page = static_cast<std::uint32_t>(page);
-  folium_annot::Shape::TextMarkup m;
-  m.kind = static_cast<folium_annot::MarkupKind>(kind & 3U);
-  for (const Quad& q : quads) {
-    folium_annot::Quad corners{};
-    std::size_t at = 0;
-    for (const auto& [x, y] : q) {
-      corners[at++] = x;
-      corners[at++] = y;
-    }
-    m.quads.push_back(corners);
-  }
-  a.shape = std::move(m);
-  // Without a saved style the mark is yellow.
-  a.color = comments::kFallbackColor;
-  if (prefs != nullptr) {
-    a.author = prefs->author;
-    if (const auto tool = comments::from_command(command)) {
-      const auto style = comments::style_for(*prefs, *tool);
-      a.color = style.color;
-      a.opacity = style.opacity;
-      a.width = style.width;
-    }
-  }
-  return a;
-}
-
 double double_click_delay() {
   return loom_ui::gui::double_click_time().value_or(kDefaultDelay);
 }
@@ -188,7 +156,7 @@ struct TextPass {
   void paint_marks(const text::PageText& layer);
   void select(const text::PageText& layer);
   void pick_image(bool free);
-  void hand_over(const comments::PageCx& cx, const UseFlags& used);
+  void hand_over(const canvas::PageCx& cx, const UseFlags& used);
 };
 
 // Find matches: the current one darker, each 1 point larger than its line piece; then the
@@ -339,7 +307,7 @@ void TextPass::pick_image(bool free) {
 // The selection handed to the tools that work on selected text. A gesture the area
 // drag owns (it ends on this page this frame, or still runs on another) hands over
 // nothing, so that a selection left from before is not marked with it.
-void TextPass::hand_over(const comments::PageCx& cx, const UseFlags& used) {
+void TextPass::hand_over(const canvas::PageCx& cx, const UseFlags& used) {
   const bool double_click = r.clicked && clicks.released_count == 2;
   const bool finished = r.drag_stopped || double_click;
   if (!finished || in.pages == nullptr) return;
@@ -351,14 +319,15 @@ void TextPass::hand_over(const comments::PageCx& cx, const UseFlags& used) {
     view.text_selection.reset();
     return std::move(quads->second);
   };
+  const PageSteps* steps = in.steps;
   if (const auto kind = markup_kind(in.tool); kind && in.permissions.may_annotate) {
-    if (auto quads = take())
-      view.queued_edit =
-          folium_engine::Edit{folium_engine::Edit::AddAnnotation{markup_comment(
-              cx.page, *quads, *kind, cx.prefs, tool_info(cx.tool.comment).command)}};
+    if (steps != nullptr && steps->markup)
+      if (auto quads = take())
+        view.queued_edit = folium_engine::Edit{folium_engine::Edit::AddAnnotation{steps->markup(
+            cx.page, *quads, *kind, cx.prefs, tool_info(cx.tool.comment).command)}};
   } else if (in.tool.is_comment(CommentTool::Replace) && in.permissions.may_annotate) {
-    if (in.comment_tools != nullptr)
-      if (auto quads = take()) comments::compose_on_selection(*in.comment_tools, page, std::move(*quads), true);
+    if (in.comment_tools != nullptr && steps != nullptr && steps->replace_text)
+      if (auto quads = take()) steps->replace_text(in, page, std::move(*quads));
   } else if (in.tool.is(QuickTool::Kind::Redact) && in.permissions.may_modify) {
     if (auto quads = take()) {
       PendingMarkup marks{page, {}};
@@ -373,7 +342,7 @@ void TextPass::hand_over(const comments::PageCx& cx, const UseFlags& used) {
 }  // namespace
 
 void text_layer(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn,
-                const comments::PageCx& cx, const UseFlags& used, DocView& view) {
+                const canvas::PageCx& cx, const UseFlags& used, DocView& view) {
   auto& ctx = ui.ctx();
   const auto& input = ctx.frame_input();
   const PageXform& xf = turn.xform;

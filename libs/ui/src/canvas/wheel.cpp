@@ -5,7 +5,7 @@
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/look/display_prefs.hpp"
 #include <tuple>
-#include "folium/ui/canvas/autoscroll.hpp"
+#include "folium/ui/autoscroll.hpp"
 
 namespace folium_ui::wheel {
 

@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "folium/ui/number_text.hpp"
-#include "folium/ui/canvas/autoscroll.hpp"
+#include "folium/ui/autoscroll.hpp"
 #include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"

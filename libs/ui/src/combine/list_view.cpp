@@ -9,7 +9,6 @@
 #include <cmath>
 
 #include "folium/ui/combine/columns.hpp"
-#include "folium/ui/canvas/wheel.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/combine/page.hpp"

@@ -66,6 +66,13 @@ double distance(const UserPoint& a, const UserPoint& b) {
 
 }  // namespace
 
+}  // namespace folium_ui::comments
+
+// The page context and grab handles the page tools share.
+namespace folium_ui::canvas {
+
+using namespace comments;
+
 const folium_render::inspect::PageInfo* PageCx::info() const {
   if (pages == nullptr || page >= pages->size()) return nullptr;
   return &(*pages)[page];
@@ -218,6 +225,22 @@ std::optional<std::pair<int, int>> handle_at(const Annotation* selected, const P
   return std::nullopt;
 }
 
+bool fill_grabs(const PageCx& cx, const Gesture* gesture,
+                std::optional<std::pair<std::uint64_t, std::uint64_t>> selected,
+                std::optional<Vec2> place) {
+  if (!cx.tool.is(canvas::QuickTool::Kind::FillSign) || cx.comments_hidden) return false;
+  if (gesture != nullptr) {
+    if (const auto* m = gesture->get<Gesture::Move>(); m && m->page == cx.page) return true;
+    if (const auto* r = gesture->get<Gesture::Resize>(); r && r->page == cx.page) return true;
+  }
+  if (!place || !cx.xform.rect.contains(*place)) return false;
+  if (selected && selected->first == cx.page)
+    if (const auto* a = cx.find(selected->second); a && a->fill_sign)
+      if (handle_at(a, cx, *place)) return true;
+  const auto* hit = cx.hit(*place);
+  return hit != nullptr && hit->fill_sign;
+}
+
 UserRect text_box_rect(UserPoint top_left, std::string_view text, double font_size) {
   double widest = 0;
   std::size_t start = 0;
@@ -233,6 +256,10 @@ UserRect text_box_rect(UserPoint top_left, std::string_view text, double font_si
   const double height = font_size * static_cast<double>(lines) * 1.2 + 4 + 2;
   return {top_left[0], top_left[1] - height, top_left[0] + width, top_left[1]};
 }
+
+}  // namespace folium_ui::canvas
+
+namespace folium_ui::comments {
 
 std::optional<std::pair<UserPoint, double>> snapped_caret(
     const folium_render::inspect::PageInfo& page, const folium_render::text::PageText& text,
@@ -307,22 +334,6 @@ std::optional<folium_annot::Shape> drawn_shape(CommentTool tool,
     default:
       return std::nullopt;
   }
-}
-
-bool fill_grabs(const PageCx& cx, const Gesture* gesture,
-                std::optional<std::pair<std::uint64_t, std::uint64_t>> selected,
-                std::optional<Vec2> place) {
-  if (!cx.tool.is(canvas::QuickTool::Kind::FillSign) || cx.comments_hidden) return false;
-  if (gesture != nullptr) {
-    if (const auto* m = gesture->get<Gesture::Move>(); m && m->page == cx.page) return true;
-    if (const auto* r = gesture->get<Gesture::Resize>(); r && r->page == cx.page) return true;
-  }
-  if (!place || !cx.xform.rect.contains(*place)) return false;
-  if (selected && selected->first == cx.page)
-    if (const auto* a = cx.find(selected->second); a && a->fill_sign)
-      if (handle_at(a, cx, *place)) return true;
-  const auto* hit = cx.hit(*place);
-  return hit != nullptr && hit->fill_sign;
 }
 
 }  // namespace folium_ui::comments

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "folium/engine/edit.hpp"
-#include "folium/ui/canvas/text.hpp"
+#include "folium/ui/page_route.hpp"
 #include "folium/ui/comments/erase.hpp"
 #include "folium/ui/comments/tools.hpp"
 #include "folium/ui/doc_view.hpp"
@@ -508,3 +508,11 @@ void comment_overlays(loom_ui::gui::Ui& ui, const PageCx& cx, const canvas::DocV
 }
 
 }  // namespace folium_ui::comments
+
+namespace folium_ui::canvas {
+
+const Gesture* RouteInput::live_comment_gesture() const {
+  return comment_tools != nullptr && comment_tools->gesture ? &*comment_tools->gesture : nullptr;
+}
+
+}  // namespace folium_ui::canvas

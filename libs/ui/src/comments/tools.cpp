@@ -88,4 +88,35 @@ std::expected<CommentTool, ToolOptionError> tool_from_option(std::string_view va
   return std::unexpected(ToolOptionError::with(ToolOptionError::Kind::UnknownTool, "tool", value));
 }
 
+folium_annot::NewAnnotation markup_comment(std::uint64_t page, const std::vector<canvas::Quad>& quads,
+                                           std::uint8_t kind, const CommentPrefs* prefs,
+                                           std::string_view command) {
+  folium_annot::NewAnnotation a;
+  a.page = static_cast<std::uint32_t>(page);
+  folium_annot::Shape::TextMarkup m;
+  m.kind = static_cast<folium_annot::MarkupKind>(kind & 3U);
+  for (const canvas::Quad& q : quads) {
+    folium_annot::Quad corners{};
+    std::size_t at = 0;
+    for (const auto& [x, y] : q) {
+      corners[at++] = x;
+      corners[at++] = y;
+    }
+    m.quads.push_back(corners);
+  }
+  a.shape = std::move(m);
+  // Without a saved style the mark is yellow.
+  a.color = kFallbackColor;
+  if (prefs != nullptr) {
+    a.author = prefs->author;
+    if (const auto tool = from_command(command)) {
+      const auto style = style_for(*prefs, *tool);
+      a.color = style.color;
+      a.opacity = style.opacity;
+      a.width = style.width;
+    }
+  }
+  return a;
+}
+
 }  // namespace folium_ui::comments

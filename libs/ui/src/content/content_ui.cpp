@@ -14,7 +14,7 @@
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/content/family.hpp"
 #include "folium/ui/file_reading.hpp"
-#include "folium/ui/comments/swatches.hpp"
+#include "folium/ui/look/swatches.hpp"
 #include "folium/ui/content/content_panels.hpp"
 #include "folium/ui/content/on_page.hpp"
 #include "folium/ui/look/logo.hpp"
@@ -444,7 +444,7 @@ std::optional<TextContent> format_panel(panels::Column& col, const theme::Tokens
   }
   col.y += 32;
   gui::Ui grid = col.ui.child("format-swatches", {col.x0(), col.y, col.x0() + col.width(), col.ui.rect().y1});
-  const auto picked = comments::swatch_grid(grid, {col.x0(), col.y}, edited.color);
+  const auto picked = swatches::swatch_grid(grid, {col.x0(), col.y}, edited.color);
   if (picked.chosen) edited.color = *picked.chosen;
   col.y += picked.size.y + 6;
   (void)panels::label(col, i18n::t("Thai and Arabic use regular fallback fonts when available."),

@@ -11,7 +11,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/engine/run_edit_features.hpp"
 #include "folium/ui/doc_view.hpp"
-#include "folium/ui/canvas/routing.hpp"
+#include "folium/ui/page_route.hpp"
 #include "folium/ui/edit_text/edit_view.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 

@@ -14,7 +14,7 @@
 #include "folium/engine/document.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/ui/doc_view.hpp"
-#include "folium/ui/canvas/routing.hpp"
+#include "folium/ui/page_route.hpp"
 #include "folium/ui/edit_text/edit_view.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "loom/ui/gui/context.hpp"

@@ -13,7 +13,7 @@
 #include "folium/ui/dialog_parts.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/doc_view.hpp"
-#include "folium/ui/comments/quick_controls.hpp"
+#include "folium/ui/look/slider.hpp"
 #include "folium/ui/dialog_outcome.hpp"
 #include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/export/export_ui.hpp"
@@ -148,7 +148,7 @@ float ExportFamily::body(Ui& ui, dialogs::DialogOutcome& outcome) {
       label(t("Quality"));
       double quality = std::clamp<double>(options.quality, 10, 100);
       Ui cell = ui.child("export-quality", ui.rect());
-      (void)comments::slider(cell, Rect{value_x, col.y, value_x + 240, col.y + kRow - 4},
+      (void)widgets::slider(cell, Rect{value_x, col.y, value_x + 240, col.y + kRow - 4},
                              t("Quality"), quality, 10, 100, 1, 0, "");
       options.quality = static_cast<std::uint8_t>(std::clamp(quality, 10.0, 100.0));
       col.space(kRow + 6);

@@ -10,7 +10,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/engine/typed_signature.hpp"
 #include "folium/fonts/script.hpp"
-#include "folium/ui/comments/geometry.hpp"
+#include "folium/ui/page_context.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"
 
 namespace folium_ui::fill_sign {
@@ -67,7 +67,7 @@ folium_engine::Edit typed(std::uint32_t page, std::array<double, 2> at, std::str
                           double size, std::string author) {
   folium_annot::shapes::Typewriter box;
   box.font_size = size;
-  box.rect = comments::text_box_rect(at, text, size);
+  box.rect = canvas::text_box_rect(at, text, size);
   return new_mark(page, folium_annot::Shape(box), std::move(text), std::move(author));
 }
 

@@ -73,24 +73,24 @@ std::vector<std::pair<std::uint32_t, PageInputResult>>& waiting(gui::Context& ct
 }
 
 bool page_step(gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn& turn,
-               const comments::PageCx& cx, canvas::DocView& view) {
+               const canvas::PageCx& cx, canvas::DocView& view) {
   if (!in.tool.is(canvas::QuickTool::Kind::FillSign) || !in.permissions.may_annotate) return false;
   if (in.pages == nullptr || turn.page >= in.pages->size() || turn.response == nullptr) return false;
   auto& ctx = ui.ctx();
   const auto& input = ctx.frame_input();
   // A mark of this tool under the pointer, or one being moved, belongs to the comment layer.
   {
-    const comments::Gesture* g = in.live_comment_gesture();
+    const canvas::Gesture* g = in.live_comment_gesture();
     std::optional<gui::Vec2> place;
     if (input.mouse_known && canvas::known_point(input.mouse)) place = input.mouse;
     if (input.buttons[0] && ctx.drag()) place = ctx.drag()->origin;
-    if (comments::fill_grabs(cx, g, view.selected_comment, place)) return false;
+    if (canvas::fill_grabs(cx, g, view.selected_comment, place)) return false;
   }
   const gui::Vec2 pointer = input.mouse;
   if (!input.mouse_known || !canvas::known_point(pointer) || !canvas::on_rect(turn.xform.rect, pointer))
     return false;
   if (!turn.response->hovered && !turn.response->clicked) return false;
-  const comments::UserPoint at = cx.to_user(pointer);
+  const canvas::UserPoint at = cx.to_user(pointer);
   const FillTool tool = in.tool.fill;
   if (tool == FillTool::Text) {
     gui::set_shape(ctx, gui::Shape::Text);
@@ -150,7 +150,7 @@ void FillSign::text_box(gui::Context& ctx, canvas::DocView& view,
                                   [&](const auto& entry) { return entry.first == box.page; });
   // Scrolled out of view: it stays, but nothing is drawn.
   if (found == view.drawn.page_xforms.end() || box.page >= pages.size()) return;
-  comments::PageCx cx;
+  canvas::PageCx cx;
   cx.page = box.page;
   cx.xform = found->second;
   cx.pages = &pages;
@@ -214,3 +214,11 @@ void FillSign::text_box(gui::Context& ctx, canvas::DocView& view,
 }
 
 }  // namespace folium_ui::fill_sign
+
+namespace folium_ui::canvas {
+
+drag_preview::Cache* RouteInput::signature_drag() const {
+  return fill_tools != nullptr ? &fill_tools->signature_drag : nullptr;
+}
+
+}  // namespace folium_ui::canvas

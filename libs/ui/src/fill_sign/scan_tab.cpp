@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "folium/ui/comments/quick_controls.hpp"
+#include "folium/ui/look/slider.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -203,7 +203,7 @@ void sensitivity_row(Ui& ui, float y, SigDraft& draft, const theme::Tokens& toke
   const float lw = theme::text_size(ui.ctx(), theme::proportional(13), label).x;
   const Rect track{ui.rect().x0 + lw + 12, y, ui.rect().x0 + kPadWidth, y + 24};
   double value = scan.sensitivity;
-  const bool changed = comments::slider(ui, track, label, value, 0, 100, 1, 0, "");
+  const bool changed = widgets::slider(ui, track, label, value, 0, 100, 1, 0, "");
   const auto drag = ui.ctx().drag();
   const bool held = changed && drag.has_value();
   if (changed) {

@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 #include "folium/engine/edit.hpp"
-#include "folium/ui/comments/swatches.hpp"
+#include "folium/ui/look/swatches.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
@@ -386,7 +386,7 @@ void appearance(Ui& ui, Grid& g, Draft& d) {
     });
     row(ui, g, i18n::en("Text Color:"), d.text_color, [&](Ui& e, Vec2 at) {
       Ui grid = e.child("text-colour", e.rect());
-      const auto pick = comments::swatch_grid(grid, at, d.text_color.value);
+      const auto pick = swatches::swatch_grid(grid, at, d.text_color.value);
       if (pick.chosen && e.enabled()) d.text_color.value = *pick.chosen;
       return pick.size.y;
     });
@@ -485,7 +485,7 @@ float color(Ui& ui, Vec2 at, std::optional<Colour>& colour) {
       colour = Colour{0, 0, 0};
   }
   Ui grid = ui.child("swatches", ui.rect());
-  const auto pick = comments::swatch_grid(grid, {r.rect.x1 + 12, at.y}, colour);
+  const auto pick = swatches::swatch_grid(grid, {r.rect.x1 + 12, at.y}, colour);
   if (pick.chosen && ui.enabled()) colour = *pick.chosen;
   return std::max(r.rect.height() + 10, pick.size.y);
 }

@@ -7,8 +7,8 @@
 #include "folium/ui/page_pointer.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/ui/doc_view.hpp"
-#include "folium/ui/canvas/routing.hpp"
-#include "folium/ui/comments/geometry.hpp"
+#include "folium/ui/page_route.hpp"
+#include "folium/ui/page_context.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 
 namespace folium_ui::forms_ui {
@@ -30,11 +30,11 @@ folium_engine::Edit fill(const folium_forms::Field& field, folium_forms::FieldVa
 
 // Whether the comment tools keep the pointer at `q`: a grab point of the selected comment,
 // or a comment under it that is not text markup.
-bool comments_keep(const comments::PageCx& cx, const canvas::DocView& view, Vec2 q) {
+bool comments_keep(const canvas::PageCx& cx, const canvas::DocView& view, Vec2 q) {
   if (view.selected_comment && view.selected_comment->first == cx.page) {
     const auto* selected = cx.find(static_cast<std::size_t>(view.selected_comment->second));
     if (selected != nullptr && !markup_subtype(selected->subtype) &&
-        comments::handle_at(selected, cx, q))
+        canvas::handle_at(selected, cx, q))
       return true;
   }
   const auto* under = cx.hit(q);
@@ -130,14 +130,14 @@ void click_field(canvas::DocView& view, FormView& forms, const Fields& fields,
 }
 
 bool field_step(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn& turn,
-                const comments::PageCx& cx, canvas::DocView& view, const Fields& fields) {
+                const canvas::PageCx& cx, canvas::DocView& view, const Fields& fields) {
   if (!in.tool.is(canvas::QuickTool::Kind::Select) || in.preparing || in.comments_hidden)
     return false;
   if (in.pages == nullptr || fields.empty() || in.form_tools == nullptr) return false;
-  if (const comments::Gesture* gesture = in.live_comment_gesture()) {
+  if (const canvas::Gesture* gesture = in.live_comment_gesture()) {
     const auto& g = *gesture;
-    const auto* move = g.get<comments::Gesture::Move>();
-    const auto* resize = g.get<comments::Gesture::Resize>();
+    const auto* move = g.get<canvas::Gesture::Move>();
+    const auto* resize = g.get<canvas::Gesture::Resize>();
     if ((move != nullptr && move->page == turn.page) ||
         (resize != nullptr && resize->page == turn.page))
       return false;

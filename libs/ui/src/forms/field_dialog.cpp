@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "folium/ui/dialog_parts.hpp"
-#include "folium/ui/comments/swatches.hpp"
+#include "folium/ui/look/swatches.hpp"
 #include "folium/ui/look/logo.hpp"
 #include "folium/ui/forms/field_props.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -135,7 +135,7 @@ float colour_row(Ui& ui, Vec2 at, std::optional<author::Colour>& colour, std::ui
       colour = author::Colour{0, 0, 0};
   }
   Ui grid = scope.child("grid", scope.rect());
-  const auto pick = comments::swatch_grid(grid, {r.rect.x1 + kGapX, at.y}, colour);
+  const auto pick = swatches::swatch_grid(grid, {r.rect.x1 + kGapX, at.y}, colour);
   if (pick.chosen && scope.enabled()) colour = *pick.chosen;
   return std::max(r.rect.height(), pick.size.y);
 }
@@ -309,10 +309,10 @@ void appearance_tab(Ui& ui, float& y, FieldDraft& d, bool&, const theme::Tokens&
                                     });
     y = r.y1 + 10;
   }
-  parts::label(ui, {x0, y}, colour, tokens.text, comments::kSwatchCell);
+  parts::label(ui, {x0, y}, colour, tokens.text, swatches::kSwatchCell);
   {
     Ui grid = ui.child("text-colour", ui.rect());
-    const auto pick = comments::swatch_grid(grid, {vx, y}, look.text_colour);
+    const auto pick = swatches::swatch_grid(grid, {vx, y}, look.text_colour);
     if (pick.chosen && ui.enabled()) look.text_colour = *pick.chosen;
     y += pick.size.y + 10;
   }

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "folium/ui/canvas/routing.hpp"
+#include "folium/ui/page_route.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "forms/ink.hpp"

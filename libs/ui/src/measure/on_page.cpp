@@ -12,7 +12,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/render/inspect/page_info.hpp"
 #include "folium/ui/doc_view.hpp"
-#include "folium/ui/canvas/routing.hpp"
+#include "folium/ui/page_route.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"

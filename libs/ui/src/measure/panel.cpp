@@ -12,7 +12,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/doc_view.hpp"
-#include "folium/ui/canvas/document_area.hpp"
+#include "folium/ui/page_route.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"

@@ -11,7 +11,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/canvas/autoscroll.hpp"
+#include "folium/ui/autoscroll.hpp"
 #include "folium/ui/canvas/crop.hpp"
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/canvas/marks.hpp"

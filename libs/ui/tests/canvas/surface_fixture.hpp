@@ -1,19 +1,31 @@
 #pragma once
 // The page surface's input for tests over given pages: a 1000 × 800 view of 1000 × 2000
-// points of content, pages drawn at 4/3 pixels per point, every permission granted; and
-// one frame of the surface over it.
+// points of content, pages drawn at 4/3 pixels per point, every permission granted, the
+// families' page steps wired in as the application wires them; and one frame of the
+// surface over it.
 
 #include <cstdint>
 #include <vector>
 
 #include "folium/engine/document.hpp"
 #include "folium/render/inspect/page_info.hpp"
+#include "folium/ui/app/page_steps.hpp"
 #include "folium/ui/canvas/document_area.hpp"
-#include "folium/ui/canvas/quick_tool.hpp"
+#include "folium/ui/quick_tool.hpp"
 #include "folium/ui/page_view.hpp"
 #include "ui_harness.hpp"
 
 namespace folium_ui::testing {
+
+// The families' page steps, wired once for every test.
+inline const canvas::PageSteps& page_steps() {
+  static const canvas::PageSteps steps = [] {
+    canvas::PageSteps wired;
+    install_page_steps(wired);
+    return wired;
+  }();
+  return steps;
+}
 
 inline canvas::SurfaceInput surface_input(
     const canvas::Placement& placement,
@@ -27,6 +39,7 @@ inline canvas::SurfaceInput surface_input(
   in.content_size = {1000, 2000};
   in.route.pages = &pages;
   in.route.permissions = {true, true, true, true};
+  in.route.steps = &page_steps();
   return in;
 }
 

@@ -241,7 +241,7 @@ TEST(CommentApp, ARightClickOpensThePageMenuWhoseEntriesAct) {
 #include "folium/ui/app/preferences.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/app/services.hpp"
-#include "folium/ui/canvas/quick_tool.hpp"
+#include "folium/ui/quick_tool.hpp"
 #include "folium/ui/comments/comment_props.hpp"
 #include "folium/ui/comments/comment_summary.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"

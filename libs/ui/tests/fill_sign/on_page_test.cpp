@@ -9,6 +9,7 @@
 #include "canvas/surface_fixture.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/ui/comments/geometry.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"

@@ -8,6 +8,7 @@
 #include "canvas/app_fixture.hpp"
 #include "canvas/surface_fixture.hpp"
 #include "folium/engine/edit.hpp"
+#include "folium/ui/comments/prefs.hpp"
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/testing/pdf_writer.hpp"

@@ -29,7 +29,7 @@
 #include "folium/ui/app/seams.hpp"
 #include "folium/ui/app/state_names.hpp"
 #include "folium/ui/app/window_hooks.hpp"
-#include "folium/ui/canvas/quick_tool.hpp"
+#include "folium/ui/quick_tool.hpp"
 #include "folium/ui/canvas/render_ports.hpp"
 #include "folium/ui/image_import.hpp"
 #include "folium/ui/documents/pick_request.hpp"

@@ -29,13 +29,10 @@ class Ui;
 
 namespace folium_ui::canvas {
 struct DocView;
+struct PageCx;
 struct PageTurn;
 struct RouteInput;
 }  // namespace folium_ui::canvas
-
-namespace folium_ui::comments {
-struct PageCx;
-}  // namespace folium_ui::comments
 
 namespace folium_ui::drag_preview {
 
@@ -103,7 +100,7 @@ bool take_background(Cache& cache, loom_ui::gui::Textures& textures);
 // The page step: the preview kept ready for the selected stamp, its background asked for
 // and taken in, and the picture painted where the gesture puts it.
 void page_step(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn& turn,
-               const comments::PageCx& cx, canvas::DocView& view);
+               const canvas::PageCx& cx, canvas::DocView& view);
 
 // After an edit was applied: a move or resize of the very stamp the ready preview was made
 // for keeps it, stamped with the document's new change counter and held; any other edit

@@ -25,7 +25,7 @@
 #include "folium/ui/app/forward.hpp"
 #include "folium/ui/app/preferences.hpp"
 #include "folium/ui/app/state_names.hpp"
-#include "folium/ui/canvas/quick_tool.hpp"
+#include "folium/ui/quick_tool.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/pick_request.hpp"
 #include "folium/ui/i18n/text.hpp"

@@ -134,19 +134,6 @@ Rect exact_image_rect(Vec2 top_left, int width, int height, float pixels_per_poi
 // The placeholder of a page without image after waiting `waited` seconds (English).
 std::string_view placeholder_text(double waited);
 
-// What the open document lets the page tools do this frame.
-struct DocPermissions {
-  bool annotate = false;
-  bool fill = false;
-  bool modify = false;
-  bool modify_or_assemble = false;
-  bool organise = false;
-  friend bool operator==(const DocPermissions&, const DocPermissions&) = default;
-};
-// From the permission bits P; `editable` false (no editable store) allows nothing, `p`
-// none (no protection, or opened with the permissions password) allows everything.
-DocPermissions permissions_from(bool editable, std::optional<std::uint32_t> p);
-
 // The border colour at 80 %, the page outline's.
 theme::Color outline_colour(theme::Color border);
 
@@ -198,14 +185,21 @@ class AreaHost {
   virtual widgets::Clipboard clipboard() const { return {}; }
   // Whether the inspector shows its Search page, where the find then shows.
   virtual bool search_panel_shown() const { return false; }
-  // The comment preferences a markup made from a selection takes its style and author
-  // from; null for the tools' own defaults.
-  virtual const comments::CommentPrefs* comment_prefs() const { return nullptr; }
-  // The comments family's record of the tab showing `doc`, where the selection's actions
-  // open the composer; none (those actions then start no comment) without one.
-  virtual comments::CommentView* comment_tools(folium_engine::DocId doc) const {
-    (void)doc;
-    return nullptr;
+  // The markup comment over a selection's quadrilaterals of `page` (`kind` 0 highlight, 1
+  // underline, 2 strike-out) in the saved style and author of `command`'s tool; none (the
+  // selection's markup actions then mark nothing) without the comments family.
+  virtual std::optional<folium_annot::NewAnnotation> markup_comment(
+      std::uint64_t page, const std::vector<Quad>& quads, std::uint8_t kind,
+      std::string_view command) const {
+    (void)page, (void)quads, (void)kind, (void)command;
+    return std::nullopt;
+  }
+  // Opens the comments family's composer on the tab showing `doc` for a selection's
+  // quadrilaterals of `page`: a note, or a replace-text comment; nothing (those actions
+  // then start no comment) without that family.
+  virtual void compose_on_selection(folium_engine::DocId doc, std::uint64_t page,
+                                    std::vector<Quad> quads, bool replace) const {
+    (void)doc, (void)page, (void)quads, (void)replace;
   }
 };
 
@@ -233,6 +227,8 @@ struct AreaStages {
   std::function<void(DocView&, int step)> grid_zoom_keys;
   // The sections of the page's context menu, the first that applies drawn.
   std::vector<MenuSection> page_menu;
+  // The families' steps on every painted page, in the places the surface keeps for them.
+  PageSteps page_steps;
 };
 
 // The area of one application: it draws a tab's view with the steps installed at its

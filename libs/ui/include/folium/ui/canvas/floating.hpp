@@ -14,10 +14,6 @@ namespace folium_engine {
 struct Document;
 }
 
-namespace folium_ui::panels {
-struct PanelsView;
-}  // namespace folium_ui::panels
-
 namespace folium_ui::services {
 class Documents;
 class Workspace;
@@ -66,8 +62,5 @@ void bar_shadow(const loom_ui::gui::Ui& layer, Rect frame, Rect region, std::uin
 void floating_bars(const AreaHost& host, loom_ui::gui::Context& ctx, DocView& view,
                    const folium_engine::Document& doc, Rect region,
                    const std::optional<PointerHint>& hint);
-
-// Installs the inspector's hooks onto the view of the active tab `documents` gives (once).
-void install_view_hooks(panels::PanelsView& hooks, services::Documents& documents);
 
 }  // namespace folium_ui::canvas

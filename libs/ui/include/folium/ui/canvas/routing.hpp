@@ -1,56 +1,24 @@
 #pragma once
-// The page tools' share of one frame: the active quick tool, what the document lets the
-// tools do, the per-page context the steps share, and the fixed order in which the steps
-// of every painted page see the surface's one pointer response.
+// The fixed order in which the steps of every painted page see the surface's one pointer
+// response: the page surface's own steps (placing stamps, the crop rectangle, the
+// signature area, the area drag, the signature's drag preview, the text layer) and, in
+// the places kept for them, the steps the families add, which the application wires in,
+// with what the text layer hands a finished selection to.
+// And the names the control channel gives the quick tools.
 
-#include <array>
 #include <cstdint>
-#include <expected>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "folium/edit/added.hpp"
-#include "folium/engine/dates.hpp"
-#include "folium/engine/page_image.hpp"
-#include "folium/forms/forms.hpp"
-#include "folium/render/inspect/doc_info.hpp"
-#include "folium/render/inspect/page_info.hpp"
-#include "folium/ui/saved_signature.hpp"
-#include "folium/ui/canvas/autoscroll.hpp"
-#include "folium/ui/canvas/quick_tool.hpp"
-#include "folium/ui/page_view.hpp"
-#include "folium/ui/comments/geometry.hpp"
-#include "folium/ui/comments/stamps_ui.hpp"
-#include "folium/ui/forms/prepare.hpp"
-#include "folium/ui/look/display_prefs.hpp"
+#include "folium/annot/annot.hpp"
+#include "folium/ui/page_context.hpp"
+#include "folium/ui/page_route.hpp"
+#include "folium/ui/quick_tool.hpp"
+#include "folium/ui/text_selection.hpp"
 #include "loom/ui/gui/context.hpp"
-
-namespace folium_engine {
-struct Document;
-struct QueryFeatures;
-}  // namespace folium_engine
-
-namespace folium_ui::comments {
-struct CommentView;
-}  // namespace folium_ui::comments
-namespace folium_ui::measure_ui {
-struct MeasureView;
-}  // namespace folium_ui::measure_ui
-namespace folium_ui::fill_sign {
-struct FillSignView;
-}  // namespace folium_ui::fill_sign
-namespace folium_ui::content_ui {
-struct ContentView;
-}  // namespace folium_ui::content_ui
-namespace folium_ui::edit_text_ui {
-struct EditView;
-}  // namespace folium_ui::edit_text_ui
-namespace folium_ui::forms_ui {
-struct FormView;
-}  // namespace folium_ui::forms_ui
 
 namespace folium_ui::canvas {
 
@@ -64,184 +32,48 @@ std::string_view comment_tool_name(CommentTool tool);
 // The name the control channel reports ("select", "highlight", "fill-text", "sign"...).
 std::string quick_tool_name(const QuickTool& tool);
 
-// What the open document lets the page tools do; none of it without a loaded PDF.
-struct ToolPermissions {
-  bool may_annotate = false;
-  bool may_fill = false;
-  bool may_modify = false;
-  bool may_change_pages = false;
-  friend bool operator==(const ToolPermissions&, const ToolPermissions&) = default;
+// A family's step on one page: true when it used the pointer.
+using PageStep = std::function<bool(loom_ui::gui::Ui& ui, const RouteInput& in,
+                                    const PageTurn& turn, const PageCx& cx, DocView& view)>;
+// A family's marks painted over the page after every step, with the pointer where the
+// window knows it.
+using PageOverlay =
+    std::function<void(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn,
+                       const PageCx& cx, DocView& view, std::optional<Vec2> pointer)>;
+
+// The families' steps by the place they take among the surface's own; each list runs in
+// its order. Who sees a click first follows from it.
+struct PageSteps {
+  // Before everything (preparing a form); what they use counts as the form's.
+  std::vector<PageStep> first;
+  // The placing tools after the stamps and before the crop rectangle, while nothing
+  // before used the pointer; what they use counts as the area's.
+  std::vector<PageStep> placing;
+  // After the signature area, while nothing before used the pointer (form filling); what
+  // they use counts as the form's.
+  std::vector<PageStep> form;
+  // After the area drag, while no form, area or editing step used the pointer (object
+  // selection, added content, text blocks and pictures); what they use counts as editing.
+  std::vector<PageStep> editing;
+  // The comment layer, on the same condition; what it uses counts as the comments'.
+  std::vector<PageStep> comments;
+  // Painted after the signature's drag preview, before the text layer.
+  std::vector<PageOverlay> overlays;
+  // What the text layer hands a selection finished with a comment tool to: the markup
+  // comment of the text-markup tools (`kind` 0 highlight to 3 squiggly) in the saved style
+  // of `command`'s tool, and the Replace tool's composer over the tab's comment record.
+  // Left empty, those tools mark nothing.
+  std::function<folium_annot::NewAnnotation(std::uint64_t page, const std::vector<Quad>& quads,
+                                            std::uint8_t kind,
+                                            const comments::CommentPrefs* prefs,
+                                            std::string_view command)>
+      markup;
+  std::function<void(const RouteInput& in, std::uint64_t page, std::vector<Quad> quads)>
+      replace_text;
 };
-// From the document's permission bits; `restricted` false allows everything.
-ToolPermissions tool_permissions(bool loaded, bool restricted, std::uint32_t p);
-
-// Marked quadrilaterals waiting for the document area, eight user-space numbers each
-// (upper-left, upper-right, lower-left, lower-right).
-struct PendingMarkup {
-  std::uint64_t page = 0;
-  std::vector<std::array<double, 8>> quads;
-  friend bool operator==(const PendingMarkup&, const PendingMarkup&) = default;
-};
-
-// What the page tools keep for one document's view between frames, beside its view
-// record: middle-button panning, the link the page context menu acts on (page, link),
-// the area drag (page, start point on the screen) and the marks it left, and the crop drag.
-struct ToolState {
-  AutoScroll autoscroll;
-  std::optional<std::pair<std::uint64_t, std::uint64_t>> context_link;
-  std::optional<std::pair<std::uint64_t, Vec2>> area_drag;
-  std::optional<PendingMarkup> pending_markup;
-  // The crop drag (page, press point on the screen), and a page double-clicked with the
-  // crop tool, which asks the document area for the page-boxes dialog.
-  std::optional<std::pair<std::uint64_t, Vec2>> crop_drag;
-  bool page_boxes_wanted = false;
-  // The signature area's drag (page, press point on the screen), and the area it drew
-  // (page, user-space rectangle, certifying) waiting for the document area to sign.
-  std::optional<std::pair<std::uint64_t, Vec2>> sign_drag;
-  struct SignArea {
-    std::uint64_t page = 0;
-    std::array<double, 4> rect{};
-    bool certify = false;
-  };
-  std::optional<SignArea> sign_area_request;
-  // What preparing a form asked of the document area this frame.
-  prepare::PageFlags prepare_flags;
-  // A stamp was placed this frame: the document area hands the pointer back to Select.
-  bool stamp_placed = false;
-};
-// The tools' state of `view`'s document, kept by the context.
-ToolState& tool_state(loom_ui::gui::Context& ctx, const DocView& view);
-
-// The routing inputs, the same for every page of a frame.
-struct RouteInput {
-  QuickTool tool;
-  ToolPermissions permissions;
-  bool preparing = false;  // Prepare-a-form mode
-  bool editing = false;    // the editing mode
-  bool comments_hidden = false;
-  bool input_blocked = false;
-  const std::vector<folium_render::inspect::PageInfo>* pages = nullptr;
-  // The document's links (the pointer over one selects no text) and the comment
-  // preferences the markup made from a selection takes its style and author from.
-  const std::vector<folium_render::inspect::Link>* links = nullptr;
-  const comments::CommentPrefs* comment_prefs = nullptr;
-  // The document's comments, whose tips show under the pointer; whether a dialog or
-  // prompt of the application is in front (no tips then); whether a comment gesture
-  // (a shape being drawn) is under way (no comment tips then).
-  const std::vector<folium_render::inspect::Annotation>* annotations = nullptr;
-  // The document's form fields, which a click with Select fills.
-  const std::vector<folium_forms::Field>* fields = nullptr;
-  // The text boxes and pictures this program added, which Select and the add-text tool
-  // pick, move and resize.
-  const std::vector<folium_edit::added::Added>* added = nullptr;
-  bool dialog_open = false;
-  bool comment_gesture = false;
-  // The tab's record of the comment tools (the gesture under way and the requests it
-  // leaves), which the comments family keeps for each tab. Without one, as for a view
-  // made by hand, a gesture lasts no longer than its frame.
-  comments::CommentView* comment_tools = nullptr;
-  // The comment gesture under way now, as the steps before the comment layer see it;
-  // none without a record.
-  const comments::Gesture* live_comment_gesture() const;
-  // The tab's record of the measuring tools (the measurement being placed), which the
-  // measuring family keeps for each tab; without one the measuring tools do nothing.
-  measure_ui::MeasureView* measure_tools = nullptr;
-  // The tab's record of the Fill & Sign tools (the text being typed, the picture
-  // signature's drag preview), which that family keeps for each tab; without one, a text
-  // box lasts no longer than its frame and no drag preview is made.
-  fill_sign::FillSignView* fill_tools = nullptr;
-  // The tab's record of the added-content tools (the selected item, the box being typed),
-  // which that family keeps for each tab; without one those tools leave the pointer alone.
-  content_ui::ContentView* content_tools = nullptr;
-  // What single-object editing under "Edit text & images" asks of that record, which its
-  // family does not see: the added item selected (its page and number among the page's
-  // items), whether a box is being typed, and dropping the selection. Each reads the
-  // record as it stands; left empty, there is no selection and nothing being typed.
-  struct AddedItems {
-    std::function<std::optional<std::pair<std::uint64_t, std::uint32_t>>()> selected;
-    std::function<bool()> typing;
-    std::function<void()> leave;
-  };
-  AddedItems added_items;
-  // The tab's record of "Edit text & images" (the pictures, the line editor, the text
-  // blocks, the objects selected together), which that family keeps for each tab; without
-  // one its page steps leave the pointer alone.
-  edit_text_ui::EditView* edit_tools = nullptr;
-  // The tab's records of form filling (the field being typed in, the requests of pressed
-  // fields) and of preparing a form (the selected widgets, the gesture), which the forms
-  // family keeps for each tab; without them the form steps leave the pointer alone.
-  forms_ui::FormView* form_tools = nullptr;
-  prepare::PrepareView* prepare_tools = nullptr;
-  // What a placed stamp carries: the comment author, the dynamic stamps' by-line, and the
-  // armed custom stamp (none when its index is past the list; the bytes are shared).
-  std::string author;
-  std::string stamp_by_line;
-  std::optional<stamps_ui::CustomStamp> custom_stamp;
-  // The picture under a user-space point of a page, as the document lists it: its index
-  // and visible rectangle (left, bottom, right, top); none without a document.
-  std::function<std::optional<std::pair<std::size_t, std::array<double, 4>>>(
-      std::size_t page, double x, double y)>
-      image_at;
-  // What measuring reads: the document itself with the session's queries, and the unit
-  // of a page without a scale of its own.
-  const folium_engine::Document* document = nullptr;
-  const folium_engine::QueryFeatures* queries = nullptr;
-  units::Unit units = units::Unit::Inches;
-  // The pictures a page draws, and the document state they belong to (the page layer keeps
-  // them until the state moves on).
-  std::function<std::vector<folium_engine::PageImage>(std::size_t page)> page_images;
-  std::uint64_t revision = 0;
-  // What the Fill & Sign tools place: the saved signature and initials, the text size and
-  // today's date as a PDF mark writes it (or why it cannot be written).
-  const std::optional<fill_sign::SavedSig>* fill_signature = nullptr;
-  const std::optional<fill_sign::SavedSig>* fill_initials = nullptr;
-  double fill_text_size = 10;
-  std::expected<std::string, folium_engine::dates::DateError> fill_today =
-      std::unexpected(folium_engine::dates::DateError(folium_engine::dates::DateErrorKind::Empty));
-  // The regions the last comparison marked on the tab's pages, which the comparing family
-  // keeps for each tab; none without its record.
-  const std::vector<CompareMark>* compare_marks = nullptr;
-};
-
-// One painted page's turn.
-struct PageTurn {
-  std::size_t page = 0;
-  PageXform xform;
-  // The one click-and-drag response of the whole surface.
-  const loom_ui::gui::Response* response = nullptr;
-  // Whether the page shows in the view (a page painted just outside it does not).
-  bool on_screen = true;
-};
-
-}  // namespace folium_ui::canvas
-
-
-namespace folium_ui::canvas {
-
-// What the steps of a page used this frame: the form, area and editing steps report to
-// the comment layer, the comment layer to the text selection.
-struct UseFlags {
-  bool form = false;
-  bool area = false;
-  bool editing = false;
-  bool comments = false;
-  bool before_comments() const { return form || area || editing; }
-};
-
-// Whether the stages that select text run with this tool: Select outside Prepare-a-form
-// mode, ColumnSelect, Redact, and the text-markup comment tools.
-bool selects_text(const RouteInput& in);
-// Whether the area drag runs on this page: Redact on a document that may be modified, or
-// the Highlight comment tool on one that may be annotated.
-bool area_drag_applies(const RouteInput& in);
 
 // Runs the steps of one painted page in their fixed order; gives what they used.
 UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn,
                     DocView& view);
-
-// The user-space point of a screen point on a page: the view rotation undone, then the
-// page's own box and /Rotate. The page index must be below the number of pages.
-std::pair<double, double> screen_to_user(const PageXform& xf,
-                                         const folium_render::inspect::PageInfo& info, Vec2 point);
 
 }  // namespace folium_ui::canvas

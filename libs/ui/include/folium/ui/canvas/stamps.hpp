@@ -11,9 +11,9 @@
 #include "folium/annot/annot.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/render/inspect/page_info.hpp"
-#include "folium/ui/canvas/routing.hpp"
+#include "folium/ui/page_route.hpp"
 #include "folium/ui/page_view.hpp"
-#include "folium/ui/comments/stamps_ui.hpp"
+#include "folium/ui/custom_stamp.hpp"
 
 namespace folium_ui::canvas::stamps {
 

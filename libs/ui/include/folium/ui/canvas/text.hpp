@@ -13,6 +13,7 @@
 #include "folium/annot/annot.hpp"
 #include "folium/render/text/page_text.hpp"
 #include "folium/ui/canvas/routing.hpp"
+#include "folium/ui/page_pointer.hpp"
 #include "folium/ui/text_selection.hpp"
 
 namespace folium_ui::canvas {
@@ -24,20 +25,6 @@ inline constexpr loom_ui::gui::Color kSelectionFill{16, 34, 66, 70};
 inline constexpr loom_ui::gui::Color kSelectionEdge{58, 123, 240, 255};
 inline constexpr loom_ui::gui::Color kPictureFill{11, 24, 47, 50};
 
-// The primary presses and releases of the frame as the window's double-click rule counts
-// them: presses within the toolkit's double-click delay and distance of the one before
-// add up. Counted once per frame for the whole context.
-struct FrameClicks {
-  bool pressed = false;
-  // The count of the press that a release of this frame ended; 0 without a release.
-  std::uint32_t released_count = 0;
-};
-FrameClicks frame_clicks(loom_ui::gui::Context& ctx);
-
-// The toolkit's double-click delay (seconds) and distance (points).
-double double_click_delay();
-float double_click_distance();
-
 // A rectangle of the page's view space on the screen.
 Rect view_to_screen(const PageXform& xf, const folium_render::text::Rect& r);
 
@@ -45,14 +32,8 @@ Rect view_to_screen(const PageXform& xf, const folium_render::text::Rect& r);
 std::optional<std::pair<std::size_t, std::size_t>> line_around(
     const folium_render::text::PageText& text, std::size_t i);
 
-// The markup comment over `quads` of `page` (`kind` 0 highlight, 1 underline, 2 strike-out,
-// 3 squiggly), in the saved style of `command`'s tool when `prefs` holds one, else yellow.
-folium_annot::NewAnnotation markup_comment(std::uint64_t page, const std::vector<Quad>& quads,
-                                           std::uint8_t kind, const comments::CommentPrefs* prefs,
-                                           std::string_view command);
-
 // One page's text layer; `used` is what the earlier stages used this frame.
 void text_layer(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn,
-                const comments::PageCx& cx, const UseFlags& used, DocView& view);
+                const canvas::PageCx& cx, const UseFlags& used, DocView& view);
 
 }  // namespace folium_ui::canvas

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "folium/ui/app/services.hpp"
-#include "folium/ui/canvas/quick_tool.hpp"
+#include "folium/ui/quick_tool.hpp"
 
 namespace folium_ui {
 

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "folium/ui/canvas/routing.hpp"
+#include "folium/ui/page_route.hpp"
 #include "folium/ui/comments/geometry.hpp"
 #include "folium/ui/comments/state.hpp"
 

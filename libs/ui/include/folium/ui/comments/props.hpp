@@ -17,7 +17,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/ui/comments/prefs.hpp"
-#include "folium/ui/canvas/quick_tool.hpp"
+#include "folium/ui/quick_tool.hpp"
 #include "folium/ui/forward.hpp"
 #include "loom/ui/gui/context.hpp"
 

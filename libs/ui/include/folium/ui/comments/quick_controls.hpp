@@ -8,7 +8,8 @@
 #include <string_view>
 
 #include "folium/ui/comments/prefs.hpp"
-#include "folium/ui/canvas/quick_tool.hpp"
+#include "folium/ui/look/slider.hpp"
+#include "folium/ui/quick_tool.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui::comments {
@@ -38,11 +39,7 @@ bool quick_popup_open(loom_ui::gui::Context& ctx);
 double clamp_opacity(double v);
 double clamp_width(double v);
 
-// A slider over `value` in lo..hi on `rect`, its value written after the track with
-// `decimals` and `suffix`: a drag or a press on the track sets it in whole steps, registry
-// steps add or take one step, a typed number (its suffix may follow) replaces it clamped
-// to the range. True when it reported a change.
-bool slider(loom_ui::gui::Ui& ui, loom_ui::gui::Rect rect, std::string_view label, double& value,
-            double lo, double hi, double step, int decimals, std::string_view suffix);
+// The sliders of the controls (look/slider.hpp).
+using widgets::slider;
 
 }  // namespace folium_ui::comments

@@ -14,6 +14,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "folium/cos/bytes.hpp"
+#include "folium/ui/custom_stamp.hpp"
 #include "folium/ui/forward.hpp"
 #include "folium/ui/look/theme.hpp"
 
@@ -24,16 +25,6 @@ inline constexpr std::size_t kMaxStampBytes = 4194304;
 // All stamps together: the settings text holds each one again as Base64 and is written
 // every 30 s, so the sum is bounded (shown as 32 MB).
 inline constexpr std::size_t kMaxAllStampBytes = 32u * 1024 * 1024;
-
-// One user-made stamp. `file` is the source's file name without folders, `page` the
-// source page of a PDF, `data` the source file's bytes, shared and never copied.
-struct CustomStamp {
-  std::string category, name, file;
-  std::uint64_t page = 0;
-  folium_cos::bytes::Buffer data;
-  std::size_t size() const { return data ? data->size() : 0; }
-  friend bool operator==(const CustomStamp& a, const CustomStamp& b);
-};
 
 // The stamp being made in the Create Custom Stamp dialog.
 struct StampDraft {

@@ -14,8 +14,9 @@
 #include "folium/engine/edit.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/ui/comments/prefs.hpp"
-#include "folium/ui/canvas/quick_tool.hpp"
 #include "folium/ui/comments/tool_option_error.hpp"
+#include "folium/ui/quick_tool.hpp"
+#include "folium/ui/text_selection.hpp"
 
 namespace folium_ui::comments {
 
@@ -44,6 +45,12 @@ std::string default_author(const std::function<const char*(const char*)>& env);
 
 // The stored style of `tool`, or the fallback.
 ToolStyle style_for(const CommentPrefs& prefs, CommentTool tool);
+
+// The markup comment over `quads` of `page` (`kind` 0 highlight, 1 underline, 2 strike-out,
+// 3 squiggly), in the saved style of `command`'s tool when `prefs` holds one, else yellow.
+folium_annot::NewAnnotation markup_comment(std::uint64_t page, const std::vector<canvas::Quad>& quads,
+                                           std::uint8_t kind, const CommentPrefs* prefs,
+                                           std::string_view command);
 
 // The edit adding `shape` on `page` with the tool's style, the window's author and
 // `contents`.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "folium/render/inspect/page_info.hpp"
-#include "folium/ui/canvas/routing.hpp"
+#include "folium/ui/page_route.hpp"
 #include "folium/ui/content/content_ui.hpp"
 #include "folium/ui/forward.hpp"
 #include "loom/ui/gui/context.hpp"

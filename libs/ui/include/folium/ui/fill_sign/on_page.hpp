@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "folium/render/inspect/page_info.hpp"
-#include "folium/ui/canvas/routing.hpp"
+#include "folium/ui/page_route.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"
 #include "folium/ui/forward.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -20,7 +20,7 @@ namespace folium_ui::fill_sign {
 // One page's Fill & Sign step of a frame; true when the tool used the pointer there. A
 // mark of this tool under the pointer (or being moved) is left to the comment layer.
 bool page_step(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn& turn,
-               const comments::PageCx& cx, canvas::DocView& view);
+               const canvas::PageCx& cx, canvas::DocView& view);
 
 // The results of this frame's clicks on `view`'s pages, oldest first, with their pages.
 std::vector<std::pair<std::uint32_t, PageInputResult>>& waiting(loom_ui::gui::Context& ctx,

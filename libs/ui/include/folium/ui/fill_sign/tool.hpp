@@ -9,10 +9,11 @@
 #include <string_view>
 
 #include "folium/ui/drag_preview.hpp"
+#include "folium/ui/quick_tool.hpp"
 
 namespace folium_ui::fill_sign {
 
-enum class FillTool : std::uint8_t { Text, Check, Cross, Dot, Line, Date, Signature, Initials };
+using FillTool = canvas::FillTool;
 
 // The command of each tool ("sign.fill.text" … "sign.fill.initials").
 std::string_view command_of(FillTool tool);

@@ -23,16 +23,13 @@
 #include "loom/ui/gui/cursor_images.hpp"
 
 namespace folium_ui::canvas {
+struct PageCx;
 struct PageXform;
 }  // namespace folium_ui::canvas
 
 namespace folium_ui::widgets {
 struct Clipboard;
 }  // namespace folium_ui::widgets
-namespace folium_ui::comments {
-struct PageCx;
-}
-
 namespace folium_ui::forms_ui {
 
 using Fields = std::vector<folium_forms::Field>;
@@ -115,7 +112,7 @@ void click_field(canvas::DocView& view, FormView& form, const Fields& fields,
 // carry (without one it does nothing): comments keep the pointer where they compete for it,
 // then the cursor and the click on the widget under it. True when it used the pointer.
 bool field_step(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas::PageTurn& turn,
-                const comments::PageCx& cx, canvas::DocView& view, const Fields& fields);
+                const canvas::PageCx& cx, canvas::DocView& view, const Fields& fields);
 
 // ---- Buttons and what the document area carries out ----
 

@@ -18,6 +18,7 @@
 #include "folium/forms/author.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/render/inspect/page_info.hpp"
+#include "folium/ui/page_route.hpp"
 #include "folium/ui/page_view.hpp"
 #include "folium/ui/forward.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -160,10 +161,7 @@ struct PageArgs {
 };
 // Raised for the document area: the properties of the primary selection are asked for,
 // and a field was placed.
-struct PageFlags {
-  bool open_props = false;
-  bool placed = false;
-};
+using PageFlags = canvas::PrepareFlags;
 // The pointer on one page while the mode is on, over `pv`, the tab's record; true when it
 // used the pointer.
 bool page_input(loom_ui::gui::Ui& ui, const PageArgs& args, canvas::DocView& view,

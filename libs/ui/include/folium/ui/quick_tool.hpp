@@ -10,8 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "folium/ui/fill_sign/tool.hpp"
-
 namespace folium_ui::canvas {
 
 enum class CommentTool : std::uint8_t {
@@ -36,7 +34,8 @@ enum class CommentTool : std::uint8_t {
   Eraser
 };
 
-using FillTool = fill_sign::FillTool;
+// The Fill & Sign tools in the order the rest of the program numbers them.
+enum class FillTool : std::uint8_t { Text, Check, Cross, Dot, Line, Date, Signature, Initials };
 
 struct ToolInfo {
   std::string_view icon;

@@ -1,12 +1,15 @@
 // The inspector's page panel reaches the active tab's view through these hooks.
 
+#include "folium/ui/app/view_hooks.hpp"
+
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/doc_view.hpp"
-#include "folium/ui/canvas/floating.hpp"
 #include "folium/ui/panels/panels.hpp"
 
-namespace folium_ui::canvas {
+namespace folium_ui {
+
+using canvas::DocView;
 
 void install_view_hooks(panels::PanelsView& hooks, services::Documents& documents) {
   const auto active_view = [&documents]() -> DocView* {
@@ -44,4 +47,4 @@ void install_view_hooks(panels::PanelsView& hooks, services::Documents& document
     };
 }
 
-}  // namespace folium_ui::canvas
+}  // namespace folium_ui

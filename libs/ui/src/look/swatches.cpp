@@ -2,7 +2,7 @@
 // and the picker's working colour in the toolkit's memory under the grid's own id; the
 // recent custom colours live under one fixed id that every grid of the window shares.
 
-#include "folium/ui/comments/swatches.hpp"
+#include "folium/ui/look/swatches.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -17,7 +17,7 @@
 #include "look/gui_names.hpp"
 #include "loom/ui/gui/imgui_windows.hpp"
 
-namespace folium_ui::comments {
+namespace folium_ui::swatches {
 
 namespace {
 
@@ -262,4 +262,4 @@ void remember_custom_colour(loom_ui::gui::Context& ctx, const Rgb& colour) {
   if (list.size() > kRecentMax) list.resize(kRecentMax);
 }
 
-}  // namespace folium_ui::comments
+}  // namespace folium_ui::swatches
