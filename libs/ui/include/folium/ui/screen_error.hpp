@@ -1,7 +1,8 @@
 #pragma once
 // The error of a screen whose refusals carry only text taken from outside (a file name, a
 // library's diagnostic) or a number: a kind of `Table` (the shared shape,
-// folium/feature/kinds.hpp) and its named values. A family writes its kinds and table, then
+// folium/feature/kinds.hpp) and its named values, its kind, message and bare error of a kind
+// taken from the shared error base. A family writes its kinds and table, then
 //
 //   using FitError = ScreenError<FitErrorKind, kFitTemplates>;
 //
@@ -13,17 +14,18 @@
 #include <string_view>
 #include <utility>
 
-#include "folium/feature/kinds.hpp"
+#include "folium/feature/error_base.hpp"
 
 namespace folium_ui {
 
 template <class KindT, const auto& Table>
-class ScreenError {
+class ScreenError : public folium_feature::ErrorBase<ScreenError<KindT, Table>, KindT, Table> {
+  using Base = folium_feature::ErrorBase<ScreenError, KindT, Table>;
+
  public:
   using Kind = KindT;
-  static constexpr const auto& templates = Table;
 
-  static ScreenError of(Kind kind) { return ScreenError(kind, {}); }
+  ScreenError() = default;
   // `name` fills the template's "{name}" with `text` taken from outside, bounded.
   static ScreenError with(Kind kind, std::string_view name, std::string_view text) {
     return ScreenError(kind, {{name, folium_feature::data(text)}});
@@ -33,12 +35,10 @@ class ScreenError {
     return ScreenError(kind, std::move(values));
   }
 
-  Kind kind() const { return kind_; }
   folium_feature::Args args(folium_feature::Translate) const { return values_; }
-  std::string message() const { return folium_feature::say(*this); }
 
   friend bool operator==(const ScreenError& a, const ScreenError& b) {
-    if (a.kind_ != b.kind_ || a.values_.size() != b.values_.size()) return false;
+    if (a.kind() != b.kind() || a.values_.size() != b.values_.size()) return false;
     for (std::size_t i = 0; i < a.values_.size(); ++i)
       if (a.values_[i].name != b.values_[i].name || a.values_[i].value != b.values_[i].value)
         return false;
@@ -46,8 +46,7 @@ class ScreenError {
   }
 
  private:
-  ScreenError(Kind kind, folium_feature::Args values) : kind_(kind), values_(std::move(values)) {}
-  Kind kind_;
+  ScreenError(Kind kind, folium_feature::Args values) : Base(kind), values_(std::move(values)) {}
   folium_feature::Args values_;
 };
 
