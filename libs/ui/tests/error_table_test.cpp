@@ -186,9 +186,22 @@ std::optional<folium_ui::fill_sign::ScanStopped> scan_stop_sample(folium_ui::fil
   }
   return std::nullopt;
 }
+std::optional<folium_ui::ocr_ui::FileError> ocr_file_sample(folium_ui::ocr_ui::FileErrorKind kind) {
+  using E = folium_ui::ocr_ui::FileError;
+  switch (kind) {
+    case E::Kind::Opening: return E(folium_render::OpenError::password_required());
+    case E::Kind::Editing: return E(folium_engine::EditError::cannot_edit(std::nullopt));
+    case E::Kind::Writing: return E(folium_ui::editing::IoError{EACCES, std::strerror(EACCES)});
+    case E::Kind::Threw: return E::threw("std::bad_alloc");
+    case E::Kind::NotRead:
+    case E::Kind::Failed: return E::of(kind);
+  }
+  return std::nullopt;
+}
 #pragma GCC diagnostic pop
 
 TEST(ErrorTemplates, TheScreensOwnRefusalsHaveTemplates) {
+  folium_testing::expect_error_table<folium_ui::ocr_ui::FileError>(ocr_file_sample);
   folium_testing::expect_error_table<folium_ui::fill_sign::ScanStopped>(scan_stop_sample);
   folium_testing::expect_error_table<folium_ui::updates::UpdateError>(update_sample);
   folium_testing::expect_error_table<folium_ui::OpenFailure>(open_failure_sample);
@@ -217,6 +230,13 @@ TEST(ErrorTemplates, TheScreensOwnRefusalsReadInPortugueseWithOutsideTextAsData)
             "ferramenta desconhecida " + std::string(200, 'x') + "\u2026");
   using F = folium_ui::canvas::FitError;
   EXPECT_EQ(describe(F::with(F::Kind::NotDrawn, "detail", "no document")), "no document");
+  // A file left out of the searchable copies: the system's reason by its number, what the
+  // recognition threw as data.
+  using O = folium_ui::ocr_ui::FileError;
+  EXPECT_EQ(describe(O(folium_ui::editing::IoError{EACCES, std::strerror(EACCES)})),
+            describe(folium_ui::editing::IoError{EACCES, std::strerror(EACCES)}));
+  EXPECT_EQ(describe(O::threw("text recognition failed {detail}")), "text recognition failed {detail}");
+  EXPECT_EQ(describe(O::of(O::Kind::Failed)), "o reconhecimento de texto falhou");
   using U = folium_ui::updates::UpdateError;
   EXPECT_EQ(describe(U::with(U::Kind::Unreachable, "detail", "no release found {detail}")),
             "n\u00e3o foi poss\u00edvel acessar o GitHub (no release found {detail})");

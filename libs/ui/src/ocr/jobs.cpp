@@ -12,6 +12,7 @@
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/ocr/file_error.hpp"
 #include "folium/ui/ocr/ocr_ui.hpp"
 
 namespace folium_ui::ocr_ui {
@@ -27,42 +28,41 @@ std::string file_part(const std::string& name) {
 }
 
 // One file made searchable: its word count, or why it was not written.
-std::expected<std::size_t, std::string> one_file(const actions_ui::InputFile& file,
-                                                 const FilesInput& input,
-                                                 const eo::Recognizer& recognize) {
+std::expected<std::size_t, FileError> one_file(const actions_ui::InputFile& file,
+                                               const FilesInput& input,
+                                               const eo::Recognizer& recognize) {
+  const auto not_read = [] { return std::unexpected(FileError::of(FileError::Kind::NotRead)); };
   folium_engine::Session session;
   session.features = input.features;
   auto opened = session.open(file.name, std::nullopt, folium_cos::bytes::make_buffer(file.bytes),
                              std::nullopt);
-  if (!opened) return std::unexpected(i18n::describe(opened.error()));
+  if (!opened) return std::unexpected(FileError(std::move(opened.error())));
   const folium_engine::DocId id = *opened;
   const folium_engine::Document* doc = session.get(id);
-  if (doc == nullptr)
-    return std::unexpected(std::string(i18n::t("the document could not be read")));
+  if (doc == nullptr) return not_read();
   if (!doc->editor)
-    return std::unexpected(i18n::describe(
-        doc->edit_error ? folium_engine::EditError::failed(*doc->edit_error)
-                        : folium_engine::EditError::cannot_edit(doc->edit_error)));
+    return std::unexpected(FileError(doc->edit_error ? folium_engine::EditError::failed(*doc->edit_error)
+                                                     : folium_engine::EditError::cannot_edit(doc->edit_error)));
   auto snapshot = session.snapshot(id);
-  if (!snapshot) return std::unexpected(std::string(i18n::t("the document could not be read")));
+  if (!snapshot) return not_read();
   const std::vector<OcrPage> pages =
       eo::recognize_pages(eo::job_of(*snapshot, {}, input.options), recognize);
   auto words = eo::apply_words(session, id, pages);
-  if (!words) return std::unexpected(i18n::describe(words.error()));
+  if (!words) return std::unexpected(FileError(std::move(words.error())));
   const std::string name = file_part(file.name);
-  if (name.empty()) return std::unexpected(std::string(i18n::t("the document could not be read")));
+  if (name.empty()) return not_read();
   const std::string target = (input.folder / name).string();
   std::expected<void, editing::IoError> written;
   if (*words > 0) {
     // An incremental update: the file begins with the bytes it was picked with, so a copy
     // written over its own source loses nothing of it.
     auto saved = session.save_bytes(id);
-    if (!saved) return std::unexpected(i18n::describe(saved.error()));
+    if (!saved) return std::unexpected(FileError(std::move(saved.error())));
     written = editing::write_atomically(target, std::span(**saved));
   } else {
     written = editing::write_atomically(target, std::span(file.bytes));
   }
-  if (!written) return std::unexpected(i18n::describe(written.error()));
+  if (!written) return std::unexpected(FileError(std::move(written.error())));
   return *words;
 }
 
@@ -159,19 +159,19 @@ void run_files_job(FilesInput input, const RecognizerSource& source,
         std::lock_guard lock(input.run->mutex);
         input.run->progress.done = i;
       }
-      std::expected<std::size_t, std::string> one;
+      std::expected<std::size_t, FileError> one;
       try {
         one = one_file(input.files[i], input, *recognize);
       } catch (const std::exception& e) {
-        one = std::unexpected(std::string(e.what()));
+        one = std::unexpected(FileError::threw(e.what()));
       } catch (...) {
-        one = std::unexpected(std::string("text recognition failed"));
+        one = std::unexpected(FileError::of(FileError::Kind::Failed));
       }
       if (one) {
         words += *one;
         ++written;
       } else {
-        failures.push_back(input.files[i].name + ": " + one.error());
+        failures.push_back(input.files[i].name + ": " + i18n::describe(one.error()));
       }
       std::vector<std::uint8_t>().swap(input.files[i].bytes);
     }

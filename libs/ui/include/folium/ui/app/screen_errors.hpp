@@ -13,6 +13,7 @@
 #include "folium/ui/fill_sign/scan.hpp"
 #include "folium/ui/forms/action_refusal.hpp"
 #include "folium/ui/i18n/error_templates.hpp"
+#include "folium/ui/ocr/file_error.hpp"
 #include "folium/ui/updates/update_error.hpp"
 
 namespace folium_ui {
@@ -27,6 +28,7 @@ inline std::vector<i18n::ErrorTable> screen_error_tables() {
       i18n::error_table("a field's actions", prepare::kActionRefusalTemplates),
       i18n::error_table("the update check", updates::kUpdateTemplates),
       i18n::error_table("scanning a signature photo", fill_sign::kScanStopTemplates),
+      i18n::error_table("making files searchable", ocr_ui::kFileErrorTemplates),
   };
 }
 
