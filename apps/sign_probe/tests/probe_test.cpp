@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "folium/testing/hex.hpp"
 #include "folium/testing/tools.hpp"
 
 namespace {
 
 using folium_testing::run_tool;
+using folium_testing::unhex;
 using Bytes = std::vector<unsigned char>;
 
 std::vector<std::string> lines(const std::string& text) {
@@ -69,13 +71,6 @@ TEST(SignProbe, CertAndVerifyAnswerAsOpensslDoes) {
   EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
   auto usage = run_tool({SIGN_PROBE_EXE, "verify", cert});
   EXPECT_EQ(usage.exit_code, 1);
-}
-
-Bytes unhex(const std::string& hex) {
-  Bytes out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-    out.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  return out;
 }
 
 TEST(SignProbe, NewIdsOpenAndTheStoreSigns) {

@@ -13,6 +13,7 @@
 
 #include "document_fixtures.hpp"
 #include "folium/cos/writer.hpp"
+#include "folium/testing/hex.hpp"
 #include "writer_judge.hpp"
 
 namespace {
@@ -193,15 +194,8 @@ TEST(FullRewrite, HeaderVersion) {
   }
 }
 
-std::string hex_of(const std::string& bytes) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out = "<";
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out + ">";
-}
+// A hex string as a PDF writes it.
+std::string hex_of(const std::string& bytes) { return "<" + folium_testing::hex(bytes) + ">"; }
 
 // A document under new AES-128 encryption whose /Encrypt names parts of itself
 // indirectly: the whole encryption set must be written in the clear, also when the

@@ -2,37 +2,18 @@
 #include <gtest/gtest.h>
 
 #include "folium/cos/object.hpp"
+#include "folium/testing/hex.hpp"
 
 using folium_cos::object::PdfString;
 
 namespace {
 
+// The bytes spaced, as the cases list them.
 std::string hex(std::string_view bytes) {
-  static constexpr char H[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : bytes) {
-    if (!out.empty()) out.push_back(' ');
-    out.push_back(H[static_cast<unsigned char>(c) >> 4]);
-    out.push_back(H[static_cast<unsigned char>(c) & 0xF]);
-  }
-  return out;
+  return folium_testing::hex(bytes, folium_testing::HexDigits::Upper, " ");
 }
 
-std::string unhex(std::string_view text) {
-  std::string out;
-  int high = -1;
-  for (const char c : text) {
-    if (c == ' ') continue;
-    const int v = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : c - 'A' + 10;
-    if (high < 0) {
-      high = v;
-    } else {
-      out.push_back(static_cast<char>(high * 16 + v));
-      high = -1;
-    }
-  }
-  return out;
-}
+using folium_testing::unhex_text;
 
 }  // namespace
 
@@ -83,6 +64,6 @@ TEST(PdfStringText, DecodingTable) {
       {"", ""},
   };
   for (const auto& [bytes, text] : cases) {
-    EXPECT_EQ(PdfString{unhex(bytes)}.to_text(), text) << bytes;
+    EXPECT_EQ(PdfString{unhex_text(bytes)}.to_text(), text) << bytes;
   }
 }

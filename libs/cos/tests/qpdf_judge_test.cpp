@@ -4,6 +4,7 @@
 
 #include "folium/cos/parser.hpp"
 #include "folium/cos/utf8.hpp"
+#include "folium/testing/hex.hpp"
 #include "folium/testing/tools.hpp"
 
 using namespace folium_cos;
@@ -11,14 +12,9 @@ using namespace folium_cos::object;
 
 namespace {
 
+// Lower-case, as qpdf's JSON writes a string's bytes.
 std::string lower_hex(std::string_view bytes) {
-  static constexpr char H[] = "0123456789abcdef";
-  std::string out;
-  for (const char c : bytes) {
-    out.push_back(H[static_cast<unsigned char>(c) >> 4]);
-    out.push_back(H[static_cast<unsigned char>(c) & 0xF]);
-  }
-  return out;
+  return folium_testing::hex(bytes, folium_testing::HexDigits::Lower);
 }
 
 // qpdf writes the bytes of names as they are, which need not be UTF-8, so its JSON is read

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "folium/fonts/metrics.hpp"
+#include "folium/testing/hex.hpp"
 #include "folium/testing/tools.hpp"
 #include "font_fixtures.hpp"
 #include "mutool_stext.hpp"
@@ -54,15 +55,7 @@ struct PdfBuilder {
   std::string file() const { return folium_testing::write_pdf(bodies, 1); }
 };
 
-std::string hex(const std::string& bytes) {
-  static const char* d = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : bytes) {
-    out += d[(static_cast<unsigned char>(c) >> 4) & 15];
-    out += d[static_cast<unsigned char>(c) & 15];
-  }
-  return out;
-}
+using folium_testing::hex;
 
 std::string bytes_from(int lo, int hi, std::initializer_list<int> skip) {
   std::string s;

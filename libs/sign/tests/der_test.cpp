@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "folium/testing/hex.hpp"
+
 namespace {
 
 namespace der = folium_sign::der;
@@ -301,11 +303,7 @@ TEST(DerWrite, OidsFromOutside) {
     auto o = der::try_oid(c.text);
     std::string got;
     if (o) {
-      for (auto b : *o) {
-        char buf[3];
-        std::snprintf(buf, sizeof buf, "%02x", b);
-        got += buf;
-      }
+      got = folium_testing::hex(*o, folium_testing::HexDigits::Lower);
     } else {
       got = o.error().message();
     }

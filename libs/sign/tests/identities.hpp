@@ -16,6 +16,7 @@
 #include "folium/sign/keys.hpp"
 #include "folium/sign/pkcs12.hpp"
 #include "folium/sign/x509.hpp"
+#include "folium/testing/hex.hpp"
 #include "folium/testing/tools.hpp"
 
 namespace signing_tests {
@@ -29,15 +30,7 @@ inline Bytes bytes_of(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
 inline std::string text_of(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
-inline std::string hex(std::span<const std::uint8_t> b) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (auto v : b) {
-    out += kDigits[v >> 4];
-    out += kDigits[v & 15];
-  }
-  return out;
-}
+using folium_testing::hex;
 
 enum class KeyKind : std::uint8_t { Rsa, P256, P384 };
 

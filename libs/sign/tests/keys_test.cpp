@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "folium/testing/hex.hpp"
 #include "folium/testing/tools.hpp"
 
 namespace {
@@ -19,15 +19,8 @@ using keys::DigestAlg;
 using keys::Scheme;
 using Bytes = std::vector<std::uint8_t>;
 
-std::string digest_hex(const Bytes& b) {
-  std::string out;
-  for (auto v : b) {
-    char buf[3];
-    std::snprintf(buf, sizeof buf, "%02x", v);
-    out += buf;
-  }
-  return out;
-}
+// Lower-case, as openssl prints a digest.
+std::string digest_hex(const Bytes& b) { return folium_testing::hex(b, folium_testing::HexDigits::Lower); }
 
 TEST(Digests, AgreeWithOpensslOverPartsInOnePass) {
   if (!folium_testing::have_tool("openssl")) GTEST_SKIP() << "openssl is not installed";

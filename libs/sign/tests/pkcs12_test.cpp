@@ -6,11 +6,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "folium/sign/der.hpp"
 #include "folium/sign/pkcs12.hpp"
+#include "folium/testing/hex.hpp"
 #include "folium/testing/tools.hpp"
 
 namespace {
@@ -229,13 +231,8 @@ TEST_F(Files, RefusalsWordForWord) {
 
   // A shrouded key whose plaintext under the password is padded right but is not DER: what
   // a wrong password gives about once in 256 tries when no MAC has tested it first.
-  const auto hex = [](const auto& b) {
-    std::string out;
-    for (const std::uint8_t c : b) {
-      out += "0123456789abcdef"[c >> 4];
-      out += "0123456789abcdef"[c & 15];
-    }
-    return out;
+  const auto hex = [](std::span<const std::uint8_t> b) {
+    return folium_testing::hex(b, folium_testing::HexDigits::Lower);
   };
   const std::string pass = "s3cret";
   const auto not_der_key = pkcs12::pbkdf2(

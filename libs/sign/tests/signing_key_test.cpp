@@ -24,13 +24,7 @@ using keys::Bytes;
 using keys::DigestAlg;
 using keys::PrivateKey;
 
-Bytes unhex(std::string_view hex) {
-  Bytes out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-    out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-  return out;
-}
-
+using folium_testing::unhex;
 using signing_tests::bytes_of;
 using signing_tests::hex;
 

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "folium/testing/hex.hpp"
 #include "folium/testing/tools.hpp"
 
 namespace {
@@ -21,15 +21,7 @@ using folium_testing::run_tool;
 
 Bytes cert_bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-std::string cert_hex(const Bytes& b) {
-  std::string out;
-  for (auto v : b) {
-    char buf[3];
-    std::snprintf(buf, sizeof buf, "%02X", v);
-    out += buf;
-  }
-  return out;
-}
+using folium_testing::hex;
 
 // openssl's one-line names ("CN = Ana, O = Example") in our form ("CN=Ana, O=Example"),
 // openssl writing the attributes in the order they are stored.
@@ -118,7 +110,7 @@ TEST(Certificates, ReadAsOpensslReadsThem) {
     std::string fingerprint = after(judged.out, "sha256 Fingerprint=");
     std::erase(fingerprint, ':');
     EXPECT_EQ(
-        cert_hex(*folium_sign::keys::digest(folium_sign::keys::DigestAlg::Sha256, {cert.der})),
+        hex(*folium_sign::keys::digest(folium_sign::keys::DigestAlg::Sha256, {cert.der})),
         fingerprint);
     EXPECT_EQ(cert.public_key.describe(), c.description);
     EXPECT_EQ(cert.display_name(), "Test " + c.name);

@@ -8,10 +8,10 @@
 
 #include <folium/crypt/encryption_setup.hpp>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "folium/testing/hex.hpp"
 #include "folium/testing/pdf_writer.hpp"
 
 namespace folium_testing {
@@ -24,15 +24,7 @@ inline constexpr const char* ATTACHMENT_PAGE_TEXT = "Pages need no password";
 inline constexpr const char* ATTACHMENT_USER_PASSWORD = "attach";
 inline constexpr const char* ATTACHMENT_OWNER_PASSWORD = "owner";
 
-inline std::string hex_string(const folium_crypt::Bytes& bytes) {
-  std::string out = "<";
-  char two[3];
-  for (std::uint8_t b : bytes) {
-    std::snprintf(two, sizeof two, "%02X", b);
-    out += two;
-  }
-  return out + ">";
-}
+inline std::string hex_string(const folium_crypt::Bytes& bytes) { return "<" + hex(bytes) + ">"; }
 
 // The file, with AES-128 (revision 4) or AES-256 (revision 6) for its embedded file.
 inline std::string attachment_encrypted_pdf(bool aes256) {
