@@ -10,6 +10,7 @@
 
 #include "folium/testing/cupsd.hpp"
 #include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/text_pages.hpp"
 #include "folium/testing/tools.hpp"
 
 namespace {
@@ -19,19 +20,10 @@ using folium_testing::TempDir;
 
 // `count` portrait Letter pages, each saying "Page n" at the same height.
 std::string letter_pages(int count) {
-  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
-  std::string kids;
-  for (int i = 0; i < count; ++i) kids += std::to_string(4 + 2 * i) + " 0 R ";
-  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>");
-  objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-  for (int i = 0; i < count; ++i) {
-    const std::string text = "BT /F1 36 Tf 150 600 Td (Page " + std::to_string(i + 1) + ") Tj ET";
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
-                      std::to_string(5 + 2 * i) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
-    objects.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text +
-                      "\nendstream");
-  }
-  return folium_testing::write_pdf(objects);
+  std::vector<std::string> contents;
+  for (int i = 0; i < count; ++i)
+    contents.push_back("BT /F1 36 Tf 150 600 Td (Page " + std::to_string(i + 1) + ") Tj ET");
+  return folium_testing::text_pages_pdf(contents, {}, "");
 }
 
 std::string info_field(const std::string& info, const std::string& name) {

@@ -10,6 +10,7 @@
 #include "folium/engine/field_detection.hpp"
 #include "folium/engine/page_words.hpp"
 #include "folium/forms/forms.hpp"
+#include "folium/testing/text_pages.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test::field_detection {
@@ -104,20 +105,7 @@ TEST(PageWords, BoxesMapToUserSpace) {
 
 // Pages drawn in Helvetica: each page's content as given.
 std::string form_pdf(const std::vector<std::string>& contents) {
-  std::vector<std::string> objects;
-  std::string kids;
-  for (std::size_t i = 0; i < contents.size(); ++i) kids += std::to_string(4 + 2 * i) + " 0 R ";
-  objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
-  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " +
-                    std::to_string(contents.size()) + " >>");
-  objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-  for (std::size_t i = 0; i < contents.size(); ++i) {
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font "
-                      "<< /F1 3 0 R >> >> /Contents " + std::to_string(5 + 2 * i) + " 0 R >>");
-    objects.push_back("<< /Length " + std::to_string(contents[i].size()) + " >>\nstream\n" +
-                      contents[i] + "\nendstream");
-  }
-  return folium_testing::write_pdf(objects);
+  return folium_testing::text_pages_pdf(contents);
 }
 
 const std::string kBox = "100 600 10 10 re S";

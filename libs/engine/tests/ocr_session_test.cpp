@@ -11,6 +11,7 @@
 #include "folium/engine/ocr.hpp"
 #include "folium/engine/page_images.hpp"
 #include "folium/render/raster/renderer.hpp"
+#include "folium/testing/text_pages.hpp"
 #include "folium/testing/word_agreement.hpp"
 #include "helpers.hpp"
 #include "ocr_slot.hpp"
@@ -25,34 +26,10 @@ using ocr::Box;
 using ocr::OcrJob;
 using ocr::OcrPage;
 using ocr::Scan;
+using folium_testing::text_pages_pdf;
 
 constexpr float OCR_NAN = std::numeric_limits<float>::quiet_NaN();
 constexpr float OCR_INF = std::numeric_limits<float>::infinity();
-
-// A page of the given content (Helvetica as /F1) and its extra page entries.
-std::string ocr_page_object(const std::string& content_ref, const std::string& extra = "") {
-  return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + content_ref +
-         " /Resources << /Font << /F1 3 0 R >> >> " + extra + ">>";
-}
-
-// A document whose pages draw the given contents, one page each.
-std::string ocr_pages_pdf(const std::vector<std::string>& contents,
-                      const std::vector<std::string>& extras = {}) {
-  std::vector<std::string> objects;
-  std::string kids;
-  const int n = static_cast<int>(contents.size());
-  for (int i = 0; i < n; ++i) kids += std::to_string(4 + 2 * i) + " 0 R ";
-  objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
-  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n) + " >>");
-  objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-  for (int i = 0; i < n; ++i) {
-    objects.push_back(ocr_page_object(std::to_string(5 + 2 * i) + " 0 R",
-                                  i < static_cast<int>(extras.size()) ? extras[i] : ""));
-    objects.push_back("<< /Length " + std::to_string(contents[i].size()) + " >>\nstream\n" +
-                      contents[i] + "\nendstream");
-  }
-  return folium_testing::write_pdf(objects, 1);
-}
 
 Session ocr_session() {
   Session s;
@@ -199,7 +176,7 @@ TEST(OcrJob, PagesAndPictures) {
 
 TEST(OcrPages, RenderedAtTheScaleOfTheirPictures) {
   Session s = ocr_session();
-  const DocId id = open_ok(s, ocr_pages_pdf({"q Q"}));
+  const DocId id = open_ok(s, text_pages_pdf({"q Q"}));
   auto job = *ocr_job(s, id, {}, {"en", 300, true});
   struct Case {
     float dpi;
@@ -241,7 +218,7 @@ Box ocr_text_union(const Buffer& bytes, std::size_t page) {
 
 TEST(OcrPages, PagesWithTextAndCoveredWords) {
   Session s = ocr_session();
-  const DocId id = open_ok(s, ocr_pages_pdf({"BT /F1 24 Tf 72 700 Td (Hello) Tj ET",
+  const DocId id = open_ok(s, text_pages_pdf({"BT /F1 24 Tf 72 700 Td (Hello) Tj ET",
                                          "BT /F1 24 Tf 72 700 Td (   ) Tj ET", "q Q"}));
   const Box hello = ocr_text_union(s.get(id)->bytes, 0);
   ASSERT_LT(hello[0], hello[2]);
@@ -292,7 +269,7 @@ TEST(OcrPages, PagesWithTextAndCoveredWords) {
 
 TEST(OcrPages, RecognisingWhileAskedStopsBeforeAPageAndReportsTheEnd) {
   Session s = ocr_session();
-  const DocId id = open_ok(s, ocr_pages_pdf({"q Q", "q Q", "q Q"}));
+  const DocId id = open_ok(s, text_pages_pdf({"q Q", "q Q", "q Q"}));
   const auto job = *ocr_job(s, id, {}, {"en", 72, true});
   struct Case {
     std::size_t stop_at;  // the first (done, total) answered with no
@@ -321,7 +298,7 @@ TEST(OcrPages, RecognisingWhileAskedStopsBeforeAPageAndReportsTheEnd) {
 
 TEST(OcrPages, RotatedPagesTurnTheirWords) {
   Session s = ocr_session();
-  const DocId id = open_ok(s, ocr_pages_pdf({"q Q"}, {"/Rotate 90"}));
+  const DocId id = open_ok(s, text_pages_pdf({"q Q"}, {"/Rotate 90"}));
   auto job = *ocr_job(s, id, {}, {"en", 72, true});
   OcrFakeEngine engine;
   engine.answer = [](std::size_t) {
@@ -353,7 +330,7 @@ std::vector<std::string> ocr_pdftotext_words(const std::string& bytes) {
 TEST(OcrApply, OneUndoStepForEveryPage) {
   FOLIUM_REQUIRE_TOOL("pdftotext");
   Session s = ocr_session();
-  const DocId id = open_ok(s, ocr_pages_pdf({"q Q", "q Q", "q Q"}));
+  const DocId id = open_ok(s, text_pages_pdf({"q Q", "q Q", "q Q"}));
   OcrFakeEngine engine;
   engine.answer = [](std::size_t call) -> std::expected<std::vector<Line>, OcrError> {
     if (call == 1) return std::unexpected(OcrError::failed("the engine could not read the image"));

@@ -17,7 +17,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/engine/ocr.hpp"
 #include "folium/engine/recognition.hpp"
-#include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/text_pages.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/testing/word_agreement.hpp"
 #include "folium/ui/canvas/notice_bars.hpp"
@@ -32,26 +32,8 @@ using folium_ocr::Line;
 using folium_ocr::OcrError;
 using folium_ocr::Word;
 using folium_testing::TempDir;
+using folium_testing::text_pages_pdf;
 using loom_ui::gui::Role;
-
-// Pages drawing the given contents with Helvetica as /F1 (empty: a blank page).
-std::string text_pages_pdf(const std::vector<std::string>& contents) {
-  std::vector<std::string> objects;
-  std::string kids;
-  const int n = static_cast<int>(contents.size());
-  for (int i = 0; i < n; ++i) kids += std::to_string(4 + 2 * i) + " 0 R ";
-  objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
-  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n) + " >>");
-  objects.push_back(
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-  for (int i = 0; i < n; ++i) {
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
-                      std::to_string(5 + 2 * i) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
-    objects.push_back("<< /Length " + std::to_string(contents[i].size()) + " >>\nstream\n" +
-                      contents[i] + "\nendstream");
-  }
-  return folium_testing::write_pdf(objects, 1);
-}
 
 std::string blank_pages(int n) { return text_pages_pdf(std::vector<std::string>(n, "")); }
 const std::string kTextPage = "BT /F1 24 Tf 72 700 Td (Printed) Tj ET";
