@@ -21,6 +21,7 @@
 #include "folium/sign/keys.hpp"
 #include "folium/sign/x509.hpp"
 #include "helpers.hpp"
+#include "job_polling.hpp"
 
 // A named namespace: the test files of this library are compiled in batches.
 namespace feature_jobs_test {
@@ -36,22 +37,13 @@ using folium_engine::signature_scan::SignaturePhoto;
 using folium_engine::test::open_ok;
 using folium_engine::test::simple_pdf;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 // What each job hands back: the size of what it made, or why it made nothing.
 using Made = std::expected<std::size_t, std::string>;
 using Body = std::function<Made(const Token&, Reporter&)>;
 
-// Polls like a frame does until the job ended (at most a few seconds).
-std::optional<Made> drain(Result<Made>& r) {
-  const auto until = Clock::now() + 20s;
-  while (Clock::now() < until) {
-    if (auto v = r.try_take()) return v;
-    if (r.ended()) return r.try_take();
-    std::this_thread::sleep_for(1ms);
-  }
-  return std::nullopt;
-}
+// A job's value, polled for at most a few seconds.
+std::optional<Made> drain(Result<Made>& r) { return folium_engine::test::drain(r, 20s); }
 
 // A job body that reports `stage`, gives up when stopped before its work, and reports the
 // work done once `work` returns.

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "folium/engine/jobs.hpp"
+#include "job_polling.hpp"
 
 namespace folium_engine::jobs_test {
 namespace {
@@ -25,16 +26,10 @@ using folium_engine::jobs::Token;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Polls like a frame does until the job ended (at most a few seconds).
+// A job's value, polled for at most a few seconds.
 template <class T>
 std::optional<T> drain(Result<T>& r) {
-  const auto until = Clock::now() + 10s;
-  while (Clock::now() < until) {
-    if (auto v = r.try_take()) return v;
-    if (r.ended()) return r.try_take();
-    std::this_thread::sleep_for(1ms);
-  }
-  return std::nullopt;
+  return test::drain(r, 10s);
 }
 
 TEST(JobsThread, ResultsArriveTypedOnceAndAFaultEndsTheJobWithoutValue) {
