@@ -15,6 +15,7 @@ A check that fails is printed and counted; the script's exit status says whether
 """
 
 import atexit
+import contextlib
 import json
 import os
 import re
@@ -851,3 +852,24 @@ def picker_folder(prefix, only=None):
     picker = Picker(work, only=only)
     picker.program(programs)
     return work, programs, picker
+
+
+@contextlib.contextmanager
+def private_spooler(out_dir, left_out):
+    """The print tests' private spooler (OUT_DIR/quire_cupsd_probe, its queue "quire-test" the
+    default): gives the probe and the tab-separated fields of its first line (the socket for
+    CUPS_SERVER first), or None, after saying that `left_out` is left out, where none starts.
+    The probe's input is closed, which stops it, and the probe waited for on the way out."""
+    probe = subprocess.Popen([os.path.join(out_dir, "quire_cupsd_probe")], stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, text=True)
+    try:
+        first = probe.stdout.readline().rstrip("\n").split("\t")
+        if first[0] == "none":
+            print("no private spooler:", first[1:], f"- {left_out} is left out")
+            yield None
+        else:
+            yield probe, first
+    finally:
+        if not probe.stdin.closed:
+            probe.stdin.close()
+        probe.wait(60)

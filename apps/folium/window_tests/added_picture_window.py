@@ -20,7 +20,6 @@ import os
 import struct
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -168,11 +167,7 @@ def main():
     quire, out_dir = qw.arguments()
     if qw.missing("qpdf", "mutool"):
         return 77
-    work = tempfile.mkdtemp(prefix="quire-added-picture-")
-    programs = os.path.join(work, "programs")
-    os.makedirs(programs)
-    picker = qw.Picker(work)
-    picker.program(programs)
+    work, programs, picker = qw.picker_folder("quire-added-picture-")
     page = qw.one_page_pdf()
     picture = os.path.join(work, "picture.bmp")
     with open(picture, "wb") as f:

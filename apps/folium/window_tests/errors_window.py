@@ -206,20 +206,13 @@ def no_printer(q, window, out_dir, socket):
 
 
 def print_session(quire, out_dir):
-    probe = subprocess.Popen([os.path.join(out_dir, "quire_cupsd_probe")], stdin=subprocess.PIPE,
-                             stdout=subprocess.PIPE, text=True)
-    try:
-        first = probe.stdout.readline().rstrip("\n").split("\t")
-        if first[0] == "none":
-            print("no private spooler:", first[1:], "- the print session is left out")
+    with qw.private_spooler(out_dir, "the print session") as spooler:
+        if spooler is None:
             return
-        socket = first[0]
+        socket = spooler[1][0]
         qw.session(quire, {"page.pdf": qw.pages_pdf([b"BT /F1 48 Tf 72 650 Td (Page) Tj ET\n"])},
                    qw.when_open("page.pdf", lambda q, w: no_printer(q, w, out_dir, socket)),
                    args=("--language", "pt-br"), extra_env={"CUPS_SERVER": socket})
-    finally:
-        probe.stdin.close()
-        probe.wait(60)
 
 
 def judge(window):

@@ -21,7 +21,6 @@ import csv
 import os
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -141,11 +140,7 @@ def main():
     quire, out_dir = qw.arguments()
     if qw.missing("qpdf", "xmllint"):
         return 77
-    work = tempfile.mkdtemp(prefix="quire-form-data-")
-    programs = os.path.join(work, "programs")
-    os.makedirs(programs)
-    picker = qw.Picker(work)
-    picker.program(programs)
+    work, programs, picker = qw.picker_folder("quire-form-data-")
     window = qw.session(quire, {"source.pdf": source_pdf()}, lambda client, w: run(client, w, out_dir, picker),
                         folder=work, programs=programs,
                         beside={"target.pdf": target_pdf(), "in.xfdf": IN_XFDF})

@@ -23,7 +23,6 @@ print refusal is left out. Exits 0 when every check holds, 77 without openssl or
 
 import os
 import re
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -180,25 +179,17 @@ def main():
     quire, out_dir = qw.arguments()
     work, programs, picker = qw.picker_folder("quire-notices-")
     p12 = qw.digital_id(work, SIGNER, PASSWORD)
-    probe = subprocess.Popen([os.path.join(out_dir, "quire_cupsd_probe")], stdin=subprocess.PIPE,
-                             stdout=subprocess.PIPE, text=True)
-    first = probe.stdout.readline().rstrip("\n").split("\t")
     steps = [lambda q, w: in_portuguese(q, w, out_dir), lambda q, w: last_page(q, w, out_dir),
              lambda q, w: wrong_password(q, w, out_dir, p12)]
     env = {"CUPS_SERVER": os.path.join(work, "no-spooler.sock")}
-    if first[0] == "none":
-        print("no private spooler:", first[1:], "- the print refusal is left out")
-    else:
-        env = {"CUPS_SERVER": first[0]}
-        steps.append(lambda q, w: no_printer(q, w, out_dir, probe))
-    try:
+    with qw.private_spooler(out_dir, "the print refusal") as spooler:
+        if spooler is not None:
+            probe, first = spooler
+            env = {"CUPS_SERVER": first[0]}
+            steps.append(lambda q, w: no_printer(q, w, out_dir, probe))
         window = qw.session(quire, {"Contrato.pdf": qw.text_page_pdf(b"Contrato")},
                             qw.when_open("Contrato.pdf", *steps), folder=work, programs=programs,
                             extra_env=env, language=None)
-    finally:
-        if not probe.stdin.closed:
-            probe.stdin.close()
-        probe.wait(60)
     pdf = window.path("Contrato.pdf")
     qw.qpdf_checked(pdf)
     check(qw.qpdf("--show-npages", pdf).stdout.strip() == "1", "the only page is still there")

@@ -105,20 +105,12 @@ def main():
     quire, out_dir = qw.arguments()
     work, programs, picker = qw.picker_folder("quire-print-")
 
-    probe = subprocess.Popen([os.path.join(out_dir, "quire_cupsd_probe")], stdin=subprocess.PIPE,
-                             stdout=subprocess.PIPE, text=True)
-    try:
-        first = probe.stdout.readline().rstrip("\n").split("\t")
-        if first[0] == "none":
-            print("no private spooler:", first[1:], "- the spooler run is left out")
-        else:
-            socket, output = first
+    with qw.private_spooler(out_dir, "the spooler run") as spooler:
+        if spooler is not None:
+            probe, (socket, output) = spooler
             qw.session(quire, {"four.pdf": four_pdf()},
                        qw.when_open("four.pdf", lambda q, w: to_spooler(q, w, out_dir, probe, output)),
                        folder=os.path.join(work, "spool"), extra_env={"CUPS_SERVER": socket})
-    finally:
-        probe.stdin.close()
-        probe.wait(60)
 
     target = os.path.join(work, "four-print.pdf")
     qw.session(quire, {"four.pdf": four_pdf()},
