@@ -52,6 +52,7 @@
 #include "folium/ui/ocr/recognition.hpp"
 #include "folium/ui/compare/family.hpp"
 #include "folium/ui/pages/organize.hpp"
+#include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/sign/sign_ui.hpp"
 #include "folium/ui/updates/updates.hpp"
 #include "folium/ui/panels/dock.hpp"
@@ -342,10 +343,10 @@ void install_page_menu(FoliumApp& app, canvas::AreaStages& stages) {
         app.dialog = Dialog{"DuplicateField"};
       }
     }
-    return MenuRows{std::max(result.height, comments::kMenuRow), result.close, result.covered};
+    return MenuRows{std::max(result.height, menu_parts::kMenuRow), result.close, result.covered};
   };
-  fields.width = comments::kMenuWidth;
-  fields.row = comments::kMenuRow;
+  fields.width = menu_parts::kMenuWidth;
+  fields.row = menu_parts::kMenuRow;
   canvas::MenuSection marks;
   marks.applies = [](const canvas::DocView&) { return true; };
   marks.draw = [&app](loom_ui::gui::Ui& rows, canvas::DocView& view,
@@ -376,8 +377,8 @@ void install_page_menu(FoliumApp& app, canvas::AreaStages& stages) {
           slot->value);
     return MenuRows{result.height, result.close, result.covered};
   };
-  marks.width = comments::kMenuWidth;
-  marks.row = comments::kMenuRow;
+  marks.width = menu_parts::kMenuWidth;
+  marks.row = menu_parts::kMenuRow;
   stages.page_menu.push_back(std::move(fields));
   stages.page_menu.push_back(std::move(marks));
 }

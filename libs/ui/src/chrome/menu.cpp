@@ -19,6 +19,7 @@
 #include "folium/ui/chrome/menus.hpp"
 #include "folium/ui/chrome/view.hpp"
 #include "folium/ui/look/fonts.hpp"
+#include "folium/ui/look/menu_parts.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "look/gui_names.hpp"
 
@@ -286,7 +287,7 @@ void Chrome::main_menu(Ui& region, theme::Color heading) {
       row.painter().rect_filled(r, v.hovered.weak_bg_fill, v.hovered.rounding);
     }
     const auto response = widgets::menu_item(row, r, i18n::t(kTitles[i]), {});
-    commands::paint_submenu_marker(row, r);
+    menu_parts::paint_submenu_marker(row, r);
     if (mem.dismissed == i && !response.hovered) mem.dismissed.reset();
     if ((response.hovered && mem.dismissed != i) || response.clicked) {
       // The pointer on another title takes the body from the keys.

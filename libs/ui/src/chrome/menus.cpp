@@ -11,6 +11,7 @@
 #include "folium/ui/chrome/family.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
+#include "folium/ui/look/menu_parts.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "look/gui_names.hpp"
@@ -55,7 +56,7 @@ void recent_submenu(chrome::Chrome& chrome, MenuArea& area, const std::string& l
   }
   auto response = widgets::menu_item(ui, row, label, {});
   // In a menu the entry carries the submenu marker at its right, like the main menu's titles.
-  if (area.inside_menu()) paint_submenu_marker(ui, row);
+  if (area.inside_menu()) menu_parts::paint_submenu_marker(ui, row);
   // In a menu the submenu follows the pointer; elsewhere the button toggles its popup.
   bool& open = ui.ctx().memory<bool>(response.id);
   open = nested_open(ui.ctx(), response, area.inside_menu());
@@ -124,16 +125,6 @@ void recent_submenu(chrome::Chrome& chrome, MenuArea& area, const std::string& l
 
 }  // namespace
 
-void paint_submenu_marker(loom_ui::gui::Ui& ui, Rect row, bool enabled) {
-  const theme::Style& style = theme::style(ui.ctx());
-  const auto tokens = theme::Tokens::get(ui.ctx());
-  const float right = row.x1 - style.button_padding.x;
-  const float mid = (row.y0 + row.y1) / 2;
-  constexpr float kHalf = 4, kDepth = 6;
-  ui.painter().with_clip(ui.ctx().content_rect()).triangle_filled({right - kDepth, mid - kHalf}, {right, mid},
-                                                          {right - kDepth, mid + kHalf},
-                                                          enabled ? tokens.text_muted : tokens.text_faint);
-}
 
 }  // namespace folium_ui::commands
 

@@ -8,7 +8,6 @@
 
 #include "folium/engine/edit.hpp"
 #include "folium/ui/doc_view.hpp"
-#include "folium/ui/chrome/menus.hpp"
 #include "folium/ui/comments/review.hpp"
 #include "folium/ui/comments/state.hpp"
 #include "folium/ui/comments/swatches.hpp"
@@ -20,45 +19,6 @@
 
 namespace folium_ui::comments {
 
-namespace menu_parts {
-
-namespace {
-constexpr float kSeparator = 9;
-constexpr float kSubPad = 4;
-}  // namespace
-
-loom_ui::gui::Response row(Ui& ui, float& y, std::uint64_t salt, std::string_view text,
-                           bool enabled) {
-  const Rect r{ui.rect().x0, y, ui.rect().x1, y + kMenuRow};
-  Ui cell = ui.child(salt, r);
-  cell.set_enabled(enabled);
-  y += kMenuRow;
-  return widgets::menu_item(cell, r, text, {});
-}
-
-void separator(Ui& ui, float& y) {
-  const float mid = y + kSeparator / 2;
-  ui.painter().line({ui.rect().x0 + 4, mid}, {ui.rect().x1 - 4, mid},
-                    theme::Tokens::get(ui.ctx()).border, 1);
-  y += kSeparator;
-}
-
-Rect submenu(Context& ctx, SubState& sub, Rect row_rect,
-             const std::function<Vec2(Ui&, Vec2)>& body) {
-  const Rect all = ctx.content_rect();
-  const Vec2 size = sub.size.x > 0 ? sub.size : Vec2{170, 140};
-  float x = row_rect.x1 + 2;
-  if (x + size.x > all.x1) x = std::max(all.x0, row_rect.x0 - 2 - size.x);
-  const float y = std::max(all.y0, std::min(row_rect.y0 - kSubPad, all.y1 - size.y));
-  const Rect frame{x, y, x + size.x, y + size.y};
-  Ui layer = widgets::popup_layer(ctx, theme::Tokens::get(ctx), "page-menu-submenu", frame);
-  (void)layer.interact("submenu-frame", frame, Role::Group, "", {false, false, false});
-  const Vec2 used = body(layer, Vec2{frame.x0 + kSubPad, frame.y0 + kSubPad});
-  sub.size = {used.x + 2 * kSubPad, used.y + 2 * kSubPad};
-  return frame;
-}
-
-}  // namespace menu_parts
 
 namespace {
 
@@ -70,6 +30,7 @@ using menu_parts::row;
 using menu_parts::separator;
 using menu_parts::SubState;
 using menu_parts::submenu;
+using menu_parts::kMenuRow;
 
 void put(std::optional<CanvasAction>& slot, folium_engine::Edit edit) {
   slot = CanvasAction{CanvasAction::Apply{std::move(edit)}};
@@ -154,11 +115,11 @@ MenuResult context_menu(Ui& ui, canvas::DocView& view, CommentView& tools, const
     const float top = y;
     const auto status = row(ui, y, 3, i18n::t("Set status"), can);
     status_row = Rect{ui.rect().x0, top, ui.rect().x1, y};
-    commands::paint_submenu_marker(ui, *status_row, can);
+    menu_parts::paint_submenu_marker(ui, *status_row, can);
     const float top2 = y;
     const auto colour = row(ui, y, 4, i18n::t("Colour"), can);
     colour_row = Rect{ui.rect().x0, top2, ui.rect().x1, y};
-    commands::paint_submenu_marker(ui, *colour_row, can);
+    menu_parts::paint_submenu_marker(ui, *colour_row, can);
     if (can && (status.hovered || status.clicked)) sub.open = kStatusSub;
     if (can && (colour.hovered || colour.clicked)) sub.open = kColourSub;
     if (!can) sub.open = kNoSub;

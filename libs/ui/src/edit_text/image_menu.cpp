@@ -9,12 +9,12 @@
 #include "folium/engine/page_images.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/doc_view.hpp"
-#include "folium/ui/comments/context_menu.hpp"
 #include "folium/ui/edit_text/family.hpp"
 #include "folium/ui/edit_text/images.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/theme.hpp"
+#include "folium/ui/look/menu_parts.hpp"
 #include "folium/ui/look/widgets.hpp"
 
 namespace folium_ui {
@@ -60,8 +60,8 @@ void TextEditing::image_menu(loom_ui::gui::Context& ctx, canvas::DocView& view,
   // A form drawn like a picture can be turned, mirrored and deleted, not replaced or saved.
   const bool bitmap = !images[menu->index].in_form;
   const Rect all = ctx.content_rect();
-  const float w = comments::kMenuWidth + 2 * kInset;
-  const float h = (menu->height > 0 ? menu->height : comments::kMenuRow * 9) + 2 * kInset;
+  const float w = menu_parts::kMenuWidth + 2 * kInset;
+  const float h = (menu->height > 0 ? menu->height : menu_parts::kMenuRow * 9) + 2 * kInset;
   const float x = std::max(all.x0, std::min(menu->at.x, all.x1 - w));
   const float y = std::max(all.y0, std::min(menu->at.y, all.y1 - h));
   const Rect frame{x, y, x + w, y + h};
@@ -81,7 +81,7 @@ void TextEditing::image_menu(loom_ui::gui::Context& ctx, canvas::DocView& view,
     pictures.request = ImageRequest{kind, page, index};
     close = true;
   };
-  using comments::menu_parts::row;
+  using menu_parts::row;
   if (row(rows, at, 1, i18n::t("Rotate Clockwise"), true).clicked) edit(ImageEdit::Rotate{1});
   if (row(rows, at, 2, i18n::t("Rotate Counterclockwise"), true).clicked) edit(ImageEdit::Rotate{3});
   if (row(rows, at, 3, i18n::t("Flip Horizontal"), true).clicked) edit(ImageEdit::Flip{true});

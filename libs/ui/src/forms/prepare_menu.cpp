@@ -4,9 +4,9 @@
 
 #include <array>
 
+#include "folium/engine/edit.hpp"
 #include "folium/ui/doc_view.hpp"
-#include "folium/ui/chrome/menus.hpp"
-#include "folium/ui/comments/context_menu.hpp"
+#include "folium/ui/look/menu_parts.hpp"
 #include "folium/ui/forms/prepare.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
@@ -14,10 +14,10 @@ namespace folium_ui::prepare {
 
 namespace {
 
-using comments::menu_parts::row;
-using comments::menu_parts::separator;
-using comments::menu_parts::submenu;
-using comments::menu_parts::SubState;
+using menu_parts::row;
+using menu_parts::separator;
+using menu_parts::submenu;
+using menu_parts::SubState;
 using O = ArrangeOp;
 
 struct Group {
@@ -62,7 +62,7 @@ MenuResult context_menu(loom_ui::gui::Ui& ui, canvas::DocView& view, PrepareView
       const float top = y;
       const auto r = row(ui, y, 10 + g, i18n::t(kGroups[g].label), may_modify);
       group_rows[g] = ScreenRect{ui.rect().x0, top, ui.rect().x1, y};
-      commands::paint_submenu_marker(ui, *group_rows[g], may_modify);
+      menu_parts::paint_submenu_marker(ui, *group_rows[g], may_modify);
       if (may_modify && (r.hovered || r.clicked)) sub.open = kGroups[g].id;
     }
   const auto duplicate = row(ui, y, 2, i18n::t("Duplicate\xe2\x80\xa6"), may_modify);
@@ -88,7 +88,7 @@ MenuResult context_menu(loom_ui::gui::Ui& ui, canvas::DocView& view, PrepareView
     out.covered.push_back(submenu(ctx, sub, *group_rows[g], [&](loom_ui::gui::Ui& layer, Vec2 at) {
       constexpr float kWidth = 190;
       loom_ui::gui::Ui rows = layer.child(
-          "arrange", {at.x, at.y, at.x + kWidth, at.y + comments::kMenuRow * group.count});
+          "arrange", {at.x, at.y, at.x + kWidth, at.y + menu_parts::kMenuRow * group.count});
       float sy = at.y;
       for (std::size_t k = 0; k < group.count; ++k) {
         const O op = group.ops[k];

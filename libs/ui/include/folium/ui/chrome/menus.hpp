@@ -71,8 +71,4 @@ std::vector<SubmenuEntry>& submenu_entries(loom_ui::gui::Context& ctx);
 bool nested_open(loom_ui::gui::Context& ctx, const loom_ui::gui::Response& entry,
                  bool inside_menu);
 
-// The submenu marker at the right end of a menu row: a small right-pointing triangle
-// ("⏵"), painted as a shape because the interface fonts have no such glyph.
-void paint_submenu_marker(loom_ui::gui::Ui& ui, loom_ui::gui::Rect row, bool enabled = true);
-
 }  // namespace folium_ui::commands

@@ -17,6 +17,7 @@
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/ui/comments/geometry.hpp"
 #include "folium/ui/forward.hpp"
+#include "folium/ui/look/menu_parts.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui::comments {
@@ -58,28 +59,6 @@ struct MenuResult {
   float height = 0;          // of the rows drawn
   std::vector<loom_ui::gui::Rect> covered;  // the open submenu's frame
 };
-
-inline constexpr float kMenuRow = 24;
-inline constexpr float kMenuWidth = 230;
-
-// The pieces the page's menus are drawn with.
-namespace menu_parts {
-// Which submenu is open (0 none; each menu numbers its own), its size and its last frame.
-struct SubState {
-  int open = 0;
-  loom_ui::gui::Vec2 size{0, 0};
-  std::uint64_t drawn = 0;
-};
-// One row: a menu item, dimmed and deaf while not `enabled`.
-loom_ui::gui::Response row(loom_ui::gui::Ui& ui, float& y, std::uint64_t salt,
-                           std::string_view text, bool enabled);
-void separator(loom_ui::gui::Ui& ui, float& y);
-// A submenu beside `row_rect` on a layer of its own; `body` draws from a top-left point
-// and gives its size, which frames the submenu from the next frame on.
-loom_ui::gui::Rect submenu(loom_ui::gui::Context& ctx, SubState& sub, loom_ui::gui::Rect row_rect,
-                           const std::function<loom_ui::gui::Vec2(loom_ui::gui::Ui&,
-                                                                  loom_ui::gui::Vec2)>& body);
-}  // namespace menu_parts
 
 // Draws the section's rows down `ui`'s rectangle; a chosen entry's action replaces the
 // one in `slot`. `tools` is the tab's record of the comment tools (the secondary click's
