@@ -11,7 +11,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/doc_view.hpp"
-#include "folium/ui/content/content_panels.hpp"
+#include "folium/ui/format_panel.hpp"
 #include "folium/ui/file_reading.hpp"
 #include "folium/ui/installed_fonts.hpp"
 #include "folium/ui/edit_text/family.hpp"
@@ -361,7 +361,7 @@ bool TextEditing::editor_sections(panels::Column& col, const theme::Tokens& toke
                          return true;
                        });
   col.y += 30;
-  if (auto format = content_ui::format_panel(col, tokens, copy.format)) {
+  if (auto format = format_panel(col, tokens, copy.format)) {
     copy.format = *format;
     changed = true;
   }

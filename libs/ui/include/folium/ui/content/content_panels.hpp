@@ -7,6 +7,7 @@
 #include "folium/edit/added.hpp"
 #include "folium/ui/forward.hpp"
 #include "folium/ui/look/theme.hpp"
+#include "folium/ui/format_panel.hpp"
 #include "folium/ui/panel_parts.hpp"
 
 namespace folium_ui {
@@ -14,12 +15,6 @@ class ContentTools;
 }  // namespace folium_ui
 
 namespace folium_ui::content_ui {
-
-// Family, size, bold, italic, alignment and colour of `current`, from the column's `y`;
-// the edited copy when any of them changed.
-std::optional<folium_edit::added::TextContent> format_panel(
-    panels::Column& col, const theme::Tokens& tokens,
-    const folium_edit::added::TextContent& current);
 
 // The edit group's sections for the active tab: the picture or text box it has selected,
 // else (with the add-text tool) the help and the format of new boxes.
