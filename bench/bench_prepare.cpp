@@ -15,6 +15,7 @@
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/look/fonts.hpp"
+#include "folium/ui/forms/fields_tab.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "loom/ui/gui/harness.hpp"
 

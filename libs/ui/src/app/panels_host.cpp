@@ -10,6 +10,9 @@
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/comments/comment_props.hpp"
+#include "folium/ui/comments/panel.hpp"
+#include "folium/ui/forms/fields_tab.hpp"
+#include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/comments/state.hpp"
 #include "folium/ui/content/content_panels.hpp"
@@ -78,28 +81,64 @@ class AppPanelsHost final : public panels::PanelsHost {
   }
   panels::InspectorState& inspector() override { return inspector_of(app_); }
   bool overlay_open() const override { return app_.dialog.has_value() || chrome_of(app_).state().palette_open; }
-  comments::CommentView& comment_tools(folium_engine::DocId id) override {
-    return comment_tools_of(app_, id);
+  std::optional<std::string> comments_header(
+      panels::Ui& ui, float& right, float cy, const folium_render::inspect::DocInfo& info,
+      canvas::DocView& view, bool hidden,
+      const std::function<loom_ui::gui::Response(std::string_view, std::string_view)>& button)
+      override {
+    comments::CommentView& tools = comment_tools_of(app_, view.doc);
+    auto command = comments_panel::header_controls(ui, right, cy, info.annotations,
+                                                   generation(view), view, tools, hidden);
+    auto& search = tools.search;
+    if (button("search", i18n::t("Search comments")).clicked) {
+      if (search) {
+        search.reset();
+      } else {
+        search = std::string();
+        tools.focus_search = true;
+      }
+    }
+    return command;
   }
-  const comments::CommentPrefs& comment_prefs() const override { return comment_prefs_of(app_); }
-  void open_comment_props(std::uint64_t page, std::uint64_t index) override {
-    comment_props_of(app_).open(page, index);
+  void comments_tab(panels::Column& body, const panels::Tokens& tokens,
+                    const folium_render::inspect::DocInfo& info, canvas::DocView& view,
+                    bool editable, float* scroll, float height,
+                    std::optional<panels::NavAction>& nav,
+                    std::optional<folium_engine::Edit>& edit) override {
+    comments::CommentView& tools = comment_tools_of(app_, view.doc);
+    auto listed = comments_panel::show(body.ui, body.y, tokens, info, generation(view), view,
+                                       tools, comment_prefs_of(app_), editable,
+                                       comments_panel::Scroll{scroll, height});
+    if (listed.edit) edit = std::move(listed.edit);
+    if (listed.nav)
+      nav = panels::NavAction{panels::NavAction::Reveal{listed.nav->page, listed.nav->rect}};
+    if (listed.copy) copy_text(*listed.copy);
+    // The card menu's properties and make-default requests, taken so none outlives its frame.
+    if (const auto p = std::exchange(tools.props_request, std::nullopt))
+      comment_props_of(app_).open(p->first, p->second);
+    if (const auto p = std::exchange(tools.default_request, std::nullopt))
+      comment_props_of(app_).make_default(p->first, p->second);
   }
-  void make_comment_default(std::uint64_t page, std::uint64_t index) override {
-    comment_props_of(app_).make_default(page, index);
+  std::function<void()> fields_tab(panels::Column& body, const panels::Tokens& tokens,
+                                   const folium_render::inspect::DocInfo& info,
+                                   canvas::DocView& view, std::optional<panels::NavAction>& nav,
+                                   std::optional<folium_engine::Edit>& edit) override {
+    static const prepare::Fields kNoFields;
+    const folium_engine::Document* doc = services().documents.document(view.doc);
+    const auto& form = doc && doc->fields ? *doc->fields : kNoFields;
+    auto asked = panels::fields(body, tokens, info, form, generation(view), app_.is_preparing(),
+                                prepare_view_of(app_, view.doc), nav, edit);
+    if (!asked) return {};
+    return [this, key = std::move(*asked)] { forms_of(app_).drafts().open(key.name, key.widget); };
   }
-  bool preparing() const override { return app_.is_preparing(); }
-  prepare::PrepareView& prepare_view(folium_engine::DocId id) override {
-    return prepare_view_of(app_, id);
-  }
-  void open_field_props(const std::string& name, std::size_t widget) override {
-    forms_of(app_).drafts().open(name, widget);
-  }
-  std::vector<std::string>& signature_rows() override {
-    return signing_state_of(app_).signatures.expanded;
-  }
-  void carry_out(sign_ui::PanelAction action) override {
-    sign_ui::carry_out(app_, std::move(action));
+  std::function<void()> signatures_tab(panels::Column& body, const panels::Tokens& tokens,
+                                       canvas::DocView& view) override {
+    static const folium_engine::SharedSignatures kNone;
+    const folium_engine::Document* doc = services().documents.document(view.doc);
+    auto action = sign_ui::panel(body, tokens, doc ? doc->signatures : kNone,
+                                 signing_state_of(app_).signatures.expanded);
+    if (!action) return {};
+    return [this, act = std::move(*action)]() mutable { sign_ui::carry_out(app_, std::move(act)); };
   }
   void copy_text(const std::string& text) override {
     if (app_.shell.copy_text) app_.shell.copy_text(text);
@@ -109,6 +148,12 @@ class AppPanelsHost final : public panels::PanelsHost {
   }
 
  private:
+  // The shown document's revision, which the tabs keep their rows for; 0 without one.
+  std::uint64_t generation(const canvas::DocView& view) {
+    const folium_engine::Document* doc = services().documents.document(view.doc);
+    return doc ? doc->generation : 0;
+  }
+
   FoliumApp& app_;
 };
 

@@ -10,14 +10,12 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/look/theme.hpp"
-#include "folium/ui/comments/panel.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "folium/ui/panels/panels_host.hpp"
-#include "folium/ui/sign/panel.hpp"
 
 namespace folium_ui::panels {
 namespace gui = loom_ui::gui;
@@ -164,10 +162,8 @@ struct InspectorFrame {
   bool overlay_open;
   PagesState& pages;
   Outcome out;
-  // The field whose properties the Fields tab asked for.
-  std::optional<prepare::WidgetKey> field_props;
-  // What the Signatures tab asked for.
-  std::optional<sign_ui::PanelAction> signature_action;
+  // What the Fields or Signatures tab left for after the outcome is carried out.
+  std::function<void()> after;
 
   // The header row: title, count and selection from the left, the tab's controls from
   // the right edge.
@@ -257,18 +253,7 @@ void InspectorFrame::header(Column& col) {
   }
   if (tab == RightPanel::Comments) {
     const bool hidden = doc != nullptr && doc->render.hide_comments;
-    comments::CommentView& tools = host.comment_tools(view.doc);
-    out.command = comments_panel::header_controls(col.ui, right, cy, info.annotations,
-                                                  doc ? doc->generation : 0, view, tools, hidden);
-    auto& search = tools.search;
-    if (header_button("search", i18n::t("Search comments")).clicked) {
-      if (search) {
-        search.reset();
-      } else {
-        search = std::string();
-        tools.focus_search = true;
-      }
-    }
+    out.command = host.comments_header(col.ui, right, cy, info, view, hidden, header_button);
   }
 
 }
@@ -312,7 +297,6 @@ void InspectorFrame::body(Column& col, const std::string& folded,
   Column body(col.ui.child("inspector-body", area));
   body.y -= std::max(scroll, 0.0f);
   const float top = body.y;
-  std::optional<comments_panel::ListOutcome> listed;
   if (doc && doc->later_parts.pending() &&
       (tab == RightPanel::Comments || tab == RightPanel::Attachments)) {
     // The comments and attachments are read after the first page is shown; the frame loop
@@ -321,10 +305,8 @@ void InspectorFrame::body(Column& col, const std::string& folded,
           tab == RightPanel::Comments ? i18n::en("Reading the comments\u2026")
                                       : i18n::en("Reading the attachments\u2026"));
   } else if (tab == RightPanel::Comments) {
-    listed = comments_panel::show(body.ui, body.y, tokens, info, doc ? doc->generation : 0, view,
-                                  host.comment_tools(view.doc), host.comment_prefs(),
-                                  comments_editable(doc),
-                                  comments_panel::Scroll{&scroll, area.height()});
+    host.comments_tab(body, tokens, info, view, comments_editable(doc), &scroll, area.height(),
+                      out.nav, out.edit);
   } else if (tab == RightPanel::Bookmarks) {
     OutlineCx cx{out.expand, out.nav,   out.bookmark, out.renaming,
                  matches,    view.page, editable,     !folded.empty()};
@@ -343,27 +325,11 @@ void InspectorFrame::body(Column& col, const std::string& folded,
           tab == RightPanel::Fields ? i18n::en("Reading the form fields\u2026")
                                     : i18n::en("Reading the signatures\u2026"));
   } else if (tab == RightPanel::Fields) {
-    static const prepare::Fields kNoFields;
-    const auto& form = doc && doc->fields ? *doc->fields : kNoFields;
-    field_props = fields(body, tokens, info, form, doc ? doc->generation : 0, host.preparing(),
-                         host.prepare_view(view.doc), out.nav, out.edit);
+    after = host.fields_tab(body, tokens, info, view, out.nav, out.edit);
   } else if (tab == RightPanel::Search) {
     search_body(body, tokens, info, view);
   } else if (tab == RightPanel::Signatures) {
-    static const folium_engine::SharedSignatures kNone;
-    signature_action =
-        sign_ui::panel(body, tokens, doc ? doc->signatures : kNone, host.signature_rows());
-  }
-  if (listed) {
-    if (listed->edit) out.edit = std::move(listed->edit);
-    if (listed->nav) out.nav = NavAction{NavAction::Reveal{listed->nav->page, listed->nav->rect}};
-    if (listed->copy) host.copy_text(*listed->copy);
-    // The card menu's properties and make-default requests, taken so none outlives its frame.
-    comments::CommentView& tools = host.comment_tools(view.doc);
-    if (const auto p = std::exchange(tools.props_request, std::nullopt))
-      host.open_comment_props(p->first, p->second);
-    if (const auto p = std::exchange(tools.default_request, std::nullopt))
-      host.make_comment_default(p->first, p->second);
+    after = host.signatures_tab(body, tokens, view);
   }
   scroll += std::exchange(pages.autoscroll, 0.0f);
   scroll = std::clamp(scroll, 0.0f, std::max(body.y - top - area.height(), 0.0f));
@@ -419,8 +385,7 @@ void right_panel(PanelsHost& host, Ui& ui) {
     ui.ctx().request_repaint();
   }
   apply_outcome(host, std::move(f.out));
-  if (f.field_props) host.open_field_props(f.field_props->name, f.field_props->widget);
-  if (f.signature_action) host.carry_out(std::move(*f.signature_action));
+  if (f.after) f.after();
 }
 
 void apply_outcome(PanelsHost& host, Outcome out) {

@@ -8,6 +8,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/forms/duplicate_field.hpp"
+#include "folium/ui/forms/fields_tab.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "ui_harness.hpp"
 

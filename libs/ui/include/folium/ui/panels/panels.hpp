@@ -25,8 +25,8 @@
 #include "folium/engine/document.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/render/inspect/doc_info.hpp"
-#include "folium/ui/forms/prepare.hpp"
 #include "folium/ui/look/theme.hpp"
+#include "folium/ui/inspector_nav.hpp"
 #include "folium/ui/panel_parts.hpp"
 #include "loom/ui/gui/context.hpp"
 #include "folium/ui/command_table.hpp"
@@ -81,26 +81,6 @@ std::string marks_label(std::size_t marks);
 // ---- Inspector ----
 
 using Path = std::vector<std::size_t>;
-
-// A navigation request of the inspector's tabs.
-struct NavAction {
-  struct Page {
-    std::uint64_t page = 0;
-    friend bool operator==(const Page&, const Page&) = default;
-  };
-  struct Dest {
-    folium_render::inspect::DestView view;
-    std::uint64_t page = 0;
-    friend bool operator==(const Dest&, const Dest&) = default;
-  };
-  struct Reveal {
-    std::uint64_t page = 0;
-    std::array<float, 4> rect{};
-    friend bool operator==(const Reveal&, const Reveal&) = default;
-  };
-  std::variant<Page, Dest, Reveal> value;
-  friend bool operator==(const NavAction&, const NavAction&) = default;
-};
 
 // A request of the Bookmarks tab and its header.
 struct BmAction {
@@ -318,28 +298,6 @@ std::string_view layer_tooltip(bool visible);
 // The Layers tab's body.
 void layers_body(Column& col, const Tokens& tokens, const folium_render::inspect::DocInfo& info,
                  std::optional<LayerToggle>& toggle);
-
-// ---- Fields ----
-
-// A field's value as a row shows it: more than 18 characters become the first 17 and "…".
-std::string field_row_value(std::string_view value);
-// The hover text of a field's row: its kind, its alternate name and whether it has scripts.
-std::string field_row_tooltip(const folium_render::inspect::Field& field);
-// The summary's fields in the panel's order: by page (unplaced first), then by the first
-// tab position of the field's widgets; ties keep the summary's order.
-std::vector<std::size_t> field_row_order(const folium_render::inspect::DocInfo& info,
-                                         const prepare::Fields& fields);
-// The Fields tab's body: the fields grouped by page. A click shows the field; while a form
-// is prepared rows select widgets with the page and their arrows move a field in the tab
-// order. Gives the widget whose properties were asked for. `generation` is the document's
-// revision, which the row order is kept for.
-std::optional<prepare::WidgetKey> fields(Column& col, const Tokens& tokens,
-                                         const folium_render::inspect::DocInfo& info,
-                                         const prepare::Fields& form_fields,
-                                         std::uint64_t generation, bool preparing,
-                                         prepare::PrepareView& view,
-                                         std::optional<NavAction>& navigation,
-                                         std::optional<folium_engine::Edit>& edit);
 
 // ---- Search ----
 

@@ -10,15 +10,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "folium/engine/doc_id.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/panels/panels.hpp"
-
-namespace folium_ui::sign_ui {
-struct PanelAction;
-}  // namespace folium_ui::sign_ui
 
 namespace folium_ui::panels {
 
@@ -62,17 +59,30 @@ class PanelsHost {
   virtual InspectorState& inspector() = 0;
   // Whether a dialog or the command palette lies over the window.
   virtual bool overlay_open() const = 0;
-  virtual comments::CommentView& comment_tools(folium_engine::DocId id) = 0;
-  virtual const comments::CommentPrefs& comment_prefs() const = 0;
-  // The comment card menu's properties and make-default requests.
-  virtual void open_comment_props(std::uint64_t page, std::uint64_t index) = 0;
-  virtual void make_comment_default(std::uint64_t page, std::uint64_t index) = 0;
-  virtual bool preparing() const = 0;
-  virtual prepare::PrepareView& prepare_view(folium_engine::DocId id) = 0;
-  virtual void open_field_props(const std::string& name, std::size_t widget) = 0;
-  // The signature rows expanded, and what a click in the Signatures tab asks for.
-  virtual std::vector<std::string>& signature_rows() = 0;
-  virtual void carry_out(sign_ui::PanelAction action) = 0;
+  // The tabs other families draw: each draws into the inspector's body and gives what it
+  // asks of the view and the document in `nav` and `edit`.
+  // The Comments tab's controls on the header row, leftwards from `right` (moved past
+  // them), `button` drawing one header button there; a command they ask for.
+  virtual std::optional<std::string> comments_header(
+      Ui& ui, float& right, float cy, const folium_render::inspect::DocInfo& info,
+      canvas::DocView& view, bool hidden,
+      const std::function<loom_ui::gui::Response(std::string_view icon, std::string_view tip)>&
+          button) = 0;
+  // The Comments tab's cards, scrolled by `scroll` in a body `height` high; `editable` says
+  // whether comments may be added and changed.
+  virtual void comments_tab(Column& body, const Tokens& tokens,
+                            const folium_render::inspect::DocInfo& info, canvas::DocView& view,
+                            bool editable, float* scroll, float height,
+                            std::optional<NavAction>& nav,
+                            std::optional<folium_engine::Edit>& edit) = 0;
+  // The Fields and Signatures tabs; each may leave a step for after the frame's outcome is
+  // carried out (the field's properties opened, a signature's request carried out).
+  virtual std::function<void()> fields_tab(Column& body, const Tokens& tokens,
+                                           const folium_render::inspect::DocInfo& info,
+                                           canvas::DocView& view, std::optional<NavAction>& nav,
+                                           std::optional<folium_engine::Edit>& edit) = 0;
+  virtual std::function<void()> signatures_tab(Column& body, const Tokens& tokens,
+                                               canvas::DocView& view) = 0;
   // Puts text on the clipboard, where the window has one.
   virtual void copy_text(const std::string& text) = 0;
   // Turns a layer on or off in the renderer (no edit, no undo step); true when it changed.

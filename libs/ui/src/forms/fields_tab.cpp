@@ -13,7 +13,7 @@
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
-#include "folium/ui/panels/panels.hpp"
+#include "folium/ui/forms/fields_tab.hpp"
 
 namespace folium_ui::panels {
 namespace gui = loom_ui::gui;
