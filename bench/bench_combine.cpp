@@ -85,7 +85,7 @@ BENCHMARK(BM_Combine50FilesOf100Pages)->Unit(benchmark::kMillisecond)->Iteration
 
 folium_engine::Session session_with(const std::string& pdf, folium_engine::DocId& id) {
   folium_engine::Session s;
-  s.features.processors = [] { return 2u; };
+  s.faults.processors = [] { return 2u; };
   id = *s.open("bench.pdf", std::nullopt, buffer(pdf), std::nullopt);
   return s;
 }

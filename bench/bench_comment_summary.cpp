@@ -55,7 +55,7 @@ BENCHMARK(BM_CommentSummaryText)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_SummarizeComments(benchmark::State& state) {
   folium_engine::Session s;
-  s.features.processors = [] { return 2u; };
+  s.faults.processors = [] { return 2u; };
   const std::string pdf = folium_testing::write_pdf(
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});

@@ -30,7 +30,7 @@ std::string pages_pdf(int pages) {
 
 Session session_with(const std::string& pdf, folium_engine::DocId& id) {
   Session s;
-  s.features.processors = [] { return 2u; };
+  s.faults.processors = [] { return 2u; };
   id = *s.open("bench.pdf", std::nullopt,
                folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())),
                std::nullopt);

@@ -117,7 +117,7 @@ int ocr_pdf(const std::vector<std::string_view>& args) {
   auto snapshot = session.snapshot(*id);
   if (!snapshot) return fail(snapshot.error().message());
   auto pages = folium_engine::ocr::recognize(*snapshot, {}, {"en", dpi, !include_text_pages},
-                                             session.features);
+                                             session.faults);
   if (!pages) return fail(pages.error().message());
   if (auto words = folium_engine::ocr::apply_words(session, *id, *pages); !words)
     return fail(words.error().message());

@@ -284,7 +284,7 @@ int sign(const std::vector<std::string>& args) {
   if (!tsa) {
     auto snapshot = session.snapshot(doc);
     if (!snapshot) return fail(snapshot.error().message());
-    auto signed_bytes = folium_engine::sign(*snapshot, *id, options, session.features.sign_inner);
+    auto signed_bytes = folium_engine::sign(*snapshot, *id, options, session.faults.sign_inner);
     if (!signed_bytes) return fail(signed_bytes.error().message());
     return write_out(args[1], (*signed_bytes)->span());
   }

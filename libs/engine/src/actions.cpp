@@ -108,7 +108,7 @@ std::expected<std::optional<DocId>, EditError> reduce_file_size(Session& session
                                                                 std::vector<std::string>& notes) {
   auto store = store_of(session, doc);
   if (!store) return std::unexpected(store.error());
-  auto optimized = session.features.optimized_bytes(**store, OptimizeSettings{});
+  auto optimized = session.faults.optimized_bytes(**store, OptimizeSettings{});
   if (!optimized) return std::unexpected(EditError::Optimize{optimized.error()});
   const Document* d = session.get(doc);
   const std::size_t before = d->bytes ? d->bytes->size() : 0;
@@ -179,7 +179,7 @@ std::expected<std::optional<DocId>, EditError> apply_step(Session& session, DocI
       auto snapshot = session.snapshot(doc);
       if (!snapshot) return std::unexpected(std::move(snapshot.error()));
       auto pages =
-          ocr::recognize(*snapshot, {}, RecognizeOptions{"en", 300, true}, session.features);
+          ocr::recognize(*snapshot, {}, RecognizeOptions{"en", 300, true}, session.faults);
       if (!pages) return std::unexpected(std::move(pages.error()));
       auto words = ocr::apply_words(session, doc, *pages);
       if (!words) return std::unexpected(std::move(words.error()));

@@ -90,8 +90,8 @@ void react(xfa::Runner& runner, const std::vector<std::string>& names, js::JsOut
 
 // Writes the field values into the XFA datasets of `store`.
 std::expected<std::vector<std::string>, EditError> sync_datasets(
-    Store& store, const folium_xfa::model::Template* tmpl, EditCtx& ctx, const Features& features) {
-  auto synced = guard([&] { return features.edits.xfa_sync_datasets(store, tmpl, ctx.xfa_state); });
+    Store& store, const folium_xfa::model::Template* tmpl, EditCtx& ctx, const Faults& faults) {
+  auto synced = guard([&] { return faults.edits.xfa_sync_datasets(store, tmpl, ctx.xfa_state); });
   if (!synced)
     return std::unexpected(EditError::write_failed(
         Reason::fault(std::move(synced.error()), ReasonKind::XfaDataFaulted)));
@@ -201,7 +201,7 @@ enum class Prepared { Run, NothingToDo };
 // An invisible paragraph over a scan is rewritten visible: over a cover in the scan's paper
 // colour, in its ink unless the user chose a colour. A cover the user chose is kept as it is.
 Prepared prepare_type(Edit::RewriteBlock& rewrite, const Store& store, const EditCtx& ctx,
-                      const Features&) {
+                      const Faults&) {
   if (rewrite.style.extra || rewrite.page >= ctx.page_count) return Prepared::Run;
   auto sampled =
       guard([&] { return scan_colours::sample_block(store, rewrite.page, rewrite.block); });
@@ -215,12 +215,12 @@ Prepared prepare_type(Edit::RewriteBlock& rewrite, const Store& store, const Edi
 
 // Flattening Fill & Sign marks of a document without any is no change at all.
 Prepared prepare_type(const Edit::FlattenFillSign&, const Store& store, const EditCtx&,
-                      const Features&) {
+                      const Faults&) {
   return folium_annot::has_visible_fill_sign(store) ? Prepared::Run : Prepared::NothingToDo;
 }
 
 template <class T>
-Prepared prepare_type(const T&, const Store&, const EditCtx&, const Features&) {
+Prepared prepare_type(const T&, const Store&, const EditCtx&, const Faults&) {
   return Prepared::Run;
 }
 
@@ -285,7 +285,7 @@ std::expected<Prepared, EditError> prepare(const Session& session, Applying& a) 
       return std::unexpected(allowed.error());
   }
   return a.edit.visit(
-      [&](auto& e) { return prepare_type(e, a.editor.store, a.ctx, session.features); });
+      [&](auto& e) { return prepare_type(e, a.editor.store, a.ctx, session.faults); });
 }
 
 // The edit itself, on a working copy of the store.
@@ -293,7 +293,7 @@ Done run(const Session& session, Applying& a) {
   a.working = a.editor.store.clone();
   if (!session.javascript_off && uses_scripts(a.edit)) a.ctx.js.emplace(a.editor.store, a.doc.name);
   const Label edit_label = a.edit.label();
-  auto ran = guard([&] { return run_edit(a.working, a.edit, a.ctx, session.features); });
+  auto ran = guard([&] { return run_edit(a.working, a.edit, a.ctx, session.faults); });
   if (!ran)
     return std::unexpected(EditError::failed(Reason::faulted(edit_label, ran.error())));
   if (!*ran) return std::unexpected(ran->error());
@@ -306,13 +306,13 @@ Done run(const Session& session, Applying& a) {
 // The form's scripts react to the changed fields, and the values go back into the form's
 // XFA data.
 Done react(const Session& session, Applying& a) {
-  const Features& features = session.features;
+  const Faults& faults = session.faults;
   EditCtx& ctx = a.ctx;
   const bool xfa_form = a.doc.info.xfa.has_value();
   const bool xfa_scope = xfa_form && a.scope != Scope::Info && a.scope != Scope::Comments;
   if (ctx.template_) {
     if (xfa_scope) {
-      auto synced = sync_datasets(a.working, ctx.template_.get(), ctx, features);
+      auto synced = sync_datasets(a.working, ctx.template_.get(), ctx, faults);
       if (!synced) return std::unexpected(synced.error());
       ctx.output.errors.insert(ctx.output.errors.end(), synced->begin(), synced->end());
     }
@@ -322,7 +322,7 @@ Done react(const Session& session, Applying& a) {
     if (!names.empty() || all) {
       auto reacted = guard([&] {
         xfa::Host host{ctx.output, ctx.page_count, ctx.xfa_state, false};
-        auto runner = features.edits.xfa_runner(a.working, *ctx.template_, host,
+        auto runner = faults.edits.xfa_runner(a.working, *ctx.template_, host,
                                                 std::chrono::steady_clock::now() + REACTION_BUDGET);
         if (runner) react(*runner, names, ctx.output);
         runner.reset();
@@ -335,7 +335,7 @@ Done react(const Session& session, Applying& a) {
     }
   }
   if (xfa_scope) {
-    auto synced = sync_datasets(a.working, ctx.template_.get(), ctx, features);
+    auto synced = sync_datasets(a.working, ctx.template_.get(), ctx, faults);
     if (!synced) return std::unexpected(synced.error());
     for (auto& w : *synced) a.xfa_warnings.push_back(OpenWarning::passed(std::move(w)).warning());
   }

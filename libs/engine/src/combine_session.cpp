@@ -92,7 +92,7 @@ std::expected<std::pair<Renames, Buffer>, EditError> combine_grouped_reporting(
       }
     }
     auto store = open_source_with(sources[k].name, sources[k].bytes, password_at(passwords, k),
-                                  with.features);
+                                  with.faults);
     if (!store) return std::unexpected(store.error());
     document_of[k] = opened.size();
     opened.emplace_back(std::move(*store), key);
@@ -132,13 +132,13 @@ std::expected<Buffer, EditError> combine_grouped(
 }
 
 std::vector<Renames> combine_field_conflicts(
-    const Features& features, const std::vector<CombineSource>& sources,
+    const Faults& faults, const std::vector<CombineSource>& sources,
     const std::vector<std::optional<std::string>>& passwords) {
   std::vector<std::optional<Store>> read;
   read.reserve(sources.size());
   std::vector<const Store*> documents;
   for (std::size_t k = 0; k < sources.size(); ++k) {
-    auto store = open_source_with(sources[k].name, sources[k].bytes, password_at(passwords, k), features);
+    auto store = open_source_with(sources[k].name, sources[k].bytes, password_at(passwords, k), faults);
     read.push_back(store ? std::optional(std::move(*store)) : std::nullopt);
   }
   for (const auto& store : read)

@@ -66,7 +66,7 @@ std::expected<Converted, EditError> convert_to_pdf(const NewFiles& with, const s
         return Converted{SourceKind::Image, std::move(*written)};
       }
       case SourceKind::Pdf: {
-        auto read = open_source_with(name, bytes, std::nullopt, with.features);
+        auto read = open_source_with(name, bytes, std::nullopt, with.faults);
         if (!read) return std::unexpected(read.error());
         return Converted{SourceKind::Pdf, bytes};
       }

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "folium/engine/features.hpp"
+#include "folium/engine/faults.hpp"
 #include "folium/forms/detect.hpp"
 #include "folium/forms/forms.hpp"
 

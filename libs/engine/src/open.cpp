@@ -54,7 +54,7 @@ bool blank_text(const std::string& s) {
 
 // The page reads of `store`, made from a copy of the store before the open has its editor.
 // `stop` is looked at before each reader: a stopped reading gives nothing.
-std::optional<PageReads> read_pages(const Features& features, const Store& store,
+std::optional<PageReads> read_pages(const Faults& faults, const Store& store,
                                     const Buffer& bytes, const folium_sign::pdf::TrustStore& trust,
                                     folium_sign::pdf::DigestCache& digests,
                                     const std::stop_token& stop) {
@@ -69,10 +69,10 @@ std::optional<PageReads> read_pages(const Features& features, const Store& store
   out.marks = std::move(markers.marks);
   out.added = std::move(markers.added);
   if (stop.stop_requested()) return std::nullopt;
-  out.links = features.links(store);
+  out.links = faults.links(store);
   // The signatures too: checking them reads every signed byte range.
   if (stop.stop_requested()) return std::nullopt;
-  out.signatures = signatures_of(store, bytes, trust, digests, features);
+  out.signatures = signatures_of(store, bytes, trust, digests, faults);
   return out;
 }
 
@@ -155,7 +155,7 @@ std::expected<DocId, OpenError> Session::open(std::string name, std::optional<st
 PreparedOpen Session::prepare_open(std::string name, std::optional<std::string> path,
                                    std::optional<std::string> password) const {
   PreparedOpen out;
-  out.features = features;
+  out.faults = faults;
   out.trusted = trusted;
   out.javascript_off = javascript_off;
   out.started = now();
@@ -187,7 +187,7 @@ namespace {
 // values would: the reads started beside the summary are waited for (`joined`) before the
 // store they were copied from goes.
 struct Opening {
-  const Features& features;
+  const Faults& faults;
   const SharedTrust& trusted;
   const std::optional<std::string>& password;
   const std::shared_ptr<LaterStart>& later_start;
@@ -252,7 +252,7 @@ struct Opening {
   // 1. The object layer; its failure only makes the document read-only.
   void open_store() {
     auto opened = guard([&] {
-      return features.open_store(bytes, password, folium_cos::document::FULL_DECODE_LIMIT);
+      return faults.open_store(bytes, password, folium_cos::document::FULL_DECODE_LIMIT);
     });
     if (!opened) {
       store_fault = true;
@@ -273,9 +273,9 @@ struct Opening {
     if (!store) return;
     read_over = store->slots;
     early_reads = LaterReads(
-        [features = features, copy = store->clone(), bytes = bytes, trust = trusted,
+        [faults = faults, copy = store->clone(), bytes = bytes, trust = trusted,
          digests = digests](const std::stop_token& stop) {
-          return read_pages(features, copy, bytes, *trust, *digests, stop);
+          return read_pages(faults, copy, bytes, *trust, *digests, stop);
         },
         reads_later ? later_start : nullptr);
   }
@@ -283,11 +283,11 @@ struct Opening {
   // The inspector's summary of `read`, leaving the font list (and, when the page reads are
   // left for later, the comments, links and attachments) to be read after the open returns.
   std::expected<DocInfo, OpenError> inspect_own(const Buffer& read) {
-    const bool parts_later = reads_later && static_cast<bool>(features.inspect_leaving_parts);
+    const bool parts_later = reads_later && static_cast<bool>(faults.inspect_leaving_parts);
     if (parts_later)
-      return features.inspect_leaving_parts(read, display_password, store ? &*store : nullptr,
+      return faults.inspect_leaving_parts(read, display_password, store ? &*store : nullptr,
                                             &later_fonts, &later_parts);
-    return features.inspect(read, display_password, store ? &*store : nullptr, &later_fonts);
+    return faults.inspect(read, display_password, store ? &*store : nullptr, &later_fonts);
   }
 
   // 2. The inspector decides whether the file opens. It, and every reader after it, is
@@ -308,7 +308,7 @@ struct Opening {
           inspected.error().kind != OpenError::Kind::PasswordRequired) ||
          (inspected.error().kind == OpenError::Kind::PasswordRequired && !password))) {
       if (auto rewritten = rewritten_bytes(*store)) {
-        if (auto again = features.inspect(*rewritten, display_password, nullptr, nullptr)) {
+        if (auto again = faults.inspect(*rewritten, display_password, nullptr, nullptr)) {
           inspected = std::move(again);
           later_fonts = nullptr;
           later_parts = nullptr;
@@ -341,10 +341,10 @@ struct Opening {
     Buffer fresh = std::move(*written);
     std::optional<Buffer> fresh_readable;
     if (drawn_from_rewrite) fresh_readable = rewritten_bytes(work);
-    auto info = features.inspect(fresh_readable ? *fresh_readable : fresh, display_password, nullptr,
+    auto info = faults.inspect(fresh_readable ? *fresh_readable : fresh, display_password, nullptr,
                                  nullptr);
     if (!info) return std::unexpected(Reason::open(info.error()));
-    auto reopened = features.open_store(fresh, password, folium_cos::document::FULL_DECODE_LIMIT);
+    auto reopened = faults.open_store(fresh, password, folium_cos::document::FULL_DECODE_LIMIT);
     if (!reopened) return std::unexpected(Reason::cos(reopened.error()));
     return Current{fresh, std::move(*info), std::move(*reopened)};
   }
@@ -361,7 +361,7 @@ struct Opening {
   void xfa() {
     if (!cur.info.xfa || !cur.store) return;
     const bool needs_layout = *cur.info.xfa;
-    if (needs_layout && !features.existing_layout(*cur.store))
+    if (needs_layout && !faults.existing_layout(*cur.store))
       lay_out();
     else
       take_values();
@@ -371,14 +371,14 @@ struct Opening {
     using K = OpenWarningKind;
     std::optional<OpenWarning> failure;
     Store work = cur.store->clone();
-    auto laid = guard([&] { return features.render_into(work); });
+    auto laid = guard([&] { return faults.render_into(work); });
     if (!laid) {
       failure = OpenWarning::crashed(K::LayoutCrashed, laid.error());
     } else if (!*laid) {
       failure = OpenWarning::failed(K::NotLaidOut, laid->error());
     } else {
       folium_xfa::Report report = std::move(**laid);
-      auto redrawn = features.xfa_redraw(work);
+      auto redrawn = faults.xfa_redraw(work);
       if (!redrawn) {
         failure = OpenWarning::failed(K::NotLaidOut, redrawn.error());
       } else {
@@ -397,11 +397,11 @@ struct Opening {
   }
 
   void take_values() {
-    xfa_report = features.existing_layout(*cur.store);
+    xfa_report = faults.existing_layout(*cur.store);
     std::optional<Store> work;
     auto taken = guard([&] {
       work = cur.store->clone();
-      return features.xfa_values_from_datasets(*work);
+      return faults.xfa_values_from_datasets(*work);
     });
     using K = OpenWarningKind;
     std::optional<OpenWarning> failure;
@@ -425,7 +425,7 @@ struct Opening {
   // 5. The script template, kept only when it holds a script.
   void keep_template() {
     if (!xfa_report || !cur.store) return;
-    auto t = features.template_of(*cur.store);
+    auto t = faults.template_of(*cur.store);
     if (!t) return;
     bool scripted = t->node_scripts;
     for (const auto& s : t->top_level_scripts)
@@ -438,7 +438,7 @@ struct Opening {
     if (!cur.store || !xfa_report || !kept_template || javascript_off) return;
     auto ran = guard([&] {
       Store work = cur.store->clone();
-      xfa::ScriptRun run = features.run_opening_scripts(work, *kept_template, OPENING_SCRIPT_BUDGET,
+      xfa::ScriptRun run = faults.run_opening_scripts(work, *kept_template, OPENING_SCRIPT_BUDGET,
                                                         SCRIPT_HEAP_LIMIT, opening_output);
       ran_too_long = run.timed_out;
       if (run.error) {
@@ -500,7 +500,7 @@ struct Opening {
       if (early_reads.pending()) early = early_reads.wait();
       if (store_replaced) early.reset();
     }
-    const std::size_t workers = render_workers(features.processors ? features.processors() : 0);
+    const std::size_t workers = render_workers(faults.processors ? faults.processors() : 0);
     return Document(folium_render::raster::RenderPool::with_mode(shown, workers, render, false));
   }
 
@@ -523,7 +523,7 @@ struct Opening {
       reads = std::move(*early);
     } else {
       std::stop_source never;
-      auto again = read_pages(features, editor->store, cur.bytes, *trusted, *doc.digests,
+      auto again = read_pages(faults, editor->store, cur.bytes, *trusted, *doc.digests,
                               never.get_token());
       reads = std::move(*again);
       signed_over = editor->store.slots;
@@ -537,11 +537,11 @@ struct Opening {
                          .value_or(folium_edit::added::Markers{});
       reads.marks = std::move(markers.marks);
       reads.added = std::move(markers.added);
-      reads.links = features.links(editor->store);
+      reads.links = faults.links(editor->store);
     }
     // The signatures are kept only while the store still holds the edits they were read over.
     if (!signed_over || !same_edits(*signed_over, editor->store.slots))
-      reads.signatures = signatures_of(editor->store, cur.bytes, *trusted, *doc.digests, features);
+      reads.signatures = signatures_of(editor->store, cur.bytes, *trusted, *doc.digests, faults);
     note_adopted(editor->store, std::exchange(reads.adopted, 0));
     take_reads(doc, std::move(reads));
   }
@@ -585,7 +585,7 @@ struct Opening {
 
 std::expected<Document, OpenError> PreparedOpen::read(Buffer bytes) const {
   // A large file's bytes go into mapped storage, so that every edit's bytes share them.
-  Opening o{features,
+  Opening o{faults,
             trusted,
             password,
             later_start,
@@ -653,7 +653,7 @@ void Session::take_owed_comments(Document& doc) const {
   doc.info.annotations = comment_list(store);
   doc.fields = std::make_shared<const std::vector<folium_forms::Field>>(std::move(adopted.list));
   if (doc.signatures && !doc.signatures->empty())
-    doc.signatures = signatures_of(store, doc.bytes, *doc.trust, *doc.digests, features);
+    doc.signatures = signatures_of(store, doc.bytes, *doc.trust, *doc.digests, faults);
 }
 
 bool Session::any_reads_pending() const {

@@ -70,7 +70,7 @@ OcrJob job_of(const Snapshot& doc, const std::vector<std::size_t>& pages,
 std::expected<std::vector<OcrPage>, EditError> recognize(const Snapshot& doc,
                                                          const std::vector<std::size_t>& pages,
                                                          const OcrOptions& options,
-                                                         const Features& with) {
+                                                         const Faults& with) {
   // A document open for viewing only gives the reason, as the session's edits do.
   if (!doc.store) return std::unexpected(EditError::cannot_edit(doc.edit_error));
   auto results = with.recognize_text(job_of(doc, pages, options));

@@ -37,10 +37,10 @@ void drop_workers(Document& doc) {
 
 // The document's forms report over the store as it is now: the layout kept for the
 // store when there is one, else the last report; nothing when the document had none.
-std::optional<folium_xfa::Report> refreshed_report(const Document& doc, const Features& features) {
+std::optional<folium_xfa::Report> refreshed_report(const Document& doc, const Faults& faults) {
   std::optional<folium_xfa::Report> report = doc.xfa_report;
   if (report)
-    if (auto layout = features.existing_layout(doc.editor->store)) report = std::move(layout);
+    if (auto layout = faults.existing_layout(doc.editor->store)) report = std::move(layout);
   return report;
 }
 
@@ -58,7 +58,7 @@ void take_bytes(const Session& session, Document& doc, const Buffer& bytes,
   Editor& editor = *doc.editor;
   doc.info.file_size = bytes->size();
   if (doc.signatures && !doc.signatures->empty())
-    doc.signatures = signatures_of(editor.store, bytes, *doc.trust, *doc.digests, session.features);
+    doc.signatures = signatures_of(editor.store, bytes, *doc.trust, *doc.digests, session.faults);
   doc.display_bytes = display_bytes(&editor, readable, doc.drawn_from_rewrite);
   doc.bytes = bytes;
   doc.pool = detail::SessionSteps::working_pool(session, doc);
@@ -205,7 +205,7 @@ bool Session::refresh_fonts(DocId id) {
   if (doc->fonts_generation == doc->generation) return true;
   doc->fonts_generation = doc->generation;
   doc->later_fonts =
-      LaterFonts([inspect = features.inspect, bytes = readable_bytes(*doc, doc->bytes),
+      LaterFonts([inspect = faults.inspect, bytes = readable_bytes(*doc, doc->bytes),
                   password = doc->password, had = doc->info.fonts](
                      const std::stop_token& stop) -> std::optional<LaterFonts::Fonts> {
         if (stop.stop_requested() || !inspect) return had;
@@ -234,7 +234,7 @@ std::expected<void, EditError> Session::refresh(Document& doc) const {
   drop_workers(doc);
   const auto fail = [&](EditError e) { return released_failure(*this, doc, std::move(e)); };
 
-  std::optional<folium_xfa::Report> report = refreshed_report(doc, features);
+  std::optional<folium_xfa::Report> report = refreshed_report(doc, faults);
 
   auto bytes = produce_bytes(editor.store);
   if (!bytes) return fail(bytes.error());
@@ -244,13 +244,13 @@ std::expected<void, EditError> Session::refresh(Document& doc) const {
   std::optional<DocInfo> kept;
   if (doc.summarised && !doc.info_stale)
     if (auto changed = geometry_changes(*doc.summarised, editor.store))
-      kept = features.reinspect_pages(readable, doc.password, doc.info, *changed);
+      kept = faults.reinspect_pages(readable, doc.password, doc.info, *changed);
   Store summarised = editor.store.clone();
   DocInfo info;
   if (kept) {
     info = std::move(*kept);
   } else {
-    auto inspected = features.inspect(readable, doc.password, nullptr, nullptr);
+    auto inspected = faults.inspect(readable, doc.password, nullptr, nullptr);
     if (!inspected) return fail(errors::reopen_failed(Reason::open(inspected.error())));
     info = std::move(*inspected);
   }
@@ -264,8 +264,8 @@ std::expected<void, EditError> Session::refresh(Document& doc) const {
   (void)folium_xfa::mark_script_buttons(editor.store, adopted.list);
   auto markers =
       folium_edit::added::scan_markers(editor.store).value_or(folium_edit::added::Markers{});
-  auto links = features.links(editor.store);
-  auto signatures = signatures_of(editor.store, *bytes, *doc.trust, *doc.digests, features);
+  auto links = faults.links(editor.store);
+  auto signatures = signatures_of(editor.store, *bytes, *doc.trust, *doc.digests, faults);
 
   doc.xfa_report = std::move(report);
   doc.info = std::move(info);
@@ -315,7 +315,7 @@ std::expected<void, EditError> Session::refresh_scoped(Document& doc, Scope scop
     read_info_entries(editor.store, doc.info);
     doc.info.file_size = (*bytes)->size();
     if (doc.signatures && !doc.signatures->empty())
-      doc.signatures = signatures_of(editor.store, *bytes, *doc.trust, *doc.digests, features);
+      doc.signatures = signatures_of(editor.store, *bytes, *doc.trust, *doc.digests, faults);
     doc.bytes = *bytes;
     return {};
   }
@@ -346,7 +346,7 @@ std::expected<void, EditError> Session::refresh_content(Document& doc,
   drop_workers(doc);
   const auto fail = [&](EditError e) { return released_failure(*this, doc, std::move(e)); };
 
-  std::optional<folium_xfa::Report> report = refreshed_report(doc, features);
+  std::optional<folium_xfa::Report> report = refreshed_report(doc, faults);
 
   auto bytes = produce_bytes(editor.store);
   if (!bytes) return fail(bytes.error());
@@ -459,7 +459,7 @@ void Session::set_trusted_certificates(std::vector<folium_sign::x509::Certificat
     doc.trust = trusted;
     if (doc.editor)
       doc.signatures =
-          signatures_of(doc.editor->store, doc.bytes, *trusted, *doc.digests, features);
+          signatures_of(doc.editor->store, doc.bytes, *trusted, *doc.digests, faults);
   }
 }
 

@@ -130,7 +130,7 @@ std::expected<void, EditError> Session::revert(DocId id) {
   std::optional<Store> reopened;
   Keys winner;
   for (const Keys& keys : candidates) {
-    auto store = guard([&] { return features.open_store(source, keys.owner, 1073741824ull); });
+    auto store = guard([&] { return faults.open_store(source, keys.owner, 1073741824ull); });
     if (store && *store) {
       reopened = std::move(**store);
       winner = keys;

@@ -1,7 +1,7 @@
 // Carrying an edit out: each variant goes to its family's source, which calls its library
 // and keeps the library's error whole; the session does part of the work for some types
 // here (placing stamps and pictures, checking image indices), calling the libraries itself
-// and, for the form and tagging libraries still to come, the entries of `Features::edits`.
+// and, for the form and tagging libraries still to come, the entries of `Faults::edits`.
 // Security changes and batches are done here, through the object layer.
 
 #include "folium/engine/run_edit.hpp"
@@ -44,13 +44,13 @@ EditError refused(folium_edit::EditErrorKind kind,
 // the session does part of the work for have overloads below that take the entries.
 template <class T>
 std::expected<void, EditError> run(Store& store, const Edit&, const T& e, EditCtx& ctx,
-                                   const Features&) {
+                                   const Faults&) {
   return run(store, e, ctx);
 }
 
 std::expected<void, EditError> replace_pages(Store& store, const Edit::ReplacePages& e,
-                                             const Features& features) {
-  auto source = open_source_with(e.source_name, e.source, std::nullopt, features);
+                                             const Faults& faults) {
+  auto source = open_source_with(e.source_name, e.source, std::nullopt, faults);
   if (!source) return std::unexpected(source.error());
   auto done = folium_organize::replace_pages(store, e.pages, *source, e.source_pages);
   if (!done) return std::unexpected(EditError::Organize{std::move(done.error())});
@@ -58,8 +58,8 @@ std::expected<void, EditError> replace_pages(Store& store, const Edit::ReplacePa
 }
 
 std::expected<void, EditError> import_pages(Store& store, const Edit::ImportPages& e, EditCtx& ctx,
-                                            const Features& features) {
-  auto source = open_source_with(e.source_name, e.source, std::nullopt, features);
+                                            const Faults& faults) {
+  auto source = open_source_with(e.source_name, e.source, std::nullopt, faults);
   if (!source) return std::unexpected(source.error());
   Pages pages;
   if (e.source_pages) {
@@ -121,8 +121,8 @@ folium_edit::images::ImageChange library_change(const ImageChange& change) {
 bool is_point(const Rect& r) { return r[2] - r[0] == 0 && r[3] - r[1] == 0; }
 
 std::expected<void, EditError> add_stamp(Store& store, const Edit::AddStamp& e, EditCtx& ctx,
-                                         const Features& features) {
-  auto picture = mark_source(store, e.picture, features);
+                                         const Faults& faults) {
+  auto picture = mark_source(store, e.picture, faults);
   if (!picture) return std::unexpected(picture.error());
   const double w = std::max(picture->width, 1.0);
   const double h = std::max(picture->height, 1.0);
@@ -156,12 +156,12 @@ std::expected<void, EditError> add_stamp(Store& store, const Edit::AddStamp& e, 
 }
 
 std::expected<void, EditError> run_form_script(Store& store, const Edit::RunFormScript& e,
-                                               EditCtx& ctx, const Features& features) {
+                                               EditCtx& ctx, const Faults& faults) {
   if (!ctx.template_)
     return std::unexpected(
         EditError::failed(Reason::of(ReasonKind::NotLaidOutXfa)));
   xfa::Host host{ctx.output, ctx.page_count, ctx.xfa_state, false};
-  auto ran = features.edits.on_event(store, *ctx.template_, e.path, e.event, host);
+  auto ran = faults.edits.on_event(store, *ctx.template_, e.path, e.event, host);
   ctx.xfa_state = host.datasets;
   ctx.ran_too_long = ctx.ran_too_long || host.stop;
   if (!ran) return std::unexpected(EditError::failed(Reason::xfa(std::move(ran.error()))));
@@ -255,10 +255,10 @@ std::expected<void, EditError> add_image(Store& store, const Edit::AddImage& e) 
 
 std::expected<void, EditError> add_mark(Store& store, const Edit& edit,
                                         const std::optional<MarkFile>& picture,
-                                        const Features& features) {
+                                        const Faults& faults) {
   std::optional<PlacedXObject> made;
   if (picture) {
-    auto source = mark_source(store, *picture, features);
+    auto source = mark_source(store, *picture, faults);
     if (!source) return std::unexpected(source.error());
     made = *source;
   }
@@ -321,9 +321,9 @@ std::expected<void, EditError> duplicate_field(Store& store, const Edit::Duplica
 }
 
 std::expected<void, EditError> set_field_image(Store& store, const Edit::SetFieldImage& e,
-                                               EditCtx& ctx, const Features& features) {
+                                               EditCtx& ctx, const Faults& faults) {
   const bool xfa =
-      features.edits.has_xfa_packets(store) && features.edits.xfa_icon_button(store, e.name);
+      faults.edits.has_xfa_packets(store) && faults.edits.xfa_icon_button(store, e.name);
   const auto media = image_content_type(e.picture);
   if (xfa && !media)
     return std::unexpected(
@@ -333,7 +333,7 @@ std::expected<void, EditError> set_field_image(Store& store, const Edit::SetFiel
   if (auto set = set_button_icon(store, e.name, *picture); !set)
     return std::unexpected(EditError::Form{set.error()});
   if (!xfa) return {};
-  auto written = features.edits.write_xfa_picture(store, e.name, e.picture, *media, ctx);
+  auto written = faults.edits.write_xfa_picture(store, e.name, e.picture, *media, ctx);
   if (!written) return std::unexpected(EditError::failed(Reason::xfa(std::move(written.error()))));
   if (!written->first && written->second.empty())
     return std::unexpected(
@@ -343,8 +343,8 @@ std::expected<void, EditError> set_field_image(Store& store, const Edit::SetFiel
   return {};
 }
 
-std::expected<void, EditError> bookmarks_from_structure(Store& store, const Features& features) {
-  auto headings = features.edits.headings(store);
+std::expected<void, EditError> bookmarks_from_structure(Store& store, const Faults& faults) {
+  auto headings = faults.edits.headings(store);
   if (!headings) return std::unexpected(EditError::Accessibility{std::move(headings.error())});
   std::vector<folium_organize::outline::OutlineEntry> entries;
   entries.reserve(headings->size());
@@ -359,14 +359,14 @@ std::expected<void, EditError> bookmarks_from_structure(Store& store, const Feat
 }
 
 // Structure elements are named by object number; their generation is the store's.
-std::expected<void, EditError> tag_edit(Store& store, const Edit& edit, const Features& features) {
+std::expected<void, EditError> tag_edit(Store& store, const Edit& edit, const Faults& faults) {
   std::expected<void, folium_a11y::A11yError> done;
   if (const auto* alt = edit.get_if<Edit::SetAltText>()) {
     const folium_cos::object::ObjRef element{alt->element, store.generation(alt->element)};
-    done = features.edits.set_alt(store, element, alt->text);
+    done = faults.edits.set_alt(store, element, alt->text);
   } else {
     const auto number = edit.get_if<Edit::MarkDecorative>()->element;
-    done = features.edits.mark_decorative(
+    done = faults.edits.mark_decorative(
         store, folium_cos::object::ObjRef{number, store.generation(number)});
   }
   if (!done)
@@ -466,7 +466,7 @@ std::expected<std::string, Reason> xfa_data_text(std::string_view bytes) {
 }
 
 std::expected<void, EditError> import_data(Store& store, const Edit::ImportData& e, EditCtx& ctx,
-                                           const Features& features) {
+                                           const Faults& faults) {
   const auto xfdf = [&]() -> std::expected<void, EditError> {
     // The import changes the edit's working copy; a failure leaves the session to drop it.
     const std::string_view data =
@@ -481,13 +481,13 @@ std::expected<void, EditError> import_data(Store& store, const Edit::ImportData&
         return std::unexpected(EditError::Form{std::move(again.error())});
     return {};
   };
-  if (!e.data || !features.edits.has_xfa_packets(store)) return xfdf();
+  if (!e.data || !faults.edits.has_xfa_packets(store)) return xfdf();
   const std::string_view bytes(reinterpret_cast<const char*>(e.data->data()), e.data->size());
   if (bytes.starts_with("%FDF")) return xfdf();
   auto text = xfa_data_text(bytes);
   if (!text) return std::unexpected(EditError::failed(text.error()));
-  if (!features.edits.is_xfa_data(*text)) return xfdf();
-  auto nodes = features.edits.import_xfa_data(store, *text, ctx);
+  if (!faults.edits.is_xfa_data(*text)) return xfdf();
+  auto nodes = faults.edits.import_xfa_data(store, *text, ctx);
   if (!nodes) return std::unexpected(EditError::failed(Reason::xfa(std::move(nodes.error()))));
   ctx.output.console.push_back("Imported XFA data: " + std::to_string(*nodes) + " node(s)");
   return {};
@@ -535,73 +535,73 @@ std::expected<void, EditError> remove_security(Store& store) {
 
 // The edit types the session does part of the work for.
 using Result = std::expected<void, EditError>;
-Result run(Store& s, const Edit&, const Edit::ReplacePages& e, EditCtx&, const Features& f) {
+Result run(Store& s, const Edit&, const Edit::ReplacePages& e, EditCtx&, const Faults& f) {
   return replace_pages(s, e, f);
 }
-Result run(Store& s, const Edit&, const Edit::ImportPages& e, EditCtx& c, const Features& f) {
+Result run(Store& s, const Edit&, const Edit::ImportPages& e, EditCtx& c, const Faults& f) {
   return import_pages(s, e, c, f);
 }
-Result run(Store& s, const Edit&, const Edit::AddStamp& e, EditCtx& c, const Features& f) {
+Result run(Store& s, const Edit&, const Edit::AddStamp& e, EditCtx& c, const Faults& f) {
   return add_stamp(s, e, c, f);
 }
-Result run(Store& s, const Edit&, const Edit::RunFormScript& e, EditCtx& c, const Features& f) {
+Result run(Store& s, const Edit&, const Edit::RunFormScript& e, EditCtx& c, const Faults& f) {
   return run_form_script(s, e, c, f);
 }
-Result run(Store& s, const Edit&, const Edit::EditImage& e, EditCtx&, const Features&) {
+Result run(Store& s, const Edit&, const Edit::EditImage& e, EditCtx&, const Faults&) {
   return edit_image(s, e);
 }
-Result run(Store& s, const Edit&, const Edit::AddImage& e, EditCtx&, const Features&) {
+Result run(Store& s, const Edit&, const Edit::AddImage& e, EditCtx&, const Faults&) {
   return add_image(s, e);
 }
-Result run(Store& s, const Edit&, const Edit::ImportData& e, EditCtx& c, const Features& f) {
+Result run(Store& s, const Edit&, const Edit::ImportData& e, EditCtx& c, const Faults& f) {
   return import_data(s, e, c, f);
 }
-Result run(Store& s, const Edit&, const Edit::Protect& e, EditCtx& c, const Features&) {
+Result run(Store& s, const Edit&, const Edit::Protect& e, EditCtx& c, const Faults&) {
   return protect(s, e.protection, c);
 }
-Result run(Store& s, const Edit&, const Edit::RemoveSecurity&, EditCtx&, const Features&) {
+Result run(Store& s, const Edit&, const Edit::RemoveSecurity&, EditCtx&, const Faults&) {
   return remove_security(s);
 }
 Result run(Store& s, const Edit&, const Edit::BookmarksFromStructure&, EditCtx&,
-           const Features& f) {
+           const Faults& f) {
   return bookmarks_from_structure(s, f);
 }
-Result run(Store& s, const Edit& edit, const Edit::SetAltText&, EditCtx&, const Features& f) {
+Result run(Store& s, const Edit& edit, const Edit::SetAltText&, EditCtx&, const Faults& f) {
   return tag_edit(s, edit, f);
 }
-Result run(Store& s, const Edit& edit, const Edit::MarkDecorative&, EditCtx&, const Features& f) {
+Result run(Store& s, const Edit& edit, const Edit::MarkDecorative&, EditCtx&, const Faults& f) {
   return tag_edit(s, edit, f);
 }
-Result run(Store& s, const Edit&, const Edit::SetFieldImage& e, EditCtx& c, const Features& f) {
+Result run(Store& s, const Edit&, const Edit::SetFieldImage& e, EditCtx& c, const Faults& f) {
   return set_field_image(s, e, c, f);
 }
-Result run(Store& s, const Edit&, const Edit::DuplicateField& e, EditCtx&, const Features&) {
+Result run(Store& s, const Edit&, const Edit::DuplicateField& e, EditCtx&, const Faults&) {
   return duplicate_field(s, e);
 }
-Result run(Store& s, const Edit& edit, const Edit::SetWatermark& e, EditCtx&, const Features& f) {
+Result run(Store& s, const Edit& edit, const Edit::SetWatermark& e, EditCtx&, const Faults& f) {
   return add_mark(s, edit, e.picture, f);
 }
-Result run(Store& s, const Edit& edit, const Edit::SetBackground& e, EditCtx&, const Features& f) {
+Result run(Store& s, const Edit& edit, const Edit::SetBackground& e, EditCtx&, const Faults& f) {
   return add_mark(s, edit, e.picture, f);
 }
-Result run(Store& s, const Edit&, const Edit::RemoveMarks& e, EditCtx&, const Features&) {
+Result run(Store& s, const Edit&, const Edit::RemoveMarks& e, EditCtx&, const Faults&) {
   return remove_marks(s, e);
 }
-Result run(Store& s, const Edit&, const Edit::ReplaceAddedImage& e, EditCtx&, const Features&) {
+Result run(Store& s, const Edit&, const Edit::ReplaceAddedImage& e, EditCtx&, const Faults&) {
   return replace_added_image(s, e);
 }
-Result run(Store& s, const Edit&, const Edit::RemoveAllLinks& e, EditCtx&, const Features&) {
+Result run(Store& s, const Edit&, const Edit::RemoveAllLinks& e, EditCtx&, const Faults&) {
   return counted(folium_annot::links::remove_all(s, e.pages),
                  folium_edit::EditErrorKind::NoLinksToRemove);
 }
-Result run(Store& s, const Edit&, const Edit::CreateLinks& e, EditCtx&, const Features&) {
+Result run(Store& s, const Edit&, const Edit::CreateLinks& e, EditCtx&, const Faults&) {
   std::vector<folium_annot::links::UrlLink> requests;
   requests.reserve(e.links.size());
   for (const auto& link : e.links) requests.push_back({link.page, link.rects, link.uri});
   return counted(folium_annot::links::add_many(s, requests, e.border),
                  folium_edit::EditErrorKind::NoWebAddresses);
 }
-Result run(Store& s, const Edit&, const Edit::Batch& e, EditCtx& c, const Features& f) {
+Result run(Store& s, const Edit&, const Edit::Batch& e, EditCtx& c, const Faults& f) {
   for (const Edit& inner : e.edits)
     if (auto done = run_edit(s, inner, c, f); !done) return done;
   return {};
@@ -610,13 +610,13 @@ Result run(Store& s, const Edit&, const Edit::Batch& e, EditCtx& c, const Featur
 }  // namespace
 
 std::expected<void, EditError> run_edit(Store& store, const Edit& edit, EditCtx& ctx,
-                                        const Features& features) {
+                                        const Faults& faults) {
   return edit.visit([&](const auto& e) {
     // A page whose object the tree lists at more than one place gets an object of its own
     // first, so that the change stays on the page the user chose; a page that is not
     // there is left to the edit to refuse.
     for (const std::size_t page : named_pages_of_type(e)) (void)folium_model::own_page(store, page);
-    return run(store, edit, e, ctx, features);
+    return run(store, edit, e, ctx, faults);
   });
 }
 

@@ -114,7 +114,7 @@ std::expected<void, EditError> Session::mark_saved(DocId id, Buffer saved,
     const Keys& keys = doc->editor->keys;
     const std::optional<std::string> password = keys.owner ? keys.owner : keys.open;
     auto reopened = guard([&] {
-      return features.open_store(saved, password, folium_cos::document::FULL_DECODE_LIMIT);
+      return faults.open_store(saved, password, folium_cos::document::FULL_DECODE_LIMIT);
     });
     if (!reopened) return std::unexpected(errors::reopen_failed(Reason::fault(reopened.error())));
     if (!*reopened) return std::unexpected(errors::reopen_failed(Reason::cos(reopened->error())));
@@ -186,7 +186,7 @@ std::expected<Buffer, EditError> write_new_file(const Store& store,
   return folium_cos::bytes::make_buffer(std::move(**written));
 }
 
-NewFiles Session::new_files() const { return {features, now()}; }
+NewFiles Session::new_files() const { return {faults, now()}; }
 
 std::expected<Buffer, EditError> write_new(const NewFiles& with, const Store& store) {
   return write_new_file(store, with.date);

@@ -33,14 +33,14 @@ void note_warnings(std::vector<folium_render::inspect::DocWarning>& list,
 
 SharedSignatures signatures_of(const Store& store, const Buffer& bytes,
                                const folium_sign::pdf::TrustStore& trust,
-                               folium_sign::pdf::DigestCache& digests, const Features& features) {
+                               folium_sign::pdf::DigestCache& digests, const Faults& faults) {
   return std::make_shared<const std::vector<folium_sign::pdf::SignatureInfo>>(
-      features.list_signatures(store, bytes, trust, digests));
+      faults.list_signatures(store, bytes, trust, digests));
 }
 
 Session::Session()
     : trusted(std::make_shared<const folium_sign::pdf::TrustStore>()),
-      features(Features::defaults()) {}
+      faults(Faults::defaults()) {}
 
 const Document* Session::get(DocId id) const {
   for (const Document& doc : documents())
@@ -98,7 +98,7 @@ void detail::adopt_keys(Document& doc) {
 }
 
 folium_render::raster::RenderPool Session::working_pool(const Document& doc) const {
-  const std::size_t workers = render_workers(features.processors ? features.processors() : 0);
+  const std::size_t workers = render_workers(faults.processors ? faults.processors() : 0);
   return folium_render::raster::RenderPool::with_mode(doc.display_bytes, workers, doc.render,
                                                       false);
 }

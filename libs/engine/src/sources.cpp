@@ -35,9 +35,9 @@ namespace {
 
 std::expected<Store, SourceProblem> read_store(const Buffer& bytes,
                                                const std::optional<std::string>& password,
-                                               const Features& features) {
+                                               const Faults& faults) {
   auto opened = guard([&] {
-    return features.open_store(bytes, password, folium_cos::document::FULL_DECODE_LIMIT);
+    return faults.open_store(bytes, password, folium_cos::document::FULL_DECODE_LIMIT);
   });
   if (!opened)
     return std::unexpected(SourceProblem{SourceProblem::Kind::ReadFailed, std::nullopt});
@@ -56,8 +56,8 @@ std::expected<Store, SourceProblem> read_store(const Buffer& bytes,
 
 std::expected<Store, SourceProblem> source_document(const Buffer& bytes,
                                                     const std::optional<std::string>& password,
-                                                    const Features& features) {
-  auto store = read_store(bytes, password, features);
+                                                    const Faults& faults) {
+  auto store = read_store(bytes, password, faults);
   if (!store) return store;
   if (const auto& handler = store->security; handler && handler->restricted()) {
     const auto bits = static_cast<std::uint32_t>(handler->permissions());
@@ -69,21 +69,21 @@ std::expected<Store, SourceProblem> source_document(const Buffer& bytes,
 
 std::expected<Store, EditError> open_source_with(const std::string& name, const Buffer& bytes,
                                                  const std::optional<std::string>& password,
-                                                 const Features& features) {
-  auto store = source_document(bytes, password, features);
+                                                 const Faults& faults) {
+  auto store = source_document(bytes, password, faults);
   if (!store) return std::unexpected(EditError::source(name, store.error().reason()));
   return std::move(*store);
 }
 
 std::expected<Store, EditError> open_source(const std::string& name, const Buffer& bytes,
-                                            const Features& features) {
-  return open_source_with(name, bytes, std::nullopt, features);
+                                            const Faults& faults) {
+  return open_source_with(name, bytes, std::nullopt, faults);
 }
 
 std::optional<std::size_t> source_page_count(const Buffer& bytes,
                                              const std::optional<std::string>& password,
-                                             const Features& features) {
-  auto store = read_store(bytes, password, features);
+                                             const Faults& faults) {
+  auto store = read_store(bytes, password, faults);
   if (!store) return std::nullopt;
   auto count = guard([&] { return folium_organize::page_count(*store); });
   if (!count || !*count) return std::nullopt;
@@ -92,15 +92,15 @@ std::optional<std::size_t> source_page_count(const Buffer& bytes,
 
 std::optional<SourceProblem> combine_source_check(const Buffer& bytes,
                                                   const std::optional<std::string>& password,
-                                                  const Features& features) {
-  auto store = source_document(bytes, password, features);
+                                                  const Faults& faults) {
+  auto store = source_document(bytes, password, faults);
   if (!store) return store.error();
   return std::nullopt;
 }
 
 std::expected<std::size_t, EditError> page_count_of(const std::string& name, const Buffer& bytes,
-                                                    const Features& features) {
-  auto store = open_source(name, bytes, features);
+                                                    const Faults& faults) {
+  auto store = open_source(name, bytes, faults);
   if (!store) return std::unexpected(store.error());
   auto count = folium_organize::page_count(*store);
   if (!count) return std::unexpected(EditError::Organize{std::move(count.error())});
@@ -117,10 +117,10 @@ bool looks_like_pdf(const Buffer& bytes) {
 }
 
 std::expected<PlacedXObject, EditError> mark_source(Store& store, const MarkFile& file,
-                                                    const Features& features) {
+                                                    const Faults& faults) {
   if (looks_like_pdf(file.bytes)) {
     auto source =
-        features.open_store(file.bytes, std::nullopt, folium_cos::document::FULL_DECODE_LIMIT);
+        faults.open_store(file.bytes, std::nullopt, folium_cos::document::FULL_DECODE_LIMIT);
     if (!source)
       return std::unexpected(EditError::source(file.name, Reason::cos(source.error())));
     auto form = folium_organize::import::page_as_form(store, *source, file.page);

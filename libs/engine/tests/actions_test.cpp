@@ -176,7 +176,7 @@ TEST(ApplyStep, ReducingTheFileSizeReopensTheOptimisedBytes) {
   };
   for (const Case& c : {Case{optimised, true}, Case{"not a pdf", false}}) {
     Session s = test_session();
-    s.features.optimized_bytes = [&c](const Store&, const OptimizeSettings& settings)
+    s.faults.optimized_bytes = [&c](const Store&, const OptimizeSettings& settings)
         -> std::expected<Buffer, folium_optimize::OptimizeError> {
       EXPECT_EQ(settings, OptimizeSettings{});
       EXPECT_EQ(settings.color_images.target_ppi, 150);
@@ -222,7 +222,7 @@ TEST(ApplyStep, OperationStepsReturnTheirErrorsWithoutALine) {
 
   // An engine that cannot be loaded ends the step with its message; an operation not
   // built yet refuses through the seam.
-  s.features.recognize_text = [](const ocr::OcrJob&)
+  s.faults.recognize_text = [](const ocr::OcrJob&)
       -> std::expected<std::vector<ocr::OcrPage>, folium_ocr::OcrError> {
     return std::unexpected(folium_ocr::OcrError::not_installed());
   };
@@ -238,7 +238,7 @@ TEST(ApplyStep, OperationStepsReturnTheirErrorsWithoutALine) {
 
   // With entries in place: the counts are summed and written plainly, and the words and
   // fields found go in as one undo step each.
-  s.features.recognize_text = [](const ocr::OcrJob& job)
+  s.faults.recognize_text = [](const ocr::OcrJob& job)
       -> std::expected<std::vector<ocr::OcrPage>, folium_ocr::OcrError> {
     EXPECT_EQ(job.selected, (std::vector<std::size_t>{0, 1}));
     EXPECT_EQ(job.options, (RecognizeOptions{"en", 300, true}));

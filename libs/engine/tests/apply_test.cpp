@@ -383,7 +383,7 @@ TEST(Apply, FreshDocumentHasNothingToUndo) {
 
 TEST(Apply, FaultInsideTheEditLeavesTheDocument) {
   Session s = editing_session();
-  s.features.edits.headings = [](const Store&) -> std::expected<std::vector<Heading>, folium_a11y::A11yError> {
+  s.faults.edits.headings = [](const Store&) -> std::expected<std::vector<Heading>, folium_a11y::A11yError> {
     throw std::runtime_error("boom");
   };
   const DocId id = open_ok(s, simple_pdf(2));
@@ -420,7 +420,7 @@ TEST(Apply, BatchIsAtomic) {
 TEST(Apply, FailedRefreshKeepsThePreviousState) {
   Session s = editing_session();
   auto unreadable = std::make_shared<bool>(false);
-  s.features.inspect = [unreadable, real = s.features.inspect](
+  s.faults.inspect = [unreadable, real = s.faults.inspect](
                            const Buffer& bytes, const std::optional<std::string>& password,
                            const Store* store, folium_render::inspect::FontsReading* later)
       -> std::expected<folium_render::inspect::DocInfo, folium_render::OpenError> {
@@ -428,7 +428,7 @@ TEST(Apply, FailedRefreshKeepsThePreviousState) {
       return std::unexpected(folium_render::OpenError::of(folium_render::OpenError::Kind::NotAPdf));
     return real(bytes, password, store, later);
   };
-  s.features.reinspect_pages = [unreadable, real = s.features.reinspect_pages](
+  s.faults.reinspect_pages = [unreadable, real = s.faults.reinspect_pages](
                                    const Buffer& bytes, const std::optional<std::string>& password,
                                    const folium_render::inspect::DocInfo& previous,
                                    const std::vector<folium_render::inspect::ChangedPage>& changed)
@@ -616,18 +616,18 @@ TEST(Sources, RestrictedSourcesAndPdfDetection) {
   Session s = editing_session();
   const std::string file =
       qpdf_encrypt(simple_pdf(), "user", "owner", {"--modify=none", "--assemble=n"});
-  auto refused = open_source_with("a.pdf", buffer_of(file), std::string("user"), s.features);
+  auto refused = open_source_with("a.pdf", buffer_of(file), std::string("user"), s.faults);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message(),
             "couldn't use a.pdf: its security settings don't allow copying pages");
-  EXPECT_TRUE(open_source_with("a.pdf", buffer_of(file), std::string("owner"), s.features));
-  EXPECT_EQ(open_source("a.pdf", buffer_of(file), s.features).error().message(),
+  EXPECT_TRUE(open_source_with("a.pdf", buffer_of(file), std::string("owner"), s.faults));
+  EXPECT_EQ(open_source("a.pdf", buffer_of(file), s.faults).error().message(),
             "couldn't use a.pdf: it is password-protected");
-  EXPECT_EQ(source_page_count(buffer_of(simple_pdf(3)), std::nullopt, s.features), 3u);
-  EXPECT_EQ(page_count_of("b.pdf", buffer_of(simple_pdf(3)), s.features), 3u);
-  EXPECT_EQ(page_count_of("a.pdf", buffer_of(file), s.features).error().message(),
+  EXPECT_EQ(source_page_count(buffer_of(simple_pdf(3)), std::nullopt, s.faults), 3u);
+  EXPECT_EQ(page_count_of("b.pdf", buffer_of(simple_pdf(3)), s.faults), 3u);
+  EXPECT_EQ(page_count_of("a.pdf", buffer_of(file), s.faults).error().message(),
             "couldn't use a.pdf: it is password-protected");
-  EXPECT_EQ(combine_source_check(buffer_of(file), std::string("nope"), s.features),
+  EXPECT_EQ(combine_source_check(buffer_of(file), std::string("nope"), s.faults),
             (SourceProblem{SourceProblem::Kind::BadPassword, std::nullopt}));
 
   EXPECT_TRUE(looks_like_pdf(buffer_of(std::string(200, 'x') + simple_pdf())));
@@ -647,7 +647,7 @@ TEST(Dispatch, StampClickedOnATurnedPageIsCentred) {
   stamp.rect = {300, 400, 300, 400};
   // 400 × 100 points, shrunk to fit 200 points and turned with the page.
   stamp.picture = MarkFile{"s.bmp", picture_file(400, 100), 0};
-  ASSERT_TRUE(run_edit(*store, stamp, ctx, s.features));
+  ASSERT_TRUE(run_edit(*store, stamp, ctx, s.faults));
   const Dict annot = annotation_of(*store, 3, 0);
   const auto rect = folium_edit::added::nums(*store, annot.get("Rect"));
   ASSERT_EQ(rect.size(), 4u);
@@ -670,7 +670,7 @@ TEST(Dispatch, PictureWithoutRectangleIsShrunkAndCentred) {
   EditCtx ctx;
   // 600 × 400 points on an A4 page: shrunk to four fifths of its width.
   ASSERT_TRUE(run_edit(*store, Edit::AddImage{0, std::nullopt, "p.bmp", picture_file(600, 400)},
-                       ctx, s.features));
+                       ctx, s.faults));
   const auto listed = folium_edit::added::list_added(*store);
   ASSERT_TRUE(listed);
   ASSERT_EQ(listed->size(), 1u);
@@ -683,7 +683,7 @@ TEST(Dispatch, PictureWithoutRectangleIsShrunkAndCentred) {
   // A page the store does not have fails before anything is embedded.
   const std::size_t objects = store->object_numbers().size();
   EXPECT_FALSE(run_edit(*store, Edit::AddImage{3, std::nullopt, "p.bmp", picture_file(600, 400)},
-                        ctx, s.features));
+                        ctx, s.faults));
   EXPECT_EQ(store->object_numbers().size(), objects);
 }
 
@@ -705,42 +705,42 @@ std::string two_pictures_pdf() {
 
 TEST(Dispatch, RefusalTexts) {
   Session s = editing_session();
-  s.features.edits.has_xfa_packets = [](const Store&) { return true; };
+  s.faults.edits.has_xfa_packets = [](const Store&) { return true; };
   auto opened = Store::open(buffer_of(two_pictures_pdf()));
   ASSERT_TRUE(opened);
   Store& store = *opened;
   ASSERT_EQ(listed_page_images(store, 1)->size(), 2u);
   EditCtx ctx;
   const Edit missing = Edit::EditImage{1, 4, ImageEdit(ImageEdit::Rotate{1})};
-  EXPECT_EQ(run_edit(store, missing, ctx, s.features).error().message(), "page 2 has no image 5");
+  EXPECT_EQ(run_edit(store, missing, ctx, s.faults).error().message(), "page 2 has no image 5");
   const std::string sjis = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><xfa:data/>";
   EXPECT_EQ(
-      run_edit(store, Edit::ImportData{"d.xml", buffer_of(sjis)}, ctx, s.features)
+      run_edit(store, Edit::ImportData{"d.xml", buffer_of(sjis)}, ctx, s.faults)
           .error()
           .message(),
       "the data file's encoding \"shift_jis\" is not supported (UTF-8, UTF-16 and ISO-8859-1 are)");
-  EXPECT_EQ(run_edit(store, Edit::ImportData{"d.xml", buffer_of("\xFF\xFE\x41")}, ctx, s.features)
+  EXPECT_EQ(run_edit(store, Edit::ImportData{"d.xml", buffer_of("\xFF\xFE\x41")}, ctx, s.faults)
                 .error()
                 .message(),
             "the data file is not UTF-8, UTF-16 or ISO-8859-1 text");
   EXPECT_EQ(
-      run_edit(store, Edit::RunFormScript{"form1.b", "click"}, ctx, s.features).error().message(),
+      run_edit(store, Edit::RunFormScript{"form1.b", "click"}, ctx, s.faults).error().message(),
       "this is not a laid-out XFA form, or JavaScript is off");
 }
 
 TEST(Dispatch, LatinDataIsReadAsLatin) {
   Session s = editing_session();
   auto seen = std::make_shared<std::string>();
-  s.features.edits.has_xfa_packets = [](const Store&) { return true; };
-  s.features.edits.is_xfa_data = [](const std::string&) { return true; };
-  s.features.edits.import_xfa_data = [seen](Store&, const std::string& text, EditCtx&) {
+  s.faults.edits.has_xfa_packets = [](const Store&) { return true; };
+  s.faults.edits.is_xfa_data = [](const std::string&) { return true; };
+  s.faults.edits.import_xfa_data = [seen](Store&, const std::string& text, EditCtx&) {
     *seen = text;
     return std::expected<std::size_t, folium_xfa::XfaError>(3);
   };
   Store store = Store::new_empty();
   EditCtx ctx;
   const std::string latin = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><d>\xE9</d>";
-  ASSERT_TRUE(run_edit(store, Edit::ImportData{"d.xml", buffer_of(latin)}, ctx, s.features));
+  ASSERT_TRUE(run_edit(store, Edit::ImportData{"d.xml", buffer_of(latin)}, ctx, s.faults));
   EXPECT_NE(seen->find("\xC3\xA9"), std::string::npos);
   EXPECT_EQ(ctx.output.console, std::vector<std::string>{"Imported XFA data: 3 node(s)"});
 }
@@ -845,12 +845,12 @@ struct XfaFixture {
   DocId id;
 
   explicit XfaFixture(std::map<std::string, std::string> values) {
-    s.features.edits.xfa_sync_datasets = [this](Store&, const folium_xfa::model::Template*,
+    s.faults.edits.xfa_sync_datasets = [this](Store&, const folium_xfa::model::Template*,
                                                 std::optional<folium_cos::object::ObjRef>&) {
       ++*syncs;
       return std::expected<std::vector<std::string>, folium_xfa::XfaError>();
     };
-    s.features.edits.xfa_runner = [this, values](Store&, const folium_xfa::model::Template&,
+    s.faults.edits.xfa_runner = [this, values](Store&, const folium_xfa::model::Template&,
                                                  xfa::Host&,
                                                  std::chrono::steady_clock::time_point) {
       return std::unique_ptr<xfa::Runner>(new FakeRunner(*log, values));
@@ -922,7 +922,7 @@ TEST(Reactions, ScriptsOffRunNoRunner) {
 
 TEST(Reactions, SyncFaultFailsTheEdit) {
   XfaFixture f(std::map<std::string, std::string>{{"a", "1"}});
-  f.s.features.edits.xfa_sync_datasets = [](Store&, const folium_xfa::model::Template*,
+  f.s.faults.edits.xfa_sync_datasets = [](Store&, const folium_xfa::model::Template*,
                                             std::optional<folium_cos::object::ObjRef>&)
       -> std::expected<std::vector<std::string>, folium_xfa::XfaError> { throw std::runtime_error("disk"); };
   auto r = f.s.apply(f.id, f.set("a"));
@@ -949,7 +949,7 @@ TEST(SessionDates, SettingsAndTodayThroughTheSession) {
 
 TEST(Dispatch, NothingDoneIsAnError) {
   Session s = test_session();
-  auto& f = s.features.edits;
+  auto& f = s.faults.edits;
   auto store = Store::open(buffer_of(simple_pdf()));
   ASSERT_TRUE(store);
   f.has_xfa_packets = [](const Store&) { return true; };
@@ -969,9 +969,9 @@ TEST(Dispatch, NothingDoneIsAnError) {
   folium_edit::added::TextContent text;
   text.text = "Hi";
   text.rect = {10, 10, 100, 40};
-  ASSERT_TRUE(run_edit(*store, Edit::AddText{0, text}, ctx, s.features));
+  ASSERT_TRUE(run_edit(*store, Edit::AddText{0, text}, ctx, s.faults));
   ASSERT_TRUE(run_edit(*store, Edit::AddImage{0, Rect{10, 50, 60, 100}, "p.bmp", picture_file(10, 10)},
-                       ctx, s.features));
+                       ctx, s.faults));
   const std::vector<std::pair<Edit, std::string>> rows{
       {Edit::RemoveMarks{folium_edit::MarkKind::Watermark}, "there is nothing to remove"},
       {Edit::RemoveAllLinks{}, "there are no links to remove"},
@@ -986,12 +986,12 @@ TEST(Dispatch, NothingDoneIsAnError) {
       {Edit::ReplaceAddedImage{{0, 2}, "p.bmp", picture_file(10, 10)}, "that item is not an image"},
   };
   for (const auto& [edit, message] : rows) {
-    auto r = run_edit(*store, edit, ctx, s.features);
+    auto r = run_edit(*store, edit, ctx, s.faults);
     ASSERT_FALSE(r) << edit.index();
     EXPECT_EQ(r.error().message(), message);
   }
   EXPECT_TRUE(run_edit(*store, Edit::ReplaceAddedImage{{0, 1}, "p.bmp", picture_file(10, 10)}, ctx,
-                       s.features));
+                       s.faults));
 }
 
 TEST(Apply, EveryWrittenFilePassesQpdf) {
@@ -1035,7 +1035,7 @@ TEST(Protected, FailingRandomSourceFailsTheProtection) {
   ctx.random = [] { return std::optional<std::array<std::uint8_t, 32>>{}; };
   Protection p;
   p.open_password = "open";
-  auto r = run_edit(*store, Edit::Protect{p}, ctx, s.features);
+  auto r = run_edit(*store, Edit::Protect{p}, ctx, s.faults);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind(), EditError::Kind::Failed);
   EXPECT_EQ(store->output_handler(), nullptr);
@@ -1046,13 +1046,13 @@ TEST(Apply, FailedUndoRefreshKeepsTheSwapAndShowsThePreviousBytes) {
   const DocId id = open_ok(s, simple_pdf());
   ASSERT_TRUE(s.apply(id, rotate()));
   const std::string shown = doc_bytes(s, id);
-  s.features.inspect =
+  s.faults.inspect =
       [](const Buffer&, const std::optional<std::string>&,
          const Store*, folium_render::inspect::FontsReading*)
       -> std::expected<folium_render::inspect::DocInfo, folium_render::OpenError> {
     return std::unexpected(folium_render::OpenError::of(folium_render::OpenError::Kind::NotAPdf));
   };
-  s.features.reinspect_pages = [](const Buffer&, const std::optional<std::string>&,
+  s.faults.reinspect_pages = [](const Buffer&, const std::optional<std::string>&,
                                   const folium_render::inspect::DocInfo&,
                                   const std::vector<folium_render::inspect::ChangedPage>&) {
     return std::optional<folium_render::inspect::DocInfo>();
@@ -1091,11 +1091,11 @@ ObjRef child_titled(const Store& store, ObjRef node, const std::string& title) {
 TEST(Dispatch, HeadingsBecomeBookmarksAndTagsGetTheirGeneration) {
   Session s = test_session();
   auto element = std::make_shared<folium_cos::object::ObjRef>();
-  s.features.edits.headings = [](const Store&) {
+  s.faults.edits.headings = [](const Store&) {
     return std::expected<std::vector<Heading>, folium_a11y::A11yError>(
         std::vector<Heading>{{"One", 1, 0}, {"", 2, 1}});
   };
-  s.features.edits.mark_decorative = [element](Store&, folium_cos::object::ObjRef ref) {
+  s.faults.edits.mark_decorative = [element](Store&, folium_cos::object::ObjRef ref) {
     *element = ref;
     return std::expected<void, folium_a11y::A11yError>();
   };
@@ -1103,7 +1103,7 @@ TEST(Dispatch, HeadingsBecomeBookmarksAndTagsGetTheirGeneration) {
   ASSERT_TRUE(store);
   store->set(4, 3, folium_cos::object::Object(folium_cos::object::Dict{}));
   EditCtx ctx;
-  ASSERT_TRUE(run_edit(*store, Edit::BookmarksFromStructure{}, ctx, s.features));
+  ASSERT_TRUE(run_edit(*store, Edit::BookmarksFromStructure{}, ctx, s.faults));
   // One new top-level bookmark holds the headings, the second nested under the first.
   const auto root = folium_organize::outline::outline_root(*store);
   ASSERT_TRUE(root);
@@ -1111,9 +1111,9 @@ TEST(Dispatch, HeadingsBecomeBookmarksAndTagsGetTheirGeneration) {
   const ObjRef untitled = child_titled(*store, *root, "Untitled");
   EXPECT_EQ(titles_under(*store, untitled), std::vector<std::string>{"One"});
   EXPECT_EQ(titles_under(*store, child_titled(*store, untitled, "One")).size(), 1u);
-  ASSERT_TRUE(run_edit(*store, Edit::MarkDecorative{4}, ctx, s.features));
+  ASSERT_TRUE(run_edit(*store, Edit::MarkDecorative{4}, ctx, s.faults));
   EXPECT_EQ(*element, (folium_cos::object::ObjRef{4, 3}));
-  EXPECT_EQ(run_edit(*store, Edit::SetAltText{4, "x"}, ctx, s.features).error().kind(),
+  EXPECT_EQ(run_edit(*store, Edit::SetAltText{4, "x"}, ctx, s.faults).error().kind(),
             EditError::Kind::Accessibility);
 }
 
@@ -1137,7 +1137,7 @@ TEST(Apply, UndrawnTextOfChangedAnnotationsOnly) {
 
 TEST(Apply, DocumentWithoutEditorCannotBeEdited) {
   Session s = editing_session();
-  s.features.open_store = [](Buffer, const std::optional<std::string>&,
+  s.faults.open_store = [](Buffer, const std::optional<std::string>&,
                              std::uint64_t) -> std::expected<Store, folium_cos::CosError> {
     return std::unexpected(folium_cos::CosError::not_pdf());
   };

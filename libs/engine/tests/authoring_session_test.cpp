@@ -36,7 +36,7 @@ using folium_forms::author::NewField;
 
 TEST(AuthoringSession, EachChangeIsOneUndoStep) {
   Session s;
-  s.features.processors = [] { return 2u; };
+  s.faults.processors = [] { return 2u; };
   const DocId id = open_ok(s, simple_pdf(2));
   ASSERT_TRUE(s.apply(id, Edit::AddField{0, {100, 200, 80, 150}, {NewField::Text{}}, std::nullopt}));
   ASSERT_TRUE(s.apply(id, Edit::AddField{0, {10, 10, 30, 30}, {NewField::CheckBox{}}, std::nullopt}));
@@ -70,7 +70,7 @@ TEST(AuthoringSession, EachChangeIsOneUndoStep) {
 // from 1, page 0 keeps no /Tabs and no undo step is added.
 TEST(AuthoringSession, ARefusedChangeLeavesTheDocumentAsItWas) {
   Session s;
-  s.features.processors = [] { return 2u; };
+  s.faults.processors = [] { return 2u; };
   const DocId id = open_ok(s, simple_pdf(3));
   const auto before = s.get(id)->bytes;
   const struct {
@@ -107,7 +107,7 @@ TEST(AuthoringSession, ARefusedChangeLeavesTheDocumentAsItWas) {
 
 TEST(AuthoringSession, AButtonIconMeasuresTheImageInPixels) {
   Session s;
-  s.features.processors = [] { return 2u; };
+  s.faults.processors = [] { return 2u; };
   auto store = Store::open(buffer_of(simple_pdf()));
   ASSERT_TRUE(store);
   ASSERT_TRUE(folium_forms::author::add_field(*store, 0, {0, 0, 100, 50}, {NewField::Image{}}, "Photo"));

@@ -130,7 +130,7 @@ TEST(SessionCombine, PreviewsRenamesLeavingOutAFileItCannotRead) {
   };
   const std::vector<CombineSource> sources{source("A", with_field("1")), source("Broken", "not a pdf"),
                                            source("C", with_field("3"))};
-  const auto lists = combine_field_conflicts(s.features, sources, {});
+  const auto lists = combine_field_conflicts(s.faults, sources, {});
   ASSERT_EQ(lists.size(), 3u);
   EXPECT_TRUE(lists[0].empty());
   EXPECT_TRUE(lists[1].empty());

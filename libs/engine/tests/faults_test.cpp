@@ -42,7 +42,7 @@ TEST(Faults, AStoreThatFailsToOpenRefusesThePagesItWouldGive) {
   Session s = test_session();
   const DocId id = open_ok(s, simple_pdf(2));
   const std::string before = text_of(s.get(id)->bytes);
-  s.features.open_store = [](Buffer, const std::optional<std::string>&,
+  s.faults.open_store = [](Buffer, const std::optional<std::string>&,
                              std::uint64_t) -> std::expected<Store, folium_cos::CosError> {
     return std::unexpected(folium_cos::CosError::syntax("bad xref", 9));
   };
@@ -73,7 +73,7 @@ TEST(Faults, ASigningClockBeforeTheCertificateRefusesTheSignature) {
   ASSERT_TRUE(cert.has_value()) << cert.error().message();
   const sign::pkcs12::DigitalId signer{*key, *cert, {}, {}};
   Session s;
-  s.features.processors = [] { return 2u; };
+  s.faults.processors = [] { return 2u; };
   const DocId id = open_ok(s, simple_pdf());
   const std::string before = text_of(s.get(id)->bytes);
   const struct {
@@ -82,7 +82,7 @@ TEST(Faults, ASigningClockBeforeTheCertificateRefusesTheSignature) {
   } cases[] = {{START - 86400, true}, {START, false}, {START + 86400, false}};
   for (const auto& c : cases) {
     s.clock = [now = c.now] { return now; };
-    auto signed_bytes = folium_engine::sign(*s.snapshot(id), signer, {}, s.features.sign_inner);
+    auto signed_bytes = folium_engine::sign(*s.snapshot(id), signer, {}, s.faults.sign_inner);
     if (!c.refused) {
       EXPECT_TRUE(signed_bytes) << c.now << ": " << signed_bytes.error().message();
       continue;
@@ -109,7 +109,7 @@ TEST(Faults, ARecognitionEngineThatFailsGivesItsErrorAndAppliesNothing) {
     Session s = test_session();
     const DocId id = open_ok(s, simple_pdf(2));
     const std::string before = text_of(s.get(id)->bytes);
-    s.features.recognize_text = [failure](const ocr::OcrJob&)
+    s.faults.recognize_text = [failure](const ocr::OcrJob&)
         -> std::expected<std::vector<ocr::OcrPage>, folium_ocr::OcrError> {
       return std::unexpected(failure);
     };

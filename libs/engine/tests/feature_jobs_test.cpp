@@ -65,7 +65,7 @@ struct Features3 {
   std::optional<SignaturePhoto> photo;
 
   Features3() {
-    session.features.processors = [] { return 2u; };
+    session.faults.processors = [] { return 2u; };
     session.clock = [] { return std::int64_t{86400}; };
     const DocId id = open_ok(session, simple_pdf(2), "jobs.pdf");
     doc = session.snapshot(id).value_or(Snapshot{});

@@ -115,7 +115,7 @@ const std::string kForm =
 
 Session session() {
   Session s;
-  s.features.processors = [] { return 2u; };
+  s.faults.processors = [] { return 2u; };
   return s;
 }
 

@@ -24,7 +24,7 @@ std::string omitted_widget_pdf() {
 
 TEST(FormsSession, AnOmittedWidgetIsReadAndNoted) {
   Session s;
-  s.features.processors = [] { return 2u; };
+  s.faults.processors = [] { return 2u; };
   const DocId id = open_ok(s, omitted_widget_pdf());
   const Document* doc = s.get(id);
   ASSERT_NE(doc, nullptr);
@@ -65,7 +65,7 @@ std::string reset_pdf(const std::string& second_default) {
 
 TEST(FormsSession, ClearFormIsOneStepAndAFailedOneChangesNothing) {
   Session s;
-  s.features.processors = [] { return 2u; };
+  s.faults.processors = [] { return 2u; };
   const DocId bad = open_ok(s, reset_pdf("abcd"), "bad.pdf");
   const auto before = s.get(bad)->bytes;
   auto refused = s.apply(bad, Edit::ResetForm{});
@@ -104,7 +104,7 @@ namespace {
 // the character and the field, and viewers are asked to redraw it (/NeedAppearances).
 TEST(FormsSession, AnUndrawableValueIsNoticed) {
   Session s;
-  s.features.processors = [] { return 2u; };
+  s.faults.processors = [] { return 2u; };
   const DocId id = open_ok(s, omitted_widget_pdf(), "cjk.pdf");
   ASSERT_TRUE(s.apply(id, Edit::SetFieldValue{"listed", folium_forms::FieldValue::text("a\xE4\xB8\xAD")}));
   const Document* doc = s.get(id);

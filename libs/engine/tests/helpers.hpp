@@ -101,7 +101,7 @@ inline std::string fields_pdf(const std::vector<std::pair<std::string, std::stri
 
 inline Session test_session() {
   Session s;
-  s.features.processors = [] { return 2u; };
+  s.faults.processors = [] { return 2u; };
   return s;
 }
 
@@ -128,7 +128,7 @@ inline std::expected<std::vector<ocr::OcrPage>, EditError> recognize_text(
     Session& s, DocId id, const std::vector<std::size_t>& pages, const ocr::OcrOptions& options) {
   auto doc = s.snapshot(id);
   if (!doc) return std::unexpected(std::move(doc.error()));
-  auto results = ocr::recognize(*doc, pages, options, s.features);
+  auto results = ocr::recognize(*doc, pages, options, s.faults);
   if (!results) return std::unexpected(std::move(results.error()));
   if (auto applied = ocr::apply_words(s, id, *results); !applied)
     return std::unexpected(std::move(applied.error()));

@@ -187,7 +187,7 @@ TEST(JsRunnerRuns, TwoRunsKeepBothOutputsInOrder) {
 
 TEST(JsRunnerRuns, DocumentScriptsRunBeforeFieldScripts) {
   Session s = Session();
-  s.features.processors = [] { return 2u; };
+  s.faults.processors = [] { return 2u; };
   const std::string pdf = folium_testing::write_pdf(
       {"<< /Type /Catalog /Pages 2 0 R /Names << /JavaScript << /Names [(helpers) 4 0 R] >> >> >>",
        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
@@ -268,7 +268,7 @@ std::vector<std::string> undo_labels(const Session& s, DocId id) {
 
 Session real_session() {
   Session s;
-  s.features.processors = [] { return 2u; };
+  s.faults.processors = [] { return 2u; };
   return s;
 }
 
@@ -356,7 +356,7 @@ TEST(RunJavascript, AButtonRunsWithMouseUpAndOtherRequestsStay) {
 TEST(RunJavascript, AnXfaButtonWithAClickScriptRunsAsTheFormEvent) {
   Session s = real_session();
   std::vector<std::pair<std::string, std::string>> seen;  // (node path, event)
-  s.features.edits.on_event = [&](Store&, const folium_xfa::model::Template&,
+  s.faults.edits.on_event = [&](Store&, const folium_xfa::model::Template&,
                                   const std::string& path, const std::string& event,
                                   xfa::Host& host) -> std::expected<void, folium_xfa::XfaError> {
     seen.emplace_back(path, event);
@@ -364,7 +364,7 @@ TEST(RunJavascript, AnXfaButtonWithAClickScriptRunsAsTheFormEvent) {
     host.output.errors = {"first", "second"};
     return {};
   };
-  s.features.xfa_click_script = [](const Store&, const folium_xfa::model::Template&,
+  s.faults.xfa_click_script = [](const Store&, const folium_xfa::model::Template&,
                                    const std::string& field) -> std::optional<std::string> {
     if (field == "p") return "form1.p";
     return std::nullopt;

@@ -209,7 +209,7 @@ TEST(LaterFonts, TheListReadAfterTheWalkLetItsStreamsGoIsTheWholeReadings) {
     EXPECT_LE(doc.editor->store.cached_object_streams(), 1u) << c.what;
     // Read again over the store as it is now, the list is the same.
     const auto again =
-        s.features.inspect(buffer_of(pdf), std::nullopt, &doc.editor->store, nullptr);
+        s.faults.inspect(buffer_of(pdf), std::nullopt, &doc.editor->store, nullptr);
     ASSERT_TRUE(again) << c.what;
     EXPECT_EQ(again->fonts, whole->fonts) << c.what;
   }
@@ -227,8 +227,8 @@ TEST(LaterFonts, ALongDocumentDrawsAndTakesEditsWhileItsFontsAreRead) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   Session s;
   auto gate = std::make_shared<Gate>();
-  auto real = s.features.inspect;
-  s.features.inspect = [real, gate](const Buffer& b, const std::optional<std::string>& pw,
+  auto real = s.faults.inspect;
+  s.faults.inspect = [real, gate](const Buffer& b, const std::optional<std::string>& pw,
                                     const Store* store,
                                     folium_render::inspect::FontsReading* later) {
     auto info = real(b, pw, store, later);

@@ -175,15 +175,15 @@ TEST(LaterReads, ReadsLeftForLaterAreTheOpensOwnOverTheCorpus) {
 TEST(LaterReads, ReadsLeftForLaterEqualTheOpensOwn) {
   struct Case {
     const char* name;
-    std::function<void(Features&)> change;
+    std::function<void(Faults&)> change;
     bool editable = true;
     bool unlisted_fields = false;
   };
   const Case cases[] = {
-      {"links", [](Features&) {}},
-      {"fields only the annotations list", [](Features&) {}, true, true},
+      {"links", [](Faults&) {}},
+      {"fields only the annotations list", [](Faults&) {}, true, true},
       {"a reader that fails",
-       [](Features& f) {
+       [](Faults& f) {
          f.links = [](const Store&) -> std::vector<folium_annot::links::LinkItem> {
            throw std::runtime_error("no links today");
          };
@@ -193,7 +193,7 @@ TEST(LaterReads, ReadsLeftForLaterEqualTheOpensOwn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Session s;
-    c.change(s.features);
+    c.change(s.faults);
     const Buffer bytes = buffer_of(linked_pages_for_reads(3, c.unlisted_fields));
     auto later = open_later(s, "later.pdf", bytes);
     ASSERT_TRUE(later) << later.error().message();
@@ -233,15 +233,15 @@ struct ReadsGate {
 Session gated_session(const std::shared_ptr<ReadsGate>& gate,
                       const std::shared_ptr<std::atomic<int>>& signature_reads) {
   Session s;
-  auto links = s.features.links;
-  s.features.links = [links, gate](const Store& store) {
+  auto links = s.faults.links;
+  s.faults.links = [links, gate](const Store& store) {
     // The refresh after an edit reads the links again, past the gate.
     if (!gate->was_reached.exchange(true)) gate->reached.set_value();
     gate->opened.wait();
     return links(store);
   };
-  auto signatures = s.features.list_signatures;
-  s.features.list_signatures = [signatures, signature_reads](
+  auto signatures = s.faults.list_signatures;
+  s.faults.list_signatures = [signatures, signature_reads](
                                    const Store& store, const Buffer& bytes,
                                    const folium_sign::pdf::TrustStore& trust,
                                    folium_sign::pdf::DigestCache& digests) {
@@ -319,7 +319,7 @@ TEST(LaterReads, ClosingTheDocumentStopsItsReadsWithoutWaitingForThem) {
   EXPECT_FALSE(s.any_reads_pending());
   // Only the reading still holds the gate once the session's readers are gone; it lets it go
   // when it ends.
-  s.features = Features::defaults();
+  s.faults = Faults::defaults();
   auto opened = std::move(gate->open);
   gate.reset();
   opened.set_value();
@@ -352,8 +352,8 @@ struct HeldParts {
 // are read, and whose readings say how they ended.
 Session parts_held_at(const std::shared_ptr<HeldParts>& held) {
   Session s;
-  auto real = s.features.inspect_leaving_parts;
-  s.features.inspect_leaving_parts =
+  auto real = s.faults.inspect_leaving_parts;
+  s.faults.inspect_leaving_parts =
       [real, held](const Buffer& b, const std::optional<std::string>& pw, const Store* store,
                    folium_render::inspect::FontsReading* fonts,
                    folium_render::inspect::PartsReading* parts) {
@@ -526,8 +526,8 @@ TEST(LaterReads, CommentsMadeBeforeTheReadsEndAsCommentsMadeAfterThem) {
     auto held = std::make_shared<HeldParts>();
     Session before = parts_held_at(held);
     const Session gated = gated_session(gate, signature_reads);
-    before.features.links = gated.features.links;
-    before.features.list_signatures = gated.features.list_signatures;
+    before.faults.links = gated.faults.links;
+    before.faults.list_signatures = gated.faults.list_signatures;
     Session after;
     for (Session* s : {&before, &after}) s->clock = [] { return std::int64_t{1767225600}; };
     auto b_id = open_later(before, "comments.pdf", bytes);
@@ -618,13 +618,13 @@ struct BegunReaders {
 // A session whose later readers say when they begin.
 Session noting_session(const std::shared_ptr<BegunReaders>& begun) {
   Session s;
-  auto links = s.features.links;
-  s.features.links = [links, begun](const Store& store) {
+  auto links = s.faults.links;
+  s.faults.links = [links, begun](const Store& store) {
     begun->note(begun->links);
     return links(store);
   };
-  auto real = s.features.inspect_leaving_parts;
-  s.features.inspect_leaving_parts =
+  auto real = s.faults.inspect_leaving_parts;
+  s.faults.inspect_leaving_parts =
       [real, begun](const Buffer& b, const std::optional<std::string>& pw, const Store* store,
                     folium_render::inspect::FontsReading* fonts,
                     folium_render::inspect::PartsReading* parts) {
@@ -734,7 +734,7 @@ TEST(LaterReads, ClosingADocumentWhoseReadsAreHeldEndsThemUnread) {
   EXPECT_FALSE(s.any_reads_pending());
   // Only the held readings still share the counters once the session's readers are gone;
   // they let them go when they end, which they do without being released, and unread.
-  s.features = Features::defaults();
+  s.faults = Faults::defaults();
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (begun.use_count() > 1 && std::chrono::steady_clock::now() < give_up)
     std::this_thread::yield();

@@ -33,7 +33,7 @@ constexpr float OCR_INF = std::numeric_limits<float>::infinity();
 
 Session ocr_session() {
   Session s;
-  s.features.processors = [] { return 2u; };
+  s.faults.processors = [] { return 2u; };
   return s;
 }
 
@@ -336,7 +336,7 @@ TEST(OcrApply, OneUndoStepForEveryPage) {
     if (call == 1) return std::unexpected(OcrError::failed("the engine could not read the image"));
     return std::vector<Line>{{{Word{call == 0 ? "Alpha" : "Omega", {300, 300, 700, 400}}}}};
   };
-  s.features.recognize_text = [&](const OcrJob& job)
+  s.faults.recognize_text = [&](const OcrJob& job)
       -> std::expected<std::vector<OcrPage>, OcrError> {
     return ocr::recognize_pages(job, engine.recognizer());
   };

@@ -73,7 +73,7 @@ TEST(Open, TheSummaryOverTheStoreIsTheOneReadFromTheBytes) {
       {"object streams, linearized", false, {"--object-streams=generate", "--linearize"}},
   };
   constexpr int PAGES = 250;
-  const auto features = Features::defaults();
+  const auto faults = Faults::defaults();
   for (const Case& c : cases) {
     std::string pdf = numbered_pages(PAGES, c.descending);
     if (!c.qpdf.empty()) {
@@ -81,18 +81,18 @@ TEST(Open, TheSummaryOverTheStoreIsTheOneReadFromTheBytes) {
       ASSERT_FALSE(pdf.empty()) << c.what;
     }
     const Buffer bytes = buffer_of(pdf);
-    auto store = features.open_store(bytes, std::nullopt, folium_cos::document::FULL_DECODE_LIMIT);
+    auto store = faults.open_store(bytes, std::nullopt, folium_cos::document::FULL_DECODE_LIMIT);
     ASSERT_TRUE(store.has_value()) << c.what;
     EXPECT_LE(store->cached_object_streams(), 1u) << c.what;
-    const auto alone = features.inspect(bytes, std::nullopt, nullptr, nullptr);
-    const auto over = features.inspect(bytes, std::nullopt, &*store, nullptr);
+    const auto alone = faults.inspect(bytes, std::nullopt, nullptr, nullptr);
+    const auto over = faults.inspect(bytes, std::nullopt, &*store, nullptr);
     ASSERT_TRUE(alone.has_value() && over.has_value()) << c.what;
     ASSERT_EQ(over->pages.size(), std::size_t{PAGES}) << c.what;
     EXPECT_EQ(*over, *alone) << c.what;
     EXPECT_EQ(over->pages[5].visible_box[2], c.descending ? 300.0F + PAGES - 6 : 305.0F) << c.what;
 
     Session s;
-    s.features.processors = [] { return 2u; };
+    s.faults.processors = [] { return 2u; };
     const DocId id = open_ok(s, pdf);
     folium_annot::NewAnnotation box;
     box.contents = "box";
@@ -144,7 +144,7 @@ TEST(Open, APreparedOpenRunsOnAnotherThreadAndIsTakenIn) {
   const DocId first = open_ok(s, pdf, "first.pdf");
   PreparedOpen prepared = s.prepare_open("three.pdf", "/docs/three.pdf", std::nullopt);
   // Settings changed after it was made do not reach it.
-  s.features.inspect = nullptr;
+  s.faults.inspect = nullptr;
   std::optional<std::expected<Document, OpenError>> read;
   std::thread([&] { read.emplace(prepared.run(buffer_of(pdf))); }).join();
   ASSERT_TRUE(read && read->has_value());
@@ -195,8 +195,8 @@ TEST(Open, OwnerPasswordTheInspectorRefusesUsesTheRecoveredUserPassword) {
   Session s = test_session();
   // The rasteriser accepts owner passwords itself; a reader that only takes the user
   // password shows the recovery path.
-  auto real = s.features.inspect;
-  s.features.inspect = [real](const Buffer& b, const std::optional<std::string>& pw,
+  auto real = s.faults.inspect;
+  s.faults.inspect = [real](const Buffer& b, const std::optional<std::string>& pw,
                               const Store* store, folium_render::inspect::FontsReading* later) {
     if (pw == std::optional<std::string>("owner"))
       return std::expected<folium_render::inspect::DocInfo, OpenError>(
@@ -263,7 +263,7 @@ TEST(Open, AFieldWithoutAnAppearanceIsDrawnFromItsValueAndColours) {
                         Case{"with an empty appearance", form("/AP << /N 5 0 R >>"), false}}) {
     SCOPED_TRACE(c.name);
     Session s;
-    s.features.processors = [] { return 2u; };
+    s.faults.processors = [] { return 2u; };
     const DocId id = open_ok(s, c.pdf);
     const Document* doc = s.get(id);
     ASSERT_NE(doc, nullptr);
@@ -693,7 +693,7 @@ TEST(Open, DirectPagesAndCatalogListEveryPage) {
 
 TEST(Open, FaultsAreGuarded) {
   Session s = test_session();
-  s.features.inspect =
+  s.faults.inspect =
       [](const Buffer&, const std::optional<std::string>&,
          const Store*,
          folium_render::inspect::FontsReading*) -> std::expected<folium_render::inspect::DocInfo, OpenError> {
@@ -706,7 +706,7 @@ TEST(Open, FaultsAreGuarded) {
   EXPECT_TRUE(s.documents().empty());
 
   Session t = test_session();
-  t.features.open_store = [](Buffer, const std::optional<std::string>&,
+  t.faults.open_store = [](Buffer, const std::optional<std::string>&,
                              std::uint64_t) -> std::expected<Store, folium_cos::CosError> {
     throw std::logic_error("inside");
   };
@@ -719,7 +719,7 @@ TEST(Open, FaultsAreGuarded) {
 
 TEST(Open, ObjectLayerRefusalOpensReadOnly) {
   Session s = test_session();
-  s.features.open_store = [](Buffer, const std::optional<std::string>&,
+  s.faults.open_store = [](Buffer, const std::optional<std::string>&,
                              std::uint64_t) -> std::expected<Store, folium_cos::CosError> {
     return std::unexpected(folium_cos::CosError::syntax("bad xref", 9));
   };
@@ -779,8 +779,8 @@ TEST(Open, OmittedFieldsAreNotedAsRepairs) {
 
 // An inspector that reports an XFA form of the given kind.
 void report_xfa(Session& s, bool needs_layout) {
-  auto real = s.features.inspect;
-  s.features.inspect = [real, needs_layout](const Buffer& b, const std::optional<std::string>& pw,
+  auto real = s.faults.inspect;
+  s.faults.inspect = [real, needs_layout](const Buffer& b, const std::optional<std::string>& pw,
                                             const Store* store,
                                             folium_render::inspect::FontsReading* later) {
     auto info = real(b, pw, store, later);
@@ -792,13 +792,13 @@ void report_xfa(Session& s, bool needs_layout) {
 // A dynamic form that needs no layout, has no data to merge and holds `form`.
 void laid_out_form(Session& s, const folium_xfa::model::Template& form) {
   report_xfa(s, false);
-  s.features.xfa_values_from_datasets = [](Store&) {
+  s.faults.xfa_values_from_datasets = [](Store&) {
     return std::expected<std::vector<std::string>, folium_xfa::XfaError>();
   };
-  s.features.existing_layout = [](const Store&) {
+  s.faults.existing_layout = [](const Store&) {
     return std::optional<folium_xfa::Report>(folium_xfa::Report{});
   };
-  s.features.template_of = [form](const Store&) {
+  s.faults.template_of = [form](const Store&) {
     return std::expected<folium_xfa::model::Template, folium_xfa::XfaError>(form);
   };
 }
@@ -806,7 +806,7 @@ void laid_out_form(Session& s, const folium_xfa::model::Template& form) {
 TEST(OpenXfa, ValuesFromTheDataAreWrittenAsOneUpdate) {
   Session s = test_session();
   report_xfa(s, false);
-  s.features.xfa_values_from_datasets =
+  s.faults.xfa_values_from_datasets =
       [](Store& store) -> std::expected<std::vector<std::string>, folium_xfa::XfaError> {
     fakes::set_info(store, "Subject", "from XFA");
     return std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g"};
@@ -829,7 +829,7 @@ TEST(OpenXfa, ValuesFromTheDataAreWrittenAsOneUpdate) {
 TEST(OpenXfa, OneValueAndFailures) {
   Session s = test_session();
   report_xfa(s, false);
-  s.features.xfa_values_from_datasets =
+  s.faults.xfa_values_from_datasets =
       [](Store& store) -> std::expected<std::vector<std::string>, folium_xfa::XfaError> {
     fakes::set_info(store, "Subject", "x");
     return std::vector<std::string>{"only"};
@@ -839,7 +839,7 @@ TEST(OpenXfa, OneValueAndFailures) {
             "1 form field value was taken from this form's XFA data (filled in by another "
             "viewer): only");
 
-  s.features.xfa_values_from_datasets =
+  s.faults.xfa_values_from_datasets =
       [](Store&) -> std::expected<std::vector<std::string>, folium_xfa::XfaError> {
     throw std::runtime_error("bad data");
   };
@@ -861,13 +861,13 @@ TEST(OpenXfa, OneValueAndFailures) {
 TEST(OpenXfa, LayoutIsCommittedWithItsReport) {
   Session s = test_session();
   report_xfa(s, true);
-  s.features.render_into =
+  s.faults.render_into =
       [](Store& store) -> std::expected<folium_xfa::Report, folium_xfa::XfaError> {
     fakes::set_info(store, "Creator", "laid out");
     return folium_xfa::Report{{"layout note"}, {"body"}};
   };
   bool redrawn = false;
-  s.features.xfa_redraw = [&redrawn](Store&) -> std::expected<void, folium_xfa::XfaError> {
+  s.faults.xfa_redraw = [&redrawn](Store&) -> std::expected<void, folium_xfa::XfaError> {
     redrawn = true;
     return {};
   };
@@ -884,7 +884,7 @@ TEST(OpenXfa, LayoutIsCommittedWithItsReport) {
   EXPECT_EQ(revisions(text_of(doc->bytes)), revisions(pdf) + 1);
 
   // A redraw failure keeps the file bytes and gives no report.
-  s.features.xfa_redraw = [](Store&) -> std::expected<void, folium_xfa::XfaError> {
+  s.faults.xfa_redraw = [](Store&) -> std::expected<void, folium_xfa::XfaError> {
     return std::unexpected(folium_xfa::XfaError::not_built("redrawing XFA fields"));
   };
   const Document* failed = s.get(open_ok(s, pdf));
@@ -897,7 +897,7 @@ TEST(OpenXfa, LayoutIsCommittedWithItsReport) {
 TEST(OpenXfa, OpeningScriptChangesAreCommitted) {
   Session s = test_session();
   laid_out_form(s, folium_xfa::model::Template{{}, true});
-  s.features.run_opening_scripts = [](Store& store, const folium_xfa::model::Template&,
+  s.faults.run_opening_scripts = [](Store& store, const folium_xfa::model::Template&,
                                       std::chrono::milliseconds, std::size_t, js::JsOutput&) {
     fakes::set_info(store, "Keywords", "scripted");
     xfa::ScriptRun run;
@@ -919,7 +919,7 @@ TEST(OpenXfa, OpeningScriptsThatRunTooLongTurnScriptsOff) {
   Session s = test_session();
   laid_out_form(s, folium_xfa::model::Template{{"  \n", "app.alert(1)"}, false});
   std::size_t heap = 0;
-  s.features.run_opening_scripts = [&heap](Store&, const folium_xfa::model::Template&,
+  s.faults.run_opening_scripts = [&heap](Store&, const folium_xfa::model::Template&,
                                            std::chrono::milliseconds budget, std::size_t heap_limit,
                                            js::JsOutput& out) {
     EXPECT_EQ(budget.count(), 3000);

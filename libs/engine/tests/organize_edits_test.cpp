@@ -240,7 +240,7 @@ TEST(OrganizeEdits, NumberingPagesWritesTheirLabels) {
 TEST(OrganizeEdits, HeadingsBecomeBookmarks) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   Session s;
-  s.features.edits.headings = [](const Store&) {
+  s.faults.edits.headings = [](const Store&) {
     return std::expected<std::vector<Heading>, folium_a11y::A11yError>(
         std::vector<Heading>{{"One", 1, 0}, {"One.a", 2, 1}, {"Two", 1, 1}});
   };

@@ -362,7 +362,7 @@ TEST(ParagraphSession, TheFontListIsReadAgainAfterAChange) {
   EXPECT_TRUE(named(after, "Times-Bold"));
   EXPECT_TRUE(named(after, "Helvetica"));
 
-  s.features.inspect = [](const Buffer&, const std::optional<std::string>&, const Store*,
+  s.faults.inspect = [](const Buffer&, const std::optional<std::string>&, const Store*,
                           folium_render::inspect::FontsReading*)
       -> std::expected<folium_render::inspect::DocInfo, folium_render::OpenError> {
     return std::unexpected(folium_render::OpenError::of(folium_render::OpenError::Kind::NotAPdf));

@@ -20,7 +20,7 @@ struct Counting {
   std::shared_ptr<int> pools = std::make_shared<int>(0);
   Counting() {
     auto count = pools;
-    s.features.processors = [count] {
+    s.faults.processors = [count] {
       ++*count;
       return 2u;
     };
@@ -92,8 +92,8 @@ TEST(RefreshFull, RotationShowsInTheSummary) {
 TEST(RefreshFull, TurnedPagesAreReadAgainAndTheRestKept) {
   Session s = test_session();
   auto full = std::make_shared<int>(0);
-  auto real = s.features.inspect;
-  s.features.inspect = [real, full](const Buffer& b, const std::optional<std::string>& pw,
+  auto real = s.faults.inspect;
+  s.faults.inspect = [real, full](const Buffer& b, const std::optional<std::string>& pw,
                                     const Store* store, folium_render::inspect::FontsReading* later) {
     ++*full;
     return real(b, pw, store, later);
@@ -127,8 +127,8 @@ TEST(RefreshFull, TurnedPagesAreReadAgainAndTheRestKept) {
   EXPECT_EQ(*full, 2);
   expect_full_reading("after a patched summary");
 
-  const auto partial = s.features.reinspect_pages;
-  s.features.reinspect_pages = [](const Buffer&, const std::optional<std::string>&,
+  const auto partial = s.faults.reinspect_pages;
+  s.faults.reinspect_pages = [](const Buffer&, const std::optional<std::string>&,
                                   const folium_render::inspect::DocInfo&,
                                   const std::vector<folium_render::inspect::ChangedPage>&) {
     return std::optional<folium_render::inspect::DocInfo>();
@@ -140,7 +140,7 @@ TEST(RefreshFull, TurnedPagesAreReadAgainAndTheRestKept) {
   expect_full_reading("partial reading refused");
 
   // Undoing a turn goes back to a summary read from the bytes of the restored store.
-  s.features.reinspect_pages = partial;
+  s.faults.reinspect_pages = partial;
   ASSERT_TRUE(s.apply(id, Edit::RotatePages{{0}, 270}));  // turned on from 180
   EXPECT_EQ(doc.info.pages[0].rotation, 90);
   ASSERT_TRUE(s.undo(id));
@@ -449,7 +449,7 @@ TEST(ViewSettings, TrustedCertificatesRelistSignatures) {
   Session s = test_session();
   int listed = 0;
   const folium_sign::pdf::TrustStore* seen = nullptr;
-  s.features.list_signatures = [&](const Store&, const Buffer&,
+  s.faults.list_signatures = [&](const Store&, const Buffer&,
                                    const folium_sign::pdf::TrustStore& t,
                                    folium_sign::pdf::DigestCache&) {
     ++listed;

@@ -175,7 +175,7 @@ TEST(Sign, SignAndMarkSignedClearsUndo) {
 
   // The session's own features sign through the signing library: one incremental update
   // after the file's bytes, dated by the session's clock.
-  auto signed_bytes = folium_engine::sign(*s.snapshot(id), signer, {}, s.features.sign_inner);
+  auto signed_bytes = folium_engine::sign(*s.snapshot(id), signer, {}, s.faults.sign_inner);
   ASSERT_TRUE(signed_bytes.has_value()) << signed_bytes.error().message();
   const std::string out = text_of(*signed_bytes);
   EXPECT_EQ(out.rfind(simple_pdf(), 0), 0u);

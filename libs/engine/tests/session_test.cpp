@@ -116,7 +116,7 @@ TEST(SessionWorkers, CountRule) {
 
 TEST(SessionWorkers, PoolsFollowTheProcessorHook) {
   Session s = test_session();
-  s.features.processors = [] { return 1u; };
+  s.faults.processors = [] { return 1u; };
   const DocId id = open_ok(s, simple_pdf());
   Document* doc = s.get_mut(id);
   EXPECT_LE(doc->pool.threads(), 1u);

@@ -98,7 +98,7 @@ bool failed_line(const Step& step, const std::string& line) {
 std::optional<std::string> process(const InputFile& file, const RunInput& input,
                                    const folium_engine::jobs::Token& stop) {
   folium_engine::Session session;
-  session.features = input.features;
+  session.faults = input.faults;
   session.javascript_off = input.javascript_off;
   auto opened = session.open(file.name, std::nullopt, folium_cos::bytes::make_buffer(file.bytes),
                              std::nullopt);
@@ -275,7 +275,7 @@ void ActionWizard::run_into(folium_engine::actions::Action action,
   const folium_engine::Session& session = documents_.session();
   actions_ui::RunInput input{
       std::move(files), std::move(action),     std::move(folder), i18n::current(), run,
-      session.features, session.javascript_off};
+      session.faults, session.javascript_off};
   auto started = jobs_.jobs().submit(
       "folium-action", [input = std::move(input)](const folium_engine::jobs::Token& stop) mutable {
         const auto shared = input.run;

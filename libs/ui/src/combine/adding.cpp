@@ -80,7 +80,7 @@ void CombineWorkspace::stage_with(std::vector<Incoming> files) {
       continue;
     }
     file.bytes = *pdf;
-    auto assessed = combine_ui::assess(file.bytes, std::nullopt, documents_.session().features);
+    auto assessed = combine_ui::assess(file.bytes, std::nullopt, documents_.session().faults);
     if (std::holds_alternative<combine_ui::WrongPassword>(assessed)) {
       notices_.notify(
           "Couldn't add {name}: {e}",
@@ -194,7 +194,7 @@ bool CombineWorkspace::unlock(const std::vector<std::uint64_t>& ids,
   for (const std::uint64_t source : sources) {
     const auto first = std::find_if(files.begin(), files.end(),
                                     [&](const CombineFile& f) { return f.source == source; });
-    auto assessed = combine_ui::assess(first->bytes, password, documents_.session().features);
+    auto assessed = combine_ui::assess(first->bytes, password, documents_.session().faults);
     if (auto* ok = std::get_if<combine_ui::Assessed>(&assessed))
       kept.emplace_back(source, std::move(*ok));
   }

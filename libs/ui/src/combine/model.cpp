@@ -170,9 +170,9 @@ std::weak_ordering natural(std::string_view a, std::string_view b) {
 // ---- Assessment ----
 
 Assessment assess(const Buffer& bytes, const std::optional<std::string>& password,
-                  const folium_engine::Features& features) {
+                  const folium_engine::Faults& faults) {
   using Kind = folium_engine::SourceProblem::Kind;
-  auto opened = folium_engine::source_document(bytes, password, features);
+  auto opened = folium_engine::source_document(bytes, password, faults);
   if (!opened && opened.error().kind == Kind::BadPassword) return WrongPassword{};
   const auto inspected = folium_render::inspect::inspect(bytes, password);
   if (!opened && opened.error().kind == Kind::ReadFailed && !inspected)
@@ -184,7 +184,7 @@ Assessment assess(const Buffer& bytes, const std::optional<std::string>& passwor
     for (const auto& page : inspected->pages) sizes->emplace_back(page.size[0], page.size[1]);
     out.page_count = inspected->pages.size();
   } else {
-    out.page_count = folium_engine::source_page_count(bytes, password, features).value_or(0);
+    out.page_count = folium_engine::source_page_count(bytes, password, faults).value_or(0);
   }
   out.sizes = std::move(sizes);
   if (!opened) {

@@ -99,7 +99,7 @@ void CombineWorkspace::refresh_conflicts() {
   // Two or more sources can collide; a single one renames nothing.
   std::vector<folium_engine::Renames> lists;
   if (parts.size() > 1)
-    lists = folium_engine::combine_field_conflicts(documents_.session().features, parts, passwords);
+    lists = folium_engine::combine_field_conflicts(documents_.session().faults, parts, passwords);
   conflicts.key = std::move(key);
   conflicts.lists.clear();
   for (const CombineFile& file : files) {

@@ -860,7 +860,7 @@ void Opener::create_pdf_from_files(const std::vector<std::string>& paths) {
     const std::size_t dot = name.rfind('.');
     const std::string part = dot == std::string::npos ? name : name.substr(0, dot);
     auto source = folium_engine::open_source_with(part, converted->bytes, std::nullopt,
-                                                  host_.session().features);
+                                                  host_.session().faults);
     if (!source)
       return notices_.notify("Couldn't create a PDF: {e}", {{"e", i18n::describe(source.error())}});
     if (auto ok = combiner.add(part, *source, std::nullopt); !ok)

@@ -33,7 +33,7 @@ std::expected<std::size_t, FileError> one_file(const actions_ui::InputFile& file
                                                const eo::Recognizer& recognize) {
   const auto not_read = [] { return std::unexpected(FileError::of(FileError::Kind::NotRead)); };
   folium_engine::Session session;
-  session.features = input.features;
+  session.faults = input.faults;
   auto opened = session.open(file.name, std::nullopt, folium_cos::bytes::make_buffer(file.bytes),
                              std::nullopt);
   if (!opened) return std::unexpected(FileError(std::move(opened.error())));

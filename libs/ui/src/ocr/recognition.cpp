@@ -120,7 +120,7 @@ void TextRecognition::ocr_files_into(std::vector<actions_ui::InputFile> files,
   run->progress.total = files.size();
   ocr_ui::FilesInput input{
       std::move(files),    std::move(options), std::move(folder), i18n::current(), run,
-      documents_.session().features};
+      documents_.session().faults};
   auto started =
       jobs_.jobs().submit("folium-ocr-files", [input = std::move(input), source = recognizer](
                                               const folium_engine::jobs::Token& stop) mutable {

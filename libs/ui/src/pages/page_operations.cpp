@@ -71,7 +71,7 @@ void PageCommands::insert_files(
       notices_.notify_error(std::move(converted.error()));
       continue;
     }
-    auto count = folium_engine::page_count_of(name, converted->bytes, session.features);
+    auto count = folium_engine::page_count_of(name, converted->bytes, session.faults);
     if (!count) {
       notices_.notify_error(std::move(count.error()));
       continue;
@@ -106,7 +106,7 @@ void PageCommands::replace_pages_dialog() {
 }
 
 void PageCommands::start_replace(std::string name, folium_cos::bytes::Buffer bytes) {
-  auto count = folium_engine::page_count_of(name, bytes, documents_.session().features);
+  auto count = folium_engine::page_count_of(name, bytes, documents_.session().faults);
   if (!count) {
     notices_.notify("Couldn't use {name}: {e}",
                     {{"name", name}, {"e", i18n::describe(count.error())}});

@@ -88,7 +88,7 @@ void SignFamily::run_job(const std::string& path, const SignJob& job) {
   // them), so the document may be edited, saved or closed while it signs.
   auto submitted = jobs_.jobs().submit(
       "folium-sign",
-      [store = doc->editor->store, sign = documents_.session().features.sign_inner, id = job.id,
+      [store = doc->editor->store, sign = documents_.session().faults.sign_inner, id = job.id,
        options = std::move(options), path](const folium_engine::jobs::Token&) {
         SignedCopy out;
         try {

@@ -149,7 +149,7 @@ TEST(CombineModel, AssessingPlainProtectedAndUnlockedFiles) {
   folium_engine::Session session;
   const std::string plain = folium_testing::blank_pdf(3);
 
-  auto a = assess(pdf_buffer(plain), std::nullopt, session.features);
+  auto a = assess(pdf_buffer(plain), std::nullopt, session.faults);
   ASSERT_TRUE(std::holds_alternative<Assessed>(a));
   const auto& ok = std::get<Assessed>(a);
   EXPECT_FALSE(ok.problem);
@@ -159,25 +159,25 @@ TEST(CombineModel, AssessingPlainProtectedAndUnlockedFiles) {
   EXPECT_TRUE(ok.warnings.empty());
 
   EXPECT_TRUE(std::holds_alternative<Unreadable>(
-      assess(pdf_buffer("not a pdf at all"), std::nullopt, session.features)));
+      assess(pdf_buffer("not a pdf at all"), std::nullopt, session.faults)));
 
   if (!folium_testing::have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
   // An owner password only: readable, and the combined file loses the protection.
   const auto owner_only = pdf_buffer(folium_testing::qpdf_encrypt(plain, "", "owner"));
-  auto p = assess(owner_only, std::nullopt, session.features);
+  auto p = assess(owner_only, std::nullopt, session.faults);
   ASSERT_TRUE(std::holds_alternative<Assessed>(p));
   EXPECT_EQ(std::get<Assessed>(p).warnings,
             (std::vector<std::string>{
                 "Protected: the combined file won't keep its security settings"}));
 
   const auto locked = pdf_buffer(folium_testing::qpdf_encrypt(plain, "user", "owner"));
-  auto l = assess(locked, std::nullopt, session.features);
+  auto l = assess(locked, std::nullopt, session.faults);
   ASSERT_TRUE(std::holds_alternative<Assessed>(l));
   EXPECT_EQ(std::get<Assessed>(l).problem, "Password-protected");
   EXPECT_EQ(std::get<Assessed>(l).lock, Lock::NeedsPassword);
   EXPECT_TRUE(std::holds_alternative<WrongPassword>(
-      assess(locked, std::string("nope"), session.features)));
-  auto u = assess(locked, std::string("user"), session.features);
+      assess(locked, std::string("nope"), session.faults)));
+  auto u = assess(locked, std::string("user"), session.faults);
   ASSERT_TRUE(std::holds_alternative<Assessed>(u));
   EXPECT_FALSE(std::get<Assessed>(u).problem);
   EXPECT_EQ(std::get<Assessed>(u).page_count, 3u);
@@ -192,7 +192,7 @@ TEST(CombineModel, TwelveWarningsKeepTheFirstFive) {
   for (int i = 0; i < 13; ++i) nums += "0 << /S /D >> ";
   const auto noisy =
       pdf_buffer(folium_testing::blank_pdf(2, "/PageLabels << /Nums [" + nums + "] >>"));
-  auto a = assess(noisy, std::nullopt, session.features);
+  auto a = assess(noisy, std::nullopt, session.faults);
   ASSERT_TRUE(std::holds_alternative<Assessed>(a));
   EXPECT_EQ(std::get<Assessed>(a).warnings.size(), 5u);
 }

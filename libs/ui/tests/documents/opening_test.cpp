@@ -537,8 +537,8 @@ TEST_F(Opening, AFileOpenedOnAJobComesInBeforeItsPageReadsAndWhatNeedsThemWaits)
   // The links are held until the test lets them go.
   auto gate = std::make_shared<std::promise<void>>();
   std::shared_future<void> opened = gate->get_future().share();
-  auto links = app->session.features.links;
-  app->session.features.links = [links, opened](const folium_engine::Store& store) {
+  auto links = app->session.faults.links;
+  app->session.faults.links = [links, opened](const folium_engine::Store& store) {
     opened.wait();
     return links(store);
   };
@@ -606,8 +606,8 @@ TEST_F(Opening, ReadsHeldForTheFirstPageBeginOnceOneOfItsPagesIsShown) {
   std::vector<std::function<void()>> held;
   folium_ui::testing::hold_jobs(app->jobs, held);
   auto links_read = std::make_shared<std::atomic<int>>(0);
-  auto links = app->session.features.links;
-  app->session.features.links = [links, links_read](const folium_engine::Store& store) {
+  auto links = app->session.faults.links;
+  app->session.faults.links = [links, links_read](const folium_engine::Store& store) {
     ++*links_read;
     return links(store);
   };

@@ -195,8 +195,8 @@ TEST(AttachmentsTab, TheTabsSayTheyAreBeingReadUntilTheCommentsAndAttachmentsCom
   // The comments and attachments are held until the test lets them go.
   auto gate = std::make_shared<std::promise<void>>();
   std::shared_future<void> opened = gate->get_future().share();
-  auto real = app->session.features.inspect_leaving_parts;
-  app->session.features.inspect_leaving_parts =
+  auto real = app->session.faults.inspect_leaving_parts;
+  app->session.faults.inspect_leaving_parts =
       [real, opened](const folium_engine::Buffer& b, const std::optional<std::string>& pw,
                      const folium_engine::Store* store, folium_render::inspect::FontsReading* fonts,
                      folium_render::inspect::PartsReading* parts) {

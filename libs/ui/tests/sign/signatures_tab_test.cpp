@@ -409,8 +409,8 @@ TEST(SignaturesTab, TheListsSayTheyAreBeingReadUntilTheReadsComeIn) {
   // The signatures are held until the test lets them go.
   auto gate = std::make_shared<std::promise<void>>();
   std::shared_future<void> opened = gate->get_future().share();
-  auto listed = w.app->session.features.list_signatures;
-  w.app->session.features.list_signatures =
+  auto listed = w.app->session.faults.list_signatures;
+  w.app->session.faults.list_signatures =
       [listed, opened](const folium_engine::Store& store, const folium_engine::Buffer& b,
                        const pdf::TrustStore& trust, pdf::DigestCache& digests) {
         opened.wait();

@@ -12,7 +12,7 @@
 
 #include "folium/engine/document.hpp"
 #include "folium/engine/edit_values.hpp"
-#include "folium/engine/features.hpp"
+#include "folium/engine/faults.hpp"
 #include "folium/engine/snapshot.hpp"
 #include "folium/organize/combine.hpp"
 #include "folium/render/inspect/doc_info.hpp"

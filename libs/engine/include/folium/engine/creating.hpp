@@ -14,7 +14,7 @@
 #include "folium/create/create.hpp"
 #include "folium/engine/combine.hpp"
 #include "folium/engine/edit_error.hpp"
-#include "folium/engine/features.hpp"
+#include "folium/engine/faults.hpp"
 
 namespace folium_engine {
 
@@ -22,7 +22,7 @@ namespace folium_engine {
 // the date (seconds since 1970) the new file carries, none when the clock reads before 1970.
 // It refers to the session's operations: make one for each call.
 struct NewFiles {
-  const Features& features;
+  const Faults& faults;
   std::optional<std::int64_t> date;
 };
 
@@ -66,7 +66,7 @@ std::expected<std::pair<Renames, Buffer>, EditError> combine_grouped_reporting(
     const std::vector<std::optional<std::string>>& passwords, bool keep_names);
 // The renames combining would make, one list per source (empty for an unreadable one).
 std::vector<Renames> combine_field_conflicts(
-    const Features& features, const std::vector<CombineSource>& sources,
+    const Faults& faults, const std::vector<CombineSource>& sources,
     const std::vector<std::optional<std::string>>& passwords);
 
 }  // namespace folium_engine

@@ -10,7 +10,7 @@
 
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/edit_error.hpp"
-#include "folium/engine/features.hpp"
+#include "folium/engine/faults.hpp"
 #include "folium/engine/snapshot.hpp"
 #include "folium/forms/detect.hpp"
 

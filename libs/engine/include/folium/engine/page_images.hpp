@@ -16,7 +16,7 @@
 #include "folium/create/extract.hpp"
 #include "folium/engine/document.hpp"
 #include "folium/engine/page_image.hpp"
-#include "folium/engine/features.hpp"
+#include "folium/engine/faults.hpp"
 #include "folium/feature/error_base.hpp"
 
 namespace folium_engine {

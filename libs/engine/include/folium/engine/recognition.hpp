@@ -9,7 +9,7 @@
 
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/edit_error.hpp"
-#include "folium/engine/features.hpp"
+#include "folium/engine/faults.hpp"
 #include "folium/engine/ocr.hpp"
 #include "folium/engine/snapshot.hpp"
 
@@ -31,7 +31,7 @@ OcrJob job_of(const Snapshot& doc, const std::vector<std::size_t>& pages,
 std::expected<std::vector<OcrPage>, EditError> recognize(const Snapshot& doc,
                                                          const std::vector<std::size_t>& pages,
                                                          const OcrOptions& options,
-                                                         const Features& with);
+                                                         const Faults& with);
 
 // Applies the pages' words to the document as invisible text, one undo step "Recognize
 // text" (nothing when no page has words), and gives the number of words.

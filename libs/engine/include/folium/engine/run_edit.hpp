@@ -8,7 +8,7 @@
 
 #include "folium/engine/edit.hpp"
 #include "folium/engine/edit_error.hpp"
-#include "folium/engine/features.hpp"
+#include "folium/engine/faults.hpp"
 #include "folium/engine/run_edit_ctx.hpp"
 #include "folium/engine/scope.hpp"
 
@@ -17,7 +17,7 @@ namespace folium_engine {
 // Runs `edit` on `store` through the feature operations; the store may be half changed
 // when an error comes back (the caller works on a copy).
 std::expected<void, EditError> run_edit(Store& store, const Edit& edit, EditCtx& ctx,
-                                        const Features& features);
+                                        const Faults& faults);
 
 // Everything the session knows of the edit, from its type's traits; a batch's are made
 // from its inner edits' (one scope when they all share it, else a full refresh; scripts

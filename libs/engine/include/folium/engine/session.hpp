@@ -24,7 +24,7 @@
 #include "folium/engine/dates.hpp"
 #include "folium/engine/document.hpp"
 #include "folium/engine/edit_values.hpp"
-#include "folium/engine/features.hpp"
+#include "folium/engine/faults.hpp"
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/label.hpp"
 #include "folium/engine/queries.hpp"
@@ -93,7 +93,7 @@ std::vector<folium_render::inspect::Annotation> comment_list(const Store& store)
 // The signature list of a store as a new shared list.
 SharedSignatures signatures_of(const Store& store, const Buffer& bytes,
                                const folium_sign::pdf::TrustStore& trust,
-                               folium_sign::pdf::DigestCache& digests, const Features& features);
+                               folium_sign::pdf::DigestCache& digests, const Faults& faults);
 
 // Which marker scans a content refresh after `edit` runs: page-mark edits rescan the
 // marks, added-content edits the added items, a move of objects the added items when
@@ -133,7 +133,7 @@ class PreparedOpen {
   friend class Session;
   // `run` without its guard.
   std::expected<Document, folium_render::OpenError> read(Buffer bytes) const;
-  Features features;
+  Faults faults;
   SharedTrust trusted;
   bool javascript_off = false;
   std::optional<std::int64_t> started;
@@ -152,7 +152,7 @@ class Session {
   std::uint64_t last_id = 0;
   std::function<std::int64_t()> clock;
   bool javascript_off = false;
-  Features features;
+  Faults faults;
 
   // ---- Documents ----
   // The open documents in the order they were opened. Each one keeps its place in memory

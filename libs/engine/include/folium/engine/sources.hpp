@@ -12,7 +12,7 @@
 
 #include "folium/engine/edit.hpp"
 #include "folium/engine/edit_error.hpp"
-#include "folium/engine/features.hpp"
+#include "folium/engine/faults.hpp"
 
 namespace folium_engine {
 
@@ -30,28 +30,28 @@ struct SourceProblem {
 
 std::expected<Store, SourceProblem> source_document(const Buffer& bytes,
                                                     const std::optional<std::string>& password,
-                                                    const Features& features);
+                                                    const Faults& faults);
 // A problem becomes `Source` with "{name}: {reason}".
 std::expected<Store, EditError> open_source_with(const std::string& name, const Buffer& bytes,
                                                  const std::optional<std::string>& password,
-                                                 const Features& features);
+                                                 const Faults& faults);
 std::expected<Store, EditError> open_source(const std::string& name, const Buffer& bytes,
-                                            const Features& features);
+                                            const Faults& faults);
 std::optional<std::size_t> source_page_count(const Buffer& bytes,
                                              const std::optional<std::string>& password,
-                                             const Features& features);
+                                             const Faults& faults);
 // Nothing when the file can serve as a source.
 std::optional<SourceProblem> combine_source_check(const Buffer& bytes,
                                                   const std::optional<std::string>& password,
-                                                  const Features& features);
+                                                  const Faults& faults);
 std::expected<std::size_t, EditError> page_count_of(const std::string& name, const Buffer& bytes,
-                                                    const Features& features);
+                                                    const Faults& faults);
 
 // True when "%PDF-" begins within the first 1024 bytes.
 bool looks_like_pdf(const Buffer& bytes);
 
 // The XObject made from a mark's source: a page of a PDF as a form, else an image.
 std::expected<PlacedXObject, EditError> mark_source(Store& store, const MarkFile& file,
-                                                    const Features& features);
+                                                    const Faults& faults);
 
 }  // namespace folium_engine

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "folium/engine/actions.hpp"
-#include "folium/engine/features.hpp"
+#include "folium/engine/faults.hpp"
 #include "folium/engine/jobs.hpp"
 #include "folium/ui/forward.hpp"
 #include "folium/ui/atomic_write.hpp"
@@ -54,7 +54,7 @@ struct RunInput {
   std::shared_ptr<SharedRun> run;
   // The feature libraries each file's session works with, and the application's
   // JavaScript switch, which a run honours like every other script run.
-  folium_engine::Features features = folium_engine::Features::defaults();
+  folium_engine::Faults faults = folium_engine::Faults::defaults();
   bool javascript_off = false;
 };
 

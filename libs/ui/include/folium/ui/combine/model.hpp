@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "folium/cos/bytes.hpp"
-#include "folium/engine/features.hpp"
+#include "folium/engine/faults.hpp"
 #include "folium/ui/combine/columns.hpp"
 #include "folium/ui/combine/range_error.hpp"
 
@@ -246,7 +246,7 @@ bool combinable(std::string_view extension);
 std::optional<std::string_view> extension_of(std::string_view name);
 // Opens and inspects the bytes with the password; never fails.
 Assessment assess(const Buffer& bytes, const std::optional<std::string>& password,
-                  const folium_engine::Features& features);
+                  const folium_engine::Faults& faults);
 // Natural order: digit runs by value, the rest by full lower case.
 std::weak_ordering natural(std::string_view a, std::string_view b);
 // The rows of the expanded list.

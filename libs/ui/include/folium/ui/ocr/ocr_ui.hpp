@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "folium/engine/features.hpp"
+#include "folium/engine/faults.hpp"
 #include "folium/engine/jobs.hpp"
 #include "folium/engine/ocr.hpp"
 #include "folium/ui/file_runs.hpp"
@@ -91,7 +91,7 @@ struct FilesInput {
   std::filesystem::path folder;
   i18n::Lang lang{};
   std::shared_ptr<actions_ui::SharedRun> run;
-  folium_engine::Features features = folium_engine::Features::defaults();
+  folium_engine::Faults faults = folium_engine::Faults::defaults();
 };
 // The files job: each file in a session of its own, recognised and written under its own
 // name into the folder, then the summary in the record. A file whose recognition placed

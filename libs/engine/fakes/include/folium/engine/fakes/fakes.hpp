@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "folium/engine/features.hpp"
+#include "folium/engine/faults.hpp"
 
 namespace folium_engine::fakes {
 

@@ -62,8 +62,8 @@ struct DetectPage {
   std::vector<folium_forms::detect::Word> words;
 };
 
-// Kept as `Features`, the name the screens, probes and benchmarks reach it by.
-struct Features {
+// The session's fault entries: each defaults to the library call it stands for.
+struct Faults {
   // ---- Faults: the steps where tests put a fault in the way ----
   // Opening a store from bytes: a store that fails to open.
   std::function<std::expected<Store, folium_cos::CosError>(
@@ -109,9 +109,10 @@ struct Features {
                                                              folium_sign::pdf::DigestCache&)>
       list_signatures;
 
-  // ---- Waiting for their libraries: XFA forms and optimisation ----
-  // Until each library is built these refuse with its typed "not built yet" error or
-  // answer neutrally, and tests put fakes in their place.
+  // ---- Waiting for their libraries: XFA forms, optimisation and tagging ----
+  // Not faults: until each library is built these refuse with its typed "not built yet"
+  // error or answer neutrally, and tests put fakes in their place. Each goes when its
+  // library lands and the session calls it directly.
   std::function<std::optional<folium_xfa::Report>(const Store&)> existing_layout;
   std::function<std::expected<folium_xfa::Report, folium_xfa::XfaError>(Store&)> render_into;
   std::function<std::expected<void, folium_xfa::XfaError>(Store&)> xfa_redraw;
@@ -137,11 +138,11 @@ struct Features {
                                                                       const OptimizeSettings&)>
       optimized_bytes;
 
-  // ---- Edits: the steps over the XFA and tagging libraries still to come ----
+  // The steps of carrying out an edit over the XFA and tagging libraries.
   EditFeatures edits = EditFeatures::defaults();
 
   // Every entry at its default.
-  static Features defaults();
+  static Faults defaults();
 };
 
 }  // namespace folium_engine

@@ -1,7 +1,7 @@
 // The default entries of the feature seam: each calls its library; the queries of a
 // library not built yet answer neutrally.
 
-#include "folium/engine/features.hpp"
+#include "folium/engine/faults.hpp"
 
 #include <chrono>
 #include <unordered_map>
@@ -101,8 +101,8 @@ folium_render::structure::LazyStructure::Kept objects_read_by(const Store& opene
 
 }  // namespace
 
-Features Features::defaults() {
-  Features f;
+Faults Faults::defaults() {
+  Faults f;
   f.open_store = [](Buffer bytes, const std::optional<std::string>& password, std::uint64_t limit) {
     auto store = Store::open_with_stream_limit(std::move(bytes), password, limit);
     // Pages written directly inside /Kids get object numbers, so that they list, draw and
