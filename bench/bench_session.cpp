@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "folium/engine/fakes/fakes.hpp"
+#include "folium/testing/store_changes.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/engine/session_steps.hpp"
 #include "folium/testing/pdf_writer.hpp"
@@ -44,7 +44,8 @@ void BM_InfoEditRefreshAndSave(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     auto& doc = *s.get_mut(id);
-    folium_engine::fakes::set_info(doc.editor->store, "Title", "Title " + std::to_string(++n));
+    folium_testing::store_changes::set_info(doc.editor->store, "Title",
+                                            "Title " + std::to_string(++n));
     auto refreshed =
         folium_engine::detail::SessionSteps::refresh_scoped(s, doc, folium_engine::Scope::Info);
     auto saved = s.save_bytes(id);
@@ -62,7 +63,7 @@ void BM_RotateFullRefreshAndSave(benchmark::State& state) {
   for (auto _ : state) {
     auto& doc = *s.get_mut(id);
     degrees = (degrees + 90) % 360;
-    folium_engine::fakes::rotate_pages(doc.editor->store, {0}, degrees);
+    folium_testing::store_changes::rotate_pages(doc.editor->store, {0}, degrees);
     auto refreshed = folium_engine::detail::SessionSteps::refresh(s, doc);
     auto saved = s.save_bytes(id);
     benchmark::DoNotOptimize(refreshed);

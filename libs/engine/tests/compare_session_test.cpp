@@ -113,7 +113,7 @@ TEST(CompareSession, ReportGoesToTheDocumentMakerAndIsWrittenInFull) {
     given = text;
     setup = page;
     auto store = folium_create::blank(page.width, page.height, 1);
-    if (store) fakes::set_info(*store, "Title", page.title);
+    if (store) store_changes::set_info(*store, "Title", page.title);
     return store;
   };
   auto bytes = compare_report(snap(s, a), snap(s, b), s.queries);

@@ -7,14 +7,16 @@
 #include <vector>
 
 #include "folium/engine/edit.hpp"
-#include "folium/engine/fakes/fakes.hpp"
 #include "folium/engine/recognition.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/engine/session_steps.hpp"
 #include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/store_changes.hpp"
 #include "folium/testing/tools.hpp"
 
 namespace folium_engine::test {
+
+namespace store_changes = folium_testing::store_changes;
 
 // The session's inner steps, which the tests run one at a time.
 using Steps = detail::SessionSteps;

@@ -808,7 +808,7 @@ TEST(OpenXfa, ValuesFromTheDataAreWrittenAsOneUpdate) {
   report_xfa(s, false);
   s.faults.xfa_values_from_datasets =
       [](Store& store) -> std::expected<std::vector<std::string>, folium_xfa::XfaError> {
-    fakes::set_info(store, "Subject", "from XFA");
+    store_changes::set_info(store, "Subject", "from XFA");
     return std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g"};
   };
   const std::string pdf = simple_pdf();
@@ -831,7 +831,7 @@ TEST(OpenXfa, OneValueAndFailures) {
   report_xfa(s, false);
   s.faults.xfa_values_from_datasets =
       [](Store& store) -> std::expected<std::vector<std::string>, folium_xfa::XfaError> {
-    fakes::set_info(store, "Subject", "x");
+    store_changes::set_info(store, "Subject", "x");
     return std::vector<std::string>{"only"};
   };
   const Document* one = s.get(open_ok(s, simple_pdf()));
@@ -863,7 +863,7 @@ TEST(OpenXfa, LayoutIsCommittedWithItsReport) {
   report_xfa(s, true);
   s.faults.render_into =
       [](Store& store) -> std::expected<folium_xfa::Report, folium_xfa::XfaError> {
-    fakes::set_info(store, "Creator", "laid out");
+    store_changes::set_info(store, "Creator", "laid out");
     return folium_xfa::Report{{"layout note"}, {"body"}};
   };
   bool redrawn = false;
@@ -899,7 +899,7 @@ TEST(OpenXfa, OpeningScriptChangesAreCommitted) {
   laid_out_form(s, folium_xfa::model::Template{{}, true});
   s.faults.run_opening_scripts = [](Store& store, const folium_xfa::model::Template&,
                                       std::chrono::milliseconds, std::size_t, js::JsOutput&) {
-    fakes::set_info(store, "Keywords", "scripted");
+    store_changes::set_info(store, "Keywords", "scripted");
     xfa::ScriptRun run;
     run.changes = xfa::Changes{{"Total set to 5"}};
     return run;
@@ -973,7 +973,7 @@ TEST(OpenCorpus, EveryFileOpensRefreshesAndSaves) {
       EXPECT_FALSE(doc->edit_error->message().empty());
       continue;
     }
-    fakes::set_info(doc->editor->store, "Title", "Corpus");
+    store_changes::set_info(doc->editor->store, "Title", "Corpus");
     auto refreshed = Steps::refresh_scoped(s, *doc, Scope::Info);
     if (!refreshed) {
       EXPECT_FALSE(refreshed.error().message().empty());

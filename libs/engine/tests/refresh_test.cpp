@@ -33,7 +33,7 @@ TEST(RefreshInfo, TitleChangeAppendsOneUpdateAndKeepsThePool) {
   Document& doc = *c.s.get_mut(open_ok(c.s, pdf));
   const Buffer shown = doc.display_bytes;
   const int before = *c.pools;
-  fakes::set_info(doc.editor->store, "Title", "New title");
+  store_changes::set_info(doc.editor->store, "Title", "New title");
   ASSERT_TRUE(Steps::refresh_scoped(c.s, doc, Scope::Info).has_value());
   EXPECT_EQ(doc.info.title, std::optional<std::string>("New title"));
   EXPECT_EQ(*c.pools, before);          // no new pool
@@ -46,7 +46,7 @@ TEST(RefreshInfo, TitleChangeAppendsOneUpdateAndKeepsThePool) {
   const std::pair<const char*, std::optional<std::string>> titles[] = {
       {"   ", std::nullopt}, {"\t Padded \n", "Padded"}, {"", std::nullopt}};
   for (const auto& [raw, want] : titles) {
-    fakes::set_info(doc.editor->store, "Title", raw);
+    store_changes::set_info(doc.editor->store, "Title", raw);
     ASSERT_TRUE(Steps::refresh_scoped(c.s, doc, Scope::Info).has_value());
     EXPECT_EQ(doc.info.title, want) << '"' << raw << '"';
   }
@@ -71,7 +71,7 @@ TEST(RefreshFull, NoChangesReuseTheBytesTheStoreWasReadFrom) {
 TEST(RefreshFull, RotationShowsInTheSummary) {
   Session s = test_session();
   Document& doc = *s.get_mut(open_ok(s, simple_pdf(3)));
-  fakes::rotate_pages(doc.editor->store, {0, 2}, 90);
+  store_changes::rotate_pages(doc.editor->store, {0, 2}, 90);
   doc.warnings = {OpenWarning::passed("kept warning").warning()};
   doc.info_stale = true;
   ASSERT_TRUE(Steps::refresh(s, doc).has_value());
@@ -109,20 +109,20 @@ TEST(RefreshFull, TurnedPagesAreReadAgainAndTheRestKept) {
   };
 
   *full = 0;
-  fakes::rotate_pages(doc.editor->store, {1}, 90);
+  store_changes::rotate_pages(doc.editor->store, {1}, 90);
   ASSERT_TRUE(Steps::refresh(s, doc).has_value());
   EXPECT_EQ(*full, 0);
   EXPECT_EQ(doc.info.pages[1].rotation, 90);
   expect_full_reading("turned");
 
-  fakes::add_annotation(doc.editor->store, 2, "Text", "note");
+  store_changes::add_annotation(doc.editor->store, 2, "Text", "note");
   ASSERT_TRUE(Steps::refresh(s, doc).has_value());
   EXPECT_EQ(*full, 1);
   EXPECT_EQ(doc.info.annotations.size(), 1u);
   expect_full_reading("commented");
 
   ASSERT_TRUE(Steps::refresh_scoped(s, doc, Scope::Comments).has_value());
-  fakes::rotate_pages(doc.editor->store, {0}, 180);
+  store_changes::rotate_pages(doc.editor->store, {0}, 180);
   ASSERT_TRUE(Steps::refresh(s, doc).has_value());
   EXPECT_EQ(*full, 2);
   expect_full_reading("after a patched summary");
@@ -133,7 +133,7 @@ TEST(RefreshFull, TurnedPagesAreReadAgainAndTheRestKept) {
                                   const std::vector<folium_render::inspect::ChangedPage>&) {
     return std::optional<folium_render::inspect::DocInfo>();
   };
-  fakes::rotate_pages(doc.editor->store, {2}, 270);
+  store_changes::rotate_pages(doc.editor->store, {2}, 270);
   ASSERT_TRUE(Steps::refresh(s, doc).has_value());
   EXPECT_EQ(*full, 3);
   EXPECT_EQ(doc.info.pages[2].rotation, 270);
@@ -152,13 +152,13 @@ TEST(RefreshFull, TurnedPagesAreReadAgainAndTheRestKept) {
 TEST(RefreshFull, FailureKeepsThePreviousStateWithAWorkingPool) {
   Session s = test_session();
   Document& doc = *s.get_mut(open_ok(s, simple_pdf(2)));
-  fakes::set_info(doc.editor->store, "Title", "Before");
+  store_changes::set_info(doc.editor->store, "Title", "Before");
   ASSERT_TRUE(Steps::refresh(s, doc).has_value());
   const Buffer bytes = doc.bytes;
   const Buffer shown = doc.display_bytes;
   const auto info = doc.info;
 
-  fakes::drop_pages(doc.editor->store);
+  store_changes::drop_pages(doc.editor->store);
   for (bool full : {true, false}) {
     auto r =
         full ? Steps::refresh(s, doc) : Steps::refresh_content(s, doc, std::optional<Rescan>());
@@ -190,7 +190,7 @@ TEST(RefreshScoped, EncryptionChangeRunsTheFullRefresh) {
 TEST(RefreshScoped, FieldValuesInTheSummary) {
   Session s = test_session();
   Document& doc = *s.get_mut(open_ok(s, simple_pdf()));
-  fakes::add_check_box(doc.editor->store, "Agree");
+  store_changes::add_check_box(doc.editor->store, "Agree");
   ASSERT_TRUE(Steps::refresh(s, doc).has_value());
   auto it = std::find_if(doc.info.fields.begin(), doc.info.fields.end(),
                          [](const auto& f) { return f.name == "Agree"; });
@@ -214,7 +214,7 @@ TEST(RefreshContent, MarksStaleAndChecksPages) {
   Document& doc = *s.get_mut(id);
   doc.marks.clear();
   doc.added.clear();
-  fakes::rotate_pages(doc.editor->store, {0}, 180);
+  store_changes::rotate_pages(doc.editor->store, {0}, 180);
   ASSERT_TRUE(Steps::refresh_content(s, doc, Rescan::Marks).has_value());
   EXPECT_TRUE(doc.info_stale);
   EXPECT_EQ(doc.marks.size(), 1u);
@@ -245,7 +245,7 @@ std::array<std::uint8_t, 3> pixel(const Buffer& bytes, std::uint32_t x, std::uin
 TEST(DisplayBytes, MissingAppearancesAreDrawnButNeverSaved) {
   Session s = test_session();
   Document& doc = *s.get_mut(open_ok(s, simple_pdf()));
-  fakes::add_annotation(doc.editor->store, 0, "Square", "a box", "D:20240305143000+01'00'");
+  store_changes::add_annotation(doc.editor->store, 0, "Square", "a box", "D:20240305143000+01'00'");
   // Filled blue, so that the drawn appearance shows at the box's centre.
   {
     using folium_cos::object::Array;
@@ -286,7 +286,7 @@ TEST(DisplayBytes, NothingMissingOrNoEditorGivesTheSameBuffer) {
   EXPECT_EQ(display_bytes(&*doc.editor, doc.bytes), doc.bytes);
   EXPECT_EQ(display_bytes(nullptr, doc.bytes), doc.bytes);
   // A comment of a kind the annotation library draws no appearance for leaves nothing to add.
-  fakes::add_annotation(doc.editor->store, 0, "Unknown", "x");
+  store_changes::add_annotation(doc.editor->store, 0, "Unknown", "x");
   doc.editor->appearances.clear();
   EXPECT_EQ(display_bytes(&*doc.editor, doc.bytes), doc.bytes);
 }
@@ -294,7 +294,7 @@ TEST(DisplayBytes, NothingMissingOrNoEditorGivesTheSameBuffer) {
 TEST(DisplayBytes, TheDefaultSeamDrawsCommentsWithoutAppearanceOnceAndCachesThem) {
   Session plain;
   Document& other = *plain.get_mut(open_ok(plain, simple_pdf()));
-  fakes::add_annotation(other.editor->store, 0, "Square", "x");
+  store_changes::add_annotation(other.editor->store, 0, "Square", "x");
   other.editor->appearances.clear();
   const Buffer shown = display_bytes(&*other.editor, other.bytes);
   EXPECT_NE(shown, other.bytes);
@@ -316,7 +316,7 @@ TEST(DisplayBytes, AnEditAfterACachedDisplayIsShownAfresh) {
   using folium_cos::object::ObjRef;
   Session plain;
   Document& doc = *plain.get_mut(open_ok(plain, simple_pdf()));
-  fakes::add_annotation(doc.editor->store, 0, "Square", "x");
+  store_changes::add_annotation(doc.editor->store, 0, "Square", "x");
   Store& store = doc.editor->store;
   const auto pages = folium_annot::page_refs(store);
   ASSERT_TRUE(pages);
@@ -394,7 +394,7 @@ TEST(CommentList, DatesMadeReadable) {
       {"D:20240305143000-05'00'", "2024-03-05 14:30"},
       {"March 5", "March 5"}};
   for (const auto& [raw, _] : dates)
-    fakes::add_annotation(doc.editor->store, 0, "Text", raw, std::string(raw));
+    store_changes::add_annotation(doc.editor->store, 0, "Text", raw, std::string(raw));
   const auto list = comment_list(doc.editor->store);
   ASSERT_EQ(list.size(), 3u);
   for (const auto& [raw, want] : dates) {

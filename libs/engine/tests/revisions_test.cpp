@@ -14,7 +14,7 @@ namespace {
 std::string two_revisions() {
   auto store = folium_cos::document::Document::open(buffer_of(simple_pdf()));
   EXPECT_TRUE(store.has_value());
-  fakes::set_info(*store, "Title", "Second");
+  store_changes::set_info(*store, "Title", "Second");
   auto written = folium_cos::writer::write_incremental(*store, detail::write_options(std::nullopt));
   EXPECT_TRUE(written.has_value());
   return std::string(written->begin(), written->end());
@@ -155,7 +155,7 @@ TEST(Revert, ReopensTheSavedBytesWithTheBestPasswords) {
     EXPECT_EQ(doc.generation, generation + 1);
     EXPECT_TRUE(doc.editor->undo.empty());
 
-    fakes::set_info(doc.editor->store, "Title", "Changed");
+    store_changes::set_info(doc.editor->store, "Title", "Changed");
     ASSERT_TRUE(Steps::refresh(s, doc).has_value());
     doc.modified = true;
     ASSERT_TRUE(s.revert(plain).has_value());

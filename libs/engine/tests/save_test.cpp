@@ -45,8 +45,8 @@ TEST(Save, IncrementalSaveKeepsTheOriginalAndPassesQpdf) {
   // Nothing changed: exactly the bytes the store was read from.
   EXPECT_EQ(s.save_bytes(id).value(), doc.editor->store.source());
 
-  fakes::rotate_pages(doc.editor->store, {1}, 270);
-  fakes::add_annotation(doc.editor->store, 0, "Text", "note");
+  store_changes::rotate_pages(doc.editor->store, {1}, 270);
+  store_changes::add_annotation(doc.editor->store, 0, "Text", "note");
   ASSERT_TRUE(Steps::refresh(s, doc).has_value());
   doc.modified = true;
   auto saved = s.save_bytes(id);
@@ -78,8 +78,8 @@ TEST(Save, FullRewritePassesQpdfAndRefusesSignedDocuments) {
   s.clock = [] { return std::int64_t{0}; };
   const DocId id = open_ok(s, simple_pdf(2));
   Document& doc = *s.get_mut(id);
-  fakes::set_info(doc.editor->store, "Author", "Someone");
-  fakes::add_signature_field(doc.editor->store, "Empty", false);
+  store_changes::set_info(doc.editor->store, "Author", "Someone");
+  store_changes::add_signature_field(doc.editor->store, "Empty", false);
   ASSERT_TRUE(Steps::refresh(s, doc).has_value());
   ASSERT_EQ(doc.signatures->size(), 1u);
   auto full = s.save_full_bytes(id);
@@ -89,7 +89,7 @@ TEST(Save, FullRewritePassesQpdfAndRefusesSignedDocuments) {
   EXPECT_EQ(revisions(out), 1);
   EXPECT_EQ(mod_date_of(*full), "D:19700101000000Z");
 
-  fakes::add_signature_field(doc.editor->store, "Signed", true);
+  store_changes::add_signature_field(doc.editor->store, "Signed", true);
   ASSERT_TRUE(Steps::refresh(s, doc).has_value());
   auto refused = s.save_full_bytes(id);
   ASSERT_FALSE(refused.has_value());
@@ -136,7 +136,7 @@ TEST(Save, EncryptedDocumentsReopenWithTheirPasswords) {
   Session s = test_session();
   const DocId id = open_ok(s, qpdf_encrypt(simple_pdf()), "aes.pdf", std::string("user"));
   Document& doc = *s.get_mut(id);
-  fakes::set_info(doc.editor->store, "Title", "Secret");
+  store_changes::set_info(doc.editor->store, "Title", "Secret");
   ASSERT_TRUE(Steps::refresh_scoped(s, doc, Scope::Info).has_value());
   auto saved = s.save_bytes(id);
   ASSERT_TRUE(saved.has_value());

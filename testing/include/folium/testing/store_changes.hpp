@@ -1,18 +1,30 @@
-#include "folium/engine/fakes/fakes.hpp"
+#pragma once
+// Small changes made to a store through the object layer alone, so that a test sees the
+// session's refreshes, saves and undo steps react to genuine changes the editing libraries
+// did not make. For the tests and benchmarks that link the object and page-model libraries.
 
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "folium/cos/document.hpp"
 #include "folium/model/pages.hpp"
 
-namespace folium_engine::fakes {
-namespace {
+namespace folium_testing::store_changes {
+
+using Store = folium_cos::document::Document;
+
+namespace detail {
 
 using namespace folium_cos::object;
 
-Object name(const char* n) { return Object::name(n); }
+inline Object name(const char* n) { return Object::name(n); }
 
-ObjRef catalog_ref(const Store& store) { return store.root().value_or(ObjRef{}); }
+inline ObjRef catalog_ref(const Store& store) { return store.root().value_or(ObjRef{}); }
 
 // The catalog's /AcroForm as a reference, made indirect when needed.
-ObjRef acroform(Store& store) {
+inline ObjRef acroform(Store& store) {
   const ObjRef root = catalog_ref(store);
   auto catalog = store.dict(*store.get(root.num));
   if (catalog) {
@@ -30,7 +42,7 @@ ObjRef acroform(Store& store) {
   return made;
 }
 
-void append_field(Store& store, ObjRef field) {
+inline void append_field(Store& store, ObjRef field) {
   const ObjRef form = acroform(store);
   (void)store.update_dict(form.num, form.gen, [&](Dict& d) {
     Array fields;
@@ -42,15 +54,18 @@ void append_field(Store& store, ObjRef field) {
 }
 
 // The object of page `index`, when there is such a page.
-std::optional<ObjRef> page_at(const Store& store, std::size_t index) {
+inline std::optional<ObjRef> page_at(const Store& store, std::size_t index) {
   const auto all = folium_model::page_list(store);
   if (index >= all->size()) return std::nullopt;
   return (*all)[index].reference;
 }
 
-}  // namespace
+}  // namespace detail
 
-void set_info(Store& store, const std::string& key, const std::string& value) {
+using namespace detail;
+
+// Sets one entry of the document information (making the dictionary when absent).
+inline void set_info(Store& store, const std::string& key, const std::string& value) {
   std::optional<ObjRef> info;
   if (const auto* entry = store.trailer.get("Info")) info = entry->as_ref();
   if (!info) {
@@ -64,7 +79,8 @@ void set_info(Store& store, const std::string& key, const std::string& value) {
                           [&](Dict& d) { d.set(key, PdfString::text(value)); });
 }
 
-void rotate_pages(Store& store, const std::vector<std::size_t>& pages, int degrees) {
+// Sets /Rotate of the listed pages (0-based).
+inline void rotate_pages(Store& store, const std::vector<std::size_t>& pages, int degrees) {
   std::vector<ObjRef> refs;
   {
     const auto all = folium_model::page_list(store);
@@ -75,9 +91,10 @@ void rotate_pages(Store& store, const std::vector<std::size_t>& pages, int degre
     (void)store.update_dict(ref.num, ref.gen, [&](Dict& d) { d.set("Rotate", degrees); });
 }
 
-std::size_t add_annotation(Store& store, std::size_t page, const std::string& subtype,
+// Appends one annotation of `subtype` to the page's /Annots; gives its index there.
+inline std::size_t add_annotation(Store& store, std::size_t page, const std::string& subtype,
                            const std::string& contents,
-                           const std::optional<std::string>& modified) {
+                           const std::optional<std::string>& modified = std::nullopt) {
   const auto page_ref = page_at(store, page);
   if (!page_ref) return 0;
   Dict annot;
@@ -101,12 +118,14 @@ std::size_t add_annotation(Store& store, std::size_t page, const std::string& su
   return index;
 }
 
-void drop_pages(Store& store) {
+// Removes /Pages from the catalog: a store that no reader can show any more.
+inline void drop_pages(Store& store) {
   const ObjRef root = catalog_ref(store);
   (void)store.update_dict(root.num, root.gen, [](Dict& d) { d.remove("Pages"); });
 }
 
-void add_signature_field(Store& store, const std::string& field_name, bool signed_field) {
+// Adds a signature field to the form, signed (with /V) or empty.
+inline void add_signature_field(Store& store, const std::string& field_name, bool signed_field) {
   Dict field;
   field.set("FT", name("Sig"));
   field.set("T", PdfString::text(field_name));
@@ -120,11 +139,12 @@ void add_signature_field(Store& store, const std::string& field_name, bool signe
   append_field(store, store.add(field));
 }
 
-void add_check_box(Store& store, const std::string& field_name) {
+// Adds a check box field without a value.
+inline void add_check_box(Store& store, const std::string& field_name) {
   Dict field;
   field.set("FT", name("Btn"));
   field.set("T", PdfString::text(field_name));
   append_field(store, store.add(field));
 }
 
-}  // namespace folium_engine::fakes
+}  // namespace folium_testing::store_changes
