@@ -13,11 +13,14 @@
 #include "folium/engine/doc_id.hpp"
 #include "folium/ui/app/forward.hpp"
 #include "folium/ui/canvas/render_ports.hpp"
-#include "folium/ui/documents/open_failure.hpp"
 #include "folium/ui/documents/pick_request.hpp"
 #include "folium/ui/i18n/text.hpp"
 
 namespace folium_ui {
+
+// Said by the conversion seam; its definition (documents/open_failure.hpp) carries the
+// libraries' whole errors, more than the application's header needs.
+class OpenFailure;
 
 // What tests put in place of an operation to watch it or make it fail. Each is empty in
 // the program, which then runs the application's own operation of that name.
