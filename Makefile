@@ -13,9 +13,9 @@ JOBS ?= $(shell n=$(NPROC); m=$$(( $(or $(MEMORY_MIB),4096) / 2048 )); [ $$m -ge
 # many jobs at once. What is left is then built again with fewer jobs; a file that really
 # does not compile fails there as well.
 # The tests that drive a real window spend most of their time waiting on it (a quarter
-# of a processor each), so the test stage runs twice as many tests at once as the build
-# runs compilers, as far as memory allows a gigabyte each.
-TEST_JOBS ?= $(shell j=$$(( $(JOBS) * 2 )); m=$$(( $(or $(MEMORY_MIB),4096) / 1024 )); [ $$m -ge 1 ] || m=1; echo $$(( j < m ? j : m )))
+# of a processor each), so the test stage runs three times as many tests at once as the
+# build runs compilers, as far as memory allows a gigabyte each.
+TEST_JOBS ?= $(shell j=$$(( $(JOBS) * 3 )); m=$$(( $(or $(MEMORY_MIB),4096) / 1024 )); [ $$m -ge 1 ] || m=1; echo $$(( j < m ? j : m )))
 RETRY_JOBS ?= $(shell j=$(JOBS); [ $$j -gt 2 ] && echo 2 || echo 1)
 build_tree = cmake --build $(1) -j $(JOBS) || { echo "The build stopped; building what is left $(RETRY_JOBS) job(s) at a time."; cmake --build $(1) -j $(RETRY_JOBS); }
 GENERATOR := -G Ninja -DFOLIUM_MEMORY_MIB=$(or $(MEMORY_MIB),4096)

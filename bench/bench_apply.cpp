@@ -19,6 +19,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/engine/session_steps.hpp"
 #include "folium/testing/pdf_writer.hpp"
+#include "bench_clock.hpp"
 
 namespace {
 
@@ -77,11 +78,6 @@ void report_percentiles(benchmark::State& state, std::vector<double> samples) {
   state.counters["p95_ms"] = at(0.95);
 }
 
-double ms_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
-
 Edit edit_of(int kind, int n) {
   if (kind == 0) return Edit::SetInfo{"Title", "Title " + std::to_string(n)};
   if (kind == 1) return Edit::SetContents{0, 0, "note " + std::to_string(n)};
@@ -101,9 +97,9 @@ void BM_ApplyToFirstPage(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     auto applied = s.apply(id, edit_of(kind, ++n));
     if (!applied) state.SkipWithError(applied.error().message().c_str());
-    applying.push_back(ms_since(start));
+    applying.push_back(folium_bench::ms_since(start));
     first_page(s.get_mut(id)->pool);
-    samples.push_back(ms_since(start));
+    samples.push_back(folium_bench::ms_since(start));
     state.PauseTiming();
     (void)s.undo(id);
     state.ResumeTiming();
@@ -131,7 +127,7 @@ void BM_RenderFirstPageAlone(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     auto pool = folium_engine::detail::SessionSteps::working_pool(s, *s.get(id));
     first_page(pool);
-    samples.push_back(ms_since(start));
+    samples.push_back(folium_bench::ms_since(start));
   }
   report_percentiles(state, std::move(samples));
 }

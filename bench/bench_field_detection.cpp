@@ -13,11 +13,10 @@
 #include "bench_peers.hpp"
 #include "folium/engine/field_detection.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/platform/memory.hpp"
+#include "keep_memory.hpp"
 
 namespace {
 
-const bool memory_policy = (folium_platform::keep_working_memory(), true);
 
 constexpr int PAGES = 100;
 

@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+// qpdf's own pointers are std::shared_ptr: the transition's last stage.
+#define POINTERHOLDER_TRANSITION 4
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFFormFieldObjectHelper.hh>

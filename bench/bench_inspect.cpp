@@ -8,16 +8,14 @@
 #include <vector>
 
 #include "folium/cos/bytes.hpp"
-#include "folium/platform/memory.hpp"
 #include "folium/render/inspect/inspect.hpp"
 #include "folium/testing/pdf_writer.hpp"
+#include "keep_memory.hpp"
 
 namespace {
 
 using folium_testing::write_pdf;
 
-// The program's allocator policy, so that documents are measured as the program reads them.
-const bool memory_policy = (folium_platform::keep_working_memory(), true);
 
 folium_cos::bytes::Buffer buffer(const std::string& s) {
   return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(s.begin(), s.end()));

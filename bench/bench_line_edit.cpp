@@ -16,15 +16,14 @@
 #include "folium/edit/text_type3.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/platform/memory.hpp"
 #include "dense_page.hpp"
 #include "dense_session.hpp"
+#include "keep_memory.hpp"
 
 namespace {
 
 using folium_cos::document::Document;
 
-const bool memory_policy = (folium_platform::keep_working_memory(), true);
 
 using bench_pages::dense_pdf;
 

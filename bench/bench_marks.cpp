@@ -18,7 +18,6 @@ namespace {
 
 using folium_cos::document::Document;
 
-Document opened(const std::string& text) { return folium_testing::open_text(text); }
 
 // `pages` pages, each drawing one line of text from its own stream, followed by `per_page`
 // square comments a page sharing one appearance stream.
@@ -48,7 +47,7 @@ std::string pages_pdf(int pages, int per_page) {
 }
 
 void BM_FooterOnEveryPage(benchmark::State& state) {
-  static const Document source = opened(pages_pdf(5000, 0));
+  static const Document source = folium_testing::open_text(pages_pdf(5000, 0));
   std::vector<std::size_t> pages(5000);
   for (std::size_t i = 0; i < pages.size(); ++i) pages[i] = i;
   folium_edit::HeaderFooter footer;
@@ -64,7 +63,7 @@ void BM_FooterOnEveryPage(benchmark::State& state) {
 BENCHMARK(BM_FooterOnEveryPage)->Unit(benchmark::kMillisecond);
 
 void BM_FlattenTenThousandComments(benchmark::State& state) {
-  static const Document source = opened(pages_pdf(1000, 10));
+  static const Document source = folium_testing::open_text(pages_pdf(1000, 10));
   std::vector<std::size_t> pages(1000);
   for (std::size_t i = 0; i < pages.size(); ++i) pages[i] = i;
   for (auto _ : state) {

@@ -17,7 +17,6 @@ namespace {
 using folium_cos::document::Document;
 namespace objects = folium_edit::objects;
 
-Document opened(const std::string& text) { return folium_testing::open_text(text); }
 
 std::string stream(const std::string& extra, const std::string& content) {
   return "<< /Length " + std::to_string(content.size()) + extra + " >>\nstream\n" + content +
@@ -52,7 +51,7 @@ std::string busy_page(int operations) {
 }
 
 void BM_ListAHundredThousandOperations(benchmark::State& state) {
-  const Document doc = opened(busy_page(100000));
+  const Document doc = folium_testing::open_text(busy_page(100000));
   for (auto _ : state) {
     auto listed = objects::editable_objects(doc, 0);
     if (!listed) state.SkipWithError(listed.error().message().c_str());
@@ -64,7 +63,7 @@ BENCHMARK(BM_ListAHundredThousandOperations)->Unit(benchmark::kMillisecond);
 // A moved picture gains three operations and the moved page must still list, so this page
 // leaves room below the operation limit.
 void BM_MoveAThousandTargets(benchmark::State& state) {
-  const Document doc = opened(busy_page(90000));
+  const Document doc = folium_testing::open_text(busy_page(90000));
   auto listed = objects::editable_objects(doc, 0);
   if (!listed || listed->size() < 1000) {
     state.SkipWithError("the page lists fewer than 1000 objects");

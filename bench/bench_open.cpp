@@ -9,7 +9,7 @@
 #include <folium/filters/filters.hpp>
 
 #include "bench_peers.hpp"
-#include "folium/platform/memory.hpp"
+#include "keep_memory.hpp"
 
 #include <chrono>
 #include <string>
@@ -20,8 +20,6 @@ namespace {
 using folium_cos::document::Document;
 using folium_cos::object::Object;
 
-// The program's allocator policy, so that files are measured as the program opens them.
-const bool memory_policy = (folium_platform::keep_working_memory(), true);
 
 struct Body {
   std::uint32_t num;

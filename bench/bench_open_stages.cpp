@@ -18,16 +18,14 @@
 #include "folium/cos/writer.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/model/pages.hpp"
-#include "folium/platform/memory.hpp"
 #include "folium/render/inspect/inspect.hpp"
+#include "keep_memory.hpp"
 
 namespace {
 
 using folium_cos::bytes::Buffer;
 using folium_cos::document::Document;
 
-// The program's allocator policy, so that the stages are measured as the program runs them.
-const bool memory_policy = (folium_platform::keep_working_memory(), true);
 
 constexpr int PAGES = 5000;
 

@@ -25,14 +25,13 @@
 #include "folium/organize/dedupe.hpp"
 #include "folium/organize/import.hpp"
 #include "folium/organize/pages.hpp"
-#include "folium/platform/memory.hpp"
 #include "folium/testing/pdf_writer.hpp"
+#include "keep_memory.hpp"
 
 namespace {
 
 using folium_cos::document::Document;
 
-const bool memory_policy = (folium_platform::keep_working_memory(), true);
 
 constexpr const char* kPage = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>";
 
@@ -78,7 +77,7 @@ std::string nested_file(std::size_t pages, int depth) {
   return folium_testing::write_pdf(objects);
 }
 
-Document open(const std::string& file) {
+Document open_file(const std::string& file) {
   auto doc = Document::open(
       folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(file.begin(), file.end())));
   return std::move(*doc);
@@ -120,7 +119,7 @@ BENCHMARK(BM_PageCount5000Nested12Deep)->Unit(benchmark::kMillisecond);
 // The document's objects are loaded once; each run moves the pages in a fresh copy.
 void BM_MoveLast5000Of10000ToFront(benchmark::State& state) {
   static const Document opened = [] {
-    Document doc = open(flat_file(10000));
+    Document doc = open_file(flat_file(10000));
     (void)folium_organize::page_count(doc);
     return doc;
   }();

@@ -16,7 +16,6 @@ namespace {
 
 using folium_cos::document::Document;
 
-Document opened(const std::string& text) { return folium_testing::open_text(text); }
 
 std::string page_pdf(const std::string& content) {
   return folium_testing::write_pdf(
@@ -39,7 +38,7 @@ std::string clipped_draws(int count) {
 }
 
 void BM_ListTenThousandClippedPictures(benchmark::State& state) {
-  const Document doc = opened(page_pdf(clipped_draws(10000)));
+  const Document doc = folium_testing::open_text(page_pdf(clipped_draws(10000)));
   for (auto _ : state) {
     auto images = folium_edit::images::page_images(doc, 0);
     if (!images || images->size() != 10000) state.SkipWithError("listing failed");
@@ -54,7 +53,7 @@ void BM_TransformOnAHundredThousandOperations(benchmark::State& state) {
   for (int i = 0; i < 12500; ++i) content += "0.5 g 10 10 20 20 re f Q\n";
   content += "q 100 0 0 100 50 50 cm /Im0 Do Q\n";
   for (int i = 0; i < 12499; ++i) content += "0.5 g 10 10 20 20 re f Q\n";
-  const Document doc = opened(page_pdf(content));
+  const Document doc = folium_testing::open_text(page_pdf(content));
   const folium_edit::images::ImageChange move{
       folium_edit::images::ImageChange::Transform{{1, 0, 0, 1, 10, 10}}};
   for (auto _ : state) {

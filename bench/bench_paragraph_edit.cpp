@@ -16,16 +16,15 @@
 #include "folium/engine/edit.hpp"
 #include "folium/engine/scan_colours.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/platform/memory.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "dense_page.hpp"
 #include "dense_session.hpp"
+#include "keep_memory.hpp"
 
 namespace {
 
 using folium_cos::document::Document;
 
-const bool memory_policy = (folium_platform::keep_working_memory(), true);
 
 using bench_pages::bytes_of;
 

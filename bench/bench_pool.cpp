@@ -40,9 +40,9 @@
 #include <set>
 
 #include "bench_pages.hpp"
-#include "folium/platform/memory.hpp"
 #include "folium/render/raster/render_pool.hpp"
 #include "folium/testing/pdf_writer.hpp"
+#include "keep_memory.hpp"
 
 namespace {
 
@@ -62,8 +62,6 @@ constexpr std::size_t WARM_PAGES = 3 * MOST_WORKERS;
 // The pages of each benchmark's document.
 constexpr std::size_t DOCUMENT_PAGES = TIMED_PAGES + WARM_PAGES;
 
-// The program's allocator policy, so that pages are measured as the program draws them.
-const bool memory_policy = (folium_platform::keep_working_memory(), true);
 
 // The scheduler's account of one thread: nanoseconds on a core and waiting for one.
 struct ThreadTimes {

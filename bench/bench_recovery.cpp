@@ -21,6 +21,7 @@
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "loom/ui/gui/harness.hpp"
+#include "bench_clock.hpp"
 
 namespace {
 
@@ -30,11 +31,6 @@ std::string pdf_with_stream(std::size_t stream_bytes) {
                                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
                                     "<< /Length " + std::to_string(stream_bytes) + " >>\nstream\n" +
                                         std::string(stream_bytes, 'x') + "\nendstream"});
-}
-
-double ms_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
 }
 
 void BM_AutosaveFrameWithLargeDocument(benchmark::State& state) {
@@ -53,7 +49,7 @@ void BM_AutosaveFrameWithLargeDocument(benchmark::State& state) {
     now += 61;  // every frame here is an autosave frame
     const auto start = std::chrono::steady_clock::now();
     folium_ui::document_files_of(*app).recovery().autosave_step(now);
-    slowest = std::max(slowest, ms_since(start));
+    slowest = std::max(slowest, folium_bench::ms_since(start));
     state.PauseTiming();
     (void)folium_ui::document_files_of(*app).recovery().worker->drain(60);
     state.ResumeTiming();
@@ -80,7 +76,7 @@ void BM_IdleLogicTwentyDocuments(benchmark::State& state) {
     h.frame(now += 0.016, [&](loom_ui::gui::Ui& ui) {
       const auto start = std::chrono::steady_clock::now();
       app->logic(ui.ctx());
-      const double took = ms_since(start);
+      const double took = folium_bench::ms_since(start);
       slowest = std::max(slowest, took);
       if (took > 1.0) ++over_1ms;
     });

@@ -16,15 +16,13 @@
 
 #include "bench_pages.hpp"
 #include "bench_peers.hpp"
-#include "folium/platform/memory.hpp"
 #include "folium/render/raster/renderer.hpp"
+#include "keep_memory.hpp"
 
 namespace {
 
 using namespace folium_render::raster;
 
-// The program's allocator policy, so that pages are measured as the program reads them.
-const bool memory_policy = (folium_platform::keep_working_memory(), true);
 
 SharedBytes bytes_of(const std::string& s) {
   return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(s.begin(), s.end()));

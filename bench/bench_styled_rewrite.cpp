@@ -14,10 +14,10 @@
 #include "folium/edit/text_paragraph.hpp"
 #include "folium/engine/text_fonts.hpp"
 #include "folium/fonts/embedding.hpp"
-#include "folium/platform/memory.hpp"
 #include "folium/testing/cos_documents.hpp"
 #include "folium/testing/tools.hpp"
 #include "dense_page.hpp"
+#include "keep_memory.hpp"
 
 namespace {
 
@@ -26,7 +26,6 @@ using folium_cos::object::Dict;
 using folium_cos::object::Object;
 namespace text = folium_edit::text;
 
-const bool memory_policy = (folium_platform::keep_working_memory(), true);
 
 const char* const kArabicFace = "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf";
 

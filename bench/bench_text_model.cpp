@@ -12,15 +12,13 @@
 #include "folium/cos/document.hpp"
 #include "folium/edit/text.hpp"
 #include "folium/engine/document.hpp"
-#include "folium/platform/memory.hpp"
 #include "dense_page.hpp"
+#include "keep_memory.hpp"
 
 namespace {
 
 using folium_cos::document::Document;
 
-// The program's allocator policy, so that the page is read as the program reads it.
-const bool memory_policy = (folium_platform::keep_working_memory(), true);
 
 using bench_pages::dense_pdf;
 

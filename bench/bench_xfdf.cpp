@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "folium/cos/document.hpp"
+#include "folium/testing/cos_documents.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/xfdf/xfdf.hpp"
 
@@ -43,14 +44,8 @@ std::string form_file(bool filled) {
   return folium_testing::write_pdf(objects);
 }
 
-folium_cos::document::Document open(const std::string& pdf) {
-  auto doc = folium_cos::document::Document::open(
-      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())));
-  return std::move(*doc);
-}
-
 void BM_ExportXfdf5000(benchmark::State& state) {
-  const auto doc = open(form_file(true));
+  const auto doc = folium_testing::open_text(form_file(true));
   std::size_t bytes = 0;
   for (auto _ : state) {
     auto text = folium_xfdf::export_xfdf(doc, false, true, "form.pdf");
@@ -62,8 +57,8 @@ void BM_ExportXfdf5000(benchmark::State& state) {
 BENCHMARK(BM_ExportXfdf5000)->Unit(benchmark::kMillisecond);
 
 void BM_ImportXfdf5000(benchmark::State& state) {
-  const auto text = folium_xfdf::export_xfdf(open(form_file(true)), false, true, "form.pdf");
-  const auto blank = open(form_file(false));
+  const auto text = folium_xfdf::export_xfdf(folium_testing::open_text(form_file(true)), false, true, "form.pdf");
+  const auto blank = folium_testing::open_text(form_file(false));
   for (auto _ : state) {
     state.PauseTiming();
     auto doc = blank;
@@ -124,7 +119,7 @@ std::string blank_pages() {
 }
 
 void BM_ExportComments2000(benchmark::State& state) {
-  const auto doc = open(commented_file());
+  const auto doc = folium_testing::open_text(commented_file());
   const bool fdf = state.range(0) != 0;
   for (auto _ : state) {
     auto text = fdf ? folium_xfdf::export_fdf(doc, true, false, "c.pdf")
@@ -136,11 +131,11 @@ void BM_ExportComments2000(benchmark::State& state) {
 BENCHMARK(BM_ExportComments2000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ImportComments2000(benchmark::State& state) {
-  const auto source = open(commented_file());
+  const auto source = folium_testing::open_text(commented_file());
   const bool fdf = state.range(0) != 0;
   const auto text = fdf ? folium_xfdf::export_fdf(source, true, false, "c.pdf")
                         : folium_xfdf::export_xfdf(source, true, false, "c.pdf");
-  const auto blank = open(blank_pages());
+  const auto blank = folium_testing::open_text(blank_pages());
   for (auto _ : state) {
     state.PauseTiming();
     auto doc = blank;

@@ -236,15 +236,87 @@ endfunction()
 # folium_bench_executable(<name> <sources>...)
 #
 # An executable of the benchmarks' tree. In a test build (FOLIUM_BENCH_COMPILE_ONLY) it is
-# only compiled, as objects without optimisation, debug information or sanitizers: the
-# point there is that every benchmark still compiles against the libraries as they are,
-# at a small part of the cost of building it.
+# only declared, with what it links and defines, and `folium_bench_compile_check` compiles
+# every declared benchmark when the benchmarks' directory is read: the point there is that every benchmark still compiles against
+# the libraries as they are, at a small part of the cost of building it.
 function(folium_bench_executable name)
   if(FOLIUM_BENCH_COMPILE_ONLY)
-    add_library(${name} OBJECT ${ARGN})
-    target_compile_options(${name} PRIVATE -O0 -g0 -fno-sanitize=all)
+    add_library(${name} OBJECT EXCLUDE_FROM_ALL ${ARGN})
+    get_property(declared GLOBAL PROPERTY FOLIUM_BENCH_TARGETS)
+    if(NOT declared)
+      # Once the benchmarks' directory is read, with the outside libraries it found.
+      cmake_language(DEFER CALL folium_bench_compile_check)
+    endif()
+    set_property(GLOBAL APPEND PROPERTY FOLIUM_BENCH_TARGETS ${name})
   else()
     add_executable(${name} ${ARGN})
+  endif()
+endfunction()
+
+# folium_bench_compile_check()
+#
+# Compiles the sources of every declared benchmark as one target of objects, a batch of
+# benchmarks to a file, without optimisation, debug information or sanitizers: each
+# benchmark alone spent most of its compile time parsing the same headers as the others.
+# No benchmark's `main` is compiled (a batch would hold several) and nothing is linked.
+# A benchmark with definitions of its own (the path of a program it starts), or that
+# replaces the allocation functions to count memory, compiles alone.
+function(folium_bench_compile_check)
+  get_property(benches GLOBAL PROPERTY FOLIUM_BENCH_TARGETS)
+  if(NOT benches)
+    return()
+  endif()
+  set(sources)
+  set(libs)
+  set(alone)
+  set(includes)
+  set(deps)
+  foreach(bench ${benches})
+    get_target_property(dir ${bench} SOURCE_DIR)
+    get_target_property(bench_sources ${bench} SOURCES)
+    get_target_property(bench_libs ${bench} LINK_LIBRARIES)
+    get_target_property(bench_defs ${bench} COMPILE_DEFINITIONS)
+    get_target_property(bench_deps ${bench} MANUALLY_ADDED_DEPENDENCIES)
+    get_target_property(bench_includes ${bench} INCLUDE_DIRECTORIES)
+    if(bench_includes)
+      list(APPEND includes ${bench_includes})
+    endif()
+    if(bench_libs)
+      list(APPEND libs ${bench_libs})
+    endif()
+    foreach(src ${bench_sources})
+      cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${dir})
+      list(APPEND sources ${src})
+      # Two replacements of the allocation functions cannot share a file.
+      file(STRINGS ${src} replaces REGEX "#include \"(memory_in_use|count_allocations)\\.hpp\"")
+      if(replaces)
+        list(APPEND alone ${src})
+      endif()
+      if(bench_defs)
+        list(APPEND alone ${src})
+        set_property(SOURCE ${src} APPEND PROPERTY COMPILE_DEFINITIONS ${bench_defs})
+      endif()
+    endforeach()
+    if(bench_deps)
+      list(APPEND deps ${bench_deps})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES libs)
+  add_library(folium_bench_compile_check OBJECT ${sources})
+  target_link_libraries(folium_bench_compile_check PRIVATE ${libs})
+  if(includes)
+    list(REMOVE_DUPLICATES includes)
+    target_include_directories(folium_bench_compile_check PRIVATE ${includes})
+  endif()
+  if(deps)
+    add_dependencies(folium_bench_compile_check ${deps})
+  endif()
+  target_compile_options(folium_bench_compile_check PRIVATE -O0 -g0 -fno-sanitize=all)
+  set_target_properties(folium_bench_compile_check PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 10
+    UNITY_BUILD_CODE_BEFORE_INCLUDE
+    "#include <benchmark/benchmark.h>\n#undef BENCHMARK_MAIN\n#define BENCHMARK_MAIN() static_assert(true)")
+  if(alone)
+    set_source_files_properties(${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
 endfunction()
 
