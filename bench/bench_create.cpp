@@ -1,7 +1,7 @@
-// Making documents: 10 MB of text laid out on pages (target: under 1 s), and a 6000 x 4000
-// PNG made into a page (target: peak memory under 3x the decoded picture, reported as the
-// counter peak_over_decoded); writing 200 Flate RGB images of 1000 x 1000 out as PNG files
-// (target: within 1.5x of pdfimages -png on the same file, timed beside it).
+// Making documents: 10 MB of text laid out on pages (target: under 1 s), 10,000 blank pages,
+// and a 6000 x 4000 PNG made into a page (target: peak memory under 3x the decoded picture,
+// reported as the counter peak_over_decoded); writing 200 Flate RGB images of 1000 x 1000 out
+// as PNG files (target: within 1.5x of pdfimages -png on the same file, timed beside it).
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -32,6 +32,16 @@ void BM_FromText10MB(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_FromText10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The most blank pages a new document takes, at once: each page joins the tree in a time
+// that does not grow with the pages before it.
+void BM_Blank10000Pages(benchmark::State& state) {
+  for (auto _ : state) {
+    auto doc = folium_create::blank(595, 842, 10000);
+    benchmark::DoNotOptimize(doc);
+  }
+}
+BENCHMARK(BM_Blank10000Pages)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 long peak_kib() {
   rusage usage{};

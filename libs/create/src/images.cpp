@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "codecs.hpp"
+#include "new_pages.hpp"
 #include "folium/create/images.hpp"
 
 namespace folium_create {
@@ -76,6 +77,8 @@ Result<Document> from_images_with_resolution(const std::vector<ImageFile>& files
     prepared.push_back(std::move(*made));
   }
   Document doc = Document::new_empty();
+  auto added = NewPages::of(doc);
+  if (!added) return std::unexpected(added.error());
   IccCache cache;
   for (auto& pictures : prepared) {
     for (auto& picture : pictures) {
@@ -92,11 +95,11 @@ Result<Document> from_images_with_resolution(const std::vector<ImageFile>& files
       Dict resources;
       resources.set("XObject", std::move(xobjects));
       const std::string content = "q " + fixed3(width) + " 0 0 " + fixed3(height) + " 0 0 cm /Im0 Do Q\n";
-      auto page = add_page(doc, width, height, std::move(resources), content);
-      if (!page) return std::unexpected(page.error());
+      added->add(width, height, std::move(resources), content);
     }
     pictures.clear();
   }
+  if (auto done = added->finish(); !done) return std::unexpected(done.error());
   set_title(doc, stem(files.front().first));
   return doc;
 }

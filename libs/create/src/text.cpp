@@ -16,6 +16,7 @@
 #include "folium/create/create.hpp"
 #include "folium/fonts/win_ansi.hpp"
 #include "code_pages.hpp"
+#include "new_pages.hpp"
 
 namespace folium_create {
 
@@ -295,6 +296,8 @@ Result<Document> set_text(std::string_view title, std::string_view text, double 
 
   Document doc = Document::new_empty();
   const ObjRef font_ref = doc.add(folium_fonts::helvetica_font());
+  auto added = NewPages::of(doc);
+  if (!added) return std::unexpected(added.error());
 
   const std::string head = "BT /F1 " + shortest(size) + " Tf " + fixed3(leading) + " TL 72 " +
                            fixed3(height - 72 - size) + " Td\n";
@@ -309,9 +312,9 @@ Result<Document> set_text(std::string_view title, std::string_view text, double 
     fonts.set("F1", font_ref);
     Dict resources;
     resources.set("Font", std::move(fonts));
-    auto page = add_page(doc, width, height, std::move(resources), content);
-    if (!page) return std::unexpected(page.error());
+    added->add(width, height, std::move(resources), content);
   }
+  if (auto done = added->finish(); !done) return std::unexpected(done.error());
   set_title(doc, title);
   return doc;
 }
@@ -321,15 +324,14 @@ Result<Document> blank(double width, double height, std::uint32_t count) {
   if (!fits(width) || !fits(height) || count < 1 || count > 10000)
     return std::unexpected(CreateError::of(CreateError::Kind::PageSize));
   Document doc = Document::new_empty();
-  for (std::uint32_t k = 0; k < count; ++k) {
-    auto page = add_page(doc, width, height, Dict{}, std::nullopt);
-    if (!page) return std::unexpected(page.error());
-  }
+  auto added = NewPages::of(doc);
+  if (!added) return std::unexpected(added.error());
+  for (std::uint32_t k = 0; k < count; ++k) added->add(width, height, Dict{}, std::nullopt);
+  if (auto done = added->finish(); !done) return std::unexpected(done.error());
   return doc;
 }
 
-Result<ObjRef> add_page(Document& doc, double width, double height, Dict resources,
-                        std::optional<std::string_view> content) {
+Result<NewPages> NewPages::of(Document& doc) {
   const auto refused = [] { return std::unexpected(CreateError::of(CreateError::Kind::NoPageTree)); };
   const auto root = doc.trailer.reference("Root");
   if (!root) return refused();
@@ -337,32 +339,50 @@ Result<ObjRef> add_page(Document& doc, double width, double height, Dict resourc
   const Dict* cat = catalog->as_dict();
   if (!cat) return refused();
   const auto tree = cat->reference("Pages");
-  if (!tree) return refused();
+  if (!tree || !doc.get(tree->num)->as_dict()) return refused();
+  return NewPages(doc, *tree);
+}
 
+ObjRef NewPages::add(double width, double height, Dict resources,
+                     std::optional<std::string_view> content) {
   Dict page;
   page.set("Type", Object::name("Page"));
-  page.set("Parent", *tree);
+  page.set("Parent", tree_);
   page.set("MediaBox", Array{Object(0), Object(0), Object(width), Object(height)});
   page.set("Resources", std::move(resources));
   if (content) {
-    const ObjRef stream = doc.add(Object(Stream::flate(Dict{}, *content)));
+    const ObjRef stream = doc_->add(Object(Stream::flate(Dict{}, *content)));
     page.set("Contents", stream);
   }
-  const ObjRef page_ref = doc.add(std::move(page));
+  const ObjRef page_ref = doc_->add(std::move(page));
+  added_.push_back(page_ref);
+  return page_ref;
+}
 
-  Object node = *doc.get(tree->num);
+Result<void> NewPages::finish() {
+  Object node = *doc_->get(tree_.num);
   Dict* pages = node.as_dict_mut();
-  if (!pages) return refused();
+  if (!pages) return std::unexpected(CreateError::of(CreateError::Kind::NoPageTree));
   Array kids;
   if (Object* existing = pages->get_mut("Kids"); existing && existing->as_array_mut())
     kids = std::move(*existing->as_array_mut());
-  kids.push_back(page_ref);
+  kids.insert(kids.end(), added_.begin(), added_.end());
+  added_.clear();
   const auto count = static_cast<std::int64_t>(kids.size());
   pages->set("Kids", std::move(kids));
   pages->set("Count", count);
-  doc.set(tree->num, tree->gen, std::move(node));
-  doc.next_number = std::max(doc.next_number, tree->num + 1);
-  return page_ref;
+  doc_->set(tree_.num, tree_.gen, std::move(node));
+  doc_->next_number = std::max(doc_->next_number, tree_.num + 1);
+  return {};
+}
+
+Result<ObjRef> add_page(Document& doc, double width, double height, Dict resources,
+                        std::optional<std::string_view> content) {
+  auto pages = NewPages::of(doc);
+  if (!pages) return std::unexpected(pages.error());
+  const ObjRef page = pages->add(width, height, std::move(resources), content);
+  if (auto done = pages->finish(); !done) return std::unexpected(done.error());
+  return page;
 }
 
 void set_title(Document& doc, std::string_view title) {
