@@ -230,17 +230,18 @@ def main():
     if qw.missing("qpdf", "openssl"):
         return 77
     quire, out_dir = qw.arguments()
-    ids = tempfile.mkdtemp(prefix="quire-errors-id-")
-    p12 = qw.digital_id(ids, SIGNER, ID_PASSWORD)
-    body = qw.when_open("locked.pdf", lambda q, w: wrong_password(q, w, out_dir),
-                        lambda q, w: last_page(q, w, out_dir),
-                        lambda q, w: locked_comment(q, w, out_dir),
-                        lambda q, w: save(q, w, out_dir),
-                        lambda q, w: sign_wrong_password(q, w, out_dir, p12))
-    window = qw.session(quire, {"locked.pdf": locked_pdf()}, body,
-                        args=("--language", "pt-br", "--panel", "comments"))
-    judge(window)
-    print_session(quire, out_dir)
+    # The digital ID's key goes with the test's folder.
+    with tempfile.TemporaryDirectory(prefix="quire-errors-id-") as ids:
+        p12 = qw.digital_id(ids, SIGNER, ID_PASSWORD)
+        body = qw.when_open("locked.pdf", lambda q, w: wrong_password(q, w, out_dir),
+                            lambda q, w: last_page(q, w, out_dir),
+                            lambda q, w: locked_comment(q, w, out_dir),
+                            lambda q, w: save(q, w, out_dir),
+                            lambda q, w: sign_wrong_password(q, w, out_dir, p12))
+        window = qw.session(quire, {"locked.pdf": locked_pdf()}, body,
+                            args=("--language", "pt-br", "--panel", "comments"))
+        judge(window)
+        print_session(quire, out_dir)
     print("failures:", len(qw.failures))
     return qw.outcome(window.work)
 
