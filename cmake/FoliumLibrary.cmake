@@ -123,8 +123,10 @@ endfunction()
 #                [PCH <headers>...] [EXCLUDE <sources under src/>...])
 #
 # UNITY_BATCH overrides FOLIUM_UNITY_TESTS_BATCH for a library whose shared headers cost
-# more than the files themselves (the screens': including the application's header alone
-# takes 11 s of compiling). HEAVY compiles the library's and its tests' files through the
+# more than the files themselves: the screens' and the session's files and tests share so
+# many headers and their templates that two batches of sixteen merged into one of
+# thirty-two compiled in two thirds of the time (a batch of thirty-two screens' tests takes
+# about 3 GB, within a heavy job's share). HEAVY compiles the library's and its tests' files through the
 # memory-sized pool above.
 #
 # One library = one static target built from src/*.cpp with its public headers in
