@@ -1,16 +1,22 @@
 // The faults a test puts in place of what the session cannot provoke itself: a store that
-// does not open, a clock that reads a time before the signer's certificate begins, and a
-// recognition engine that fails. Each gives the session's typed error and leaves the
-// document as it was.
+// does not open, a clock that reads a time before the signer's certificate begins, a
+// time-stamping authority that cannot be reached, and a recognition engine that fails. Each
+// gives the session's typed error and leaves the document as it was.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "folium/engine/edit.hpp"
 #include "folium/engine/ocr.hpp"
 #include "folium/ocr/error.hpp"
+#include "folium/sign/error.hpp"
 #include "folium/sign/keys.hpp"
+#include "folium/sign/pdf.hpp"
 #include "folium/sign/x509.hpp"
 
 #include "folium/engine/signing.hpp"
@@ -94,6 +100,51 @@ TEST(Faults, ASigningClockBeforeTheCertificateRefusesTheSignature) {
     EXPECT_EQ(signed_bytes.error().message(),
               "the certificate is valid from 2026-01-05 to 2031-01-05, not on the signing date");
   }
+  expect_unchanged(s, id, before);
+}
+
+// A transport to a time-stamping authority that cannot be reached.
+class UnreachableAuthority : public folium_sign::pdf::TimestampTransport {
+ public:
+  std::expected<std::vector<std::uint8_t>, folium_sign::SignError> send(
+      std::span<const std::uint8_t>) const override {
+    ++calls;
+    return std::unexpected(
+        folium_sign::SignError::of(folium_sign::SignError::Kind::TimestampUnreachable, "down"));
+  }
+  mutable int calls = 0;
+};
+
+// The session signs with what its signing entry is given: one that asks an authority that
+// cannot be reached for its time-stamp gives the signing library's error whole, and the
+// document stays as it was.
+TEST(Faults, AnAuthorityThatCannotBeReachedRefusesTheSignature) {
+  namespace sign = folium_sign;
+  constexpr std::int64_t START = 1767571200;  // 2026-01-05 00:00:00 UTC
+  auto key = sign::keys::PrivateKey::generate_p256();
+  ASSERT_TRUE(key.has_value());
+  auto cert = sign::x509::Certificate::self_signed(
+      sign::x509::Name::build("Stamped", "", "", "", ""), *key, sign::der::Time::from_unix(START),
+      5, std::vector<std::uint8_t>{2});
+  ASSERT_TRUE(cert.has_value()) << cert.error().message();
+  const sign::pkcs12::DigitalId signer{*key, *cert, {}, {}};
+  Session s;
+  s.faults.processors = [] { return 2u; };
+  s.clock = [] { return START + 86400; };
+  auto authority = std::make_shared<UnreachableAuthority>();
+  s.faults.sign_inner = [authority](const Store& store, const sign::pkcs12::DigitalId& id,
+                                    const sign::pdf::SignOptions& options) {
+    return sign::pdf::sign_inner(store, id, options, authority.get());
+  };
+  const DocId id = open_ok(s, simple_pdf());
+  const std::string before = text_of(s.get(id)->bytes);
+  auto signed_bytes = folium_engine::sign(*s.snapshot(id), signer, {}, s.faults.sign_inner);
+  ASSERT_FALSE(signed_bytes);
+  EXPECT_EQ(authority->calls, 1);
+  const auto* refusal = signed_bytes.error().get_if<EditError::Sign>();
+  ASSERT_TRUE(refusal) << signed_bytes.error().message();
+  EXPECT_EQ(refusal->error.kind, sign::SignError::Kind::TimestampUnreachable);
+  EXPECT_EQ(signed_bytes.error().message(), "the timestamp authority couldn't be reached: down");
   expect_unchanged(s, id, before);
 }
 
