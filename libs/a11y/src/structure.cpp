@@ -9,6 +9,10 @@ namespace tags {
 std::expected<std::vector<TagInfo>, A11yError> tags(const folium_cos::document::Document&) {
   return std::unexpected(A11yError::not_built("reading the tags"));
 }
+
+std::expected<std::vector<Heading>, A11yError> headings(const folium_cos::document::Document&) {
+  return std::unexpected(A11yError::not_built("Reading headings"));
+}
 }  // namespace tags
 
 namespace alt {
@@ -18,12 +22,12 @@ std::expected<std::vector<Figure>, A11yError> figures(const folium_cos::document
 
 std::expected<void, A11yError> set_alt(folium_cos::document::Document&, folium_cos::object::ObjRef,
                                        const std::optional<std::string>&) {
-  return std::unexpected(A11yError::not_built("setting alternate text"));
+  return std::unexpected(A11yError::not_built("Setting alternate text"));
 }
 
 std::expected<void, A11yError> mark_decorative(folium_cos::document::Document&,
                                                folium_cos::object::ObjRef) {
-  return std::unexpected(A11yError::not_built("marking figures as decorative"));
+  return std::unexpected(A11yError::not_built("Marking decorative content"));
 }
 }  // namespace alt
 

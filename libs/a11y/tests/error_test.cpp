@@ -23,8 +23,9 @@ TEST(A11yError, OperationsNotWrittenYetSayWhich) {
       {folium_a11y::check(store, {}).error(), "the accessibility check"},
       {folium_a11y::tags::tags(store).error(), "reading the tags"},
       {folium_a11y::alt::figures(store).error(), "listing figures"},
-      {folium_a11y::alt::set_alt(store, figure, "A chart").error(), "setting alternate text"},
-      {folium_a11y::alt::mark_decorative(store, figure).error(), "marking figures as decorative"},
+      {folium_a11y::tags::headings(store).error(), "Reading headings"},
+      {folium_a11y::alt::set_alt(store, figure, "A chart").error(), "Setting alternate text"},
+      {folium_a11y::alt::mark_decorative(store, figure).error(), "Marking decorative content"},
   };
   for (const auto& [error, operation] : cases) {
     EXPECT_EQ(error, A11yError::not_built(operation));

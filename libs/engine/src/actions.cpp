@@ -8,6 +8,7 @@
 
 #include "folium/engine/edit.hpp"
 #include "folium/engine/field_detection.hpp"
+#include "folium/optimize/optimize.hpp"
 #include "folium/engine/run_javascript.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/engine/recognition.hpp"
@@ -108,7 +109,7 @@ std::expected<std::optional<DocId>, EditError> reduce_file_size(Session& session
                                                                 std::vector<std::string>& notes) {
   auto store = store_of(session, doc);
   if (!store) return std::unexpected(store.error());
-  auto optimized = session.faults.optimized_bytes(**store, OptimizeSettings{});
+  auto optimized = folium_optimize::optimized_bytes(**store, OptimizeSettings{});
   if (!optimized) return std::unexpected(EditError::Optimize{optimized.error()});
   const Document* d = session.get(doc);
   const std::size_t before = d->bytes ? d->bytes->size() : 0;

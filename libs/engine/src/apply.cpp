@@ -14,13 +14,13 @@
 #include "folium/engine/scan_colours.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/engine/session_steps.hpp"
+#include "folium/engine/xfa_reactions.hpp"
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/model/pages.hpp"
 
 namespace folium_engine {
 namespace {
 
-constexpr std::size_t MAX_ALERTS = 100;
 constexpr std::chrono::milliseconds REACTION_BUDGET{3000};
 
 // The sub-second part of the system clock in nanoseconds (100-ns ticks times 100), when
@@ -31,67 +31,10 @@ std::optional<std::uint64_t> system_nanos() {
   return static_cast<std::uint64_t>(ts.tv_nsec / 100) * 100;
 }
 
-std::string trim(const std::string& s) {
-  const auto first = s.find_first_not_of(" \t\r\n\f\v");
-  if (first == std::string::npos) return {};
-  const auto last = s.find_last_not_of(" \t\r\n\f\v");
-  return s.substr(first, last - first + 1);
-}
-
-std::string join_lines(const std::vector<std::string>& values) {
-  std::string out;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i) out += '\n';
-    out += values[i];
-  }
-  return out;
-}
-
-// The change, exit and validate events of the changed fields, then the calculations.
-// A form reset (no names) runs only the calculations.
-void react(xfa::Runner& runner, const std::vector<std::string>& names, js::JsOutput& output) {
-  for (const std::string& name : names) {
-    const auto node = runner.by_som(name);
-    if (!node) continue;
-    std::optional<std::string> value;
-    if (auto values = runner.fields(*node)) value = join_lines(*values);
-    for (const char* activity : {"change", "exit"}) {
-      for (const xfa::Event& event : runner.events_of(*node, activity)) {
-        const auto result = runner.run(event, value);
-        if (const auto* failed = std::get_if<xfa::RunError>(&result)) {
-          output.errors.push_back(failed->text);
-          return;
-        }
-      }
-    }
-    for (const xfa::Event& event : runner.events_of(*node, "validate")) {
-      const auto result = runner.run(event, value);
-      if (const auto* failed = std::get_if<xfa::RunError>(&result)) {
-        output.errors.push_back(failed->text);
-        return;
-      }
-      const auto* outcome = std::get_if<xfa::Outcome>(&result);
-      if (!outcome) continue;
-      const bool invalid = (outcome->verdict && !*outcome->verdict) || outcome->error.has_value();
-      if (!invalid || trim(value.value_or("")).empty()) continue;
-      if (output.messages.size() < MAX_ALERTS)
-        output.messages.push_back(event.message ? *event.message
-                                                : name + ": the value is not valid");
-      else
-        runner.count_skipped();
-    }
-  }
-  if (auto error = runner.calculates()) {
-    output.errors.push_back(*error);
-    return;
-  }
-  if (auto report = runner.finish()) output.errors.push_back(*report);
-}
-
 // Writes the field values into the XFA datasets of `store`.
 std::expected<std::vector<std::string>, EditError> sync_datasets(
-    Store& store, const folium_xfa::model::Template* tmpl, EditCtx& ctx, const Faults& faults) {
-  auto synced = guard([&] { return faults.edits.xfa_sync_datasets(store, tmpl, ctx.xfa_state); });
+    Store& store, const folium_xfa::model::Template* tmpl, EditCtx& ctx) {
+  auto synced = guard([&] { return folium_xfa::sync_datasets(store, tmpl, ctx.xfa_state); });
   if (!synced)
     return std::unexpected(EditError::write_failed(
         Reason::fault(std::move(synced.error()), ReasonKind::XfaDataFaulted)));
@@ -305,14 +248,13 @@ Done run(const Session& session, Applying& a) {
 
 // The form's scripts react to the changed fields, and the values go back into the form's
 // XFA data.
-Done react(const Session& session, Applying& a) {
-  const Faults& faults = session.faults;
+Done react(const Session&, Applying& a) {
   EditCtx& ctx = a.ctx;
   const bool xfa_form = a.doc.info.xfa.has_value();
   const bool xfa_scope = xfa_form && a.scope != Scope::Info && a.scope != Scope::Comments;
   if (ctx.template_) {
     if (xfa_scope) {
-      auto synced = sync_datasets(a.working, ctx.template_.get(), ctx, faults);
+      auto synced = sync_datasets(a.working, ctx.template_.get(), ctx);
       if (!synced) return std::unexpected(synced.error());
       ctx.output.errors.insert(ctx.output.errors.end(), synced->begin(), synced->end());
     }
@@ -321,13 +263,12 @@ Done react(const Session& session, Applying& a) {
     collect(a.edit, names, all);
     if (!names.empty() || all) {
       auto reacted = guard([&] {
-        xfa::Host host{ctx.output, ctx.page_count, ctx.xfa_state, false};
-        auto runner = faults.edits.xfa_runner(a.working, *ctx.template_, host,
-                                                std::chrono::steady_clock::now() + REACTION_BUDGET);
-        if (runner) react(*runner, names, ctx.output);
+        xfa::Host host = ctx.xfa_host();
+        auto runner = folium_xfa::script::runner(a.working, *ctx.template_, host,
+                                                 std::chrono::steady_clock::now() + REACTION_BUDGET);
+        if (runner) xfa::react(*runner, names, ctx.output);
         runner.reset();
-        ctx.xfa_state = host.datasets;
-        ctx.ran_too_long = ctx.ran_too_long || host.stop;
+        ctx.take_back(std::move(host));
       });
       if (!reacted)
         ctx.output.errors.push_back("the form's scripts failed unexpectedly (" +
@@ -335,7 +276,7 @@ Done react(const Session& session, Applying& a) {
     }
   }
   if (xfa_scope) {
-    auto synced = sync_datasets(a.working, ctx.template_.get(), ctx, faults);
+    auto synced = sync_datasets(a.working, ctx.template_.get(), ctx);
     if (!synced) return std::unexpected(synced.error());
     for (auto& w : *synced) a.xfa_warnings.push_back(OpenWarning::passed(std::move(w)).warning());
   }

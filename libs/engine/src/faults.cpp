@@ -1,5 +1,4 @@
-// The default entries of the feature seam: each calls its library; the queries of a
-// library not built yet answer neutrally.
+// The default fault entries and readers: each calls its library.
 
 #include "folium/engine/faults.hpp"
 
@@ -139,22 +138,6 @@ Faults Faults::defaults() {
   // sixteen ran seven render workers that only took turns.
   f.processors = [] { return folium_platform::usable_processors(); };
   f.links = [](const Store& store) { return folium_annot::links::list(store); };
-  // A form whose layout cannot be read is laid out again.
-  f.existing_layout = [](const Store& store) {
-    return folium_xfa::existing_layout(store).value_or(std::nullopt);
-  };
-  f.render_into = [](Store& store) { return folium_xfa::render_into(store); };
-  f.xfa_redraw = [](Store& store) { return folium_xfa::redraw_fields(store); };
-  f.xfa_values_from_datasets = [](Store& store) { return folium_xfa::values_from_datasets(store); };
-  f.template_of = [](const Store& store) { return folium_xfa::script::template_of(store); };
-  f.xfa_click_script = [](const Store&, const folium_xfa::model::Template&,
-                          const std::string&) -> std::optional<std::string> { return std::nullopt; };
-  f.run_opening_scripts = [](Store&, const folium_xfa::model::Template&, std::chrono::milliseconds,
-                             std::size_t, js::JsOutput&) {
-    xfa::ScriptRun run;
-    run.error = folium_xfa::XfaError::not_built("running XFA scripts").message();
-    return run;
-  };
   // Every signature and document time-stamp with its verdict; a signature that names no
   // time of its own is judged now.
   f.list_signatures = [](const Store& store, const Buffer& bytes,
@@ -173,9 +156,6 @@ Faults Faults::defaults() {
     auto engine = ocr::engine();
     if (!engine) return std::unexpected(engine.error());
     return ocr::recognize_pages(job, **engine);
-  };
-  f.optimized_bytes = [](const Store& store, const OptimizeSettings& settings) {
-    return folium_optimize::optimized_bytes(store, settings);
   };
   return f;
 }

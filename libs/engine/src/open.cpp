@@ -52,6 +52,33 @@ bool blank_text(const std::string& s) {
   return true;
 }
 
+// The report of a form this program laid out before; a form whose layout cannot be read is
+// laid out again.
+std::optional<folium_xfa::Report> kept_layout(const Store& store) {
+  return folium_xfa::existing_layout(store).value_or(std::nullopt);
+}
+
+// The form's opening scripts over `store` of `pages` pages, within the opening's budget and
+// heap; what they said goes to `output`.
+xfa::ScriptRun opening_scripts(Store& store, std::size_t pages,
+                               const folium_xfa::model::Template& form, js::JsOutput& output) {
+  folium_xfa::script::Host host;
+  host.page_count = pages;
+  auto changes =
+      folium_xfa::script::run_opening(store, form, OPENING_SCRIPT_BUDGET, SCRIPT_HEAP_LIMIT, host);
+  xfa::ScriptRun run;
+  run.timed_out = host.stop;
+  if (changes)
+    run.changes = xfa::Changes{std::move(*changes)};
+  else
+    run.error = changes.error().message();
+  js::JsOutput said;
+  said.messages = std::move(host.messages);
+  said.console = std::move(host.console);
+  output.append(std::move(said));
+  return run;
+}
+
 // The page reads of `store`, made from a copy of the store before the open has its editor.
 // `stop` is looked at before each reader: a stopped reading gives nothing.
 std::optional<PageReads> read_pages(const Faults& faults, const Store& store,
@@ -361,7 +388,7 @@ struct Opening {
   void xfa() {
     if (!cur.info.xfa || !cur.store) return;
     const bool needs_layout = *cur.info.xfa;
-    if (needs_layout && !faults.existing_layout(*cur.store))
+    if (needs_layout && !kept_layout(*cur.store))
       lay_out();
     else
       take_values();
@@ -371,14 +398,14 @@ struct Opening {
     using K = OpenWarningKind;
     std::optional<OpenWarning> failure;
     Store work = cur.store->clone();
-    auto laid = guard([&] { return faults.render_into(work); });
+    auto laid = guard([&] { return folium_xfa::render_into(work); });
     if (!laid) {
       failure = OpenWarning::crashed(K::LayoutCrashed, laid.error());
     } else if (!*laid) {
       failure = OpenWarning::failed(K::NotLaidOut, laid->error());
     } else {
       folium_xfa::Report report = std::move(**laid);
-      auto redrawn = faults.xfa_redraw(work);
+      auto redrawn = folium_xfa::redraw_fields(work);
       if (!redrawn) {
         failure = OpenWarning::failed(K::NotLaidOut, redrawn.error());
       } else {
@@ -397,11 +424,11 @@ struct Opening {
   }
 
   void take_values() {
-    xfa_report = faults.existing_layout(*cur.store);
+    xfa_report = kept_layout(*cur.store);
     std::optional<Store> work;
     auto taken = guard([&] {
       work = cur.store->clone();
-      return faults.xfa_values_from_datasets(*work);
+      return folium_xfa::values_from_datasets(*work);
     });
     using K = OpenWarningKind;
     std::optional<OpenWarning> failure;
@@ -425,7 +452,7 @@ struct Opening {
   // 5. The script template, kept only when it holds a script.
   void keep_template() {
     if (!xfa_report || !cur.store) return;
-    auto t = faults.template_of(*cur.store);
+    auto t = folium_xfa::script::template_of(*cur.store);
     if (!t) return;
     bool scripted = t->node_scripts;
     for (const auto& s : t->top_level_scripts)
@@ -438,8 +465,8 @@ struct Opening {
     if (!cur.store || !xfa_report || !kept_template || javascript_off) return;
     auto ran = guard([&] {
       Store work = cur.store->clone();
-      xfa::ScriptRun run = faults.run_opening_scripts(work, *kept_template, OPENING_SCRIPT_BUDGET,
-                                                        SCRIPT_HEAP_LIMIT, opening_output);
+      xfa::ScriptRun run =
+          opening_scripts(work, cur.info.pages.size(), *kept_template, opening_output);
       ran_too_long = run.timed_out;
       if (run.error) {
         opening_output.errors.push_back("The form's scripts could not run: " + *run.error);

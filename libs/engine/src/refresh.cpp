@@ -37,10 +37,11 @@ void drop_workers(Document& doc) {
 
 // The document's forms report over the store as it is now: the layout kept for the
 // store when there is one, else the last report; nothing when the document had none.
-std::optional<folium_xfa::Report> refreshed_report(const Document& doc, const Faults& faults) {
+std::optional<folium_xfa::Report> refreshed_report(const Document& doc) {
   std::optional<folium_xfa::Report> report = doc.xfa_report;
   if (report)
-    if (auto layout = faults.existing_layout(doc.editor->store)) report = std::move(layout);
+    if (auto layout = folium_xfa::existing_layout(doc.editor->store).value_or(std::nullopt))
+      report = std::move(layout);
   return report;
 }
 
@@ -234,7 +235,7 @@ std::expected<void, EditError> Session::refresh(Document& doc) const {
   drop_workers(doc);
   const auto fail = [&](EditError e) { return released_failure(*this, doc, std::move(e)); };
 
-  std::optional<folium_xfa::Report> report = refreshed_report(doc, faults);
+  std::optional<folium_xfa::Report> report = refreshed_report(doc);
 
   auto bytes = produce_bytes(editor.store);
   if (!bytes) return fail(bytes.error());
@@ -346,7 +347,7 @@ std::expected<void, EditError> Session::refresh_content(Document& doc,
   drop_workers(doc);
   const auto fail = [&](EditError e) { return released_failure(*this, doc, std::move(e)); };
 
-  std::optional<folium_xfa::Report> report = refreshed_report(doc, faults);
+  std::optional<folium_xfa::Report> report = refreshed_report(doc);
 
   auto bytes = produce_bytes(editor.store);
   if (!bytes) return fail(bytes.error());

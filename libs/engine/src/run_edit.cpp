@@ -13,6 +13,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "folium/a11y/alt.hpp"
+#include "folium/a11y/tags.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/organize/import.hpp"
 #include "folium/organize/outline.hpp"
@@ -25,10 +27,12 @@
 #include "folium/annot/links.hpp"
 #include "folium/edit/images.hpp"
 #include "folium/crypt/encryption_setup.hpp"
+#include "folium/engine/data_text.hpp"
 #include "folium/engine/page_images.hpp"
 #include "folium/engine/sources.hpp"
 #include "folium/forms/values.hpp"
 #include "folium/model/pages.hpp"
+#include "folium/xfa/xfa.hpp"
 #include "folium/xfdf/xfdf.hpp"
 #include "run_families.hpp"
 
@@ -156,14 +160,13 @@ std::expected<void, EditError> add_stamp(Store& store, const Edit::AddStamp& e, 
 }
 
 std::expected<void, EditError> run_form_script(Store& store, const Edit::RunFormScript& e,
-                                               EditCtx& ctx, const Faults& faults) {
+                                               EditCtx& ctx) {
   if (!ctx.template_)
     return std::unexpected(
         EditError::failed(Reason::of(ReasonKind::NotLaidOutXfa)));
-  xfa::Host host{ctx.output, ctx.page_count, ctx.xfa_state, false};
-  auto ran = faults.edits.on_event(store, *ctx.template_, e.path, e.event, host);
-  ctx.xfa_state = host.datasets;
-  ctx.ran_too_long = ctx.ran_too_long || host.stop;
+  xfa::Host host = ctx.xfa_host();
+  auto ran = folium_xfa::script::run_event(store, *ctx.template_, e.path, e.event, host);
+  ctx.take_back(std::move(host));
   if (!ran) return std::unexpected(EditError::failed(Reason::xfa(std::move(ran.error()))));
   return {};
 }
@@ -321,9 +324,9 @@ std::expected<void, EditError> duplicate_field(Store& store, const Edit::Duplica
 }
 
 std::expected<void, EditError> set_field_image(Store& store, const Edit::SetFieldImage& e,
-                                               EditCtx& ctx, const Faults& faults) {
+                                               EditCtx& ctx) {
   const bool xfa =
-      faults.edits.has_xfa_packets(store) && faults.edits.xfa_icon_button(store, e.name);
+      folium_xfa::has_packets(store) && folium_xfa::icon_button(store, e.name);
   const auto media = image_content_type(e.picture);
   if (xfa && !media)
     return std::unexpected(
@@ -333,7 +336,7 @@ std::expected<void, EditError> set_field_image(Store& store, const Edit::SetFiel
   if (auto set = set_button_icon(store, e.name, *picture); !set)
     return std::unexpected(EditError::Form{set.error()});
   if (!xfa) return {};
-  auto written = faults.edits.write_xfa_picture(store, e.name, e.picture, *media, ctx);
+  auto written = folium_xfa::write_picture(store, e.name, e.picture, *media, ctx.xfa_state);
   if (!written) return std::unexpected(EditError::failed(Reason::xfa(std::move(written.error()))));
   if (!written->first && written->second.empty())
     return std::unexpected(
@@ -343,8 +346,8 @@ std::expected<void, EditError> set_field_image(Store& store, const Edit::SetFiel
   return {};
 }
 
-std::expected<void, EditError> bookmarks_from_structure(Store& store, const Faults& faults) {
-  auto headings = faults.edits.headings(store);
+std::expected<void, EditError> bookmarks_from_structure(Store& store) {
+  auto headings = folium_a11y::tags::headings(store);
   if (!headings) return std::unexpected(EditError::Accessibility{std::move(headings.error())});
   std::vector<folium_organize::outline::OutlineEntry> entries;
   entries.reserve(headings->size());
@@ -359,14 +362,14 @@ std::expected<void, EditError> bookmarks_from_structure(Store& store, const Faul
 }
 
 // Structure elements are named by object number; their generation is the store's.
-std::expected<void, EditError> tag_edit(Store& store, const Edit& edit, const Faults& faults) {
+std::expected<void, EditError> tag_edit(Store& store, const Edit& edit) {
   std::expected<void, folium_a11y::A11yError> done;
   if (const auto* alt = edit.get_if<Edit::SetAltText>()) {
     const folium_cos::object::ObjRef element{alt->element, store.generation(alt->element)};
-    done = faults.edits.set_alt(store, element, alt->text);
+    done = folium_a11y::alt::set_alt(store, element, alt->text);
   } else {
     const auto number = edit.get_if<Edit::MarkDecorative>()->element;
-    done = faults.edits.mark_decorative(
+    done = folium_a11y::alt::mark_decorative(
         store, folium_cos::object::ObjRef{number, store.generation(number)});
   }
   if (!done)
@@ -374,99 +377,8 @@ std::expected<void, EditError> tag_edit(Store& store, const Edit& edit, const Fa
   return {};
 }
 
-// ---- Reading a data file for an XFA form ----
-
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-// UTF-8 (with or without its byte-order mark) or UTF-16 with a byte-order mark.
-std::optional<std::string> decode_text(std::string_view bytes) {
-  if (bytes.size() >= 2 &&
-      ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
-    const bool little = bytes[0] == '\xFF';
-    if (bytes.size() % 2 != 0) return std::nullopt;
-    std::string out;
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      const auto lo = static_cast<unsigned char>(bytes[i + (little ? 0 : 1)]);
-      const auto hi = static_cast<unsigned char>(bytes[i + (little ? 1 : 0)]);
-      char32_t unit = (hi << 8) | lo;
-      if (unit >= 0xD800 && unit <= 0xDBFF) {
-        if (i + 3 >= bytes.size()) return std::nullopt;
-        const auto lo2 = static_cast<unsigned char>(bytes[i + 2 + (little ? 0 : 1)]);
-        const auto hi2 = static_cast<unsigned char>(bytes[i + 2 + (little ? 1 : 0)]);
-        const char32_t low = (hi2 << 8) | lo2;
-        if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
-        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-        i += 2;
-      } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-        return std::nullopt;
-      }
-      folium_cos::utf8::append_utf8(out, unit);
-    }
-    return out;
-  }
-  std::string_view body = bytes;
-  if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
-  if (!folium_cos::utf8::valid_utf8(body)) return std::nullopt;
-  return std::string(body);
-}
-
-std::string latin1_to_utf8(std::string_view bytes) {
-  std::string out;
-  for (char c : bytes) folium_cos::utf8::append_utf8(out, static_cast<unsigned char>(c));
-  return out;
-}
-
-// The encoding named by the XML declaration at the start of the text, in lower case.
-std::optional<std::string> declared_encoding(std::string_view text) {
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  if (!text.starts_with("<?xml")) return std::nullopt;
-  const auto end = text.find("?>");
-  const std::string_view decl =
-      text.substr(0, end == std::string_view::npos ? std::min<std::size_t>(text.size(), 512) : end);
-  const auto at = decl.find("encoding");
-  if (at == std::string_view::npos) return std::nullopt;
-  std::size_t i = at + 8;
-  while (i < decl.size() && (decl[i] == ' ' || decl[i] == '=' || decl[i] == '\t')) ++i;
-  if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\'')) return std::nullopt;
-  const char quote = decl[i];
-  const auto close = decl.find(quote, i + 1);
-  if (close == std::string_view::npos) return std::nullopt;
-  return lower(std::string(decl.substr(i + 1, close - i - 1)));
-}
-
-template <std::size_t N>
-bool is_one_of(const std::string& name, const std::array<std::string_view, N>& names) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-std::expected<std::string, Reason> xfa_data_text(std::string_view bytes) {
-  static constexpr std::array<std::string_view, 7> UNICODE = {
-      "utf8", "utf-8", "ascii", "utf-16", "utf-16le", "utf-16be", "us-ascii"};
-  static constexpr std::array<std::string_view, 5> LATIN = {"latin1", "latin-1", "cp1252",
-                                                            "iso-8859-1", "windows-1252"};
-  const auto unsupported = [](const std::string& name) {
-    return Reason::of(ReasonKind::DataEncoding, {{"encoding", name}});
-  };
-  if (auto text = decode_text(bytes)) {
-    const auto name = declared_encoding(*text);
-    if (!name || is_one_of(*name, UNICODE)) return *text;
-    if (is_one_of(*name, LATIN)) {
-      if (bytes.starts_with("\xEF\xBB\xBF")) return std::unexpected(unsupported(*name));
-      return latin1_to_utf8(bytes);
-    }
-    return std::unexpected(unsupported(*name));
-  }
-  const auto name = declared_encoding(latin1_to_utf8(bytes.substr(0, 512)));
-  if (name && is_one_of(*name, LATIN)) return latin1_to_utf8(bytes);
-  return std::unexpected(Reason::of(ReasonKind::DataNotText));
-}
-
-std::expected<void, EditError> import_data(Store& store, const Edit::ImportData& e, EditCtx& ctx,
-                                           const Faults& faults) {
+std::expected<void, EditError> import_data(Store& store, const Edit::ImportData& e,
+                                           EditCtx& ctx) {
   const auto xfdf = [&]() -> std::expected<void, EditError> {
     // The import changes the edit's working copy; a failure leaves the session to drop it.
     const std::string_view data =
@@ -481,13 +393,13 @@ std::expected<void, EditError> import_data(Store& store, const Edit::ImportData&
         return std::unexpected(EditError::Form{std::move(again.error())});
     return {};
   };
-  if (!e.data || !faults.edits.has_xfa_packets(store)) return xfdf();
+  if (!e.data || !folium_xfa::has_packets(store)) return xfdf();
   const std::string_view bytes(reinterpret_cast<const char*>(e.data->data()), e.data->size());
   if (bytes.starts_with("%FDF")) return xfdf();
   auto text = xfa_data_text(bytes);
   if (!text) return std::unexpected(EditError::failed(text.error()));
-  if (!faults.edits.is_xfa_data(*text)) return xfdf();
-  auto nodes = faults.edits.import_xfa_data(store, *text, ctx);
+  if (!folium_xfa::is_data(*text)) return xfdf();
+  auto nodes = folium_xfa::import_data(store, *text, ctx.xfa_state);
   if (!nodes) return std::unexpected(EditError::failed(Reason::xfa(std::move(nodes.error()))));
   ctx.output.console.push_back("Imported XFA data: " + std::to_string(*nodes) + " node(s)");
   return {};
@@ -544,8 +456,8 @@ Result run(Store& s, const Edit&, const Edit::ImportPages& e, EditCtx& c, const 
 Result run(Store& s, const Edit&, const Edit::AddStamp& e, EditCtx& c, const Faults& f) {
   return add_stamp(s, e, c, f);
 }
-Result run(Store& s, const Edit&, const Edit::RunFormScript& e, EditCtx& c, const Faults& f) {
-  return run_form_script(s, e, c, f);
+Result run(Store& s, const Edit&, const Edit::RunFormScript& e, EditCtx& c, const Faults&) {
+  return run_form_script(s, e, c);
 }
 Result run(Store& s, const Edit&, const Edit::EditImage& e, EditCtx&, const Faults&) {
   return edit_image(s, e);
@@ -553,8 +465,8 @@ Result run(Store& s, const Edit&, const Edit::EditImage& e, EditCtx&, const Faul
 Result run(Store& s, const Edit&, const Edit::AddImage& e, EditCtx&, const Faults&) {
   return add_image(s, e);
 }
-Result run(Store& s, const Edit&, const Edit::ImportData& e, EditCtx& c, const Faults& f) {
-  return import_data(s, e, c, f);
+Result run(Store& s, const Edit&, const Edit::ImportData& e, EditCtx& c, const Faults&) {
+  return import_data(s, e, c);
 }
 Result run(Store& s, const Edit&, const Edit::Protect& e, EditCtx& c, const Faults&) {
   return protect(s, e.protection, c);
@@ -562,18 +474,17 @@ Result run(Store& s, const Edit&, const Edit::Protect& e, EditCtx& c, const Faul
 Result run(Store& s, const Edit&, const Edit::RemoveSecurity&, EditCtx&, const Faults&) {
   return remove_security(s);
 }
-Result run(Store& s, const Edit&, const Edit::BookmarksFromStructure&, EditCtx&,
-           const Faults& f) {
-  return bookmarks_from_structure(s, f);
+Result run(Store& s, const Edit&, const Edit::BookmarksFromStructure&, EditCtx&, const Faults&) {
+  return bookmarks_from_structure(s);
 }
-Result run(Store& s, const Edit& edit, const Edit::SetAltText&, EditCtx&, const Faults& f) {
-  return tag_edit(s, edit, f);
+Result run(Store& s, const Edit& edit, const Edit::SetAltText&, EditCtx&, const Faults&) {
+  return tag_edit(s, edit);
 }
-Result run(Store& s, const Edit& edit, const Edit::MarkDecorative&, EditCtx&, const Faults& f) {
-  return tag_edit(s, edit, f);
+Result run(Store& s, const Edit& edit, const Edit::MarkDecorative&, EditCtx&, const Faults&) {
+  return tag_edit(s, edit);
 }
-Result run(Store& s, const Edit&, const Edit::SetFieldImage& e, EditCtx& c, const Faults& f) {
-  return set_field_image(s, e, c, f);
+Result run(Store& s, const Edit&, const Edit::SetFieldImage& e, EditCtx& c, const Faults&) {
+  return set_field_image(s, e, c);
 }
 Result run(Store& s, const Edit&, const Edit::DuplicateField& e, EditCtx&, const Faults&) {
   return duplicate_field(s, e);

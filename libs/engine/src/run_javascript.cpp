@@ -57,10 +57,9 @@ std::expected<folium_js::Outcome, EditError> run_javascript(
   if (!snapshot->store) return std::unexpected(EditError::cannot_edit(snapshot->edit_error));
   // 4. Everything below reads the snapshot's copy.
   const Store& copy = *snapshot->store;
-  const Faults& faults = session.faults;
   // 5. A button of an XFA form whose node has a click script runs that script.
   if (field && doc->template_) {
-    if (auto path = faults.xfa_click_script(copy, *doc->template_, *field)) {
+    if (auto path = folium_xfa::script::click_script(copy, *doc->template_, *field)) {
       if (auto applied = session.apply(id, Edit::RunFormScript{*path, "click"}); !applied)
         return std::unexpected(applied.error());
       js::JsOutput gathered = take_js_output(session, id);

@@ -155,53 +155,22 @@ TEST(ApplyStep, EditStepsWriteTheirTitleOrTheirFailureAndGoOn) {
   EXPECT_NEAR((header->x0 + header->x1) / 2, 306, 3);
 }
 
-TEST(ApplyStep, ReducingTheFileSizeReopensTheOptimisedBytes) {
-  // A document of exactly 1,000,000 bytes and an optimised copy of 400,000.
-  auto sized = [](std::size_t want) {
-    std::size_t pad = want - simple_pdf(1, 1).size();
-    std::string bytes = simple_pdf(1, pad);
-    while (bytes.size() != want) {
-      pad += want - bytes.size();  // the length's digits can shift the total
-      bytes = simple_pdf(1, pad);
-    }
-    return bytes;
-  };
-  const std::string original = sized(1'000'000);
-  const std::string optimised = sized(400'000);
-  ASSERT_EQ(original.size(), 1'000'000u);
-
-  struct Case {
-    std::string bytes;
-    bool opens;
-  };
-  for (const Case& c : {Case{optimised, true}, Case{"not a pdf", false}}) {
-    Session s = test_session();
-    s.faults.optimized_bytes = [&c](const Store&, const OptimizeSettings& settings)
-        -> std::expected<Buffer, folium_optimize::OptimizeError> {
-      EXPECT_EQ(settings, OptimizeSettings{});
-      EXPECT_EQ(settings.color_images.target_ppi, 150);
-      return buffer_of(c.bytes);
-    };
-    const DocId old = open_ok(s, original, "scan.pdf");
-    std::vector<std::string> notes;
-    auto r = actions::apply_step(s, old, {Kind::ReduceFileSize, ""}, notes);
-    ASSERT_EQ(notes.size(), 1u);
-    EXPECT_EQ(notes[0], c.opens ? "Reduce file size: 1000000 \u2192 400000 bytes"
-                                : "Reduce file size: 1000000 \u2192 9 bytes");
-    EXPECT_EQ(s.get(old), nullptr);
-    if (c.opens) {
-      ASSERT_TRUE(r.has_value() && r->has_value());
-      ASSERT_NE(**r, old);
-      EXPECT_EQ(s.get(**r)->name, "scan.pdf");
-      EXPECT_EQ(s.get(**r)->path, std::nullopt);
-    } else {
-      ASSERT_FALSE(r.has_value());
-      EXPECT_TRUE(r.error().message().starts_with(
-          "the edited document could not be reopened: the file is not a readable PDF: "))
-          << r.error().message();
-      EXPECT_TRUE(s.documents().empty());
-    }
-  }
+// Reducing the file size goes through the optimiser; until it is built the step refuses with
+// its error and the document stays open as it was.
+TEST(ApplyStep, ReducingTheFileSizeRefusesWithTheOptimisersErrorAndKeepsTheDocument) {
+  Session s = test_session();
+  const std::string original = simple_pdf(2);
+  const DocId old = open_ok(s, original, "scan.pdf");
+  std::vector<std::string> notes;
+  auto r = actions::apply_step(s, old, {Kind::ReduceFileSize, ""}, notes);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(),
+            EditError(EditError::Optimize{folium_optimize::OptimizeError::not_built("optimisation")}));
+  EXPECT_EQ(r.error().message(), "optimisation is not built yet");
+  EXPECT_TRUE(notes.empty());
+  ASSERT_NE(s.get(old), nullptr);
+  EXPECT_EQ(text_of(s.get(old)->bytes), original);
+  EXPECT_EQ(s.documents().size(), 1u);
 }
 
 // Two pages, each drawing a small square that field detection takes for a check box.

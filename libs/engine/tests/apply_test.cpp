@@ -10,10 +10,12 @@
 #include "folium/cos/writer.hpp"
 #include "folium/crypt/security_handler.hpp"
 #include "folium/edit/added.hpp"
+#include "folium/engine/data_text.hpp"
 #include "folium/engine/page_images.hpp"
 #include "folium/engine/permissions.hpp"
 #include "folium/engine/run_edit.hpp"
 #include "folium/engine/sources.hpp"
+#include "folium/engine/xfa_reactions.hpp"
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/forms/author.hpp"
 #include "folium/model/pages.hpp"
@@ -381,17 +383,20 @@ TEST(Apply, FreshDocumentHasNothingToUndo) {
   EXPECT_EQ(s.redo(id).error().message(), "nothing to redo");
 }
 
+// The watermark's page is read from its file while the edit runs: a throw there is caught.
 TEST(Apply, FaultInsideTheEditLeavesTheDocument) {
   Session s = editing_session();
-  s.faults.edits.headings = [](const Store&) -> std::expected<std::vector<Heading>, folium_a11y::A11yError> {
-    throw std::runtime_error("boom");
-  };
   const DocId id = open_ok(s, simple_pdf(2));
   const std::string before = doc_bytes(s, id);
-  auto r = s.apply(id, Edit::BookmarksFromStructure{});
+  s.faults.open_store = [](Buffer, const std::optional<std::string>&,
+                           std::uint64_t) -> std::expected<Store, folium_cos::CosError> {
+    throw std::runtime_error("boom");
+  };
+  const MarkFile mark{"mark.pdf", buffer_of(simple_pdf()), 0};
+  auto r = s.apply(id, Edit::SetWatermark{{0}, "", mark, {}, false});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message(),
-            "New bookmarks from structure failed unexpectedly (boom); the document was not changed");
+            "Add watermark failed unexpectedly (boom); the document was not changed");
   EXPECT_EQ(doc_bytes(s, id), before);
   EXPECT_TRUE(s.get(id)->editor->undo.empty());
   EXPECT_FALSE(s.get(id)->modified);
@@ -705,7 +710,6 @@ std::string two_pictures_pdf() {
 
 TEST(Dispatch, RefusalTexts) {
   Session s = editing_session();
-  s.faults.edits.has_xfa_packets = [](const Store&) { return true; };
   auto opened = Store::open(buffer_of(two_pictures_pdf()));
   ASSERT_TRUE(opened);
   Store& store = *opened;
@@ -713,36 +717,37 @@ TEST(Dispatch, RefusalTexts) {
   EditCtx ctx;
   const Edit missing = Edit::EditImage{1, 4, ImageEdit(ImageEdit::Rotate{1})};
   EXPECT_EQ(run_edit(store, missing, ctx, s.faults).error().message(), "page 2 has no image 5");
-  const std::string sjis = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><xfa:data/>";
-  EXPECT_EQ(
-      run_edit(store, Edit::ImportData{"d.xml", buffer_of(sjis)}, ctx, s.faults)
-          .error()
-          .message(),
-      "the data file's encoding \"shift_jis\" is not supported (UTF-8, UTF-16 and ISO-8859-1 are)");
-  EXPECT_EQ(run_edit(store, Edit::ImportData{"d.xml", buffer_of("\xFF\xFE\x41")}, ctx, s.faults)
-                .error()
-                .message(),
-            "the data file is not UTF-8, UTF-16 or ISO-8859-1 text");
   EXPECT_EQ(
       run_edit(store, Edit::RunFormScript{"form1.b", "click"}, ctx, s.faults).error().message(),
       "this is not a laid-out XFA form, or JavaScript is off");
 }
 
-TEST(Dispatch, LatinDataIsReadAsLatin) {
+// A data file for an XFA form is read as the text its byte-order mark or XML declaration
+// names; other encodings are refused by name.
+TEST(Dispatch, XfaDataTextIsDecodedOrRefusedByItsEncoding) {
+  const std::string sjis = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><xfa:data/>";
+  EXPECT_EQ(
+      xfa_data_text(sjis).error().message(),
+      "the data file's encoding \"shift_jis\" is not supported (UTF-8, UTF-16 and ISO-8859-1 are)");
+  EXPECT_EQ(xfa_data_text("\xFF\xFE\x41").error().message(),
+            "the data file is not UTF-8, UTF-16 or ISO-8859-1 text");
+  const std::string latin = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><d>\xE9</d>";
+  const auto text = xfa_data_text(latin);
+  ASSERT_TRUE(text) << text.error().message();
+  EXPECT_NE(text->find("\xC3\xA9"), std::string::npos);
+}
+
+// Until the XFA library reads forms, no form holds XFA packets: a data file is imported as
+// XFDF, whose reader refuses XML that is not XFDF, and nothing is said of XFA data.
+TEST(Dispatch, DataFilesGoToTheXfdfReaderWhileNoFormHoldsXfa) {
   Session s = editing_session();
-  auto seen = std::make_shared<std::string>();
-  s.faults.edits.has_xfa_packets = [](const Store&) { return true; };
-  s.faults.edits.is_xfa_data = [](const std::string&) { return true; };
-  s.faults.edits.import_xfa_data = [seen](Store&, const std::string& text, EditCtx&) {
-    *seen = text;
-    return std::expected<std::size_t, folium_xfa::XfaError>(3);
-  };
   Store store = Store::new_empty();
   EditCtx ctx;
   const std::string latin = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><d>\xE9</d>";
-  ASSERT_TRUE(run_edit(store, Edit::ImportData{"d.xml", buffer_of(latin)}, ctx, s.faults));
-  EXPECT_NE(seen->find("\xC3\xA9"), std::string::npos);
-  EXPECT_EQ(ctx.output.console, std::vector<std::string>{"Imported XFA data: 3 node(s)"});
+  auto imported = run_edit(store, Edit::ImportData{"d.xml", buffer_of(latin)}, ctx, s.faults);
+  ASSERT_FALSE(imported);
+  EXPECT_EQ(imported.error().kind(), EditError::Kind::Data) << imported.error().message();
+  EXPECT_TRUE(ctx.output.console.empty());
 }
 
 TEST(Dispatch, MeasurementEditsAreCarriedOut) {
@@ -838,25 +843,56 @@ std::string text_fields_pdf(const std::vector<std::string>& names) {
   return folium_testing::write_pdf(objects, 1);
 }
 
+// The reactions over a runner standing in for the form's scripts, whose fields hold `values`.
+struct Reacting {
+  std::vector<std::string> log;
+  js::JsOutput output;
+  FakeRunner runner;
+  explicit Reacting(std::map<std::string, std::string> values) : runner(log, std::move(values)) {}
+  void react(const std::vector<std::string>& names) { xfa::react(runner, names, output); }
+};
+
+TEST(Reactions, FieldsRunInOrderThenTheCalculationsOnce) {
+  Reacting r({{"a", "1"}, {"b", "2"}, {"c", "3"}});
+  r.react({"a", "b", "c"});
+  EXPECT_EQ(r.log, (std::vector<std::string>{"change a", "exit a", "validate a", "change b",
+                                             "exit b", "validate b", "change c", "exit c",
+                                             "validate c", "calculate", "finish"}));
+  EXPECT_TRUE(r.output.empty());
+}
+
+TEST(Reactions, InvalidValuesGiveAlertsBlanksNone) {
+  Reacting r({{"Total", "bad"}, {"Blank", " "}});
+  r.react({"Total", "Blank"});
+  EXPECT_EQ(r.output.messages, std::vector<std::string>{"Total: the value is not valid"});
+}
+
+TEST(Reactions, AtMostAHundredAlertsPerEdit) {
+  std::map<std::string, std::string> values;
+  std::vector<std::string> names;
+  for (int i = 0; i < 120; ++i) {
+    values["f" + std::to_string(i)] = "bad";
+    names.push_back("f" + std::to_string(i));
+  }
+  Reacting r(values);
+  r.react(names);
+  EXPECT_EQ(r.output.messages.size(), 100u);
+  EXPECT_EQ(r.runner.skipped, 20);
+}
+
+TEST(Reactions, ErrorResultStopsTheRest) {
+  Reacting r({{"a", "1"}, {"stop", "2"}, {"c", "3"}});
+  r.react({"a", "stop", "c"});
+  EXPECT_EQ(r.log, (std::vector<std::string>{"change a", "exit a", "validate a", "change stop"}));
+  EXPECT_EQ(r.output.errors, std::vector<std::string>{"the script failed"});
+}
+
+// A form that holds XFA, whose script template is kept, with a text field of each name.
 struct XfaFixture {
   Session s = editing_session();
-  std::shared_ptr<std::vector<std::string>> log = std::make_shared<std::vector<std::string>>();
-  std::shared_ptr<int> syncs = std::make_shared<int>(0);
   DocId id;
 
-  explicit XfaFixture(std::map<std::string, std::string> values) {
-    s.faults.edits.xfa_sync_datasets = [this](Store&, const folium_xfa::model::Template*,
-                                                std::optional<folium_cos::object::ObjRef>&) {
-      ++*syncs;
-      return std::expected<std::vector<std::string>, folium_xfa::XfaError>();
-    };
-    s.faults.edits.xfa_runner = [this, values](Store&, const folium_xfa::model::Template&,
-                                                 xfa::Host&,
-                                                 std::chrono::steady_clock::time_point) {
-      return std::unique_ptr<xfa::Runner>(new FakeRunner(*log, values));
-    };
-    std::vector<std::string> names;
-    for (const auto& [name, value] : values) names.push_back(name);
+  explicit XfaFixture(const std::vector<std::string>& names) {
     id = open_ok(s, text_fields_pdf(names));
     Document& doc = *s.get_mut(id);
     doc.info.xfa = false;
@@ -867,69 +903,27 @@ struct XfaFixture {
   }
 };
 
-TEST(Reactions, BatchRunsFieldsInOrderThenCalculatesOnce) {
-  XfaFixture f({{"a", "1"}, {"b", "2"}, {"c", "3"}});
-  ASSERT_TRUE(f.s.apply(f.id, Edit::Batch{"Fill", {f.set("a"), f.set("b"), f.set("c")}}));
-  EXPECT_EQ(*f.log, (std::vector<std::string>{"change a", "exit a", "validate a", "change b",
-                                              "exit b", "validate b", "change c", "exit c",
-                                              "validate c", "calculate", "finish"}));
-  EXPECT_EQ(*f.syncs, 2);  // before the scripts and the write-back
-}
-
-TEST(Reactions, InvalidValuesGiveAlertsBlanksNone) {
-  XfaFixture f({{"Total", "bad"}, {"Blank", " "}});
-  ASSERT_TRUE(f.s.apply(f.id, Edit::Batch{"Fill", {f.set("Total"), f.set("Blank")}}));
-  EXPECT_EQ(f.s.get(f.id)->script_output.messages,
-            std::vector<std::string>{"Total: the value is not valid"});
-  EXPECT_EQ(f.s.get(f.id)->generation, 1u);
-}
-
-TEST(Reactions, AtMostAHundredAlertsPerEdit) {
-  std::map<std::string, std::string> values;
-  std::vector<Edit> edits;
-  for (int i = 0; i < 120; ++i) {
-    values["f" + std::to_string(i)] = "bad";
-    edits.push_back(Edit::SetFieldValue{"f" + std::to_string(i), folium_forms::FieldValue::text("1")});
-  }
-  XfaFixture f(values);
-  ASSERT_TRUE(f.s.apply(f.id, Edit::Batch{"Fill", edits}));
-  EXPECT_EQ(f.s.get(f.id)->script_output.messages.size(), 100u);
-}
-
-TEST(Reactions, ErrorResultStopsTheRest) {
-  XfaFixture f({{"a", "1"}, {"stop", "2"}, {"c", "3"}});
-  ASSERT_TRUE(f.s.apply(f.id, Edit::Batch{"Fill", {f.set("a"), f.set("stop"), f.set("c")}}));
-  EXPECT_EQ(*f.log, (std::vector<std::string>{"change a", "exit a", "validate a", "change stop"}));
-  EXPECT_EQ(f.s.get(f.id)->script_output.errors, std::vector<std::string>{"the script failed"});
-  EXPECT_EQ(f.s.get(f.id)->editor->undo.size(), 1u);
-}
-
+// Until the XFA library writes data, every edit of an XFA form's pages or fields ends in the
+// write-back to its data, which refuses: the edit fails and the document stays. Edits of the
+// document information write nothing back, and go through.
 TEST(Reactions, InformationEditsNeitherSyncNorWriteBack) {
-  XfaFixture f(std::map<std::string, std::string>{});
+  XfaFixture f({"a"});
   ASSERT_TRUE(f.s.apply(f.id, set_info("x")));
-  EXPECT_EQ(*f.syncs, 0);
-  ASSERT_TRUE(f.s.apply(f.id, rotate()));
-  EXPECT_EQ(*f.syncs, 2);
-}
-
-TEST(Reactions, ScriptsOffRunNoRunner) {
-  XfaFixture f(std::map<std::string, std::string>{{"a", "1"}});
-  f.s.javascript_off = true;
-  ASSERT_TRUE(f.s.apply(f.id, f.set("a")));
-  EXPECT_TRUE(f.log->empty());
-  EXPECT_EQ(*f.syncs, 1);  // the write-back still runs, without a template
-}
-
-TEST(Reactions, SyncFaultFailsTheEdit) {
-  XfaFixture f(std::map<std::string, std::string>{{"a", "1"}});
-  f.s.faults.edits.xfa_sync_datasets = [](Store&, const folium_xfa::model::Template*,
-                                            std::optional<folium_cos::object::ObjRef>&)
-      -> std::expected<std::vector<std::string>, folium_xfa::XfaError> { throw std::runtime_error("disk"); };
-  auto r = f.s.apply(f.id, f.set("a"));
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), EditError::write_failed(folium_engine::Reason::fault(
-                          folium_feature::Fault::threw("disk"), folium_engine::ReasonKind::XfaDataFaulted)));
-  EXPECT_TRUE(f.s.get(f.id)->editor->undo.empty());
+  const EditError refused = EditError::write_failed(
+      folium_engine::Reason::xfa(folium_xfa::XfaError::not_built("Writing XFA data")));
+  auto rotated = f.s.apply(f.id, rotate());
+  ASSERT_FALSE(rotated);
+  EXPECT_EQ(rotated.error(), refused);
+  EXPECT_EQ(rotated.error().message(),
+            "the edited document could not be written: Writing XFA data is not built yet");
+  for (const bool scripts_off : {false, true}) {
+    f.s.javascript_off = scripts_off;
+    auto filled = f.s.apply(f.id, f.set("a"));
+    ASSERT_FALSE(filled) << scripts_off;
+    EXPECT_EQ(filled.error(), refused) << scripts_off;
+  }
+  EXPECT_EQ(f.s.get(f.id)->editor->undo.size(), 1u);
+  EXPECT_TRUE(f.s.get(f.id)->script_output.empty());
 }
 
 TEST(SessionDates, SettingsAndTodayThroughTheSession) {
@@ -949,15 +943,8 @@ TEST(SessionDates, SettingsAndTodayThroughTheSession) {
 
 TEST(Dispatch, NothingDoneIsAnError) {
   Session s = test_session();
-  auto& f = s.faults.edits;
   auto store = Store::open(buffer_of(simple_pdf()));
   ASSERT_TRUE(store);
-  f.has_xfa_packets = [](const Store&) { return true; };
-  f.xfa_icon_button = [](const Store&, const std::string&) { return true; };
-  f.write_xfa_picture = [](Store&, const std::string&, const Buffer&, const std::string&,
-                           EditCtx&) {
-    return std::expected<std::pair<bool, std::vector<std::string>>, folium_xfa::XfaError>();
-  };
   // A field already on page 0, and a picture button.
   using folium_forms::author::NewField;
   ASSERT_TRUE(
@@ -977,11 +964,6 @@ TEST(Dispatch, NothingDoneIsAnError) {
       {Edit::RemoveAllLinks{}, "there are no links to remove"},
       {Edit::CreateLinks{}, "no web addresses were found"},
       {Edit::DuplicateField{"Name", {0}}, "Name is already on those pages"},
-      {Edit::SetFieldImage{"Photo", buffer_of("BM....")},
-       "Photo: an XFA form keeps a PNG, JPEG or GIF picture; choose one of those"},
-      {Edit::SetFieldImage{"Photo", gif_file()},
-       "the edited document could not be written: Photo: the picture could not be written into the "
-       "form's data"},
       {Edit::ReplaceAddedImage{{0, 0}, "p.bmp", picture_file(10, 10)}, "that item is not an image"},
       {Edit::ReplaceAddedImage{{0, 2}, "p.bmp", picture_file(10, 10)}, "that item is not an image"},
   };
@@ -992,6 +974,8 @@ TEST(Dispatch, NothingDoneIsAnError) {
   }
   EXPECT_TRUE(run_edit(*store, Edit::ReplaceAddedImage{{0, 1}, "p.bmp", picture_file(10, 10)}, ctx,
                        s.faults));
+  // No form holds XFA until its library reads them: the picture is the button's icon alone.
+  EXPECT_TRUE(run_edit(*store, Edit::SetFieldImage{"Photo", gif_file()}, ctx, s.faults));
 }
 
 TEST(Apply, EveryWrittenFilePassesQpdf) {
@@ -1066,55 +1050,29 @@ TEST(Apply, FailedUndoRefreshKeepsTheSwapAndShowsThePreviousBytes) {
   EXPECT_EQ(doc->generation, 1u);
 }
 
-// The titles of the outline items under `node`.
-std::vector<std::string> titles_under(const Store& store, ObjRef node) {
-  folium_organize::outline::Visited visited{node};
-  std::vector<std::string> out;
-  for (const ObjRef& child : folium_organize::outline::children_of(store, node, visited)) {
-    const auto item = store.dict(Object(child));
-    const Object* title = item ? item->get("Title") : nullptr;
-    out.push_back(title && title->as_string() ? title->as_string()->to_text() : "");
-  }
-  return out;
-}
-
-ObjRef child_titled(const Store& store, ObjRef node, const std::string& title) {
-  folium_organize::outline::Visited visited{node};
-  for (const ObjRef& child : folium_organize::outline::children_of(store, node, visited)) {
-    const auto item = store.dict(Object(child));
-    const Object* t = item ? item->get("Title") : nullptr;
-    if (t && t->as_string() && t->as_string()->to_text() == title) return child;
-  }
-  return {};
-}
-
-TEST(Dispatch, HeadingsBecomeBookmarksAndTagsGetTheirGeneration) {
+// The tag edits and bookmarks from the structure go to the tagging library, whose refusals
+// (it is not built yet) come back whole as the edits' own errors, the store untouched.
+TEST(Dispatch, TagEditsAndHeadingsGoToTheTaggingLibrary) {
   Session s = test_session();
-  auto element = std::make_shared<folium_cos::object::ObjRef>();
-  s.faults.edits.headings = [](const Store&) {
-    return std::expected<std::vector<Heading>, folium_a11y::A11yError>(
-        std::vector<Heading>{{"One", 1, 0}, {"", 2, 1}});
-  };
-  s.faults.edits.mark_decorative = [element](Store&, folium_cos::object::ObjRef ref) {
-    *element = ref;
-    return std::expected<void, folium_a11y::A11yError>();
-  };
   auto store = Store::open(buffer_of(simple_pdf(2)));
   ASSERT_TRUE(store);
   store->set(4, 3, folium_cos::object::Object(folium_cos::object::Dict{}));
+  const auto edited = store->modified_objects().size();
   EditCtx ctx;
-  ASSERT_TRUE(run_edit(*store, Edit::BookmarksFromStructure{}, ctx, s.faults));
-  // One new top-level bookmark holds the headings, the second nested under the first.
-  const auto root = folium_organize::outline::outline_root(*store);
-  ASSERT_TRUE(root);
-  EXPECT_EQ(titles_under(*store, *root), std::vector<std::string>{"Untitled"});
-  const ObjRef untitled = child_titled(*store, *root, "Untitled");
-  EXPECT_EQ(titles_under(*store, untitled), std::vector<std::string>{"One"});
-  EXPECT_EQ(titles_under(*store, child_titled(*store, untitled, "One")).size(), 1u);
-  ASSERT_TRUE(run_edit(*store, Edit::MarkDecorative{4}, ctx, s.faults));
-  EXPECT_EQ(*element, (folium_cos::object::ObjRef{4, 3}));
-  EXPECT_EQ(run_edit(*store, Edit::SetAltText{4, "x"}, ctx, s.faults).error().kind(),
-            EditError::Kind::Accessibility);
+  using folium_a11y::A11yError;
+  const std::vector<std::pair<Edit, std::string>> rows{
+      {Edit::BookmarksFromStructure{}, "Reading headings"},
+      {Edit::MarkDecorative{4}, "Marking decorative content"},
+      {Edit::SetAltText{4, "x"}, "Setting alternate text"},
+  };
+  for (const auto& [edit, operation] : rows) {
+    auto r = run_edit(*store, edit, ctx, s.faults);
+    ASSERT_FALSE(r) << operation;
+    EXPECT_EQ(r.error(), EditError(EditError::Accessibility{A11yError::not_built(operation)}));
+    EXPECT_EQ(r.error().message(), operation + " is not built yet");
+  }
+  EXPECT_FALSE(folium_organize::outline::outline_root(*store));
+  EXPECT_EQ(store->modified_objects().size(), edited);
 }
 
 // A text box whose text its font cannot draw (a Cyrillic letter) is noticed once.

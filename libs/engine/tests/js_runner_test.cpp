@@ -353,42 +353,26 @@ TEST(RunJavascript, AButtonRunsWithMouseUpAndOtherRequestsStay) {
   EXPECT_TRUE(std::holds_alternative<folium_js::request::Print>(outcome->requests[1]));
 }
 
-TEST(RunJavascript, AnXfaButtonWithAClickScriptRunsAsTheFormEvent) {
+// A button of an XFA form runs as the form's click event only when the XFA library finds a
+// click script on its node; until it reads scripts none has, and every button takes the
+// AcroForm path. The form's event itself refuses with the library's error.
+TEST(RunJavascript, AnXfaFormsButtonTakesTheAcroFormPathWhileNoClickScriptIsRead) {
   Session s = real_session();
-  std::vector<std::pair<std::string, std::string>> seen;  // (node path, event)
-  s.faults.edits.on_event = [&](Store&, const folium_xfa::model::Template&,
-                                  const std::string& path, const std::string& event,
-                                  xfa::Host& host) -> std::expected<void, folium_xfa::XfaError> {
-    seen.emplace_back(path, event);
-    host.output.console.push_back("clicked");
-    host.output.errors = {"first", "second"};
-    return {};
-  };
-  s.faults.xfa_click_script = [](const Store&, const folium_xfa::model::Template&,
-                                   const std::string& field) -> std::optional<std::string> {
-    if (field == "p") return "form1.p";
-    return std::nullopt;
-  };
   const DocId id = open_ok(s, console_form());
   s.get_mut(id)->template_ = std::make_shared<const folium_xfa::model::Template>();
-  s.get_mut(id)->script_output.console = {"earlier"};
-  auto outcome = run_javascript(s, id, "app.alert('acroform');", "p");
-  ASSERT_TRUE(outcome) << outcome.error().message();
-  using Seen = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(seen, (Seen{{"form1.p", "click"}}));
-  EXPECT_EQ(outcome->console, (std::vector<std::string>{"earlier", "clicked"}));
-  EXPECT_EQ(outcome->error, "first");
-  EXPECT_TRUE(outcome->messages.empty());
-  EXPECT_EQ(undo_labels(s, id), std::vector<std::string>{"Run form script"});
-  EXPECT_TRUE(take_js_output(s, id).empty());
-  // Another button, and the console, take the AcroForm path.
-  for (const std::optional<std::string>& field : {std::optional<std::string>("q"),
-                                                 std::optional<std::string>()}) {
-    auto other = run_javascript(s, id, "app.alert(event.name);", field);
-    ASSERT_TRUE(other);
-    EXPECT_EQ(other->messages, std::vector<std::string>{field ? "Mouse Up" : "Console"});
+  for (const std::optional<std::string>& field :
+       {std::optional<std::string>("p"), std::optional<std::string>("q"),
+        std::optional<std::string>()}) {
+    auto outcome = run_javascript(s, id, "app.alert(event.name);", field);
+    ASSERT_TRUE(outcome) << outcome.error().message();
+    EXPECT_EQ(outcome->messages, std::vector<std::string>{field ? "Mouse Up" : "Console"});
   }
-  EXPECT_EQ(seen.size(), 1u);
+  auto clicked = s.apply(id, Edit::RunFormScript{"form1.p", "click"});
+  ASSERT_FALSE(clicked);
+  EXPECT_EQ(clicked.error(), EditError(EditError::Failed{folium_engine::Reason::xfa(
+                                 folium_xfa::XfaError::not_built("Running form scripts"))}));
+  EXPECT_EQ(clicked.error().message(), "Running form scripts is not built yet");
+  EXPECT_TRUE(undo_labels(s, id).empty());
 }
 
 TEST(RunJavascript, TakingTheOutputTwiceGivesNothingTheSecondTime) {

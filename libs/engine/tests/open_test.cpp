@@ -789,166 +789,40 @@ void report_xfa(Session& s, bool needs_layout) {
   };
 }
 
-// A dynamic form that needs no layout, has no data to merge and holds `form`.
-void laid_out_form(Session& s, const folium_xfa::model::Template& form) {
-  report_xfa(s, false);
-  s.faults.xfa_values_from_datasets = [](Store&) {
-    return std::expected<std::vector<std::string>, folium_xfa::XfaError>();
+// An XFA form opens through the XFA library: a dynamic form is laid out, a static one takes
+// the values of its data, and a form with scripts keeps its template and runs its opening
+// scripts. Until the library is built, each step refuses: the refusal is said as a warning,
+// and the file opens as it is, with no layout report, no template and its scripts on.
+TEST(OpenXfa, EachStepRefusesAndTheFileOpensAsItIs) {
+  const struct {
+    bool needs_layout;
+    bool javascript_off;
+    std::string warning;
+  } cases[] = {
+      {false, false,
+       "The values in this form's XFA data could not be applied: reading XFA data is not built "
+       "yet"},
+      {false, true,
+       "The values in this form's XFA data could not be applied: reading XFA data is not built "
+       "yet"},
+      {true, false, "This dynamic XFA form could not be laid out: XFA layout is not built yet"},
   };
-  s.faults.existing_layout = [](const Store&) {
-    return std::optional<folium_xfa::Report>(folium_xfa::Report{});
-  };
-  s.faults.template_of = [form](const Store&) {
-    return std::expected<folium_xfa::model::Template, folium_xfa::XfaError>(form);
-  };
-}
-
-TEST(OpenXfa, ValuesFromTheDataAreWrittenAsOneUpdate) {
-  Session s = test_session();
-  report_xfa(s, false);
-  s.faults.xfa_values_from_datasets =
-      [](Store& store) -> std::expected<std::vector<std::string>, folium_xfa::XfaError> {
-    store_changes::set_info(store, "Subject", "from XFA");
-    return std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g"};
-  };
-  const std::string pdf = simple_pdf();
-  const Document* doc = s.get(open_ok(s, pdf));
-  const std::string sentence =
-      "7 form field values were taken from this form's XFA data (filled in by another viewer): "
-      "a, b, c, d, e and 2 more";
-  EXPECT_TRUE(std::any_of(doc->warnings.begin(), doc->warnings.end(),
-                          [&](const auto& w) { return w.message() == sentence; }));
-  EXPECT_EQ(revisions(text_of(doc->bytes)), revisions(pdf) + 1);
-  EXPECT_EQ(doc->info.subject, std::optional<std::string>("from XFA"));
-  // The new store reads the committed bytes: no edits are pending.
-  EXPECT_TRUE(doc->editor->store.slots.empty());
-  FOLIUM_REQUIRE_TOOL("qpdf");
-  EXPECT_EQ(qpdf_check(text_of(doc->bytes)), "");
-}
-
-TEST(OpenXfa, OneValueAndFailures) {
-  Session s = test_session();
-  report_xfa(s, false);
-  s.faults.xfa_values_from_datasets =
-      [](Store& store) -> std::expected<std::vector<std::string>, folium_xfa::XfaError> {
-    store_changes::set_info(store, "Subject", "x");
-    return std::vector<std::string>{"only"};
-  };
-  const Document* one = s.get(open_ok(s, simple_pdf()));
-  EXPECT_EQ(one->warnings.back().message(),
-            "1 form field value was taken from this form's XFA data (filled in by another "
-            "viewer): only");
-
-  s.faults.xfa_values_from_datasets =
-      [](Store&) -> std::expected<std::vector<std::string>, folium_xfa::XfaError> {
-    throw std::runtime_error("bad data");
-  };
-  const Document* faulted = s.get(open_ok(s, simple_pdf()));
-  EXPECT_EQ(faulted->warnings.back().message(),
-            "The values in this form's XFA data could not be applied: reading its data failed "
-            "unexpectedly (bad data)");
-
-  Session t = test_session();
-  report_xfa(t, true);  // a dynamic form, and no layout library
-  const std::string pdf = simple_pdf();
-  const Document* dynamic = t.get(open_ok(t, pdf));
-  EXPECT_EQ(dynamic->warnings.back().message(),
-            "This dynamic XFA form could not be laid out: XFA layout is not built yet");
-  EXPECT_EQ(text_of(dynamic->bytes), pdf);
-  EXPECT_FALSE(dynamic->xfa_report.has_value());
-}
-
-TEST(OpenXfa, LayoutIsCommittedWithItsReport) {
-  Session s = test_session();
-  report_xfa(s, true);
-  s.faults.render_into =
-      [](Store& store) -> std::expected<folium_xfa::Report, folium_xfa::XfaError> {
-    store_changes::set_info(store, "Creator", "laid out");
-    return folium_xfa::Report{{"layout note"}, {"body"}};
-  };
-  bool redrawn = false;
-  s.faults.xfa_redraw = [&redrawn](Store&) -> std::expected<void, folium_xfa::XfaError> {
-    redrawn = true;
-    return {};
-  };
-  // A field whose widget is marked as holding a euro sign its font could not draw.
-  const std::string pdf = fields_pdf({{"Total", "/FLUndrawn <FEFF20AC>"}}, 1);
-  const Document* doc = s.get(open_ok(s, pdf));
-  EXPECT_TRUE(redrawn);
-  ASSERT_TRUE(doc->xfa_report.has_value());
-  ASSERT_EQ(doc->xfa_report->warnings.size(), 2u);
-  EXPECT_EQ(doc->xfa_report->warnings[1],
-            "form field \"Total\" holds \"\u20AC\" (U+20AC), which its font can't draw: it shows ? "
-            "in its place");
-  EXPECT_EQ(doc->info.creator, std::optional<std::string>("laid out"));
-  EXPECT_EQ(revisions(text_of(doc->bytes)), revisions(pdf) + 1);
-
-  // A redraw failure keeps the file bytes and gives no report.
-  s.faults.xfa_redraw = [](Store&) -> std::expected<void, folium_xfa::XfaError> {
-    return std::unexpected(folium_xfa::XfaError::not_built("redrawing XFA fields"));
-  };
-  const Document* failed = s.get(open_ok(s, pdf));
-  EXPECT_EQ(text_of(failed->bytes), pdf);
-  EXPECT_FALSE(failed->xfa_report.has_value());
-  EXPECT_EQ(failed->warnings.back().message(),
-            "This dynamic XFA form could not be laid out: redrawing XFA fields is not built yet");
-}
-
-TEST(OpenXfa, OpeningScriptChangesAreCommitted) {
-  Session s = test_session();
-  laid_out_form(s, folium_xfa::model::Template{{}, true});
-  s.faults.run_opening_scripts = [](Store& store, const folium_xfa::model::Template&,
-                                      std::chrono::milliseconds, std::size_t, js::JsOutput&) {
-    store_changes::set_info(store, "Keywords", "scripted");
-    xfa::ScriptRun run;
-    run.changes = xfa::Changes{{"Total set to 5"}};
-    return run;
-  };
-  const std::string pdf = simple_pdf();
-  const Document* doc = s.get(open_ok(s, pdf));
-  EXPECT_EQ(doc->info.keywords, std::optional<std::string>("scripted"));
-  EXPECT_EQ(revisions(text_of(doc->bytes)), revisions(pdf) + 1);
-  EXPECT_EQ(
-      doc->warnings.back().message(),
-      "This form's scripts changed it on opening (Total set to 5); saving keeps those changes");
-  EXPECT_NE(doc->template_, nullptr);
-  EXPECT_FALSE(doc->scripts_off);
-}
-
-TEST(OpenXfa, OpeningScriptsThatRunTooLongTurnScriptsOff) {
-  Session s = test_session();
-  laid_out_form(s, folium_xfa::model::Template{{"  \n", "app.alert(1)"}, false});
-  std::size_t heap = 0;
-  s.faults.run_opening_scripts = [&heap](Store&, const folium_xfa::model::Template&,
-                                           std::chrono::milliseconds budget, std::size_t heap_limit,
-                                           js::JsOutput& out) {
-    EXPECT_EQ(budget.count(), 3000);
-    heap = heap_limit;
-    out.messages.push_back("hello");
-    xfa::ScriptRun run;
-    run.error = "interrupted";
-    run.timed_out = true;
-    return run;
-  };
-  const Document* doc = s.get(open_ok(s, simple_pdf()));
-  EXPECT_GT(heap, 0u);
-  EXPECT_TRUE(doc->scripts_off);
-  EXPECT_EQ(doc->template_, nullptr);
-  EXPECT_EQ(doc->script_output.messages, std::vector<std::string>{"hello"});
-  ASSERT_EQ(doc->script_output.errors.size(), 2u);
-  EXPECT_EQ(doc->script_output.errors[0], "The form's scripts could not run: interrupted");
-  EXPECT_EQ(
-      doc->script_output.errors[1],
-      "A script of this form ran too long and was abandoned; the form's scripts are off for this "
-      "document (reopen it to run them again)");
-
-  // With JavaScript off nothing runs, but the template stays.
-  s.javascript_off = true;
-  heap = 0;
-  const Document* off = s.get(open_ok(s, simple_pdf()));
-  EXPECT_EQ(heap, 0u);
-  EXPECT_NE(off->template_, nullptr);
-  EXPECT_FALSE(off->scripts_off);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.warning + (c.javascript_off ? " (scripts off)" : ""));
+    Session s = test_session();
+    s.javascript_off = c.javascript_off;
+    report_xfa(s, c.needs_layout);
+    const std::string pdf = simple_pdf();
+    const Document* doc = s.get(open_ok(s, pdf));
+    ASSERT_FALSE(doc->warnings.empty());
+    EXPECT_EQ(doc->warnings.back().message(), c.warning);
+    EXPECT_EQ(text_of(doc->bytes), pdf);
+    EXPECT_FALSE(doc->xfa_report.has_value());
+    EXPECT_EQ(doc->template_, nullptr);
+    EXPECT_FALSE(doc->scripts_off);
+    EXPECT_TRUE(doc->script_output.empty());
+    EXPECT_TRUE(doc->editor->store.slots.empty());
+  }
 }
 
 // Every outside file opens, refreshes and saves, or fails with its message.

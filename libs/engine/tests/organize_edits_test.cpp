@@ -237,18 +237,20 @@ TEST(OrganizeEdits, NumberingPagesWritesTheirLabels) {
   EXPECT_EQ(s.get(id)->info.pages[0].label, "1");
 }
 
-TEST(OrganizeEdits, HeadingsBecomeBookmarks) {
+// Bookmarks from the structure read the headings through the tagging library; until it reads
+// them the edit refuses with the library's own error, and no bookmark tree is begun.
+TEST(OrganizeEdits, HeadingsBecomeBookmarksOnlyThroughTheTaggingLibrary) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   Session s;
-  s.faults.edits.headings = [](const Store&) {
-    return std::expected<std::vector<Heading>, folium_a11y::A11yError>(
-        std::vector<Heading>{{"One", 1, 0}, {"One.a", 2, 1}, {"Two", 1, 1}});
-  };
   const DocId id = open_ok(s, simple_pdf(2));
-  ASSERT_TRUE(s.apply(id, Edit::BookmarksFromStructure{}));
+  auto refused = s.apply(id, Edit::BookmarksFromStructure{});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), EditError(EditError::Accessibility{
+                                 folium_a11y::A11yError::not_built("Reading headings")}));
   const Reading r = read_with_qpdf(text_of(s.get(id)->bytes));
   EXPECT_EQ(r.check, "");
-  EXPECT_EQ(r.titles, (std::vector<std::string>{"Untitled", "  One", "    One.a", "  Two"}));
+  EXPECT_TRUE(r.titles.empty());
+  EXPECT_TRUE(s.get(id)->editor->undo.empty());
 }
 
 // One page with a text field named `name` (widget 5 on page 4).

@@ -1,4 +1,5 @@
-// Laying out, redrawing and reading XFA forms: not written yet.
+// Laying out, redrawing, reading and writing XFA forms and running their scripts: not
+// written yet.
 
 #include "folium/xfa/xfa.hpp"
 
@@ -27,9 +28,55 @@ std::expected<void, XfaError> mark_script_buttons(folium_cos::document::Document
   return std::unexpected(XfaError::not_built("marking XFA script buttons"));
 }
 
+bool has_packets(const folium_cos::document::Document&) { return false; }
+
+bool is_data(const std::string&) { return false; }
+
+std::expected<std::size_t, XfaError> import_data(folium_cos::document::Document&,
+                                                 const std::string&,
+                                                 std::optional<folium_cos::object::ObjRef>&) {
+  return std::unexpected(XfaError::not_built("Importing XFA data"));
+}
+
+bool icon_button(const folium_cos::document::Document&, const std::string&) { return false; }
+
+std::expected<std::pair<bool, std::vector<std::string>>, XfaError> write_picture(
+    folium_cos::document::Document&, const std::string&, const folium_cos::bytes::Buffer&,
+    const std::string&, std::optional<folium_cos::object::ObjRef>&) {
+  return std::unexpected(XfaError::not_built("Writing XFA pictures"));
+}
+
+std::expected<std::vector<std::string>, XfaError> sync_datasets(
+    folium_cos::document::Document&, const model::Template*,
+    std::optional<folium_cos::object::ObjRef>&) {
+  return std::unexpected(XfaError::not_built("Writing XFA data"));
+}
+
 namespace script {
 std::expected<model::Template, XfaError> template_of(const folium_cos::document::Document&) {
   return std::unexpected(XfaError::not_built("reading XFA scripts"));
+}
+
+std::unique_ptr<Runner> runner(folium_cos::document::Document&, const model::Template&, Host&,
+                               std::chrono::steady_clock::time_point) {
+  return nullptr;
+}
+
+std::expected<void, XfaError> run_event(folium_cos::document::Document&, const model::Template&,
+                                        const std::string&, const std::string&, Host&) {
+  return std::unexpected(XfaError::not_built("Running form scripts"));
+}
+
+std::expected<std::vector<std::string>, XfaError> run_opening(folium_cos::document::Document&,
+                                                              const model::Template&,
+                                                              std::chrono::milliseconds,
+                                                              std::size_t, Host&) {
+  return std::unexpected(XfaError::not_built("running XFA scripts"));
+}
+
+std::optional<std::string> click_script(const folium_cos::document::Document&,
+                                        const model::Template&, const std::string&) {
+  return std::nullopt;
 }
 }  // namespace script
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,9 @@ using folium_xfa::XfaError;
 
 TEST(XfaError, OperationsNotWrittenYetSayWhich) {
   folium_cos::document::Document store;
+  std::optional<folium_cos::object::ObjRef> datasets;
+  const folium_xfa::model::Template form{{"app.alert(1)"}, true};
+  folium_xfa::script::Host host;
   const std::vector<std::pair<XfaError, std::string>> cases = {
       {folium_xfa::existing_layout(store).error(), "reading an XFA layout"},
       {folium_xfa::render_into(store).error(), "XFA layout"},
@@ -21,11 +26,38 @@ TEST(XfaError, OperationsNotWrittenYetSayWhich) {
       {folium_xfa::values_from_datasets(store).error(), "reading XFA data"},
       {folium_xfa::mark_script_buttons(store, {}).error(), "marking XFA script buttons"},
       {folium_xfa::script::template_of(store).error(), "reading XFA scripts"},
+      {folium_xfa::import_data(store, "<xfa:data/>", datasets).error(), "Importing XFA data"},
+      {folium_xfa::write_picture(store, "Logo", {}, "image/png", datasets).error(),
+       "Writing XFA pictures"},
+      {folium_xfa::sync_datasets(store, &form, datasets).error(), "Writing XFA data"},
+      {folium_xfa::script::run_event(store, form, "form1.Button", "click", host).error(),
+       "Running form scripts"},
+      {folium_xfa::script::run_opening(store, form, std::chrono::milliseconds{10}, 1 << 20, host)
+           .error(),
+       "running XFA scripts"},
   };
   for (const auto& [error, operation] : cases) {
     EXPECT_EQ(error, XfaError::not_built(operation));
     EXPECT_EQ(error.message(), operation + " is not built yet");
   }
+  EXPECT_TRUE(store.modified_objects().empty());
+  EXPECT_FALSE(datasets.has_value());
+  EXPECT_TRUE(host.messages.empty() && host.console.empty() && !host.stop);
+}
+
+// Until the library reads forms, the queries answer as for a file without XFA, so that the
+// session takes the AcroForm path everywhere.
+TEST(XfaQueries, AnswerAsForAFileWithoutXfa) {
+  folium_cos::document::Document store;
+  const folium_xfa::model::Template form{{"app.alert(1)"}, true};
+  folium_xfa::script::Host host;
+  EXPECT_FALSE(folium_xfa::has_packets(store));
+  EXPECT_FALSE(
+      folium_xfa::is_data("<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"/>"));
+  EXPECT_FALSE(folium_xfa::icon_button(store, "Logo"));
+  EXPECT_EQ(folium_xfa::script::click_script(store, form, "Button"), std::nullopt);
+  EXPECT_EQ(folium_xfa::script::runner(store, form, host, std::chrono::steady_clock::now()),
+            nullptr);
   EXPECT_TRUE(store.modified_objects().empty());
 }
 

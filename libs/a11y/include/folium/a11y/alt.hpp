@@ -27,13 +27,13 @@ struct Figure {
 std::expected<std::vector<Figure>, A11yError> figures(const folium_cos::document::Document& store);
 
 // Sets (or with no text removes) the figure's alternate text. Not built yet: refuses
-// with "setting alternate text is not built yet".
+// with "Setting alternate text is not built yet".
 std::expected<void, A11yError> set_alt(folium_cos::document::Document& store,
                                        folium_cos::object::ObjRef element,
                                        const std::optional<std::string>& text);
 
-// Marks the figure as decorative (an artifact). Not built yet: refuses with "marking
-// figures as decorative is not built yet".
+// Marks the figure as decorative (an artifact). Not built yet: refuses with "Marking
+// decorative content is not built yet".
 std::expected<void, A11yError> mark_decorative(folium_cos::document::Document& store,
                                                folium_cos::object::ObjRef element);
 

@@ -1,12 +1,12 @@
 #pragma once
 // The few steps the session takes through an entry instead of calling a library itself:
 // where tests put a fault in the way (opening a store, the processor count, the recognition
-// engine, signing's clock and authority), the reads an open leaves for later (which tests
-// hold back, count or make fail), and the operations of the libraries still to come (XFA
-// forms, tagging, optimisation), which refuse with their typed "{operation} is not built
-// yet" error, or answer neutrally for queries, until they land. The session calls every
-// other operation of a library directly. No entry takes the session: each takes the store
-// and what else it reads.
+// engine, signing's clock and authority), and the reads an open leaves for later (which tests
+// hold back, count or make fail). The session calls every other operation of a library
+// directly, those of the libraries still to come (XFA forms, tagging, optimisation) too: they
+// refuse with their typed "{operation} is not built yet" error, or answer neutrally for
+// queries, until they land. No entry takes the session: each takes the store and what else
+// it reads.
 
 #include <chrono>
 #include <cstddef>
@@ -108,38 +108,6 @@ struct Faults {
                                                              const folium_sign::pdf::TrustStore&,
                                                              folium_sign::pdf::DigestCache&)>
       list_signatures;
-
-  // ---- Waiting for their libraries: XFA forms, optimisation and tagging ----
-  // Not faults: until each library is built these refuse with its typed "not built yet"
-  // error or answer neutrally, and tests put fakes in their place. Each goes when its
-  // library lands and the session calls it directly.
-  std::function<std::optional<folium_xfa::Report>(const Store&)> existing_layout;
-  std::function<std::expected<folium_xfa::Report, folium_xfa::XfaError>(Store&)> render_into;
-  std::function<std::expected<void, folium_xfa::XfaError>(Store&)> xfa_redraw;
-  // The full names of the fields whose values the XFA data changed.
-  std::function<std::expected<std::vector<std::string>, folium_xfa::XfaError>(Store&)>
-      xfa_values_from_datasets;
-  std::function<std::expected<folium_xfa::model::Template, folium_xfa::XfaError>(const Store&)>
-      template_of;
-  // Runs the "initialize" and "docReady" events of the live form over `store` in the
-  // order of its event list, then the calculations, within `budget` from now and a
-  // script heap of at most `heap_limit` bytes; output goes to `output`.
-  std::function<xfa::ScriptRun(Store& store, const folium_xfa::model::Template&,
-                               std::chrono::milliseconds budget, std::size_t heap_limit,
-                               js::JsOutput& output)>
-      run_opening_scripts;
-  // The form node path of the field's button when that node has a "click" script: the
-  // button then runs as the XFA click event instead of its AcroForm script.
-  std::function<std::optional<std::string>(const Store&, const folium_xfa::model::Template&,
-                                           const std::string& field)>
-      xfa_click_script;
-  // The bytes of an optimised copy of the document; the store is not changed.
-  std::function<std::expected<Buffer, folium_optimize::OptimizeError>(const Store&,
-                                                                      const OptimizeSettings&)>
-      optimized_bytes;
-
-  // The steps of carrying out an edit over the XFA and tagging libraries.
-  EditFeatures edits = EditFeatures::defaults();
 
   // Every entry at its default.
   static Faults defaults();

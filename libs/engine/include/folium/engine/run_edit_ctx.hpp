@@ -1,8 +1,8 @@
 #pragma once
 // What one application of an edit shares between its steps: the script output, the
 // fields a page import renamed, the script runners, the edit's date and the seed from
-// which annotation names and random bytes are drawn. Also the record handed to the XFA
-// scripts and the runner they go through.
+// which annotation names and random bytes are drawn. Also the names of the XFA scripting
+// the edit goes through.
 
 #include <array>
 #include <chrono>
@@ -27,51 +27,15 @@
 
 namespace folium_engine::xfa {
 
-// What the scripts of an XFA form see of the session during one edit.
-struct Host {
-  js::JsOutput& output;
-  std::size_t page_count = 0;
-  std::optional<folium_cos::object::ObjRef> datasets;  // the runner's data writes update it
-  bool stop = false;                                   // set when a script ran too long
-};
-
-// One script event of a form node.
-struct Event {
-  std::uint64_t id = 0;
-  std::optional<std::string> message;  // the event's own message text
-};
-
-// A script that ran: the boolean it gave (when it gave one) and the error it raised.
-struct Outcome {
-  std::optional<bool> verdict;
-  std::optional<std::string> error;
-};
-// The runner's limits were reached: the event did not run.
-struct Skip {};
-// The run itself failed.
-struct RunError {
-  std::string text;
-};
-using RunResult = std::variant<Outcome, Skip, RunError>;
-
-// The XFA scripting of one edit over the working store.
-class Runner {
- public:
-  virtual ~Runner() = default;
-  // The form node of a field's full name.
-  virtual std::optional<std::uint64_t> by_som(const std::string& name) = 0;
-  // The node's current values, when the field map has an entry for it.
-  virtual std::optional<std::vector<std::string>> fields(std::uint64_t node) = 0;
-  // The node's events of one activity ("change", "exit", "validate") in their order.
-  virtual std::vector<Event> events_of(std::uint64_t node, const std::string& activity) = 0;
-  virtual RunResult run(const Event& event, const std::optional<std::string>& value) = 0;
-  // Runs the form's calculations; an error text when they failed.
-  virtual std::optional<std::string> calculates() = 0;
-  // Flushes the scripts' changes; an optional report for the user.
-  virtual std::optional<std::string> finish() = 0;
-  // Failed validations beyond the alert limit are only counted.
-  virtual void count_skipped() = 0;
-};
+// The XFA scripting of one edit, as the XFA library runs it: what the scripts see of the
+// session, their events and outcomes, and the runner they go through.
+using Host = folium_xfa::script::Host;
+using Event = folium_xfa::script::Event;
+using Outcome = folium_xfa::script::Outcome;
+using Skip = folium_xfa::script::Skip;
+using RunError = folium_xfa::script::RunError;
+using RunResult = folium_xfa::script::RunResult;
+using Runner = folium_xfa::script::Runner;
 
 }  // namespace folium_engine::xfa
 
@@ -95,6 +59,23 @@ struct EditCtx {
   bool ran_too_long = false;
   // The random source `entropy` draws from; empty: the operating system's.
   std::function<std::optional<std::array<std::uint8_t, 32>>()> random;
+
+  // What the form's scripts see of this edit, and taking back what they did: the datasets
+  // reference they moved, what they said, and whether one ran too long.
+  xfa::Host xfa_host() const {
+    xfa::Host host;
+    host.page_count = page_count;
+    host.datasets = xfa_state;
+    return host;
+  }
+  void take_back(xfa::Host host) {
+    xfa_state = host.datasets;
+    ran_too_long = ran_too_long || host.stop;
+    js::JsOutput said;
+    said.messages = std::move(host.messages);
+    said.console = std::move(host.console);
+    output.append(std::move(said));
+  }
 
   // A fresh unique name in the form of a version-4 UUID, and the edit's date.
   folium_annot::Meta meta();

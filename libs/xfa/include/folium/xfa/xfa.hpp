@@ -1,14 +1,22 @@
 #pragma once
-// Dynamic XFA forms as the session opens them: the layout report, laying the form out
-// into pages, redrawing its fields, taking the values of its data, and the script
-// template its events run from.
+// Dynamic XFA forms as the session opens and edits them: the layout report, laying the form
+// out into pages, redrawing its fields, taking the values of its data and writing them back,
+// importing data files and pictures, and the script template its events run from.
 
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
+#include "folium/cos/bytes.hpp"
 #include "folium/cos/document.hpp"
+#include "folium/cos/obj_ref.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/xfa/error.hpp"
 
@@ -52,10 +60,111 @@ std::expected<std::vector<std::string>, XfaError> values_from_datasets(
 std::expected<void, XfaError> mark_script_buttons(folium_cos::document::Document& store,
                                                   const std::vector<folium_forms::Field>& fields);
 
+// Whether the store's form holds XFA packets. Not built yet: no form does.
+bool has_packets(const folium_cos::document::Document& store);
+
+// Whether the text of a data file is XFA data (rather than XFDF). Not built yet: none is.
+bool is_data(const std::string& text);
+
+// Imports XFA data into the form's datasets, whose reference `datasets` follows; gives the
+// number of data nodes imported. Not built yet: refuses with "Importing XFA data is not
+// built yet".
+std::expected<std::size_t, XfaError> import_data(folium_cos::document::Document& store,
+                                                 const std::string& text,
+                                                 std::optional<folium_cos::object::ObjRef>& datasets);
+
+// Whether the field is a push button whose click imports an icon. Not built yet: none is.
+bool icon_button(const folium_cos::document::Document& store, const std::string& name);
+
+// Writes a picture into the XFA data of the field, the datasets reference following; gives
+// whether it changed anything and its warnings. Not built yet: refuses with "Writing XFA
+// pictures is not built yet".
+std::expected<std::pair<bool, std::vector<std::string>>, XfaError> write_picture(
+    folium_cos::document::Document& store, const std::string& name,
+    const folium_cos::bytes::Buffer& bytes, const std::string& media_type,
+    std::optional<folium_cos::object::ObjRef>& datasets);
+
+// Writes the field values into the XFA datasets, the reference following; gives its
+// warnings. Not built yet: refuses with "Writing XFA data is not built yet".
+std::expected<std::vector<std::string>, XfaError> sync_datasets(
+    folium_cos::document::Document& store, const model::Template* form,
+    std::optional<folium_cos::object::ObjRef>& datasets);
+
 namespace script {
 // The script template of the form. Not built yet: refuses with "reading XFA scripts is
 // not built yet".
 std::expected<model::Template, XfaError> template_of(const folium_cos::document::Document& store);
+
+// What the scripts of a form see of the program while they run, besides the store.
+struct Host {
+  std::size_t page_count = 0;
+  std::optional<folium_cos::object::ObjRef> datasets;  // the scripts' data writes update it
+  std::vector<std::string> messages;                   // alerts, in the order shown
+  std::vector<std::string> console;                    // console lines
+  bool stop = false;                                   // set when a script ran too long
+};
+
+// One script event of a form node.
+struct Event {
+  std::uint64_t id = 0;
+  std::optional<std::string> message;  // the event's own message text
+};
+
+// A script that ran: the boolean it gave (when it gave one) and the error it raised.
+struct Outcome {
+  std::optional<bool> verdict;
+  std::optional<std::string> error;
+};
+// The runner's limits were reached: the event did not run.
+struct Skip {};
+// The run itself failed.
+struct RunError {
+  std::string text;
+};
+using RunResult = std::variant<Outcome, Skip, RunError>;
+
+// The scripting of one edit over a store.
+class Runner {
+ public:
+  virtual ~Runner() = default;
+  // The form node of a field's full name.
+  virtual std::optional<std::uint64_t> by_som(const std::string& name) = 0;
+  // The node's current values, when the field map has an entry for it.
+  virtual std::optional<std::vector<std::string>> fields(std::uint64_t node) = 0;
+  // The node's events of one activity ("change", "exit", "validate") in their order.
+  virtual std::vector<Event> events_of(std::uint64_t node, const std::string& activity) = 0;
+  virtual RunResult run(const Event& event, const std::optional<std::string>& value) = 0;
+  // Runs the form's calculations; an error text when they failed.
+  virtual std::optional<std::string> calculates() = 0;
+  // Flushes the scripts' changes; an optional report for the user.
+  virtual std::optional<std::string> finish() = 0;
+  // Failed validations beyond the alert limit are only counted.
+  virtual void count_skipped() = 0;
+};
+
+// The runner of the form's scripts over `store` until `deadline`. Not built yet: none, and
+// an edit runs no form script.
+std::unique_ptr<Runner> runner(folium_cos::document::Document& store, const model::Template& form,
+                               Host& host, std::chrono::steady_clock::time_point deadline);
+
+// Runs one event ("click") of the form node at `path`. Not built yet: refuses with "Running
+// form scripts is not built yet".
+std::expected<void, XfaError> run_event(folium_cos::document::Document& store,
+                                        const model::Template& form, const std::string& path,
+                                        const std::string& event, Host& host);
+
+// Runs the "initialize" and "docReady" events of the live form in the order of its event
+// list, then the calculations, within `budget` from now and a script heap of at most
+// `heap_limit` bytes; gives the changes in words. Not built yet: refuses with "running XFA
+// scripts is not built yet".
+std::expected<std::vector<std::string>, XfaError> run_opening(
+    folium_cos::document::Document& store, const model::Template& form,
+    std::chrono::milliseconds budget, std::size_t heap_limit, Host& host);
+
+// The form node path of the field's button when that node has a "click" script: the button
+// then runs as the XFA click event instead of its AcroForm script. Not built yet: none has.
+std::optional<std::string> click_script(const folium_cos::document::Document& store,
+                                        const model::Template& form, const std::string& field);
 }  // namespace script
 
 }  // namespace folium_xfa
