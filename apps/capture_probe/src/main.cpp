@@ -35,11 +35,8 @@
 // On failure it writes the message to standard error and exits with 1 (2 for a wrong
 // command line of the recognition commands).
 
-#include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,12 +55,12 @@ namespace {
 // The most bytes a decoded picture may take.
 constexpr std::size_t DECODE_LIMIT = std::size_t{1} << 30;
 
-int usage() {
-  std::cerr << "usage: quire_capture_probe ocr-image PICTURE\n"
-               "       quire_capture_probe ocr-pdf IN OUT [DPI] [--include-text-pages]\n"
-               "       quire_capture_probe signature-photo|signature-image|place|typed|preview ...\n";
-  return 2;
-}
+// What the probe says when no command fits.
+constexpr std::string_view kUsage =
+    "usage: quire_capture_probe ocr-image PICTURE\n"
+    "       quire_capture_probe ocr-pdf IN OUT [DPI] [--include-text-pages]\n"
+    "       quire_capture_probe signature-photo|signature-image|place|typed|preview ...";
+int usage() { return folium_probe::wrong_command_line(kUsage); }
 
 using folium_probe::fail;
 using folium_probe::read_bytes;
@@ -95,8 +92,7 @@ int ocr_image(const std::string& path) {
   return 0;
 }
 
-int ocr_pdf(const std::vector<std::string_view>& args) {
-  if (args.size() < 2 || args.size() > 4) return usage();
+int ocr_pdf(const folium_probe::Words& args) {
   const std::string in(args[0]);
   const std::string out_path(args[1]);
   float dpi = 300;
@@ -106,8 +102,9 @@ int ocr_pdf(const std::vector<std::string_view>& args) {
       include_text_pages = true;
       continue;
     }
-    const auto parsed = std::from_chars(args[i].data(), args[i].data() + args[i].size(), dpi);
-    if (parsed.ec != std::errc{} || parsed.ptr != args[i].data() + args[i].size()) return usage();
+    const auto parsed = folium_probe::number<float>(args[i]);
+    if (!parsed) return usage();
+    dpi = *parsed;
   }
   auto bytes = read_bytes(in);
   if (!bytes) return fail("cannot read " + in);
@@ -139,15 +136,22 @@ int ocr_pdf(const std::vector<std::string_view>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (args.empty()) return usage();
-  const capture_probe::Args rest(argv + 2, argv + argc);
-  if (args[0] == "signature-photo") return capture_probe::signature_photo(rest);
-  if (args[0] == "signature-image") return capture_probe::signature_image(rest);
-  if (args[0] == "place") return capture_probe::place(rest);
-  if (args[0] == "typed") return capture_probe::typed(rest);
-  if (args[0] == "preview") return capture_probe::preview(rest);
-  if (args[0] == "ocr-image" && args.size() == 2) return ocr_image(std::string(args[1]));
-  if (args[0] == "ocr-pdf") return ocr_pdf({args.begin() + 1, args.end()});
-  return usage();
+  using folium_probe::after_name;
+  using folium_probe::kAnyCount;
+  using folium_probe::Words;
+  // The signature commands check their own words and say their own usage.
+  const auto rest = [](int (*run)(const capture_probe::Args&)) {
+    return [run](const Words& words) { return run(after_name(words)); };
+  };
+  const folium_probe::Command commands[] = {
+      {"signature-photo", 0, kAnyCount, rest(capture_probe::signature_photo)},
+      {"signature-image", 0, kAnyCount, rest(capture_probe::signature_image)},
+      {"place", 0, kAnyCount, rest(capture_probe::place)},
+      {"typed", 0, kAnyCount, rest(capture_probe::typed)},
+      {"preview", 0, kAnyCount, rest(capture_probe::preview)},
+      {"ocr-image", 1, 1, [](const Words& words) { return ocr_image(words[1]); }},
+      {"ocr-pdf", 2, 4, [](const Words& words) { return ocr_pdf(after_name(words)); }},
+  };
+  return folium_probe::run_command(argc, argv, commands, kUsage,
+                                   folium_probe::kWrongCommandLine);
 }

@@ -4,7 +4,6 @@
 #include "signature_commands.hpp"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -31,21 +30,8 @@ using folium_engine::signature_scan::ScanError;
 using folium_engine::signature_scan::SignaturePhoto;
 
 using folium_probe::fail;
+using folium_probe::number;
 using folium_probe::write_out;
-
-std::optional<double> number(const std::string& text) {
-  double v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return v;
-}
-
-std::optional<std::size_t> count(const std::string& text) {
-  std::size_t v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return v;
-}
 
 // A picture imported as the signature pad imports it.
 std::expected<SignatureImage, std::string> import_picture(const std::string& path) {
@@ -78,7 +64,7 @@ std::expected<std::unique_ptr<Opened>, std::string> open(const std::string& path
 
 // The page index (from a page number from 1) of an open document.
 std::expected<std::size_t, std::string> page_of(const Opened& opened, const std::string& text) {
-  const auto page = count(text);
+  const auto page = number<std::size_t>(text);
   const auto* doc = opened.session.get(opened.id);
   if (!page || *page == 0 || !doc || *page > doc->info.pages.size())
     return std::unexpected("no page " + text);
@@ -97,7 +83,7 @@ std::expected<PagePoint, std::string> page_point(const Args& args) {
   if (!opened) return std::unexpected(opened.error());
   const auto page = page_of(**opened, args[1]);
   if (!page) return std::unexpected(page.error());
-  const auto x = number(args[2]), y = number(args[3]);
+  const auto x = number<double>(args[2]), y = number<double>(args[3]);
   if (!x || !y) return std::unexpected(std::string("the point is two numbers"));
   return PagePoint{std::move(*opened), *page, *x, *y};
 }
@@ -123,7 +109,7 @@ int signature_photo(const Args& args) {
     return fail("usage: signature-photo PHOTO OUT [SENSITIVITY]");
   std::uint8_t sensitivity = 50;
   if (args.size() == 3) {
-    const auto s = count(args[2]);
+    const auto s = number<std::size_t>(args[2]);
     if (!s || *s > 255) return fail("the sensitivity is 0 to 100");
     sensitivity = static_cast<std::uint8_t>(*s);
   }
@@ -197,7 +183,7 @@ int preview(const Args& args) {
   if (!opened) return fail(opened.error());
   const auto page = page_of(**opened, args[1]);
   if (!page) return fail(page.error());
-  const auto index = count(args[2]);
+  const auto index = number<std::size_t>(args[2]);
   if (!index) return fail("the index is a number from 0");
   const auto* doc = (*opened)->session.get((*opened)->id);
   auto got = doc->image_signature_preview(*page, *index);

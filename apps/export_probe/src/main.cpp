@@ -171,25 +171,26 @@ Read<Model> read_model(const std::string& bytes) {
   return model;
 }
 
-int usage() {
-  std::fputs(
-      "usage: quire_export_probe write docx|pptx|rtf|html MODEL.json OUT\n"
-      "       quire_export_probe office FILE.pdf docx|pptx|html|rtf OUT\n",
-      stderr);
-  return 2;
+// What the probe says when no command fits.
+constexpr std::string_view kUsage =
+    "usage: quire_export_probe write docx|pptx|rtf|html MODEL.json OUT\n"
+    "       quire_export_probe office FILE.pdf docx|pptx|html|rtf OUT";
+int usage() { return folium_probe::wrong_command_line(kUsage); }
+
+bool known_format(std::string_view format) {
+  return format == "docx" || format == "pptx" || format == "rtf" || format == "html";
 }
 
-bool write_out(const char* path, const std::vector<std::uint8_t>& out) {
+bool write_out(const std::string& path, const std::vector<std::uint8_t>& out) {
   return folium_probe::write_out(path, out) == 0;
 }
 
 // The office export of a PDF file, as the window's export commands make it.
-int office(const char* pdf, std::string_view format, const char* out_path) {
+int office(const std::string& path, std::string_view format, const std::string& out_path) {
   std::uint8_t index = 0;
   if (format == "pptx") index = 1;
   if (format == "html") index = 2;
   if (format == "rtf") index = 3;
-  const std::string path(pdf);
   auto bytes = folium_probe::read_buffer(path);
   if (!bytes) return folium_probe::fail("quire_export_probe: cannot read " + path);
   const std::string name = path.substr(path.find_last_of('/') + 1);
@@ -207,19 +208,12 @@ int office(const char* pdf, std::string_view format, const char* out_path) {
   return write_out(out_path, *exported) ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc == 5 && std::string_view(argv[1]) == "office") {
-    const std::string_view format = argv[3];
-    if (format != "docx" && format != "pptx" && format != "rtf" && format != "html") return usage();
-    return office(argv[2], format, argv[4]);
-  }
-  if (argc != 5 || std::string_view(argv[1]) != "write") return usage();
-  const std::string_view format = argv[2];
-  if (format != "docx" && format != "pptx" && format != "rtf" && format != "html") return usage();
-  const auto bytes = folium_probe::read_bytes(argv[3]);
-  if (!bytes) return folium_probe::fail(std::string("quire_export_probe: cannot read ") + argv[3]);
+// write: the model read from JSON through one writer.
+int write_model(const folium_probe::Words& words) {
+  const std::string_view format = words[1];
+  if (!known_format(format)) return usage();
+  const auto bytes = folium_probe::read_bytes(words[2]);
+  if (!bytes) return folium_probe::fail("quire_export_probe: cannot read " + words[2]);
   const auto model = read_model(std::string(bytes->begin(), bytes->end()));
   if (!model) {
     std::fprintf(stderr, "quire_export_probe: %s\n", model.error().c_str());
@@ -230,5 +224,19 @@ int main(int argc, char** argv) {
   if (format == "pptx") out = folium_export::pptx::pptx(model->pages, model->title);
   if (format == "rtf") out = folium_export::rtf(model->pages);
   if (format == "html") out = folium_export::html(model->pages, model->title);
-  return write_out(argv[4], out) ? 0 : 1;
+  return write_out(words[3], out) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const folium_probe::Command commands[] = {
+      {"office", 3, 3,
+       [](const folium_probe::Words& words) {
+         return known_format(words[2]) ? office(words[1], words[2], words[3]) : usage();
+       }},
+      {"write", 3, 3, write_model},
+  };
+  return folium_probe::run_command(argc, argv, commands, kUsage,
+                                   folium_probe::kWrongCommandLine);
 }

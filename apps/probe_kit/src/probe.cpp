@@ -1,5 +1,6 @@
 #include "folium/probe/probe.hpp"
 
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -40,7 +41,13 @@ int write_out(const std::string& path, std::string_view bytes) {
                    std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
-int run_command(int argc, char** argv, std::span<const Command> commands, std::string_view usage) {
+int wrong_command_line(std::string_view usage) {
+  fail(usage);
+  return kWrongCommandLine;
+}
+
+int run_command(int argc, char** argv, std::span<const Command> commands, std::string_view usage,
+                int usage_status) {
   const Words words(argv + 1, argv + argc);
   if (!words.empty())
     for (const auto& command : commands) {
@@ -48,7 +55,18 @@ int run_command(int argc, char** argv, std::span<const Command> commands, std::s
       if (words[0] == command.name && count >= command.least && count <= command.most)
         return command.run(words);
     }
-  return fail(usage);
+  fail(usage);
+  return usage_status;
+}
+
+Words after_name(const Words& words) {
+  return words.empty() ? Words{} : Words(words.begin() + 1, words.end());
+}
+
+int print(std::string_view text) {
+  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0
+             ? 0
+             : 1;
 }
 
 }  // namespace folium_probe

@@ -33,7 +33,6 @@
 // underline.
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <expected>
 #include <filesystem>
@@ -41,7 +40,6 @@
 #include <span>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -114,21 +112,34 @@ json block_json(const text::TextBlock& b) {
               {"invisible", b.invisible}};
 }
 
+// A count from 1: a page, a line or a paragraph.
+std::optional<std::size_t> counted(std::string_view arg) {
+  const auto n = folium_probe::number<std::size_t>(arg);
+  if (!n || *n == 0) return std::nullopt;
+  return n;
+}
+
+std::optional<double> point(std::string_view arg) {
+  const auto v = folium_probe::number<double>(arg);
+  if (!v || !std::isfinite(*v)) return std::nullopt;
+  return v;
+}
+
 // Prints the page's records; 1 when the file or the page cannot be read.
-int page_text(std::string_view what, const char* file, std::string_view page_arg) {
-  std::size_t page = 0;
-  const auto [end, ec] = std::from_chars(page_arg.data(), page_arg.data() + page_arg.size(), page);
-  if (ec != std::errc{} || end != page_arg.data() + page_arg.size() || page == 0) {
+int page_text(std::string_view what, const std::string& file, std::string_view page_arg) {
+  const auto counted_page = counted(page_arg);
+  if (!counted_page) {
     std::fputs("quire_text_probe: PAGE must be a page number from 1\n", stderr);
     return 2;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "quire_text_probe: can't read %s\n", file);
+  const std::size_t page = *counted_page;
+
+  auto bytes = folium_probe::read_bytes(file);
+  if (!bytes) {
+    std::fprintf(stderr, "quire_text_probe: can't read %s\n", file.c_str());
     return 1;
   }
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto doc = folium_cos::document::Document::open(folium_cos::bytes::make_buffer(std::move(bytes)));
+  auto doc = folium_cos::document::Document::open(folium_cos::bytes::make_buffer(std::move(*bytes)));
   if (!doc) {
     std::fprintf(stderr, "quire_text_probe: %s\n", doc.error().message().c_str());
     return 1;
@@ -154,35 +165,28 @@ int page_text(std::string_view what, const char* file, std::string_view page_arg
     std::fprintf(stderr, "quire_text_probe: %s\n", error->message().c_str());
     return 1;
   }
-  std::string printed = out.dump(-1, ' ', false, json::error_handler_t::replace);
-  printed += '\n';
-  return std::fwrite(printed.data(), 1, printed.size(), stdout) == printed.size() && std::fflush(stdout) == 0 ? 0 : 1;
-}
-
-std::optional<std::size_t> counted(std::string_view arg) {
-  std::size_t n = 0;
-  const auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), n);
-  if (ec != std::errc{} || end != arg.data() + arg.size() || n == 0) return std::nullopt;
-  return n;
-}
-
-std::optional<double> point(std::string_view arg) {
-  double v = 0;
-  const auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), v);
-  if (ec != std::errc{} || end != arg.data() + arg.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
+  return folium_probe::print(out.dump(-1, ' ', false, json::error_handler_t::replace) + "\n");
 }
 
 using folium_probe::read_bytes;
+using folium_probe::Words;
 
-bool write_bytes(const char* file, std::span<const std::uint8_t> bytes) {
+bool write_bytes(const std::string& file, std::span<const std::uint8_t> bytes) {
   return folium_platform::write_atomically(file, bytes, {.sync = false}).has_value();
 }
 
 int print_label(const std::optional<std::string>& label) {
-  std::string out = label.value_or("") + "\n";
-  return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0 ? 0 : 1;
+  return folium_probe::print(label.value_or("") + "\n");
 }
+
+// What the probe says when no command fits.
+constexpr std::string_view kUsage =
+    "usage: quire_text_probe bidi logical|visual TEXT | indic logical|visual TEXT | "
+    "lines|blocks|reading FILE PAGE | replace-line IN OUT PAGE LINE TEXT | clear IN OUT PAGE BLOCK | "
+    "move IN OUT PAGE DX DY BLOCK... | rewrite IN OUT PAGE BLOCK TEXT [STYLE] | "
+    "layout FILE PAGE BLOCK TEXT [STYLE] | load-font IN OUT PAGE FONTFILE | fonts FILE PAGE | "
+    "installed DIR...";
+int usage() { return folium_probe::wrong_command_line(kUsage); }
 
 int refuse(const std::string& message) {
   std::fprintf(stderr, "quire_text_probe: %s\n", message.c_str());
@@ -191,9 +195,10 @@ int refuse(const std::string& message) {
 
 // replace-line: the session applies the edit and saves it, as the program does; the name of
 // a stand-in font, which the session does not pass on, comes from the same edit on a copy.
-int replace_line(const char* in, const char* out, std::size_t page, std::size_t line, std::string_view text) {
+int replace_line(const std::string& in, const std::string& out, std::size_t page, std::size_t line,
+                 std::string_view text) {
   auto bytes = read_bytes(in);
-  if (!bytes) return refuse(std::string("can't read ") + in);
+  if (!bytes) return refuse("can't read " + in);
   const auto buffer = folium_cos::bytes::make_buffer(std::move(*bytes));
   auto copy = folium_cos::document::Document::open(buffer);
   if (!copy) return refuse(copy.error().message());
@@ -207,30 +212,31 @@ int replace_line(const char* in, const char* out, std::size_t page, std::size_t 
   if (!applied) return refuse(applied.error().message());
   auto saved = session.save_bytes(*id);
   if (!saved) return refuse(saved.error().message());
-  if (!write_bytes(out, **saved)) return refuse(std::string("can't write ") + out);
+  if (!write_bytes(out, **saved)) return refuse("can't write " + out);
   return print_label(*label);
 }
 
 // clear and move: the library on the object store, written as an incremental update.
-int store_edit(std::string_view what, char** argv, int argc) {
-  const auto page = counted(argv[4]);
+int store_edit(const Words& words) {
+  const std::string_view what = words[0];
+  const auto page = counted(words[3]);
   if (!page) return refuse("PAGE must be a page number from 1");
-  auto bytes = read_bytes(argv[2]);
-  if (!bytes) return refuse(std::string("can't read ") + argv[2]);
+  auto bytes = read_bytes(words[1]);
+  if (!bytes) return refuse("can't read " + words[1]);
   auto doc = folium_cos::document::Document::open(folium_cos::bytes::make_buffer(std::move(*bytes)));
   if (!doc) return refuse(doc.error().message());
   std::expected<void, folium_edit::EditError> done;
   if (what == "clear") {
-    const auto block = counted(argv[5]);
+    const auto block = counted(words[4]);
     if (!block) return refuse("BLOCK must be a paragraph number from 1");
     done = text::clear_block(*doc, *page - 1, *block - 1);
   } else {
-    const auto dx = point(argv[5]);
-    const auto dy = point(argv[6]);
+    const auto dx = point(words[4]);
+    const auto dy = point(words[5]);
     if (!dx || !dy) return refuse("DX and DY must be numbers");
     std::vector<std::size_t> blocks;
-    for (int i = 7; i < argc; ++i) {
-      const auto block = counted(argv[i]);
+    for (std::size_t i = 6; i < words.size(); ++i) {
+      const auto block = counted(words[i]);
       if (!block) return refuse("BLOCK must be a paragraph number from 1");
       blocks.push_back(*block - 1);
     }
@@ -239,7 +245,7 @@ int store_edit(std::string_view what, char** argv, int argc) {
   if (!done) return refuse(done.error().message());
   const auto written = folium_cos::writer::write_incremental(*doc, {});
   if (!written) return refuse(written.error().message());
-  if (!write_bytes(argv[3], *written)) return refuse(std::string("can't write ") + argv[3]);
+  if (!write_bytes(words[2], *written)) return refuse("can't write " + words[2]);
   return print_label(std::nullopt);
 }
 
@@ -332,67 +338,66 @@ std::optional<text::BlockStyle> style_of(std::string_view written) {
 
 // rewrite: through the session as the program applies and saves it; the stand-in font's
 // name comes from the same rewrite on a copy.
-int rewrite(char** argv, int argc) {
-  const auto page = counted(argv[4]);
-  const auto block = counted(argv[5]);
+int rewrite(const Words& words) {
+  const auto page = counted(words[3]);
+  const auto block = counted(words[4]);
   if (!page || !block) return refuse("PAGE and BLOCK must be numbers from 1");
   text::BlockStyle style;
-  if (argc == 8) {
-    auto read = style_of(argv[7]);
+  if (words.size() == 7) {
+    auto read = style_of(words[6]);
     if (!read) return refuse("STYLE must be a JSON object of paragraph formatting");
     style = std::move(*read);
   }
-  auto bytes = read_bytes(argv[2]);
-  if (!bytes) return refuse(std::string("can't read ") + argv[2]);
+  auto bytes = read_bytes(words[1]);
+  if (!bytes) return refuse("can't read " + words[1]);
   const auto buffer = folium_cos::bytes::make_buffer(std::move(*bytes));
   auto copy = folium_cos::document::Document::open(buffer);
   if (!copy) return refuse(copy.error().message());
-  auto label = text::rewrite_block(*copy, *page - 1, *block - 1, std::string(argv[6]), style);
+  auto label = text::rewrite_block(*copy, *page - 1, *block - 1, words[5], style);
   if (!label) return refuse(label.error().message());
 
   folium_engine::Session session;
-  auto id = session.open(argv[2], argv[2], buffer, std::nullopt);
+  auto id = session.open(words[1], words[1], buffer, std::nullopt);
   if (!id) return refuse(id.error().message());
   auto applied =
-      session.apply(*id, folium_engine::Edit::RewriteBlock{*page - 1, *block - 1, std::string(argv[6]), style});
+      session.apply(*id, folium_engine::Edit::RewriteBlock{*page - 1, *block - 1, words[5], style});
   if (!applied) return refuse(applied.error().message());
   auto saved = session.save_bytes(*id);
   if (!saved) return refuse(saved.error().message());
-  if (!write_bytes(argv[3], **saved)) return refuse(std::string("can't write ") + argv[3]);
+  if (!write_bytes(words[2], **saved)) return refuse("can't write " + words[2]);
   return print_label(*label);
 }
 
 // layout: the session's answer for the open document.
-int layout(char** argv, int argc) {
-  const auto page = counted(argv[3]);
-  const auto block = counted(argv[4]);
+int layout(const Words& words) {
+  const auto page = counted(words[2]);
+  const auto block = counted(words[3]);
   if (!page || !block) return refuse("PAGE and BLOCK must be numbers from 1");
   text::BlockStyle style;
-  if (argc == 7) {
-    auto read = style_of(argv[6]);
+  if (words.size() == 6) {
+    auto read = style_of(words[5]);
     if (!read) return refuse("STYLE must be a JSON object of paragraph formatting");
     style = std::move(*read);
   }
-  auto bytes = read_bytes(argv[2]);
-  if (!bytes) return refuse(std::string("can't read ") + argv[2]);
+  auto bytes = read_bytes(words[1]);
+  if (!bytes) return refuse("can't read " + words[1]);
   folium_engine::Session session;
-  auto id = session.open(argv[2], argv[2], folium_cos::bytes::make_buffer(std::move(*bytes)), std::nullopt);
+  auto id = session.open(words[1], words[1], folium_cos::bytes::make_buffer(std::move(*bytes)), std::nullopt);
   if (!id) return refuse(id.error().message());
-  const auto found = session.get(*id)->text_edit_layout(*page - 1, *block - 1, argv[5], style);
+  const auto found = session.get(*id)->text_edit_layout(*page - 1, *block - 1, words[4], style);
   if (!found) return refuse(found.error().message());
   const json out{{"bounds", found->bounds ? box(*found->bounds) : json(nullptr)},
                  {"before", box(found->before)},
                  {"overflows", found->overflows}};
-  std::string printed = out.dump() + "\n";
-  return std::fwrite(printed.data(), 1, printed.size(), stdout) == printed.size() && std::fflush(stdout) == 0 ? 0 : 1;
+  return folium_probe::print(out.dump() + "\n");
 }
 
 // fonts: the page's fonts with their programs' sizes.
-int page_fonts(const char* file, std::string_view page_arg) {
+int page_fonts(const std::string& file, std::string_view page_arg) {
   const auto page = counted(page_arg);
   if (!page) return refuse("PAGE must be a number from 1");
   auto bytes = read_bytes(file);
-  if (!bytes) return refuse(std::string("can't read ") + file);
+  if (!bytes) return refuse("can't read " + file);
   auto doc = folium_cos::document::Document::open(folium_cos::bytes::make_buffer(std::move(*bytes)));
   if (!doc) return refuse(doc.error().message());
   const auto fonts = text::text_editor_fonts(*doc, *page - 1);
@@ -400,117 +405,106 @@ int page_fonts(const char* file, std::string_view page_arg) {
   json out = json::array();
   for (const auto& f : *fonts)
     out.push_back(json{{"resource", f.resource}, {"display_name", f.display_name}, {"size", f.data.size()}});
-  const std::string printed = out.dump() + "\n";
-  return std::fwrite(printed.data(), 1, printed.size(), stdout) == printed.size() && std::fflush(stdout) == 0 ? 0 : 1;
+  return folium_probe::print(out.dump() + "\n");
 }
 
 // installed: the bounded scan of the folders.
-int installed(char** argv, int argc) {
+int installed(const Words& words) {
   std::vector<std::filesystem::path> folders;
-  for (int i = 2; i < argc; ++i) folders.emplace_back(argv[i]);
+  for (std::size_t i = 1; i < words.size(); ++i) folders.emplace_back(words[i]);
   json out = json::array();
   for (const auto& f : folium_engine::text_fonts::discover(folders))
     out.push_back(json{{"path", f.path.string()}, {"family", f.family}, {"postscript_name", f.postscript_name}});
-  const std::string printed = out.dump() + "\n";
-  return std::fwrite(printed.data(), 1, printed.size(), stdout) == printed.size() && std::fflush(stdout) == 0 ? 0 : 1;
+  return folium_probe::print(out.dump() + "\n");
 }
 
 // load-font: the font file read as the program reads a picked file (one byte past the
 // limit at most, so that a larger file is refused unread), then applied through the session.
-int load_font(char** argv) {
-  const auto page = counted(argv[4]);
+int load_font(const Words& words) {
+  const auto page = counted(words[3]);
   if (!page) return refuse("PAGE must be a number from 1");
-  std::ifstream font_in(argv[5], std::ios::binary);
-  if (!font_in) return refuse(std::string("can't read ") + argv[5]);
+  std::ifstream font_in(words[4], std::ios::binary);
+  if (!font_in) return refuse("can't read " + words[4]);
   std::vector<std::uint8_t> font(text::FONT_FILE_LIMIT + 1);
   font_in.read(reinterpret_cast<char*>(font.data()), static_cast<std::streamsize>(font.size()));
   font.resize(static_cast<std::size_t>(std::max<std::streamsize>(font_in.gcount(), 0)));
-  auto bytes = read_bytes(argv[2]);
-  if (!bytes) return refuse(std::string("can't read ") + argv[2]);
+  auto bytes = read_bytes(words[1]);
+  if (!bytes) return refuse("can't read " + words[1]);
   const auto buffer = folium_cos::bytes::make_buffer(std::move(*bytes));
   auto copy = folium_cos::document::Document::open(buffer);
   if (!copy) return refuse(copy.error().message());
   auto name = text::register_text_font(*copy, *page - 1, font);
   if (!name) return refuse(name.error().message());
   folium_engine::Session session;
-  auto id = session.open(argv[2], argv[2], buffer, std::nullopt);
+  auto id = session.open(words[1], words[1], buffer, std::nullopt);
   if (!id) return refuse(id.error().message());
   auto applied = session.apply(*id, folium_engine::Edit::LoadDocumentFont{
                                         *page - 1, folium_cos::bytes::make_buffer(std::move(font))});
   if (!applied) return refuse(applied.error().message());
   auto saved = session.save_bytes(*id);
   if (!saved) return refuse(saved.error().message());
-  if (!write_bytes(argv[3], **saved)) return refuse(std::string("can't write ") + argv[3]);
+  if (!write_bytes(words[2], **saved)) return refuse("can't write " + words[2]);
   return print_label(*name);
 }
+
+// bidi and indic: one line of text put into the other order.
+int order(const Words& words) {
+  const std::string_view family = words[0];
+  const std::string_view direction = words[1];
+  const std::string_view text = words[2];
+  std::string out;
+  if (family == "bidi" && direction == "logical") {
+    out = folium_edit::bidi::to_logical(text);
+  } else if (family == "bidi" && direction == "visual") {
+    out = folium_edit::bidi::to_visual(text);
+  } else if (family == "indic" && direction == "logical") {
+    out = folium_edit::indic::to_logical(text);
+  } else if (family == "indic" && direction == "visual") {
+    out = folium_edit::indic::to_visual(text);
+  } else {
+    return usage();
+  }
+  return folium_probe::print(out + "\n");
+}
+
+// A command that reads pages with the program's allocator policy, so that a page is read as
+// the program reads it.
+folium_probe::Command working(std::string_view name, std::size_t least, std::size_t most,
+                              int (*run)(const Words&)) {
+  return {name, least, most, [run](const Words& words) {
+            folium_platform::keep_working_memory();
+            return run(words);
+          }};
+}
+
+int replace_line_command(const Words& words) {
+  const auto page = counted(words[3]);
+  const auto line = counted(words[4]);
+  if (!page || !line) return refuse("PAGE and LINE must be numbers from 1");
+  return replace_line(words[1], words[2], *page, *line, words[5]);
+}
+
+int page_text_command(const Words& words) { return page_text(words[0], words[1], words[2]); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2) {
-    const std::string_view what = argv[1];
-    if (what == "replace-line" && argc == 7) {
-      folium_platform::keep_working_memory();
-      const auto page = counted(argv[4]);
-      const auto line = counted(argv[5]);
-      if (!page || !line) return refuse("PAGE and LINE must be numbers from 1");
-      return replace_line(argv[2], argv[3], *page, *line, argv[6]);
-    }
-    if (what == "rewrite" && (argc == 7 || argc == 8)) {
-      folium_platform::keep_working_memory();
-      return rewrite(argv, argc);
-    }
-    if (what == "load-font" && argc == 6) {
-      folium_platform::keep_working_memory();
-      return load_font(argv);
-    }
-    if (what == "installed") return installed(argv, argc);
-    if (what == "fonts" && argc == 4) return page_fonts(argv[2], argv[3]);
-    if (what == "layout" && (argc == 6 || argc == 7)) {
-      folium_platform::keep_working_memory();
-      return layout(argv, argc);
-    }
-    if ((what == "clear" && argc == 6) || (what == "move" && argc >= 8)) {
-      folium_platform::keep_working_memory();
-      return store_edit(what, argv, argc);
-    }
-  }
-  if (argc == 4) {
-    const std::string_view what = argv[1];
-    if (what == "lines" || what == "blocks" || what == "reading") {
-      // The program's allocator policy, so that a page is read as the program reads it.
-      folium_platform::keep_working_memory();
-      return page_text(what, argv[2], argv[3]);
-    }
-  }
-  if (argc == 4) {
-    const std::string_view family = argv[1];
-    const std::string_view direction = argv[2];
-    const std::string_view text = argv[3];
-    std::string out;
-    bool known = true;
-    if (family == "bidi" && direction == "logical") {
-      out = folium_edit::bidi::to_logical(text);
-    } else if (family == "bidi" && direction == "visual") {
-      out = folium_edit::bidi::to_visual(text);
-    } else if (family == "indic" && direction == "logical") {
-      out = folium_edit::indic::to_logical(text);
-    } else if (family == "indic" && direction == "visual") {
-      out = folium_edit::indic::to_visual(text);
-    } else {
-      known = false;
-    }
-    if (known) {
-      out += '\n';
-      return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0 ? 0 : 1;
-    }
-  }
-  std::fputs(
-      "usage: quire_text_probe bidi logical|visual TEXT | indic logical|visual TEXT | "
-      "lines|blocks|reading FILE PAGE | replace-line IN OUT PAGE LINE TEXT | clear IN OUT PAGE BLOCK | "
-      "move IN OUT PAGE DX DY BLOCK... | rewrite IN OUT PAGE BLOCK TEXT [STYLE] | "
-      "layout FILE PAGE BLOCK TEXT [STYLE] | load-font IN OUT PAGE FONTFILE | fonts FILE PAGE | "
-      "installed DIR...\n",
-      stderr);
-  return 2;
+  using folium_probe::kAnyCount;
+  const folium_probe::Command commands[] = {
+      working("replace-line", 5, 5, replace_line_command),
+      working("rewrite", 5, 6, rewrite),
+      working("load-font", 4, 4, load_font),
+      {"installed", 0, kAnyCount, installed},
+      {"fonts", 2, 2, [](const Words& words) { return page_fonts(words[1], words[2]); }},
+      working("layout", 4, 5, layout),
+      working("clear", 4, 4, store_edit),
+      working("move", 6, kAnyCount, store_edit),
+      working("lines", 2, 2, page_text_command),
+      working("blocks", 2, 2, page_text_command),
+      working("reading", 2, 2, page_text_command),
+      {"bidi", 2, 2, order},
+      {"indic", 2, 2, order},
+  };
+  return folium_probe::run_command(argc, argv, commands, kUsage,
+                                   folium_probe::kWrongCommandLine);
 }

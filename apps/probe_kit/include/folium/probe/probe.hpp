@@ -3,6 +3,7 @@
 // whole, and an output file written through a temporary file beside it, so that a run that
 // fails halfway leaves the target as it was (a test never reads half of one).
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "folium/cos/bytes.hpp"
@@ -30,6 +32,16 @@ std::optional<folium_cos::bytes::Buffer> read_buffer(const std::string& path);
 int write_out(const std::string& path, std::span<const std::uint8_t> bytes);
 int write_out(const std::string& path, std::string_view bytes);
 
+// The whole of `text` as a number of type T, read as `std::from_chars` reads it; nothing when
+// any of it is not the number.
+template <class T>
+std::optional<T> number(std::string_view text) {
+  T value{};
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
 // The words of a command line after the program's name, the command's name first.
 using Words = std::vector<std::string>;
 
@@ -43,8 +55,22 @@ struct Command {
 };
 inline constexpr std::size_t kAnyCount = std::numeric_limits<std::size_t>::max();
 
+// The exit status of a wrong command line, for the probes whose tests tell one from a failed
+// run (1).
+inline constexpr int kWrongCommandLine = 2;
+
+// Writes `usage` to standard error; gives `kWrongCommandLine`.
+int wrong_command_line(std::string_view usage);
+
 // Runs the first of `commands` whose name and count of words fit the command line, and
-// gives its exit status; `fail` with `usage` when none fits.
-int run_command(int argc, char** argv, std::span<const Command> commands, std::string_view usage);
+// gives its exit status; when none fits, `usage` on standard error and `usage_status`.
+int run_command(int argc, char** argv, std::span<const Command> commands, std::string_view usage,
+                int usage_status = 1);
+
+// The words of a command after its name.
+Words after_name(const Words& words);
+
+// Writes `text` to standard output and flushes it; 0, or 1 when it could not be written.
+int print(std::string_view text);
 
 }  // namespace folium_probe
