@@ -124,33 +124,31 @@ std::string_view resource_of(OverlayFont font) {
   return one_of_four({"Helv", "TiRo", "Cour", ""}, font);
 }
 
-folium_feature::Args args(const AnnotError& error, folium_feature::Translate translate) {
+folium_feature::Args AnnotError::args(folium_feature::Translate translate) const {
   using K = AnnotError::Kind;
   const auto counted = [](std::size_t n) { return folium_feature::number(n + 1); };
-  switch (error.kind) {
+  switch (kind()) {
     case K::NoSuchPage:
-      return {{"page", counted(error.page)}};
+      return {{"page", counted(page)}};
     case K::NoSuchComment:
-      return {{"comment", counted(error.index)}, {"page", counted(error.page)}};
+      return {{"comment", counted(index)}, {"page", counted(page)}};
     case K::Invalid:
-      return {{"sentence", std::string(translate(error.text))}};
+      return {{"sentence", std::string(translate(text))}};
     case K::NotRestylable:
     case K::NotResizable:
       // The PDF's own name for the kind of comment, the same in every language.
-      return {{"subtype", folium_feature::data(error.text)}};
+      return {{"subtype", folium_feature::data(text)}};
     case K::Undrawable:
     case K::CannotDraw:
-      return {{"character", folium_feature::data(folium_fonts::shown_character(error.character))},
-              {"code", folium_fonts::code_point_digits(error.character)},
-              {"where", std::string(translate(error.text))}};
+      return {{"character", folium_feature::data(folium_fonts::shown_character(character))},
+              {"code", folium_fonts::code_point_digits(character)},
+              {"where", std::string(translate(text))}};
     case K::Cos:
-      return {{"error", folium_feature::say(error.cos, translate)}};
+      return {{"error", folium_feature::say(cos, translate)}};
     default:
       return {};
   }
 }
-
-std::string AnnotError::message() const { return folium_feature::say(*this); }
 
 std::expected<std::vector<ObjRef>, AnnotError> page_refs(const Document& doc) {
   const Object* root = doc.trailer.get("Root");

@@ -37,7 +37,7 @@ TEST(Upkeep, ARedrawThatWouldShowQuestionMarksIsRefused) {
   const Dict before = annot_dict(doc, {4, 0});
   const auto refused = set_appearance(doc, {4, 0});
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().kind, AnnotError::Kind::Undrawable);
+  EXPECT_EQ(refused.error().kind(), AnnotError::Kind::Undrawable);
   EXPECT_EQ(refused.error().message(),
             "Folium can't redraw this comment: the standard fonts can't draw \"\u03A9\" (U+03A9) in "
             "the comment's text, which would then show as ? (the comment was left as it is)");

@@ -2,23 +2,22 @@
 
 #include <string>
 
-#include "folium/cos/error_text.hpp"
 
 namespace folium_cos {
 
-folium_feature::Args args(const CosError& error) {
+folium_feature::Args CosError::args(folium_feature::Translate) const {
   using K = CosError::Kind;
-  switch (error.kind) {
+  switch (kind()) {
     case K::Syntax:
-      return {{"offset", folium_feature::number(error.offset)},
-              {"reason", folium_feature::data(error.text)}};
+      return {{"offset", folium_feature::number(offset)},
+              {"reason", folium_feature::data(text)}};
     case K::MissingObject:
-      return {{"number", folium_feature::number(error.num)}};
+      return {{"number", folium_feature::number(num)}};
     case K::NotDictionary:
-      return {{"object", object::to_string(error.ref)}};
+      return {{"object", object::to_string(ref)}};
     case K::Decode:
     case K::UnsupportedSecurity:
-      return {{"reason", folium_feature::data(error.text)}};
+      return {{"reason", folium_feature::data(text)}};
     case K::NotPdf:
     case K::PasswordRequired:
     case K::WrongPassword:
@@ -28,7 +27,5 @@ folium_feature::Args args(const CosError& error) {
   }
   return {};
 }
-
-std::string CosError::message() const { return folium_feature::say(*this); }
 
 }  // namespace folium_cos

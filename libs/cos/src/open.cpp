@@ -211,7 +211,7 @@ std::expected<Document, CosError> Document::open_with_stream_limit(
     bytes::Buffer bytes, const std::optional<std::string>& password, std::uint64_t limit) {
   if (!bytes) bytes = bytes::make_buffer({});
   auto opened = Opener::read_file(bytes, password, limit, nullptr);
-  if (opened || password || opened.error().kind != CosError::Kind::PasswordRequired) return opened;
+  if (opened || password || opened.error().kind() != CosError::Kind::PasswordRequired) return opened;
   // No password was given and the empty one does not open the file. Some files carry an
   // encryption dictionary that does not belong to their contents (one left over from an
   // earlier revision, or one damaged past use): their objects are plain. They open as

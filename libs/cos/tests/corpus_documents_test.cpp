@@ -231,7 +231,7 @@ TEST(DocumentCorpus, EncryptedFilesAskForTheirPasswordUnlessOnlyAttachmentsAreEn
     if (!opened) continue;
     auto& doc = *opened;
     ASSERT_FALSE(doc.has_value()) << name;
-    EXPECT_EQ(doc.error().kind, folium_cos::CosError::Kind::PasswordRequired) << name;
+    EXPECT_EQ(doc.error().kind(), folium_cos::CosError::Kind::PasswordRequired) << name;
   }
   for (const char* name : ATTACHMENTS_ENCRYPTED) {
     auto opened = open_corpus_file(name);

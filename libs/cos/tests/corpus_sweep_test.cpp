@@ -49,7 +49,7 @@ TEST(CorpusSweep, EveryObjectHeaderReadsWithoutFault) {
     for (const std::size_t p : positions) {
       const auto r = parser::parse_indirect_in(*buf, buf, p, parser::no_lengths);
       if (!r) {
-        EXPECT_EQ(r.error().kind, CosError::Kind::Syntax) << path;
+        EXPECT_EQ(r.error().kind(), CosError::Kind::Syntax) << path;
         if (std::getenv("FOLIUM_SWEEP_VERBOSE"))
           std::cout << path.filename() << " @" << p << ": " << r.error().message() << "\n";
         continue;

@@ -76,7 +76,7 @@ TEST(EncryptionSetup, LevelsAsQpdfSeesThem) {
     EXPECT_NE(wrong.err.find("invalid password"), std::string::npos) << wrong.err;
     EXPECT_EQ(file.find("Secret title"), std::string::npos);
     // Our own reader agrees.
-    EXPECT_EQ(Document::open(buffer_of(file)).error().kind, CosError::Kind::PasswordRequired);
+    EXPECT_EQ(Document::open(buffer_of(file)).error().kind(), CosError::Kind::PasswordRequired);
     Document back = open_text(file, "o");
     EXPECT_EQ(*back.get(back.trailer.reference("Info")->num)->as_dict()->get("Title"),
               Object(PdfString{"Secret title", false}));
@@ -94,7 +94,7 @@ TEST(EncryptionSetup, EmptyOwnerPasswordStillNeedsThePassword) {
     const std::string file = encrypted(setup_for(a, "u", ""));
     EXPECT_EQ(qpdf_check(file).exit_code, 2);
     EXPECT_EQ(qpdf_check(file, "u").exit_code, 0);
-    EXPECT_EQ(Document::open(buffer_of(file)).error().kind, CosError::Kind::PasswordRequired);
+    EXPECT_EQ(Document::open(buffer_of(file)).error().kind(), CosError::Kind::PasswordRequired);
     // The user password is then also the owner password.
     Document doc = open_text(file, "u");
     EXPECT_FALSE(doc.security->restricted());
@@ -235,7 +235,7 @@ TEST(EncryptionSetup, Unlock) {
   auto wrong = user.unlock("x");
   ASSERT_FALSE(wrong);
   EXPECT_EQ(wrong.error().message(), "the password is incorrect");
-  EXPECT_EQ(user.unlock("u").error().kind, CosError::Kind::WrongPassword);
+  EXPECT_EQ(user.unlock("u").error().kind(), CosError::Kind::WrongPassword);
   EXPECT_TRUE(user.security->restricted());
   ASSERT_TRUE(user.unlock("o"));
   EXPECT_FALSE(user.security->restricted());

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "folium/cos/error_text.hpp"
+#include "folium/cos/error.hpp"
 #include "folium/testing/error_table.hpp"
 
 namespace folium_cos {

@@ -332,7 +332,7 @@ std::string sweep_one(const std::filesystem::path& path, bool& judged) {
   std::string problems;
   for (const auto* out : {&full, &incremental}) {
     const char* which = out == &full ? "full: " : "incremental: ";
-    if (!*out && out->error().kind != CosError::Kind::Syntax)
+    if (!*out && out->error().kind() != CosError::Kind::Syntax)
       problems += name + which + out->error().message() + "\n";
   }
   // Damaged input that qpdf only reconstructs, or reads with warnings, is not a fair

@@ -189,7 +189,7 @@ TEST(HostileInput, MutatedObjectsNeverFault) {
       if (const Stream* st = r->object.as_stream())
         EXPECT_EQ(st->dict.integer("Length"), static_cast<std::int64_t>(st->data.size()));
     } else {
-      EXPECT_EQ(r.error().kind, CosError::Kind::Syntax);
+      EXPECT_EQ(r.error().kind(), CosError::Kind::Syntax);
       EXPECT_LE(r.error().offset, s.size());
     }
     Lexer lx(s, next() % (s.size() + 1));

@@ -205,7 +205,7 @@ TEST(Incremental, ReadOnlyAndFullRewriteHandOver) {
   for (auto r :
        {write_incremental(*limited, plain_options()), write_full(*limited, plain_options())}) {
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().kind, CosError::Kind::ReadOnly);
+    EXPECT_EQ(r.error().kind(), CosError::Kind::ReadOnly);
     EXPECT_EQ(r.error().message(),
               "this document was opened read-only with a decode limit and cannot be saved");
   }

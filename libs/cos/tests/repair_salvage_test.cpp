@@ -70,7 +70,7 @@ TEST(DamagedObjects, StreamsOtherKindsAndHopelessObjectsStayUnreadable) {
     ASSERT_TRUE(d.has_value()) << damaged;
     auto got = d->try_get(3);
     ASSERT_FALSE(got.has_value()) << damaged;
-    EXPECT_EQ(got.error().kind, folium_cos::CosError::Kind::MissingObject) << damaged;
+    EXPECT_EQ(got.error().kind(), folium_cos::CosError::Kind::MissingObject) << damaged;
   }
 }
 

@@ -204,7 +204,7 @@ TEST(SecurityOpen, KeyLengthThatTheCryptFilterMisstates) {
     EXPECT_FALSE(owner->security->restricted());
     auto wrong = Document::open_with_password(doc_judge::buffer_of(pdf), std::string("wrong"));
     ASSERT_FALSE(wrong.has_value());
-    EXPECT_EQ(wrong.error().kind, folium_cos::CosError::Kind::WrongPassword);
+    EXPECT_EQ(wrong.error().kind(), folium_cos::CosError::Kind::WrongPassword);
 
     expect_saves_for_every_reader(*doc);
   }
@@ -294,10 +294,10 @@ TEST(SecurityOpen, EncryptionThatDoesNotFitPlainObjects) {
     auto doc = Document::open(doc_judge::buffer_of(c.pdf));
     auto wrong = Document::open_with_password(doc_judge::buffer_of(c.pdf), std::string("wrong"));
     ASSERT_FALSE(wrong.has_value());
-    EXPECT_EQ(wrong.error().kind, folium_cos::CosError::Kind::WrongPassword);
+    EXPECT_EQ(wrong.error().kind(), folium_cos::CosError::Kind::WrongPassword);
     if (!c.plain) {
       ASSERT_FALSE(doc.has_value());
-      EXPECT_EQ(doc.error().kind, folium_cos::CosError::Kind::PasswordRequired);
+      EXPECT_EQ(doc.error().kind(), folium_cos::CosError::Kind::PasswordRequired);
       continue;
     }
     ASSERT_TRUE(doc.has_value()) << doc.error().message();

@@ -117,7 +117,7 @@ TEST(StreamFilters, DecodingTable) {
       EXPECT_EQ(std::string(r->begin(), r->end()), c.out_or_error) << c.what;
     } else {
       ASSERT_FALSE(r.has_value()) << c.what;
-      EXPECT_EQ(r.error().kind, CosError::Kind::Decode) << c.what;
+      EXPECT_EQ(r.error().kind(), CosError::Kind::Decode) << c.what;
       EXPECT_EQ(r.error().message(), c.out_or_error) << c.what;
     }
   }

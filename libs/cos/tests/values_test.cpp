@@ -250,7 +250,7 @@ TEST(CosErrors, MessagesTable) {
        "this document was opened read-only with a decode limit and cannot be saved"},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    EXPECT_EQ(static_cast<std::size_t>(cases[i].first.kind), i);
+    EXPECT_EQ(static_cast<std::size_t>(cases[i].first.kind()), i);
     EXPECT_EQ(cases[i].first.message(), cases[i].second);
   }
 }

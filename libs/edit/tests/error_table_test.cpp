@@ -183,7 +183,7 @@ const std::vector<EditError> SAMPLES = {
 // is no kind) gives nothing, so that the table check counts it missing.
 std::optional<EditError> edit_sample(EditErrorKind kind) {
   for (const EditError& sample : SAMPLES)
-    if (sample.kind == kind) return sample;
+    if (sample.kind() == kind) return sample;
   if (std::ranges::find(PLAIN, kind) != std::end(PLAIN)) return EditError::refused(kind);
   return std::nullopt;
 }
@@ -215,7 +215,7 @@ TEST(EditErrorTable, AFontTheEmbeddingChecksRefuseIsSaidInTheirWordsEachByItsKin
     const EditError refusal = text::embedding_refusal(reason);
     EXPECT_EQ(refusal.message(), folium_fonts::embedding::message(reason)) << u;
     EXPECT_TRUE(refusal.values.empty()) << u;
-    kinds.insert(refusal.kind);
+    kinds.insert(refusal.kind());
   }
   EXPECT_EQ(kinds.size(), last + 1u);
   EXPECT_FALSE(kinds.contains(EditErrorKind::NotBuilt));

@@ -142,7 +142,7 @@ TEST(TaggedContent, RefusalsNameCharactersAndPagesAsUsersSeeThem) {
   auto doc = pages_doc(3);
   const auto refused = folium_edit::stamp(doc, 3, "OCR", "");
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().kind, folium_edit::EditError::Kind::NoPage);
+  EXPECT_EQ(refused.error().kind(), folium_edit::EditError::Kind::NoPage);
   EXPECT_EQ(refused.error().message(), "page 4 does not exist");
   EXPECT_TRUE(doc.modified_objects().empty());
 }
@@ -153,7 +153,7 @@ TEST(TaggedContent, APageThatIsNotADictionaryIsNamed) {
   doc.set(page.num, page.gen, Object(std::int64_t{4}));
   const auto refused = folium_edit::place_tagged(doc, page, "OCR", "", false);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().kind, folium_edit::EditError::Kind::Cos);
+  EXPECT_EQ(refused.error().kind(), folium_edit::EditError::Kind::Cos);
   EXPECT_EQ(refused.error().message(), folium_cos::CosError::not_dictionary(page).message());
 }
 

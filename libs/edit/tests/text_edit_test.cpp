@@ -165,7 +165,7 @@ TEST(TextReplace, ARefusalQuotingValuesKeepsItsKindAndValues) {
   auto doc = text_fixture::page({"BT /F2 12 Tf 72 700 Td (one) Tj ET"});
   const auto done = text::replace_line(doc, 0, 1, "x");
   ASSERT_FALSE(done);
-  EXPECT_EQ(done.error().kind, folium_edit::EditError::Kind::NoLine);
+  EXPECT_EQ(done.error().kind(), folium_edit::EditError::Kind::NoLine);
   EXPECT_EQ(done.error().values,
             (std::vector<std::pair<std::string, std::string>>{{"page", "1"}, {"line", "2"}}));
   // Braces in the user's text are not holes.

@@ -331,9 +331,9 @@ struct Opening {
     // found the encryption dictionary foreign to the file's plain objects. Its rewrite states
     // the key length it uses, or is written unencrypted.
     if (!inspected && store &&
-        ((inspected.error().kind != OpenError::Kind::WrongPassword &&
-          inspected.error().kind != OpenError::Kind::PasswordRequired) ||
-         (inspected.error().kind == OpenError::Kind::PasswordRequired && !password))) {
+        ((inspected.error().kind() != OpenError::Kind::WrongPassword &&
+          inspected.error().kind() != OpenError::Kind::PasswordRequired) ||
+         (inspected.error().kind() == OpenError::Kind::PasswordRequired && !password))) {
       if (auto rewritten = rewritten_bytes(*store)) {
         if (auto again = faults.inspect(*rewritten, display_password, nullptr, nullptr)) {
           inspected = std::move(again);
@@ -344,7 +344,7 @@ struct Opening {
       }
     }
     if (!inspected) {
-      if (inspected.error().kind != OpenError::Kind::WrongPassword)
+      if (inspected.error().kind() != OpenError::Kind::WrongPassword)
         return std::unexpected(inspected.error());
       std::optional<std::vector<std::uint8_t>> recovered;
       if (store && store->security) recovered = store->security->recovered_user_password();

@@ -62,7 +62,7 @@ std::expected<void, EditError> Session::unlock(DocId id, const std::string& pass
   if (!restricted(editor.store)) return {};
   auto unlocked = unlock_store(editor.store, editor.keys, password);
   if (!unlocked) {
-    if (unlocked.error().kind == folium_cos::CosError::Kind::WrongPassword)
+    if (unlocked.error().kind() == folium_cos::CosError::Kind::WrongPassword)
       return std::unexpected(EditError::WrongPassword{});
     return std::unexpected(EditError::Message{Reason::cos(unlocked.error())});
   }

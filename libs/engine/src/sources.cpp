@@ -43,9 +43,9 @@ std::expected<Store, SourceProblem> read_store(const Buffer& bytes,
     return std::unexpected(SourceProblem{SourceProblem::Kind::ReadFailed, std::nullopt});
   if (!*opened) {
     const auto& error = opened->error();
-    if (error.kind == folium_cos::CosError::Kind::PasswordRequired)
+    if (error.kind() == folium_cos::CosError::Kind::PasswordRequired)
       return std::unexpected(SourceProblem{SourceProblem::Kind::NeedsPassword, std::nullopt});
-    if (error.kind == folium_cos::CosError::Kind::WrongPassword)
+    if (error.kind() == folium_cos::CosError::Kind::WrongPassword)
       return std::unexpected(SourceProblem{SourceProblem::Kind::BadPassword, std::nullopt});
     return std::unexpected(SourceProblem{SourceProblem::Kind::ReadFailed, error});
   }

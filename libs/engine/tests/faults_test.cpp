@@ -96,7 +96,7 @@ TEST(Faults, ASigningClockBeforeTheCertificateRefusesTheSignature) {
     ASSERT_FALSE(signed_bytes) << c.now;
     const auto* refusal = signed_bytes.error().get_if<EditError::Sign>();
     ASSERT_TRUE(refusal) << signed_bytes.error().message();
-    EXPECT_EQ(refusal->error.kind, sign::SignError::Kind::CertificateNotValid);
+    EXPECT_EQ(refusal->error.kind(), sign::SignError::Kind::CertificateNotValid);
     EXPECT_EQ(signed_bytes.error().message(),
               "the certificate is valid from 2026-01-05 to 2031-01-05, not on the signing date");
   }

@@ -146,7 +146,7 @@ TEST(LaterReads, ReadsLeftForLaterAreTheOpensOwnOverTheCorpus) {
     auto later = open_later(s, "whole.pdf", bytes);
     ASSERT_EQ(whole.has_value(), later.has_value());
     if (!whole) {
-      EXPECT_EQ(whole.error().kind, later.error().kind);
+      EXPECT_EQ(whole.error().kind(), later.error().kind());
       EXPECT_EQ(whole.error().message(), later.error().message());
       continue;
     }

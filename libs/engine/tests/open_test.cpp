@@ -214,7 +214,7 @@ TEST(Open, OwnerPasswordTheInspectorRefusesUsesTheRecoveredUserPassword) {
   // A wrong password has nothing to recover.
   auto wrong = s.open("r3.pdf", std::nullopt, buffer_of(pdf), std::string("other"));
   ASSERT_FALSE(wrong.has_value());
-  EXPECT_EQ(wrong.error().kind, OpenError::Kind::WrongPassword);
+  EXPECT_EQ(wrong.error().kind(), OpenError::Kind::WrongPassword);
 }
 
 // Page 0 of a document as its render configuration draws it: the error, and the text of a
@@ -442,11 +442,11 @@ TEST(Open, EncryptionThatDoesNotFitPlainObjectsOpensWithANote) {
     Session s = test_session();
     auto wrong = s.open("doc.pdf", std::nullopt, buffer_of(c.pdf), std::string("nope"));
     ASSERT_FALSE(wrong.has_value());
-    EXPECT_EQ(wrong.error().kind, OpenError::Kind::WrongPassword);
+    EXPECT_EQ(wrong.error().kind(), OpenError::Kind::WrongPassword);
     auto none = s.open("doc.pdf", std::nullopt, buffer_of(c.pdf), std::nullopt);
     if (!c.opens) {
       ASSERT_FALSE(none.has_value());
-      EXPECT_EQ(none.error().kind, OpenError::Kind::PasswordRequired);
+      EXPECT_EQ(none.error().kind(), OpenError::Kind::PasswordRequired);
       continue;
     }
     ASSERT_TRUE(none.has_value()) << none.error().message();
@@ -484,7 +484,7 @@ TEST(OpenCorpus, EncryptedFilesOpenAsTheirPeersDo) {
     auto judged = folium_testing::run_tool({"mutool", "info", path.string()});
     if (c.pages == 0) {
       ASSERT_FALSE(id.has_value());
-      EXPECT_EQ(id.error().kind, OpenError::Kind::PasswordRequired);
+      EXPECT_EQ(id.error().kind(), OpenError::Kind::PasswordRequired);
       EXPECT_NE(judged.err.find("cannot authenticate password"), std::string::npos) << judged.err;
       continue;
     }

@@ -74,7 +74,7 @@ TEST(Queries, DragsBecomeMovesInUserSpace) {
   ASSERT_TRUE(move.has_value());
   EXPECT_EQ(*move, (std::pair<double, double>{0, 0}));
   EXPECT_EQ(doc.object_move_offset(1, 1, 1).error().message(), "page 2 does not exist");
-  EXPECT_EQ(doc.object_move_offset(0, std::numeric_limits<double>::infinity(), 0).error().kind,
+  EXPECT_EQ(doc.object_move_offset(0, std::numeric_limits<double>::infinity(), 0).error().kind(),
             folium_edit::EditErrorKind::MoveNotFinite);
 
   const DocId upright = open_ok(s, titled_pdf(std::nullopt, false, 0, "0 0 612 792"));

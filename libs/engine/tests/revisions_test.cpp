@@ -141,7 +141,7 @@ TEST(Reload, ReplacesTheDocumentInPlace) {
   auto unknown = s.reload(DocId(999), buffer_of(simple_pdf()));
   ASSERT_FALSE(unknown.has_value());
   EXPECT_TRUE(unknown.error().unreadable());
-  EXPECT_EQ(unknown.error().kind, folium_render::OpenError::Kind::NotOpen);
+  EXPECT_EQ(unknown.error().kind(), folium_render::OpenError::Kind::NotOpen);
 }
 
 TEST(Revert, ReopensTheSavedBytesWithTheBestPasswords) {

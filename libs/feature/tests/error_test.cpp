@@ -37,7 +37,7 @@ struct Case {
 
 template <class E>
 Case row(const E& error, typename E::Kind kind, std::string expected) {
-  return {error.kind == kind, error.message(), std::move(expected)};
+  return {error.kind() == kind, error.message(), std::move(expected)};
 }
 
 TEST(FeatureError, EachLibraryKindWithItsMessage) {

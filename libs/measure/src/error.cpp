@@ -5,44 +5,34 @@
 namespace folium_measure {
 
 MeasureError MeasureError::not_built(std::string operation) {
-  MeasureError e;
+  MeasureError e = of(Kind::NotBuilt);
   e.operation = std::move(operation);
   return e;
 }
 
 MeasureError MeasureError::annot_error(folium_annot::AnnotError error) {
-  MeasureError e;
-  e.kind = Kind::Annot;
+  MeasureError e = of(Kind::Annot);
   e.annot = std::move(error);
   return e;
 }
 
 MeasureError MeasureError::cos_error(folium_cos::CosError error) {
-  MeasureError e;
-  e.kind = Kind::Cos;
+  MeasureError e = of(Kind::Cos);
   e.cos = std::move(error);
   return e;
 }
 
-MeasureError MeasureError::of(Kind kind) {
-  MeasureError e;
-  e.kind = kind;
-  return e;
-}
-
-folium_feature::Args args(const MeasureError& error, folium_feature::Translate translate) {
-  switch (error.kind) {
+folium_feature::Args MeasureError::args(folium_feature::Translate translate) const {
+  switch (kind()) {
     case MeasureError::Kind::NotBuilt:
-      return {{"what", std::string(translate(error.operation))}};
+      return {{"what", std::string(translate(operation))}};
     case MeasureError::Kind::Annot:
-      return {{"error", folium_feature::say(error.annot, translate)}};
+      return {{"error", folium_feature::say(annot, translate)}};
     case MeasureError::Kind::Cos:
-      return {{"error", folium_feature::say(error.cos, translate)}};
+      return {{"error", folium_feature::say(cos, translate)}};
     default:
       return {};
   }
 }
-
-std::string MeasureError::message() const { return folium_feature::say(*this); }
 
 }  // namespace folium_measure

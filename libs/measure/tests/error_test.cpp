@@ -26,7 +26,7 @@ TEST(MeasureError, EachKindWithItsMessage) {
        "invalid page transform"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.error.kind, c.kind) << c.message;
+    EXPECT_EQ(c.error.kind(), c.kind) << c.message;
     EXPECT_EQ(c.error.message(), c.message);
   }
 }

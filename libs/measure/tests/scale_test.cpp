@@ -68,7 +68,7 @@ TEST(Scale, MadeAndCheckedWithTheirMessages) {
       EXPECT_EQ(c.checked.error().message(), c.message) << c.name;
       // Each refusal is a kind of its own whose template is the message.
       EXPECT_EQ(folium_feature::template_of(folium_measure::kMeasureTemplates,
-                                            c.checked.error().kind),
+                                            c.checked.error().kind()),
                 c.message)
           << c.name;
     }

@@ -99,7 +99,7 @@ TEST(PageContents, JoinedStreamsShareOneBoundForThePage) {
       EXPECT_EQ(text(*joined), *c.joined) << c.contents;
     } else {
       ASSERT_FALSE(joined) << c.contents;
-      EXPECT_EQ(joined.error().kind, folium_cos::CosError::Kind::Decode) << c.contents;
+      EXPECT_EQ(joined.error().kind(), folium_cos::CosError::Kind::Decode) << c.contents;
     }
   }
 }

@@ -23,19 +23,17 @@
 namespace folium_ocr {
 namespace fs = std::filesystem;
 
-folium_feature::Args args(const OcrError& error) {
-  switch (error.kind) {
+folium_feature::Args OcrError::args(folium_feature::Translate) const {
+  switch (kind()) {
     case OcrError::Kind::Load:
-      return {{"what", folium_feature::data(error.what)},
-              {"reason", folium_feature::data(error.text)}};
+      return {{"what", folium_feature::data(what)},
+              {"reason", folium_feature::data(text)}};
     case OcrError::Kind::Failed:
-      return {{"reason", folium_feature::data(error.text)}};
+      return {{"reason", folium_feature::data(text)}};
     default:
       return {};
   }
 }
-
-std::string OcrError::message() const { return folium_feature::say(*this); }
 
 namespace {
 

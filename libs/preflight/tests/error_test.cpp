@@ -20,7 +20,7 @@ TEST(PreflightError, OperationsNotWrittenYetSayWhich) {
        "reading the declared standards is not built yet"},
   };
   for (const auto& [error, message] : cases) {
-    EXPECT_EQ(error.kind, PreflightError::Kind::NotBuilt);
+    EXPECT_EQ(error.kind(), PreflightError::Kind::NotBuilt);
     EXPECT_EQ(error.message(), message);
   }
 }

@@ -20,50 +20,50 @@ std::string day(std::uint64_t seconds) {
 
 }  // namespace
 
-folium_feature::Args args(const SignError& error, folium_feature::Translate translate) {
+folium_feature::Args SignError::args(folium_feature::Translate translate) const {
   using K = SignError::Kind;
   using folium_feature::number;
-  const auto field = [&] { return folium_cos::utf8::quoted(folium_feature::data(error.text)); };
-  switch (error.kind) {
+  const auto field = [&] { return folium_cos::utf8::quoted(folium_feature::data(text)); };
+  switch (kind()) {
     case K::Malformed:
-      return {{"detail", folium_feature::data(error.text)}};
+      return {{"detail", folium_feature::data(text)}};
     case K::Unsupported:
       // The library's own words for what it does not support, in which each value taken
       // from the bytes (an object identifier, a key's description) was bounded as data
       // where it was read; a character the standard fonts cannot draw is named whole.
-      return {{"detail", error.text}};
+      return {{"detail", text}};
     case K::Cos:
-      return {{"error", folium_feature::say(error.cos, translate)}};
+      return {{"error", folium_feature::say(cos, translate)}};
     case K::NotBuilt:
-      return {{"what", std::string(translate(error.text))}};
+      return {{"what", std::string(translate(text))}};
     case K::CryptoFailed:
-      return {{"operation", folium_feature::data(error.text)}};
+      return {{"operation", folium_feature::data(text)}};
     case K::LibcryptoLacks:
-      return {{"what", folium_feature::data(error.text)}};
+      return {{"what", folium_feature::data(text)}};
     case K::NoRandomness:
     case K::TimestampUnreachable:
     case K::WindowsStoreClosed:
     case K::WindowsDidNotSign:
     case K::WindowsKeyClosed:
-      return {{"reason", folium_feature::data(error.text)}};
+      return {{"reason", folium_feature::data(text)}};
     case K::InvalidStoreSignature:
-      return {{"curve", folium_feature::data(error.text)}};
+      return {{"curve", folium_feature::data(text)}};
     case K::NoWindowsIdentity:
-      return {{"identity", folium_feature::data(error.text)}};
+      return {{"identity", folium_feature::data(text)}};
     case K::GraphicTooManyPoints:
-      return {{"count", number(error.n)}};
+      return {{"count", number(n)}};
     case K::GraphicImageTooLarge:
-      return {{"width", number(error.n)}, {"height", number(error.m)}};
+      return {{"width", number(n)}, {"height", number(m)}};
     case K::NoPage:
-      return {{"page", number(error.n + 1)}};
+      return {{"page", number(n + 1)}};
     case K::NoSignatureField:
     case K::FieldSigned:
     case K::FieldNotSignature:
       return {{"field", field()}};
     case K::PageTree:
-      return {{"error", folium_feature::data(error.text)}};
+      return {{"error", folium_feature::data(text)}};
     case K::CertificateNotValid:
-      return {{"start", day(error.n)}, {"end", day(error.m)}};
+      return {{"start", day(n)}, {"end", day(m)}};
     default:
       // A kind whose template names nothing; the error table test checks that every
       // template's names are filled.
@@ -71,7 +71,5 @@ folium_feature::Args args(const SignError& error, folium_feature::Translate tran
   }
   return {};
 }
-
-std::string SignError::message() const { return folium_feature::say(*this); }
 
 }  // namespace folium_sign

@@ -226,7 +226,7 @@ std::expected<void, SignError> content_info(const der::Tlv& info, std::string_vi
   TRY_ASSIGN(plain, pbe_decrypt((*eci)[1], password, ciphertext));
   // Decrypted safe contents that don't parse mean the wrong password when no MAC held.
   auto listed = bags(*plain, password, out, password_checked);
-  if (!listed && !password_checked && listed.error().kind == SignError::Kind::Malformed)
+  if (!listed && !password_checked && listed.error().kind() == SignError::Kind::Malformed)
     return std::unexpected(SignError::wrong_password());
   return listed;
 }
@@ -507,7 +507,7 @@ std::expected<DigitalId, SignError> open(View file, std::string_view password) {
   TRY_ASSIGN(bytes, unarmoured(file));
   auto top = der::Tlv::read(*bytes, true);
   if (!top) {
-    if (top.error().kind != SignError::Kind::Malformed) return std::unexpected(top.error());
+    if (top.error().kind() != SignError::Kind::Malformed) return std::unexpected(top.error());
     return std::unexpected(fault("not a PKCS #12 file: " + top.error().text));
   }
   if (!std::ranges::all_of(top->second, ascii_space))

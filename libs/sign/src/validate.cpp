@@ -745,7 +745,7 @@ void validate_x509_rsa_sha1(const Context& cx, const Dict& sig, SignatureInfo& r
       keys::Scheme{keys::Scheme::Kind::RsaPkcs1}, keys::DigestAlg::Sha1, *digest, *value, notes);
   if (!verdict) {
     record.signer_certificate = signer;
-    if (verdict.error().kind == SignError::Kind::Unsupported) {
+    if (verdict.error().kind() == SignError::Kind::Unsupported) {
       record.verdict = SignatureInfo::Unknown;
       say(record, "Folium can't check this signature yet: {}.", verdict.error().text, true);
     } else {
@@ -769,7 +769,7 @@ void validate_cms(const Context& cx, SignatureInfo& record, const Range& range,
                   const std::vector<std::uint8_t>& contents) {
   auto sd = cms::SignedData::parse(contents);
   if (!sd) {
-    if (sd.error().kind == SignError::Kind::Unsupported) {
+    if (sd.error().kind() == SignError::Kind::Unsupported) {
       record.verdict = SignatureInfo::Unknown;
       say(record, "Folium can't check this signature yet: {}.", sd.error().text, true);
     } else {
@@ -836,7 +836,7 @@ void validate_cms(const Context& cx, SignatureInfo& record, const Range& range,
   const auto verdict = sd->verify_signature_noting(cert->public_key, *document_digest, notes);
   if (!verdict || !*verdict) {
     record.signer_certificate = *cert;
-    if (!verdict && verdict.error().kind == SignError::Kind::Unsupported) {
+    if (!verdict && verdict.error().kind() == SignError::Kind::Unsupported) {
       record.verdict = SignatureInfo::Unknown;
       say(record, "Folium can't check this signature yet: {}.", verdict.error().text, true);
     } else if (!verdict) {

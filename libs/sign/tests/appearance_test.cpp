@@ -109,7 +109,7 @@ TEST(SignatureAppearance, RefusedTexts) {
   o.reason = "Aprovação ć";
   auto refused = f.draw({0, 0, 200, 50}, o);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().kind, folium_sign::SignError::Kind::Unsupported);
+  EXPECT_EQ(refused.error().kind(), folium_sign::SignError::Kind::Unsupported);
   const std::string m = refused.error().message();
   EXPECT_EQ(m.rfind("not supported: the standard fonts can't draw \"ć\" (U+0107) in the reason of "
                     "the visible signature",

@@ -47,7 +47,7 @@ TEST(SignError, EachKindShowsItsText) {
       {from_cos, cos.message()},
   };
   for (const auto& [error, shown] : cases) EXPECT_EQ(error.message(), shown);
-  EXPECT_EQ(from_cos.kind, SignError::Kind::Cos);
+  EXPECT_EQ(from_cos.kind(), SignError::Kind::Cos);
   EXPECT_EQ(from_cos.cos, cos);
   EXPECT_NE(SignError::of(SignError::Kind::CryptoFailed, "x"),
             SignError::of(SignError::Kind::PageTree, "x"));

@@ -158,7 +158,7 @@ TEST(Signing, FailuresReturnNoBytes) {
   o.date = "D:20240315143000Z";
   auto r = pdf::sign(*limited, *id, o);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().kind, SignError::Kind::Cos);
+  EXPECT_EQ(r.error().kind(), SignError::Kind::Cos);
   EXPECT_EQ(r.error().message(),
             "this document was opened read-only with a decode limit and cannot be saved");
 }
@@ -187,7 +187,7 @@ TEST(Signing, TheDateMustFallWithinTheCertificate) {
       continue;
     }
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().kind, SignError::Kind::CertificateNotValid);
+    EXPECT_EQ(r.error().kind(), SignError::Kind::CertificateNotValid);
     EXPECT_EQ(r.error().message(),
               "the certificate is valid from 2023-11-14 to 2028-11-14, not on the signing date");
   }

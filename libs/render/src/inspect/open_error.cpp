@@ -3,7 +3,7 @@
 namespace folium_render {
 
 folium_feature::Args OpenError::args(folium_feature::Translate translate) const {
-  switch (kind) {
+  switch (kind()) {
     case Kind::ParserCrashed:
     case Kind::PageTreeCrashed:
     case Kind::ReadFaulted:
@@ -16,7 +16,5 @@ folium_feature::Args OpenError::args(folium_feature::Translate translate) const 
       return {};
   }
 }
-
-std::string OpenError::message() const { return folium_feature::say(*this); }
 
 }  // namespace folium_render

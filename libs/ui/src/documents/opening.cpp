@@ -512,11 +512,11 @@ std::expected<void, OpenFailure> Opener::show_opened(
   using Kind = folium_render::OpenError::Kind;
   if (!opened) {
     const auto& error = opened.error();
-    if (error.kind == Kind::PasswordRequired || error.kind == Kind::WrongPassword) {
+    if (error.kind() == Kind::PasswordRequired || error.kind() == Kind::WrongPassword) {
       PasswordPrompt prompt;
       prompt.name = std::move(name);
       prompt.path = std::move(path);
-      if (error.kind == Kind::WrongPassword)
+      if (error.kind() == Kind::WrongPassword)
         prompt.error = std::string(i18n::t("Incorrect password. Try again."));
       prompt.bytes = std::move(bytes);
       prompt.focus = focus;

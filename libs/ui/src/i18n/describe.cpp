@@ -44,9 +44,9 @@ std::string describe_refused_move(const folium_engine::EditError& error) {
   // smaller move.
   using K = folium_edit::EditErrorKind;
   if (const auto* editing = error.get_if<folium_engine::EditError::Editing>()) {
-    if (editing->error.kind == K::ClippingInGroup)
+    if (editing->error.kind() == K::ClippingInGroup)
       return std::string(t("Text used as a clipping path cannot be moved with this selection."));
-    if (editing->error.kind == K::VerticalInGroup)
+    if (editing->error.kind() == K::VerticalInGroup)
       return std::string(t("Vertical text cannot be moved with this selection."));
   }
   return std::string(

@@ -314,7 +314,7 @@ std::expected<std::size_t, i18n::Text> SignFamily::import_digital_id(const NewId
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   auto id = folium_sign::pkcs12::open(*bytes, form.file_password);
   if (!id) {
-    if (id.error().kind == folium_sign::SignError::Kind::WrongPassword)
+    if (id.error().kind() == folium_sign::SignError::Kind::WrongPassword)
       return std::unexpected(i18n::Text("The password is incorrect."));
     return std::unexpected(i18n::Text::of(id.error()));
   }

@@ -37,7 +37,7 @@ std::expected<folium_sign::pkcs12::DigitalId, i18n::Text> open_id(const DigitalI
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   auto id = folium_sign::pkcs12::open(*bytes, password);
   if (!id) {
-    if (id.error().kind == folium_sign::SignError::Kind::WrongPassword)
+    if (id.error().kind() == folium_sign::SignError::Kind::WrongPassword)
       return std::unexpected(i18n::Text("The password is incorrect."));
     return std::unexpected(i18n::Text::of(id.error()));
   }

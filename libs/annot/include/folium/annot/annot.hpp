@@ -21,8 +21,7 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/cos/error.hpp"
-#include "folium/cos/error_text.hpp"
-#include "folium/feature/kinds.hpp"
+#include "folium/feature/error_base.hpp"
 #include "folium/cos/object.hpp"
 
 namespace folium_annot {
@@ -459,21 +458,15 @@ inline constexpr folium_feature::Templates<AnnotErrorKind, 43> kAnnotTemplates{{
 }};
 static_assert(folium_feature::in_kind_order(kAnnotTemplates));
 
-struct AnnotError {
-  using Kind = AnnotErrorKind;
-  Kind kind = Kind::NoPageTree;
+class AnnotError : public folium_feature::ErrorBase<AnnotError, AnnotErrorKind, kAnnotTemplates> {
+ public:
   std::size_t page = 0;
   std::size_t index = 0;
   std::string text;
   char32_t character = 0;
   folium_cos::CosError cos;
 
-  static AnnotError of(Kind k) {
-    AnnotError e;
-    e.kind = k;
-    return e;
-  }
-  static AnnotError no_page_tree() { return {}; }
+  static AnnotError no_page_tree() { return of(Kind::NoPageTree); }
   static AnnotError no_such_page(std::size_t p) {
     AnnotError e = of(Kind::NoSuchPage);
     e.page = p;
@@ -519,22 +512,11 @@ struct AnnotError {
   }
   static AnnotError locked() { return of(Kind::Locked); }
 
-  // The sentence shown to users, e.g. "there is no comment 4 on page 1".
-  std::string message() const;
+  // The named values of the kind's template, a wrapped object-layer error said through
+  // `translate` too; the sentence is `message()`, e.g. "there is no comment 4 on page 1".
+  folium_feature::Args args(folium_feature::Translate translate) const;
   friend bool operator==(const AnnotError&, const AnnotError&) = default;
 };
-
-// The named values of `error`'s template, a wrapped object-layer error said through
-// `translate` too.
-folium_feature::Args args(const AnnotError& error, folium_feature::Translate translate);
-
-}  // namespace folium_annot
-
-template <>
-struct folium_feature::Shape<folium_annot::AnnotError>
-    : folium_feature::FieldShape<folium_annot::AnnotError, folium_annot::kAnnotTemplates> {};
-
-namespace folium_annot {
 
 // ---- Pages and comments ----
 

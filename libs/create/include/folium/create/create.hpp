@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "folium/cos/document.hpp"
-#include "folium/cos/error_text.hpp"
+#include "folium/cos/error.hpp"
 #include "folium/cos/object.hpp"
 #include "folium/feature/error_base.hpp"
 

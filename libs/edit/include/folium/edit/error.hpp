@@ -13,9 +13,8 @@
 #include <vector>
 
 #include "folium/cos/error.hpp"
-#include "folium/cos/error_text.hpp"
 #include "folium/feature/fill.hpp"
-#include "folium/feature/kinds.hpp"
+#include "folium/feature/error_base.hpp"
 
 namespace folium_edit {
 
@@ -372,12 +371,9 @@ inline constexpr folium_feature::Templates<EditErrorKind, 153> kEditTemplates{{
 }};
 static_assert(folium_feature::in_kind_order(kEditTemplates));
 
-// `kind` says which failure; only the payload that kind uses is filled.
-struct EditError {
-  using Kind = EditErrorKind;
-  static constexpr const auto& templates = kEditTemplates;
-
-  Kind kind = Kind::NotBuilt;
+// `kind()` says which failure; only the payload that kind uses is filled.
+class EditError : public folium_feature::ErrorBase<EditError, EditErrorKind, kEditTemplates> {
+ public:
   std::string operation;
   folium_cos::CosError cos;
   std::size_t page = 0;
@@ -392,20 +388,17 @@ struct EditError {
   // A refusal of its own kind, with the values its template names.
   static EditError refused(Kind kind,
                            std::initializer_list<std::pair<std::string_view, std::string_view>> named = {}) {
-    EditError e;
-    e.kind = kind;
+    EditError e = of(kind);
     for (const auto& [name, value] : named) e.values.emplace_back(name, value);
     return e;
   }
   static EditError of_cos(folium_cos::CosError error) {
-    EditError e;
-    e.kind = Kind::Cos;
+    EditError e = of(Kind::Cos);
     e.cos = std::move(error);
     return e;
   }
   static EditError no_page(std::size_t index) {
-    EditError e;
-    e.kind = Kind::NoPage;
+    EditError e = of(Kind::NoPage);
     e.page = index;
     return e;
   }
@@ -414,7 +407,7 @@ struct EditError {
   // as users count pages, from 1, so that index 3 of a three-page document is not reported
   // as a page the reader can see; quoted values are shown as data.
   folium_feature::Args args(folium_feature::Translate translate) const {
-    switch (kind) {
+    switch (kind()) {
       case Kind::NotBuilt:
         return {{"what", std::string(translate(operation))}};
       case Kind::Cos:
@@ -430,17 +423,7 @@ struct EditError {
     return out;
   }
 
-  // The sentence in English, for logs, probes and tests.
-  std::string message() const;
-
   friend bool operator==(const EditError&, const EditError&) = default;
 };
 
 }  // namespace folium_edit
-
-template <>
-struct folium_feature::Shape<folium_edit::EditError>
-    : folium_feature::FieldShape<folium_edit::EditError, folium_edit::kEditTemplates> {};
-
-// After the shape above, which `say` reads.
-inline std::string folium_edit::EditError::message() const { return folium_feature::say(*this); }

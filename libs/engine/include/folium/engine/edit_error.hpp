@@ -19,7 +19,7 @@
 #include "folium/a11y/error.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/create/create.hpp"
-#include "folium/cos/error_text.hpp"
+#include "folium/cos/error.hpp"
 #include "folium/edit/error.hpp"
 #include "folium/engine/label.hpp"
 #include "folium/feature/fault.hpp"
@@ -193,8 +193,8 @@ class Reason : public folium_feature::ErrorBase<Reason, ReasonKind, kReasonTempl
   // other by the inspector's own.
   static Reason open(const folium_render::OpenError& error) {
     using K = folium_render::OpenError::Kind;
-    if (error.kind == K::PasswordRequired) return of(Kind::NeedsPassword);
-    if (error.kind == K::WrongPassword) return of(Kind::WrongPassword);
+    if (error.kind() == K::PasswordRequired) return of(Kind::NeedsPassword);
+    if (error.kind() == K::WrongPassword) return of(Kind::WrongPassword);
     Reason r;
     r.set_kind(Kind::NotReadable);
     r.open_ = error;

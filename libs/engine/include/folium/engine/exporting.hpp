@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "folium/cos/bytes.hpp"
-#include "folium/cos/error_text.hpp"
+#include "folium/cos/error.hpp"
 #include "folium/create/extract.hpp"
 #include "folium/feature/error_base.hpp"
 #include "folium/render/raster/config.hpp"

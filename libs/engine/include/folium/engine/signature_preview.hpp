@@ -10,7 +10,7 @@
 
 #include "folium/annot/annot.hpp"
 #include "folium/cos/bytes.hpp"
-#include "folium/cos/error_text.hpp"
+#include "folium/cos/error.hpp"
 #include "folium/create/create.hpp"
 #include "folium/engine/signature_image.hpp"
 #include "folium/feature/fault.hpp"

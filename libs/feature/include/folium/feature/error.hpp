@@ -13,7 +13,7 @@
 #include <string_view>
 #include <utility>
 
-#include "folium/feature/kinds.hpp"
+#include "folium/feature/error_base.hpp"
 
 namespace folium_feature {
 
@@ -27,10 +27,8 @@ inline constexpr Templates<FeatureErrorKind, 1> kFeatureTemplates{{
 static_assert(in_kind_order(kFeatureTemplates));
 
 template <class Tag>
-struct Error {
-  using Kind = FeatureErrorKind;
-
-  Kind kind = Kind::NotBuilt;
+class Error : public ErrorBase<Error<Tag>, FeatureErrorKind, kFeatureTemplates> {
+ public:
   std::string operation;
 
   // The error of an operation not written yet, named by the library's English phrase.
@@ -39,14 +37,10 @@ struct Error {
     e.operation = std::move(operation);
     return e;
   }
+  // Fills the template of `message()`, e.g. "signing is not built yet".
   Args args(Translate translate) const { return {{"what", std::string(translate(operation))}}; }
-  // The sentence shown to users, e.g. "signing is not built yet".
-  std::string message() const { return say(*this); }
 
   friend bool operator==(const Error&, const Error&) = default;
 };
-
-template <class Tag>
-struct Shape<Error<Tag>> : FieldShape<Error<Tag>, kFeatureTemplates> {};
 
 }  // namespace folium_feature

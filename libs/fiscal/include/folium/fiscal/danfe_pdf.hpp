@@ -9,11 +9,12 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "folium/cos/document.hpp"
-#include "folium/cos/error_text.hpp"
-#include "folium/feature/kinds.hpp"
+#include "folium/cos/error.hpp"
+#include "folium/feature/error_base.hpp"
 #include "folium/cos/object.hpp"
 #include "folium/fiscal/invoice.hpp"
 
@@ -36,24 +37,20 @@ inline constexpr folium_feature::Templates<FiscalErrorKind, 2> kFiscalTemplates{
 }};
 static_assert(folium_feature::in_kind_order(kFiscalTemplates));
 
-struct FiscalError {
-  using Kind = FiscalErrorKind;
-  static constexpr const auto& templates = kFiscalTemplates;
-
-  Kind kind_ = Kind::NoPageTree;
+class FiscalError : public folium_feature::ErrorBase<FiscalError, FiscalErrorKind, kFiscalTemplates> {
+ public:
   folium_cos::CosError cos;  // for `WriteFailed`
 
-  static FiscalError no_page_tree() { return {}; }
+  static FiscalError no_page_tree() { return of(Kind::NoPageTree); }
   static FiscalError write_failed(folium_cos::CosError error) {
-    return {Kind::WriteFailed, std::move(error)};
+    FiscalError e = of(Kind::WriteFailed);
+    e.cos = std::move(error);
+    return e;
   }
-  Kind kind() const { return kind_; }
   folium_feature::Args args(folium_feature::Translate translate) const {
-    if (kind_ == Kind::WriteFailed) return {{"error", folium_feature::say(cos, translate)}};
+    if (kind() == Kind::WriteFailed) return {{"error", folium_feature::say(cos, translate)}};
     return {};
   }
-  // "the document has no page tree".
-  std::string message() const { return folium_feature::say(*this); }
   friend bool operator==(const FiscalError&, const FiscalError&) = default;
 };
 

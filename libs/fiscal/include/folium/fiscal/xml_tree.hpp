@@ -11,10 +11,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <pugixml.hpp>
 
-#include "folium/feature/kinds.hpp"
+#include "folium/feature/error_base.hpp"
 
 namespace folium_fiscal {
 
@@ -30,23 +31,21 @@ inline constexpr folium_feature::Templates<XmlErrorKind, 2> kXmlTemplates{{
 }};
 static_assert(folium_feature::in_kind_order(kXmlTemplates));
 
-struct XmlError {
-  using Kind = XmlErrorKind;
-  static constexpr const auto& templates = kXmlTemplates;
+class XmlError : public folium_feature::ErrorBase<XmlError, XmlErrorKind, kXmlTemplates> {
+ public:
+  XmlError() = default;
+  XmlError(Kind kind, std::string reason, std::size_t line, std::size_t column)
+      : ErrorBase(kind), reason(std::move(reason)), line(line), column(column) {}
 
-  Kind kind_ = Kind::Malformed;
   std::string reason;  // the reader's description, for `Malformed`
   std::size_t line = 1;
   std::size_t column = 1;
 
-  Kind kind() const { return kind_; }
   folium_feature::Args args(folium_feature::Translate) const {
     return {{"reason", folium_feature::data(reason)},
             {"line", folium_feature::number(line)},
             {"column", folium_feature::number(column)}};
   }
-  // "document type declarations are not allowed (line 2, column 1)".
-  std::string message() const { return folium_feature::say(*this); }
   friend bool operator==(const XmlError&, const XmlError&) = default;
 };
 

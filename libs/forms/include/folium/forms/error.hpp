@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "folium/cos/error_text.hpp"
+#include "folium/cos/error.hpp"
 #include "folium/feature/error_base.hpp"
 
 namespace folium_forms {

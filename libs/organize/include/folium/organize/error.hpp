@@ -9,9 +9,8 @@
 #include <utility>
 
 #include "folium/cos/error.hpp"
-#include "folium/cos/error_text.hpp"
 #include "folium/cos/obj_ref.hpp"
-#include "folium/feature/kinds.hpp"
+#include "folium/feature/error_base.hpp"
 
 namespace folium_organize {
 
@@ -94,22 +93,16 @@ inline constexpr folium_feature::Templates<OrganizeErrorKind, 27> kOrganizeTempl
 }};
 static_assert(folium_feature::in_kind_order(kOrganizeTemplates));
 
-// `kind` says which failure; only the payload that kind uses is filled.
-struct OrganizeError {
-  using Kind = OrganizeErrorKind;
-
-  Kind kind = Kind::NoPageTree;
+// `kind()` says which failure; only the payload that kind uses is filled.
+class OrganizeError
+    : public folium_feature::ErrorBase<OrganizeError, OrganizeErrorKind, kOrganizeTemplates> {
+ public:
   std::size_t page = 0;
   std::size_t count = 0;
   std::string text;
   folium_cos::CosError cos;
 
-  static OrganizeError of(Kind k) {
-    OrganizeError e;
-    e.kind = k;
-    return e;
-  }
-  static OrganizeError no_page_tree() { return {}; }
+  static OrganizeError no_page_tree() { return of(Kind::NoPageTree); }
   static OrganizeError no_such_page(std::size_t index) {
     OrganizeError e = of(Kind::NoSuchPage);
     e.page = index;
@@ -152,18 +145,11 @@ struct OrganizeError {
     return cos_error(folium_cos::CosError::not_dictionary(ref));
   }
 
-  // The sentence shown to users, e.g. "page 7 does not exist".
-  std::string message() const;
+  // The named values of the kind's template, a wrapped object-layer error said through
+  // `translate` too; the sentence is `message()`, e.g. "page 7 does not exist".
+  folium_feature::Args args(folium_feature::Translate translate) const;
 
   friend bool operator==(const OrganizeError&, const OrganizeError&) = default;
 };
 
-// The named values of `error`'s template, a wrapped object-layer error said through
-// `translate` too.
-folium_feature::Args args(const OrganizeError& error, folium_feature::Translate translate);
-
 }  // namespace folium_organize
-
-template <>
-struct folium_feature::Shape<folium_organize::OrganizeError>
-    : folium_feature::FieldShape<folium_organize::OrganizeError, folium_organize::kOrganizeTemplates> {};

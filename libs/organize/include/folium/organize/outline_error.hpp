@@ -36,10 +36,9 @@ inline constexpr folium_feature::Templates<OutlineErrorKind, 6> kOutlineTemplate
 }};
 static_assert(folium_feature::in_kind_order(kOutlineTemplates));
 
-struct OutlineError {
-  using Kind = OutlineErrorKind;
-
-  Kind kind = Kind::NoSuchBookmark;
+class OutlineError
+    : public folium_feature::ErrorBase<OutlineError, OutlineErrorKind, kOutlineTemplates> {
+ public:
   Path path;
   OrganizeError organize;
   folium_cos::CosError cos;
@@ -49,35 +48,22 @@ struct OutlineError {
     e.path = std::move(at);
     return e;
   }
-  static OutlineError of(Kind k) {
-    OutlineError e;
-    e.kind = k;
-    return e;
-  }
   static OutlineError organize_error(OrganizeError error) {
-    OutlineError e;
-    e.kind = Kind::Organize;
+    OutlineError e = of(Kind::Organize);
     e.organize = std::move(error);
     return e;
   }
   static OutlineError cos_error(folium_cos::CosError error) {
-    OutlineError e;
-    e.kind = Kind::Cos;
+    OutlineError e = of(Kind::Cos);
     e.cos = std::move(error);
     return e;
   }
 
-  // The sentence shown to users, e.g. "there is no bookmark at [0, 2]".
-  std::string message() const;
+  // The named values of the kind's template, a wrapped error said through `translate`
+  // too; the sentence is `message()`, e.g. "there is no bookmark at [0, 2]".
+  folium_feature::Args args(folium_feature::Translate translate) const;
 
   friend bool operator==(const OutlineError&, const OutlineError&) = default;
 };
 
-// The named values of `error`'s template, a wrapped error said through `translate` too.
-folium_feature::Args args(const OutlineError& error, folium_feature::Translate translate);
-
 }  // namespace folium_organize::outline
-
-template <>
-struct folium_feature::Shape<folium_organize::outline::OutlineError>
-    : folium_feature::FieldShape<folium_organize::outline::OutlineError, folium_organize::outline::kOutlineTemplates> {};

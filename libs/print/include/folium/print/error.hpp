@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "folium/cos/error_text.hpp"
+#include "folium/cos/error.hpp"
 #include "folium/feature/kinds.hpp"
 #include "loom/print/error.hpp"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
-#include "folium/cos/error_text.hpp"
-#include "folium/feature/kinds.hpp"
+#include "folium/cos/error.hpp"
+#include "folium/feature/error_base.hpp"
 
 namespace folium_sign {
 
@@ -127,10 +127,8 @@ inline constexpr folium_feature::Templates<SignErrorKind, 43> kSignTemplates{{
 }};
 static_assert(folium_feature::in_kind_order(kSignTemplates));
 
-struct SignError {
-  using Kind = SignErrorKind;
-
-  Kind kind = Kind::Malformed;
+class SignError : public folium_feature::ErrorBase<SignError, SignErrorKind, kSignTemplates> {
+ public:
   // The one text the kind's template quotes, if any: a diagnostic, a reason, a name.
   std::string text;
   // The numbers the kind's template quotes, if any.
@@ -141,11 +139,10 @@ struct SignError {
   SignError() = default;
   // An object-layer failure met while signing keeps the object layer's error whole.
   SignError(folium_cos::CosError error)  // NOLINT(google-explicit-constructor)
-      : kind(Kind::Cos), cos(std::move(error)) {}
+      : ErrorBase(Kind::Cos), cos(std::move(error)) {}
 
   static SignError of(Kind k, std::string text = {}, std::uint64_t n = 0, std::uint64_t m = 0) {
-    SignError e;
-    e.kind = k;
+    SignError e = ErrorBase::of(k);
     e.text = std::move(text);
     e.n = n;
     e.m = m;
@@ -158,18 +155,11 @@ struct SignError {
   static SignError wrong_password() { return of(Kind::WrongPassword); }
   static SignError not_built(std::string what) { return of(Kind::NotBuilt, std::move(what)); }
 
-  // The sentence shown to users, e.g. "malformed data: truncated DER".
-  std::string message() const;
+  // The named values of the kind's template; a wrapped object-layer error is said through
+  // `translate` too. The sentence is `message()`, e.g. "malformed data: truncated DER".
+  folium_feature::Args args(folium_feature::Translate translate) const;
 
   friend bool operator==(const SignError&, const SignError&) = default;
 };
 
-// The named values of `error`'s template; a wrapped object-layer error is said through
-// `translate` too.
-folium_feature::Args args(const SignError& error, folium_feature::Translate translate);
-
 }  // namespace folium_sign
-
-template <>
-struct folium_feature::Shape<folium_sign::SignError>
-    : folium_feature::FieldShape<folium_sign::SignError, folium_sign::kSignTemplates> {};

@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "folium/cos/error.hpp"
-#include "folium/cos/error_text.hpp"
 #include "folium/feature/error_base.hpp"
 #include "folium/xfdf/xml.hpp"
 

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "folium/feature/fault.hpp"
-#include "folium/feature/kinds.hpp"
+#include "folium/feature/error_base.hpp"
 
 namespace folium_render {
 
@@ -59,11 +59,10 @@ inline constexpr folium_feature::Templates<OpenErrorKind, 16> kOpenTemplates{{
 }};
 static_assert(folium_feature::in_kind_order(kOpenTemplates));
 
-struct OpenError {
-  using Kind = OpenErrorKind;
-  static constexpr const auto& templates = kOpenTemplates;
+class OpenError : public folium_feature::ErrorBase<OpenError, OpenErrorKind, kOpenTemplates> {
+ public:
+  OpenError() = default;
 
-  Kind kind = Kind::NotAPdf;
   // The reader's message of `PageTree`.
   std::string reason;
   // What a crash left, for the kinds that name a fault.
@@ -72,42 +71,39 @@ struct OpenError {
   std::uint64_t before = 0;
   std::uint64_t after = 0;
 
-  static OpenError of(Kind kind) { return OpenError{kind, {}, {}, 0, 0}; }
   static OpenError password_required() { return of(Kind::PasswordRequired); }
   static OpenError wrong_password() { return of(Kind::WrongPassword); }
   static OpenError crashed(Kind kind, folium_feature::Fault fault) {
-    return OpenError{kind, {}, std::move(fault), 0, 0};
+    return OpenError(kind, {}, std::move(fault), 0, 0);
   }
   static OpenError page_tree(std::string reason) {
-    return OpenError{Kind::PageTree, std::move(reason), {}, 0, 0};
+    return OpenError(Kind::PageTree, std::move(reason), {}, 0, 0);
   }
   static OpenError page_count_changed(std::uint64_t before, std::uint64_t after) {
-    return OpenError{Kind::PageCountChanged, {}, {}, before, after};
+    return OpenError(Kind::PageCountChanged, {}, {}, before, after);
   }
 
   // Neither a password to ask for nor an encryption the reader cannot use: the bytes
   // themselves could not be read.
   bool unreadable() const {
-    return kind != Kind::PasswordRequired && kind != Kind::WrongPassword &&
-           kind != Kind::UnsupportedAlgorithm && kind != Kind::InvalidEncryption;
+    return kind() != Kind::PasswordRequired && kind() != Kind::WrongPassword &&
+           kind() != Kind::UnsupportedAlgorithm && kind() != Kind::InvalidEncryption;
   }
 
+  // The values of the kind's template; the English sentence is `message()`, e.g. "the
+  // password is incorrect".
   folium_feature::Args args(folium_feature::Translate translate) const;
-  // The English sentence, e.g. "the password is incorrect".
-  std::string message() const;
 
   friend bool operator==(const OpenError&, const OpenError&) = default;
+
+ private:
+  OpenError(Kind kind, std::string reason, folium_feature::Fault fault, std::uint64_t before,
+            std::uint64_t after)
+      : ErrorBase(kind),
+        reason(std::move(reason)),
+        fault(std::move(fault)),
+        before(before),
+        after(after) {}
 };
 
 }  // namespace folium_render
-
-template <>
-struct folium_feature::Shape<folium_render::OpenError> {
-  static constexpr const auto& templates = folium_render::kOpenTemplates;
-  static folium_render::OpenErrorKind kind(const folium_render::OpenError& error) {
-    return error.kind;
-  }
-  static Args args(const folium_render::OpenError& error, Translate translate) {
-    return error.args(translate);
-  }
-};

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "folium/cos/error_text.hpp"
+#include "folium/cos/error.hpp"
 #include "folium/create/create.hpp"
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/links.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "folium/annot/annot.hpp"
-#include "folium/cos/error_text.hpp"
+#include "folium/cos/error.hpp"
 #include "folium/create/create.hpp"
 #include "folium/edit/error.hpp"
 #include "folium/engine/dates.hpp"
