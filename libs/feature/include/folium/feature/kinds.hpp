@@ -95,9 +95,9 @@ inline std::string data(std::string_view text) {
 
 inline std::string number(std::uint64_t n) { return std::to_string(n); }
 
-// How `say` reads an error: by default through its members `templates`, `kind()` and
-// `args(translate)`. A library whose error is a plain struct read all over the tree (the
-// object layer's, whose `kind` is a field) specialises it beside its table instead.
+// How `say` reads an error: through its members `templates`, `kind()` and
+// `args(translate)` (folium/feature/error_base.hpp gives the first two and the rest of the
+// shape).
 template <class E>
 struct Shape;
 
@@ -111,37 +111,6 @@ struct Shape<E> {
   static constexpr const auto& templates = E::templates;
   static typename E::Kind kind(const E& error) { return error.kind(); }
   static Args args(const E& error, Translate translate) { return error.args(translate); }
-};
-
-namespace detail {
-
-// The named values of a plain-struct error: its member `args(translate)`, or the function
-// `args` of its own namespace, which takes `translate` when the error wraps one said through
-// it.
-template <class E>
-Args field_args(const E& error, Translate translate) {
-  if constexpr (requires { error.args(translate); })
-    return error.args(translate);
-  else if constexpr (requires { args(error, translate); })
-    return args(error, translate);
-  else
-    return args(error);
-}
-
-}  // namespace detail
-
-// The shape of an error that is a plain struct whose `kind` is a field, its templates the
-// table `Table`; a library specialises `Shape` with it in one line beside its table:
-//
-//   template <>
-//   struct folium_feature::Shape<CosError> : folium_feature::FieldShape<CosError, kCosTemplates> {};
-template <class E, const auto& Table>
-struct FieldShape {
-  static constexpr const auto& templates = Table;
-  static typename E::Kind kind(const E& error) { return error.kind; }
-  static Args args(const E& error, Translate translate) {
-    return detail::field_args(error, translate);
-  }
 };
 
 // An error of the shape above.
