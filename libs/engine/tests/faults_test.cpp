@@ -143,7 +143,7 @@ TEST(Faults, AnAuthorityThatCannotBeReachedRefusesTheSignature) {
   EXPECT_EQ(authority->calls, 1);
   const auto* refusal = signed_bytes.error().get_if<EditError::Sign>();
   ASSERT_TRUE(refusal) << signed_bytes.error().message();
-  EXPECT_EQ(refusal->error.kind, sign::SignError::Kind::TimestampUnreachable);
+  EXPECT_EQ(refusal->error.kind(), sign::SignError::Kind::TimestampUnreachable);
   EXPECT_EQ(signed_bytes.error().message(), "the timestamp authority couldn't be reached: down");
   expect_unchanged(s, id, before);
 }
