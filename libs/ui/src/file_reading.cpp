@@ -35,6 +35,27 @@ std::string upper_ascii(std::string_view s) {
   return out;
 }
 
+// Opens `path` without waiting on it (non-blocking, so that a pipe or device handed over
+// cannot hold the frame on open) and hands `read` the descriptor and size of a regular file
+// of at most `limit` bytes, closing it after; anything else is refused before a byte is read.
+template <class Read>
+auto read_opened(const std::string& path, std::uint64_t limit, Read read)
+    -> decltype(read(0, std::uint64_t{})) {
+  using files::ReadFailure;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(ReadFailure::system(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::unexpected(ReadFailure::system(errno));
+  if (!S_ISREG(st.st_mode)) return std::unexpected(ReadFailure::of(files::ReadFailureKind::NotRegular));
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  if (size > limit) return std::unexpected(ReadFailure::of(files::ReadFailureKind::TooLarge));
+  return read(fd, size);
+}
+
 }  // namespace
 
 namespace files {
@@ -46,67 +67,42 @@ std::string display_name(const std::string& path, std::string_view fallback) {
 
 std::expected<std::vector<std::uint8_t>, ReadFailure> read_bounded(const std::string& path,
                                                                    std::uint64_t limit) {
-  const auto fail = [](std::string text, int code = 0) {
-    return std::unexpected(ReadFailure{false, std::move(text), code});
-  };
-  const auto failed = [&](int code) { return fail(std::strerror(code), code); };
-  const auto too_large = [] { return std::unexpected(ReadFailure{true, "the file is too large"}); };
-  // Non-blocking, so that a pipe or device handed over cannot hold the frame on open.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return failed(errno);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return failed(errno);
-  if (!S_ISREG(st.st_mode)) return fail("not a regular file");
-  if (static_cast<std::uint64_t>(st.st_size) > limit) return too_large();
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(static_cast<std::size_t>(st.st_size));
-  std::uint8_t chunk[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return failed(errno);
+  return read_opened(path, limit, [&](int fd, std::uint64_t size)
+                                      -> std::expected<std::vector<std::uint8_t>, ReadFailure> {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(size));
+    std::uint8_t chunk[1 << 16];
+    for (;;) {
+      const ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return std::unexpected(ReadFailure::system(errno));
+      }
+      if (n == 0) break;
+      // The file may grow while it is read.
+      if (bytes.size() + static_cast<std::size_t>(n) > limit)
+        return std::unexpected(ReadFailure::of(ReadFailureKind::TooLarge));
+      bytes.insert(bytes.end(), chunk, chunk + n);
     }
-    if (n == 0) break;
-    // The file may grow while it is read.
-    if (bytes.size() + static_cast<std::size_t>(n) > limit) return too_large();
-    bytes.insert(bytes.end(), chunk, chunk + n);
-  }
-  return bytes;
+    return bytes;
+  });
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> read_regular(const std::string& path) {
-  auto read = read_bounded(path, kFileReadLimit);
-  if (!read) return std::unexpected(std::move(read.error().text));
-  return std::move(*read);
+std::expected<std::vector<std::uint8_t>, ReadFailure> read_regular(const std::string& path) {
+  return read_bounded(path, kFileReadLimit);
 }
 
 std::expected<folium_cos::bytes::Buffer, ReadFailure> read_document(const std::string& path) {
-  const auto failed = [](int code) {
-    return std::unexpected(ReadFailure{false, std::strerror(code), code});
-  };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return failed(errno);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return failed(errno);
-  if (!S_ISREG(st.st_mode)) return std::unexpected(ReadFailure{false, "not a regular file"});
-  auto read = folium_cos::bytes::read_file(fd, kFileReadLimit);
-  if (!read) {
-    if (read.error().too_large) return std::unexpected(ReadFailure{true, "the file is too large"});
-    return failed(read.error().error);
-  }
-  return std::move(*read);
+  return read_opened(path, kFileReadLimit, [](int fd, std::uint64_t)
+                                               -> std::expected<folium_cos::bytes::Buffer, ReadFailure> {
+    auto read = folium_cos::bytes::read_file(fd, kFileReadLimit);
+    if (read) return std::move(*read);
+    if (read.error().too_large) return std::unexpected(ReadFailure::of(ReadFailureKind::TooLarge));
+    return std::unexpected(ReadFailure::system(read.error().error));
+  });
 }
 
-std::pair<std::string, std::expected<std::vector<std::uint8_t>, std::string>> read_named(
+std::pair<std::string, std::expected<std::vector<std::uint8_t>, ReadFailure>> read_named(
     const std::string& path) {
   return {display_name(path, "file.pdf"), read_regular(path)};
 }

@@ -198,9 +198,30 @@ std::optional<folium_ui::ocr_ui::FileError> ocr_file_sample(folium_ui::ocr_ui::F
   }
   return std::nullopt;
 }
+std::optional<folium_ui::files::ReadFailure> read_sample(folium_ui::files::ReadFailureKind kind) {
+  using E = folium_ui::files::ReadFailure;
+  switch (kind) {
+    case E::Kind::System: return E::system(ENOENT);
+    case E::Kind::NotRegular:
+    case E::Kind::TooLarge:
+    case E::Kind::NothingHandedOver: return E::of(kind);
+  }
+  return std::nullopt;
+}
+std::optional<folium_ui::panels::AttachmentError> attachment_sample(folium_ui::panels::AttachmentErrorKind kind) {
+  using E = folium_ui::panels::AttachmentError;
+  switch (kind) {
+    case E::Kind::TooLarge: return E::too_large();
+    case E::Kind::Unreadable:
+      return E::unreadable(folium_render::structure::StructError::missing_key("EmbeddedFile"));
+  }
+  return std::nullopt;
+}
 #pragma GCC diagnostic pop
 
 TEST(ErrorTemplates, TheScreensOwnRefusalsHaveTemplates) {
+  folium_testing::expect_error_table<folium_ui::files::ReadFailure>(read_sample);
+  folium_testing::expect_error_table<folium_ui::panels::AttachmentError>(attachment_sample);
   folium_testing::expect_error_table<folium_ui::ocr_ui::FileError>(ocr_file_sample);
   folium_testing::expect_error_table<folium_ui::fill_sign::ScanStopped>(scan_stop_sample);
   folium_testing::expect_error_table<folium_ui::updates::UpdateError>(update_sample);
@@ -237,6 +258,18 @@ TEST(ErrorTemplates, TheScreensOwnRefusalsReadInPortugueseWithOutsideTextAsData)
             describe(folium_ui::editing::IoError{EACCES, std::strerror(EACCES)}));
   EXPECT_EQ(describe(O::threw("text recognition failed {detail}")), "text recognition failed {detail}");
   EXPECT_EQ(describe(O::of(O::Kind::Failed)), "o reconhecimento de texto falhou");
+  // A file that could not be read: the system's reason by its number, another reader's
+  // words as data, the readers' own refusals by their kinds.
+  using R = folium_ui::files::ReadFailure;
+  EXPECT_EQ(describe(R::system(EACCES)), describe(folium_ui::editing::IoError{EACCES, std::strerror(EACCES)}));
+  EXPECT_NE(describe(R::system(EACCES)), std::strerror(EACCES));
+  EXPECT_EQ(describe(R::reason("gone {reason} %s")), "gone {reason} %s");
+  EXPECT_EQ(describe(R::of(R::Kind::NotRegular)), "n\u00e3o \u00e9 um arquivo comum");
+  // An attachment the structure refused: the structure reader's error in Portuguese too.
+  using A = folium_ui::panels::AttachmentError;
+  const auto missing = folium_render::structure::StructError::missing_key("EF");
+  EXPECT_EQ(describe(A::unreadable(missing)), describe(missing));
+  EXPECT_EQ(A::unreadable(missing).message(), missing.message());
   using U = folium_ui::updates::UpdateError;
   EXPECT_EQ(describe(U::with(U::Kind::Unreachable, "detail", "no release found {detail}")),
             "n\u00e3o foi poss\u00edvel acessar o GitHub (no release found {detail})");

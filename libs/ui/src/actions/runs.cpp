@@ -239,7 +239,7 @@ void ActionWizard::start_selected() {
                                auto bytes = files::read_regular(path);
                                if (!bytes) {
                                  notices_.notify("Couldn't read {name}: {e}",
-                                                 {{"name", name_of(path)}, {"e", bytes.error()}});
+                                                 {{"name", name_of(path)}, {"e", i18n::describe(bytes.error())}});
                                  return;
                                }
                                files.push_back({name_of(path), std::move(*bytes)});

@@ -32,10 +32,10 @@ std::string DroppedFile::display_name() const {
   return std::string(kUnnamed);
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> DroppedFile::read() const {
+std::expected<std::vector<std::uint8_t>, files::ReadFailure> DroppedFile::read() const {
   if (bytes) return bytes();
   if (path && !path->empty()) return files::read_regular(*path);
-  return std::unexpected(std::string("nothing was handed over"));
+  return std::unexpected(files::ReadFailure::of(files::ReadFailureKind::NothingHandedOver));
 }
 
 void FoliumApp::take_dropped_files() {
@@ -56,7 +56,7 @@ void FoliumApp::take_dropped_files() {
       }
       auto bytes = file.read();
       if (!bytes) {
-        notify("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
+        notify("Couldn't read {name}: {e}", {{"name", name}, {"e", i18n::describe(bytes.error())}});
         continue;
       }
       std::vector<std::pair<std::string, std::vector<std::uint8_t>>> named;
@@ -78,7 +78,7 @@ void FoliumApp::take_dropped_files() {
     }
     auto bytes = file.read();
     if (!bytes) {
-      notify("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
+      notify("Couldn't read {name}: {e}", {{"name", name}, {"e", i18n::describe(bytes.error())}});
       continue;
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());

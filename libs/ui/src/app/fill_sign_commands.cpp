@@ -41,9 +41,9 @@ bool take_dropped_picture(FoliumApp& app, const DroppedFile& file) {
   } else {
     auto got = file.read();
     if (!got)
-      bytes = std::unexpected(files::ReadFailure{false, got.error()});
+      bytes = std::unexpected(std::move(got.error()));
     else if (got->size() > kMaxPictureInput)
-      bytes = std::unexpected(files::ReadFailure{true, {}});
+      bytes = std::unexpected(files::ReadFailure::of(files::ReadFailureKind::TooLarge));
     else
       bytes = std::move(*got);
   }

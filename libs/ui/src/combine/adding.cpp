@@ -168,7 +168,7 @@ void CombineWorkspace::add_paths(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     auto [name, bytes] = files::read_named(path);
     if (!bytes) {
-      notices_.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
+      notices_.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", i18n::describe(bytes.error())}});
       return;
     }
     files.push_back(Incoming{std::move(name), folium_cos::bytes::make_buffer(std::move(*bytes)),

@@ -11,6 +11,7 @@
 #include "folium/ui/comments/state.hpp"
 #include "folium/ui/comments/tools.hpp"
 #include "folium/ui/file_reading.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
 
@@ -51,7 +52,7 @@ void comments::attach_file_comment(services::Services& services, const CommentPr
         const std::string name =
             files::valid_utf8(std::filesystem::path(path).filename().string());
         if (!bytes) {
-          if (bytes.error().too_large)
+          if (bytes.error().too_large())
             services.notices.notify("{name} is too large to attach (at most 256 MB)",
                                     {{"name", name}});
           else

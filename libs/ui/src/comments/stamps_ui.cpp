@@ -13,6 +13,7 @@
 #include "folium/ui/dialog_outcome.hpp"
 #include "folium/ui/look/logo.hpp"
 #include "folium/ui/file_reading.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -207,7 +208,7 @@ void CustomStamps::pick_file() {
       [this](std::string path, std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes) {
         std::string file = files::valid_utf8(std::filesystem::path(path).filename().string());
         if (!bytes) {
-          if (bytes.error().too_large)
+          if (bytes.error().too_large())
             notices_.notify("{file} is too large for a stamp (at most {n} MB)",
                             {{"file", file}, {"n", "4"}});
           else

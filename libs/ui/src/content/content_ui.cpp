@@ -18,6 +18,7 @@
 #include "folium/ui/content/content_panels.hpp"
 #include "folium/ui/content/on_page.hpp"
 #include "folium/ui/look/logo.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/icons.hpp"
@@ -249,7 +250,7 @@ void ContentTools::pick_image(std::string_view title, std::optional<folium_engin
       [this, use = std::move(use)](std::string path,
                                    std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes) {
         if (!bytes) {
-          const std::string why = bytes.error().too_large
+          const std::string why = bytes.error().too_large()
                                       ? std::string(i18n::t("the file is larger than 64 MiB"))
                                       : i18n::describe(bytes.error());
           notices_.notify("Couldn't read {name}: {e}", {{"name", files::valid_utf8(path)}, {"e", why}});

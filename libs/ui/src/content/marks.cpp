@@ -15,6 +15,7 @@
 #include "folium/ui/dialog_services.hpp"
 #include "folium/ui/file_reading.hpp"
 #include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"

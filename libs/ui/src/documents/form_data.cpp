@@ -100,7 +100,7 @@ void DocumentFiles::import_data() {
   (void)store_.ask_file_for(documents_.active(), request, [this](std::string path) {
     auto bytes = files::read_regular(path);
     if (!bytes) {
-      notices_.notify("Couldn't read {name}: {e}", {{"name", path}, {"e", bytes.error()}});
+      notices_.notify("Couldn't read {name}: {e}", {{"name", path}, {"e", i18n::describe(bytes.error())}});
       return;
     }
     auto data = folium_cos::bytes::make_buffer(std::move(*bytes));
@@ -121,7 +121,7 @@ void DocumentFiles::merge_data() {
           auto name = files::display_name(path, "");
           auto bytes = files::read_regular(path);
           if (!bytes) {
-            notices_.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
+            notices_.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", i18n::describe(bytes.error())}});
             return;
           }
           read.emplace_back(std::move(name), std::move(*bytes));

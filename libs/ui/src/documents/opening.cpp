@@ -397,7 +397,7 @@ void Opener::take_opened() {
     std::unique_ptr<Later> done = std::move(later_.front());
     later_.erase(later_.begin());
     const std::string& name = done->name;
-    if (!read || (!read->bytes && read->bytes.error().text.empty())) {
+    if (!read || (!read->bytes && read->bytes.error() == files::ReadFailure{})) {
       notices_.notify("Couldn't open {name}: {e}",
                  {{"name", name},
                   {"e", i18n::describe(folium_render::OpenError::of(
@@ -721,7 +721,7 @@ void Opener::create_from_images_dialog() {
                     auto bytes = files::read_regular(path);
                     if (!bytes) {
                       notices_.notify("Couldn't read {name}: {e}",
-                                 {{"name", files::display_name(path, path)}, {"e", bytes.error()}});
+                                 {{"name", files::display_name(path, path)}, {"e", i18n::describe(bytes.error())}});
                       return;
                     }
                     files.emplace_back(file_name_of(path), std::move(*bytes));
@@ -744,7 +744,7 @@ std::optional<i18n::Text> Opener::begin_image_import_paths(const std::vector<std
     auto bytes = files::read_regular(path);
     if (!bytes)
       return i18n::Text::filled("Couldn't read {name}: {e}",
-                                {{"name", files::display_name(path, path)}, {"e", bytes.error()}});
+                                {{"name", files::display_name(path, path)}, {"e", i18n::describe(bytes.error())}});
     files.emplace_back(file_name_of(path), std::move(*bytes));
   }
   begin_image_import(std::move(files));
@@ -798,7 +798,7 @@ void Opener::convert_to_folder(std::vector<std::string> paths) {
         for (const auto& path : paths) {
           auto [name, bytes] = files::read_named(path);
           if (!bytes) {
-            leave(name, bytes.error());
+            leave(name, i18n::describe(bytes.error()));
             continue;
           }
           auto converted = folium_engine::convert_to_pdf(
@@ -849,7 +849,7 @@ void Opener::create_pdf_from_files(const std::vector<std::string>& paths) {
   for (const auto& path : paths) {
     auto [name, bytes] = files::read_named(path);
     if (!bytes)
-      return notices_.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
+      return notices_.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", i18n::describe(bytes.error())}});
     auto converted = folium_engine::convert_to_pdf(
         host_.session().new_files(), name, folium_cos::bytes::make_buffer(std::move(*bytes)));
     if (!converted) {

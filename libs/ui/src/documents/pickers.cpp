@@ -13,6 +13,7 @@
 #include "folium/engine/jobs.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opening.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui {
@@ -158,7 +159,7 @@ void FileDialogs::use_picked_paths(pickers::PickFor purpose, std::vector<std::st
     for (const auto& path : paths) {
       auto [name, bytes] = files::read_named(path);
       if (!bytes) {
-        notices_.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
+        notices_.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", i18n::describe(bytes.error())}});
         return;
       }
       read.emplace_back(std::move(name),

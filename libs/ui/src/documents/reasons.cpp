@@ -12,6 +12,4 @@ std::string describe(const editing::IoError& error) { return system_reason(error
 
 std::string describe(const recovery::Error& error) { return system_reason(error.code, error.text); }
 
-std::string describe(const files::ReadFailure& error) { return system_reason(error.code, error.text); }
-
 }  // namespace folium_ui::i18n

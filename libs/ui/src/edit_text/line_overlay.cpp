@@ -16,6 +16,7 @@
 #include "folium/ui/installed_fonts.hpp"
 #include "folium/ui/edit_text/family.hpp"
 #include "folium/ui/edit_text/line_editor.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/edit_label.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
@@ -404,7 +405,7 @@ void TextEditing::load_font_file(std::size_t page, const std::string& path) {
   const E::Label label = E::Edit(E::Edit::LoadDocumentFont{}).label();
   auto read = files::read_bounded(path, kFontFileLimit);
   if (!read) {
-    const std::string why = read.error().too_large
+    const std::string why = read.error().too_large()
                                 ? std::string(i18n::t("the font file is larger than 16 MiB"))
                                 : i18n::describe(read.error());
     notices_.notify("{label} failed: {e}", {{"label", i18n::edit_label(label)}, {"e", why}});

@@ -24,7 +24,7 @@ constexpr std::uint8_t kWhiteFade = 35;
 std::expected<SignatureImage, si::SignatureImageError> image_of(
     const std::expected<std::vector<std::uint8_t>, files::ReadFailure>& bytes) {
   if (!bytes)
-    return std::unexpected(bytes.error().too_large
+    return std::unexpected(bytes.error().too_large()
                                ? si::SignatureImageError::too_large()
                                : si::SignatureImageError::read(i18n::describe(bytes.error())));
   return SignatureImage::from_bytes(*bytes);
@@ -33,7 +33,7 @@ std::expected<SignatureImage, si::SignatureImageError> image_of(
 std::expected<SignaturePhoto, ss::ScanError> photo_of(
     const std::expected<std::vector<std::uint8_t>, files::ReadFailure>& bytes) {
   if (!bytes)
-    return std::unexpected(bytes.error().too_large
+    return std::unexpected(bytes.error().too_large()
                                ? ss::ScanError::too_large()
                                : ss::ScanError::read(i18n::describe(bytes.error())));
   return SignaturePhoto::from_bytes(*bytes);

@@ -36,7 +36,7 @@ void FiscalViewer::open_path(const std::string& path) {
   const std::string name = files::display_name(path, "documento.xml");
   auto bytes = files::read_regular(path);
   if (!bytes) {
-    notices_.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
+    notices_.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", i18n::describe(bytes.error())}});
     return;
   }
   static constexpr std::string_view kPdfHeader = "%PDF-";

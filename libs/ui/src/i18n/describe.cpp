@@ -16,8 +16,6 @@
 namespace folium_ui::i18n {
 namespace {
 
-std::string whole(std::string_view sentence) { return std::string(t(sentence)); }
-
 std::string number(std::size_t n) { return std::to_string(n); }
 
 // The kinds of change the session names when a document's protection refuses one, listed
@@ -103,36 +101,41 @@ std::string describe(const folium_engine::links::RemoteDocumentPathError& error)
   return error.message();
 }
 
-std::string describe(const folium_render::structure::StructError& error) {
+std::string describe(const folium_render::structure::StructError& error,
+                     folium_feature::Translate translate) {
   using K = folium_render::structure::StructError::Kind;
   using folium_render::structure::kind_name;
   switch (error.kind) {
     case K::NotFound:
-      return fmt(t("object ID {number} {generation} not found"),
+      return fmt(translate(en("object ID {number} {generation} not found")),
                  {{"number", std::to_string(error.id.num)},
                   {"generation", std::to_string(error.id.gen)}});
     case K::WrongType:
-      return fmt(t("object has wrong type; expected type {expected} but found type {found}"),
+      return fmt(translate(en("object has wrong type; expected type {expected} but found type {found}")),
                  {{"expected", kind_name(error.expected)}, {"found", kind_name(error.found)}});
     case K::MissingKey:
-      return fmt(t("missing required dictionary key \"{key}\""), {{"key", error.text}});
+      return fmt(translate(en("missing required dictionary key \"{key}\"")), {{"key", error.text}});
     case K::ReferenceLimit:
-      return std::string(t("dereferencing object reached limit, may indicate a reference cycle"));
+      return std::string(translate(en("dereferencing object reached limit, may indicate a reference cycle")));
     case K::NestingLimit:
       return std::string(
-          t("object graph traversal reached the nesting-depth limit, may indicate a reference "
-            "cycle"));
+          translate(en("object graph traversal reached the nesting-depth limit, may indicate a reference "
+            "cycle")));
     case K::ReferenceCycle:
-      return fmt(t("reference cycle with object ID {number} {generation}"),
+      return fmt(translate(en("reference cycle with object ID {number} {generation}")),
                  {{"number", std::to_string(error.id.num)},
                   {"generation", std::to_string(error.id.gen)}});
     case K::DecodeLimit:
-      return fmt(t("decoded stream data exceeds the limit of {limit} bytes"),
+      return fmt(translate(en("decoded stream data exceeds the limit of {limit} bytes")),
                  {{"limit", std::to_string(error.limit)}});
     case K::Reader:
-      return whole(error.text);
+      return std::string(translate(error.text));
   }
   return error.message();
+}
+
+std::string describe(const folium_render::structure::StructError& error) {
+  return describe(error, &t);
 }
 
 std::string describe(const folium_render::inspect::DocWarning& warning) {

@@ -88,7 +88,7 @@ void TextRecognition::use_paths(const std::vector<std::string>& paths) {
   for (const auto& path : paths) {
     auto bytes = files::read_regular(path);
     if (!bytes) {
-      notices_.notify("Couldn't read {name}: {e}", {{"name", name_of(path)}, {"e", bytes.error()}});
+      notices_.notify("Couldn't read {name}: {e}", {{"name", name_of(path)}, {"e", i18n::describe(bytes.error())}});
       return;
     }
     files.push_back({name_of(path), std::move(*bytes)});

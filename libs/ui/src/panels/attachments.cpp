@@ -158,17 +158,21 @@ void attachments_body(Column& col, const Tokens& tokens,
   }
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> read_attachment(
+folium_feature::Args AttachmentError::args(folium_feature::Translate translate) const {
+  if (!structure_) return {};
+  return {{"error", i18n::describe(*structure_, translate)}};
+}
+
+std::expected<std::vector<std::uint8_t>, AttachmentError> read_attachment(
     const folium_engine::Document& doc, const Attachment& attachment, std::uint64_t limit) {
   // The file is read into memory whole: one that claims or turns out to be larger than
   // the limit is refused before it can exhaust the memory.
-  const std::string too_large(i18n::t("the attachment is larger than 512 MiB"));
-  if (attachment.size && *attachment.size > limit) return std::unexpected(too_large);
+  if (attachment.size && *attachment.size > limit) return std::unexpected(AttachmentError::too_large());
   auto data = folium_render::inspect::attachment_data(doc.bytes, doc.password, attachment, limit);
   if (data) return std::move(*data);
   if (data.error().kind == folium_render::structure::StructError::Kind::DecodeLimit)
-    return std::unexpected(too_large);
-  return std::unexpected(i18n::describe(data.error()));
+    return std::unexpected(AttachmentError::too_large());
+  return std::unexpected(AttachmentError::unreadable(std::move(data.error())));
 }
 
 }  // namespace folium_ui::panels
@@ -183,7 +187,7 @@ void panels::attachment_action(services::Services& services, folium_engine::DocI
   auto data = panels::read_attachment(*doc, attachment);
   if (!data) {
     services.notices.notify("Couldn't read {name}: {e}",
-                            {{"name", attachment.name}, {"e", data.error()}});
+                            {{"name", attachment.name}, {"e", i18n::describe(data.error())}});
     return;
   }
   if (open) {

@@ -14,6 +14,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/frame.hpp"
 #include "folium/ui/doc_view.hpp"
+#include "folium/ui/file_reading.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "canvas/app_fixture.hpp"
@@ -22,6 +23,7 @@ namespace dropped_files_test {
 
 using folium_ui::DroppedFile;
 using folium_ui::FoliumApp;
+using folium_ui::files::ReadFailure;
 using Bytes = std::vector<std::uint8_t>;
 
 // A PDF with the binary comment line writers put after the header: not UTF-8.
@@ -36,7 +38,7 @@ DroppedFile path_drop(const std::filesystem::path& path) { return {path.string()
 DroppedFile bytes_drop(std::optional<std::string> name, std::string_view bytes) {
   Bytes held(bytes.begin(), bytes.end());
   return {std::nullopt, std::move(name),
-          [held] { return std::expected<Bytes, std::string>(held); }};
+          [held] { return std::expected<Bytes, ReadFailure>(held); }};
 }
 
 struct Drops : ::testing::Test {
@@ -113,7 +115,7 @@ TEST_F(Drops, EachKindOfDropOpensWhereItBelongs) {
 TEST_F(Drops, OneFileThatFailsDoesNotStopTheNext) {
   folium_testing::write_file(dir / "good.pdf", folium_testing::blank_pdf());
   DroppedFile failing{std::nullopt, std::string("clip.pdf"),
-                      [] { return std::expected<Bytes, std::string>(std::unexpected("gone")); }};
+                      [] { return std::expected<Bytes, ReadFailure>(std::unexpected(ReadFailure::reason("gone"))); }};
   drop({path_drop(dir / "missing.pdf"), failing, path_drop(dir / "good.pdf"),
         bytes_drop("second.pdf", folium_testing::blank_pdf())});
   ASSERT_EQ(app->tabs.size(), 2u);

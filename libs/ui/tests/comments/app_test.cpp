@@ -332,7 +332,7 @@ TEST(CommentFamily, CustomStampsAreMadeFromAPickedFileThroughTheServices) {
   ASSERT_TRUE(fake.answer);
 
   // A file that could not be read is told and opens nothing.
-  fake.answer("/scans/bad.png", std::unexpected(files::ReadFailure{false, "gone"}));
+  fake.answer("/scans/bad.png", std::unexpected(files::ReadFailure::reason("gone")));
   EXPECT_EQ(fake.notices, std::vector<std::string>{"Couldn't read {name}: {e}"});
   EXPECT_FALSE(fake.dialog);
 

@@ -80,7 +80,7 @@ TEST(ContentFamily, APictureIsAskedForWithinItsBound) {
   EXPECT_EQ(fake.asked[0].limit, folium_ui::content_ui::kMaxPictureBytes);
   ASSERT_TRUE(fake.answer);
   // A file past the bound is told and adds nothing.
-  fake.answer("/photos/big.png", std::unexpected(folium_ui::files::ReadFailure{true, "too big"}));
+  fake.answer("/photos/big.png", std::unexpected(folium_ui::files::ReadFailure::of(folium_ui::files::ReadFailureKind::TooLarge)));
   EXPECT_EQ(fake.notices, std::vector<std::string>{"Couldn't read {name}: {e}"});
   // A read file without a document to go into adds nothing either.
   fake.answer("/photos/small.png", std::vector<std::uint8_t>{1, 2, 3});

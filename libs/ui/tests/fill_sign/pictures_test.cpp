@@ -355,7 +355,7 @@ TEST_F(PadPictures, DroppedFilesGoToTheImageAndScanTabs) {
   const auto dropped = [&](Bytes bytes) {
     folium_ui::DroppedFile f;
     f.name = "ink.png";
-    f.bytes = [bytes] { return std::expected<Bytes, std::string>(bytes); };
+    f.bytes = [bytes] { return std::expected<Bytes, folium_ui::files::ReadFailure>(bytes); };
     return f;
   };
   const std::size_t tabs_before = app->tabs.size();

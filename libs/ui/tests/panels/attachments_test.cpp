@@ -333,17 +333,17 @@ TEST(AttachmentActions, RefusalsAreMessages) {
   Attachment declared = second;
   declared.size = kAttachmentLimit + 1;
   EXPECT_EQ(read_attachment(doc, declared),
-            std::unexpected(std::string("the attachment is larger than 512 MiB")));
+            std::unexpected(AttachmentError::too_large()));
   EXPECT_EQ(read_attachment(doc, second, 16),
-            std::unexpected(std::string("the attachment is larger than 512 MiB")));
+            std::unexpected(AttachmentError::too_large()));
   auto fits = read_attachment(doc, second, kSecond.size());
-  ASSERT_TRUE(fits) << fits.error();
+  ASSERT_TRUE(fits) << fits.error().message();
   EXPECT_EQ(std::string(fits->begin(), fits->end()), kSecond);
   // The zeros are small as stored and only grow past the limit while decoded.
   const Attachment& zeros = listed(*app)[place_of(*app, "zeros.bin")];
   ASSERT_LT(*zeros.size, 1024u);
   EXPECT_EQ(read_attachment(doc, zeros, 1024),
-            std::unexpected(std::string("the attachment is larger than 512 MiB")));
+            std::unexpected(AttachmentError::too_large()));
   EXPECT_EQ(read_attachment(doc, zeros, 4096).value_or(std::vector<std::uint8_t>{}).size(),
             4096u);
 }

@@ -24,6 +24,10 @@
 
 namespace folium_ui {
 
+namespace files {
+struct ReadFailure;
+}  // namespace files
+
 // A command waiting for the next frame and what it was meant for: the application (no
 // document) or one document.
 struct QueuedCommand {
@@ -37,12 +41,12 @@ struct QueuedCommand {
 struct DroppedFile {
   std::optional<std::string> path;
   std::optional<std::string> name;
-  // The bytes of a file without a path, or the system's error text.
-  std::function<std::expected<std::vector<std::uint8_t>, std::string>()> bytes;
+  // The bytes of a file without a path, or why they could not be read.
+  std::function<std::expected<std::vector<std::uint8_t>, files::ReadFailure>()> bytes;
   // The last component of the path, else the name, else "dropped.pdf".
   std::string display_name() const;
   // The bytes: from `bytes` when there is such a function, else read from the path.
-  std::expected<std::vector<std::uint8_t>, std::string> read() const;
+  std::expected<std::vector<std::uint8_t>, files::ReadFailure> read() const;
 };
 
 // The close waiting for the save-before-close answers, and the answers.

@@ -10,10 +10,12 @@
 #include "folium/ui/comments/tool_option_error.hpp"
 #include "folium/ui/documents/open_failure.hpp"
 #include "folium/ui/documents/reveal.hpp"
+#include "folium/ui/file_reading.hpp"
 #include "folium/ui/fill_sign/scan.hpp"
 #include "folium/ui/forms/action_refusal.hpp"
 #include "folium/ui/i18n/error_templates.hpp"
 #include "folium/ui/ocr/file_error.hpp"
+#include "folium/ui/panels/attachment_error.hpp"
 #include "folium/ui/updates/update_error.hpp"
 
 namespace folium_ui {
@@ -29,6 +31,8 @@ inline std::vector<i18n::ErrorTable> screen_error_tables() {
       i18n::error_table("the update check", updates::kUpdateTemplates),
       i18n::error_table("scanning a signature photo", fill_sign::kScanStopTemplates),
       i18n::error_table("making files searchable", ocr_ui::kFileErrorTemplates),
+      i18n::error_table("reading a file", files::kReadFailureTemplates),
+      i18n::error_table("reading an attachment", panels::kAttachmentTemplates),
   };
 }
 

@@ -47,6 +47,9 @@ std::string describe(const folium_engine::links::BlockedLink& error);
 std::string describe(const folium_engine::links::RemoteDocumentPathError& error);
 /// A failure to read a document's structure, such as an attachment's bytes.
 std::string describe(const folium_render::structure::StructError& error);
+/// The same through `translate`, for an error of the shared shape that wraps one.
+std::string describe(const folium_render::structure::StructError& error,
+                     folium_feature::Translate translate);
 /// What the reading of a document could not do, with the structure reader's error said by
 /// its own kind.
 std::string describe(const folium_render::inspect::DocWarning& warning);

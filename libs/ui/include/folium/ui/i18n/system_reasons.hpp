@@ -7,8 +7,11 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
+
+#include "folium/feature/kinds.hpp"
 
 namespace folium_platform {
 struct Error;
@@ -18,9 +21,6 @@ struct IoError;
 }
 namespace folium_ui::recovery {
 struct Error;
-}
-namespace folium_ui::files {
-struct ReadFailure;
 }
 
 namespace folium_ui::i18n {
@@ -71,6 +71,14 @@ std::string system_reason(int code);
 /// the system's own words for that number; any other text (a refusal of the program's own,
 /// or a reason from a library) is shown as it is, as data.
 std::string system_reason(int code, std::string_view text);
+/// The same through `translate`, for an error of the shared shape that keeps a system
+/// call's number and words as one of its values.
+inline std::string system_reason(int code, std::string_view text, folium_feature::Translate translate) {
+  if (code != 0 && text == std::strerror(code))
+    for (const auto& row : kSystemReasons)
+      if (row.code == code) return std::string(translate(row.english));
+  return folium_feature::data(text);
+}
 
 /// A failed write of a file, said with the system's reason in the user's language.
 std::string describe(const editing::IoError& error);
@@ -78,7 +86,5 @@ std::string describe(const editing::IoError& error);
 std::string describe(const folium_platform::Error& error);
 /// A recovery copy that could not be read or written.
 std::string describe(const recovery::Error& error);
-/// A file that could not be read (the caller says a file past its limit in its own words).
-std::string describe(const files::ReadFailure& error);
 
 }  // namespace folium_ui::i18n

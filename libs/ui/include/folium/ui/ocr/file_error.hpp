@@ -4,7 +4,6 @@
 // interface language the files job was given.
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -89,10 +88,7 @@ class FileError {
   // The system's reason by its number through `translate` where the writer kept the
   // system's own words, else the writer's words as data.
   static std::string io_reason(const editing::IoError& error, folium_feature::Translate translate) {
-    if (error.code != 0 && error.text == std::strerror(error.code))
-      for (const auto& row : i18n::kSystemReasons)
-        if (row.code == error.code) return std::string(translate(row.english));
-    return folium_feature::data(error.text);
+    return i18n::system_reason(error.code, error.text, translate);
   }
 
   Value value_;

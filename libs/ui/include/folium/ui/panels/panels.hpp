@@ -26,6 +26,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/ui/look/theme.hpp"
+#include "folium/ui/panels/attachment_error.hpp"
 #include "folium/ui/inspector_nav.hpp"
 #include "folium/ui/panel_parts.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -282,9 +283,9 @@ void attachments_body(Column& col, const Tokens& tokens,
 
 // The largest embedded file read into memory: 512 MiB declared or decoded.
 inline constexpr std::uint64_t kAttachmentLimit = std::uint64_t{512} << 20;
-// The bytes of one listed attachment within `limit`; a larger one, declared or decoded,
-// gives the translated "the attachment is larger than 512 MiB".
-std::expected<std::vector<std::uint8_t>, std::string> read_attachment(
+// The bytes of one listed attachment within `limit`; a larger one, declared or decoded, is
+// refused as too large.
+std::expected<std::vector<std::uint8_t>, AttachmentError> read_attachment(
     const folium_engine::Document& doc, const folium_render::inspect::Attachment& attachment,
     std::uint64_t limit = kAttachmentLimit);
 
