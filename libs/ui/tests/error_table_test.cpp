@@ -217,9 +217,23 @@ std::optional<folium_ui::panels::AttachmentError> attachment_sample(folium_ui::p
   }
   return std::nullopt;
 }
+std::optional<folium_ui::bulk_fields::SharedPropsError> shared_props_sample(
+    folium_ui::bulk_fields::SharedPropsErrorKind kind) {
+  using E = folium_ui::bulk_fields::SharedPropsError;
+  switch (kind) {
+    case E::Kind::FieldGone: return E::with(kind, "name", "total");
+    case E::Kind::Refused: return E::with(kind, "reason", "Change field properties failed: b is locked");
+    case E::Kind::DialogClosed:
+    case E::Kind::DocumentChanged:
+    case E::Kind::DocumentClosed:
+    case E::Kind::NotChanged: return E::of(kind);
+  }
+  return std::nullopt;
+}
 #pragma GCC diagnostic pop
 
 TEST(ErrorTemplates, TheScreensOwnRefusalsHaveTemplates) {
+  folium_testing::expect_error_table<folium_ui::bulk_fields::SharedPropsError>(shared_props_sample);
   folium_testing::expect_error_table<folium_ui::files::ReadFailure>(read_sample);
   folium_testing::expect_error_table<folium_ui::panels::AttachmentError>(attachment_sample);
   folium_testing::expect_error_table<folium_ui::ocr_ui::FileError>(ocr_file_sample);
@@ -270,6 +284,9 @@ TEST(ErrorTemplates, TheScreensOwnRefusalsReadInPortugueseWithOutsideTextAsData)
   const auto missing = folium_render::structure::StructError::missing_key("EF");
   EXPECT_EQ(describe(A::unreadable(missing)), describe(missing));
   EXPECT_EQ(A::unreadable(missing).message(), missing.message());
+  // A field's name in the shared properties' refusal is data.
+  using S = folium_ui::bulk_fields::SharedPropsError;
+  EXPECT_EQ(describe(S::with(S::Kind::FieldGone, "name", "{name}")), "O campo {name} n\u00e3o existe mais.");
   using U = folium_ui::updates::UpdateError;
   EXPECT_EQ(describe(U::with(U::Kind::Unreachable, "detail", "no release found {detail}")),
             "n\u00e3o foi poss\u00edvel acessar o GitHub (no release found {detail})");

@@ -95,8 +95,8 @@ struct FakeServices final : services::Documents,
   }
   void refresh_views(folium_engine::DocId id) override { refreshed.push_back(id); }
   // Applied as `apply` does; refused with `refusal` when a test sets one.
-  std::optional<std::string> apply_or_reason(folium_engine::Edit edit) override {
-    if (refusal) return refusal;
+  std::optional<folium_ui::i18n::Text> apply_or_reason(folium_engine::Edit edit) override {
+    if (refusal) return folium_ui::i18n::Text::already_translated(*refusal);
     applied.push_back(std::move(edit));
     return std::nullopt;
   }

@@ -45,7 +45,7 @@ class AppServices final : public services::Documents,
   std::expected<std::size_t, folium_engine::EditError> apply_ocr(
       folium_engine::DocId id, const std::vector<folium_engine::ocr::OcrPage>& pages) override;
   void refresh_views(folium_engine::DocId id) override;
-  std::optional<std::string> apply_or_reason(folium_engine::Edit edit) override;
+  std::optional<i18n::Text> apply_or_reason(folium_engine::Edit edit) override;
   bool may_change(folium_engine::DocId id) const override;
   std::expected<std::vector<std::string>, folium_engine::EditError> detect_fields(
       folium_engine::DocId id) override;

@@ -204,7 +204,7 @@ std::expected<void, folium_engine::EditError> AppServices::open_revision_as_tab(
   return {};
 }
 
-std::optional<std::string> AppServices::apply_or_reason(folium_engine::Edit edit) {
+std::optional<i18n::Text> AppServices::apply_or_reason(folium_engine::Edit edit) {
   std::optional<std::string> shown = std::exchange(app_.notice.text, std::nullopt);
   const bool applied = dialogs::services(app_).apply_edit(std::move(edit));
   std::optional<std::string> left = std::exchange(app_.notice.text, std::nullopt);
@@ -213,7 +213,7 @@ std::optional<std::string> AppServices::apply_or_reason(folium_engine::Edit edit
     return std::nullopt;
   }
   app_.notice.text = std::move(shown);
-  return left ? std::move(*left) : std::string();
+  return i18n::Text::already_translated(left ? std::move(*left) : std::string());
 }
 
 bool AppServices::may_change(folium_engine::DocId id) const {

@@ -19,6 +19,7 @@
 #include "folium/engine/queries.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/ui/forms/field_props.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/dialog_parts.hpp"
 #include "forms/field_dialog_parts.hpp"
@@ -246,10 +247,10 @@ std::expected<Draft, i18n::Text> Draft::create(const folium_engine::Document& do
   return d;
 }
 
-std::expected<std::vector<folium_engine::Edit>, std::string> Draft::edits(
+std::expected<std::vector<folium_engine::Edit>, SharedPropsError> Draft::edits(
     const folium_engine::Document& doc) const {
   if (doc.id != this->doc)
-    return std::unexpected(std::string(i18n::t("The document changed while you were editing field properties.")));
+    return std::unexpected(SharedPropsError::of(SharedPropsErrorKind::DocumentChanged));
   const auto index = by_name(doc);
 
   // The look patch is the same for every field: it is never compared with their looks.
@@ -268,7 +269,7 @@ std::expected<std::vector<folium_engine::Edit>, std::string> Draft::edits(
   for (const std::string& name : names) {
     const Field* f = find(index, name);
     if (f == nullptr)
-      return std::unexpected(i18n::fmt(i18n::t("The field {name} no longer exists."), {{"name", name}}));
+      return std::unexpected(SharedPropsError::with(SharedPropsErrorKind::FieldGone, "name", name));
     author::FieldProps p;
     if (tooltip.apply && tooltip.value != f->tooltip.value_or("")) p.tooltip = tooltip.value;
     if (read_only.apply && read_only.value != ((f->flags & kReadOnly) != 0)) p.read_only = read_only.value;
@@ -559,7 +560,7 @@ Answer body(Ui& ui, Draft& d, const theme::Tokens& tokens) {
   });
   if (d.problem) {
     y += 8;
-    y = parts::text(frame, {x0, y}, t(*d.problem), tokens.text);
+    y = parts::text(frame, {x0, y}, i18n::describe(*d.problem), tokens.text);
   }
   y += 8;
   frame.painter().line({x0, y}, {x0 + kWidth, y}, tokens.border, 1);

@@ -131,9 +131,9 @@ float shared_field_props_body(Ui& ui, FieldDrafts& drafts, DialogOutcome& outcom
   // OK applies the shared properties: an error keeps the dialog open and is shown in it.
   if (answer.ok)
     outcome.then(Stage::WhileOpen, [&drafts](StepContext& c) {
-      std::optional<std::string> error;
+      std::optional<bulk_fields::SharedPropsError> error;
       if (!drafts.shared)
-        error = i18n::en("The field properties dialog is no longer open.");
+        error = bulk_fields::SharedPropsError::of(bulk_fields::SharedPropsErrorKind::DialogClosed);
       else
         error = drafts.apply_shared();
       if (error && drafts.shared) drafts.shared->problem = std::move(error);

@@ -91,14 +91,15 @@ void FieldDrafts::apply() {
       prepare::WidgetKey{parent + std::string(prepare::trimmed(draft.partial_name)), draft.widget};
 }
 
-std::optional<std::string> FieldDrafts::apply_shared() {
-  if (!shared) return std::string(i18n::en("The field properties dialog is no longer open."));
+std::optional<bulk_fields::SharedPropsError> FieldDrafts::apply_shared() {
+  using bulk_fields::SharedPropsError;
+  using K = bulk_fields::SharedPropsErrorKind;
+  if (!shared) return SharedPropsError::of(K::DialogClosed);
   const bulk_fields::Draft& draft = *shared;
   const canvas::DocView* view = active_view();
-  if (view == nullptr || view->doc != draft.doc)
-    return std::string(i18n::en("The document changed while you were editing field properties."));
+  if (view == nullptr || view->doc != draft.doc) return SharedPropsError::of(K::DocumentChanged);
   const folium_engine::Document* doc = documents_.document(draft.doc);
-  if (doc == nullptr) return std::string(i18n::en("The document is no longer open."));
+  if (doc == nullptr) return SharedPropsError::of(K::DocumentClosed);
   auto edits = draft.edits(*doc);
   if (!edits) return std::move(edits.error());
   if (edits->empty()) return std::nullopt;
@@ -108,8 +109,8 @@ std::optional<std::string> FieldDrafts::apply_shared() {
   auto refused = documents_.apply_or_reason(
       folium_engine::Edit{folium_engine::Edit::Batch{"Change field properties", std::move(*edits)}});
   if (!refused) return std::nullopt;
-  if (refused->empty()) return std::string(i18n::en("The field properties could not be changed."));
-  return std::move(*refused);
+  if (refused->shown().empty()) return SharedPropsError::of(K::NotChanged);
+  return SharedPropsError::with(K::Refused, "reason", refused->shown());
 }
 
 }  // namespace folium_ui

@@ -30,6 +30,11 @@ using loom_ui::gui::Role;
 using loom_ui::gui::WidgetNode;
 namespace B = folium_ui::bulk_fields;
 
+// The words of the problem the shared dialog shows, in English.
+std::optional<std::string> problem_of(const std::optional<B::SharedPropsError>& problem) {
+  return problem.transform([](const B::SharedPropsError& e) { return e.message(); });
+}
+
 // A one-page form of these field dictionaries, each merged with its widget.
 std::string form_of(const std::vector<std::string>& fields) {
   std::vector<std::string> objects{"", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", ""};
@@ -299,8 +304,8 @@ TEST(BulkFieldsDialog, ARefusedOrVanishedFieldChangesNothing) {
   rig.click(Role::Button, "OK");
   ASSERT_TRUE(rig.shared_open());
   ASSERT_TRUE(forms_of(*rig.app).drafts().shared->problem);
-  EXPECT_NE(forms_of(*rig.app).drafts().shared->problem->find("b is locked: unlock it first"), std::string::npos);
-  EXPECT_TRUE(rig.shows(*forms_of(*rig.app).drafts().shared->problem));
+  EXPECT_NE(forms_of(*rig.app).drafts().shared->problem->message().find("b is locked: unlock it first"), std::string::npos);
+  EXPECT_TRUE(rig.shows(forms_of(*rig.app).drafts().shared->problem->message()));
   EXPECT_EQ(rig.undo_steps(), 0u);
   EXPECT_EQ(rig.field("a")->flags & 1u, 0u);
 
@@ -308,7 +313,7 @@ TEST(BulkFieldsDialog, ARefusedOrVanishedFieldChangesNothing) {
   ASSERT_TRUE(rig.app->session.apply(rig.id, folium_engine::Edit{folium_engine::Edit::DeleteField{"c"}}));
   rig.click(Role::Button, "OK");
   ASSERT_TRUE(rig.shared_open());
-  EXPECT_EQ(forms_of(*rig.app).drafts().shared->problem, "The field c no longer exists.");
+  EXPECT_EQ(problem_of(forms_of(*rig.app).drafts().shared->problem), "The field c no longer exists.");
   EXPECT_TRUE(rig.shows("The field c no longer exists."));
   EXPECT_EQ(rig.undo_steps(), 1u);  // the deletion only
   EXPECT_EQ(rig.field("a")->flags & 1u, 0u);
@@ -327,7 +332,7 @@ TEST(BulkFieldsDialog, OkChecksTheDocument) {
   (void)other;
   rig.click(Role::Button, "OK");
   ASSERT_TRUE(rig.shared_open());
-  EXPECT_EQ(forms_of(*rig.app).drafts().shared->problem, "The document changed while you were editing field properties.");
+  EXPECT_EQ(problem_of(forms_of(*rig.app).drafts().shared->problem), "The document changed while you were editing field properties.");
   EXPECT_TRUE(rig.shows("The document changed while you were editing field properties."));
   // No draft: the dialog closes.
   forms_of(*rig.app).drafts().shared.reset();
@@ -345,7 +350,7 @@ TEST(BulkFieldsDialog, TheDocumentGoneMeanwhile) {
   rig.app->session.close(rig.id);
   rig.click(Role::Button, "OK");
   ASSERT_TRUE(rig.shared_open());
-  EXPECT_EQ(forms_of(*rig.app).drafts().shared->problem, "The document is no longer open.");
+  EXPECT_EQ(problem_of(forms_of(*rig.app).drafts().shared->problem), "The document is no longer open.");
   // Asked again, the shared dialog is refused with the same words.
   rig.app->dialog.reset();
   forms_of(*rig.app).drafts().shared.reset();

@@ -285,9 +285,9 @@ TEST(BulkFieldsEdits, RefusesAnotherDocumentOrAFieldGone) {
   d.read_only.value = true;
   B::Draft other = d;
   other.doc = folium_engine::DocId{d.doc.value + 1};
-  EXPECT_EQ(other.edits(form.doc()).error(), "The document changed while you were editing field properties.");
+  EXPECT_EQ(other.edits(form.doc()).error().message(), "The document changed while you were editing field properties.");
   d.names.push_back("gone");
-  EXPECT_EQ(d.edits(form.doc()).error(), "The field gone no longer exists.");
+  EXPECT_EQ(d.edits(form.doc()).error().message(), "The field gone no longer exists.");
 }
 
 }  // namespace bulk_fields_tests

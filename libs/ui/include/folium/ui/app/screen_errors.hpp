@@ -13,6 +13,7 @@
 #include "folium/ui/file_reading.hpp"
 #include "folium/ui/fill_sign/scan.hpp"
 #include "folium/ui/forms/action_refusal.hpp"
+#include "folium/ui/forms/shared_props_error.hpp"
 #include "folium/ui/i18n/error_templates.hpp"
 #include "folium/ui/ocr/file_error.hpp"
 #include "folium/ui/panels/attachment_error.hpp"
@@ -28,6 +29,7 @@ inline std::vector<i18n::ErrorTable> screen_error_tables() {
       i18n::error_table("fitting the view", canvas::kFitTemplates),
       i18n::error_table("the comment tool option", comments::kToolOptionTemplates),
       i18n::error_table("a field's actions", prepare::kActionRefusalTemplates),
+      i18n::error_table("shared field properties", bulk_fields::kSharedPropsTemplates),
       i18n::error_table("the update check", updates::kUpdateTemplates),
       i18n::error_table("scanning a signature photo", fill_sign::kScanStopTemplates),
       i18n::error_table("making files searchable", ocr_ui::kFileErrorTemplates),

@@ -149,9 +149,9 @@ class Documents {
   // `apply` (its pages and what they show).
   virtual void refresh_views(folium_engine::DocId id) = 0;
   // Applies `edit` as `apply` does, but hands a refusal back in the words the notice would
-  // have shown instead of showing it (a dialog shows it in itself): nothing when the edit
-  // applied, empty words when it was refused without any.
-  virtual std::optional<std::string> apply_or_reason(folium_engine::Edit edit) = 0;
+  // have shown, already in the user's language, instead of showing it (a dialog shows it in
+  // itself): nothing when the edit applied, empty words when it was refused without any.
+  virtual std::optional<i18n::Text> apply_or_reason(folium_engine::Edit edit) = 0;
   // Whether `id` may be changed: not opened without an editor, nor protected with
   // permissions that leave out changes and opened without the permissions password.
   virtual bool may_change(folium_engine::DocId id) const {

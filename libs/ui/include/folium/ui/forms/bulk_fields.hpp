@@ -21,6 +21,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/forms/appearance.hpp"
 #include "folium/forms/author.hpp"
+#include "folium/ui/forms/shared_props_error.hpp"
 #include "folium/ui/i18n/text.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -107,15 +108,15 @@ struct Draft {
   bool all_choice = false;
   bool all_checks = false;
   bool has_text = false;
-  std::optional<std::string> problem;
+  std::optional<SharedPropsError> problem;
   std::uint8_t tab = 0;  // 0 General, 1 Appearance, 2 Options
 
   // The draft over the fields `names` of `doc`, or why there is none (English).
   static std::expected<Draft, i18n::Text> create(const folium_engine::Document& doc,
                                                  std::vector<std::string> names);
   // One "Change field properties" edit per named field that the ticked rows change, in
-  // `names` order, or why none can be made (translated).
-  std::expected<std::vector<folium_engine::Edit>, std::string> edits(
+  // `names` order, or why none can be made.
+  std::expected<std::vector<folium_engine::Edit>, SharedPropsError> edits(
       const folium_engine::Document& doc) const;
 };
 

@@ -32,9 +32,9 @@ class FieldDrafts : services::Held {
   // selected under its new name.
   void apply();
   // OK in the Shared Field Properties dialog: the checks, then every field's edit as the
-  // one undo step "Change field properties". Gives the text the dialog shows when nothing
-  // was changed; nothing on success, or when no ticked row changes a field.
-  std::optional<std::string> apply_shared();
+  // one undo step "Change field properties". Gives why nothing was changed, which the
+  // dialog shows; nothing on success, or when no ticked row changes a field.
+  std::optional<bulk_fields::SharedPropsError> apply_shared();
 
   // The open field properties dialog's draft (kept after Cancel until the next opening).
   std::optional<prepare::FieldDraft> field;
