@@ -39,6 +39,7 @@
 #include "folium/ui/i18n/error_templates.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
+#include "folium/ui/panels/docking.hpp"
 #include "folium/xfdf/error.hpp"
 #include "i18n_test_support.hpp"
 
@@ -230,9 +231,30 @@ std::optional<folium_ui::bulk_fields::SharedPropsError> shared_props_sample(
   }
   return std::nullopt;
 }
+std::optional<folium_ui::docking::LayoutError> layout_sample(folium_ui::docking::LayoutErrorKind kind) {
+  using K = folium_ui::docking::LayoutErrorKind;
+  switch (kind) {
+    case K::LimitExceeded:
+    case K::DuplicatePanel:
+    case K::MissingSource:
+    case K::MissingDestination:
+    case K::TabOutOfBounds:
+    case K::InvalidGeometry:
+    case K::UnsupportedPlacement:
+    case K::NotAllowed:
+    case K::NoDocumentView:
+    case K::DocumentViewFloats:
+    case K::DocumentViewShared:
+    case K::DocumentViewCollapsed:
+    case K::HiddenIdentity:
+    case K::HiddenOverDocumentView: return folium_ui::docking::LayoutError::of(kind);
+  }
+  return std::nullopt;
+}
 #pragma GCC diagnostic pop
 
 TEST(ErrorTemplates, TheScreensOwnRefusalsHaveTemplates) {
+  folium_testing::expect_error_table<folium_ui::docking::LayoutError>(layout_sample);
   folium_testing::expect_error_table<folium_ui::bulk_fields::SharedPropsError>(shared_props_sample);
   folium_testing::expect_error_table<folium_ui::files::ReadFailure>(read_sample);
   folium_testing::expect_error_table<folium_ui::panels::AttachmentError>(attachment_sample);
@@ -284,9 +306,15 @@ TEST(ErrorTemplates, TheScreensOwnRefusalsReadInPortugueseWithOutsideTextAsData)
   const auto missing = folium_render::structure::StructError::missing_key("EF");
   EXPECT_EQ(describe(A::unreadable(missing)), describe(missing));
   EXPECT_EQ(A::unreadable(missing).message(), missing.message());
-  // A field's name in the shared properties' refusal is data.
+  // A field's name in the shared properties' refusal is data; the layout's refusals are
+  // the workspace's own words.
   using S = folium_ui::bulk_fields::SharedPropsError;
   EXPECT_EQ(describe(S::with(S::Kind::FieldGone, "name", "{name}")), "O campo {name} n\u00e3o existe mais.");
+  using L = folium_ui::docking::LayoutError;
+  EXPECT_EQ(describe(L::of(L::Kind::DocumentViewFloats)),
+            "A visualiza\u00e7\u00e3o do documento n\u00e3o pode flutuar");
+  EXPECT_EQ(describe(folium_ui::docking::layout_error(loom_ui::docking::model::DockError::NotAllowed)),
+            "este painel n\u00e3o permite a opera\u00e7\u00e3o de encaixe pedida");
   using U = folium_ui::updates::UpdateError;
   EXPECT_EQ(describe(U::with(U::Kind::Unreachable, "detail", "no release found {detail}")),
             "n\u00e3o foi poss\u00edvel acessar o GitHub (no release found {detail})");

@@ -93,7 +93,7 @@ struct DockRun {
       auto root = ctx.root();
       root.painter().rect_filled(root.rect(), tokens.canvas);
       for (auto& action : folium_ui::docking::draw(root, workspace.layout, bodies))
-        if (auto r = workspace.apply(action); !r) notices.push_back(r.error());
+        if (auto r = workspace.apply(action); !r) notices.push_back(r.error().message());
     });
     if (read != nullptr) *read = rig.read_back();
     glfwSwapBuffers(rig.glfw());

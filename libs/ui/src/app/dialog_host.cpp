@@ -44,6 +44,7 @@
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/sign/panel.hpp"
 #include "folium/ui/dialogs/properties.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/print/family.hpp"
@@ -198,8 +199,10 @@ float draw_preferences(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
       if (app.session.set_reading_colors(view.doc, document_area_of(app).reading_colors())) view.invalidate_content();
   };
   settings.tools_on_right = [&app] { return dock_of(app).state().workspace.tools_on_right(); };
-  settings.set_tools_on_right = [&app](bool right) {
-    return dock_of(app).state().workspace.set_tools_on_right(right);
+  settings.set_tools_on_right = [&app](bool right) -> std::expected<void, i18n::Text> {
+    auto moved = dock_of(app).state().workspace.set_tools_on_right(right);
+    if (!moved) return std::unexpected(i18n::Text::of(moved.error()));
+    return {};
   };
   settings.run = [&app](std::string_view id) { (void)app.execute(id); };
   settings.date_text = [&app](std::optional<std::string_view> pattern) {

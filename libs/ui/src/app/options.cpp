@@ -264,7 +264,9 @@ Result set_combine_zoom(FoliumApp& app, std::string_view value) {
 
 Result set_tools_side(FoliumApp& app, std::string_view value) {
   if (value != "left" && value != "right") return fail("tools-side must be left or right");
-  return dock_of(app).state().workspace.set_tools_on_right(value == "right");
+  if (auto moved = dock_of(app).state().workspace.set_tools_on_right(value == "right"); !moved)
+    return fail(moved.error().message());
+  return {};
 }
 
 // ---- Window state ----

@@ -110,7 +110,7 @@ float tools_side_row(Ui& ui, float y, PreferenceBindings& settings, const theme:
   // Asked also when that side is already the one: the workspace decides.
   if (asked) {
     if (auto moved = settings.set_tools_on_right(*asked); !moved)
-      settings.notices.notify("Panel move was not applied: {error}", {{"error", moved.error()}});
+      settings.notices.notify("Panel move was not applied: {error}", {{"error", moved.error().shown()}});
   }
   return row.bottom();
 }

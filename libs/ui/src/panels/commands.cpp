@@ -3,6 +3,7 @@
 #include "folium/ui/panels/dock.hpp"
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/command_table.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/panels/panels.hpp"
 
 namespace folium_ui::panels {
@@ -23,8 +24,9 @@ struct PanelCommand : commands::Declaration {
 constexpr PanelCommand kPanelCommands[] = {
     {{"ui.dock.reset", "Reset panel layout", "settings", "View"},
      [](Context& c) {
-       if (auto done = c.dock.command(true, {}); !done)
-         c.notices.notify("Panel layout could not be restored: {error}", {{"error", done.error()}});
+       if (auto done = c.dock.reset(); !done)
+         c.notices.notify("Panel layout could not be restored: {error}",
+                          {{"error", i18n::describe(done.error())}});
      }},
     {{"bookmark.add", "New bookmark", "bookmark-plus", "Pages", commands::Shortcut{"B", true}},
      [](Context& c) {

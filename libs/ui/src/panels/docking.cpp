@@ -15,10 +15,15 @@ namespace {
 
 constexpr gui::Id kDockId = 0x666F6C69756D646Bull;  // the workspace's dock area
 
-std::string dock_text(model::DockError e) { return model::to_string(e); }
+using K = LayoutErrorKind;
+
+std::unexpected<LayoutError> refused(LayoutErrorKind kind) {
+  return std::unexpected(LayoutError::of(kind));
+}
+std::unexpected<LayoutError> refused(model::DockError e) { return std::unexpected(layout_error(e)); }
 
 // The saved place of a panel that is about to close, from the layout as it stands.
-std::expected<Location, std::string> location_of(const Layout& layout, Panel panel) {
+std::expected<Location, LayoutError> location_of(const Layout& layout, Panel panel) {
   for (const auto& w : layout.floating) {
     auto it = std::ranges::find(w.panels, panel);
     if (it == w.panels.end()) continue;
@@ -36,7 +41,7 @@ std::expected<Location, std::string> location_of(const Layout& layout, Panel pan
   }
   if (layout.root)
     if (auto loc = model::node_location(*layout.root, panel)) return *loc;
-  return std::unexpected(std::string("source panel is not present in the docking layout"));
+  return refused(K::MissingSource);
 }
 
 bool in_window(const Layout& layout, Panel p) {
@@ -67,6 +72,20 @@ std::expected<Panel, std::string> parse_panel(std::string_view text) {
   return std::unexpected("Unknown panel: " + std::string(text));
 }
 
+LayoutError layout_error(model::DockError error) {
+  switch (error) {
+    case model::DockError::LimitExceeded: return LayoutError::of(K::LimitExceeded);
+    case model::DockError::DuplicatePanel: return LayoutError::of(K::DuplicatePanel);
+    case model::DockError::MissingSource: return LayoutError::of(K::MissingSource);
+    case model::DockError::MissingDestination: return LayoutError::of(K::MissingDestination);
+    case model::DockError::TabOutOfBounds: return LayoutError::of(K::TabOutOfBounds);
+    case model::DockError::InvalidGeometry: return LayoutError::of(K::InvalidGeometry);
+    case model::DockError::UnsupportedPlacement: return LayoutError::of(K::UnsupportedPlacement);
+    case model::DockError::NotAllowed: return LayoutError::of(K::NotAllowed);
+  }
+  return LayoutError::of(K::LimitExceeded);
+}
+
 Node split(model::SplitSize size, Node first, Node second) {
   return Node::split(model::SplitAxis::Horizontal, size, std::move(first), std::move(second));
 }
@@ -87,12 +106,11 @@ bool Workspace::shows(Panel panel) const {
 }
 
 Result Workspace::validate() const {
-  if (auto v = layout.validate(); !v) return std::unexpected(dock_text(v.error()));
+  if (auto v = layout.validate(); !v) return refused(v.error());
   if (!shows(Panel::Canvas) || hidden.size() > 3)
-    return std::unexpected(
-        std::string("The panel layout must contain its document view and bounded hidden panels"));
+    return refused(K::NoDocumentView);
   if (in_window(layout, Panel::Canvas))
-    return std::unexpected(std::string("The document view cannot float"));
+    return refused(K::DocumentViewFloats);
   if (layout.root) {
     std::vector<const Node*> work{&*layout.root};
     while (!work.empty()) {
@@ -104,11 +122,11 @@ Result Workspace::validate() const {
         work.push_back(s->first.get());
       } else if (const auto* t = n->as_tabs()) {
         if (std::ranges::find(t->panels, Panel::Canvas) != t->panels.end() && t->panels.size() > 1)
-          return std::unexpected(std::string("The document view cannot share a tab group"));
+          return refused(K::DocumentViewShared);
       } else if (const auto* st = n->as_stack()) {
         for (const auto& e : st->entries)
           if (e.panel == Panel::Canvas)
-            return std::unexpected(std::string("The document view cannot be collapsed"));
+            return refused(K::DocumentViewCollapsed);
       }
     }
   }
@@ -117,13 +135,13 @@ Result Workspace::validate() const {
     bool earlier = false;
     for (std::size_t j = 0; j < i; ++j) earlier = earlier || hidden[j].first == panel;
     if (panel == Panel::Canvas || shows(panel) || earlier)
-      return std::unexpected(std::string("A hidden panel has an invalid or duplicate identity"));
+      return refused(K::HiddenIdentity);
     if (loc.anchor == Panel::Canvas &&
         (loc.placement.is_tab() || loc.placement.zone == model::Zone::Center))
-      return std::unexpected(std::string("A hidden panel cannot restore over the document view"));
+      return refused(K::HiddenOverDocumentView);
     Layout trial = layout;
     if (auto r = trial.restore(panel, loc); !r && r.error() != model::DockError::MissingDestination)
-      return std::unexpected(dock_text(r.error()));
+      return refused(r.error());
   }
   return {};
 }
@@ -136,14 +154,14 @@ Result Workspace::apply(Action action) {
   } else if (const auto* at = std::get_if<model::OpenAt<Panel>>(&action)) {
     std::erase_if(copy.hidden, [&](const auto& h) { return h.first == at->panel; });
   } else if (const auto* close = std::get_if<model::Close<Panel>>(&action)) {
-    if (auto r = copy.layout.validate(); !r) return std::unexpected(dock_text(r.error()));
+    if (auto r = copy.layout.validate(); !r) return refused(r.error());
     auto loc = location_of(copy.layout, close->panel);
     if (!loc) return std::unexpected(loc.error());
     std::erase_if(copy.hidden, [&](const auto& h) { return h.first == close->panel; });
     copy.hidden.emplace_back(close->panel, std::move(*loc));
   }
   if (auto r = copy.layout.apply_with_permissions(std::move(action), permissions); !r)
-    return std::unexpected(dock_text(r.error()));
+    return refused(r.error());
   if (auto r = copy.validate(); !r) return r;
   *this = std::move(copy);
   return {};
@@ -173,7 +191,7 @@ Result Workspace::set_visible(Panel panel, bool visible) {
             model::OpenAt<Panel>{panel, Panel::Canvas, model::Placement<Panel>::split(zone)},
             permissions);
         !r)
-      return std::unexpected(dock_text(r.error()));
+      return refused(r.error());
   }
   if (auto r = copy.validate(); !r) return r;
   *this = std::move(copy);
@@ -260,7 +278,7 @@ std::expected<Workspace, std::string> read_value(const json::Value& v) {
   } else {
     return std::unexpected(json::invalid_type(v, "struct Workspace").message);
   }
-  if (auto ok = out.validate(); !ok) return std::unexpected(ok.error());
+  if (auto ok = out.validate(); !ok) return std::unexpected(ok.error().message());
   return out;
 }
 

@@ -1,11 +1,12 @@
 // The panel workspace together with the panel flags: the per-frame showing and hiding,
-// the reveal queue, and the dock command through which every change from the dock
-// surface, the commands and the control channel arrives.
+// the reveal queue, and the changes from the dock surface, the commands and the control
+// channel, each made on a checked copy of the workspace that replaces it once accepted.
 
 #include <cmath>
 
 #include <nlohmann/json.hpp>
 
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/panels/dock.hpp"
 #include "folium/ui/panels/docking.hpp"
@@ -80,7 +81,7 @@ std::expected<std::optional<Action>, std::string> operation_action(const Json& r
   if (!panel) return Unexpected(panel.error());
   const Panel p = *panel;
   if (name == "open") {
-    if (auto r = copy.set_visible(p, true); !r) return Unexpected(r.error());
+    if (auto r = copy.set_visible(p, true); !r) return Unexpected(r.error().message());
     return Action{model::Activate<Panel>{p}};
   }
   if (name == "close") return Action{model::Close<Panel>{p}};
@@ -185,33 +186,56 @@ void Dock::publish_visibility(const Layout& layout) {
   }
 }
 
-std::expected<nlohmann::json, std::string> Dock::command(bool reset,
+std::expected<Workspace, LayoutError> Dock::checked() const {
+  Workspace copy = state_.workspace;
+  if (auto r = follow_flags(copy); !r) return std::unexpected(r.error());
+  if (auto r = copy.validate(); !r) return std::unexpected(r.error());
+  return copy;
+}
+
+void Dock::adopt(Workspace workspace) {
+  publish_visibility(workspace.layout);
+  state_.workspace = std::move(workspace);
+}
+
+Result Dock::reset() {
+  Workspace copy = Workspace::defaults();
+  if (auto r = copy.set_visible(Panel::Inspector, state_.right.has_value()); !r) return r;
+  adopt(std::move(copy));
+  return {};
+}
+
+Result Dock::apply_action(Action action) {
+  auto copy = checked();
+  if (!copy) return std::unexpected(copy.error());
+  if (auto r = copy->apply(std::move(action)); !r) return r;
+  adopt(std::move(*copy));
+  return {};
+}
+
+std::expected<nlohmann::json, std::string> Dock::command(bool reset_first,
                                                          const nlohmann::json& request) {
-  Workspace copy;
-  if (reset) {
-    copy = Workspace::defaults();
-    if (auto r = copy.set_visible(Panel::Inspector, state_.right.has_value()); !r)
-      return Unexpected(r.error());
-  } else {
-    copy = state_.workspace;
-    if (auto r = follow_flags(copy); !r) return Unexpected(r.error());
-    if (auto r = copy.validate(); !r) return Unexpected(r.error());
-    if (!request.is_object() || request.empty()) return Unexpected("operation is required");
-    if (const Json* a = member(request, "action")) {
-      auto v = dock_value(*a);
-      if (!v) return Unexpected(v.error());
-      auto action = json::read_action<Panel>(*v);
-      if (!action) return Unexpected(action.error().message);
-      if (auto r = copy.apply(std::move(*action)); !r) return Unexpected(r.error());
-    } else {
-      auto action = operation_action(request, copy);
-      if (!action) return Unexpected(action.error());
-      if (*action)
-        if (auto r = copy.apply(std::move(**action)); !r) return Unexpected(r.error());
-    }
+  const auto said = [](const LayoutError& error) { return Unexpected(error.message()); };
+  if (reset_first) {
+    if (auto r = reset(); !r) return said(r.error());
+    return Json{{"docking", to_json(state_.workspace)}};
   }
-  publish_visibility(copy.layout);
-  state_.workspace = std::move(copy);
+  auto copy = checked();
+  if (!copy) return said(copy.error());
+  if (!request.is_object() || request.empty()) return Unexpected("operation is required");
+  if (const Json* a = member(request, "action")) {
+    auto v = dock_value(*a);
+    if (!v) return Unexpected(v.error());
+    auto action = json::read_action<Panel>(*v);
+    if (!action) return Unexpected(action.error().message);
+    if (auto r = copy->apply(std::move(*action)); !r) return said(r.error());
+  } else {
+    auto action = operation_action(request, *copy);
+    if (!action) return Unexpected(action.error());
+    if (*action)
+      if (auto r = copy->apply(std::move(**action)); !r) return said(r.error());
+  }
+  adopt(std::move(*copy));
   return Json{{"docking", to_json(state_.workspace)}};
 }
 
@@ -258,7 +282,8 @@ void Dock::show(gui::Ui& ui, const Bodies& bodies) {
   Result usable = ws.validate();
   if (usable) usable = follow_flags(ws);
   if (!usable) {
-    notices_.notify("Panel layout could not be restored: {error}", {{"error", usable.error()}});
+    notices_.notify("Panel layout could not be restored: {error}",
+                    {{"error", i18n::describe(usable.error())}});
     ws = Workspace::defaults();
     (void)follow_flags(ws);
   }
@@ -284,8 +309,8 @@ void Dock::run_actions(std::vector<Action> actions, const Layout& displayed) {
         if (!found) continue;
         resize->path = std::move(*found);
       }
-    auto r = command(false, Json{{"action", json::write_action(action)}});
-    if (!r) notices_.notify("Panel move was not applied: {error}", {{"error", r.error()}});
+    if (auto r = apply_action(std::move(action)); !r)
+      notices_.notify("Panel move was not applied: {error}", {{"error", i18n::describe(r.error())}});
   }
 }
 

@@ -87,13 +87,22 @@ TEST(Workspace, ClosingATabRecordsItsNeighbourAndComesBackIntoTheGroup) {
   EXPECT_EQ(f.layout.floating[0].rect, (model::FloatRect{10, 20, 300, 400}));
 }
 
+TEST(Workspace, TheToolkitsRefusalsKeepTheirWords) {
+  using model::DockError;
+  for (const DockError e : {DockError::LimitExceeded, DockError::DuplicatePanel, DockError::MissingSource,
+                            DockError::MissingDestination, DockError::TabOutOfBounds,
+                            DockError::InvalidGeometry, DockError::UnsupportedPlacement,
+                            DockError::NotAllowed})
+    EXPECT_EQ(layout_error(e).message(), model::message(e)) << static_cast<int>(e);
+}
+
 TEST(Workspace, RefusalsNameTheirReason) {
   const std::string not_allowed = "this panel does not allow the requested docking operation";
   Workspace w = Workspace::defaults();
-  EXPECT_EQ(w.apply(model::Close<Panel>{Panel::Canvas}).error(), not_allowed);
-  EXPECT_EQ(w.set_visible(Panel::Canvas, false).error(), not_allowed);
+  EXPECT_EQ(w.apply(model::Close<Panel>{Panel::Canvas}).error().message(), not_allowed);
+  EXPECT_EQ(w.set_visible(Panel::Canvas, false).error().message(), not_allowed);
   EXPECT_EQ(
-      w.apply(model::Move<Panel>{Panel::Tools, Panel::Canvas, Placement<Panel>::tab()}).error(),
+      w.apply(model::Move<Panel>{Panel::Tools, Panel::Canvas, Placement<Panel>::tab()}).error().message(),
       not_allowed);
   EXPECT_EQ(w, Workspace::defaults());
 
@@ -142,7 +151,7 @@ TEST(Workspace, RefusalsNameTheirReason) {
   for (const auto& row : rows) {
     auto r = row.w.validate();
     ASSERT_FALSE(r) << row.what;
-    EXPECT_EQ(r.error(), row.error) << row.what;
+    EXPECT_EQ(r.error().message(), row.error) << row.what;
   }
   EXPECT_EQ(parse_panel("Tools").error(), "Unknown panel: Tools");
   EXPECT_EQ(parse_panel("inspector"), Panel::Inspector);
@@ -170,7 +179,7 @@ TEST(Workspace, ToolsSide) {
   Workspace w = Workspace::defaults();
   EXPECT_FALSE(w.tools_on_right());
   auto moved = w.set_tools_on_right(true);
-  ASSERT_TRUE(moved) << moved.error();
+  ASSERT_TRUE(moved) << moved.error().message();
   EXPECT_TRUE(w.tools_on_right());
   // Right of the inspector.
   EXPECT_EQ(model::node_location(*w.layout.root, Panel::Tools)->anchor, Panel::Inspector);
@@ -253,7 +262,7 @@ TEST(WorkspaceDock, DrawsTheDefaultWorkspaceAndAppliesWhatTheUserDoes) {
     now += 0.016;
     h.frame(now, [&](gui::Ui& ui) {
       for (auto& a : draw(ui, w.layout, bodies))
-        if (auto r = w.apply(a); !r) notices.push_back(r.error());
+        if (auto r = w.apply(a); !r) notices.push_back(r.error().message());
     });
   };
   frame();

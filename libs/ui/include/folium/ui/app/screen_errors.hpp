@@ -17,6 +17,7 @@
 #include "folium/ui/i18n/error_templates.hpp"
 #include "folium/ui/ocr/file_error.hpp"
 #include "folium/ui/panels/attachment_error.hpp"
+#include "folium/ui/panels/layout_error.hpp"
 #include "folium/ui/updates/update_error.hpp"
 
 namespace folium_ui {
@@ -35,6 +36,7 @@ inline std::vector<i18n::ErrorTable> screen_error_tables() {
       i18n::error_table("making files searchable", ocr_ui::kFileErrorTemplates),
       i18n::error_table("reading a file", files::kReadFailureTemplates),
       i18n::error_table("reading an attachment", panels::kAttachmentTemplates),
+      i18n::error_table("the panel layout", docking::kLayoutTemplates),
   };
 }
 

@@ -43,8 +43,8 @@ struct PreferenceBindings {
   // Hands `reading_colors` to every open document; one whose colours changed draws again.
   std::function<void()> reading_colors_changed;
   std::function<bool()> tools_on_right;
-  // Puts the tools panel right or left; why not when it stayed.
-  std::function<std::expected<void, std::string>(bool right)> set_tools_on_right;
+  // Puts the tools panel right or left; why not, in the user's words, when it stayed.
+  std::function<std::expected<void, i18n::Text>(bool right)> set_tools_on_right;
   // Runs a command of the table (the theme's).
   std::function<void(std::string_view id)> run;
   // Today's date written with `pattern` (the session's when none).

@@ -57,22 +57,32 @@ class Dock {
 
   /// Draws the workspace for one frame: brings it in line with the panel flags (the
   /// default, with a notice, when it cannot be used), draws it and runs what the user did
-  /// on the dock through `command`.
+  /// on the dock through `apply_action`.
   void show(loom_ui::gui::Ui& ui, const Bodies& bodies);
-  /// Runs the dock surface's actions through `command`; a refusal becomes the notice
+  /// Runs the dock surface's actions through `apply_action`; a refusal becomes the notice
   /// "Panel move was not applied: {error}". On Home a split resize is mapped onto the
   /// saved workspace's split (`displayed` is the layout the surface drew).
   void run_actions(std::vector<Action> actions, const Layout& displayed);
+  /// One docking change on the workspace as the panel flags leave it, checked before and
+  /// after; the workspace is kept unchanged when it is refused.
+  Result apply_action(Action action);
+  /// The default workspace, with the inspector shown as the panel flags say.
+  Result reset();
   /// Empties the reveal queue, bringing each queued panel that is shown to the front.
   void drain_reveals(Workspace& workspace);
   /// Copies which panels the layout shows back into the panel flags.
   void publish_visibility(const Layout& layout);
   /// Changes the workspace by a request (see the dock command's members); answers
   /// {"docking": workspace} or the refusal. `reset` starts from the default.
-  std::expected<nlohmann::json, std::string> command(bool reset, const nlohmann::json& request);
+  /// The control channel's form: a refusal is said in English, as its answers are.
+  std::expected<nlohmann::json, std::string> command(bool reset_first, const nlohmann::json& request);
 
  private:
   Result follow_flags(Workspace& w) const;
+  // The workspace as the panel flags leave it, checked: the copy a change is made on.
+  std::expected<Workspace, LayoutError> checked() const;
+  // Takes `workspace` as the workspace and the panel flags from it.
+  void adopt(Workspace workspace);
 
   services::Documents& documents_;
   services::Notices& notices_;

@@ -18,6 +18,7 @@
 #include "loom/ui/docking/json.hpp"
 #include "loom/ui/docking/layout.hpp"
 #include "loom/ui/docking/surface.hpp"
+#include "folium/ui/panels/layout_error.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui {
@@ -39,8 +40,10 @@ using Layout = model::Layout<Panel>;
 using Location = model::Location<Panel>;
 using Node = model::Node<Panel>;
 using Action = model::Action<Panel>;
-/// Success, or the text saying why not.
-using Result = std::expected<void, std::string>;
+/// Success, or why not.
+using Result = std::expected<void, LayoutError>;
+/// The toolkit's refusal as the workspace's kind of it.
+LayoutError layout_error(model::DockError error);
 
 /// A horizontal split of the given size over the two children.
 Node split(model::SplitSize size, Node first, Node second);
@@ -76,7 +79,7 @@ nlohmann::json to_json(const Workspace& workspace);
 /// Reads the settings' form: an object, or an array of up to two elements (layout, then
 /// hidden); a missing part takes the default. Nesting deeper than the layout's limit is
 /// refused without descending into it. A value that is not a workspace, or one
-/// `validate` refuses, gives the refusal text.
+/// `validate` refuses, gives the refusal text, which the settings only drop.
 std::expected<Workspace, std::string> read_workspace_value(const nlohmann::json& value);
 std::expected<Workspace, std::string> read_workspace(std::string_view text);
 
