@@ -381,19 +381,19 @@ double tiff_resolution(const libtiff::Library& lib, TIFF* t, ttag_t tag, double 
   return r;
 }
 
-std::string colour_type_name(std::uint16_t photometric, std::uint16_t spp, std::uint16_t bits) {
-  std::string kind;
+TiffColourType colour_type(std::uint16_t photometric, std::uint16_t spp, std::uint16_t bits) {
+  TiffColourType type{bits, TiffColour::Other, photometric, spp};
   switch (photometric) {
     case PHOTOMETRIC_MINISBLACK:
-    case PHOTOMETRIC_MINISWHITE: kind = "gray"; break;
-    case PHOTOMETRIC_RGB: kind = "RGB"; break;
-    case PHOTOMETRIC_PALETTE: kind = "palette"; break;
-    case PHOTOMETRIC_SEPARATED: kind = "CMYK"; break;
-    case PHOTOMETRIC_YCBCR: kind = "YCbCr"; break;
-    case PHOTOMETRIC_CIELAB: kind = "Lab"; break;
-    default: kind = "photometric " + std::to_string(photometric); break;
+    case PHOTOMETRIC_MINISWHITE: type.colour = TiffColour::Gray; break;
+    case PHOTOMETRIC_RGB: type.colour = TiffColour::Rgb; break;
+    case PHOTOMETRIC_PALETTE: type.colour = TiffColour::Palette; break;
+    case PHOTOMETRIC_SEPARATED: type.colour = TiffColour::Cmyk; break;
+    case PHOTOMETRIC_YCBCR: type.colour = TiffColour::YCbCr; break;
+    case PHOTOMETRIC_CIELAB: type.colour = TiffColour::Lab; break;
+    default: break;
   }
-  return std::to_string(bits) + "-bit " + kind + (spp > 1 ? " (" + std::to_string(spp) + " samples)" : "");
+  return type;
 }
 
 }  // namespace
@@ -502,7 +502,7 @@ std::expected<std::vector<Embedded>, CreateError> decode_tiff(std::string_view b
       return std::unexpected(
           bits == 1 || bits == 8 || bits == 16 || format != SAMPLEFORMAT_UINT
               ? CreateError::of(CreateErrorKind::TiffSampleFormat)
-              : CreateError::tiff_colour_type(colour_type_name(photometric, spp, bits)));
+              : CreateError::tiff_colour_type(colour_type(photometric, spp, bits)));
     const bool gray = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
     enum class Shape { Bilevel, Gray, Rgb, GrayAlpha, Rgba, Cmyk, Other } shape = Shape::Other;
     if (gray && spp == 1 && bits == 1) shape = Shape::Bilevel;
@@ -512,7 +512,7 @@ std::expected<std::vector<Embedded>, CreateError> decode_tiff(std::string_view b
     else if (photometric == PHOTOMETRIC_RGB && spp == 4 && bits != 1) shape = Shape::Rgba;
     else if (photometric == PHOTOMETRIC_SEPARATED && spp == 4 && bits != 1) shape = Shape::Cmyk;
     if (shape == Shape::Other || planar != PLANARCONFIG_CONTIG || lib.is_tiled(t.get()))
-      return std::unexpected(CreateError::tiff_colour_type(colour_type_name(photometric, spp, bits)));
+      return std::unexpected(CreateError::tiff_colour_type(colour_type(photometric, spp, bits)));
     const tmsize_t scanline = lib.scanline_size(t.get());
     const std::uint64_t row_bytes = bits == 1 ? (std::uint64_t{width} + 7) / 8
                                               : std::uint64_t{width} * spp * (bits / 8);

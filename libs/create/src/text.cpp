@@ -397,6 +397,19 @@ std::string stem(std::string_view name) {
   return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
 }
 
+std::string say(const TiffColourType& type, folium_feature::Translate translate) {
+  using folium_feature::number;
+  const std::string number_text = number(type.photometric);
+  const folium_feature::Named colour_values[] = {{"number", number_text}};
+  const std::string colour = folium_feature::fill(
+      translate(folium_feature::template_of(kTiffColourTemplates, type.colour)), colour_values);
+  const std::string bits = number(type.bits);
+  const std::string samples = number(type.samples);
+  const folium_feature::Named values[] = {{"bits", bits}, {"colour", colour}, {"samples", samples}};
+  const TiffTypeForm form = type.samples > 1 ? TiffTypeForm::Samples : TiffTypeForm::OneSample;
+  return folium_feature::fill(translate(folium_feature::template_of(kTiffTypeTemplates, form)), values);
+}
+
 folium_feature::Args CreateError::args(folium_feature::Translate translate) const {
   if (!name_.empty())
     return {{"name", folium_feature::data(name_)},
@@ -413,7 +426,7 @@ folium_feature::Args CreateError::args(folium_feature::Translate translate) cons
     case Kind::SpaceNotExported:
       return {{"space", folium_feature::data(text_)}};
     case Kind::TiffColourType:
-      return {{"type", folium_feature::data(text_)}};
+      return {{"type", say(tiff_, translate)}};
     case Kind::TooLargeToExport:
       return {{"width", std::to_string(size_.first)}, {"height", std::to_string(size_.second)}};
     case Kind::Cos:

@@ -25,7 +25,7 @@ std::optional<CreateError> create_sample(CreateError::Kind kind) {
     case K::TooLargeToExport: return CreateError::too_large_to_export(20000, 30000);
     case K::BitsPerComponent: return CreateError::bits_per_component(3);
     case K::Cos: return CreateError::cos(folium_cos::CosError::missing_object(4));
-    case K::TiffColourType: return CreateError::tiff_colour_type("8-bit palette");
+    case K::TiffColourType: return CreateError::tiff_colour_type({8, TiffColour::Palette, 3, 1});
     case K::NoColourSpace:
     case K::DamagedColourSpace:
     case K::DamagedIcc:
@@ -85,6 +85,21 @@ std::optional<CreateError> create_sample(CreateError::Kind kind) {
 
 TEST(CreateErrorTable, EveryKindHasATemplateItsValuesFill) {
   folium_testing::expect_error_table<CreateError>(create_sample);
+}
+
+TEST(CreateErrorTable, ATiffColourTypeIsNamedByItsParts) {
+  EXPECT_EQ(CreateError::tiff_colour_type({8, TiffColour::Palette, 3, 1}).message(),
+            "8-bit palette TIFF images aren't supported yet");
+  // A model without a name of its own is named by its number.
+  EXPECT_EQ(CreateError::tiff_colour_type({16, TiffColour::Other, 32845, 2}).message(),
+            "16-bit photometric 32845 (2 samples) TIFF images aren't supported yet");
+  // Through a catalogue, every part is looked up: here each is marked as the catalogue's.
+  const folium_feature::Translate marked = [](std::string_view text) -> std::string_view {
+    if (text == "{bits}-bit {colour} ({samples} samples)") return "<{colour}/{bits}/{samples}>";
+    if (text == "photometric {number}") return "#{number}";
+    return text;
+  };
+  EXPECT_EQ(say(TiffColourType{16, TiffColour::Other, 32845, 2}, marked), "<#32845/16/2>");
 }
 
 TEST(CreateErrorTable, AFilesRefusalIsSaidBehindItsName) {

@@ -551,7 +551,8 @@ std::vector<Refusal> content_refusals() {
       {"a TIFF of a colour type the reader does not take",
        folium_feature::template_of(folium_create::kCreateTemplates,
                                    folium_create::CreateErrorKind::TiffColourType),
-       describe(folium_create::CreateError::tiff_colour_type("8-bit"))},
+       describe(folium_create::CreateError::tiff_colour_type(
+           {8, folium_create::TiffColour::Palette, 3, 1}))},
       {"an accessibility rule with no automatic fix",
        folium_feature::template_of(folium_engine::kReasonTemplates,
                                    folium_engine::ReasonKind::NoAutomaticFix),

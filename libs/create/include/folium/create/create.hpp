@@ -76,7 +76,7 @@ enum class CreateErrorKind : std::uint8_t {
   TiffUnreadable,
   TiffNoSize,
   TiffSampleFormat,
-  TiffColourType,  // `text`: the bits, colour and samples, as the reader names them
+  TiffColourType,  // `type`: the bits, colour and samples, named through the tables below
   FewerPixels,
   TiffNotWritable,
   TiffNotStarted,
@@ -158,6 +158,37 @@ inline constexpr folium_feature::Templates<CreateErrorKind, 62> kCreateTemplates
 }};
 static_assert(folium_feature::in_kind_order(kCreateTemplates));
 
+// How a refusal names a TIFF image's colour type, in the user's language: its bits per
+// sample, its colour model and, past one, its samples per pixel ("8-bit palette", "4-bit
+// RGB (3 samples)"). A model the reader has no name for is named by its photometric number.
+enum class TiffColour : std::uint8_t { Gray, Rgb, Palette, Cmyk, YCbCr, Lab, Other };
+inline constexpr folium_feature::Templates<TiffColour, 7> kTiffColourTemplates{{
+    {TiffColour::Gray, "gray"},
+    {TiffColour::Rgb, "RGB"},
+    {TiffColour::Palette, "palette"},
+    {TiffColour::Cmyk, "CMYK"},
+    {TiffColour::YCbCr, "YCbCr"},
+    {TiffColour::Lab, "Lab"},
+    {TiffColour::Other, "photometric {number}"},
+}};
+static_assert(folium_feature::in_kind_order(kTiffColourTemplates));
+enum class TiffTypeForm : std::uint8_t { OneSample, Samples };
+inline constexpr folium_feature::Templates<TiffTypeForm, 2> kTiffTypeTemplates{{
+    {TiffTypeForm::OneSample, "{bits}-bit {colour}"},
+    {TiffTypeForm::Samples, "{bits}-bit {colour} ({samples} samples)"},
+}};
+static_assert(folium_feature::in_kind_order(kTiffTypeTemplates));
+
+struct TiffColourType {
+  std::uint16_t bits = 0;
+  TiffColour colour = TiffColour::Other;
+  std::uint16_t photometric = 0;  // named for `Other`
+  std::uint16_t samples = 1;
+  friend bool operator==(const TiffColourType&, const TiffColourType&) = default;
+};
+// The colour type's name through `translate`, e.g. "8-bit palette".
+std::string say(const TiffColourType& type, folium_feature::Translate translate);
+
 // The error of every operation, in the shared shape (folium/feature/kinds.hpp): a refusal
 // of its own kind, or that refusal about one input file, said behind the file's name (the
 // name shown as data).
@@ -209,10 +240,10 @@ class CreateError
     e.cos_ = std::move(error);
     return e;
   }
-  // A TIFF image of a colour type the reader does not take, named as "8-bit CMYK".
-  static CreateError tiff_colour_type(std::string type) {
+  // A TIFF image of a colour type the reader does not take.
+  static CreateError tiff_colour_type(TiffColourType type) {
     CreateError e = of(Kind::TiffColourType);
-    e.text_ = std::move(type);
+    e.tiff_ = type;
     return e;
   }
   // An image reader's own diagnostic.
@@ -248,6 +279,7 @@ class CreateError
   char32_t character_ = 0;
   std::pair<std::int64_t, std::int64_t> size_{};
   std::optional<folium_cos::CosError> cos_;
+  TiffColourType tiff_;
 };
 
 template <class T>

@@ -90,6 +90,8 @@ inline std::vector<ErrorTable> error_tables() {
       error_table("form data", folium_xfdf::kDataTemplates),
       error_table("the XML reader", folium_xfdf::xml::kXmlTemplates),
       error_table("creating PDFs", folium_create::kCreateTemplates),
+      error_table("TIFF colour models", folium_create::kTiffColourTemplates),
+      error_table("TIFF colour types", folium_create::kTiffTypeTemplates),
       error_table("fiscal documents", folium_fiscal::danfe_pdf::kFiscalTemplates),
       error_table("fiscal XML", folium_fiscal::kXmlTemplates),
       error_table("dates", folium_engine::dates::kDateTemplates),
