@@ -588,7 +588,7 @@ std::expected<SignatureImage, ScanError> SignaturePhoto::scan(PhotoRect frame,
     const auto tw = static_cast<std::uint32_t>(std::max(1.0, std::floor(rw * fit)));
     const auto th = static_cast<std::uint32_t>(std::max(1.0, std::floor(rh * fit)));
     auto smaller = resize::triangle(rgba, rw, rh, 4, tw, th);
-    if (!smaller) return std::unexpected(ScanError::decode("the picture can't be reduced"));
+    if (!smaller) return std::unexpected(ScanError::not_reduced());
     rgba = std::move(*smaller);
     rw = tw;
     rh = th;

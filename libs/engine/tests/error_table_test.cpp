@@ -90,6 +90,7 @@ std::optional<folium_engine::signature_scan::ScanError> scan_sample(
     case E::Kind::Unsupported: return E::unsupported();
     case E::Kind::TooLarge: return E::too_large();
     case E::Kind::NoSignature: return E::no_signature();
+    case E::Kind::NotReduced: return E::not_reduced();
     case E::Kind::Read: return E::read("Permission denied");
     case E::Kind::Decode: return E::decode("Not a JPEG file");
     case E::Kind::Image: return E::image(folium_engine::signature_image::SignatureImageError::too_large());

@@ -28,9 +28,10 @@ enum class ScanErrorKind : std::uint8_t {
   Read,    // `error`: the system's reason
   Decode,  // `error`: the codec's own words
   Image,   // the picture's own error, said by its template
+  NotReduced,
 };
 
-inline constexpr folium_feature::Templates<ScanErrorKind, 6> kScanTemplates{{
+inline constexpr folium_feature::Templates<ScanErrorKind, 7> kScanTemplates{{
     {ScanErrorKind::Unsupported, "Choose a PNG or JPEG photo."},
     {ScanErrorKind::TooLarge,
      "Choose a photo smaller than 4 MiB and 32 megapixels (at most 8192 pixels per side)."},
@@ -40,6 +41,7 @@ inline constexpr folium_feature::Templates<ScanErrorKind, 6> kScanTemplates{{
     {ScanErrorKind::Read, "Couldn't read the photo: {error}"},
     {ScanErrorKind::Decode, "Couldn't decode the photo: {error}"},
     {ScanErrorKind::Image, "{error}"},
+    {ScanErrorKind::NotReduced, "Couldn't decode the photo: the picture can't be reduced"},
 }};
 static_assert(folium_feature::in_kind_order(kScanTemplates));
 
@@ -48,6 +50,8 @@ class ScanError : public folium_feature::ErrorBase<ScanError, ScanErrorKind, kSc
   static ScanError unsupported() { return ScanError(Kind::Unsupported); }
   static ScanError too_large() { return ScanError(Kind::TooLarge); }
   static ScanError no_signature() { return ScanError(Kind::NoSignature); }
+  // The scanned signature could not be scaled down to the size a picture keeps.
+  static ScanError not_reduced() { return ScanError(Kind::NotReduced); }
   static ScanError read(std::string error) { return ScanError(Kind::Read, std::move(error)); }
   static ScanError decode(std::string error) { return ScanError(Kind::Decode, std::move(error)); }
   static ScanError image(SignatureImageError error) {
