@@ -17,6 +17,7 @@
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialog_services.hpp"
 #include "folium/ui/look/logo.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -339,7 +340,8 @@ float options_column(Ui& ui, float x, float y, ColumnInput& in) {
   }
   if (d.preferences_error)
     y = note(ui, "preferences-error", x, y, width,
-             fmt(t("Couldn't open the printer's preferences: {e}"), {{"e", *d.preferences_error}}),
+             fmt(t("Couldn't open the printer's preferences: {e}"),
+                 {{"e", i18n::describe(*d.preferences_error)}}),
              in.tokens.text_muted) +
         6;
   if (d.show_properties && d.driver_options) y = driver_options_panel(ui, d, x, y, width) + 6;

@@ -79,7 +79,7 @@ void PrintFamily::request_driver_options(const std::string& printer) {
       "print-options",
       [printer](const folium_engine::jobs::Token&) {
         auto options = folium_print::spool::open_printer_preferences(printer);
-        if (!options) return DriverOptions(std::unexpected(i18n::describe(options.error())));
+        if (!options) return DriverOptions(std::unexpected(std::move(options.error())));
         return DriverOptions(std::move(*options));
       },
       jobs_.waking());

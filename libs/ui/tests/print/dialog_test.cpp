@@ -228,7 +228,8 @@ TEST(PrintDialogPrinter, TheDriverOptionsArriveForTheChosenPrinterOnly) {
   EXPECT_FALSE(s.draft().show_properties);
 
   tasks.options = pu::OptionsRequest{
-      "A", held.ended_with(pu::DriverOptions(std::unexpected(std::string("no such printer"))))};
+      "A", held.ended_with(pu::DriverOptions(std::unexpected(folium_print::PrintError(folium_print::PrintError::Spool{
+               loom_print::Error(loom_print::Error::Kind::SpoolerSaid, "no such printer")}))))};
   folium_ui::printing_of(*s.app).poll();
   s.settle();
   EXPECT_TRUE(s.shows("Couldn't open the printer's preferences: no such printer"));

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "folium/print/error.hpp"
 #include "folium/print/layout.hpp"
 #include "folium/print/range.hpp"
 #include "folium/ui/i18n/text.hpp"
@@ -47,7 +48,7 @@ struct PrintDraft {
   std::optional<std::pair<std::string, std::vector<loom_print::PrinterOption>>> driver_options;
   std::map<std::string, std::string> driver_settings;
   bool show_properties = false;
-  std::optional<std::string> preferences_error;
+  std::optional<folium_print::PrintError> preferences_error;
 
   // Pages to print.
   PageChoice page_choice = PageChoice::All;

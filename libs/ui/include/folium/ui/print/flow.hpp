@@ -30,7 +30,7 @@ namespace folium_ui::print_ui {
 using PrinterList = folium_engine::jobs::Result<std::vector<loom_print::Printer>>;
 
 // The driver options of one printer, or why they could not be read.
-using DriverOptions = std::expected<std::vector<loom_print::PrinterOption>, std::string>;
+using DriverOptions = std::expected<std::vector<loom_print::PrinterOption>, folium_print::PrintError>;
 struct OptionsRequest {
   std::string printer;
   folium_engine::jobs::Result<DriverOptions> answer;
