@@ -23,51 +23,39 @@
 namespace folium_ocr {
 namespace fs = std::filesystem;
 
-folium_feature::Args OcrError::args(folium_feature::Translate) const {
-  switch (kind()) {
-    case OcrError::Kind::Load:
-      return {{"what", folium_feature::data(what)},
-              {"reason", folium_feature::data(text)}};
-    case OcrError::Kind::Failed:
-      return {{"reason", folium_feature::data(text)}};
-    default:
-      return {};
-  }
-}
-
 namespace {
 
 // The language of the two model files, as the engine names them by file.
 constexpr const char* LANGUAGES = "text-recognition+text-detection";
 
 // Whether `path` starts like a language-data archive: an entry count, then that many
-// offsets, each either absent (-1) or inside the file. Gives the refusal otherwise.
-std::optional<std::string> archive_problem(const fs::path& path) {
+// offsets, each either absent (-1) or inside the file. Gives the refusal's kind otherwise.
+std::optional<OcrErrorKind> archive_problem(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return "the file cannot be read";
+  if (!in) return OcrErrorKind::ModelUnreadable;
   std::error_code ec;
   const auto size = fs::file_size(path, ec);
-  if (ec) return "the file cannot be read";
+  if (ec) return OcrErrorKind::ModelUnreadable;
   std::uint32_t entries = 0;
   if (!in.read(reinterpret_cast<char*>(&entries), sizeof entries))
-    return "the file is not text recognition data";
+    return OcrErrorKind::NotModelData;
   if (entries == 0 || entries > 1000) {
     entries = __builtin_bswap32(entries);  // written on a machine of the other byte order
-    if (entries == 0 || entries > 1000) return "the file is not text recognition data";
+    if (entries == 0 || entries > 1000) return OcrErrorKind::NotModelData;
   }
   bool any = false;
   for (std::uint32_t i = 0; i < entries; ++i) {
     std::int64_t offset = 0;
     if (!in.read(reinterpret_cast<char*>(&offset), sizeof offset))
-      return "the file is not text recognition data";
+      return OcrErrorKind::NotModelData;
     if (offset == -1) continue;
     const auto swapped = static_cast<std::int64_t>(__builtin_bswap64(static_cast<std::uint64_t>(offset)));
     const bool inside = (offset >= 0 && static_cast<std::uint64_t>(offset) <= size) ||
                         (swapped >= 0 && static_cast<std::uint64_t>(swapped) <= size);
-    if (!inside) return "the file is not text recognition data";
+    if (!inside) return OcrErrorKind::NotModelData;
     any = true;
   }
-  if (!any) return "the file is not text recognition data";
+  if (!any) return OcrErrorKind::NotModelData;
   return std::nullopt;
 }
 
@@ -117,6 +105,13 @@ std::optional<Tess> load_tesseract() {
       });
 }
 
+// Why the engine did not start, through `translate`.
+std::string say(OcrProblem problem, folium_feature::Translate translate) {
+  const folium_feature::Named values[] = {{"library", TESSERACT_LIBRARY}};
+  return folium_feature::fill(translate(folium_feature::template_of(kOcrProblemTemplates, problem)),
+                              values);
+}
+
 // The engine's functions, loaded once for the process; null when the library is missing or
 // lacks one of them.
 const Tess* tesseract() { return folium_platform::loaded_library::once<load_tesseract>(); }
@@ -137,13 +132,11 @@ struct Api {
 };
 
 // A new engine instance over the models' folder, or the engine's refusal.
-std::expected<Api, std::string> start(const fs::path& dir) {
+std::expected<Api, OcrProblem> start(const fs::path& dir) {
   const Tess* tess = tesseract();
-  if (tess == nullptr)
-    return std::unexpected(std::string("the engine's library (") + TESSERACT_LIBRARY +
-                           ") could not be loaded");
+  if (tess == nullptr) return std::unexpected(OcrProblem::NoLibrary);
   Api api(tess, tess->create());
-  if (!api.handle) return std::unexpected("the engine could not be created");
+  if (!api.handle) return std::unexpected(OcrProblem::NotCreated);
   // The engine's own messages would go to the terminal.
   char debug_name[] = "debug_file";
   char debug_value[] = "/dev/null";
@@ -152,10 +145,10 @@ std::expected<Api, std::string> start(const fs::path& dir) {
   const std::string folder = dir.string() + "/";
   if (tess->init(api.handle, folder.c_str(), LANGUAGES, tesseract::OEM_LSTM_ONLY, nullptr, 0, names,
                  values, 1, 0) != 0)
-    return std::unexpected("the engine could not be started with the models");
+    return std::unexpected(OcrProblem::NotStarted);
   const std::string alphabet(ALPHABET);
   if (!tess->set_variable(api.handle, "tessedit_char_whitelist", alphabet.c_str()))
-    return std::unexpected("the engine did not take the character list");
+    return std::unexpected(OcrProblem::CharactersRefused);
   // The layout of a whole page is found as the engine's own command does.
   tess->set_page_seg_mode(api.handle, tesseract::PSM_AUTO);
   return api;
@@ -173,6 +166,24 @@ bool is_white(std::string_view text) {
 }
 
 }  // namespace
+
+folium_feature::Args OcrError::args(folium_feature::Translate translate) const {
+  switch (kind()) {
+    case OcrError::Kind::Load:
+      return {{"what", folium_feature::data(what)},
+              {"reason", folium_feature::data(text)}};
+    case OcrError::Kind::Failed:
+      return {{"reason", folium_feature::data(text)}};
+    case OcrError::Kind::ModelUnreadable:
+    case OcrError::Kind::NotModelData:
+      return {{"what", folium_feature::data(what)}};
+    case OcrError::Kind::EngineLoad:
+    case OcrError::Kind::EngineFailed:
+      return {{"reason", say(problem, translate)}};
+    default:
+      return {};
+  }
+}
 
 struct Ocr::Pool {
   fs::path dir;
@@ -192,7 +203,7 @@ std::expected<std::shared_ptr<const Ocr>, OcrError> Ocr::find() {
 std::expected<std::shared_ptr<const Ocr>, OcrError> Ocr::load(const Models& models) {
   for (const fs::path* path : {&models.detection, &models.recognition})
     if (auto problem = archive_problem(*path))
-      return std::unexpected(OcrError::load(path->string(), *problem));
+      return std::unexpected(OcrError::model(*problem, path->string()));
   // The engine reads the numbers of its data in the C locale.
   if (const char* numeric = std::setlocale(LC_NUMERIC, nullptr);
       numeric == nullptr || std::strcmp(numeric, "C") != 0)
@@ -200,7 +211,7 @@ std::expected<std::shared_ptr<const Ocr>, OcrError> Ocr::load(const Models& mode
   auto pool = std::make_unique<Pool>();
   pool->dir = models.recognition.parent_path();
   auto first = start(pool->dir);
-  if (!first) return std::unexpected(OcrError::load("ocr engine", first.error()));
+  if (!first) return std::unexpected(OcrError::engine(OcrError::Kind::EngineLoad, first.error()));
   pool->idle.push_back(std::move(*first));
   return std::shared_ptr<const Ocr>(new Ocr(std::move(pool)));
 }
@@ -270,7 +281,7 @@ std::expected<std::vector<Line>, OcrError> Ocr::recognize(std::span<const std::u
   }
   if (!api) {
     auto started = start(pool_->dir);
-    if (!started) return std::unexpected(OcrError::failed(started.error()));
+    if (!started) return std::unexpected(OcrError::engine(OcrError::Kind::EngineFailed, started.error()));
     api.emplace(std::move(*started));
   }
   struct GiveBack {

@@ -28,6 +28,12 @@ std::optional<OcrError> ocr_sample(OcrError::Kind kind) {
     case K::TooLarge:
     case K::Unreadable:
       return OcrError::of(kind);
+    case K::ModelUnreadable:
+    case K::NotModelData:
+      return OcrError::model(kind, "/m/a.traineddata");
+    case K::EngineLoad:
+    case K::EngineFailed:
+      return OcrError::engine(kind, OcrProblem::NoLibrary);
   }
   return std::nullopt;
 }
@@ -36,6 +42,25 @@ TEST(OcrErrorTable, EveryKindHasATemplateItsValuesFill) {
   folium_testing::expect_error_table<OcrError>(ocr_sample);
   EXPECT_EQ(OcrError::load("/m/{reason}.traineddata", "%s").message(),
             "loading /m/{reason}.traineddata: %s");
+}
+
+// Why the engine did not start is said inside the refusal, through the same catalogue; the
+// library's file name is filled in as it is.
+TEST(OcrErrorTable, WhyTheEngineDidNotStartIsSaidInsideTheRefusal) {
+  EXPECT_EQ(OcrError::engine(OcrError::Kind::EngineLoad, OcrProblem::NoLibrary).message(),
+            "loading ocr engine: the engine's library (libtesseract.so.5) could not be loaded");
+  EXPECT_EQ(OcrError::engine(OcrError::Kind::EngineFailed, OcrProblem::NotStarted).message(),
+            "text recognition failed: the engine could not be started with the models");
+  EXPECT_EQ(OcrError::model(OcrError::Kind::NotModelData, "/m/{what}.traineddata").message(),
+            "loading /m/{what}.traineddata: the file is not text recognition data");
+  const folium_feature::Translate marked = [](std::string_view text) -> std::string_view {
+    if (text == "loading ocr engine: {reason}") return "<{reason}>";
+    if (text == "the engine could not be created") return "#created";
+    return text;
+  };
+  EXPECT_EQ(folium_feature::say(OcrError::engine(OcrError::Kind::EngineLoad, OcrProblem::NotCreated),
+                                marked),
+            "<#created>");
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST(Ocr, LoadRefusesFilesThatAreNotModels) {
   ASSERT_TRUE(models);
   auto loaded = Ocr::load(*models);
   ASSERT_FALSE(loaded);
-  EXPECT_EQ(loaded.error().kind(), OcrError::Kind::Load);
+  EXPECT_EQ(loaded.error().kind(), OcrError::Kind::NotModelData);
   EXPECT_EQ(loaded.error().what, models->detection.string());
 
   // A good detection model and a broken recognition model: the second path is named.

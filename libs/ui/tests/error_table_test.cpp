@@ -416,6 +416,10 @@ std::vector<Refusal> output_refusals(const folium_ui::editing::IoError& unwritab
        describe(folium_ocr::OcrError::load("/models/text-recognition.traineddata", "truncated"))},
       {"missing recognition models", folium_ocr::kOcrTemplates[0].text,
        describe(folium_ocr::OcrError::not_installed())},
+      {"a recognition engine whose library cannot load",
+       folium_feature::template_of(folium_ocr::kOcrProblemTemplates, folium_ocr::OcrProblem::NoLibrary),
+       describe(folium_ocr::OcrError::engine(folium_ocr::OcrErrorKind::EngineLoad,
+                                             folium_ocr::OcrProblem::NoLibrary))},
       {"a measurement without a scale",
        folium_measure::kMeasureTemplates[static_cast<std::size_t>(
                                              folium_measure::MeasureError::Kind::NoScale)]
@@ -592,6 +596,17 @@ TEST(ErrorTemplates, ARefusalOfEachLibraryReadsInPortuguese) {
           << r.what << ": \"" << english << "\" in " << r.described;
     EXPECT_EQ(r.described.find('{'), std::string::npos) << r.described;
   }
+}
+
+// Why the recognition engine did not start is translated inside the refusal that names it.
+TEST(ErrorTemplates, WhyTheRecognitionEngineDidNotStartIsSaidInTheUsersLanguage) {
+  LanguageScope scope("pt-br");
+  using folium_ocr::OcrError;
+  EXPECT_EQ(describe(OcrError::engine(OcrError::Kind::EngineLoad, folium_ocr::OcrProblem::NoLibrary)),
+            "ao carregar o mecanismo de OCR: n\u00e3o foi poss\u00edvel carregar a biblioteca do "
+            "mecanismo (libtesseract.so.5)");
+  EXPECT_EQ(describe(OcrError::model(OcrError::Kind::ModelUnreadable, "/m/a.traineddata")),
+            "ao carregar /m/a.traineddata: n\u00e3o \u00e9 poss\u00edvel ler o arquivo");
 }
 
 TEST(ErrorTemplates, AnOperationNotBuiltYetIsNamedInTheUsersLanguage) {

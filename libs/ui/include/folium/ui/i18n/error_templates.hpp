@@ -76,6 +76,7 @@ inline std::vector<ErrorTable> error_tables() {
       error_table("reading colours", folium_render::reading::kReadingColorsTemplates),
       error_table("measuring", folium_measure::kMeasureTemplates),
       error_table("text recognition", folium_ocr::kOcrTemplates),
+      error_table("why the text recognition engine did not start", folium_ocr::kOcrProblemTemplates),
       error_table("print", folium_print::kPrintTemplates),
       error_table("sign", folium_sign::kSignTemplates),
       error_table("edit", folium_edit::kEditTemplates),
