@@ -19,24 +19,39 @@ namespace ss = folium_engine::signature_scan;
 constexpr std::uint8_t kWhiteLevel = 245;
 constexpr std::uint8_t kWhiteFade = 35;
 
-// The bytes of a picked or dropped file, or the error its decoder would give: a file past
-// the input limit is refused before it is decoded.
-std::expected<SignatureImage, si::SignatureImageError> image_of(
-    const std::expected<std::vector<std::uint8_t>, files::ReadFailure>& bytes) {
-  if (!bytes)
-    return std::unexpected(bytes.error().too_large()
-                               ? si::SignatureImageError::too_large()
-                               : si::SignatureImageError::read(i18n::describe(bytes.error())));
+using Bytes = std::expected<std::vector<std::uint8_t>, files::ReadFailure>;
+
+// The decoded picture of bytes that were read, or the decoder's error: a file past the
+// input limit is refused before it is decoded.
+std::expected<SignatureImage, si::SignatureImageError> image_of(const Bytes& bytes) {
+  if (!bytes) return std::unexpected(si::SignatureImageError::too_large());
   return SignatureImage::from_bytes(*bytes);
 }
 
-std::expected<SignaturePhoto, ss::ScanError> photo_of(
-    const std::expected<std::vector<std::uint8_t>, files::ReadFailure>& bytes) {
-  if (!bytes)
-    return std::unexpected(bytes.error().too_large()
-                               ? ss::ScanError::too_large()
-                               : ss::ScanError::read(i18n::describe(bytes.error())));
+std::expected<SignaturePhoto, ss::ScanError> photo_of(const Bytes& bytes) {
+  if (!bytes) return std::unexpected(ss::ScanError::too_large());
   return SignaturePhoto::from_bytes(*bytes);
+}
+
+// The decoder's words for a file it could not read, filled with the reading's reason; both
+// are put in the user's language here, where they are shown.
+template <class Error>
+std::string unread(const files::ReadFailure& failure) {
+  return i18n::Text::filled(i18n::Text(folium_feature::template_of(Error::templates, Error::Kind::Read)),
+                            {{"error", i18n::describe(failure)}})
+      .shown();
+}
+
+// Tells why a picked or dropped file could not be read, as the pad's tab says it; false
+// when there are bytes to decode, or too many, which the decoder's refusal tells.
+bool told_unread(services::Notices& notices, bool scan, const Bytes& bytes) {
+  if (bytes || bytes.error().too_large()) return false;
+  if (scan)
+    notices.notify("Couldn't use the photo: {e}", {{"e", unread<ss::ScanError>(bytes.error())}});
+  else
+    notices.notify("Couldn't import the signature image: {e}",
+                   {{"e", unread<si::SignatureImageError>(bytes.error())}});
+  return true;
 }
 
 }  // namespace
@@ -60,6 +75,7 @@ void FillSign::pick_picture() {
         if (!pad_open() || dialogs_.generation() != generation || draft.initials != initials ||
             (draft.tab() == SigDraft::Tab::Scan) != scan)
           return;
+        if (told_unread(notices_, scan, bytes)) return;
         if (scan)
           use_photo(photo_of(bytes));
         else
@@ -105,7 +121,9 @@ bool FillSign::takes_dropped_picture() const {
 
 void FillSign::use_dropped_picture(
     const std::expected<std::vector<std::uint8_t>, files::ReadFailure>& bytes) {
-  if (state_.sig_draft.tab() == SigDraft::Tab::Scan)
+  const bool scan = state_.sig_draft.tab() == SigDraft::Tab::Scan;
+  if (told_unread(notices_, scan, bytes)) return;
+  if (scan)
     use_photo(photo_of(bytes));
   else
     use_picture(image_of(bytes));

@@ -22,6 +22,8 @@ namespace folium_ui {
 namespace {
 
 constexpr std::string_view kRunning = i18n::en("Text recognition is already running");
+constexpr std::string_view kFailed =
+    folium_feature::template_of(folium_ocr::kOcrTemplates, folium_ocr::OcrErrorKind::Failed);
 
 std::string name_of(const std::string& path) {
   const std::filesystem::path p(path);
@@ -71,9 +73,9 @@ void TextRecognition::start() {
   if (started) {
     job_ = std::move(*started);
   } else {
-    std::lock_guard lock(shared->mutex);
-    shared->progress.result =
-        std::unexpected(folium_ocr::OcrError::failed(i18n::describe(started.error())));
+    // No job holds the progress; the service's reason is said as a recognition's failure.
+    progress.reset();
+    notices_.notify(kFailed, {{"reason", i18n::describe(started.error())}});
   }
   poll();
 }

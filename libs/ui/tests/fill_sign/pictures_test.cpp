@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <functional>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "../held_jobs.hpp"
+#include "../i18n_test_support.hpp"
 #include "test_names.hpp"
 #include "../ui_harness.hpp"
 
@@ -383,6 +385,46 @@ TEST_F(PadPictures, DroppedFilesGoToTheImageAndScanTabs) {
   app->dropped_files.push_back(dropped(blank_page()));
   app->take_dropped_files();
   EXPECT_EQ(app->tabs.size(), tabs_before + 1);
+}
+
+// A dropped file that could not be read is told by the tab's decoder, with the system's
+// reason, each part in the interface language at the moment it is shown.
+TEST_F(PadPictures, ADroppedFileThatCannotBeReadIsToldInTheInterfaceLanguage) {
+  struct Case {
+    bool scan;
+    std::string_view language;
+    std::string note;
+  };
+  const Case cases[] = {
+      {false, "en",
+       "Couldn't import the signature image: Couldn't read the signature image: No such file or "
+       "directory"},
+      {true, "en", "Couldn't use the photo: Couldn't read the photo: No such file or directory"},
+      {false, "pt-br",
+       "Não foi possível importar a imagem da assinatura: Não foi possível ler a imagem de "
+       "assinatura: Arquivo ou pasta inexistente"},
+      {true, "pt-br",
+       "Não foi possível usar a foto: Não foi possível ler a foto: Arquivo ou pasta inexistente"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + (c.scan ? " scan" : " image"));
+    const i18n_test::LanguageScope language(c.language);
+    draft().image_tab = !c.scan;
+    draft().scan_tab = c.scan;
+    draft().image.reset();
+    draft().scan.reset();
+    folium_ui::DroppedFile f;
+    f.name = "ink.png";
+    f.bytes = [] {
+      return std::expected<Bytes, folium_ui::files::ReadFailure>(
+          std::unexpected(folium_ui::files::ReadFailure::system(ENOENT)));
+    };
+    app->dropped_files.push_back(std::move(f));
+    app->take_dropped_files();
+    EXPECT_EQ(note(), c.note);
+    EXPECT_FALSE(draft().image);
+    EXPECT_FALSE(draft().scan);
+  }
 }
 
 // The Scan tab of a signature pad drawn alone, frame by frame.

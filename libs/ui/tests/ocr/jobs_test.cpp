@@ -13,6 +13,7 @@
 #include "../dialogs/dialog_screen.hpp"
 #include "../documents/scripted_pickers.hpp"
 #include "../held_jobs.hpp"
+#include "../i18n_test_support.hpp"
 #include "folium/ui/app/family_entries.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/ocr.hpp"
@@ -368,6 +369,19 @@ TEST(OcrInTheApp, AClosedDocumentABrokenRecordAndARefusedJobEndWithoutApplying) 
     text_recognition_of(*a.app).start();
     EXPECT_FALSE(text_recognition_of(*a.app).progress);
     EXPECT_EQ(a.note(), "text recognition failed: no thread could start");
+  }
+  {
+    // The same in Portuguese: the service's reason is translated with the failure.
+    OcrApp a;
+    a.open(blank_pages(1));
+    const i18n_test::LanguageScope language("pt-br");
+    a.app->jobs.set_starter([](std::function<void()>) -> folium_engine::jobs::Started {
+      return std::unexpected(folium_engine::jobs::JobsError::no_thread());
+    });
+    text_recognition_of(*a.app).start();
+    EXPECT_FALSE(text_recognition_of(*a.app).progress);
+    EXPECT_EQ(a.note(),
+              "o reconhecimento de texto falhou: n\u00e3o foi poss\u00edvel iniciar uma linha de execu\u00e7\u00e3o");
   }
   {
     // A page added while the job ran: the words would land on other pages.
