@@ -13,8 +13,8 @@
 #include "folium/engine/signature_image.hpp"
 #include "folium/sign/windows.hpp"
 #include "folium/ui/atomic_write.hpp"
+#include "folium/ui/file_reading.hpp"
 #include "folium/ui/i18n/describe.hpp"
-#include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/sign/family.hpp"
 #include "folium/ui/sign/sign_ui.hpp"
@@ -278,7 +278,17 @@ void SignFamily::use_sign_graphic_image(const std::string& path) {
                     {{"e", i18n::describe(e)}});
   };
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return tell(SignatureImageError::read(i18n::system_reason(errno)));
+  if (f == nullptr) {
+    // The system's reason stays an error number until the notice says it, so both parts
+    // come out in the interface language together.
+    const files::ReadFailure failure = files::ReadFailure::system(errno);
+    const i18n::Text unread = i18n::Text::filled(
+        i18n::Text(folium_feature::template_of(SignatureImageError::templates,
+                                               SignatureImageError::Kind::Read)),
+        {{"error", i18n::describe(failure)}});
+    notices_.notify("Couldn't import the signature image: {e}", {{"e", unread.shown()}});
+    return;
+  }
   auto image = SignatureImage::read(f);
   if (!image) return tell(image.error());
   auto clean = image->remove_white_background(245, 35);

@@ -13,6 +13,7 @@
 #include "../documents/scripted_pickers.hpp"
 #include "dialogs/dialog_screen.hpp"
 #include "held_jobs.hpp"
+#include "i18n_test_support.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/platform/loaded_library.hpp"
 #include "folium/ui/app/create.hpp"
@@ -654,6 +655,31 @@ TEST(SigningFlow, APictureBecomesTheGraphicWithoutItsWhiteBackground) {
   EXPECT_TRUE(std::holds_alternative<folium_ui::sign_ui::GraphicName>(s.d().graphic));
   s.click(Role::CheckBox, "Image");
   EXPECT_TRUE(std::holds_alternative<folium_ui::fill_sign::Image>(s.d().graphic));
+}
+
+// A picture that cannot be opened is told with the system's reason, the notice and the
+// reason both in the interface language of the moment it is shown.
+TEST(SigningFlow, APictureThatCannotBeOpenedIsToldInTheInterfaceLanguage) {
+  OptionsScreen s(std::array<double, 4>{100, 100, 300, 160}, std::nullopt);
+  struct Case {
+    std::string_view language;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"en",
+       "Couldn't import the signature image: Couldn't read the signature image: No such file or "
+       "directory"},
+      {"pt-br",
+       "Não foi possível importar a imagem da assinatura: Não foi possível ler a imagem de "
+       "assinatura: Arquivo ou pasta inexistente"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language));
+    const i18n_test::LanguageScope language(c.language);
+    sign_ui::use_sign_graphic_image(*s.app, (s.dir / "missing.png").string());
+    EXPECT_EQ(s.app->notice.text.value_or(""), c.note);
+    EXPECT_FALSE(s.d().image);
+  }
 }
 
 // ---- Where signing starts ----
