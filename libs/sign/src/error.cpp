@@ -60,8 +60,6 @@ folium_feature::Args SignError::args(folium_feature::Translate translate) const 
     case K::FieldSigned:
     case K::FieldNotSignature:
       return {{"field", field()}};
-    case K::PageTree:
-      return {{"error", folium_feature::data(text)}};
     case K::CertificateNotValid:
       return {{"start", day(n)}, {"end", day(m)}};
     default:

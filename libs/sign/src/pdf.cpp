@@ -986,8 +986,12 @@ std::expected<std::vector<std::uint8_t>, SignError> sign_inner(const Document& s
   signing.add_signature();
   if (auto done = signing.certify(); !done) return std::unexpected(done.error());
   auto pages = folium_annot::page_refs(signing.doc);
+  // The annotation layer refuses a catalog without a page tree, which is a kind of the
+  // signing error's own; an object-layer failure below it is kept whole.
   if (!pages)
-    return std::unexpected(SignError::of(SignError::Kind::PageTree, pages.error().message()));
+    return std::unexpected(pages.error().kind() == folium_annot::AnnotErrorKind::Cos
+                               ? SignError(pages.error().cos)
+                               : SignError::of(SignError::Kind::PageTree));
   if (auto done = options.field ? signing.existing_field() : signing.new_field(*pages); !done)
     return std::unexpected(done.error());
   if (auto done = signing.draw(); !done) return std::unexpected(done.error());

@@ -36,8 +36,8 @@ std::optional<SignError> sign_sample(SignErrorKind kind) {
     case K::NoSignatureField:
     case K::FieldSigned:
     case K::FieldNotSignature: return SignError::of(kind, "Signature1");
-    case K::PageTree: return SignError::of(kind, "the document has no page tree");
     case K::CertificateNotValid: return SignError::of(kind, {}, 1767571200, 1925337600);
+    case K::PageTree:
     case K::LibcryptoMissing:
     case K::LegacyProviderMissing:
     case K::KeyInStore:
@@ -67,6 +67,7 @@ TEST(SignErrorTable, EveryKindHasATemplateItsValuesFill) {
   folium_testing::expect_error_table<SignError>(sign_sample);
   // The words the signing probe and its peers read stay as they were.
   EXPECT_EQ(SignError::of(SignErrorKind::NoPage, {}, 4).message(), "page 5 does not exist");
+  EXPECT_EQ(SignError::of(SignErrorKind::PageTree).message(), "the document has no page tree");
   EXPECT_EQ(SignError::of(SignErrorKind::GraphicImageTooLarge, {}, 9000, 10).message(),
             "the signature graphic image is 9000 x 10 pixels; at most 8192 per side and 16 "
             "megapixels");

@@ -61,7 +61,7 @@ enum class SignErrorKind : std::uint8_t {
   SignatureObjectUnterminated,
   ContentsMissing,
   DoesNotFit,
-  PageTree,  // `text`: the annotation layer's words for a page tree it cannot read
+  PageTree,  // the document's pages cannot be listed
   CertificateNotValid,  // `n` and `m`: its first and last day, in seconds since 1970
 };
 
@@ -121,7 +121,7 @@ inline constexpr folium_feature::Templates<SignErrorKind, 43> kSignTemplates{{
     {SignErrorKind::SignatureObjectUnterminated, "unterminated signature object"},
     {SignErrorKind::ContentsMissing, "Contents placeholder not found"},
     {SignErrorKind::DoesNotFit, "the signature does not fit its placeholder"},
-    {SignErrorKind::PageTree, "{error}"},
+    {SignErrorKind::PageTree, "the document has no page tree"},
     {SignErrorKind::CertificateNotValid,
      "the certificate is valid from {start} to {end}, not on the signing date"},
 }};
