@@ -1,14 +1,17 @@
-// The default fault entries and readers: each calls its library.
+// The default fault entries, the readers, and the reads the session makes through the gate.
 
 #include "folium/engine/faults.hpp"
 
 #include <chrono>
+#include <stdexcept>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
 #include "folium/model/pages.hpp"
 #include "folium/platform/processors.hpp"
 #include "folium/render/inspect/inspect.hpp"
+#include "gated_reads.hpp"
 
 namespace folium_engine {
 namespace {
@@ -100,6 +103,44 @@ folium_render::structure::LazyStructure::Kept objects_read_by(const Store& opene
 
 }  // namespace
 
+std::expected<folium_render::inspect::DocInfo, folium_render::OpenError> inspect_summary(
+    const Buffer& bytes, const std::optional<std::string>& password, const Store* store,
+    folium_render::inspect::FontsReading* later) {
+  if (!store || store->source() != bytes)
+    return folium_render::inspect::inspect(bytes, password, nullptr, later);
+  return folium_render::inspect::inspect(bytes, password, objects_read_by(*store), later, store);
+}
+
+std::expected<folium_render::inspect::DocInfo, folium_render::OpenError> inspect_leaving_parts(
+    const Buffer& bytes, const std::optional<std::string>& password, const Store* store,
+    folium_render::inspect::FontsReading* later, folium_render::inspect::PartsReading* parts) {
+  if (!store || store->source() != bytes)
+    return folium_render::inspect::inspect(bytes, password, nullptr, later, parts, nullptr);
+  return folium_render::inspect::inspect(bytes, password, objects_read_by(*store), later, parts,
+                                         store);
+}
+
+std::optional<folium_render::inspect::DocInfo> reinspect_pages(
+    const Buffer& bytes, const std::optional<std::string>& password,
+    const folium_render::inspect::DocInfo& previous,
+    const std::vector<folium_render::inspect::ChangedPage>& changed) {
+  return folium_render::inspect::reinspect_pages(bytes, password, previous, changed);
+}
+
+std::vector<folium_annot::links::LinkItem> read_links(const Store& store) {
+  return folium_annot::links::list(store);
+}
+
+std::vector<folium_sign::pdf::SignatureInfo> read_signatures(
+    const Store& store, const Buffer& bytes, const folium_sign::pdf::TrustStore& trust,
+    folium_sign::pdf::DigestCache& digests) {
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  return folium_sign::pdf::list_signatures(store, bytes, trust, digests, now)
+      .value_or(std::vector<folium_sign::pdf::SignatureInfo>{});
+}
+
 Faults Faults::defaults() {
   Faults f;
   f.open_store = [](Buffer bytes, const std::optional<std::string>& password, std::uint64_t limit) {
@@ -115,40 +156,9 @@ Faults Faults::defaults() {
     }
     return store;
   };
-  f.inspect = [](const Buffer& bytes, const std::optional<std::string>& password,
-                 const Store* store, folium_render::inspect::FontsReading* later) {
-    if (!store || store->source() != bytes)
-      return folium_render::inspect::inspect(bytes, password, nullptr, later);
-    return folium_render::inspect::inspect(bytes, password, objects_read_by(*store), later, store);
-  };
-  f.inspect_leaving_parts = [](const Buffer& bytes, const std::optional<std::string>& password,
-                               const Store* store, folium_render::inspect::FontsReading* later,
-                               folium_render::inspect::PartsReading* parts) {
-    if (!store || store->source() != bytes)
-      return folium_render::inspect::inspect(bytes, password, nullptr, later, parts, nullptr);
-    return folium_render::inspect::inspect(bytes, password, objects_read_by(*store), later, parts,
-                                           store);
-  };
-  f.reinspect_pages = [](const Buffer& bytes, const std::optional<std::string>& password,
-                         const folium_render::inspect::DocInfo& previous,
-                         const std::vector<folium_render::inspect::ChangedPage>& changed) {
-    return folium_render::inspect::reinspect_pages(bytes, password, previous, changed);
-  };
   // The processors the process may run on, not the machine's: a window confined to two of
   // sixteen ran seven render workers that only took turns.
   f.processors = [] { return folium_platform::usable_processors(); };
-  f.links = [](const Store& store) { return folium_annot::links::list(store); };
-  // Every signature and document time-stamp with its verdict; a signature that names no
-  // time of its own is judged now.
-  f.list_signatures = [](const Store& store, const Buffer& bytes,
-                         const folium_sign::pdf::TrustStore& trust,
-                         folium_sign::pdf::DigestCache& digests) {
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
-    return folium_sign::pdf::list_signatures(store, bytes, trust, digests, now)
-        .value_or(std::vector<folium_sign::pdf::SignatureInfo>{});
-  };
   // The session's signatures carry no time-stamp: it reaches no authority itself.
   f.sign_inner = library_signing();
   f.recognize_text = [](const ocr::OcrJob& job)
@@ -161,3 +171,83 @@ Faults Faults::defaults() {
 }
 
 }  // namespace folium_engine
+
+namespace folium_engine::gated {
+
+std::optional<folium_render::OpenError> ask(const Faults& faults, ReadKind kind,
+                                            const std::optional<std::string>& password,
+                                            std::stop_token stop) {
+  if (!faults.read_gate) return std::nullopt;
+  return faults.read_gate(ReadAsk{kind, password, std::move(stop)});
+}
+
+std::expected<folium_render::inspect::DocInfo, folium_render::OpenError> summary(
+    const Faults& faults, const Buffer& bytes, const std::optional<std::string>& password,
+    const Store* store, folium_render::inspect::FontsReading* later) {
+  if (auto refused = ask(faults, ReadKind::Summary, password)) return std::unexpected(*refused);
+  return inspect_summary(bytes, password, store, later);
+}
+
+std::expected<folium_render::inspect::DocInfo, folium_render::OpenError> summary_leaving_parts(
+    const Faults& faults, const Buffer& bytes, const std::optional<std::string>& password,
+    const Store* store, folium_render::inspect::FontsReading* later,
+    folium_render::inspect::PartsReading* parts) {
+  if (auto refused = ask(faults, ReadKind::Summary, password)) return std::unexpected(*refused);
+  return inspect_leaving_parts(bytes, password, store, later, parts);
+}
+
+std::optional<folium_render::inspect::DocInfo> pages_again(
+    const Faults& faults, const Buffer& bytes, const std::optional<std::string>& password,
+    const folium_render::inspect::DocInfo& previous,
+    const std::vector<folium_render::inspect::ChangedPage>& changed) {
+  if (ask(faults, ReadKind::ReinspectPages, password)) return std::nullopt;
+  return folium_engine::reinspect_pages(bytes, password, previous, changed);
+}
+
+std::vector<folium_annot::links::LinkItem> links(const Faults& faults, const Store& store) {
+  if (auto refused = ask(faults, ReadKind::Links, std::nullopt))
+    throw std::runtime_error(refused->message());
+  return read_links(store);
+}
+
+std::vector<folium_sign::pdf::SignatureInfo> signatures(const Faults& faults, const Store& store,
+                                                        const Buffer& bytes,
+                                                        const folium_sign::pdf::TrustStore& trust,
+                                                        folium_sign::pdf::DigestCache& digests) {
+  if (auto refused = ask(faults, ReadKind::Signatures, std::nullopt))
+    throw std::runtime_error(refused->message());
+  return read_signatures(store, bytes, trust, digests);
+}
+
+namespace {
+
+// `reading`, asking the gate of `faults` for `kind` as it begins and telling it as it ends.
+template <class Reading>
+Reading asking_first(const Faults& faults, ReadKind kind, Reading reading,
+                     const std::optional<std::string>& password) {
+  if (!reading || !faults.read_gate) return reading;
+  using Value = std::invoke_result_t<const Reading&, const std::stop_token&>;
+  return [gate = faults.read_gate, kind, read = std::move(reading),
+          password](const std::stop_token& stop) -> Value {
+    Value out;
+    if (!gate(ReadAsk{kind, password, stop})) out = read(stop);
+    (void)gate(ReadAsk{kind, password, stop, true, out.has_value()});
+    return out;
+  };
+}
+
+}  // namespace
+
+folium_render::inspect::FontsReading fonts_reading(const Faults& faults,
+                                                   folium_render::inspect::FontsReading reading,
+                                                   const std::optional<std::string>& password) {
+  return asking_first(faults, ReadKind::Fonts, std::move(reading), password);
+}
+
+folium_render::inspect::PartsReading parts_reading(const Faults& faults,
+                                                   folium_render::inspect::PartsReading reading,
+                                                   const std::optional<std::string>& password) {
+  return asking_first(faults, ReadKind::Parts, std::move(reading), password);
+}
+
+}  // namespace folium_engine::gated

@@ -19,6 +19,7 @@
 #include "folium/engine/session_steps.hpp"
 #include "folium/platform/memory.hpp"
 #include "folium/render/inspect/inspector.hpp"
+#include "gated_reads.hpp"
 #include "reader_password.hpp"
 
 namespace folium_engine {
@@ -96,7 +97,7 @@ std::optional<PageReads> read_pages(const Faults& faults, const Store& store,
   out.marks = std::move(markers.marks);
   out.added = std::move(markers.added);
   if (stop.stop_requested()) return std::nullopt;
-  out.links = faults.links(store);
+  out.links = gated::links(faults, store);
   // The signatures too: checking them reads every signed byte range.
   if (stop.stop_requested()) return std::nullopt;
   out.signatures = signatures_of(store, bytes, trust, digests, faults);
@@ -310,11 +311,10 @@ struct Opening {
   // The inspector's summary of `read`, leaving the font list (and, when the page reads are
   // left for later, the comments, links and attachments) to be read after the open returns.
   std::expected<DocInfo, OpenError> inspect_own(const Buffer& read) {
-    const bool parts_later = reads_later && static_cast<bool>(faults.inspect_leaving_parts);
-    if (parts_later)
-      return faults.inspect_leaving_parts(read, display_password, store ? &*store : nullptr,
-                                            &later_fonts, &later_parts);
-    return faults.inspect(read, display_password, store ? &*store : nullptr, &later_fonts);
+    if (reads_later)
+      return gated::summary_leaving_parts(faults, read, display_password,
+                                          store ? &*store : nullptr, &later_fonts, &later_parts);
+    return gated::summary(faults, read, display_password, store ? &*store : nullptr, &later_fonts);
   }
 
   // 2. The inspector decides whether the file opens. It, and every reader after it, is
@@ -335,7 +335,7 @@ struct Opening {
           inspected.error().kind() != OpenError::Kind::PasswordRequired) ||
          (inspected.error().kind() == OpenError::Kind::PasswordRequired && !password))) {
       if (auto rewritten = rewritten_bytes(*store)) {
-        if (auto again = faults.inspect(*rewritten, display_password, nullptr, nullptr)) {
+        if (auto again = gated::summary(faults, *rewritten, display_password, nullptr, nullptr)) {
           inspected = std::move(again);
           later_fonts = nullptr;
           later_parts = nullptr;
@@ -368,8 +368,8 @@ struct Opening {
     Buffer fresh = std::move(*written);
     std::optional<Buffer> fresh_readable;
     if (drawn_from_rewrite) fresh_readable = rewritten_bytes(work);
-    auto info = faults.inspect(fresh_readable ? *fresh_readable : fresh, display_password, nullptr,
-                                 nullptr);
+    auto info = gated::summary(faults, fresh_readable ? *fresh_readable : fresh, display_password,
+                               nullptr, nullptr);
     if (!info) return std::unexpected(Reason::open(info.error()));
     auto reopened = faults.open_store(fresh, password, folium_cos::document::FULL_DECODE_LIMIT);
     if (!reopened) return std::unexpected(Reason::cos(reopened.error()));
@@ -564,7 +564,7 @@ struct Opening {
                          .value_or(folium_edit::added::Markers{});
       reads.marks = std::move(markers.marks);
       reads.added = std::move(markers.added);
-      reads.links = faults.links(editor->store);
+      reads.links = gated::links(faults, editor->store);
     }
     // The signatures are kept only while the store still holds the edits they were read over.
     if (!signed_over || !same_edits(*signed_over, editor->store.slots))
@@ -582,8 +582,13 @@ struct Opening {
     doc.drawn_from_rewrite = readable.has_value();
     doc.info = std::move(cur.info);
     // The parts first: the font list's reading waits for them.
-    if (later_parts) doc.later_parts = LaterParts(std::move(later_parts), later_start);
-    if (later_fonts) doc.later_fonts = LaterFonts(giving_back(std::move(later_fonts)), later_start);
+    if (later_parts)
+      doc.later_parts = LaterParts(
+          gated::parts_reading(faults, std::move(later_parts), display_password), later_start);
+    if (later_fonts)
+      doc.later_fonts = LaterFonts(
+          gated::fonts_reading(faults, giving_back(std::move(later_fonts)), display_password),
+          later_start);
     if (later_start && !later_start->released()) doc.later_start = later_start;
     doc.password = display_password;
     doc.edit_error = std::move(edit_error);

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "errors.hpp"
+#include "gated_reads.hpp"
 #include "reader_password.hpp"
 
 namespace folium_engine {
@@ -35,7 +36,7 @@ SharedSignatures signatures_of(const Store& store, const Buffer& bytes,
                                const folium_sign::pdf::TrustStore& trust,
                                folium_sign::pdf::DigestCache& digests, const Faults& faults) {
   return std::make_shared<const std::vector<folium_sign::pdf::SignatureInfo>>(
-      faults.list_signatures(store, bytes, trust, digests));
+      gated::signatures(faults, store, bytes, trust, digests));
 }
 
 Session::Session()

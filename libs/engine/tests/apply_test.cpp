@@ -425,21 +425,12 @@ TEST(Apply, BatchIsAtomic) {
 TEST(Apply, FailedRefreshKeepsThePreviousState) {
   Session s = editing_session();
   auto unreadable = std::make_shared<bool>(false);
-  s.faults.inspect = [unreadable, real = s.faults.inspect](
-                           const Buffer& bytes, const std::optional<std::string>& password,
-                           const Store* store, folium_render::inspect::FontsReading* later)
-      -> std::expected<folium_render::inspect::DocInfo, folium_render::OpenError> {
-    if (std::exchange(*unreadable, false))
-      return std::unexpected(folium_render::OpenError::of(folium_render::OpenError::Kind::NotAPdf));
-    return real(bytes, password, store, later);
-  };
-  s.faults.reinspect_pages = [unreadable, real = s.faults.reinspect_pages](
-                                   const Buffer& bytes, const std::optional<std::string>& password,
-                                   const folium_render::inspect::DocInfo& previous,
-                                   const std::vector<folium_render::inspect::ChangedPage>& changed)
-      -> std::optional<folium_render::inspect::DocInfo> {
-    if (*unreadable) return std::nullopt;
-    return real(bytes, password, previous, changed);
+  s.faults.read_gate = [unreadable](const ReadAsk& ask)
+      -> std::optional<folium_render::OpenError> {
+    const auto refused = folium_render::OpenError::of(folium_render::OpenError::Kind::NotAPdf);
+    if (ask.kind == ReadKind::ReinspectPages && *unreadable) return refused;
+    if (ask.kind == ReadKind::Summary && std::exchange(*unreadable, false)) return refused;
+    return std::nullopt;
   };
   const DocId id = open_ok(s, simple_pdf());
   ASSERT_TRUE(s.apply(id, set_info("kept")));
@@ -1030,16 +1021,9 @@ TEST(Apply, FailedUndoRefreshKeepsTheSwapAndShowsThePreviousBytes) {
   const DocId id = open_ok(s, simple_pdf());
   ASSERT_TRUE(s.apply(id, rotate()));
   const std::string shown = doc_bytes(s, id);
-  s.faults.inspect =
-      [](const Buffer&, const std::optional<std::string>&,
-         const Store*, folium_render::inspect::FontsReading*)
-      -> std::expected<folium_render::inspect::DocInfo, folium_render::OpenError> {
-    return std::unexpected(folium_render::OpenError::of(folium_render::OpenError::Kind::NotAPdf));
-  };
-  s.faults.reinspect_pages = [](const Buffer&, const std::optional<std::string>&,
-                                  const folium_render::inspect::DocInfo&,
-                                  const std::vector<folium_render::inspect::ChangedPage>&) {
-    return std::optional<folium_render::inspect::DocInfo>();
+  s.faults.read_gate = [](const ReadAsk& ask) -> std::optional<folium_render::OpenError> {
+    if (ask.kind != ReadKind::Summary && ask.kind != ReadKind::ReinspectPages) return std::nullopt;
+    return folium_render::OpenError::of(folium_render::OpenError::Kind::NotAPdf);
   };
   auto r = s.undo(id);
   ASSERT_FALSE(r);

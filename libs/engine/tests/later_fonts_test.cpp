@@ -209,7 +209,7 @@ TEST(LaterFonts, TheListReadAfterTheWalkLetItsStreamsGoIsTheWholeReadings) {
     EXPECT_LE(doc.editor->store.cached_object_streams(), 1u) << c.what;
     // Read again over the store as it is now, the list is the same.
     const auto again =
-        s.faults.inspect(buffer_of(pdf), std::nullopt, &doc.editor->store, nullptr);
+        inspect_summary(buffer_of(pdf), std::nullopt, &doc.editor->store, nullptr);
     ASSERT_TRUE(again) << c.what;
     EXPECT_EQ(again->fonts, whole->fonts) << c.what;
   }
@@ -220,27 +220,23 @@ TEST(LaterFonts, TheListReadAfterTheWalkLetItsStreamsGoIsTheWholeReadings) {
 struct Gate {
   std::promise<void> open;
   std::shared_future<void> opened = open.get_future().share();
-  std::promise<std::pair<bool, bool>> seen;  // stopped at the gate, gave a list
+  std::promise<bool> stopped;  // stopped at the gate
+  std::promise<bool> gave;     // gave a list
 };
 
 TEST(LaterFonts, ALongDocumentDrawsAndTakesEditsWhileItsFontsAreRead) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   Session s;
   auto gate = std::make_shared<Gate>();
-  auto real = s.faults.inspect;
-  s.faults.inspect = [real, gate](const Buffer& b, const std::optional<std::string>& pw,
-                                    const Store* store,
-                                    folium_render::inspect::FontsReading* later) {
-    auto info = real(b, pw, store, later);
-    if (later && *later)
-      *later = [reading = std::move(*later), gate](const std::stop_token& stop) {
-        gate->opened.wait();
-        const bool stopped = stop.stop_requested();
-        auto fonts = reading(stop);
-        gate->seen.set_value({stopped, fonts.has_value()});
-        return fonts;
-      };
-    return info;
+  s.faults.read_gate = [gate](const ReadAsk& ask) -> std::optional<folium_render::OpenError> {
+    if (ask.kind != ReadKind::Fonts) return std::nullopt;
+    if (ask.ended) {
+      gate->gave.set_value(ask.gave);
+    } else {
+      gate->opened.wait();
+      gate->stopped.set_value(ask.stop.stop_requested());
+    }
+    return std::nullopt;
   };
   constexpr int PAGES = 50000;
   const DocId id = open_ok(s, pages_with_a_font(PAGES), "long.pdf");
@@ -273,10 +269,12 @@ TEST(LaterFonts, ALongDocumentDrawsAndTakesEditsWhileItsFontsAreRead) {
   EXPECT_NE(comment.object.find("/Subtype /Square"), std::string::npos) << comment.object;
 
   // Closing the tab while the fonts are read stops the reading at its first page.
-  auto seen = gate->seen.get_future();
+  auto stopped = gate->stopped.get_future();
+  auto gave = gate->gave.get_future();
   s.close(id);
   gate->open.set_value();
-  EXPECT_EQ(seen.get(), std::make_pair(true, false));
+  EXPECT_TRUE(stopped.get());
+  EXPECT_FALSE(gave.get());
 }
 
 }  // namespace

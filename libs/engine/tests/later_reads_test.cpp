@@ -184,8 +184,9 @@ TEST(LaterReads, ReadsLeftForLaterEqualTheOpensOwn) {
       {"fields only the annotations list", [](Faults&) {}, true, true},
       {"a reader that fails",
        [](Faults& f) {
-         f.links = [](const Store&) -> std::vector<folium_annot::links::LinkItem> {
-           throw std::runtime_error("no links today");
+         f.read_gate = [](const ReadAsk& ask) -> std::optional<OpenError> {
+           if (ask.kind != ReadKind::Links) return std::nullopt;
+           return OpenError::of(OpenError::Kind::NotAPdf);
          };
        },
        false},
@@ -229,25 +230,30 @@ struct ReadsGate {
   std::shared_future<void> opened = open.get_future().share();
 };
 
-// A session whose link reader waits at `gate` and whose signature reader counts its calls.
+// A read gate under which the link read waits at `gate` and the signature reads are counted;
+// every other read goes to `then`, when given.
+ReadGate links_held_at(const std::shared_ptr<ReadsGate>& gate,
+                       const std::shared_ptr<std::atomic<int>>& signature_reads,
+                       ReadGate then = nullptr) {
+  return [gate, signature_reads, then](const ReadAsk& ask) -> std::optional<OpenError> {
+    if (ask.kind == ReadKind::Links) {
+      // The refresh after an edit reads the links again, past the gate.
+      if (!gate->was_reached.exchange(true)) gate->reached.set_value();
+      gate->opened.wait();
+    } else if (ask.kind == ReadKind::Signatures) {
+      ++*signature_reads;
+    } else if (then) {
+      return then(ask);
+    }
+    return std::nullopt;
+  };
+}
+
+// A session whose link read waits at `gate` and whose signature reads are counted.
 Session gated_session(const std::shared_ptr<ReadsGate>& gate,
                       const std::shared_ptr<std::atomic<int>>& signature_reads) {
   Session s;
-  auto links = s.faults.links;
-  s.faults.links = [links, gate](const Store& store) {
-    // The refresh after an edit reads the links again, past the gate.
-    if (!gate->was_reached.exchange(true)) gate->reached.set_value();
-    gate->opened.wait();
-    return links(store);
-  };
-  auto signatures = s.faults.list_signatures;
-  s.faults.list_signatures = [signatures, signature_reads](
-                                   const Store& store, const Buffer& bytes,
-                                   const folium_sign::pdf::TrustStore& trust,
-                                   folium_sign::pdf::DigestCache& digests) {
-    ++*signature_reads;
-    return signatures(store, bytes, trust, digests);
-  };
+  s.faults.read_gate = links_held_at(gate, signature_reads);
   return s;
 }
 
@@ -348,44 +354,29 @@ struct HeldParts {
   std::atomic<int> fonts_ended{0};
 };
 
+// A read gate under which the summary's parts and font list, when left for later, wait for
+// `held` to open before they are read, and say how they ended.
+ReadGate parts_gate(const std::shared_ptr<HeldParts>& held) {
+  return [held](const ReadAsk& ask) -> std::optional<OpenError> {
+    const bool parts = ask.kind == ReadKind::Parts;
+    if (!parts && ask.kind != ReadKind::Fonts) return std::nullopt;
+    if (ask.ended) {
+      if (ask.gave) ++(parts ? held->parts_given : held->fonts_given);
+      ++(parts ? held->parts_ended : held->fonts_ended);
+      return std::nullopt;
+    }
+    if (parts && !held->was_reached.exchange(true)) held->reached.set_value();
+    if (!parts && !held->fonts_were_reached.exchange(true)) held->fonts_reached.set_value();
+    held->opened.wait();
+    return std::nullopt;
+  };
+}
+
 // A session whose summary's parts, when left for later, wait for `held` to open before they
 // are read, and whose readings say how they ended.
 Session parts_held_at(const std::shared_ptr<HeldParts>& held) {
   Session s;
-  auto real = s.faults.inspect_leaving_parts;
-  s.faults.inspect_leaving_parts =
-      [real, held](const Buffer& b, const std::optional<std::string>& pw, const Store* store,
-                   folium_render::inspect::FontsReading* fonts,
-                   folium_render::inspect::PartsReading* parts) {
-        auto info = real(b, pw, store, fonts, parts);
-        if (parts && *parts) {
-          folium_render::inspect::PartsReading wrapped =
-              [read = std::move(*parts), held](const std::stop_token& stop)
-              -> std::optional<folium_render::inspect::SummaryParts> {
-            if (!held->was_reached.exchange(true)) held->reached.set_value();
-            held->opened.wait();
-            auto out = read(stop);
-            if (out) ++held->parts_given;
-            ++held->parts_ended;
-            return out;
-          };
-          *parts = std::move(wrapped);
-        }
-        if (fonts && *fonts) {
-          folium_render::inspect::FontsReading wrapped =
-              [read = std::move(*fonts), held](const std::stop_token& stop)
-              -> std::optional<std::vector<folium_render::inspect::FontInfo>> {
-            if (!held->fonts_were_reached.exchange(true)) held->fonts_reached.set_value();
-            held->opened.wait();
-            auto out = read(stop);
-            if (out) ++held->fonts_given;
-            ++held->fonts_ended;
-            return out;
-          };
-          *fonts = std::move(wrapped);
-        }
-        return info;
-      };
+  s.faults.read_gate = parts_gate(held);
   return s;
 }
 
@@ -525,9 +516,7 @@ TEST(LaterReads, CommentsMadeBeforeTheReadsEndAsCommentsMadeAfterThem) {
     auto signature_reads = std::make_shared<std::atomic<int>>(0);
     auto held = std::make_shared<HeldParts>();
     Session before = parts_held_at(held);
-    const Session gated = gated_session(gate, signature_reads);
-    before.faults.links = gated.faults.links;
-    before.faults.list_signatures = gated.faults.list_signatures;
+    before.faults.read_gate = links_held_at(gate, signature_reads, parts_gate(held));
     Session after;
     for (Session* s : {&before, &after}) s->clock = [] { return std::int64_t{1767225600}; };
     auto b_id = open_later(before, "comments.pdf", bytes);
@@ -618,29 +607,13 @@ struct BegunReaders {
 // A session whose later readers say when they begin.
 Session noting_session(const std::shared_ptr<BegunReaders>& begun) {
   Session s;
-  auto links = s.faults.links;
-  s.faults.links = [links, begun](const Store& store) {
-    begun->note(begun->links);
-    return links(store);
+  s.faults.read_gate = [begun](const ReadAsk& ask) -> std::optional<OpenError> {
+    if (ask.ended) return std::nullopt;
+    if (ask.kind == ReadKind::Links) begun->note(begun->links);
+    if (ask.kind == ReadKind::Parts) begun->note(begun->parts);
+    if (ask.kind == ReadKind::Fonts) begun->note(begun->fonts);
+    return std::nullopt;
   };
-  auto real = s.faults.inspect_leaving_parts;
-  s.faults.inspect_leaving_parts =
-      [real, begun](const Buffer& b, const std::optional<std::string>& pw, const Store* store,
-                    folium_render::inspect::FontsReading* fonts,
-                    folium_render::inspect::PartsReading* parts) {
-        auto info = real(b, pw, store, fonts, parts);
-        if (parts && *parts)
-          *parts = [read = std::move(*parts), begun](const std::stop_token& stop) {
-            begun->note(begun->parts);
-            return read(stop);
-          };
-        if (fonts && *fonts)
-          *fonts = [read = std::move(*fonts), begun](const std::stop_token& stop) {
-            begun->note(begun->fonts);
-            return read(stop);
-          };
-        return info;
-      };
   return s;
 }
 

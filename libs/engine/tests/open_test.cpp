@@ -84,8 +84,8 @@ TEST(Open, TheSummaryOverTheStoreIsTheOneReadFromTheBytes) {
     auto store = faults.open_store(bytes, std::nullopt, folium_cos::document::FULL_DECODE_LIMIT);
     ASSERT_TRUE(store.has_value()) << c.what;
     EXPECT_LE(store->cached_object_streams(), 1u) << c.what;
-    const auto alone = faults.inspect(bytes, std::nullopt, nullptr, nullptr);
-    const auto over = faults.inspect(bytes, std::nullopt, &*store, nullptr);
+    const auto alone = inspect_summary(bytes, std::nullopt, nullptr, nullptr);
+    const auto over = inspect_summary(bytes, std::nullopt, &*store, nullptr);
     ASSERT_TRUE(alone.has_value() && over.has_value()) << c.what;
     ASSERT_EQ(over->pages.size(), std::size_t{PAGES}) << c.what;
     EXPECT_EQ(*over, *alone) << c.what;
@@ -144,7 +144,9 @@ TEST(Open, APreparedOpenRunsOnAnotherThreadAndIsTakenIn) {
   const DocId first = open_ok(s, pdf, "first.pdf");
   PreparedOpen prepared = s.prepare_open("three.pdf", "/docs/three.pdf", std::nullopt);
   // Settings changed after it was made do not reach it.
-  s.faults.inspect = nullptr;
+  s.faults.read_gate = [](const ReadAsk&) -> std::optional<OpenError> {
+    return OpenError::of(OpenError::Kind::NotAPdf);
+  };
   std::optional<std::expected<Document, OpenError>> read;
   std::thread([&] { read.emplace(prepared.run(buffer_of(pdf))); }).join();
   ASSERT_TRUE(read && read->has_value());
@@ -195,13 +197,10 @@ TEST(Open, OwnerPasswordTheInspectorRefusesUsesTheRecoveredUserPassword) {
   Session s = test_session();
   // The rasteriser accepts owner passwords itself; a reader that only takes the user
   // password shows the recovery path.
-  auto real = s.faults.inspect;
-  s.faults.inspect = [real](const Buffer& b, const std::optional<std::string>& pw,
-                              const Store* store, folium_render::inspect::FontsReading* later) {
-    if (pw == std::optional<std::string>("owner"))
-      return std::expected<folium_render::inspect::DocInfo, OpenError>(
-          std::unexpected(OpenError::wrong_password()));
-    return real(b, pw, store, later);
+  s.faults.read_gate = [](const ReadAsk& ask) -> std::optional<OpenError> {
+    if (ask.kind == ReadKind::Summary && ask.password == std::optional<std::string>("owner"))
+      return OpenError::wrong_password();
+    return std::nullopt;
   };
   const DocId id = open_ok(s, pdf, "r3.pdf", std::string("owner"));
   const Document* doc = s.get(id);
@@ -693,10 +692,7 @@ TEST(Open, DirectPagesAndCatalogListEveryPage) {
 
 TEST(Open, FaultsAreGuarded) {
   Session s = test_session();
-  s.faults.inspect =
-      [](const Buffer&, const std::optional<std::string>&,
-         const Store*,
-         folium_render::inspect::FontsReading*) -> std::expected<folium_render::inspect::DocInfo, OpenError> {
+  s.faults.read_gate = [](const ReadAsk&) -> std::optional<OpenError> {
     throw std::runtime_error("boom");
   };
   auto r = s.open("a.pdf", std::nullopt, buffer_of(simple_pdf()), std::nullopt);
@@ -777,16 +773,20 @@ TEST(Open, OmittedFieldsAreNotedAsRepairs) {
   }
 }
 
-// An inspector that reports an XFA form of the given kind.
-void report_xfa(Session& s, bool needs_layout) {
-  auto real = s.faults.inspect;
-  s.faults.inspect = [real, needs_layout](const Buffer& b, const std::optional<std::string>& pw,
-                                            const Store* store,
-                                            folium_render::inspect::FontsReading* later) {
-    auto info = real(b, pw, store, later);
-    if (info) info->xfa = needs_layout;
-    return info;
-  };
+// A one-page form with an XFA entry: a dynamic one, to be laid out (it asks to be rendered
+// and has no fields of its own), or a static one with a text field.
+std::string xfa_pdf(bool needs_layout) {
+  const std::string xml = "<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\"></xdp:xdp>";
+  std::vector<std::string> objects{
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" +
+          std::string(needs_layout ? "" : "4 0 R") + "] /XFA 5 0 R >>" +
+          (needs_layout ? " /NeedsRendering true" : "") + " >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]" +
+          std::string(needs_layout ? "" : " /Annots [4 0 R]") + " >>",
+      "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [72 700 272 720] /P 3 0 R >>",
+      "<< /Length " + std::to_string(xml.size()) + " >>\nstream\n" + xml + "\nendstream"};
+  return folium_testing::write_pdf(objects, 1);
 }
 
 // An XFA form opens through the XFA library: a dynamic form is laid out, a static one takes
@@ -811,8 +811,7 @@ TEST(OpenXfa, EachStepRefusesAndTheFileOpensAsItIs) {
     SCOPED_TRACE(c.warning + (c.javascript_off ? " (scripts off)" : ""));
     Session s = test_session();
     s.javascript_off = c.javascript_off;
-    report_xfa(s, c.needs_layout);
-    const std::string pdf = simple_pdf();
+    const std::string pdf = xfa_pdf(c.needs_layout);
     const Document* doc = s.get(open_ok(s, pdf));
     ASSERT_FALSE(doc->warnings.empty());
     EXPECT_EQ(doc->warnings.back().message(), c.warning);

@@ -362,10 +362,9 @@ TEST(ParagraphSession, TheFontListIsReadAgainAfterAChange) {
   EXPECT_TRUE(named(after, "Times-Bold"));
   EXPECT_TRUE(named(after, "Helvetica"));
 
-  s.faults.inspect = [](const Buffer&, const std::optional<std::string>&, const Store*,
-                          folium_render::inspect::FontsReading*)
-      -> std::expected<folium_render::inspect::DocInfo, folium_render::OpenError> {
-    return std::unexpected(folium_render::OpenError::of(folium_render::OpenError::Kind::NotAPdf));
+  s.faults.read_gate = [](const ReadAsk& ask) -> std::optional<folium_render::OpenError> {
+    if (ask.kind != ReadKind::Summary) return std::nullopt;
+    return folium_render::OpenError::of(folium_render::OpenError::Kind::NotAPdf);
   };
   ASSERT_TRUE(s.apply(id, Edit::RewriteBlock{0, 0, "First word", {}}));
   EXPECT_EQ(settled(), after);

@@ -2,12 +2,16 @@
 // settings that need a new render pool.
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "folium/annot/annot.hpp"
 #include "folium/engine/edit.hpp"
+#include "folium/engine/signing.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/render/raster/renderer.hpp"
+#include "folium/sign/keys.hpp"
+#include "folium/sign/x509.hpp"
 #include "folium/engine/open_warning.hpp"
 #include "helpers.hpp"
 
@@ -92,17 +96,19 @@ TEST(RefreshFull, RotationShowsInTheSummary) {
 TEST(RefreshFull, TurnedPagesAreReadAgainAndTheRestKept) {
   Session s = test_session();
   auto full = std::make_shared<int>(0);
-  auto real = s.faults.inspect;
-  s.faults.inspect = [real, full](const Buffer& b, const std::optional<std::string>& pw,
-                                    const Store* store, folium_render::inspect::FontsReading* later) {
-    ++*full;
-    return real(b, pw, store, later);
+  auto partial_refused = std::make_shared<bool>(false);
+  s.faults.read_gate = [full, partial_refused](
+                           const ReadAsk& ask) -> std::optional<folium_render::OpenError> {
+    if (ask.kind == ReadKind::Summary) ++*full;
+    if (ask.kind == ReadKind::ReinspectPages && *partial_refused)
+      return folium_render::OpenError::of(folium_render::OpenError::Kind::NotAPdf);
+    return std::nullopt;
   };
   const DocId id = open_ok(s, simple_pdf(3));
   Document& doc = *s.get_mut(id);
   doc.warnings = {OpenWarning::passed("kept warning").warning()};
   const auto expect_full_reading = [&](const char* step) {
-    auto read = real(doc.bytes, doc.password, nullptr, nullptr);
+    auto read = inspect_summary(doc.bytes, doc.password, nullptr, nullptr);
     ASSERT_TRUE(read.has_value()) << step;
     note_warnings(read->warnings, doc.warnings);
     EXPECT_EQ(doc.info, *read) << step;
@@ -127,12 +133,7 @@ TEST(RefreshFull, TurnedPagesAreReadAgainAndTheRestKept) {
   EXPECT_EQ(*full, 2);
   expect_full_reading("after a patched summary");
 
-  const auto partial = s.faults.reinspect_pages;
-  s.faults.reinspect_pages = [](const Buffer&, const std::optional<std::string>&,
-                                  const folium_render::inspect::DocInfo&,
-                                  const std::vector<folium_render::inspect::ChangedPage>&) {
-    return std::optional<folium_render::inspect::DocInfo>();
-  };
+  *partial_refused = true;
   store_changes::rotate_pages(doc.editor->store, {2}, 270);
   ASSERT_TRUE(Steps::refresh(s, doc).has_value());
   EXPECT_EQ(*full, 3);
@@ -140,7 +141,7 @@ TEST(RefreshFull, TurnedPagesAreReadAgainAndTheRestKept) {
   expect_full_reading("partial reading refused");
 
   // Undoing a turn goes back to a summary read from the bytes of the restored store.
-  s.faults.reinspect_pages = partial;
+  *partial_refused = false;
   ASSERT_TRUE(s.apply(id, Edit::RotatePages{{0}, 270}));  // turned on from 180
   EXPECT_EQ(doc.info.pages[0].rotation, 90);
   ASSERT_TRUE(s.undo(id));
@@ -445,22 +446,39 @@ TEST(ViewSettings, ReadingColoursHiddenCommentsAndLayers) {
   EXPECT_TRUE(doc.info.layers[0].visible && doc.info.layers[1].visible);
 }
 
+// A document signed by a certificate the session comes to trust: its signatures are listed
+// again, once, and judged against the new trust.
 TEST(ViewSettings, TrustedCertificatesRelistSignatures) {
+  auto key = folium_sign::keys::PrivateKey::generate_p256();
+  ASSERT_TRUE(key.has_value());
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+  auto cert = folium_sign::x509::Certificate::self_signed(
+      folium_sign::x509::Name::build("Trusted Later", "", "", "", ""), *key,
+      folium_sign::der::Time::from_unix(now - 86400), 5, std::vector<std::uint8_t>{7});
+  ASSERT_TRUE(cert.has_value()) << cert.error().message();
+  Session signing = test_session();
+  const DocId unsigned_id = open_ok(signing, simple_pdf());
+  auto signed_bytes = folium_engine::sign(*signing.snapshot(unsigned_id),
+                                          folium_sign::pkcs12::DigitalId{*key, *cert, {}, {}}, {},
+                                          signing.faults.sign_inner);
+  ASSERT_TRUE(signed_bytes.has_value()) << signed_bytes.error().message();
+
   Session s = test_session();
-  int listed = 0;
-  const folium_sign::pdf::TrustStore* seen = nullptr;
-  s.faults.list_signatures = [&](const Store&, const Buffer&,
-                                   const folium_sign::pdf::TrustStore& t,
-                                   folium_sign::pdf::DigestCache&) {
-    ++listed;
-    seen = &t;
-    return std::vector<folium_sign::pdf::SignatureInfo>{};
+  auto listed = std::make_shared<int>(0);
+  s.faults.read_gate = [listed](const ReadAsk& ask) -> std::optional<folium_render::OpenError> {
+    if (ask.kind == ReadKind::Signatures) ++*listed;
+    return std::nullopt;
   };
-  const DocId id = open_ok(s, simple_pdf());
-  const int before = listed;
-  s.set_trusted_certificates({folium_sign::x509::Certificate{{1, 2, 3}}});
-  EXPECT_EQ(listed, before + 1);
-  EXPECT_EQ(seen, s.trusted.get());
+  const DocId id = open_ok(s, text_of(*signed_bytes));
+  ASSERT_EQ(s.get(id)->signatures->size(), 1u);
+  const auto verdict_before = s.get(id)->signatures->front().verdict;
+  EXPECT_NE(verdict_before, folium_sign::pdf::SignatureInfo::Valid);
+  const int before = *listed;
+  s.set_trusted_certificates({*cert});
+  EXPECT_EQ(*listed, before + 1);
+  EXPECT_EQ(s.get(id)->signatures->front().verdict, folium_sign::pdf::SignatureInfo::Valid);
   EXPECT_EQ(s.get(id)->trust, s.trusted);
   EXPECT_EQ(s.trusted->certificates.size(), 1u);
 }

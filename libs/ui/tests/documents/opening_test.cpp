@@ -537,10 +537,10 @@ TEST_F(Opening, AFileOpenedOnAJobComesInBeforeItsPageReadsAndWhatNeedsThemWaits)
   // The links are held until the test lets them go.
   auto gate = std::make_shared<std::promise<void>>();
   std::shared_future<void> opened = gate->get_future().share();
-  auto links = app->session.faults.links;
-  app->session.faults.links = [links, opened](const folium_engine::Store& store) {
-    opened.wait();
-    return links(store);
+  app->session.faults.read_gate =
+      [opened](const folium_engine::ReadAsk& ask) -> std::optional<folium_render::OpenError> {
+    if (ask.kind == folium_engine::ReadKind::Links) opened.wait();
+    return std::nullopt;
   };
   opener_of(*app).open_on_jobs = true;
   opener_of(*app).open_path_later(write("read.pdf", folium_testing::blank_pdf(3)));
@@ -606,10 +606,10 @@ TEST_F(Opening, ReadsHeldForTheFirstPageBeginOnceOneOfItsPagesIsShown) {
   std::vector<std::function<void()>> held;
   folium_ui::testing::hold_jobs(app->jobs, held);
   auto links_read = std::make_shared<std::atomic<int>>(0);
-  auto links = app->session.faults.links;
-  app->session.faults.links = [links, links_read](const folium_engine::Store& store) {
-    ++*links_read;
-    return links(store);
+  app->session.faults.read_gate =
+      [links_read](const folium_engine::ReadAsk& ask) -> std::optional<folium_render::OpenError> {
+    if (ask.kind == folium_engine::ReadKind::Links) ++*links_read;
+    return std::nullopt;
   };
   opener_of(*app).open_on_jobs = true;
   struct Case {

@@ -195,22 +195,11 @@ TEST(AttachmentsTab, TheTabsSayTheyAreBeingReadUntilTheCommentsAndAttachmentsCom
   // The comments and attachments are held until the test lets them go.
   auto gate = std::make_shared<std::promise<void>>();
   std::shared_future<void> opened = gate->get_future().share();
-  auto real = app->session.faults.inspect_leaving_parts;
-  app->session.faults.inspect_leaving_parts =
-      [real, opened](const folium_engine::Buffer& b, const std::optional<std::string>& pw,
-                     const folium_engine::Store* store, folium_render::inspect::FontsReading* fonts,
-                     folium_render::inspect::PartsReading* parts) {
-        auto info = real(b, pw, store, fonts, parts);
-        if (parts && *parts) {
-          folium_render::inspect::PartsReading wrapped =
-              [read = std::move(*parts), opened](const std::stop_token& stop) {
-                opened.wait();
-                return read(stop);
-              };
-          *parts = std::move(wrapped);
-        }
-        return info;
-      };
+  app->session.faults.read_gate =
+      [opened](const folium_engine::ReadAsk& ask) -> std::optional<folium_render::OpenError> {
+    if (ask.kind == folium_engine::ReadKind::Parts && !ask.ended) opened.wait();
+    return std::nullopt;
+  };
   opener_of(*app).open_on_jobs = true;
   opener_of(*app).open_path_later((dir / "files.pdf").string());
   ASSERT_EQ(held.size(), 1u);

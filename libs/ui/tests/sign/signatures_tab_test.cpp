@@ -409,13 +409,11 @@ TEST(SignaturesTab, TheListsSayTheyAreBeingReadUntilTheReadsComeIn) {
   // The signatures are held until the test lets them go.
   auto gate = std::make_shared<std::promise<void>>();
   std::shared_future<void> opened = gate->get_future().share();
-  auto listed = w.app->session.faults.list_signatures;
-  w.app->session.faults.list_signatures =
-      [listed, opened](const folium_engine::Store& store, const folium_engine::Buffer& b,
-                       const pdf::TrustStore& trust, pdf::DigestCache& digests) {
-        opened.wait();
-        return listed(store, b, trust, digests);
-      };
+  w.app->session.faults.read_gate =
+      [opened](const folium_engine::ReadAsk& ask) -> std::optional<folium_render::OpenError> {
+    if (ask.kind == folium_engine::ReadKind::Signatures) opened.wait();
+    return std::nullopt;
+  };
   opener_of(*w.app).open_on_jobs = true;
   opener_of(*w.app).open_path_later((dir / "report.pdf").string());
   ASSERT_EQ(held.size(), 1u);

@@ -32,6 +32,7 @@
 #include "folium/forms/detect.hpp"
 #include "folium/forms/values.hpp"
 #include "folium/engine/ocr.hpp"
+#include "folium/engine/reads.hpp"
 #include "folium/optimize/optimize.hpp"
 #include "folium/sign/error.hpp"
 #include "folium/sign/pdf.hpp"
@@ -81,33 +82,9 @@ struct Faults {
   SignStore sign_inner;
 
   // ---- Reads an open leaves for later ----
-  // Each is the library's own reader; the tests that hold one back, count it or make it
-  // throw see the open draw its first page before the reads, read each once, and keep a
-  // document whose later read fails.
-  // The summary of the bytes; the store, when given, was opened from those very bytes, and
-  // the objects its page walks read are taken instead of being parsed again. With a reading
-  // to set, the font list may be left for it (`folium_render::inspect::inspect`).
-  std::function<std::expected<folium_render::inspect::DocInfo, folium_render::OpenError>(
-      const Buffer&, const std::optional<std::string>&, const Store*,
-      folium_render::inspect::FontsReading*)>
-      inspect;
-  // The same, also leaving a plain file's comments, links and attachments to the reading it
-  // sets, for an open that leaves its page reads for later.
-  std::function<std::expected<folium_render::inspect::DocInfo, folium_render::OpenError>(
-      const Buffer&, const std::optional<std::string>&, const Store*,
-      folium_render::inspect::FontsReading*, folium_render::inspect::PartsReading*)>
-      inspect_leaving_parts;
-  // The summary of bytes that differ from those of a known summary only in the
-  // geometry of some pages; nothing when it cannot be made that way.
-  std::function<std::optional<folium_render::inspect::DocInfo>(
-      const Buffer&, const std::optional<std::string>&, const folium_render::inspect::DocInfo&,
-      const std::vector<folium_render::inspect::ChangedPage>&)>
-      reinspect_pages;
-  std::function<std::vector<folium_annot::links::LinkItem>(const Store&)> links;
-  std::function<std::vector<folium_sign::pdf::SignatureInfo>(const Store&, const Buffer&,
-                                                             const folium_sign::pdf::TrustStore&,
-                                                             folium_sign::pdf::DigestCache&)>
-      list_signatures;
+  // Asked before each read named by `ReadKind` (reads.hpp): it may hold the read back,
+  // count it, or fail it with an error. Empty, every read goes ahead.
+  ReadGate read_gate;
 
   // Every entry at its default.
   static Faults defaults();
