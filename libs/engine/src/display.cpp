@@ -1,5 +1,5 @@
-// What the pages are drawn from, the comment list, and the sentences about field values
-// that their fonts cannot draw.
+// What the pages are drawn from, the comment list, and the field values that their fonts
+// cannot draw.
 
 #include <cstdio>
 
@@ -100,19 +100,20 @@ std::u32string decode_utf8(std::string_view s) {
 
 }  // namespace
 
-std::vector<std::string> undrawn_field_warnings(const Store& store) {
-  std::vector<std::string> out;
-  for (const auto& field : folium_forms::undrawn_fields(store)) {
-    std::string sentence = "form field \"";
-    for (char32_t c : decode_utf8(field.first)) append_escaped(sentence, c, false);
-    sentence += "\" holds \"";
-    append_escaped(sentence, field.second, true);
-    char code[32];
-    std::snprintf(code, sizeof code, "\" (U+%04X), ", static_cast<unsigned>(field.second));
-    sentence += code;
-    sentence += "which its font can't draw: it shows ? in its place";
-    out.push_back(std::move(sentence));
-  }
+folium_feature::Args UndrawnField::args(folium_feature::Translate) const {
+  std::string name;
+  for (char32_t c : decode_utf8(field_)) append_escaped(name, c, false);
+  std::string character;
+  append_escaped(character, character_, true);
+  char code[32];
+  std::snprintf(code, sizeof code, "%04X", static_cast<unsigned>(character_));
+  return {{"field", folium_feature::data(name)}, {"character", character}, {"code", code}};
+}
+
+std::vector<UndrawnField> undrawn_field_warnings(const Store& store) {
+  std::vector<UndrawnField> out;
+  for (auto& field : folium_forms::undrawn_fields(store))
+    out.emplace_back(std::move(field.first), field.second);
   return out;
 }
 

@@ -260,6 +260,7 @@ struct Opening {
 
   // 4 to 6. XFA and the form's scripts.
   std::optional<folium_xfa::Report> xfa_report;
+  std::vector<UndrawnField> xfa_undrawn;
   std::shared_ptr<const folium_xfa::model::Template> kept_template;
   js::JsOutput opening_output;
   bool ran_too_long = false;
@@ -409,14 +410,14 @@ struct Opening {
       if (!redrawn) {
         failure = OpenWarning::failed(K::NotLaidOut, redrawn.error());
       } else {
-        for (auto& w : undrawn_field_warnings(work))
-          report.warnings.push_back(std::move(w));
+        auto undrawn = undrawn_field_warnings(work);
         auto committed = commit(work);
         if (!committed) {
           failure = OpenWarning::failed(K::NotLaidOut, committed.error());
         } else {
           take(std::move(*committed));
           xfa_report = std::move(report);
+          xfa_undrawn = std::move(undrawn);
         }
       }
     }
@@ -597,6 +598,7 @@ struct Opening {
     doc.summarised = std::move(summarised);
     doc.render = std::move(render);
     doc.xfa_report = std::move(xfa_report);
+    doc.xfa_undrawn = std::move(xfa_undrawn);
   }
 
   // 15 and 16. Scripts state and warnings.

@@ -37,13 +37,26 @@ void drop_workers(Document& doc) {
 }
 
 // The document's forms report over the store as it is now: the layout kept for the
-// store when there is one, else the last report; nothing when the document had none.
-std::optional<folium_xfa::Report> refreshed_report(const Document& doc) {
-  std::optional<folium_xfa::Report> report = doc.xfa_report;
-  if (report)
-    if (auto layout = folium_xfa::existing_layout(doc.editor->store).value_or(std::nullopt))
-      report = std::move(layout);
-  return report;
+// store when there is one, else the last report; nothing when the document had none. A
+// layout read back from the store tells no undrawn fields: only a layout just made does.
+struct RefreshedReport {
+  std::optional<folium_xfa::Report> report;
+  std::vector<UndrawnField> undrawn;
+
+  void into(Document& doc) && {
+    doc.xfa_report = std::move(report);
+    doc.xfa_undrawn = std::move(undrawn);
+  }
+};
+
+RefreshedReport refreshed_report(const Document& doc) {
+  RefreshedReport out{doc.xfa_report, doc.xfa_undrawn};
+  if (out.report)
+    if (auto layout = folium_xfa::existing_layout(doc.editor->store).value_or(std::nullopt)) {
+      out.report = std::move(layout);
+      out.undrawn.clear();
+    }
+  return out;
 }
 
 // The failure of a refresh that let the render pool go: the pool is rebuilt over the
@@ -236,7 +249,7 @@ std::expected<void, EditError> Session::refresh(Document& doc) const {
   drop_workers(doc);
   const auto fail = [&](EditError e) { return released_failure(*this, doc, std::move(e)); };
 
-  std::optional<folium_xfa::Report> report = refreshed_report(doc);
+  RefreshedReport report = refreshed_report(doc);
 
   auto bytes = produce_bytes(editor.store);
   if (!bytes) return fail(bytes.error());
@@ -269,7 +282,7 @@ std::expected<void, EditError> Session::refresh(Document& doc) const {
   auto links = gated::links(faults, editor.store);
   auto signatures = signatures_of(editor.store, *bytes, *doc.trust, *doc.digests, faults);
 
-  doc.xfa_report = std::move(report);
+  std::move(report).into(doc);
   doc.info = std::move(info);
   // A summary read in full holds its fonts; one with pages read again keeps the list still
   // being read, which page geometry does not change.
@@ -348,7 +361,7 @@ std::expected<void, EditError> Session::refresh_content(Document& doc,
   drop_workers(doc);
   const auto fail = [&](EditError e) { return released_failure(*this, doc, std::move(e)); };
 
-  std::optional<folium_xfa::Report> report = refreshed_report(doc);
+  RefreshedReport report = refreshed_report(doc);
 
   auto bytes = produce_bytes(editor.store);
   if (!bytes) return fail(bytes.error());
@@ -378,7 +391,7 @@ std::expected<void, EditError> Session::refresh_content(Document& doc,
     if (what == Rescan::MarksAndAdded || what == Rescan::Added)
       doc.added = std::move(markers.added);
   }
-  doc.xfa_report = std::move(report);
+  std::move(report).into(doc);
   take_bytes(*this, doc, *bytes, readable);
   doc.info_stale = true;
   return {};

@@ -14,6 +14,7 @@
 #include "folium/engine/jobs.hpp"
 #include "folium/engine/signature_preview.hpp"
 #include "folium/engine/signature_scan.hpp"
+#include "folium/engine/undrawn_field.hpp"
 #include "folium/testing/error_table.hpp"
 #include "folium/xfa/error.hpp"
 
@@ -97,6 +98,14 @@ std::optional<folium_engine::signature_scan::ScanError> scan_sample(
   }
   return std::nullopt;
 }
+
+std::optional<folium_engine::UndrawnField> undrawn_sample(folium_engine::UndrawnFieldKind kind) {
+  switch (kind) {
+    case folium_engine::UndrawnFieldKind::Undrawable:
+      return folium_engine::UndrawnField("Total", U'\u4E2D');
+  }
+  return std::nullopt;
+}
 #pragma GCC diagnostic pop
 
 TEST(OpenWarningTable, EveryKindHasATemplateItsValuesFill) {
@@ -106,6 +115,7 @@ TEST(OpenWarningTable, EveryKindHasATemplateItsValuesFill) {
       picture_sample);
   folium_testing::expect_error_table<folium_engine::signature_scan::ScanError>(scan_sample);
   folium_testing::expect_error_table<folium_engine::signature_image::PreviewError>(preview_sample);
+  folium_testing::expect_error_table<folium_engine::UndrawnField>(undrawn_sample);
 }
 
 TEST(SignaturePictureErrorTable, ACodecsWordsAreDataAndAPhotoSaysItsPicturesError) {

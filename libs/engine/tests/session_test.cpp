@@ -225,11 +225,21 @@ TEST(SessionUndrawn, SentencesQuoteAndEscape) {
   ASSERT_TRUE(store);
   const auto out = undrawn_field_warnings(*store);
   ASSERT_EQ(out.size(), 2u);
-  EXPECT_EQ(out[0],
+  EXPECT_EQ(out[0].field(), "Name");
+  EXPECT_EQ(out[0].character(), U'\u4E2D');
+  EXPECT_EQ(out[0].message(),
             "form field \"Name\" holds \"\u4E2D\" (U+4E2D), which its font can't draw: it shows ? "
             "in its place");
-  EXPECT_EQ(out[1],
+  EXPECT_EQ(out[1].message(),
             "form field \"Say \\\"hi\\\"\" holds \"\\n\" (U+000A), which its font can't draw: it "
+            "shows ? in its place");
+  // An apostrophe is escaped as the character, not in the name; a character past the
+  // basic plane keeps all its digits.
+  EXPECT_EQ(UndrawnField("it's", U'\'').message(),
+            "form field \"it's\" holds \"\\'\" (U+0027), which its font can't draw: it shows ? "
+            "in its place");
+  EXPECT_EQ(UndrawnField("x", U'\U0001F600').message(),
+            "form field \"x\" holds \"\U0001F600\" (U+1F600), which its font can't draw: it "
             "shows ? in its place");
 }
 

@@ -109,11 +109,13 @@ std::optional<NoticeBand> general_band(const NoticeFacts& f) {
     band.sentence = i18n::fmt(i18n::t("Dynamic XFA form laid out from its template: {pages}, "
                                       "{fields}."),
                               {{"pages", pages}, {"fields", fields}});
-    if (!f.xfa_layout->warnings.empty()) {
+    std::vector<std::string> notes = f.xfa_layout->warnings;
+    for (const auto& field : f.xfa_layout->undrawn) notes.push_back(i18n::describe(field));
+    if (!notes.empty()) {
       band.sentence += ' ';
-      for (std::size_t i = 0; i < f.xfa_layout->warnings.size(); ++i) {
+      for (std::size_t i = 0; i < notes.size(); ++i) {
         if (i > 0) band.sentence += "; ";
-        band.sentence += f.xfa_layout->warnings[i];
+        band.sentence += notes[i];
       }
       band.sentence += '.';
     }

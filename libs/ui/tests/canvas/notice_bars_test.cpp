@@ -149,6 +149,26 @@ TEST(NoticeChoice, TheFirstWarningReadsInTheUsersLanguage) {
   }
 }
 
+// A laid-out form's fields that their fonts cannot draw are said in the user's language
+// after the layout's own warnings; the field's name is the file's own text, escaped and
+// never looked up or filled as a template.
+TEST(NoticeChoice, UndrawnFieldsOfALayoutReadInTheUsersLanguage) {
+  i18n_test::LanguageScope scope("pt-br");
+  NoticeFacts xfa;
+  xfa.xfa_layout = XfaLayout{1, 2, {"overflow"}, {}};
+  xfa.xfa_layout->undrawn.emplace_back("Nome \"{page}\"", U'\u4E2D');
+  xfa.xfa_layout->undrawn.emplace_back("Say", U'\n');
+  const auto band = choose_band(xfa);
+  ASSERT_TRUE(band);
+  const std::string expected_tail =
+      " overflow; o campo de formul\u00e1rio \"Nome \\\"{page}\\\"\" cont\u00e9m \"\u4E2D\" (U+4E2D), "
+      "que sua fonte n\u00e3o consegue desenhar: ele mostra ? no lugar; o campo de "
+      "formul\u00e1rio \"Say\" cont\u00e9m \"\\n\" (U+000A), que sua fonte n\u00e3o consegue "
+      "desenhar: ele mostra ? no lugar.";
+  ASSERT_GE(band->sentence.size(), expected_tail.size());
+  EXPECT_EQ(band->sentence.substr(band->sentence.size() - expected_tail.size()), expected_tail);
+}
+
 // Encryption ignored as damaged has a sentence of its own, ahead of the general repair
 // band and behind the security notice; its details show the repair log.
 TEST(NoticeChoice, IgnoredEncryptionIsToldApartFromOtherRepairs) {

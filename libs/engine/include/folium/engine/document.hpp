@@ -32,6 +32,7 @@
 #include "folium/compare/compare.hpp"
 #include "folium/engine/scope.hpp"
 #include "folium/engine/text_preview.hpp"
+#include "folium/engine/undrawn_field.hpp"
 #include "folium/edit/added.hpp"
 #include "folium/edit/error.hpp"
 #include "folium/edit/marks.hpp"
@@ -401,6 +402,9 @@ struct Document {
   folium_render::raster::RenderConfig render;
   js::JsOutput script_output;
   std::optional<folium_xfa::Report> xfa_report;
+  // The fields of the layout just made whose values their fonts cannot draw, told beside
+  // the report's warnings; a layout read back from the file has none.
+  std::vector<UndrawnField> xfa_undrawn;
   std::shared_ptr<const folium_xfa::model::Template> template_;
   std::vector<folium_render::inspect::DocWarning> warnings;
   std::vector<TextNotice> text_notices;

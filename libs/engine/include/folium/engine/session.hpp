@@ -67,8 +67,9 @@ auto guard(F&& f) -> std::expected<std::invoke_result_t<F>, folium_feature::Faul
   }
 }
 
-// One sentence per form field whose value its font cannot draw.
-std::vector<std::string> undrawn_field_warnings(const Store& store);
+// Each form field whose value its font cannot draw, in the order the forms layer reports
+// them.
+std::vector<UndrawnField> undrawn_field_warnings(const Store& store);
 
 // The bytes to render: `bytes` plus, in memory only, an update adding the appearances
 // annotations lack; `bytes` itself without an editor, when nothing is missing or when

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "folium/engine/doc_id.hpp"
+#include "folium/engine/undrawn_field.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/tab_notice.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -48,7 +49,11 @@ struct NoticeSignature {
 struct XfaLayout {
   std::uint64_t pages = 0;
   std::uint64_t fields = 0;
+  // The layout's own warnings, as the form's report holds them: shown as they stand.
   std::vector<std::string> warnings;
+  // The fields whose values their fonts cannot draw, said in the user's language after
+  // the warnings.
+  std::vector<folium_engine::UndrawnField> undrawn;
 };
 
 enum class XfaKind : std::uint8_t { None, Static, Dynamic };

@@ -17,6 +17,7 @@
 #include "folium/engine/open_warning.hpp"
 #include "folium/engine/signature_preview.hpp"
 #include "folium/engine/signature_scan.hpp"
+#include "folium/engine/undrawn_field.hpp"
 #include "folium/feature/error.hpp"
 #include "folium/feature/fault.hpp"
 #include "folium/fiscal/danfe_pdf.hpp"
@@ -98,6 +99,7 @@ inline std::vector<ErrorTable> error_tables() {
       error_table("dates", folium_engine::dates::kDateTemplates),
       error_table("a document's warnings", folium_render::inspect::kDocWarningTemplates),
       error_table("the session's warnings", folium_engine::kOpenWarningTemplates),
+      error_table("form fields their fonts cannot draw", folium_engine::kUndrawnFieldTemplates),
       error_table("the jobs service", folium_engine::jobs::kJobsTemplates),
       error_table("signature pictures", folium_engine::signature_image::kSignatureImageTemplates),
       error_table("signature photos", folium_engine::signature_scan::kScanTemplates),
