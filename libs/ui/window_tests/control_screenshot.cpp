@@ -38,11 +38,7 @@ int main(int argc, char** argv) {
   std::string out_dir = argc > 1 ? argv[1] : ".";
   window_rig::Window window(kWidth, kHeight, "control screenshot");
   if (!window.ok()) return 2;
-  window_rig::GlTextures textures;
-  {
-    loom_ui::gui::Context ctx(window.imgui());
-    ctx.textures().set_backend(&textures);
-    folium_ui::icons::install_decoder(ctx);
+  return window_rig::in_context(window, [&](loom_ui::gui::Context& ctx) {
     auto app = folium_ui::FoliumApp::create();
     chrome_of(*app).state().palette_open = true;  // something to see in the picture
     control_of(*app).channel.emplace();
@@ -127,7 +123,5 @@ int main(int argc, char** argv) {
       glfwSwapBuffers(window.glfw());
     }
     check(items == 29 + 3, "the File menu and its submenu (" + std::to_string(items) + " entries)");
-    ctx.textures().clear();
-  }
-  return window_rig::exit_code();
+  });
 }

@@ -40,11 +40,7 @@ int main(int argc, char** argv) {
   const std::string out_dir = argc > 1 ? argv[1] : ".";
   window_rig::Window window(kWidth, kHeight, "frame regions");
   if (!window.ok()) return 2;
-  window_rig::GlTextures textures;
-  {
-    loom_ui::gui::Context ctx(window.imgui());
-    ctx.textures().set_backend(&textures);
-    folium_ui::icons::install_decoder(ctx);
+  return window_rig::in_context(window, [&](loom_ui::gui::Context& ctx) {
     auto app = folium_ui::FoliumApp::create();
     const std::string pdf = folium_testing::write_pdf(
         {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
@@ -111,7 +107,5 @@ int main(int argc, char** argv) {
           "light full screen is #202020 to the edges");
     check(near(full.at(kWidth / 2, kHeight / 2), Color{0xFF, 0xFF, 0xFF, 0xFF}),
           "the page is drawn in the middle of the full screen");
-    ctx.textures().clear();
-  }
-  return window_rig::exit_code();
+  });
 }

@@ -180,24 +180,32 @@ void loop_frame(const Window& window, loom_ui::gui::Context& ctx, App& app, doub
   glfwSwapBuffers(window.glfw());
 }
 
-// Runs `each(ctx, dark, tokens)` once in each theme, light first, in an interface context
-// over `window` that uploads its pictures as GL textures and decodes the icons; gives the
-// program's exit code.
-template <class Each>
-int in_both_themes(const Window& window, Each&& each) {
+// Runs `body(ctx)` in an interface context over `window` that uploads its pictures as GL
+// textures and decodes the icons, letting the textures go before the context does; gives
+// the program's exit code.
+template <class Body>
+int in_context(const Window& window, Body&& body) {
   GlTextures textures;
   {
     loom_ui::gui::Context ctx(window.imgui());
     ctx.textures().set_backend(&textures);
     folium_ui::icons::install_decoder(ctx);
+    body(ctx);
+    ctx.textures().clear();
+  }
+  return exit_code();
+}
+
+// Runs `each(ctx, dark, tokens)` once in each theme, light first, in the context above.
+template <class Each>
+int in_both_themes(const Window& window, Each&& each) {
+  return in_context(window, [&](loom_ui::gui::Context& ctx) {
     for (bool dark : {false, true}) {
       folium_ui::theme::apply(ctx, dark);
       const auto tokens = folium_ui::theme::Tokens::get(ctx);
       each(ctx, dark, tokens);
     }
-    ctx.textures().clear();
-  }
-  return exit_code();
+  });
 }
 
 inline void write_png(const std::string& name, const Pixels& pixels) {
