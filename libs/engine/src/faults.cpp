@@ -174,60 +174,60 @@ Faults Faults::defaults() {
 
 namespace folium_engine::gated {
 
-std::optional<folium_render::OpenError> ask(const Faults& faults, ReadKind kind,
+std::optional<folium_render::OpenError> ask(const ReadGate& gate, ReadKind kind,
                                             const std::optional<std::string>& password,
                                             std::stop_token stop) {
-  if (!faults.read_gate) return std::nullopt;
-  return faults.read_gate(ReadAsk{kind, password, std::move(stop)});
+  if (!gate) return std::nullopt;
+  return gate(ReadAsk{kind, password, std::move(stop)});
 }
 
 std::expected<folium_render::inspect::DocInfo, folium_render::OpenError> summary(
-    const Faults& faults, const Buffer& bytes, const std::optional<std::string>& password,
+    const ReadGate& gate, const Buffer& bytes, const std::optional<std::string>& password,
     const Store* store, folium_render::inspect::FontsReading* later) {
-  if (auto refused = ask(faults, ReadKind::Summary, password)) return std::unexpected(*refused);
+  if (auto refused = ask(gate, ReadKind::Summary, password)) return std::unexpected(*refused);
   return inspect_summary(bytes, password, store, later);
 }
 
 std::expected<folium_render::inspect::DocInfo, folium_render::OpenError> summary_leaving_parts(
-    const Faults& faults, const Buffer& bytes, const std::optional<std::string>& password,
+    const ReadGate& gate, const Buffer& bytes, const std::optional<std::string>& password,
     const Store* store, folium_render::inspect::FontsReading* later,
     folium_render::inspect::PartsReading* parts) {
-  if (auto refused = ask(faults, ReadKind::Summary, password)) return std::unexpected(*refused);
+  if (auto refused = ask(gate, ReadKind::Summary, password)) return std::unexpected(*refused);
   return inspect_leaving_parts(bytes, password, store, later, parts);
 }
 
 std::optional<folium_render::inspect::DocInfo> pages_again(
-    const Faults& faults, const Buffer& bytes, const std::optional<std::string>& password,
+    const ReadGate& gate, const Buffer& bytes, const std::optional<std::string>& password,
     const folium_render::inspect::DocInfo& previous,
     const std::vector<folium_render::inspect::ChangedPage>& changed) {
-  if (ask(faults, ReadKind::ReinspectPages, password)) return std::nullopt;
+  if (ask(gate, ReadKind::ReinspectPages, password)) return std::nullopt;
   return folium_engine::reinspect_pages(bytes, password, previous, changed);
 }
 
-std::vector<folium_annot::links::LinkItem> links(const Faults& faults, const Store& store) {
-  if (auto refused = ask(faults, ReadKind::Links, std::nullopt))
+std::vector<folium_annot::links::LinkItem> links(const ReadGate& gate, const Store& store) {
+  if (auto refused = ask(gate, ReadKind::Links, std::nullopt))
     throw std::runtime_error(refused->message());
   return read_links(store);
 }
 
-std::vector<folium_sign::pdf::SignatureInfo> signatures(const Faults& faults, const Store& store,
+std::vector<folium_sign::pdf::SignatureInfo> signatures(const ReadGate& gate, const Store& store,
                                                         const Buffer& bytes,
                                                         const folium_sign::pdf::TrustStore& trust,
                                                         folium_sign::pdf::DigestCache& digests) {
-  if (auto refused = ask(faults, ReadKind::Signatures, std::nullopt))
+  if (auto refused = ask(gate, ReadKind::Signatures, std::nullopt))
     throw std::runtime_error(refused->message());
   return read_signatures(store, bytes, trust, digests);
 }
 
 namespace {
 
-// `reading`, asking the gate of `faults` for `kind` as it begins and telling it as it ends.
+// `reading`, asking `gate` for `kind` as it begins and telling it as it ends.
 template <class Reading>
-Reading asking_first(const Faults& faults, ReadKind kind, Reading reading,
+Reading asking_first(const ReadGate& gate, ReadKind kind, Reading reading,
                      const std::optional<std::string>& password) {
-  if (!reading || !faults.read_gate) return reading;
+  if (!reading || !gate) return reading;
   using Value = std::invoke_result_t<const Reading&, const std::stop_token&>;
-  return [gate = faults.read_gate, kind, read = std::move(reading),
+  return [gate, kind, read = std::move(reading),
           password](const std::stop_token& stop) -> Value {
     Value out;
     if (!gate(ReadAsk{kind, password, stop})) out = read(stop);
@@ -238,16 +238,16 @@ Reading asking_first(const Faults& faults, ReadKind kind, Reading reading,
 
 }  // namespace
 
-folium_render::inspect::FontsReading fonts_reading(const Faults& faults,
+folium_render::inspect::FontsReading fonts_reading(const ReadGate& gate,
                                                    folium_render::inspect::FontsReading reading,
                                                    const std::optional<std::string>& password) {
-  return asking_first(faults, ReadKind::Fonts, std::move(reading), password);
+  return asking_first(gate, ReadKind::Fonts, std::move(reading), password);
 }
 
-folium_render::inspect::PartsReading parts_reading(const Faults& faults,
+folium_render::inspect::PartsReading parts_reading(const ReadGate& gate,
                                                    folium_render::inspect::PartsReading reading,
                                                    const std::optional<std::string>& password) {
-  return asking_first(faults, ReadKind::Parts, std::move(reading), password);
+  return asking_first(gate, ReadKind::Parts, std::move(reading), password);
 }
 
 }  // namespace folium_engine::gated

@@ -97,7 +97,7 @@ std::optional<PageReads> read_pages(const Faults& faults, const Store& store,
   out.marks = std::move(markers.marks);
   out.added = std::move(markers.added);
   if (stop.stop_requested()) return std::nullopt;
-  out.links = gated::links(faults, store);
+  out.links = gated::links(faults.read_gate, store);
   // The signatures too: checking them reads every signed byte range.
   if (stop.stop_requested()) return std::nullopt;
   out.signatures = signatures_of(store, bytes, trust, digests, faults);
@@ -313,9 +313,9 @@ struct Opening {
   // left for later, the comments, links and attachments) to be read after the open returns.
   std::expected<DocInfo, OpenError> inspect_own(const Buffer& read) {
     if (reads_later)
-      return gated::summary_leaving_parts(faults, read, display_password,
+      return gated::summary_leaving_parts(faults.read_gate, read, display_password,
                                           store ? &*store : nullptr, &later_fonts, &later_parts);
-    return gated::summary(faults, read, display_password, store ? &*store : nullptr, &later_fonts);
+    return gated::summary(faults.read_gate, read, display_password, store ? &*store : nullptr, &later_fonts);
   }
 
   // 2. The inspector decides whether the file opens. It, and every reader after it, is
@@ -336,7 +336,7 @@ struct Opening {
           inspected.error().kind() != OpenError::Kind::PasswordRequired) ||
          (inspected.error().kind() == OpenError::Kind::PasswordRequired && !password))) {
       if (auto rewritten = rewritten_bytes(*store)) {
-        if (auto again = gated::summary(faults, *rewritten, display_password, nullptr, nullptr)) {
+        if (auto again = gated::summary(faults.read_gate, *rewritten, display_password, nullptr, nullptr)) {
           inspected = std::move(again);
           later_fonts = nullptr;
           later_parts = nullptr;
@@ -369,7 +369,7 @@ struct Opening {
     Buffer fresh = std::move(*written);
     std::optional<Buffer> fresh_readable;
     if (drawn_from_rewrite) fresh_readable = rewritten_bytes(work);
-    auto info = gated::summary(faults, fresh_readable ? *fresh_readable : fresh, display_password,
+    auto info = gated::summary(faults.read_gate, fresh_readable ? *fresh_readable : fresh, display_password,
                                nullptr, nullptr);
     if (!info) return std::unexpected(Reason::open(info.error()));
     auto reopened = faults.open_store(fresh, password, folium_cos::document::FULL_DECODE_LIMIT);
@@ -565,7 +565,7 @@ struct Opening {
                          .value_or(folium_edit::added::Markers{});
       reads.marks = std::move(markers.marks);
       reads.added = std::move(markers.added);
-      reads.links = gated::links(faults, editor->store);
+      reads.links = gated::links(faults.read_gate, editor->store);
     }
     // The signatures are kept only while the store still holds the edits they were read over.
     if (!signed_over || !same_edits(*signed_over, editor->store.slots))
@@ -585,10 +585,10 @@ struct Opening {
     // The parts first: the font list's reading waits for them.
     if (later_parts)
       doc.later_parts = LaterParts(
-          gated::parts_reading(faults, std::move(later_parts), display_password), later_start);
+          gated::parts_reading(faults.read_gate, std::move(later_parts), display_password), later_start);
     if (later_fonts)
       doc.later_fonts = LaterFonts(
-          gated::fonts_reading(faults, giving_back(std::move(later_fonts)), display_password),
+          gated::fonts_reading(faults.read_gate, giving_back(std::move(later_fonts)), display_password),
           later_start);
     if (later_start && !later_start->released()) doc.later_start = later_start;
     doc.password = display_password;

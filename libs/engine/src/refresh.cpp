@@ -220,11 +220,11 @@ bool Session::refresh_fonts(DocId id) {
   if (doc->fonts_generation == doc->generation) return true;
   doc->fonts_generation = doc->generation;
   doc->later_fonts =
-      LaterFonts([faults = faults, bytes = readable_bytes(*doc, doc->bytes),
+      LaterFonts([gate = faults.read_gate, bytes = readable_bytes(*doc, doc->bytes),
                   password = doc->password, had = doc->info.fonts](
                      const std::stop_token& stop) -> std::optional<LaterFonts::Fonts> {
         if (stop.stop_requested()) return had;
-        auto info = gated::summary(faults, bytes, password, nullptr, nullptr);
+        auto info = gated::summary(gate, bytes, password, nullptr, nullptr);
         if (!info) return had;
         return std::move(info->fonts);
       });
@@ -259,13 +259,13 @@ std::expected<void, EditError> Session::refresh(Document& doc) const {
   std::optional<DocInfo> kept;
   if (doc.summarised && !doc.info_stale)
     if (auto changed = geometry_changes(*doc.summarised, editor.store))
-      kept = gated::pages_again(faults, readable, doc.password, doc.info, *changed);
+      kept = gated::pages_again(faults.read_gate, readable, doc.password, doc.info, *changed);
   Store summarised = editor.store.clone();
   DocInfo info;
   if (kept) {
     info = std::move(*kept);
   } else {
-    auto inspected = gated::summary(faults, readable, doc.password, nullptr, nullptr);
+    auto inspected = gated::summary(faults.read_gate, readable, doc.password, nullptr, nullptr);
     if (!inspected) return fail(errors::reopen_failed(Reason::open(inspected.error())));
     info = std::move(*inspected);
   }
@@ -279,7 +279,7 @@ std::expected<void, EditError> Session::refresh(Document& doc) const {
   (void)folium_xfa::mark_script_buttons(editor.store, adopted.list);
   auto markers =
       folium_edit::added::scan_markers(editor.store).value_or(folium_edit::added::Markers{});
-  auto links = gated::links(faults, editor.store);
+  auto links = gated::links(faults.read_gate, editor.store);
   auto signatures = signatures_of(editor.store, *bytes, *doc.trust, *doc.digests, faults);
 
   std::move(report).into(doc);

@@ -36,7 +36,7 @@ SharedSignatures signatures_of(const Store& store, const Buffer& bytes,
                                const folium_sign::pdf::TrustStore& trust,
                                folium_sign::pdf::DigestCache& digests, const Faults& faults) {
   return std::make_shared<const std::vector<folium_sign::pdf::SignatureInfo>>(
-      gated::signatures(faults, store, bytes, trust, digests));
+      gated::signatures(faults.read_gate, store, bytes, trust, digests));
 }
 
 Session::Session()
