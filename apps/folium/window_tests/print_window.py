@@ -7,7 +7,7 @@ With the print tests' private spooler (OUT_DIR/quire_cupsd_probe, its queue "qui
 the default), `quire --control cf --language en four.pdf` (four Letter pages) gets Ctrl+P:
 the Print dialog opens with "quire-test" chosen once the printer list arrives, the tab
 "Multiple" lays the pages two a sheet ("Sheet 1 of 2", screenshot print-dialog.png) and
-Print sends the job: the notice reads "Sent to quire-test: spooled 2 sheet(s)" and the
+Print sends the job: the notice reads "Sent to quire-test: 2 sheets spooled" and the
 queue's output is, for pdfinfo, 2 pages of 792 x 612 pts. Without a print server (the
 spooler's address names no socket) the mode bar's printer button opens the dialog on
 "Save as PDF" (screenshot print-save.png); its primary button, with a stand-in file dialog
@@ -68,8 +68,8 @@ def to_spooler(q, window, out_dir, probe, output):
     check(wait_until("the dialog closes", 10, lambda: q.call("ui.state")["dialog"] is None),
           "Print closes the dialog")
     check(wait_until("the job is reported", 60,
-                     lambda: notice(q).startswith("Sent to quire-test: spooled 2 sheet(s)")),
-          f"the notice reads \"Sent to quire-test: spooled 2 sheet(s)\" ({notice(q)})")
+                     lambda: notice(q).startswith("Sent to quire-test: 2 sheets spooled")),
+          f"the notice reads \"Sent to quire-test: 2 sheets spooled\" ({notice(q)})")
     probe.stdin.write("wait 1\n")
     probe.stdin.flush()
     if check(probe.stdout.readline().strip() == "ok", "the spooler completes the job"):

@@ -221,7 +221,7 @@ int submit(const std::vector<std::string>& args) {
   c.job.title = std::filesystem::path(args[1]).filename().string();
   auto sent = folium_print::spool::submit(*out, c.job);
   if (!sent) return fail(sent.error().message());
-  std::cout << *sent << "\n";
+  std::cout << "spooled " << *sent << " sheet(s)\n";
   return 0;
 }
 

@@ -62,7 +62,7 @@ std::expected<std::size_t, EditError> mark_differences(Session& session, DocId o
   std::vector<Edit> marks = difference_marks(compare(*old_doc, *new_doc));
   if (marks.empty()) return 0;
   const std::size_t count = marks.size();
-  auto applied = session.apply(new_id, Edit(Edit::Batch{"Mark differences", std::move(marks)}));
+  auto applied = session.apply(new_id, batch_of("Mark differences", std::move(marks)));
   if (!applied) return std::unexpected(applied.error());
   return count;
 }

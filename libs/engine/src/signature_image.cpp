@@ -411,7 +411,8 @@ std::optional<Edit> SignatureImage::edit(std::size_t page_index,
   stamp.author = author;
   std::vector<Edit> edits;
   edits.emplace_back(std::move(stamp));
-  return Edit(Edit::Batch{initials ? "Add initials" : "Add signature", std::move(edits)});
+  if (initials) return batch_of("Add initials", std::move(edits));
+  return batch_of("Add signature", std::move(edits));
 }
 
 }  // namespace folium_engine::signature_image

@@ -7,7 +7,7 @@
 
 namespace folium_print::spool {
 
-std::expected<std::string, PrintError> submit(std::span<const std::uint8_t> pdf,
+std::expected<std::size_t, PrintError> submit(std::span<const std::uint8_t> pdf,
                                               loom_print::Job job) {
   auto doc = folium_cos::document::Document::open(
       folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())));
@@ -19,7 +19,7 @@ std::expected<std::string, PrintError> submit(std::span<const std::uint8_t> pdf,
   }
   auto sent = loom_print::submit(job, pdf);
   if (!sent) return std::unexpected(PrintError::Spool{sent.error()});
-  return std::move(*sent);
+  return *sent;
 }
 
 std::expected<std::vector<loom_print::PrinterOption>, PrintError> open_printer_preferences(

@@ -208,8 +208,8 @@ float dialog_footer(Ui& ui, float y, Host& host, DialogOutcome& outcome) {
           if (!c.host.draft_changes) return;
           std::vector<folium_engine::Edit> edits = c.host.draft_changes();
           if (!edits.empty())
-            (void)c.services.apply_edit(folium_engine::Edit{
-                folium_engine::Edit::Batch{"Change document properties", std::move(edits)}});
+            (void)c.services.apply_edit(
+                folium_engine::batch_of("Change document properties", std::move(edits)));
         },
         {t("OK"), true});
   } else if (col.buttons({{t("Close"), true}})) {

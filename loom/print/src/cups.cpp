@@ -210,7 +210,7 @@ std::vector<Printer> printers() {
   return out;
 }
 
-std::expected<std::string, Error> submit(const Job& job, std::span<const std::uint8_t> pdf) {
+std::expected<std::size_t, Error> submit(const Job& job, std::span<const std::uint8_t> pdf) {
   if (!loaded())
     return std::unexpected(Error(Error::Kind::NoSpooler, NO_LIBRARY));
   auto http = connect();
@@ -258,7 +258,7 @@ std::expected<std::string, Error> submit(const Job& job, std::span<const std::ui
     lib().cupsCancelDestJob(http->get(), dest->get(), job_id);
     return std::unexpected(refused());
   }
-  return "spooled " + std::to_string(job.sheets.size()) + " sheet(s)";
+  return job.sheets.size();
 }
 
 std::expected<std::vector<PrinterOption>, Error> open_printer_preferences(std::string_view name) {

@@ -71,7 +71,7 @@ TEST_F(PrivateSpooler, AJobComesOutAsTheQueuesFile) {
   job.duplex = Duplex::LongEdge;
   const auto sent = submit(job, pdf);
   ASSERT_TRUE(sent) << sent.error().message() << cupsd_.log();
-  EXPECT_EQ(*sent, "spooled 3 sheet(s)");
+  EXPECT_EQ(*sent, 3u);
   ASSERT_TRUE(cupsd_.wait_completed(1)) << cupsd_.log();
   const auto listed = cupsd_.lpstat({"-W", "completed", "-o", PrivateCupsd::QUEUE});
   EXPECT_NE(listed.out.find(std::string(PrivateCupsd::QUEUE) + "-"), std::string::npos);

@@ -133,8 +133,11 @@ std::optional<NoticeBand> general_band(const NoticeFacts& f) {
     toggle = true;
   } else if (f.non_button_field) {
     band.icon = "text-cursor-input";
-    band.sentence = i18n::fmt(i18n::t("This document contains {n} interactive form fields."),
-                              {{"n", std::to_string(f.field_count)}});
+    band.sentence = i18n::fmt(
+        i18n::trn(i18n::current(), f.field_count,
+                  "This document contains {n} interactive form field.",
+                  "This document contains {n} interactive form fields."),
+        {{"n", std::to_string(f.field_count)}});
     toggle = true;
   } else if (f.repaired) {
     band.icon = "bandage";

@@ -94,7 +94,7 @@ std::optional<Edit> confirmation(const PropsDraft& draft) {
   std::vector<Edit> edits = changes(draft);
   if (edits.empty()) return std::nullopt;
   if (edits.size() == 1) return std::move(edits.front());
-  return Edit{Edit::Batch{"Change comment properties", std::move(edits)}};
+  return folium_engine::batch_of("Change comment properties", std::move(edits));
 }
 
 std::string ending_label(LineEnding ending) {

@@ -119,18 +119,32 @@ std::optional<folium_engine::Edit> signature_at(std::uint32_t page, std::array<d
   return new_mark(page, folium_annot::Shape(std::move(shape)), "", author);
 }
 
+namespace {
+
+// A drawn or typed mark of the initials tool, undone as "Add initials" as the picture ones
+// are (its shape alone would say "Add signature").
+std::optional<folium_engine::Edit> as_initials(std::optional<folium_engine::Edit> mark,
+                                               bool initials) {
+  if (!mark || !initials) return mark;
+  std::vector<folium_engine::Edit> edits;
+  edits.push_back(std::move(*mark));
+  return folium_engine::batch_of("Add initials", std::move(edits));
+}
+
+}  // namespace
+
 std::optional<folium_engine::Edit> place(std::uint32_t page, const PageInfo& geometry,
                                          std::array<double, 2> at, const SavedSig& saved,
                                          bool initials, const std::string& author) {
   if (const auto* d = std::get_if<Drawn>(&saved))
-    return signature_at(page, at, d->strokes, geometry.rotation, author);
+    return as_initials(signature_at(page, at, d->strokes, geometry.rotation, author), initials);
   if (const auto* i = std::get_if<Image>(&saved))
     return i->image.edit(page, geometry, at[0], at[1], initials, author);
   const auto& text = std::get<Typed>(saved).text;
   const double height = folium_engine::typed_signature_height(text, initials);
   auto shape = folium_engine::typed_signature_shape(at[0], at[1], text, height, geometry.rotation);
   if (!shape) return std::nullopt;
-  return new_mark(page, std::move(shape->shape), "", author);
+  return as_initials(new_mark(page, std::move(shape->shape), "", author), initials);
 }
 
 PageInputResult page_input(const PageInput& in, std::optional<TypeBox>& box) {

@@ -107,7 +107,7 @@ std::optional<bulk_fields::SharedPropsError> FieldDrafts::apply_shared() {
   // leaves every other one as it was. The refusal is the dialog's to show, not the
   // notice's.
   auto refused = documents_.apply_or_reason(
-      folium_engine::Edit{folium_engine::Edit::Batch{"Change field properties", std::move(*edits)}});
+      folium_engine::batch_of("Change field properties", std::move(*edits)));
   if (!refused) return std::nullopt;
   if (refused->shown().empty()) return SharedPropsError::of(K::NotChanged);
   return SharedPropsError::with(K::Refused, "reason", refused->shown());

@@ -81,6 +81,21 @@ bool typing(gui::Context& ctx) {
 
 double apart(Point a, Point b) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
 
+}  // namespace
+
+std::string shown_reading(std::string_view value_text) {
+  std::string out(value_text);
+  // Only a "^2" that ends a unit: after a letter, at the end of the text or before a blank.
+  // "²" takes two bytes, as "^2" did.
+  for (std::size_t at = out.find("^2"); at != std::string::npos; at = out.find("^2", at + 2)) {
+    const bool ends = at + 2 == out.size() || out[at + 2] == ' ';
+    if (ends && at > 0 && out[at - 1] != ' ') out.replace(at, 2, "\u00b2");
+  }
+  return out;
+}
+
+namespace {
+
 std::string_view snap_label(folium_measure::snap::SnapKind kind) {
   using K = folium_measure::snap::SnapKind;
   switch (kind) {
@@ -260,7 +275,7 @@ bool page_step(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas:
     }
     if (drawing && view.reading)
       theme::paint_text(ui, {at.x + 12, at.y + 12}, theme::semibold(12), kBlue,
-                        view.reading->value_text);
+                        shown_reading(view.reading->value_text));
   }
   return over;
 }

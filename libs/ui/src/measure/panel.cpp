@@ -144,7 +144,7 @@ void measurement_list(Column& col, const folium_measure::Listing& listing, Reque
     if (y + row_h < area.y0 || y > area.y1) continue;
     const auto& m = listing.measurements[i];
     std::string text = page_word + " " + std::to_string(m.page_index + 1) + ": " +
-                       m.reading.value_text + " " + m.label;
+                       shown_reading(m.reading.value_text) + " " + m.label;
     const Rect row{area.x0, y, area.x1, y + row_h - 2};
     const std::string salt = "measurement:" + std::to_string(i);
     const auto r = inner.interact(salt.c_str(), row, gui::Role::Button, text);
@@ -218,7 +218,7 @@ struct PanelBody {
       text_label(col, i18n::t("Click the first point to begin."), tokens.text_muted);
     } else {
       const auto& r = *view.reading;
-      text_label(col, r.value_text, tokens.text, theme::semibold(16));
+      text_label(col, shown_reading(r.value_text), tokens.text, theme::semibold(16));
       text_label(col, "X: " + fixed(r.delta[0], 3) + "   Y: " + fixed(r.delta[1], 3), tokens.text);
       text_label(col, std::string(i18n::t("Angle")) + ": " + fixed(r.angle, 2) + "\u00b0", tokens.text);
       if (view.scale) text_label(col, view.scale->ratio, tokens.text_muted);

@@ -247,10 +247,13 @@ void PrintFamily::poll() {
       notices_.notify(kStopped);
     else if (!*result)
       notices_.notify_error(result->error());
-    else if ((*result)->empty())
+    else if (**result == 0)
       notices_.notify("Sent to {printer}", {{"printer", printer}});
     else
-      notices_.notify("Sent to {printer}: {msg}", {{"printer", printer}, {"msg", **result}});
+      notices_.notify(i18n::Text::already_translated(i18n::fmt(
+          i18n::trn(i18n::current(), **result, "Sent to {printer}: {n} sheet spooled",
+                    "Sent to {printer}: {n} sheets spooled"),
+          {{"printer", printer}, {"n", std::to_string(**result)}})));
   }
 }
 

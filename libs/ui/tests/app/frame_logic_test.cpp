@@ -113,8 +113,9 @@ TEST_F(Frames, FinishedPrintTasksReportAndRunningOnesStay) {
     std::string notice;
   };
   const Row rows[] = {
-      {folium_ui::PrintResult(""), "Sent to Office"},
-      {folium_ui::PrintResult("job 7"), "Sent to Office: job 7"},
+      {folium_ui::PrintResult(0), "Sent to Office"},
+      {folium_ui::PrintResult(1), "Sent to Office: 1 sheet spooled"},
+      {folium_ui::PrintResult(7), "Sent to Office: 7 sheets spooled"},
       {folium_ui::PrintResult(std::unexpected(folium_print::PrintError::Spool{
            loom_print::Error(loom_print::Error::Kind::SpoolerSaid, "out of paper")})),
        "out of paper"},

@@ -79,6 +79,16 @@ TEST(NoticeChoice, TheGeneralBandsPriorityAndButtons) {
   ASSERT_TRUE(band);
   EXPECT_EQ(band->sentence, "This document contains 3 interactive form fields.");
   EXPECT_TRUE(band->highlight_toggle && band->dismiss);
+  fields.field_count = 1;
+  EXPECT_EQ(choose_band(fields)->sentence, "This document contains 1 interactive form field.");
+  {
+    i18n_test::LanguageScope scope("pt-br");
+    EXPECT_EQ(choose_band(fields)->sentence,
+              "Este documento cont\u00e9m 1 campo de formul\u00e1rio interativo.");
+    fields.field_count = 2;
+    EXPECT_EQ(choose_band(fields)->sentence,
+              "Este documento cont\u00e9m 2 campos de formul\u00e1rio interativos.");
+  }
   NoticeFacts buttons;
   buttons.field_count = 2;
   EXPECT_FALSE(choose_band(buttons));

@@ -20,8 +20,14 @@ using folium_ui::fill_sign::Stroke;
 using folium_ui::fill_sign::TypeBox;
 namespace ashapes = folium_annot::shapes;
 
+// The one comment an edit adds; the initials' marks come as a batch of one, so that they
+// are undone under their own label.
 const folium_annot::NewAnnotation& mark_of(const folium_engine::Edit& edit) {
-  const auto* add = edit.get_if<folium_engine::Edit::AddAnnotation>();
+  const auto* batch = edit.get_if<folium_engine::Edit::Batch>();
+  if (batch != nullptr) EXPECT_EQ(batch->edits.size(), 1u);
+  const folium_engine::Edit& inner =
+      batch != nullptr && batch->edits.size() == 1 ? batch->edits.front() : edit;
+  const auto* add = inner.get_if<folium_engine::Edit::AddAnnotation>();
   EXPECT_NE(add, nullptr);
   static const folium_annot::NewAnnotation none;
   return add != nullptr ? add->annotation : none;
@@ -218,7 +224,12 @@ TEST(FillSignMarks, TypedSignaturesKeepToTheirHeights) {
     EXPECT_GT(height, 0) << row.text;
     EXPECT_EQ(a.width, 0);
     EXPECT_TRUE(a.contents.empty());
+    EXPECT_EQ(edit->label().text(), row.initials ? "Add initials" : "Add signature") << row.text;
   }
+  // Drawn initials are undone as initials too; a drawn signature as a signature.
+  const SavedSig drawn(fsg::Drawn{{{{0, 0}, {1, 0.1f}}}});
+  EXPECT_EQ(fsg::place(0, page, {72, 400}, drawn, true, "Ada")->label().text(), "Add initials");
+  EXPECT_EQ(fsg::place(0, page, {72, 400}, drawn, false, "Ada")->label().text(), "Add signature");
   // A long name is bound by the width: its height is well under the limit.
   auto wide = fsg::place(0, page, {0, 0}, SavedSig(fsg::Typed{"Augusta Ada King, Countess of Lovelace"}),
                         false, "Ada");

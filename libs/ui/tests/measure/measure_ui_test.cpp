@@ -151,6 +151,19 @@ TEST(MeasureTool, NamesAndDefaultScales) {
   }
 }
 
+// The file keeps an area's unit as "m^2"; the screen writes the superscript, and only where
+// "^2" ends a unit.
+TEST(MeasureTool, AreaReadingsShowTheSquareSign) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"17.36 m^2", "17.36 m\u00b2"},
+      {"4.00 in^2 wall", "4.00 in\u00b2 wall"},
+      {"12.50 cm", "12.50 cm"},
+      {"2^2x ^2 m^2^2", "2^2x ^2 m^2\u00b2"},
+      {"", ""},
+  };
+  for (const auto& [file, shown] : cases) EXPECT_EQ(shown_reading(file), shown) << file;
+}
+
 TEST(MeasureFinish, TooFewPointsStayAndEnoughQueueTheMeasurement) {
   App a;
   const auto& doc = a.doc();

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -267,6 +268,12 @@ constexpr std::size_t variant_number() {
     return edits::types_before<edits::family_number<T>()>() +
            edits::position_in<T, typename edits::family_of<T>::Value>::value;
   }
+}
+
+// A batch named by a literal: the list of interface texts reads the name from this call, so
+// that every catalogue holds it and the undo label reads translated.
+inline Edit batch_of(std::string_view name, std::vector<Edit> edits) {
+  return Edit(Edit::Batch{std::string(name), std::move(edits)});
 }
 
 }  // namespace folium_engine

@@ -16,8 +16,8 @@
 namespace folium_print::spool {
 
 // Sends the print-ready PDF; the job's sheets are read from it first, so that the back end
-// checks them against the printer's paper. Gives the back end's success text.
-std::expected<std::string, PrintError> submit(std::span<const std::uint8_t> pdf,
+// checks them against the printer's paper. Gives the number of sheets spooled.
+std::expected<std::size_t, PrintError> submit(std::span<const std::uint8_t> pdf,
                                               loom_print::Job job);
 
 // The driver options of the named printer for the properties panel.

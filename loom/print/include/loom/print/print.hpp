@@ -3,6 +3,7 @@
 // carries a finished, print-ready PDF whose pages are the sheets; laying pages out on
 // sheets is the printing library's (folium_print).
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -80,8 +81,8 @@ inline constexpr int SPOOLER_TIMEOUT_MS = 30000;
 std::vector<Printer> printers();
 
 // Sends the print-ready PDF to the job's printer, streaming it to the spooler (no copy
-// touches the disk). Gives "spooled {n} sheet(s)", or the refusal.
-std::expected<std::string, Error> submit(const Job& job, std::span<const std::uint8_t> pdf);
+// touches the disk). Gives the number of sheets spooled, or the refusal.
+std::expected<std::size_t, Error> submit(const Job& job, std::span<const std::uint8_t> pdf);
 
 // The driver options of the named printer (quality, paper source and type, output bin)
 // for the properties panel.

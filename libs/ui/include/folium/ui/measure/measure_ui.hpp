@@ -42,6 +42,10 @@ struct Tool {
 // The scale of a page without one, after the units preference.
 folium_measure::Scale default_scale(units::Unit unit);
 
+// A reading as the screens show it: the file keeps an area's unit as "m^2", the screen
+// writes "m²".
+std::string shown_reading(std::string_view value_text);
+
 // One tab's measuring: the points being placed and what the panel shows and caches.
 struct MeasureView {
   std::optional<std::size_t> page;

@@ -16,7 +16,8 @@
 namespace folium_ui {
 
 // A print task's one result: the printer's message, or why it was not printed.
-using PrintResult = std::expected<std::string, folium_print::PrintError>;
+// The sheets a print job spooled, or why it failed.
+using PrintResult = std::expected<std::size_t, folium_print::PrintError>;
 struct PrintTask {
   std::string printer;
   folium_engine::jobs::Result<PrintResult> job;
