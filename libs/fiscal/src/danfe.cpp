@@ -153,9 +153,10 @@ void first_page(Buffer& out, const NfeData& d, std::size_t pages) {
        folium_fiscal::fill("{} ou no site da Sefaz Autorizadora", portal_address()), 0.2);
   draw_line(out, 345, 690, 575.28, 690, 0.5);
   text(out, 353, 682, false, 5.5, "PROTOCOLO DE AUTORIZAÇÃO DE USO", 0.3);
-  // Both places that name the protocol show it, so that neither stands empty.
+  // Under the caption the authority's status; the protocol itself has its cell below.
+  value(out, 353, 672, 575.28, true, 8,
+        d.access_key.empty() ? std::string(kDash) : trimmed_or(d.protocol_status, kDash));
   const std::string protocol = protocol_text(d);
-  value(out, 353, 672, 575.28, true, 8, d.access_key.empty() ? kDash : protocol);
 
   // Cells and bands.
   draw_cell(out, 20, 644, 335, "NATUREZA DA OPERAÇÃO", d.operation_nature, false);

@@ -149,6 +149,7 @@ std::optional<NfeData> read_invoice(const pugi::xml_document& doc) {
   if (const xml_node protocol = first_element(doc, "infProt")) {
     d.protocol_number = text_of(protocol, "nProt");
     d.protocol_received = text_of(protocol, "dhRecbto");
+    d.protocol_status = text_of(protocol, "xMotivo");
   }
   return d;
 }

@@ -144,7 +144,7 @@ TEST(Danfe, ProtocolRecipientAndDatesAsTheReaderWritesThem) {
   const std::string protocol =
       "<protNFe versao=\"4.00\"><infProt><tpAmb>1</tpAmb><chNFe>x</chNFe>"
       "<dhRecbto>2024-12-10T14:31:02-03:00</dhRecbto><nProt>135240000123456</nProt>"
-      "<cStat>100</cStat></infProt></protNFe>";
+      "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>";
   const NfeData d = record_of(authorised_xml(protocol));
   EXPECT_EQ(d.protocol_number, "135240000123456");
   EXPECT_EQ(d.protocol_received, "2024-12-10T14:31:02-03:00");
@@ -153,24 +153,29 @@ TEST(Danfe, ProtocolRecipientAndDatesAsTheReaderWritesThem) {
   EXPECT_EQ(d.recipient_phone, "1133334444");
   EXPECT_EQ(d.exit_date_time, "2024-12-11T08:15:30-03:00");
   const std::string page = danfe_pages(d)[0];
-  // Both places that name the protocol show it.
-  EXPECT_EQ(count_of(page, shown("135240000123456 - 10/12/2024 14:31:02")), 2u) << page;
+  // The protocol shows once, in its cell; the key block says the authority's status.
+  EXPECT_EQ(d.protocol_status, "Autorizado o uso da NF-e");
+  EXPECT_EQ(count_of(page, shown("135240000123456 - 10/12/2024 14:31:02")), 1u) << page;
+  EXPECT_EQ(count_of(page, shown("Autorizado o uso da NF-e")), 1u) << page;
   for (const char* value : {"Bela Vista", "01310-200", "1133334444", "10/12/2024", "11/12/2024",
                             "08:15:30", "11.222.333/0001-81", "CNPJ/CPF: 11.222.333/0001-81",
                             "123.456.789-09", "2,0000", "57,00", "114,00"})
     EXPECT_NE(page.find(shown(value)), std::string::npos) << value;
   EXPECT_EQ(page.find("2024-12-10"), std::string::npos);
 
-  // No protocol in the file: the em dash in both places, never an empty cell; without an
+  // No protocol in the file: the em dash in the cell and for the status, never an empty
+  // place; without an
   // exit date the exit cell keeps the issue date and the hour stays empty.
   NfeData bare = record_of(authorised_xml(""));
   bare.exit_date_time.clear();
   const std::string unsent = danfe_pages(bare)[0];
   EXPECT_EQ(count_of(unsent, shown("\x97")), 2u) << unsent;
   EXPECT_EQ(count_of(unsent, shown("10/12/2024")), 2u);
-  // Only one of the two: it stands alone.
+  // Only one of the two: it stands alone, once; a protocol without the authority's words
+  // leaves the status a dash.
   bare.protocol_number = "135240000123456";
-  EXPECT_EQ(count_of(danfe_pages(bare)[0], shown("135240000123456")), 2u);
+  EXPECT_EQ(count_of(danfe_pages(bare)[0], shown("135240000123456")), 1u);
+  EXPECT_EQ(count_of(danfe_pages(bare)[0], shown("\x97")), 1u);
 }
 
 TEST(Danfe, PdftotextReadsTheProtocolAndTheMaskedValues) {

@@ -75,6 +75,19 @@ bool record(Frame& f, Role role, std::string_view text, bool clicked, bool selec
   return clicked || r.clicked;
 }
 
+// One line of the summary, "caption: value", recorded as `name` with the value as shown,
+// for scripts that read the invoice as the viewer writes it.
+void summary_line(Frame& f, const std::string& name, std::string_view caption,
+                  const std::string& value, bool wrapped) {
+  const std::string text = folium_fiscal::fill("{}: {}", caption, value);
+  if (wrapped)
+    text_wrapped(text);
+  else
+    text_line(text);
+  f.layer.interact(name.c_str(), last_item_rect(), Role::Label, name,
+                   loom_ui::gui::Sense{false, false, false}, {}, value);
+}
+
 bool button(Frame& f, std::string_view text, Font* face = nullptr) {
   bool clicked = false;
   {
@@ -338,7 +351,8 @@ void summary(Frame& f, const NfeData& d) {
     vertical_separator();
     text_line(fill("Série: {}", or_dash(d.series)));
     vertical_separator();
-    text_line(fill("Emissão: {}", or_dash(d.issue_date)));
+    summary_line(f, "Emissão", "Emissão", or_dash(folium_fiscal::display::date_time_text(d.issue_date)),
+                 false);
     vertical_separator();
     text_line(fill("Operação: {}", or_dash(d.operation_nature)));
   }
@@ -358,7 +372,7 @@ void summary(Frame& f, const NfeData& d) {
       if (trade != nullptr && !trade->empty())
         label(ctx, *trade, "proportional", 13, f.tokens.text_muted);
       TextWrapScope wrap(layout_cursor().x + c.inner_width());
-      text_wrapped(fill("CNPJ/CPF: {}", or_dash(tax)));
+      summary_line(f, std::string(title) + " CNPJ/CPF", "CNPJ/CPF", or_dash(folium_fiscal::display::tax_id_text(tax)), true);
       text_wrapped(fill("Inscrição Estadual: {}", or_dash(registration)));
       text_wrapped(fill("Endereço: {}", or_dash(address)));
       text_wrapped(fill("Município: {} - {}", city, state));

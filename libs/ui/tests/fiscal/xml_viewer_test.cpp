@@ -99,6 +99,22 @@ TEST_F(Viewer, AFiscalFileHasTheBadgeThreeTabsAndTheSummary) {
   EXPECT_EQ(action, xv::kNoAction);
 }
 
+// The summary writes the emission date and the parties' CNPJ and CPF as the DANFE does.
+TEST_F(Viewer, TheSummaryWritesDatesAndTaxIdsAsTheDanfeDoes) {
+  state.load("nota.xml", fiscal_fixtures::nfe_xml(1));
+  settle();
+  const std::pair<const char*, const char*> lines[] = {
+      {"Emissão", "15/01/2024 10:30:00"},
+      {"EMITENTE CNPJ/CPF", "12.345.678/0001-90"},
+      {"DESTINATÁRIO CNPJ/CPF", "123.456.789-09"},
+  };
+  for (const auto& [name, shown] : lines) {
+    const auto line = find(Role::Label, name);
+    ASSERT_TRUE(line) << name;
+    EXPECT_EQ(line->value, shown) << name;
+  }
+}
+
 TEST_F(Viewer, AmountsInReaisAndTheCodeIndented) {
   state.load("nota.xml", fiscal_fixtures::nfe_xml(1));
   settle();

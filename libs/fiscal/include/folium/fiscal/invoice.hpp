@@ -70,6 +70,9 @@ struct NfeData {
   // first "infProt"); empty for a file that was never authorised.
   std::string protocol_number;
   std::string protocol_received;
+  // The authority's words on it ("xMotivo" of that "infProt", such as "Autorizado o uso da
+  // NF-e"), shown as the file has them.
+  std::string protocol_status;
   std::vector<NfeItem> items;
 };
 
