@@ -11,6 +11,7 @@
 #include <clocale>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <utility>
@@ -78,6 +79,10 @@ struct Tess {
   decltype(&TessPageIteratorIsAtBeginningOf) is_at_beginning_of;
   decltype(&TessResultIteratorNext) next;
   decltype(&TessResultIteratorDelete) delete_iterator;
+  decltype(&TessMonitorCreate) monitor_create;
+  decltype(&TessMonitorDelete) monitor_delete;
+  decltype(&TessMonitorSetCancelFunc) monitor_cancel_func;
+  decltype(&TessMonitorSetCancelThis) monitor_cancel_this;
 };
 
 constexpr const char* TESSERACT_LIBRARY = "libtesseract.so.5";
@@ -102,6 +107,10 @@ std::optional<Tess> load_tesseract() {
         take("TessPageIteratorIsAtBeginningOf", t.is_at_beginning_of);
         take("TessResultIteratorNext", t.next);
         take("TessResultIteratorDelete", t.delete_iterator);
+        take("TessMonitorCreate", t.monitor_create);
+        take("TessMonitorDelete", t.monitor_delete);
+        take("TessMonitorSetCancelFunc", t.monitor_cancel_func);
+        take("TessMonitorSetCancelThis", t.monitor_cancel_this);
       });
 }
 
@@ -163,6 +172,25 @@ bool is_white(std::string_view text) {
     if (c < 0 || !u_isUWhiteSpace(c)) return false;
   }
   return true;
+}
+
+// The engine's cancel callback: asked between words, it stops the recognition once the
+// caller's check says so.
+bool cancel_asked(void* check, int /*words*/) {
+  return (*static_cast<const std::function<bool()>*>(check))();
+}
+
+// Recognises the image set on `handle`; with a check, under a monitor that asks it.
+bool run_recognition(const Tess& tess, TessBaseAPI* handle,
+                     const std::function<bool()>& cancelled) {
+  if (!cancelled) return tess.recognize(handle, nullptr) == 0;
+  ETEXT_DESC* monitor = tess.monitor_create();
+  if (monitor == nullptr) return tess.recognize(handle, nullptr) == 0;
+  tess.monitor_cancel_func(monitor, &cancel_asked);
+  tess.monitor_cancel_this(monitor, const_cast<std::function<bool()>*>(&cancelled));
+  const bool read = tess.recognize(handle, monitor) == 0;
+  tess.monitor_delete(monitor);
+  return read;
 }
 
 }  // namespace
@@ -249,9 +277,9 @@ std::vector<Line> lines_of(const std::vector<std::vector<Symbol>>& symbols) {
   return lines;
 }
 
-std::expected<std::vector<Line>, OcrError> Ocr::recognize(std::span<const std::uint8_t> pixels,
-                                                          std::uint32_t width,
-                                                          std::uint32_t height) const {
+std::expected<std::vector<Line>, OcrError> Ocr::recognize(
+    std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
+    const std::function<bool()>& cancelled) const {
   if (pixels.empty() || width == 0 || height == 0) return std::unexpected(OcrError::empty_image());
   const std::uint64_t area = std::uint64_t{width} * height;  // cannot overflow
   std::uint64_t rgba = 0;
@@ -298,8 +326,12 @@ std::expected<std::vector<Line>, OcrError> Ocr::recognize(std::span<const std::u
   const Tess& tess = *api->tess;
   tess.set_image(handle, data.data(), static_cast<int>(width), static_cast<int>(height),
                  static_cast<int>(channels), static_cast<int>(width * channels));
-  if (tess.recognize(handle, nullptr) != 0)
+  if (cancelled && cancelled()) return std::unexpected(OcrError::of(OcrError::Kind::Cancelled));
+  if (!run_recognition(tess, handle, cancelled)) {
+    if (cancelled && cancelled()) return std::unexpected(OcrError::of(OcrError::Kind::Cancelled));
     return std::unexpected(OcrError::of(OcrError::Kind::Unreadable));
+  }
+  if (cancelled && cancelled()) return std::unexpected(OcrError::of(OcrError::Kind::Cancelled));
 
   std::vector<std::vector<Symbol>> symbols;
   TessResultIterator* it = tess.get_iterator(handle);

@@ -27,6 +27,7 @@ std::optional<OcrError> ocr_sample(OcrError::Kind kind) {
     case K::BadChannels:
     case K::TooLarge:
     case K::Unreadable:
+    case K::Cancelled:
       return OcrError::of(kind);
     case K::ModelUnreadable:
     case K::NotModelData:

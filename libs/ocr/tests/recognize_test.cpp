@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -181,6 +183,33 @@ TEST(Ocr, ReadsAPage) {
       EXPECT_LT(word.rect.x0, word.rect.x1);
       EXPECT_LT(word.rect.y0, word.rect.y1);
     }
+}
+
+// A cancel asked for while the engine reads stops it between words; one asked for before
+// it starts stops it at once; and the engine reads the next page as before.
+TEST(Ocr, ACancelStopsTheEngineWhileItReads) {
+  NEED_ENGINE(engine);
+  std::vector<std::string> lines;
+  for (int i = 0; i < 12; ++i) lines.push_back("Quick brown foxes jump over 42 lazy dogs");
+  const Picture picture = page_picture(lines);
+  std::size_t asked = 0;
+  // The first question is the library's own before it starts; the engine asks the rest.
+  const std::function<bool()> after_start = [&asked] { return ++asked > 1; };
+  auto read = engine->recognize(picture.rgba, picture.width, picture.height, after_start);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error(), OcrError::of(OcrError::Kind::Cancelled));
+  EXPECT_GT(asked, 2u);  // the engine itself asked
+  std::size_t before = 0;
+  read = engine->recognize(picture.rgba, picture.width, picture.height, [&before] {
+    ++before;
+    return true;
+  });
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error(), OcrError::of(OcrError::Kind::Cancelled));
+  EXPECT_EQ(before, 1u);
+  read = engine->recognize(picture.rgba, picture.width, picture.height, [] { return false; });
+  ASSERT_TRUE(read) << read.error().message();
+  EXPECT_FALSE(read->empty());
 }
 
 TEST(Ocr, ThreadsShareOneEngine) {

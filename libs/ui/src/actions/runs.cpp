@@ -94,7 +94,8 @@ bool failed_line(const Step& step, const std::string& line) {
 }
 
 // One file through the action: nothing when it was written and every step did its work,
-// else the message of its failure line.
+// else the message of its failure lines. A file whose steps did not all do their work is
+// not written: a copy beside the failure would pass for the action's result.
 std::optional<std::string> process(const InputFile& file, const RunInput& input,
                                    const folium_engine::jobs::Token& stop) {
   folium_engine::Session session;
@@ -110,7 +111,7 @@ std::optional<std::string> process(const InputFile& file, const RunInput& input,
   std::vector<std::string> notes;
   std::vector<std::string> unfinished;
   for (const Step& step : input.action.steps) {
-    if (stop.stop_requested()) return std::string("stopped");
+    if (stop.stop_requested()) return std::string(i18n::t("stopped"));
     const std::size_t before = notes.size();
     auto r = folium_engine::actions::apply_step(session, id, step, notes);
     if (!r) return std::string(step.title()) + ": " + i18n::describe(r.error());
@@ -118,20 +119,20 @@ std::optional<std::string> process(const InputFile& file, const RunInput& input,
     if (notes.size() > before && failed_line(step, notes.back()))
       unfinished.push_back(notes.back());
   }
-  const folium_engine::Document* doc = session.get(id);
-  if (!doc) return std::string("the document was lost");
-  auto saved = is_signed(*doc) ? session.save_bytes(id) : session.save_full_bytes(id);
-  if (!saved) return i18n::describe(saved.error());
-  // The last moment a stop keeps the file from being written; the write itself goes
-  // through a temporary that it removes on any failure.
-  if (stop.stop_requested()) return std::string("stopped");
-  auto written = write_beside(input.folder, file.name, std::span(**saved));
-  if (!written) return i18n::describe(written.error());
   if (!unfinished.empty()) {
     std::string joined;
     for (const auto& line : unfinished) joined += (joined.empty() ? "" : "; ") + line;
     return joined;
   }
+  const folium_engine::Document* doc = session.get(id);
+  if (!doc) return std::string(i18n::t("the document was lost"));
+  auto saved = is_signed(*doc) ? session.save_bytes(id) : session.save_full_bytes(id);
+  if (!saved) return i18n::describe(saved.error());
+  // The last moment a stop keeps the file from being written; the write itself goes
+  // through a temporary that it removes on any failure.
+  if (stop.stop_requested()) return std::string(i18n::t("stopped"));
+  auto written = write_beside(input.folder, file.name, std::span(**saved));
+  if (!written) return i18n::describe(written.error());
   return std::nullopt;
 }
 

@@ -93,13 +93,13 @@ OcrOptions options_of(const OcrChoices& c) {
 }
 
 RecognizerSource shared_engine() {
-  return []() -> std::expected<eo::Recognizer, folium_ocr::OcrError> {
+  return [](const Cancelled& cancelled) -> std::expected<eo::Recognizer, folium_ocr::OcrError> {
     auto engine = eo::engine();
     if (!engine) return std::unexpected(std::move(engine.error()));
-    return eo::Recognizer(
-        [held = *engine](std::span<const std::uint8_t> pixels, std::uint32_t w, std::uint32_t h) {
-          return held->recognize(pixels, w, h);
-        });
+    return eo::Recognizer([held = *engine, cancelled](std::span<const std::uint8_t> pixels,
+                                                      std::uint32_t w, std::uint32_t h) {
+      return held->recognize(pixels, w, h, cancelled);
+    });
   };
 }
 
@@ -115,8 +115,12 @@ bool go_on(SharedOcr& shared, std::size_t done, std::size_t total,
 void run_document_job(const OcrJob& job, SharedOcr& shared, const RecognizerSource& source,
                       const folium_engine::jobs::Token& stop) {
   std::expected<std::vector<OcrPage>, folium_ocr::OcrError> result;
+  const Cancelled cancelled = [&shared, &stop] {
+    std::lock_guard lock(shared.mutex);
+    return shared.progress.cancel || stop.stop_requested();
+  };
   try {
-    auto recognize = source();
+    auto recognize = source(cancelled);
     if (!recognize) {
       result = std::unexpected(std::move(recognize.error()));
     } else {
@@ -124,6 +128,13 @@ void run_document_job(const OcrJob& job, SharedOcr& shared, const RecognizerSour
         return go_on(shared, done, total, stop);
       });
     }
+    // The page being read when the user cancelled has no words of its own: it goes, and
+    // the pages read before it stay.
+    if (result && cancelled())
+      std::erase_if(*result, [](const OcrPage& page) {
+        return page.words.empty() &&
+               page.note == folium_ocr::OcrError::of(folium_ocr::OcrError::Kind::Cancelled).message();
+      });
   } catch (const std::exception& e) {
     result = std::unexpected(folium_ocr::OcrError::failed(e.what()));
   } catch (...) {
@@ -132,6 +143,7 @@ void run_document_job(const OcrJob& job, SharedOcr& shared, const RecognizerSour
   std::lock_guard lock(shared.mutex);
   if (shared.broken) return;
   shared.progress.done = shared.progress.total;
+  shared.progress.cancelled = shared.progress.cancel && result.has_value();
   shared.progress.result = std::move(result);
 }
 
@@ -144,7 +156,8 @@ void run_files_job(FilesInput input, const RecognizerSource& source,
   std::expected<eo::Recognizer, folium_ocr::OcrError> recognize =
       std::unexpected(folium_ocr::OcrError::not_installed());
   try {
-    recognize = source();
+    // Only the application's end stops the job; the user cannot.
+    recognize = source([&stop] { return stop.stop_requested(); });
   } catch (const std::exception& e) {
     recognize = std::unexpected(folium_ocr::OcrError::failed(e.what()));
   }

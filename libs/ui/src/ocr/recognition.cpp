@@ -184,9 +184,11 @@ void TextRecognition::poll() {
     std::size_t done = 0;
     std::size_t total = 0;
     bool broken = false;
+    bool cancelled = false;
     {
       std::lock_guard lock(progress->mutex);
       broken = progress->broken;
+      cancelled = progress->progress.cancelled;
       result = std::exchange(progress->progress.result, std::nullopt);
       done = progress->progress.done;
       total = progress->progress.total;
@@ -215,8 +217,12 @@ void TextRecognition::poll() {
             notices_.notify_error(words.error());
           } else {
             documents_.refresh_views(doc);
-            notices_.notify(i18n::Text::already_translated(
-                ocr_ui::document_summary(*words, recognised, had_text)));
+            std::string summary = ocr_ui::document_summary(*words, recognised, had_text);
+            // A cancelled run keeps the pages it read, and says it was cancelled.
+            if (cancelled)
+              summary = i18n::fmt(i18n::t("Text recognition cancelled: {summary}"),
+                                  {{"summary", summary}});
+            notices_.notify(i18n::Text::already_translated(std::move(summary)));
           }
         }
       }

@@ -176,7 +176,7 @@ TEST(ActionRunReport, ListsEachFailureWithItsReasonAndCountsTheRest) {
        false,
        "Fill: 1 file done; failed: notes.txt: the file is not a readable PDF: "},
       {script_action(), {{"x.pdf", junk}}, false, "Fill: 0 files done; failed: x.pdf: "},
-      // A failed edit and a script error leave the file written but not done.
+      // A failed edit and a script error leave the file not done and not written.
       {Action{"Flat", "", {{Kind::AddWatermark, ""}, {Kind::RunJavascript, "var ok = 1;"}}, false},
        {{"b.pdf", pdf}},
        false,
@@ -203,8 +203,9 @@ TEST(ActionRunReport, ListsEachFailureWithItsReasonAndCountsTheRest) {
     EXPECT_TRUE(r.note().starts_with(c.report)) << r.note() << "\nwanted: " << c.report;
     EXPECT_FALSE(folium_ui::action_wizard_of(*r.app).running());
   }
-  EXPECT_TRUE(fs::exists(dir / "b.pdf"));
-  EXPECT_TRUE(fs::exists(dir / "e.pdf"));
+  EXPECT_TRUE(fs::exists(dir / "a.pdf"));
+  EXPECT_FALSE(fs::exists(dir / "b.pdf"));
+  EXPECT_FALSE(fs::exists(dir / "e.pdf"));
   EXPECT_FALSE(fs::exists(dir / "off.pdf"));
 }
 

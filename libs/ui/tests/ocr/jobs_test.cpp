@@ -40,17 +40,23 @@ std::string blank_pages(int n) { return text_pages_pdf(std::vector<std::string>(
 const std::string kTextPage = "BT /F1 24 Tf 72 700 Td (Printed) Tj ET";
 
 // A stand-in engine: each image read gives the words of `words` on one line, left to
-// right; `on_call` runs before it answers, with the number of the call.
+// right; `on_call` runs before it answers, with the number of the call. As the real engine
+// does between words, it asks whether to stop after `on_call` and gives up the page then,
+// unless `finishes_pages` (the cancel came after its last word).
 struct FakeEngine {
   std::vector<std::string> words = {"Hello", "world"};
   std::function<void(std::size_t)> on_call;
   std::shared_ptr<std::size_t> calls = std::make_shared<std::size_t>(0);
+  bool finishes_pages = false;
   ou::RecognizerSource source() {
-    return [this]() -> std::expected<eo::Recognizer, OcrError> {
-      return eo::Recognizer([this](std::span<const std::uint8_t>, std::uint32_t w,
-                                   std::uint32_t h) -> std::expected<std::vector<Line>, OcrError> {
+    return [this](const ou::Cancelled& cancelled) -> std::expected<eo::Recognizer, OcrError> {
+      return eo::Recognizer([this, cancelled](std::span<const std::uint8_t>, std::uint32_t w,
+                                              std::uint32_t h)
+                                -> std::expected<std::vector<Line>, OcrError> {
         if (on_call) on_call(*calls);
         ++*calls;
+        if (!finishes_pages && cancelled && cancelled())
+          return std::unexpected(OcrError::of(OcrError::Kind::Cancelled));
         Line line;
         float x = 0.1f * static_cast<float>(w);
         for (const auto& text : words) {
@@ -65,7 +71,7 @@ struct FakeEngine {
 };
 
 ou::RecognizerSource missing_models() {
-  return []() -> std::expected<eo::Recognizer, OcrError> {
+  return [](const ou::Cancelled&) -> std::expected<eo::Recognizer, OcrError> {
     return std::unexpected(OcrError::not_installed());
   };
 }
@@ -82,27 +88,40 @@ eo::OcrJob job_of(const std::string& pdf, const eo::OcrOptions& options = {}) {
 }
 
 TEST(OcrDocumentJob, ACancelDuringAPageKeepsThatPageAndStopsBeforeTheNext) {
-  FakeEngine engine;
-  ou::SharedOcr shared;
-  shared.progress.total = 10;
-  engine.on_call = [&](std::size_t call) {
-    if (call == 3) {
-      std::lock_guard lock(shared.mutex);
-      shared.progress.cancel = true;
+  // The cancel comes while the fourth page is read: an engine that finished that page
+  // keeps it; one that stops between words gives it up, and the three before it stay.
+  for (const bool finishes : {true, false}) {
+    FakeEngine engine;
+    engine.finishes_pages = finishes;
+    ou::SharedOcr shared;
+    shared.progress.total = 10;
+    engine.on_call = [&](std::size_t call) {
+      if (call == 3) {
+        std::lock_guard lock(shared.mutex);
+        shared.progress.cancel = true;
+      }
+    };
+    ou::run_document_job(job_of(blank_pages(10)), shared, engine.source());
+    ASSERT_TRUE(shared.progress.result);
+    ASSERT_TRUE(*shared.progress.result);
+    const auto& pages = **shared.progress.result;
+    ASSERT_EQ(pages.size(), finishes ? 4u : 3u) << finishes;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      EXPECT_EQ(pages[i].page, i);
+      EXPECT_EQ(pages[i].words.size(), 2u);
     }
-  };
-  ou::run_document_job(job_of(blank_pages(10)), shared, engine.source());
-  ASSERT_TRUE(shared.progress.result);
-  ASSERT_TRUE(*shared.progress.result);
-  const auto& pages = **shared.progress.result;
-  ASSERT_EQ(pages.size(), 4u);
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    EXPECT_EQ(pages[i].page, i);
-    EXPECT_EQ(pages[i].words.size(), 2u);
+    EXPECT_EQ(*engine.calls, 4u);
+    EXPECT_TRUE(shared.progress.cancelled);
+    EXPECT_EQ(shared.progress.done, 10u);
+    EXPECT_EQ(shared.progress.total, 10u);
   }
-  EXPECT_EQ(*engine.calls, 4u);
-  EXPECT_EQ(shared.progress.done, 10u);
-  EXPECT_EQ(shared.progress.total, 10u);
+  // A job left to run to its end is not cancelled.
+  FakeEngine engine;
+  ou::SharedOcr whole;
+  ou::run_document_job(job_of(blank_pages(2)), whole, engine.source());
+  ASSERT_TRUE(whole.progress.result && *whole.progress.result);
+  EXPECT_EQ((*whole.progress.result)->size(), 2u);
+  EXPECT_FALSE(whole.progress.cancelled);
 }
 
 TEST(OcrDocumentJob, MissingModelsGiveTheirTextAndReadNoPage) {
@@ -115,7 +134,7 @@ TEST(OcrDocumentJob, MissingModelsGiveTheirTextAndReadNoPage) {
   // A job whose engine failed with an exception still ends, with the exception's text.
   ou::SharedOcr thrown;
   ou::run_document_job(job_of(blank_pages(1)), thrown,
-                       []() -> std::expected<eo::Recognizer, OcrError> {
+                       [](const ou::Cancelled&) -> std::expected<eo::Recognizer, OcrError> {
                          throw std::runtime_error("out of memory");
                        });
   ASSERT_TRUE(thrown.progress.result);
@@ -458,7 +477,7 @@ TEST(OcrInTheApp, TheNoticeBandsCancelAndEscapeStopTheJobAfterItsPage) {
     }
     a.release();
     text_recognition_of(*a.app).poll();
-    EXPECT_EQ(a.note(), "Recognized 0 words on 0 pages") << escape;
+    EXPECT_EQ(a.note(), "Text recognition cancelled: Recognized 0 words on 0 pages") << escape;
     band();
     EXPECT_FALSE(a.has(Role::Button, "Cancel"));
   }

@@ -25,6 +25,7 @@ enum class OcrErrorKind : std::uint8_t {
   NotModelData,     // `what`: the model file's path
   EngineLoad,       // `problem`: why the first engine did not start
   EngineFailed,     // `problem`: why another engine did not start for a recognition
+  Cancelled,        // the caller asked the engine to stop
 };
 
 // Why the engine did not start, said inside the loading or recognition refusal; the
@@ -38,7 +39,7 @@ inline constexpr folium_feature::Templates<OcrProblem, 4> kOcrProblemTemplates{{
 }};
 static_assert(folium_feature::in_kind_order(kOcrProblemTemplates));
 
-inline constexpr folium_feature::Templates<OcrErrorKind, 12> kOcrTemplates{{
+inline constexpr folium_feature::Templates<OcrErrorKind, 13> kOcrTemplates{{
     {OcrErrorKind::NotInstalled,
      "the text recognition models are not installed (reinstall Folium, or set FOLIUM_MODELS to "
      "the folder that holds them)"},
@@ -54,6 +55,7 @@ inline constexpr folium_feature::Templates<OcrErrorKind, 12> kOcrTemplates{{
     {OcrErrorKind::NotModelData, "loading {what}: the file is not text recognition data"},
     {OcrErrorKind::EngineLoad, "loading ocr engine: {reason}"},
     {OcrErrorKind::EngineFailed, "text recognition failed: {reason}"},
+    {OcrErrorKind::Cancelled, "text recognition was cancelled"},
 }};
 static_assert(folium_feature::in_kind_order(kOcrTemplates));
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -91,10 +92,12 @@ class Ocr {
   static std::expected<std::shared_ptr<const Ocr>, OcrError> load(const Models& models);
 
   // The lines of an image given as rows from the top, `pixels.size() / (width * height)`
-  // bytes per pixel (RGBA, RGB or grey).
-  std::expected<std::vector<Line>, OcrError> recognize(std::span<const std::uint8_t> pixels,
-                                                       std::uint32_t width,
-                                                       std::uint32_t height) const;
+  // bytes per pixel (RGBA, RGB or grey). The engine asks `cancelled` as it goes (between
+  // words): once it answers true the engine stops and the recognition is refused as
+  // cancelled.
+  std::expected<std::vector<Line>, OcrError> recognize(
+      std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height,
+      const std::function<bool()>& cancelled = {}) const;
 
   ~Ocr();
   Ocr(const Ocr&) = delete;

@@ -59,6 +59,8 @@ struct OcrProgress {
   std::size_t done = 0;
   std::size_t total = 0;
   bool cancel = false;
+  // The job ended early on the user's request: `result` holds the pages read before it.
+  bool cancelled = false;
 };
 
 // The progress as the job and the user interface share it. `broken` marks a record the
@@ -69,10 +71,13 @@ struct SharedOcr {
   bool broken = false;
 };
 
-// How a job reaches the recogniser: the shared engine, or a stand-in in tests; why not
-// when it cannot be loaded.
-using RecognizerSource =
-    std::function<std::expected<folium_engine::ocr::Recognizer, folium_ocr::OcrError>()>;
+// Whether a job is to stop: the engine asks it between words, so that a cancel ends the
+// page being read instead of waiting for it.
+using Cancelled = std::function<bool()>;
+// How a job reaches the recogniser, which asks `cancelled` as it reads: the shared
+// engine, or a stand-in in tests; why not when it cannot be loaded.
+using RecognizerSource = std::function<std::expected<folium_engine::ocr::Recognizer,
+                                                     folium_ocr::OcrError>(const Cancelled&)>;
 RecognizerSource shared_engine();
 
 // The document job's question before each page: records `done` and `total` and answers
