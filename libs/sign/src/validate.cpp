@@ -1025,6 +1025,9 @@ SignatureInfo field_record(const Context& cx, const Field& field,
     if (auto n = sub->as_name()) record.subfilter = folium_cos::utf8::lossy_utf8(*n);
   record.signer_name = text(cx.doc, *sig, "Name");
   read_certification(cx.doc, *sig, record);
+  // A signature stands at least in the first revision, even one whose range is broken:
+  // the list numbers revisions from 1.
+  record.revisions = 1;
   Range range;
   std::vector<std::uint8_t> contents;
   switch (read_range(cx.doc, *sig, cx.bytes, range, contents)) {

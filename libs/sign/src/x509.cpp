@@ -128,6 +128,17 @@ std::optional<std::string> Name::email() const { return first(*this, "1.2.840.11
 std::string Name::display_name() const {
   if (auto cn = common_name()) return *cn;
   if (auto o = organization()) return *o;
+  // A person's certificate without either (as some national ones are) still names the
+  // person: the given name and the surname, before the whole name with its identifiers.
+  const auto first = [&](std::string_view oid) -> std::string {
+    for (const auto& [id, value] : attributes)
+      if (id == oid) return value;
+    return {};
+  };
+  const std::string given = first("2.5.4.42");
+  const std::string surname = first("2.5.4.4");
+  if (!given.empty() || !surname.empty())
+    return given.empty() ? surname : surname.empty() ? given : given + " " + surname;
   return display();
 }
 

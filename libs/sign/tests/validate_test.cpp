@@ -162,6 +162,7 @@ TEST(Validation, SignedFilesAreJudgedByIntegrityAndTrust) {
     const auto l = list(c.file, c.trusted ? std::vector{cert} : std::vector<x509::Certificate>{});
     ASSERT_EQ(l.records.size(), 1u);
     EXPECT_TRUE(l.records[0].is_signed);
+    EXPECT_GE(l.records[0].revisions, 1u);  // counted from 1, a broken range included
     EXPECT_EQ(l.records[0].verdict, c.verdict) << joined(l);
     for (const auto s : c.sentences) EXPECT_TRUE(says(l, s)) << s << "\n" << joined(l);
     if (c.pdfsig_intact && folium_testing::have_tool("pdfsig")) {

@@ -270,6 +270,15 @@ TEST(Names, ShownInTheirOrder) {
   EXPECT_EQ(o->display_name(), "Example Ltd");
   EXPECT_EQ(o->email(), "a@b.c");
   EXPECT_EQ(o->common_name(), std::nullopt);
+  // A person named only by surname and given name, as some national certificates are: the
+  // person's name, not the identifiers; with neither, the whole name.
+  const Bytes person = der::seq({atv("2.5.4.4", "MACHULDA"), atv("2.5.4.42", "ONDREJ"),
+                                 atv("2.5.4.5", "P123")});
+  EXPECT_EQ(x509::Name::parse(*der::Tlv::only(person, false))->display_name(), "ONDREJ MACHULDA");
+  const Bytes surname = der::seq({atv("2.5.4.4", "MACHULDA")});
+  EXPECT_EQ(x509::Name::parse(*der::Tlv::only(surname, false))->display_name(), "MACHULDA");
+  const Bytes number = der::seq({atv("2.5.4.5", "P123")});
+  EXPECT_EQ(x509::Name::parse(*der::Tlv::only(number, false))->display_name(), "2.5.4.5=P123");
 }
 
 TEST(Certificates, PemFiles) {

@@ -210,7 +210,7 @@ void details(Column& outer, const Tokens& tokens, const SignatureInfo& e,
   row(i18n::en("Reason"), e.reason);
   row(i18n::en("Location"), e.location);
   row(i18n::en("Signing time"),
-      e.date_text ? std::optional(folium_sign::pdf::display_date(*e.date_text)) : std::nullopt);
+      e.date_text ? std::optional(signing_time_text(*e.date_text)) : std::nullopt);
   row(i18n::en("Algorithm"), e.algorithm);
   if (const auto& c = e.signer_certificate) {
     row(i18n::en("Signer"), c->subject.display());
@@ -257,6 +257,32 @@ std::vector<const SignatureInfo*> listed_order(const std::vector<SignatureInfo>&
   std::ranges::stable_sort(out, {}, [](const SignatureInfo* e) {
     return std::pair{!e->is_signed, e->revisions};
   });
+  return out;
+}
+
+std::string signing_time_text(std::string_view pdf_date) {
+  std::string_view d = pdf_date;
+  if (d.starts_with("D:")) d.remove_prefix(2);
+  const auto digits = [&](std::size_t at, std::size_t n) {
+    if (d.size() < at + n) return false;
+    for (std::size_t i = at; i < at + n; ++i)
+      if (d[i] < '0' || d[i] > '9') return false;
+    return true;
+  };
+  if (!digits(0, 8)) return std::string(folium_feature::data(pdf_date));
+  const auto part = [&](std::size_t at) {
+    return digits(at, 2) ? std::string(d.substr(at, 2)) : std::string("00");
+  };
+  std::string out = std::string(d.substr(0, 4)) + "-" + std::string(d.substr(4, 2)) + "-" +
+                    std::string(d.substr(6, 2)) + " " + part(8) + ":" + part(10) + ":" + part(12);
+  if (d.size() > 14 && d[14] == 'Z') {
+    out += " UTC";
+  } else if (d.size() > 14 && (d[14] == '+' || d[14] == '-') && digits(15, 2)) {
+    // The PDF writes the offset as +02'00'; the interface as +02:00.
+    out += std::string(" ") + d[14] + std::string(d.substr(15, 2)) + ":";
+    const std::size_t minutes = d.size() > 17 && d[17] == '\'' ? 18 : 17;
+    out += digits(minutes, 2) ? std::string(d.substr(minutes, 2)) : std::string("00");
+  }
   return out;
 }
 

@@ -87,6 +87,20 @@ TEST(SignaturesTab, EntriesAreListedSignedFirstByRevisionWithTheirTitles) {
   }
 }
 
+// The signing time reads as the interface writes dates, its offset without the PDF's
+// apostrophes; what is no date is shown as the file has it.
+TEST(SignaturesTab, SigningTimesReadAsTheInterfaceWritesDates) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"D:20230615120550+02'00'", "2023-06-15 12:05:50 +02:00"},
+      {"D:20230615120550-0330", "2023-06-15 12:05:50 -03:30"},
+      {"D:20230615120550Z", "2023-06-15 12:05:50 UTC"},
+      {"20230615", "2023-06-15 00:00:00"},
+      {"D:2023", "D:2023"},
+      {"yesterday", "yesterday"},
+  };
+  for (const auto& [pdf, shown] : cases) EXPECT_EQ(signing_time_text(pdf), shown) << pdf;
+}
+
 TEST(SignaturesTab, ActionsFollowTheCertificateAndTheVerdict) {
   const auto signer = certificate("Tab Signer");
   const auto root = certificate("Tab Root");

@@ -62,6 +62,10 @@ struct SignaturesState {
 std::vector<const SignatureInfo*> listed_order(const std::vector<SignatureInfo>& list);
 // The row's title, translated.
 std::string entry_title(const SignatureInfo& entry);
+// A signature's PDF date as the interface writes dates, with its seconds and its offset:
+// "D:20230615120550+02'00'" as "2023-06-15 12:05:50 +02:00"; a text that is no date as
+// the file has it.
+std::string signing_time_text(std::string_view pdf_date);
 // A click on a row's chevron or title: every copy of the name leaves, or one is added.
 void toggle_expanded(std::vector<std::string>& expanded, std::string_view field);
 // The action buttons the details offer a signed entry, in order (English labels).
