@@ -151,7 +151,26 @@ std::optional<Document> with_missing_widget_appearances(const Document& doc) {
   std::optional<Document> copy;
   appearance::FontMetricsCache fonts;
   for (const auto& field : fields(doc)) {
-    // Check boxes and radio buttons show their state without a stream of their own.
+    if (field.kind == FieldKind::CheckBox || field.kind == FieldKind::Radio) {
+      // A renderer draws a checked box that has no stream but leaves an unchecked one
+      // invisible: both get their border and background, the checked one its mark.
+      for (const auto& widget : field.widgets) {
+        if (!lacks_appearance(widget)) continue;
+        if (!copy) copy = doc.clone();
+        const std::string value = field.value.empty() ? std::string() : field.value.front();
+        const std::string on = widget.on_state ? *widget.on_state
+                               : !value.empty() && value != "Off" ? value
+                                                                  : std::string("Yes");
+        Dict ap = merged_appearance(*copy, widget.object,
+                                    appearance::check_box_states(*copy, widget, field.kind, on));
+        const std::string shown = widget.state ? *widget.state : value == on ? on : "Off";
+        (void)copy->update_dict(widget.object.num, widget.object.gen, [&](Dict& d) {
+          d.set("AP", std::move(ap));
+          d.set("AS", Object::name(shown));
+        });
+      }
+      continue;
+    }
     if (field.kind != FieldKind::Text && field.kind != FieldKind::Combo &&
         field.kind != FieldKind::List)
       continue;

@@ -314,4 +314,44 @@ TEST(Appearance, CheckBoxStatesAndTheirMerge) {
   EXPECT_TRUE(merged.contains("N"));
 }
 
+// A check box or radio button without a stream of its own is given both states for the
+// display, so an unchecked one shows its border and background like the checked one; the
+// state shown is the field's, and a box that has streams keeps them.
+TEST(Appearance, BoxesWithoutStreamsAreDrawnCheckedOrNot) {
+  const auto doc = open_pdf(one_page(
+      "5 0 R 6 0 R 7 0 R", "/Fields [5 0 R 6 0 R 7 0 R]",
+      {"<< /T (off) /FT /Btn /V /Off /Subtype /Widget /Rect [0 0 12 12] "
+       "/MK << /BC [0 0 0] /BG [1 1 0] >> >>",
+       "<< /T (on) /FT /Btn /V /Sure /Subtype /Widget /Rect [20 0 32 12] /MK << /BC [0 0 0] >> >>",
+       "<< /T (kept) /FT /Btn /V /Off /Subtype /Widget /Rect [40 0 52 12] "
+       "/AP << /N << /Off 8 0 R >> >> >>"}));
+  const auto copy = folium_forms::with_missing_widget_appearances(doc);
+  ASSERT_TRUE(copy);
+  // The content of the Off stream of widget `num`, and its shown state.
+  const auto off_of = [&](std::uint32_t num, const char* on, std::string& shown) {
+    const auto w = copy->get(num);
+    const Dict* d = w ? w->as_dict() : nullptr;
+    if (d == nullptr || !d->get("AS") || !d->get("AP")) return std::string();
+    shown = std::string(*d->get("AS")->as_name());
+    const auto ap = copy->resolve(*d->get("AP"));
+    const Dict* n = ap->as_dict() && ap->as_dict()->get("N") ? ap->as_dict()->get("N")->as_dict()
+                                                                : nullptr;
+    if (n == nullptr || !n->contains(on) || !n->get("Off")) return std::string();
+    const auto off = copy->get(n->get("Off")->as_ref()->num);
+    return content(*off->as_stream());
+  };
+  std::string shown;
+  const std::string unchecked = off_of(5, "Yes", shown);
+  EXPECT_EQ(shown, "Off");
+  // The unchecked state draws the yellow background and the border, not nothing.
+  EXPECT_NE(unchecked.find("1 1 0 rg"), std::string::npos) << unchecked;
+  EXPECT_FALSE(off_of(6, "Sure", shown).empty());
+  EXPECT_EQ(shown, "Sure");
+  // A box with its own streams is left as it was.
+  const auto kept = copy->get(7);
+  const auto original = doc.get(7);
+  EXPECT_EQ(*kept->as_dict()->get("AP"), *original->as_dict()->get("AP"));
+  EXPECT_FALSE(kept->as_dict()->contains("AS"));
+}
+
 }  // namespace
