@@ -9,6 +9,7 @@
 #include <tesseract/capi.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -88,6 +89,12 @@ struct Tess {
 constexpr const char* TESSERACT_LIBRARY = "libtesseract.so.5";
 
 std::optional<Tess> load_tesseract() {
+  // The engine parallelises inside one recognition through OpenMP, whose threads spin while
+  // they wait. This program runs several recognitions, renders and jobs at once, and a team
+  // of spinning threads per recognition oversubscribes the machine: a page read in seconds
+  // alone took minutes beside others. OpenMP reads its limit once, when its library loads
+  // with the engine's, so it is set here, before that, unless the user set one.
+  (void)::setenv("OMP_THREAD_LIMIT", "1", 0);
   return folium_platform::loaded_library::table<Tess>(
       TESSERACT_LIBRARY, [](Tess& t, const auto& take) {
         take("TessBaseAPICreate", t.create);
