@@ -1,6 +1,6 @@
 // The document tools that call their libraries directly: flattening is in the content
-// family's source; redaction goes to the redaction library, and the tools whose library
-// does not do them yet refuse as not built, named by their label.
+// family's source; redaction and clearing its marks go to the redaction library, and the
+// tools whose library does not do them yet refuse as not built, named by their label.
 
 #include "folium/redact/redact.hpp"
 #include "run_families.hpp"
@@ -27,8 +27,9 @@ EditDone run(Store& store, const Edit::RemoveHidden& e, EditCtx&) {
   return redacted(folium_redact::sanitize::remove_hidden(store, e.kinds));
 }
 
-EditDone run(Store&, const Edit::ClearRedactionMarks& e, EditCtx&) {
-  return std::unexpected(EditError::Redact{folium_redact::RedactError::not_built(label_of(e))});
+// Every mark goes: the session's edit names no pages.
+EditDone run(Store& store, const Edit::ClearRedactionMarks&, EditCtx&) {
+  return redacted(folium_redact::clear_marks(store, std::nullopt));
 }
 
 EditDone run(Store&, const Edit::Sanitize& e, EditCtx&) {

@@ -114,13 +114,13 @@ TEST_F(ContentCommands, FlatteningAndRemovingAreOneEditEach) {
                                       "Remove background"}));
 }
 
-// Clearing the redaction marks reaches its one edit, which its library does not carry out
-// yet: the refusal names that edit, and no step is added.
+// Clearing the redaction marks is one edit: the marks go, the other annotations stay, and
+// one undo step brings the marks back.
 TEST_F(ContentCommands, ClearingRedactionMarksIsOneEdit) {
   (void)app->execute("redact.clear");
-  const std::string label = Edit(Edit::ClearRedactionMarks{}).label().text();
-  EXPECT_EQ(app->notice.text.value_or(""), label + " failed: " + label + " is not built yet");
-  EXPECT_TRUE(doc().editor->undo.empty());
+  EXPECT_EQ(undo_labels(), std::vector<std::string>{"Remove redaction marks"});
+  EXPECT_EQ(annotations(), (std::vector<std::string>{"Widget", "Highlight"}));
+  ASSERT_TRUE(app->execute("edit.undo"));
   EXPECT_EQ(annotations(), (std::vector<std::string>{"Widget", "Highlight", "Redact"}));
 }
 

@@ -327,11 +327,28 @@ std::vector<Case> session_cases() {
   };
 }
 
+// Every kind of the redaction library's error, alone and as the session carries it.
+std::vector<Case> redaction_cases() {
+  using folium_redact::RedactError;
+  return {
+      of("redaction without marks", RedactError::no_marks()),
+      of("redaction of an unreadable page", RedactError::unreadable(3)),
+      of("redaction unverified", RedactError::unverified(2)),
+      of("redaction refused with a reason", RedactError::refused("a reason"), "{reason}"),
+      of("redaction of vertical text", RedactError::vertical_text(1)),
+      of("redaction's editing error", RedactError::edit(folium_edit::EditError::no_page(2))),
+      of("redaction's forms error", RedactError::form(FormError::no_form())),
+      of("redaction's object-layer error", RedactError::cos(CosError::not_dictionary({7, 0}))),
+      of("redaction not built", RedactError::not_built("applying redactions")),
+      of("session's redaction without marks", EditError(Err::Redact{RedactError::no_marks()})),
+  };
+}
+
 // Every kind of every error the screens describe, each with sample arguments.
 std::vector<Case> cases() {
   std::vector<Case> all;
   for (auto group : {object_layer_cases(), export_cases(), page_cases(), content_cases(),
-                     session_cases()})
+                     session_cases(), redaction_cases()})
     all.insert(all.end(), std::make_move_iterator(group.begin()),
                std::make_move_iterator(group.end()));
   return all;

@@ -1,12 +1,135 @@
 #pragma once
-// The one error of the redaction library: an operation not built yet ("applying redactions is not
-// built yet"), or a refusal shown as it is.
+// The one error of the redaction library: a kind and its values, said through the table
+// below. A page is named as users count pages, from 1; an error of the editing, forms or
+// object layer is carried whole and said by its own words. An operation whose code is not
+// written yet names itself.
 
-#include "folium/feature/error.hpp"
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "folium/cos/error.hpp"
+#include "folium/edit/error.hpp"
+#include "folium/feature/error_base.hpp"
+#include "folium/forms/error.hpp"
 
 namespace folium_redact {
 
-struct RedactErrorTag;
-using RedactError = folium_feature::Error<RedactErrorTag>;
+enum class RedactErrorKind : std::uint8_t {
+  NoMarks,
+  Unreadable,
+  Unverified,
+  Message,
+  VerticalText,
+  Edit,
+  Form,
+  Cos,
+  NotBuilt,
+};
+
+// A wrapped error's template is the wrapped error said alone: its words are its own.
+inline constexpr folium_feature::Templates<RedactErrorKind, 9> kRedactTemplates{{
+    {RedactErrorKind::NoMarks, "there are no redaction marks to apply"},
+    {RedactErrorKind::Unreadable,
+     "page {page} has content that can't be read, so it can't be redacted safely"},
+    {RedactErrorKind::Unverified,
+     "redaction could not be verified: {count} item(s) were still found under the marks, so "
+     "nothing was changed"},
+    {RedactErrorKind::Message, "{reason}"},
+    {RedactErrorKind::VerticalText,
+     "page {page} has vertical-writing text under a redaction mark, which Folium cannot remove "
+     "yet, so nothing was changed"},
+    {RedactErrorKind::Edit, "{error}"},
+    {RedactErrorKind::Form, "{error}"},
+    {RedactErrorKind::Cos, "{error}"},
+    {RedactErrorKind::NotBuilt, "{what} is not built yet"},
+}};
+static_assert(folium_feature::in_kind_order(kRedactTemplates));
+
+class RedactError
+    : public folium_feature::ErrorBase<RedactError, RedactErrorKind, kRedactTemplates> {
+ public:
+  static RedactError no_marks() { return of(Kind::NoMarks); }
+  // `page` from 1.
+  static RedactError unreadable(std::uint64_t page) { return numbered(Kind::Unreadable, page); }
+  static RedactError unverified(std::uint64_t count) { return numbered(Kind::Unverified, count); }
+  static RedactError vertical_text(std::uint64_t page) {
+    return numbered(Kind::VerticalText, page);
+  }
+  // A refusal said by a reason the library composed (an English sentence of its own).
+  static RedactError refused(std::string reason) {
+    RedactError e = of(Kind::Message);
+    e.text_ = std::move(reason);
+    return e;
+  }
+  static RedactError edit(folium_edit::EditError error) {
+    RedactError e = of(Kind::Edit);
+    e.edit_ = std::move(error);
+    return e;
+  }
+  static RedactError form(folium_forms::FormError error) {
+    RedactError e = of(Kind::Form);
+    e.form_ = std::move(error);
+    return e;
+  }
+  static RedactError cos(folium_cos::CosError error) {
+    RedactError e = of(Kind::Cos);
+    e.cos_ = std::move(error);
+    return e;
+  }
+  // An operation not built yet, named by the library's English phrase.
+  static RedactError not_built(std::string operation) {
+    RedactError e = of(Kind::NotBuilt);
+    e.text_ = std::move(operation);
+    return e;
+  }
+
+  std::uint64_t number() const { return number_; }
+  const std::string& text() const { return text_; }
+  const std::optional<folium_edit::EditError>& edit_error() const { return edit_; }
+  const std::optional<folium_forms::FormError>& form_error() const { return form_; }
+  const std::optional<folium_cos::CosError>& cos_error() const { return cos_; }
+
+  // The named values of the kind's template; a wrapped error is said through `translate`
+  // by its own kind; a composed reason quotes the document, so it is shown as data.
+  folium_feature::Args args(folium_feature::Translate translate) const {
+    switch (kind()) {
+      case Kind::NoMarks:
+        return {};
+      case Kind::Unreadable:
+      case Kind::VerticalText:
+        return {{"page", folium_feature::number(number_)}};
+      case Kind::Unverified:
+        return {{"count", folium_feature::number(number_)}};
+      case Kind::Message:
+        return {{"reason", folium_feature::data(text_)}};
+      case Kind::Edit:
+        return {{"error", edit_ ? folium_feature::say(*edit_, translate) : std::string()}};
+      case Kind::Form:
+        return {{"error", form_ ? folium_feature::say(*form_, translate) : std::string()}};
+      case Kind::Cos:
+        return {{"error", cos_ ? folium_feature::say(*cos_, translate) : std::string()}};
+      case Kind::NotBuilt:
+        return {{"what", std::string(translate(text_))}};
+    }
+    return {};
+  }
+
+  friend bool operator==(const RedactError&, const RedactError&) = default;
+
+ private:
+  static RedactError numbered(Kind kind, std::uint64_t n) {
+    RedactError e = of(kind);
+    e.number_ = n;
+    return e;
+  }
+
+  std::uint64_t number_ = 0;
+  std::string text_;
+  std::optional<folium_edit::EditError> edit_;
+  std::optional<folium_forms::FormError> form_;
+  std::optional<folium_cos::CosError> cos_;
+};
 
 }  // namespace folium_redact

@@ -1,16 +1,84 @@
 #pragma once
-// Applying redaction marks, and finding and removing a document's hidden information.
+// Redaction marks (Redact annotations) read and cleared, applying them, and finding and
+// removing a document's hidden information. Geometry is in page space; rectangles have
+// their smaller coordinates first. Page indices are positions in page-tree order from 0.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "folium/content/matrix.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/redact/error.hpp"
+#include "folium/redact/interp.hpp"
 
 namespace folium_redact {
+
+using folium_content::Rect;
+using folium_cos::object::ObjRef;
+
+// The font an overlay text is drawn with.
+enum class MarkFont : std::uint8_t { Helvetica, Times, Courier };
+
+// One redaction mark as its annotation describes it.
+struct Mark {
+  std::size_t page = 0;
+  ObjRef id;
+  // One per quadrilateral of QuadPoints, else the Rect.
+  std::vector<Rect> rects;
+  // From IC (grey, RGB or CMYK turned into RGB); none draws no fill.
+  std::optional<std::array<double, 3>> fill;
+  std::string text;
+  // 0: the overlay text is sized to fit.
+  double font_size = 0;
+  std::array<double, 3> text_color{1, 0, 0};
+  // 0 left, 1 centred, 2 right.
+  std::uint8_t align = 1;
+  MarkFont font = MarkFont::Helvetica;
+  bool repeat = false;
+  friend bool operator==(const Mark&, const Mark&) = default;
+};
+
+// Every mark of the document: pages in order, and in the order of each page's Annots.
+// Only annotations referenced from Annots count; one written directly there never does.
+std::vector<Mark> marks(const folium_cos::document::Document& store);
+
+// The elements of the page's Annots (resolved when it is a reference), as they stand.
+std::vector<folium_cos::object::Object> annots_of(const folium_cos::document::Document& store,
+                                                  const folium_cos::object::Dict& page);
+
+// A rectangle from a Rect value: exactly four finite numbers, normalised.
+std::optional<Rect> rect_of(const folium_cos::document::Document& store,
+                            const folium_cos::object::Object* value);
+
+// Removes marks without applying them (with a page list, only the marks on those pages),
+// with the pop-up notes whose Parent is a removed mark; gives how many marks went. The
+// annotation objects stay in the document; only the pages' references to them go.
+std::expected<std::size_t, RedactError> clear_marks(
+    folium_cos::document::Document& store, const std::optional<std::vector<std::size_t>>& pages);
+
+// A page's content elements as the page lists them and, in the same order, their decoded
+// bytes (null gives none); an element that is neither a stream nor null, or a stream that
+// cannot be decoded, makes the page unreadable.
+struct PageStreams {
+  std::vector<folium_cos::object::Object> elements;
+  std::vector<std::vector<std::uint8_t>> decoded;
+};
+std::expected<PageStreams, RedactError> page_streams(const folium_cos::document::Document& store,
+                                                     const folium_cos::object::Dict& page,
+                                                     std::size_t index);
+
+// Takes what lies under `rects` out of page `index`'s content, leaving the marks: each
+// changed stream becomes a new Flate stream (the old object stays, another page may share
+// it), the page gets its new contents and resources directly, and its structure elements
+// are cleaned. A page with vertical-writing text under a mark is refused.
+std::expected<void, RedactError> redact_page(folium_cos::document::Document& store,
+                                             std::size_t index, std::span<const Rect> rects,
+                                             Tally& tally);
 
 // Removes what the redaction marks of the pages (none: every page) cover and the marks
 // with it. Not built yet: refuses with "applying redactions is not built yet".

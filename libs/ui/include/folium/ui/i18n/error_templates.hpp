@@ -28,6 +28,7 @@
 #include "folium/organize/error.hpp"
 #include "folium/organize/outline_error.hpp"
 #include "folium/print/error.hpp"
+#include "folium/redact/error.hpp"
 #include "folium/render/inspect/open_error.hpp"
 #include "folium/render/inspect/warning.hpp"
 #include "folium/render/reading/reading_colors.hpp"
@@ -80,6 +81,7 @@ inline std::vector<ErrorTable> error_tables() {
       error_table("why the text recognition engine did not start", folium_ocr::kOcrProblemTemplates),
       error_table("print", folium_print::kPrintTemplates),
       error_table("sign", folium_sign::kSignTemplates),
+      error_table("redaction", folium_redact::kRedactTemplates),
       error_table("edit", folium_edit::kEditTemplates),
       error_table("the session", folium_engine::kSessionTemplates),
       error_table("the session's reasons", folium_engine::kReasonTemplates),

@@ -1,0 +1,188 @@
+// Clearing the covered samples of an image XObject. Decoding is limited to the lossless
+// filters; every sample whose centre lies in a mark is set to zero (a stencil's to
+// unpainted) and the result is compressed again. A soft mask or stencil mask goes through
+// the same rule, since it often holds the covered shape itself.
+
+#include "folium/redact/image.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace folium_redact::image {
+
+using folium_content::Matrix;
+using folium_content::Rect;
+using folium_cos::document::Document;
+using folium_cos::object::Array;
+using folium_cos::object::Dict;
+using folium_cos::object::Object;
+using folium_cos::object::Stream;
+
+namespace {
+
+constexpr std::size_t kDecodeLimit = 1073741824;
+
+bool lossless(std::string_view f) {
+  return f == "FlateDecode" || f == "LZWDecode" || f == "ASCII85Decode" ||
+         f == "ASCIIHexDecode" || f == "RunLengthDecode" || f == "Fl" || f == "LZW" ||
+         f == "A85" || f == "AHx" || f == "RL";
+}
+
+bool filters_supported(const Dict& dict) {
+  const Object* filter = dict.get("Filter");
+  if (!filter) return true;
+  if (const auto name = filter->as_name()) return lossless(*name);
+  const Array* a = filter->as_array();
+  if (!a) return false;
+  return std::all_of(a->begin(), a->end(), [](const Object& e) {
+    const auto name = e.as_name();
+    return name && lossless(*name);
+  });
+}
+
+// Components per sample of the colour space, or none when it is not one that can be
+// cleared by zeroing bits.
+std::optional<std::int64_t> components(const Document& doc, const Dict& dict) {
+  const Object* entry = dict.get("ColorSpace");
+  if (!entry) return std::nullopt;
+  const auto held = doc.resolve(*entry);
+  std::optional<std::string_view> name = held->as_name();
+  const Array* a = held->as_array();
+  if (!name && a && !a->empty()) name = (*a)[0].as_name();
+  if (!name) return std::nullopt;
+  const std::string_view n = *name;
+  if (n == "DeviceGray" || n == "G" || n == "CalGray" || n == "Indexed" || n == "I" ||
+      n == "Separation")
+    return 1;
+  if (n == "DeviceRGB" || n == "RGB" || n == "CalRGB" || n == "Lab") return 3;
+  if (n == "DeviceCMYK" || n == "CMYK") return 4;
+  if (n == "ICCBased" && a && a->size() >= 2) {
+    const auto profile = doc.resolve((*a)[1]);
+    if (const auto* s = profile->as_stream()) return s->dict.integer("N");
+  }
+  return std::nullopt;
+}
+
+struct Cleared {
+  bool remove = false;
+  std::uint64_t count = 0;
+  std::vector<std::uint8_t> samples;
+};
+
+// Clears `image` by the rule, without looking at its masks.
+Cleared clear_samples(const Document& doc, const Stream& image, const Matrix& m,
+                      std::span<const Rect> marks) {
+  Cleared out;
+  out.remove = true;
+  const Dict& dict = image.dict;
+  if (!filters_supported(dict)) return out;
+  const auto width = dict.integer("Width"), height = dict.integer("Height");
+  if (!width || !height || *width <= 0 || *height <= 0) return out;
+  if (static_cast<std::uint64_t>(*width) > kMaxSamples ||
+      static_cast<std::uint64_t>(*width) * static_cast<std::uint64_t>(*height) > kMaxSamples)
+    return out;
+  const Object* mask_flag = dict.get("ImageMask");
+  const bool stencil = mask_flag && mask_flag->as_bool() == true;
+  std::int64_t comps = 1, bits = 1;
+  if (!stencil) {
+    const auto c = components(doc, dict);
+    const auto b = dict.integer("BitsPerComponent");
+    if (!c || !b || (*b != 1 && *b != 2 && *b != 4 && *b != 8 && *b != 16)) return out;
+    if (*c < 1 || *c > 32) return out;
+    comps = *c;
+    bits = *b;
+  }
+  auto decoded = image.decoded_within(kDecodeLimit);
+  if (!decoded) return out;
+  const auto w = static_cast<std::size_t>(*width), h = static_cast<std::size_t>(*height);
+  const std::size_t pixel_bits = static_cast<std::size_t>(bits * comps);
+  const std::size_t row = (w * pixel_bits + 7) / 8;
+  if (decoded->size() < row * h) return out;
+  decoded->resize(row * h);
+  bool value = false;
+  if (stencil) {
+    value = true;
+    if (const Object* d = dict.get("Decode")) {
+      if (const Array* a = d->as_array(); a && !a->empty() && (*a)[0].as_f64() == 1.0)
+        value = false;
+    }
+  }
+  out.remove = false;
+  for (std::size_t j = 0; j < h; ++j) {
+    const double v = 1 - (static_cast<double>(j) + 0.5) / static_cast<double>(h);
+    const double xa = m.c * v + m.e, xb = m.a + m.c * v + m.e;
+    const double ya = m.d * v + m.f, yb = m.b + m.d * v + m.f;
+    const Rect range{std::min(xa, xb), std::min(ya, yb) - 0.01, std::max(xa, xb),
+                     std::max(ya, yb) + 0.01};
+    const bool examined = std::any_of(marks.begin(), marks.end(), [&](const Rect& r) {
+      return std::max(r.x0, range.x0) < std::min(r.x1, range.x1) &&
+             std::max(r.y0, range.y0) < std::min(r.y1, range.y1);
+    });
+    if (!examined) continue;
+    std::uint8_t* line = decoded->data() + j * row;
+    for (std::size_t i = 0; i < w; ++i) {
+      const double u = (static_cast<double>(i) + 0.5) / static_cast<double>(w);
+      const double x = m.a * u + m.c * v + m.e, y = m.b * u + m.d * v + m.f;
+      const bool inside = std::any_of(marks.begin(), marks.end(), [&](const Rect& r) {
+        return r.x0 <= x && x <= r.x1 && r.y0 <= y && y <= r.y1;
+      });
+      if (!inside) continue;
+      ++out.count;
+      for (std::size_t b = i * pixel_bits; b < (i + 1) * pixel_bits; ++b) {
+        const auto bit = static_cast<std::uint8_t>(0x80 >> (b % 8));
+        if (value) line[b / 8] |= bit;
+        else line[b / 8] &= static_cast<std::uint8_t>(~bit);
+      }
+    }
+  }
+  out.samples = std::move(*decoded);
+  return out;
+}
+
+Stream replacement(const Stream& image, std::vector<std::uint8_t> samples) {
+  Dict dict = image.dict;
+  dict.remove("Length");
+  dict.remove("DecodeParms");
+  dict.remove("Alternates");
+  dict.remove("OPI");
+  return Stream::flate(std::move(dict), samples);
+}
+
+// A mask of the image, cleared: none when it has nothing under the marks or isn't a
+// stream; false in `ok` when it must be removed.
+std::optional<Stream> cleared_mask(const Document& doc, const Object* entry, const Matrix& m,
+                                   std::span<const Rect> marks, bool& ok, bool& differs) {
+  if (!entry) return std::nullopt;
+  const auto held = doc.resolve(*entry);
+  const Stream* mask = held->as_stream();
+  if (!mask) return std::nullopt;
+  Cleared c = clear_samples(doc, *mask, m, marks);
+  if (c.remove) {
+    ok = false;
+    return std::nullopt;
+  }
+  if (c.count == 0) return std::nullopt;
+  differs = true;
+  return replacement(*mask, std::move(c.samples));
+}
+
+}  // namespace
+
+Outcome clear(const Document& doc, const Stream& image, const Matrix& matrix,
+              std::span<const Rect> marks) {
+  if (marks.empty()) return Leave{};
+  Cleared own = clear_samples(doc, image, matrix, marks);
+  if (own.remove) return Remove{};
+  bool ok = true, differs = own.count > 0;
+  auto smask = cleared_mask(doc, image.dict.get("SMask"), matrix, marks, ok, differs);
+  auto mask = cleared_mask(doc, image.dict.get("Mask"), matrix, marks, ok, differs);
+  if (!ok) return Remove{};
+  if (!differs) return Leave{};
+  Replacement out{replacement(image, std::move(own.samples)), std::move(smask), std::move(mask)};
+  return out;
+}
+
+}  // namespace folium_redact::image

@@ -1,0 +1,68 @@
+#pragma once
+// One walk of a content level: the state the rewriter keeps between operations, shared by
+// its text, path and XObject rules.
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "folium/redact/interp.hpp"
+
+namespace folium_redact::interp {
+
+// Strict overlap: a shared area of positive width and height (a NaN bound gives way).
+bool overlaps(const Rect& a, const Rect& b);
+// Some mark overlaps `box` strictly.
+bool meets_any(std::span<const Rect> marks, const Rect& box);
+bool is_number(const Object& o);
+
+class Level {
+ public:
+  Level(Document& doc, Scope& scope, const Dict& resources, const Matrix& matrix);
+
+  Output run(const std::vector<std::vector<std::uint8_t>>& streams);
+
+  // For the rules: the operation's output and the walk's state.
+  void keep(Op op) { out_ops_->push_back(std::move(op)); }
+  void mark_changed() { changed_[stream_] = true; }
+
+  Document& doc_;
+  Scope& scope_;
+  const Dict& resources_;
+  Output out_;
+  Gs gs_;
+
+ private:
+  void dispatch(const Op& op);
+  void text_state(const Op& op);
+  void set_font(const Op& op);
+  void show_text(const Op& op);
+  // Path construction, painting and shadings; false for any other operator.
+  bool path_op(const Op& op);
+  void paint(const Op& op);
+  void flush_path();
+  void inline_image(const Op& op);
+  void xobject(const Op& op);
+  void image_xobject(const Op& op, std::string_view name, const folium_cos::object::Stream& s);
+  void form_xobject(const Op& op, std::string_view name, ObjRef ref,
+                    const folium_cos::object::Stream& s);
+  void drop_xobject(std::string_view name);
+  std::vector<Op> hidden_prepass(std::vector<Op> ops);
+
+  Dict font_res_;
+  Dict xobjects_;
+  std::shared_ptr<const Metrics> fallback_;
+  std::vector<Gs> saved_;
+  Matrix tm_;
+  Matrix tlm_;
+  std::vector<bool> changed_;
+  std::size_t stream_ = 0;
+  std::vector<Op>* out_ops_ = nullptr;
+  // The path being built since the last painting or flush.
+  std::vector<Op> pending_;
+  Rect box_;
+  bool has_points_ = false;
+  bool clip_ = false;
+};
+
+}  // namespace folium_redact::interp

@@ -1,0 +1,219 @@
+// Inline images, image XObjects and form XObjects under redaction marks: removed whole,
+// pixel-cleared into a copy, or (forms) walked and, when anything inside changed, copied
+// under a new name. The objects the page had are never changed: other pages and other
+// uses of a form keep what they draw.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "folium/redact/image.hpp"
+#include "folium/redact/tags.hpp"
+#include "level.hpp"
+
+namespace folium_redact::interp {
+
+using folium_cos::object::Array;
+using folium_cos::object::Stream;
+
+namespace {
+
+constexpr Rect kUnit{0, 0, 1, 1};
+
+std::optional<Matrix> form_matrix(const Document& doc, const Dict& form) {
+  const Object* entry = form.get("Matrix");
+  if (!entry) return std::nullopt;
+  const auto held = doc.resolve(*entry);
+  const Array* a = held->as_array();
+  if (!a) return std::nullopt;
+  return Matrix::from_operands(*a);
+}
+
+std::optional<Rect> form_bbox(const Document& doc, const Dict& form) {
+  const Object* entry = form.get("BBox");
+  if (!entry) return std::nullopt;
+  const auto held = doc.resolve(*entry);
+  const Array* a = held->as_array();
+  if (!a) return std::nullopt;
+  std::vector<double> n;
+  for (const Object& e : *a)
+    if (is_number(e)) n.push_back(*e.as_f64());
+  if (n.size() != 4) return std::nullopt;
+  return Rect{std::fmin(n[0], n[2]), std::fmin(n[1], n[3]), std::fmax(n[0], n[2]),
+              std::fmax(n[1], n[3])};
+}
+
+std::optional<Dict> form_resources(const Document& doc, const Dict& form) {
+  const Object* entry = form.get("Resources");
+  if (!entry) return std::nullopt;
+  const auto held = doc.resolve(*entry);
+  if (const Dict* d = held->as_dict()) return *d;
+  if (const auto* s = held->as_stream()) return s->dict;
+  return std::nullopt;
+}
+
+Op do_op(const std::string& name) {
+  return Op::create("Do", {Object::name(name)});
+}
+
+}  // namespace
+
+std::string fresh_name(Scope& scope, const Dict& xobjects) {
+  std::size_t n = scope.names.size() + 1;
+  std::string name;
+  for (;; ++n) {
+    name = "FLRedacted" + std::to_string(n);
+    if (!xobjects.contains(name) &&
+        std::find(scope.names.begin(), scope.names.end(), name) == scope.names.end())
+      break;
+  }
+  scope.names.push_back(name);
+  return name;
+}
+
+void prune(Dict& xobjects, const std::vector<std::string>& names,
+           const std::vector<std::vector<std::uint8_t>>& streams) {
+  const auto ops = folium_content::Pieces::join(streams).parse().ops;
+  for (const std::string& name : names) {
+    const bool used = std::any_of(ops.begin(), ops.end(), [&](const Op& op) {
+      return op.operator_ == "Do" && !op.operands.empty() &&
+             op.operands[0].as_name() == std::optional<std::string_view>(name);
+    });
+    if (!used) xobjects.remove(name);
+  }
+}
+
+void Level::inline_image(const Op& op) {
+  if (scope_.marks.empty() || !meets_any(scope_.marks, gs_.ctm.bbox(kUnit))) {
+    keep(op);
+    return;
+  }
+  if (scope_.count_only) {
+    ++out_.found;
+    keep(op);
+    return;
+  }
+  ++scope_.tally.images_removed;
+  mark_changed();
+}
+
+void Level::drop_xobject(std::string_view name) {
+  out_.dropped_xobjects.emplace_back(name);
+  mark_changed();
+}
+
+void Level::xobject(const Op& op) {
+  const auto name = op.operands.empty() ? std::nullopt : op.operands[0].as_name();
+  const Object* entry = name ? xobjects_.get(*name) : nullptr;
+  const auto ref = entry ? entry->as_ref() : std::nullopt;
+  const auto held = ref ? doc_.get(ref->num) : nullptr;
+  const Stream* stream = held ? held->as_stream() : nullptr;
+  if (!stream) {
+    keep(op);
+    return;
+  }
+  if (const Object* oc = stream->dict.get("OC");
+      oc && Scope::layer_hidden(scope_.hidden, doc_, *oc)) {
+    if (scope_.count_only) {
+      keep(op);
+      return;
+    }
+    ++scope_.hidden_removed;
+    drop_xobject(*name);
+    return;
+  }
+  const auto subtype = stream->dict.name("Subtype");
+  if (subtype == std::optional<std::string_view>("Image")) {
+    image_xobject(op, *name, *stream);
+  } else if (subtype == std::optional<std::string_view>("Form")) {
+    form_xobject(op, *name, *ref, *stream);
+  } else {
+    keep(op);
+  }
+}
+
+void Level::image_xobject(const Op& op, std::string_view name, const Stream& s) {
+  const Rect box = gs_.ctm.bbox(kUnit);
+  if (scope_.marks.empty() || !meets_any(scope_.marks, box) || scope_.count_only) {
+    keep(op);
+    return;
+  }
+  const auto remove = [&] {
+    ++scope_.tally.images_removed;
+    drop_xobject(name);
+  };
+  if (Scope::covered(scope_.marks, box)) return remove();
+  auto outcome = image::clear(doc_, s, gs_.ctm, scope_.marks);
+  if (std::holds_alternative<image::Leave>(outcome)) return keep(op);
+  if (std::holds_alternative<image::Remove>(outcome)) return remove();
+  auto& cleared = std::get<image::Replacement>(outcome);
+  if (cleared.smask) cleared.image.dict.set("SMask", Object(doc_.add(Object(std::move(*cleared.smask)))));
+  if (cleared.mask) cleared.image.dict.set("Mask", Object(doc_.add(Object(std::move(*cleared.mask)))));
+  const ObjRef added = doc_.add(Object(std::move(cleared.image)));
+  const std::string fresh = fresh_name(scope_, xobjects_);
+  xobjects_.set(fresh, Object(added));
+  out_.new_xobjects.emplace_back(fresh, added);
+  drop_xobject(name);
+  ++scope_.tally.images_cleared;
+  keep(do_op(fresh));
+}
+
+void Level::form_xobject(const Op& op, std::string_view name, ObjRef ref, const Stream& s) {
+  const Matrix m = form_matrix(doc_, s.dict).value_or(Matrix{}).then(gs_.ctm);
+  if (const auto bbox = form_bbox(doc_, s.dict); bbox && !scope_.crop && scope_.hidden.empty()) {
+    if (scope_.marks.empty() || !meets_any(scope_.marks, m.bbox(*bbox))) return keep(op);
+  }
+  const auto give_up = [&] {
+    if (scope_.count_only) return keep(op);
+    ++scope_.tally.forms_removed;
+    drop_xobject(name);
+  };
+  if (scope_.depth >= kFormDepth) return give_up();
+  auto decoded = s.decoded_within(kDecodeLimit);
+  if (!decoded) return give_up();
+  const auto own = form_resources(doc_, s.dict);
+  const Dict resources = own ? *own : resources_;
+  std::vector<std::vector<std::uint8_t>> content{std::move(*decoded)};
+
+  auto fonts = std::move(scope_.fonts);
+  scope_.fonts = {};
+  ++scope_.depth;
+  Output inner = process(doc_, scope_, content, resources, m);
+  --scope_.depth;
+  scope_.fonts = std::move(fonts);
+  out_.found += inner.found;
+  out_.vertical = out_.vertical || inner.vertical;
+  out_.forms.insert(out_.forms.end(), inner.forms.begin(), inner.forms.end());
+  if (scope_.count_only) return keep(op);
+  const bool content_changed = inner.streams.size() == 1 && inner.streams[0].has_value();
+  const bool resources_changed = !inner.new_xobjects.empty() || !inner.dropped_xobjects.empty();
+  if (!content_changed && !resources_changed) return keep(op);
+
+  Dict dict = s.dict;
+  dict.remove("Length");
+  if (resources_changed) {
+    Dict copied = resources;
+    Dict xobjects = res_dict(doc_, resources, "XObject");
+    if (content_changed)
+      prune(xobjects, inner.dropped_xobjects, std::vector<std::vector<std::uint8_t>>{*inner.streams[0]});
+    for (const auto& [n, r] : inner.new_xobjects) xobjects.set(n, Object(r));
+    copied.set("XObject", Object(std::move(xobjects)));
+    dict.set("Resources", Object(std::move(copied)));
+  }
+  const auto& old_content = content[0];
+  const auto& new_content = content_changed ? *inner.streams[0] : old_content;
+  auto [changed, emptied] = tags::touched(doc_, resources, old_content, new_content);
+  Stream copy = content_changed ? Stream::flate(std::move(dict), new_content)
+                                : Stream{std::move(dict), s.data};
+  const ObjRef added = doc_.add(Object(std::move(copy)));
+  out_.forms.push_back(FormCopy{ref, added, std::move(changed), std::move(emptied)});
+  const std::string fresh = fresh_name(scope_, xobjects_);
+  xobjects_.set(fresh, Object(added));
+  out_.new_xobjects.emplace_back(fresh, added);
+  drop_xobject(name);
+  ++scope_.tally.forms_rewritten;
+  keep(do_op(fresh));
+}
+
+}  // namespace folium_redact::interp
