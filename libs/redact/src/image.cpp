@@ -115,7 +115,9 @@ Cleared clear_samples(const Document& doc, const Stream& image, const Matrix& m,
     const double v = 1 - (static_cast<double>(j) + 0.5) / static_cast<double>(h);
     const double xa = m.c * v + m.e, xb = m.a + m.c * v + m.e;
     const double ya = m.d * v + m.f, yb = m.b + m.d * v + m.f;
-    const Rect range{std::min(xa, xb), std::min(ya, yb) - 0.01, std::max(xa, xb),
+    // Grown a little both ways: a row of a turned image can run straight up the page, and
+    // a segment without width must still be examined.
+    const Rect range{std::min(xa, xb) - 0.01, std::min(ya, yb) - 0.01, std::max(xa, xb) + 0.01,
                      std::max(ya, yb) + 0.01};
     const bool examined = std::any_of(marks.begin(), marks.end(), [&](const Rect& r) {
       return std::max(r.x0, range.x0) < std::min(r.x1, range.x1) &&

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "folium/model/pages.hpp"
+#include "folium/redact/page.hpp"
 #include "folium/redact/redact.hpp"
 #include "folium/redact/tags.hpp"
 

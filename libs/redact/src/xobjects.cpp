@@ -64,11 +64,10 @@ std::string fresh_name(Scope& scope, const Dict& xobjects) {
   std::string name;
   for (;; ++n) {
     name = "FLRedacted" + std::to_string(n);
-    if (!xobjects.contains(name) &&
-        std::find(scope.names.begin(), scope.names.end(), name) == scope.names.end())
-      break;
+    if (!xobjects.contains(name) && !scope.issued.contains(name)) break;
   }
   scope.names.push_back(name);
+  scope.issued.insert(name);
   return name;
 }
 
@@ -169,7 +168,8 @@ void Level::form_xobject(const Op& op, std::string_view name, ObjRef ref, const 
     ++scope_.tally.forms_removed;
     drop_xobject(name);
   };
-  if (scope_.depth >= kFormDepth) return give_up();
+  if (scope_.depth >= kFormDepth || scope_.form_budget == 0) return give_up();
+  --scope_.form_budget;
   auto decoded = s.decoded_within(kDecodeLimit);
   if (!decoded) return give_up();
   const auto own = form_resources(doc_, s.dict);

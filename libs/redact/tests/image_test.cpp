@@ -115,6 +115,11 @@ TEST(ImageClear, WhereAMarkCoversASample) {
   EXPECT_TRUE(std::holds_alternative<image::Leave>(gray({3.9, 0, 5, 1})));
   EXPECT_TRUE(std::holds_alternative<image::Leave>(
       image::clear(doc, flate(image_dict(4, 1, "DeviceGray", 8), {9, 9, 9, 9}), unit_per_sample(4, 1), {})));
+  // An image turned a quarter: each row runs straight up the page, and still its covered
+  // samples are found. Its 4 samples of one row stand at x = 0.5 from y = 0 to 4.
+  EXPECT_EQ(samples_of(image::clear(doc, flate(image_dict(4, 1, "DeviceGray", 8), {9, 9, 9, 9}),
+                                    Matrix{0, 4, -1, 0, 1, 0}, std::vector<Rect>{{0, 0, 1, 2}})),
+            (std::vector<std::uint8_t>{0, 0, 9, 9}));
   // Row 0 is the top row: a mark over the upper half clears the first row only.
   EXPECT_EQ(samples_of(image::clear(doc, flate(image_dict(1, 2, "DeviceGray", 8), {7, 7}),
                                     unit_per_sample(1, 2), std::vector<Rect>{{0, 1, 1, 2}})),

@@ -154,6 +154,29 @@ TEST(XObjects, NestingIsBounded) {
   }
 }
 
+// Forms that each draw the next ten times: the walk stops entering forms once the page's
+// budget is spent and removes the rest, instead of working through every path of the tree.
+TEST(XObjects, FormsDrawingFormsManyTimesOverAreBounded) {
+  std::vector<std::string> more;
+  for (int level = 0; level < 6; ++level) {
+    std::string draws;
+    for (int i = 0; i < 10; ++i) draws += "/X Do ";
+    more.push_back(level == 5 ? form("0 0 10 10 re f")
+                              : form(draws, "/Resources << /XObject << /X " +
+                                                std::to_string(12 + level) + " 0 R >> >>"));
+  }
+  Document doc = fonts_doc(more);
+  Tally tally;
+  const std::vector<Rect> marks = {{0, 0, 10, 10}};
+  Scope scope(marks, tally);
+  scope.form_budget = 500;
+  Dict resources = xobjects({{"X", 11}});
+  const auto out = folium_redact::interp::process(doc, scope, {bytes("/X Do")}, resources, {});
+  EXPECT_EQ(scope.form_budget, 0u);
+  EXPECT_GT(tally.forms_removed, 0u);
+  EXPECT_EQ(out.new_xobjects.size(), 1u);
+}
+
 TEST(XObjects, HiddenXObjectsGoInTheHiddenContentWalk) {
   Document doc = fonts_doc({form("0 0 1 1 re f", "/OC 8 0 R"), form("0 0 1 1 re f", "/OC 9 0 R")});
   const Dict resources = xobjects({{"H", 11}, {"V", 12}});

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,9 @@ using Metrics = folium_fonts::pdf::Metrics;
 inline constexpr std::size_t kDecodeLimit = 1073741824;
 // Form XObjects entered below one page at most.
 inline constexpr std::uint64_t kFormDepth = 12;
+// Form XObjects one page's walk enters at most, counting every entry: forms that draw
+// other forms many times over would otherwise multiply the work level by level.
+inline constexpr std::uint64_t kFormEntries = 10000;
 
 // What one page's walk shares down into its forms; built by the caller for one page.
 struct Scope {
@@ -69,12 +73,17 @@ struct Scope {
   std::vector<ObjRef> hidden;
   // XObject names already issued on this page.
   std::vector<std::string> names;
+  // The same names, to look them up in constant time.
+  std::unordered_set<std::string> issued;
   std::span<const Rect> marks;
   Tally& tally;
   // Font metrics of the content level being walked, by resource name.
   std::unordered_map<std::string, std::shared_ptr<const Metrics>> fonts;
   std::uint64_t hidden_removed = 0;
   std::uint64_t depth = 0;
+  // Form entries this page's walk may still make; past them a form that would be entered
+  // is handled as one nested too deep.
+  std::uint64_t form_budget = kFormEntries;
   bool count_only = false;
 
   // Whether an optional-content property (a group reference or a membership dictionary)

@@ -14,7 +14,6 @@
 #include "folium/content/matrix.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/redact/error.hpp"
-#include "folium/redact/interp.hpp"
 
 namespace folium_redact {
 
@@ -60,25 +59,6 @@ std::optional<Rect> rect_of(const folium_cos::document::Document& store,
 // annotation objects stay in the document; only the pages' references to them go.
 std::expected<std::size_t, RedactError> clear_marks(
     folium_cos::document::Document& store, const std::optional<std::vector<std::size_t>>& pages);
-
-// A page's content elements as the page lists them and, in the same order, their decoded
-// bytes (null gives none); an element that is neither a stream nor null, or a stream that
-// cannot be decoded, makes the page unreadable.
-struct PageStreams {
-  std::vector<folium_cos::object::Object> elements;
-  std::vector<std::vector<std::uint8_t>> decoded;
-};
-std::expected<PageStreams, RedactError> page_streams(const folium_cos::document::Document& store,
-                                                     const folium_cos::object::Dict& page,
-                                                     std::size_t index);
-
-// Takes what lies under `rects` out of page `index`'s content, leaving the marks: each
-// changed stream becomes a new Flate stream (the old object stays, another page may share
-// it), the page gets its new contents and resources directly, and its structure elements
-// are cleaned. A page with vertical-writing text under a mark is refused.
-std::expected<void, RedactError> redact_page(folium_cos::document::Document& store,
-                                             std::size_t index, std::span<const Rect> rects,
-                                             Tally& tally);
 
 // Removes what the redaction marks of the pages (none: every page) cover and the marks
 // with it. Not built yet: refuses with "applying redactions is not built yet".
