@@ -48,6 +48,7 @@ void BM_RedactInterpPage(benchmark::State& state) {
   Fixture& f = fixture();
   std::size_t page = 0;
   std::int64_t first = -1, last = 0;
+  std::size_t removed = 0;
   for (auto _ : state) {
     folium_redact::Tally tally;
     interp::Scope scope(kMark, tally);
@@ -55,12 +56,15 @@ void BM_RedactInterpPage(benchmark::State& state) {
     auto out = interp::process(f.doc, scope, f.streams[page], f.resources[page], {});
     const auto used = allocations.load() - before;
     benchmark::DoNotOptimize(out.streams.data());
+    removed = tally.glyphs_removed;
     if (first < 0) first = used;
     last = used;
     page = (page + 1) % f.streams.size();
   }
   state.counters["allocations_first_page"] = static_cast<double>(first);
   state.counters["allocations_last_page"] = static_cast<double>(last);
+  // The characters the mark covers on the last page walked: the four of the word.
+  state.counters["glyphs_removed"] = static_cast<double>(removed);
 }
 BENCHMARK(BM_RedactInterpPage)->Unit(benchmark::kMillisecond);
 
