@@ -47,12 +47,6 @@ std::string password_text(const std::vector<std::uint8_t>& raw) {
   return out;
 }
 
-bool blank_text(const std::string& s) {
-  for (unsigned char c : s)
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') return false;
-  return true;
-}
-
 // The report of a form this program laid out before; a form whose layout cannot be read is
 // laid out again.
 std::optional<folium_xfa::Report> kept_layout(const Store& store) {
@@ -455,10 +449,8 @@ struct Opening {
     if (!xfa_report || !cur.store) return;
     auto t = folium_xfa::script::template_of(*cur.store);
     if (!t) return;
-    bool scripted = t->node_scripts;
-    for (const auto& s : t->top_level_scripts)
-      if (!blank_text(s)) scripted = true;
-    if (scripted) kept_template = std::make_shared<const folium_xfa::model::Template>(std::move(*t));
+    if (folium_xfa::model::holds_script(*t))
+      kept_template = std::make_shared<const folium_xfa::model::Template>(std::move(*t));
   }
 
   // 6. The form's opening scripts.

@@ -1,5 +1,5 @@
-// Laying out, redrawing, reading and writing XFA forms and running their scripts: not
-// written yet.
+// The entries of the XFA forms library the session calls; laying out, redrawing, the
+// data and running scripts are not written yet.
 
 #include "folium/xfa/xfa.hpp"
 
@@ -28,7 +28,10 @@ std::expected<void, XfaError> mark_script_buttons(folium_cos::document::Document
   return std::unexpected(XfaError::not_built("marking XFA script buttons"));
 }
 
-bool has_packets(const folium_cos::document::Document&) { return false; }
+bool has_packets(const folium_cos::document::Document& store) {
+  const auto read = packets::read_packets(store);
+  return read && *read && !(*read)->text.empty();
+}
 
 bool is_data(const std::string&) { return false; }
 
@@ -53,8 +56,17 @@ std::expected<std::vector<std::string>, XfaError> sync_datasets(
 }
 
 namespace script {
-std::expected<model::Template, XfaError> template_of(const folium_cos::document::Document&) {
-  return std::unexpected(XfaError::not_built("reading XFA scripts"));
+std::expected<model::Template, XfaError> template_of(const folium_cos::document::Document& store) {
+  auto read = packets::read_packets(store);
+  if (!read) return std::unexpected(std::move(read.error()));
+  if (!*read) return std::unexpected(XfaError::not_xfa());
+  const std::string& text = (*read)->text;
+  if (text.find_first_not_of(" \t\n\r\f\v") == std::string::npos)
+    return std::unexpected(
+        XfaError::bad_template(XfaReason::of(XfaReasonKind::PacketsHoldNoTemplate)));
+  auto parsed = parse::parse(text);
+  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  return std::move(parsed->form);
 }
 
 std::unique_ptr<Runner> runner(folium_cos::document::Document&, const model::Template&, Host&,

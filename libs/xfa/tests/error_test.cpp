@@ -17,7 +17,7 @@ using folium_xfa::XfaError;
 TEST(XfaError, OperationsNotWrittenYetSayWhich) {
   folium_cos::document::Document store;
   std::optional<folium_cos::object::ObjRef> datasets;
-  const folium_xfa::model::Template form{{"app.alert(1)"}, true};
+  const folium_xfa::model::Template form{};
   folium_xfa::script::Host host;
   const std::vector<std::pair<XfaError, std::string>> cases = {
       {folium_xfa::existing_layout(store).error(), "reading an XFA layout"},
@@ -25,7 +25,6 @@ TEST(XfaError, OperationsNotWrittenYetSayWhich) {
       {folium_xfa::redraw_fields(store).error(), "redrawing XFA fields"},
       {folium_xfa::values_from_datasets(store).error(), "reading XFA data"},
       {folium_xfa::mark_script_buttons(store, {}).error(), "marking XFA script buttons"},
-      {folium_xfa::script::template_of(store).error(), "reading XFA scripts"},
       {folium_xfa::import_data(store, "<xfa:data/>", datasets).error(), "Importing XFA data"},
       {folium_xfa::write_picture(store, "Logo", {}, "image/png", datasets).error(),
        "Writing XFA pictures"},
@@ -45,13 +44,12 @@ TEST(XfaError, OperationsNotWrittenYetSayWhich) {
   EXPECT_TRUE(host.messages.empty() && host.console.empty() && !host.stop);
 }
 
-// Until the library reads forms, the queries answer as for a file without XFA, so that the
-// session takes the AcroForm path everywhere.
+// Until the library lays forms out and reads their data, these queries answer as for a file
+// without XFA, so that the session takes the AcroForm path everywhere.
 TEST(XfaQueries, AnswerAsForAFileWithoutXfa) {
   folium_cos::document::Document store;
-  const folium_xfa::model::Template form{{"app.alert(1)"}, true};
+  const folium_xfa::model::Template form{};
   folium_xfa::script::Host host;
-  EXPECT_FALSE(folium_xfa::has_packets(store));
   EXPECT_FALSE(
       folium_xfa::is_data("<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"/>"));
   EXPECT_FALSE(folium_xfa::icon_button(store, "Logo"));

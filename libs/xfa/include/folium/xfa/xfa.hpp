@@ -19,6 +19,9 @@
 #include "folium/cos/obj_ref.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/xfa/error.hpp"
+#include "folium/xfa/model.hpp"
+#include "folium/xfa/packets.hpp"
+#include "folium/xfa/parse.hpp"
 
 namespace folium_xfa {
 
@@ -28,13 +31,6 @@ struct Report {
   std::vector<std::string> page_roles;
 };
 
-namespace model {
-// The script template of an XFA form, as far as the session asks about it.
-struct Template {
-  std::vector<std::string> top_level_scripts;
-  bool node_scripts = false;  // a script found by walking the template's nodes
-};
-}  // namespace model
 
 // The report of a form this program laid out before (kept in the file), or nothing when
 // it was not. Not built yet: refuses with "reading an XFA layout is not built yet".
@@ -60,7 +56,7 @@ std::expected<std::vector<std::string>, XfaError> values_from_datasets(
 std::expected<void, XfaError> mark_script_buttons(folium_cos::document::Document& store,
                                                   const std::vector<folium_forms::Field>& fields);
 
-// Whether the store's form holds XFA packets. Not built yet: no form does.
+// Whether the store's form holds XFA packets with a template in them.
 bool has_packets(const folium_cos::document::Document& store);
 
 // Whether the text of a data file is XFA data (rather than XFDF). Not built yet: none is.
@@ -91,8 +87,9 @@ std::expected<std::vector<std::string>, XfaError> sync_datasets(
     std::optional<folium_cos::object::ObjRef>& datasets);
 
 namespace script {
-// The script template of the form. Not built yet: refuses with "reading XFA scripts is
-// not built yet".
+// The template of the form, the reader's warnings dropped: the packets' error, not an
+// XFA form when it has no packets, "the XFA packets hold no template" when their text is
+// blank, or the template reader's refusal.
 std::expected<model::Template, XfaError> template_of(const folium_cos::document::Document& store);
 
 // What the scripts of a form see of the program while they run, besides the store.

@@ -1,0 +1,27 @@
+#pragma once
+// Small text readers the template readers share: trimming Unicode white space, and numbers
+// read whole or not at all.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace folium_xfa::text {
+
+// The length of the white-space character at `i` (any Unicode white space), or 0.
+std::size_t space_at(std::string_view s, std::size_t i);
+std::string_view trim(std::string_view s);
+// The pieces of `s` between runs of white space.
+std::vector<std::string_view> split_spaces(std::string_view s);
+
+// A decimal floating-point number filling the whole text: optional sign, digits, fraction,
+// exponent, or the words for infinity and not-a-number.
+std::optional<double> parse_double(std::string_view s);
+// A signed 64-bit decimal integer filling the whole text: optional sign, digits only.
+std::optional<std::int64_t> parse_i64(std::string_view s);
+// An unsigned 64-bit decimal integer filling the whole text: optional "+", digits only.
+std::optional<std::uint64_t> parse_u64(std::string_view s);
+
+}  // namespace folium_xfa::text
