@@ -97,28 +97,22 @@ Edit edit_of(const Step& s, Pages pages) {
   }
 }
 
-// The store a step reads, or why there is none.
-std::expected<const Store*, EditError> store_of(const Session& session, DocId doc) {
-  const Document* d = session.get(doc);
-  if (!d) return std::unexpected(EditError::no_such_document());
-  if (!d->editor) return std::unexpected(EditError::cannot_edit(d->edit_error));
-  return &d->editor->store;
-}
-
 std::expected<std::optional<DocId>, EditError> reduce_file_size(Session& session, DocId doc,
                                                                 std::vector<std::string>& notes) {
-  auto store = store_of(session, doc);
-  if (!store) return std::unexpected(store.error());
-  auto optimized = folium_optimize::optimized_bytes(**store, OptimizeSettings{});
-  if (!optimized) return std::unexpected(EditError::Optimize{optimized.error()});
+  auto optimized = session.optimized_bytes(doc, OptimizeSettings::reduce_file_size(), {});
+  if (!optimized) return std::unexpected(optimized.error());
   const Document* d = session.get(doc);
   const std::size_t before = d->bytes ? d->bytes->size() : 0;
-  const std::size_t after = *optimized ? (*optimized)->size() : 0;
+  const std::size_t after = optimized->bytes ? optimized->bytes->size() : 0;
   notes.push_back("Reduce file size: " + std::to_string(before) + " \u2192 " +
                   std::to_string(after) + " bytes");
   std::string name = d->name;
+  // The copy keeps the document's encryption: it opens with the password this one did.
+  std::optional<std::string> password;
+  if (d->editor) password = d->editor->keys.owner ? d->editor->keys.owner : d->editor->keys.open;
   session.close(doc);
-  auto reopened = session.open(std::move(name), std::nullopt, std::move(*optimized), std::nullopt);
+  auto reopened =
+      session.open(std::move(name), std::nullopt, std::move(optimized->bytes), std::move(password));
   if (!reopened) return std::unexpected(EditError::reopen_failed(Reason::open(reopened.error())));
   return std::optional<DocId>(*reopened);
 }

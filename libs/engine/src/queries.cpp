@@ -69,7 +69,9 @@ QueryFeatures QueryFeatures::defaults() {
     return folium_organize::boxes::page_boxes(store).value_or(
         std::vector<folium_organize::boxes::PageBoxes>{});
   };
-  f.audit_space = [](S, std::uint64_t) { return std::vector<folium_optimize::audit::SpaceUse>{}; };
+  f.audit_space = [](S store, std::uint64_t length) {
+    return folium_optimize::audit::audit_space(store, static_cast<std::size_t>(length));
+  };
   f.hidden_info = [](S) { return std::vector<folium_redact::sanitize::Finding>{}; };
   f.measurements = [](S store) -> std::expected<folium_measure::Listing, EditError> {
     return folium_measure::list(store);

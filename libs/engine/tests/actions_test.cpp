@@ -155,21 +155,24 @@ TEST(ApplyStep, EditStepsWriteTheirTitleOrTheirFailureAndGoOn) {
   EXPECT_NEAR((header->x0 + header->x1) / 2, 306, 3);
 }
 
-// Reducing the file size goes through the optimiser; until it is built the step refuses with
-// its error and the document stays open as it was.
-TEST(ApplyStep, ReducingTheFileSizeRefusesWithTheOptimisersErrorAndKeepsTheDocument) {
+// Reducing the file size writes the optimiser's copy and opens it in place of the document,
+// noting both sizes.
+TEST(ApplyStep, ReducingTheFileSizeOpensTheSmallerCopyInPlaceOfTheDocument) {
   Session s = test_session();
   const std::string original = simple_pdf(2);
   const DocId old = open_ok(s, original, "scan.pdf");
   std::vector<std::string> notes;
   auto r = actions::apply_step(s, old, {Kind::ReduceFileSize, ""}, notes);
-  ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error(),
-            EditError(EditError::Optimize{folium_optimize::OptimizeError::not_built("optimisation")}));
-  EXPECT_EQ(r.error().message(), "optimisation is not built yet");
-  EXPECT_TRUE(notes.empty());
-  ASSERT_NE(s.get(old), nullptr);
-  EXPECT_EQ(text_of(s.get(old)->bytes), original);
+  ASSERT_TRUE(r.has_value()) << r.error().message();
+  ASSERT_TRUE(r->has_value());
+  EXPECT_EQ(s.get(old), nullptr);
+  const Document* copy = s.get(**r);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->name, "scan.pdf");
+  EXPECT_EQ(copy->info.pages.size(), 2u);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0], "Reduce file size: " + std::to_string(original.size()) + " \u2192 " +
+                          std::to_string(copy->bytes->size()) + " bytes");
   EXPECT_EQ(s.documents().size(), 1u);
 }
 
@@ -200,10 +203,16 @@ TEST(ApplyStep, OperationStepsReturnTheirErrorsWithoutALine) {
   // The recognition library's error is kept whole, not flattened into a sentence.
   EXPECT_EQ(ocr.error(), EditError(EditError::Recognition{folium_ocr::OcrError::not_installed()}));
   EXPECT_EQ(ocr.error().message(), folium_ocr::OcrError::not_installed().message());
+  // A signed document is never rewritten whole: the optimisation refuses.
+  const auto signatures = s.get(id)->signatures;
+  s.get_mut(id)->signatures = std::make_shared<const std::vector<folium_sign::pdf::SignatureInfo>>(
+      std::vector<folium_sign::pdf::SignatureInfo>{{.field_name = "Sig", .is_signed = true}});
   auto small = actions::apply_step(s, id, {Kind::ReduceFileSize, ""}, notes);
   ASSERT_FALSE(small.has_value());
+  EXPECT_EQ(small.error(), EditError(EditError::SignedNeedsIncremental{}));
   EXPECT_NE(s.get(id), nullptr);  // a failed optimisation leaves the document open
   EXPECT_TRUE(notes.empty());
+  s.get_mut(id)->signatures = signatures;
 
   // With entries in place: the counts are summed and written plainly, and the words and
   // fields found go in as one undo step each.

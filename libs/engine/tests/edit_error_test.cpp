@@ -62,8 +62,8 @@ TEST(EditError, EveryVariantInOrderWithItsMessage) {
       {Err::NothingToRedo{}, "nothing to redo"},
       {Err::Sign{folium_sign::SignError::of(folium_sign::SignError::Kind::NoCatalog)},
        "the document has no catalog"},
-      {Err::Optimize{folium_optimize::OptimizeError::not_built("optimisation")},
-       "optimisation is not built yet"},
+      {Err::Optimize{folium_optimize::OptimizeError::no_page_tree()},
+       "the document has no page tree"},
       {Err::Cancelled{}, "cancelled"},
       {Err::SignedDocument{"Apply redactions"},
        "Apply redactions isn't possible in a signed document: it would rewrite the file and "
@@ -116,8 +116,8 @@ TEST(EditError, SigningErrorIsKeptWhole) {
 TEST(EditError, LibraryErrorsNotBuiltKeepTheirWords) {
   const std::vector<std::pair<EditError, std::string>> cases = {
       {Err::Sign{folium_sign::SignError::not_built("signing")}, "signing is not built yet"},
-      {Err::Optimize{folium_optimize::OptimizeError::not_built("optimisation")},
-       "optimisation is not built yet"},
+      {Err::Optimize{folium_optimize::OptimizeError(folium_cos::CosError::not_dictionary({9, 0}))},
+       "object 9 0 R is not a dictionary"},
       {Err::Redact{folium_redact::RedactError::not_built("applying redactions")},
        "applying redactions is not built yet"},
       {Err::Editing{folium_edit::EditError::not_built("removing page marks")},
@@ -140,7 +140,7 @@ TEST(EditError, ComparesByVariantAndPayload) {
   EXPECT_NE(EditError(Err::Print{"x", folium_print::PrintError::NoPages{}}),
             EditError(Err::Print{"y", folium_print::PrintError::NoPages{}}));
   EXPECT_NE(EditError(Err::Sign{folium_sign::SignError::malformed("x")}),
-            EditError(Err::Optimize{folium_optimize::OptimizeError::not_built("x")}));
+            EditError(Err::Optimize{folium_optimize::OptimizeError::cancelled()}));
 }
 
 #pragma GCC diagnostic push
@@ -170,7 +170,7 @@ std::optional<EditError> session_sample(EditError::Kind kind) {
     case K::NothingToUndo: return Err::NothingToUndo{};
     case K::NothingToRedo: return Err::NothingToRedo{};
     case K::Sign: return Err::Sign{folium_sign::SignError::of(folium_sign::SignError::Kind::NoCatalog)};
-    case K::Optimize: return Err::Optimize{folium_optimize::OptimizeError::not_built("optimisation")};
+    case K::Optimize: return Err::Optimize{folium_optimize::OptimizeError::no_page_tree()};
     case K::Cancelled: return Err::Cancelled{};
     case K::SignedDocument: return Err::SignedDocument{"Apply redactions"};
     case K::SignedNeedsIncremental: return Err::SignedNeedsIncremental{};

@@ -286,7 +286,8 @@ struct DelegatingQueries {
                  : std::vector<folium_organize::boxes::PageBoxes>{};
     };
     q.audit_space = [&](const Store& st, std::uint64_t n) {
-      return mine(st) && n == length ? std::vector<folium_optimize::audit::SpaceUse>{{"Fonts", n}}
+      return mine(st) && n == length ? std::vector<folium_optimize::audit::SpaceUse>{
+                                           {n, 100.0, folium_optimize::audit::SpaceCategory::Fonts}}
                                      : std::vector<folium_optimize::audit::SpaceUse>{};
     };
     q.hidden_info = [&](const Store& st) {
@@ -389,7 +390,8 @@ struct DelegatingQueries {
     EXPECT_EQ(doc.initial_view(q), french_titled());
     EXPECT_EQ(doc.info_value("Author", q), std::optional<std::string>("Ana"));
     EXPECT_EQ(doc.page_boxes(q).size(), 1u);
-    EXPECT_EQ(doc.audit_space(q), (std::vector<folium_optimize::audit::SpaceUse>{{"Fonts", length}}));
+    EXPECT_EQ(doc.audit_space(q), (std::vector<folium_optimize::audit::SpaceUse>{
+                                      {length, 100.0, folium_optimize::audit::SpaceCategory::Fonts}}));
     EXPECT_EQ(doc.hidden_info(q).size(), 1u);
     EXPECT_EQ(doc.measurements(q).value().measurements.size(), 1u);
     EXPECT_EQ(doc.measurement_paths(4, q).value().ends.size(), 1u);

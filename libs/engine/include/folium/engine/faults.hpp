@@ -54,7 +54,6 @@ inline constexpr std::size_t SCRIPT_HEAP_LIMIT = 64u << 20;
 // How text recognition reads the pages, and what an optimisation does: the libraries'
 // own settings under the names the session's callers use.
 using RecognizeOptions = folium_ocr::OcrOptions;
-using DownsampleRule = folium_optimize::DownsampleRule;
 using OptimizeSettings = folium_optimize::OptimizeSettings;
 
 // What field detection reads of one page: its index (0-based) and the words of its text.

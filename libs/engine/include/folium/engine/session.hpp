@@ -27,6 +27,7 @@
 #include "folium/engine/faults.hpp"
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/label.hpp"
+#include "folium/engine/optimizer.hpp"
 #include "folium/engine/queries.hpp"
 #include "folium/engine/scope.hpp"
 #include "folium/engine/snapshot.hpp"
@@ -234,6 +235,17 @@ class Session {
   // offset. Signing itself is `sign` (signing.hpp) over a snapshot; `mark_signed` adopts the
   // signed bytes once written.
   std::string signing_date() const;
+
+  // ---- Optimising ----
+  // The job that makes a smaller copy of the document as it stands now, with `settings` and
+  // the hidden kinds to remove; refused for an unknown, a signed or an unreadable document.
+  std::expected<optimizer::OptimizeJob, EditError> optimize_job(
+      DocId id, const folium_optimize::OptimizeSettings& settings,
+      std::vector<folium_redact::sanitize::Hidden> hidden);
+  // `optimize_job` run at once on this thread, without progress or stop.
+  std::expected<OptimizeReport, EditError> optimized_bytes(
+      DocId id, const folium_optimize::OptimizeSettings& settings,
+      std::vector<folium_redact::sanitize::Hidden> hidden);
 
   // ---- Re-reading, comparing versions, finding addresses ----
   // The feature operations the address search uses, and that the comparison report and the

@@ -25,6 +25,7 @@
 #include "folium/forms/error.hpp"
 #include "folium/measure/error.hpp"
 #include "folium/ocr/error.hpp"
+#include "folium/optimize/error.hpp"
 #include "folium/organize/error.hpp"
 #include "folium/organize/outline_error.hpp"
 #include "folium/print/error.hpp"
@@ -83,6 +84,7 @@ inline std::vector<ErrorTable> error_tables() {
       error_table("text recognition", folium_ocr::kOcrTemplates),
       error_table("why the text recognition engine did not start", folium_ocr::kOcrProblemTemplates),
       error_table("print", folium_print::kPrintTemplates),
+      error_table("optimising", folium_optimize::kOptimizeTemplates),
       error_table("sign", folium_sign::kSignTemplates),
       error_table("redaction", folium_redact::kRedactTemplates),
       error_table("edit", folium_edit::kEditTemplates),
