@@ -11,6 +11,9 @@ DIR gets, from one generator and qpdf (Debian's package):
   text100.pdf        100 pages of text in two columns of 60 lines (uncompressed)
   text200.pdf        the same with 200 pages
   text1000.pdf       the same with 1,000 pages
+  images200.pdf      200 pages, each drawing one 1,600 x 1,600 RGB picture (smooth shapes
+                     with a little grain, Flate-encoded, different on every page) at 4 x 4
+                     inches: 400 ppi, for the optimiser against qpdf
 and, with --scanned (about 1 GB of disk):
   scanned.pdf        1,000 pages, each one full-page grey image of 1 MB (2,480 x 420 samples,
                      stored without compression, as a scanner's raw output may be)
@@ -158,6 +161,52 @@ def write_scanned(path, pages):
     write_objects(path, objects)
 
 
+def write_images(path, pages):
+    """A catalog (1), a flat page tree (2), then a page, its content and its picture each.
+    One picture is computed; each page's is that one shifted by whole rows and columns."""
+    import math
+    import random
+    import zlib
+
+    side = 1600
+    rng = random.Random(7)
+    wave = [math.sin(x / 150.0) for x in range(side * 2)]
+    rows = []
+    for y in range(side):
+        fall = math.cos(y / 110.0)
+        grain = rng.randbytes(side * 3)
+        rows.append(bytes(
+            max(0, min(255, int(128 + 90 * wave[x + c * 50] * fall) + (grain[3 * x + c] & 3)))
+            for x in range(side) for c in range(3)))
+    objects = {1: b"<< /Type /Catalog /Pages 2 0 R >>"}
+    kids = []
+    for i in range(pages):
+        page_num, content_num, image_num = 3 + 3 * i, 4 + 3 * i, 5 + 3 * i
+        kids.append(b"%d 0 R" % page_num)
+        objects[page_num] = (
+            b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+            b"/Resources << /XObject << /Im0 %d 0 R >> >> /Contents %d 0 R >>"
+            % (image_num, content_num)
+        )
+        data = b"q 288 0 0 288 72 400 cm /Im0 Do Q"
+        objects[content_num] = b"<< /Length %d >>\nstream\n%s\nendstream" % (len(data), data)
+
+        def image(page=i):
+            shift = 3 * ((13 * page) % side)
+            pixels = b"".join(rows[(y + 7 * page) % side][shift:] + rows[(y + 7 * page) % side][:shift]
+                              for y in range(side))
+            packed = zlib.compress(pixels, 6)
+            yield (b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceRGB "
+                   b"/BitsPerComponent 8 /Filter /FlateDecode /Length %d >>\nstream\n"
+                   % (side, side, len(packed)))
+            yield packed
+            yield b"\nendstream"
+
+        objects[image_num] = image
+    objects[2] = b"<< /Type /Pages /Kids [%s] /Count %d >>" % (b" ".join(kids), pages)
+    write_objects(path, objects)
+
+
 def main():
     args = sys.argv[1:]
     scanned = "--scanned" in args
@@ -179,6 +228,7 @@ def main():
         write_scanned(os.path.join(folder, "scanned.pdf"), 1000)
     write_pdf(os.path.join(folder, "dense.pdf"), 1, dense, COURIER)
     write_form(os.path.join(folder, "form50000.pdf"), 50000)
+    write_images(os.path.join(folder, "images200.pdf"), 200)
 
 
 if __name__ == "__main__":
