@@ -70,8 +70,12 @@ TEST(OptimizeJob, RefusalsTable) {
   s.get_mut(signed_doc)->signatures =
       std::make_shared<const std::vector<folium_sign::pdf::SignatureInfo>>(
           std::vector<folium_sign::pdf::SignatureInfo>{{.field_name = "Sig", .is_signed = true}});
+  const DocId unreadable = open_ok(s, simple_pdf(), "unreadable.pdf");
+  s.get_mut(unreadable)->editor.reset();
+  s.get_mut(unreadable)->edit_error = Reason::diagnostic("the cross-reference table is broken");
   const std::vector<std::pair<DocId, std::string>> cases = {
       {DocId(), "no such document"},
+      {unreadable, "this document can't be edited: the cross-reference table is broken"},
       {signed_doc,
        "this document is signed: rewriting it would invalidate its signatures (save it "
        "incrementally instead)"},

@@ -33,6 +33,22 @@ bool named(const Dict& d, std::string_view key, std::string_view value) {
   return n && *n == value;
 }
 
+// The bytes `serialize` writes for `o`. A stream's data is counted, not copied: a document of
+// pictures would otherwise be copied whole to be measured.
+std::uint64_t written_size(const Object& o, folium_cos::writer::Out& scratch) {
+  scratch.clear();
+  if (const auto* s = o.as_stream()) {
+    const std::uint64_t size = s->data.size();
+    Dict d = s->dict;
+    d.set("Length", static_cast<std::int64_t>(size));
+    folium_cos::writer::write_dict(d, scratch);
+    return scratch.size() + std::string_view("\nstream\n").size() + size +
+           std::string_view("\nendstream").size();
+  }
+  folium_cos::writer::serialize(o, scratch);
+  return scratch.size();
+}
+
 class Audit {
  public:
   explicit Audit(const Document& doc) : doc_(doc) {}
@@ -127,9 +143,7 @@ class Audit {
     for (const std::uint32_t num : doc_.object_numbers()) {
       const auto it = owners_.find(num);
       if (it == owners_.end()) continue;
-      scratch.clear();
-      folium_cos::writer::serialize(*doc_.get(num), scratch);
-      bytes[static_cast<std::size_t>(it->second)] += scratch.size() + PER_OBJECT;
+      bytes[static_cast<std::size_t>(it->second)] += written_size(*doc_.get(num), scratch) + PER_OBJECT;
     }
     return bytes;
   }

@@ -255,6 +255,8 @@ void process(Document& doc, ObjRef ref, double ppi, const OptimizeSettings& sett
     nw = scaled(*w, factor);
     nh = scaled(*h, factor);
   }
+  // Settings whose threshold lies below their target enlarge; never past what is decoded.
+  if (static_cast<std::uint64_t>(nw) * nh > MAX_PIXELS) return;
   auto samples = pixels(*s, components);
   if (!samples) return;
   const bool resized = nw != *w || nh != *h;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "build.hpp"
+#include "folium/cos/writer.hpp"
 #include "folium/optimize/audit.hpp"
 
 namespace {
@@ -92,6 +93,10 @@ TEST(OptimizeAudit, AnImageOnTenPagesCountsOnce) {
   for (int i = 0; i < 10; ++i) ten.page("/Im Do", xobjects({{"Im", im10}}));
   EXPECT_EQ(bytes_of(audit::audit_space(one.doc, 0), SpaceCategory::Images),
             bytes_of(audit::audit_space(ten.doc, 0), SpaceCategory::Images));
+  // Measured as the writer writes it, plus the cost of an object of its own.
+  folium_cos::writer::Out written;
+  folium_cos::writer::serialize(*one.doc.get(im1.num), written);
+  EXPECT_EQ(bytes_of(audit::audit_space(one.doc, 0), SpaceCategory::Images), written.size() + 40);
 }
 
 TEST(OptimizeAudit, RowsAddUpTable) {
@@ -115,8 +120,12 @@ TEST(OptimizeAudit, RowsAddUpTable) {
       percent += rows[i].percent;
     }
     EXPECT_NEAR(percent, 100.0, 1e-9) << c.what;
-    if (c.length >= 1000) EXPECT_EQ(sum, c.length) << c.what;
-    if (c.length == 10) EXPECT_EQ(bytes_of(rows, SpaceCategory::DocumentOverhead), 0u) << c.what;
+    if (c.length >= 1000) {
+      EXPECT_EQ(sum, c.length) << c.what;
+    }
+    if (c.length == 10) {
+      EXPECT_EQ(bytes_of(rows, SpaceCategory::DocumentOverhead), 0u) << c.what;
+    }
     if (!c.content) {
       EXPECT_EQ(sum, 1u) << c.what;
       EXPECT_EQ(rows.back().bytes, 1u) << c.what;

@@ -115,6 +115,28 @@ TEST(OptimizeImages, ImagesLeftAloneOrEncodedAgainByTheirKind) {
   }
 }
 
+// A threshold below the target enlarges: the library keeps the settings' word, and the
+// window is where such settings are refused.
+TEST(OptimizeImages, AThresholdBelowTheTargetCanEnlarge) {
+  Builder b;
+  const ObjRef im = b.add(flate_image(96, 96));
+  b.page(draw("Im", 1, 1), xobjects({{"Im", im}}));
+  OptimizeSettings s = OptimizeSettings::reduce_file_size();
+  s.color = {192, 50, Compression::jpeg(30), true};
+  const auto counts = run(b.doc, s);
+  EXPECT_EQ(counts.images_downsampled, 1u);
+  EXPECT_EQ(width_of(b.doc, im), 192);
+
+  // Drawn across a thousand inches the same settings would ask for 192,000 pixels a side:
+  // nothing that large is made.
+  Builder huge;
+  const ObjRef big = huge.add(flate_image(96, 96));
+  huge.page(draw("Im", 1000, 1000), xobjects({{"Im", big}}));
+  s.color = {192, 0, Compression::jpeg(30), true};
+  EXPECT_EQ(run(huge.doc, s).images_downsampled, 0u);
+  EXPECT_EQ(width_of(huge.doc, big), 96);
+}
+
 TEST(OptimizeImages, RecompressedAtTheSameSizeIsCountedApart) {
   Builder b;
   const ObjRef im = b.add(flate_image(400, 400));
