@@ -128,6 +128,18 @@ TEST(OptimizeJob, AJobMadeBeforeAnEditGivesTheCopyWithoutIt) {
   EXPECT_EQ(qpdf_check(text_of(report->bytes)), "");
 }
 
+TEST(OptimizeJob, AJobOutlivesItsDocument) {
+  Session s = test_session();
+  const DocId id = open_ok(s, simple_pdf(3));
+  auto job = s.optimize_job(id, OptimizeSettings::reduce_file_size(), {});
+  ASSERT_TRUE(job);
+  s.close(id);
+  auto report = std::move(*job).work(kGoOn);
+  ASSERT_TRUE(report) << report.error().message();
+  const DocId copy = open_ok(s, text_of(report->bytes), "copy.pdf");
+  EXPECT_EQ(s.get(copy)->info.pages.size(), 3u);
+}
+
 TEST(OptimizeJob, AnEncryptedCopyOpensWithTheSamePassword) {
   Session s = test_session();
   const DocId id = open_ok(s, qpdf_encrypt(simple_pdf(2, 4000)), "locked.pdf", "user");

@@ -140,6 +140,20 @@ TEST(OptimizeUnused, EncryptedMetadataInTheClearGivesUp) {
   EXPECT_EQ(unused::remove_unused(f.b.doc, pages_of(f.b.doc), kGoOn), 0u);
 }
 
+TEST(OptimizeUnused, OnceEveryNameIsSeenNoMoreStreamsAreDecoded) {
+  Fixture f = two_images(draw("Im1", 1, 1) + draw("Im2", 1, 1));
+  // Past the first progress mark, but numbered after the page's content.
+  used_from(f, Stream::flate({}, std::vector<std::uint8_t>((65u << 20), 0)));
+  int calls = 0;
+  auto removed = unused::remove_unused(f.b.doc, pages_of(f.b.doc), [&](const Stage&) {
+    ++calls;
+    return true;
+  });
+  ASSERT_TRUE(removed);
+  EXPECT_EQ(*removed, 0u);
+  EXPECT_EQ(calls, 0) << "the large stream was decoded";
+}
+
 TEST(OptimizeUnused, ACallbackStopAtTheFirstMarkLeavesTheDocument) {
   Fixture f = two_images();
   // More than 64 MiB of decoded data: one large stream of zeros, Flate-encoded.
