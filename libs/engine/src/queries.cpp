@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "folium/create/create.hpp"
 #include "folium/edit/objects.hpp"
@@ -338,6 +339,30 @@ std::expected<std::pair<double, double>, folium_edit::EditError> Document::objec
     return std::unexpected(
         folium_edit::EditError::refused(folium_edit::EditErrorKind::MoveNotFinite));
   return std::pair(ux + 0.0, uy + 0.0);
+}
+
+std::pair<double, double> Document::group_move_offset(
+    std::size_t page, std::span<const folium_edit::objects::EditableObject> group, double dx,
+    double dy) const {
+  if (page >= info.pages.size() || group.empty()) return {dx, dy};
+  std::array<double, 4> around{std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity()};
+  for (const auto& o : group) {
+    around[0] = std::fmin(around[0], std::fmin(o.rect[0], o.rect[2]));
+    around[1] = std::fmin(around[1], std::fmin(o.rect[1], o.rect[3]));
+    around[2] = std::fmax(around[2], std::fmax(o.rect[0], o.rect[2]));
+    around[3] = std::fmax(around[3], std::fmax(o.rect[1], o.rect[3]));
+  }
+  const auto& box = info.pages[page].visible_box;
+  // The room towards each side, never negative: a group past an edge keeps its place there.
+  const auto limited = [](double d, double low_room, double high_room) {
+    if (!std::isfinite(d) || !std::isfinite(low_room) || !std::isfinite(high_room)) return d;
+    return std::clamp(d, std::fmin(0.0, low_room), std::fmax(0.0, high_room));
+  };
+  return {limited(dx, double{box[0]} - around[0], double{box[2]} - around[2]) + 0.0,
+          limited(dy, double{box[1]} - around[1], double{box[3]} - around[3]) + 0.0};
 }
 
 std::expected<Edit, EditError> Document::accessibility_fix(folium_a11y::Rule rule,

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "folium/edit/added.hpp"
 #include "folium/edit/objects.hpp"
 #include "folium/engine/edit.hpp"
@@ -66,6 +69,120 @@ TEST(ObjectsSession, GroupMoveIsOneUndoStep) {
   auto again = s.undo(id);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->text(), "Add text");
+}
+
+// A paragraph at x 72, a picture drawn by the page and an added text box, as a user selects
+// them with one marquee.
+std::string page_with_three_objects() {
+  const std::string text =
+      "BT /F1 12 Tf 72 600 Td (Hello world) Tj ET q 100 0 0 50 300 400 cm /Im0 Do Q";
+  const std::string pixel = "FF0000>";
+  return folium_testing::write_pdf({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Resources << /Font << /F1 4 0 R >> "
+      "/XObject << /Im0 6 0 R >> >> /Contents 5 0 R >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+      "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream",
+      "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB "
+      "/BitsPerComponent 8 /Filter /ASCIIHexDecode /Length " +
+          std::to_string(pixel.size()) + " >>\nstream\n" + pixel + "\nendstream",
+  });
+}
+
+// The words pdftotext reads on the first page, with their left and top edges.
+struct ReadWord {
+  std::string text;
+  double x0 = 0, y0 = 0;
+};
+std::vector<ReadWord> words_read(const std::string& pdf) {
+  const folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "moved.pdf", pdf);
+  const auto run = folium_testing::run_tool({"pdftotext", "-bbox", "-f", "1", "-l", "1",
+                                             (dir / "moved.pdf").string(), "-"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  std::vector<ReadWord> out;
+  const auto number = [&](std::size_t from, const char* key) {
+    const auto at = run.out.find(key, from);
+    return at == std::string::npos ? 0.0 : std::stod(run.out.substr(at + std::strlen(key)));
+  };
+  for (auto at = run.out.find("<word "); at != std::string::npos; at = run.out.find("<word ", at + 1)) {
+    ReadWord w{"", number(at, "xMin=\""), number(at, "yMin=\"")};
+    const auto open = run.out.find('>', at) + 1;
+    w.text = run.out.substr(open, run.out.find("</word>", open) - open);
+    out.push_back(w);
+  }
+  return out;
+}
+
+const ReadWord* word(const std::vector<ReadWord>& words, std::string_view text) {
+  const auto it = std::ranges::find(words, text, &ReadWord::text);
+  return it == words.end() ? nullptr : &*it;
+}
+
+// A drag that would take the paragraph past the left edge moves the whole group by the
+// offset that keeps the group's box on the page: every member's offset is the same, and the
+// saved file reads the moved words where the objects went.
+TEST(ObjectsSession, GroupMoveIsShortenedForTheGroupAsOne) {
+  FOLIUM_REQUIRE_TOOL("pdftotext");
+  Session s;
+  const DocId id = open_ok(s, page_with_three_objects());
+  folium_edit::added::TextContent box;
+  box.text = "Box";
+  box.rect = {100, 100, 200, 150};
+  ASSERT_TRUE(s.apply(id, Edit::AddText{0, box}));
+  const auto before = listed(s, id);
+  ASSERT_EQ(before.size(), 3u);
+  std::vector<int> kinds;
+  double left = 1e9, bottom = 1e9;
+  for (const auto& o : before) {
+    kinds.push_back(o.kind);
+    left = std::min(left, o.rect[0]);
+    bottom = std::min(bottom, o.rect[1]);
+  }
+  std::ranges::sort(kinds);
+  ASSERT_EQ(kinds, (std::vector<int>{0, 1, 2}));
+  const auto words_before = words_read(text_of(*s.save_bytes(id)));
+
+  struct Case {
+    double dx, dy;        // the drag, in user space
+    double want_dx, want_dy;
+  };
+  // Left past the edge, down past the bottom, both, and a move that fits.
+  const std::vector<Case> cases = {
+      {-106, -85, -left, -85},
+      {10, -1000, 10, -bottom},
+      {-500, -500, -left, -bottom},
+      {25, 30, 25, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy);
+    const auto [dx, dy] = s.get(id)->group_move_offset(0, before, c.dx, c.dy);
+    EXPECT_NEAR(dx, c.want_dx, 1e-9);
+    EXPECT_NEAR(dy, c.want_dy, 1e-9);
+    std::vector<ObjectTarget> targets;
+    for (const auto& o : before) targets.push_back(o.target());
+    ASSERT_TRUE(s.apply(id, Edit::MoveObjects{0, targets, {dx, dy}}));
+    const auto after = listed(s, id);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      const auto match = std::ranges::find(after, before[i].target(), &folium_edit::objects::EditableObject::target);
+      ASSERT_NE(match, after.end());
+      for (std::size_t k = 0; k < 4; ++k)
+        EXPECT_NEAR(match->rect[k] - before[i].rect[k], k % 2 == 0 ? dx : dy, 0.01)
+            << "kind " << int(before[i].kind) << " coordinate " << k;
+    }
+    // pdftotext measures from the top of the page: a move down is a larger y.
+    const auto words_after = words_read(text_of(*s.save_bytes(id)));
+    for (const char* w : {"Hello", "world", "Box"}) {
+      const ReadWord* was = word(words_before, w);
+      const ReadWord* now = word(words_after, w);
+      ASSERT_TRUE(was && now) << w;
+      EXPECT_NEAR(now->x0 - was->x0, dx, 0.05) << w;
+      EXPECT_NEAR(now->y0 - was->y0, -dy, 0.05) << w;
+    }
+    ASSERT_TRUE(s.undo(id));
+  }
 }
 
 }  // namespace

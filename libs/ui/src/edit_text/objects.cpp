@@ -197,7 +197,10 @@ std::optional<folium_engine::Edit> release_move(ObjectSelection& selection,
     set_notice(selection, i18n::en("These objects could not be moved. Select them again and try a smaller move."));
     return std::nullopt;
   }
-  const auto [dx, dy] = *offset;
+  // The page's edges hold the group as a whole: every member moves by the same offset.
+  const auto [dx, dy] = doc.group_move_offset(selection.page, selection.selected, offset->first,
+                                              offset->second);
+  if (dx == 0 && dy == 0) return std::nullopt;
   std::vector<Object> moved = selection.selected;
   std::vector<folium_edit::objects::ObjectTarget> targets;
   targets.reserve(moved.size());

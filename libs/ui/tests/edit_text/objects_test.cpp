@@ -271,6 +271,42 @@ TEST_F(ObjectTool, FramesAroundTheSelectionAndTheGroup) {
   EXPECT_TRUE(painted().has(kSelectionBlue));
 }
 
+// A drag that would take the paragraph past the page's left edge is shortened for the whole
+// group: the paragraph, the added box and the picture all move by the same offset, and the
+// group's left edge stops on the page's.
+TEST_F(ObjectTool, GroupMoveStopsAtThePageEdgeAsOne) {
+  drag(at(20, 780), at(450, 50));
+  ASSERT_EQ(edit_tools.objects.selected.size(), 3U);
+  const auto before = edit_tools.objects.selected;
+  double left = before[0].rect[0];
+  for (const auto& o : before) left = std::min(left, o.rect[0]);
+  ASSERT_GT(left, 1);
+  ASSERT_LT(left, 106);
+  drag(at(350, 425), at(350 - 106, 425 - 85));
+  ASSERT_TRUE(view.queued_edit);
+  const auto* move = view.queued_edit->get_if<Edit::MoveObjects>();
+  ASSERT_TRUE(move);
+  EXPECT_NEAR(move->offset[0], -left, 1e-3);
+  EXPECT_NEAR(move->offset[1], -85, 1e-3);
+  ASSERT_TRUE(app->session.apply(view.doc, *view.queued_edit));
+  view.queued_edit.reset();
+  show(2);
+  run();
+  ASSERT_EQ(edit_tools.objects.selected.size(), 3U);
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t k = 0; k < 4; ++k)
+      EXPECT_NEAR(edit_tools.objects.selected[i].rect[k] - before[i].rect[k], k % 2 == 0 ? -left : -85, 0.01)
+          << "object " << i << " coordinate " << k;
+
+  // A group already at the edge does not move further out, yet still moves down.
+  drag(at(350 - left, 425 - 85), at(350 - left - 30, 425 - 85 - 10));
+  ASSERT_TRUE(view.queued_edit);
+  move = view.queued_edit->get_if<Edit::MoveObjects>();
+  ASSERT_TRUE(move);
+  EXPECT_EQ(move->offset[0], 0);
+  EXPECT_NEAR(move->offset[1], -10, 1e-3);
+}
+
 TEST_F(ObjectTool, DoubleClickInsideGoesBackToOneObject) {
   drag(at(20, 780), at(450, 50));
   ASSERT_EQ(edit_tools.objects.selected.size(), 3U);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -330,6 +331,12 @@ struct Document {
   // no longer has, or a move that is not a number, is refused.
   std::expected<std::pair<double, double>, folium_edit::EditError> object_move_offset(
       std::size_t page, double dx, double dy) const;
+  // A user-space move of several objects shortened so that the box around all of them stays
+  // on the page's visible area: one offset for the whole group, so no member lags behind the
+  // others. A group already reaching past an edge is not pushed further out; it may come back.
+  std::pair<double, double> group_move_offset(
+      std::size_t page, std::span<const folium_edit::objects::EditableObject> group, double dx,
+      double dy) const;
   // The edit that fixes an accessibility finding, or why there is none.
   std::expected<Edit, EditError> accessibility_fix(folium_a11y::Rule rule,
                                                    std::optional<std::string> text,
