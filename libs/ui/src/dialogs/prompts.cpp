@@ -85,6 +85,12 @@ void drop_last_character(std::string& s) {
   s.resize(at);
 }
 
+// Whether the whole masked text is selected (Ctrl+A): the next Backspace, Delete or typed
+// character replaces all of it, any other editing key ends the selection.
+struct PasswordSelection {
+  bool all = false;
+};
+
 // The masked field: typing and Enter reach it only while its modal is the topmost one.
 // Returns whether Enter submitted it.
 bool password_field(Ui& ui, Rect rect, std::string& buffer, bool top) {
@@ -92,12 +98,27 @@ bool password_field(Ui& ui, Rect rect, std::string& buffer, bool top) {
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   const Id id = loom_ui::gui::derive_id(ui.id(), "password-field");
   const bool focused = ctx.focused() && *ctx.focused() == id;
+  auto& selection = ctx.memory<PasswordSelection>(id);
+  if (!focused || buffer.empty()) selection.all = false;
   bool enter = false;
   if (top && focused) {
     enter = ctx.consume_key(loom_ui::gui::Key::Enter) ||
             ctx.consume_key(loom_ui::gui::Key::Enter, static_cast<unsigned>(loom_ui::gui::Modifier::Shift)) ||
             ctx.consume_key(loom_ui::gui::Key::KeypadEnter);
-    for (int n = ctx.count_and_consume(loom_ui::gui::Key::Backspace); n > 0; --n) drop_last_character(buffer);
+    constexpr unsigned kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
+    if (ctx.consume_key_logical(loom_ui::gui::Key::A, kCtrl) && !buffer.empty()) selection.all = true;
+    for (const auto key : {loom_ui::gui::Key::Left, loom_ui::gui::Key::Right, loom_ui::gui::Key::Home,
+                           loom_ui::gui::Key::End})
+      if (ctx.consume_key(key)) selection.all = false;
+    const bool cut = ctx.consume_key(loom_ui::gui::Key::Delete) && selection.all;
+    int backspaces = ctx.count_and_consume(loom_ui::gui::Key::Backspace);
+    const bool typing = !ctx.frame_input().text.empty();
+    if (selection.all && (cut || backspaces > 0 || typing)) {
+      wipe(buffer);
+      selection.all = false;
+      if (backspaces > 0) --backspaces;
+    }
+    for (int n = backspaces; n > 0; --n) drop_last_character(buffer);
     for (char32_t c : ctx.frame_input().text) {
       if (c >= 0x20 && c != 0x7F && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF))
         folium_cos::utf8::append_utf8(buffer, c);
@@ -130,6 +151,9 @@ bool password_field(Ui& ui, Rect rect, std::string& buffer, bool top) {
   if (shown.empty()) {
     theme::paint_text(ui, {rect.x0 + 10, ty}, font, tokens.text_faint, t("Password"));
   } else {
+    if (selection.all && focused)
+      painter.rect_filled({rect.x0 + 9, ty - 1, rect.x0 + 11 + theme::text_size(ctx, font, shown).x, ty + line + 1},
+                          tokens.selection, 2);
     theme::paint_text(ui, {rect.x0 + 10, ty}, font, tokens.text, shown);
   }
   if (focused) {

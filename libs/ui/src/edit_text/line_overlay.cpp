@@ -73,7 +73,17 @@ struct FontChoices {
 // The caret's frame-to-frame memory: whether the box had the keyboard last frame.
 struct BoxMemory {
   bool had_focus = false;
+  // The last primary press landed outside the pages (the tool panel, the tool bar): the
+  // keyboard leaves the box one frame later, and that loss neither applies nor drops the
+  // selection, so the panel's format controls restyle the selected words in place.
+  bool press_outside = false;
 };
+
+bool primary_press(const gui::Context& ctx) {
+  for (const auto& [button, down] : ctx.frame_input().button_changes)
+    if (button == 0 && down) return true;
+  return false;
+}
 
 std::size_t clamp_to_char(const std::string& s, std::size_t i) {
   i = std::min(i, s.size());
@@ -156,6 +166,12 @@ OverlayAction line_overlay(gui::Context& ctx, LineEditor& editor, const OverlayI
   const gui::Response r = area.interact("text", box, gui::Role::TextField, std::string(i18n::t("Edit text")),
                                         {true, true, true}, flags, editor.text);
   auto& memory = ctx.memory<BoxMemory>(r.id);
+  // Taking the keyboard back ends what a press on the panel held open.
+  if (r.has_focus && !memory.had_focus) memory.press_outside = false;
+  if (in.pressed_outside)
+    memory.press_outside = true;
+  else if (primary_press(ctx))
+    memory.press_outside = false;
   const std::string before = editor.text;
   if (r.value_set) editor.text = r.value_set->substr(0, folium_edit::text::MAX_EDITED_TEXT);
   OverlayAction action = OverlayAction::None;
@@ -167,6 +183,11 @@ OverlayAction line_overlay(gui::Context& ctx, LineEditor& editor, const OverlayI
       caret.caret = caret.anchor = clamp_to_char(
           editor.text, galley->byte_at({ctx.mouse().x - origin.x, ctx.mouse().y - origin.y}));
       caret.placed = true;
+      if (r.double_clicked) {
+        const auto [start, end] = widgets::word_at(editor.text, caret.caret);
+        caret.anchor = start;
+        caret.caret = end;
+      }
     } else if (r.dragged) {
       caret.caret = clamp_to_char(editor.text,
                                   galley->byte_at({ctx.mouse().x - origin.x, ctx.mouse().y - origin.y}));
@@ -176,7 +197,7 @@ OverlayAction line_overlay(gui::Context& ctx, LineEditor& editor, const OverlayI
                                 folium_edit::text::MAX_EDITED_TEXT);
   } else {
     if (escape_pressed(ctx)) action = OverlayAction::Discard;
-    widgets::release_line(caret);
+    if (!memory.press_outside) widgets::release_line(caret);
   }
   if (caret.selecting()) editor.selection = ByteRange{caret.start(), caret.end()};
   else editor.selection.reset();
@@ -187,7 +208,7 @@ OverlayAction line_overlay(gui::Context& ctx, LineEditor& editor, const OverlayI
   }
   const bool lost = memory.had_focus && !r.has_focus;
   memory.had_focus = r.has_focus;
-  if (action == OverlayAction::None && lost && !in.pressed_outside && !in.switching)
+  if (action == OverlayAction::None && lost && !memory.press_outside && !in.switching)
     action = OverlayAction::Apply;
   if (in.switching) editor.focus_pending = true;
 

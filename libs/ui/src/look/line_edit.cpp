@@ -3,6 +3,8 @@
 #include "folium/ui/look/line_edit.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <utility>
 
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/i18n/bidi.hpp"
@@ -121,6 +123,28 @@ std::size_t line_step(std::string_view text, std::size_t at, bool down) {
 }
 
 // Moves the caret to `to`; with Shift the anchor stays and the selection grows or shrinks.
+// A word is a run of characters that are neither white space nor ASCII punctuation; any
+// byte of a character beyond ASCII counts as a letter.
+bool word_byte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  if (u >= 0x80) return true;
+  return std::isalnum(u) != 0 || c == '_';
+}
+
+// The end of the word at or after `at` (white space and punctuation before it skipped).
+std::size_t next_word(std::string_view text, std::size_t at) {
+  while (at < text.size() && !word_byte(text[at])) at = next_char(text, at);
+  while (at < text.size() && word_byte(text[at])) at = next_char(text, at);
+  return at;
+}
+
+// The start of the word before `at`.
+std::size_t previous_word(std::string_view text, std::size_t at) {
+  while (at > 0 && !word_byte(text[previous_char(text, at)])) at = previous_char(text, at);
+  while (at > 0 && word_byte(text[previous_char(text, at)])) at = previous_char(text, at);
+  return at;
+}
+
 void move(LineCaret& caret, std::size_t to, bool extend) {
   caret.caret = to;
   if (!extend) caret.anchor = to;
@@ -175,6 +199,13 @@ bool edit_text(Context& ctx, std::string& text, LineCaret& caret, const Clipboar
       move(caret, lines ? line_start(text, caret.caret) : 0, extend);
     while (ctx.consume_key(loom_ui::gui::Key::End, mods))
       move(caret, lines ? line_end(text, caret.caret) : text.size(), extend);
+    // With Ctrl: a word at a time, and the start or end of the whole text.
+    while (ctx.consume_key(loom_ui::gui::Key::Left, mods | kCtrl))
+      move(caret, previous_word(text, caret.caret), extend);
+    while (ctx.consume_key(loom_ui::gui::Key::Right, mods | kCtrl))
+      move(caret, next_word(text, caret.caret), extend);
+    while (ctx.consume_key(loom_ui::gui::Key::Home, mods | kCtrl)) move(caret, 0, extend);
+    while (ctx.consume_key(loom_ui::gui::Key::End, mods | kCtrl)) move(caret, text.size(), extend);
     if (!lines) continue;
     while (ctx.consume_key(loom_ui::gui::Key::Up, mods)) move(caret, line_step(text, caret.caret, false), extend);
     while (ctx.consume_key(loom_ui::gui::Key::Down, mods)) move(caret, line_step(text, caret.caret, true), extend);
@@ -243,6 +274,17 @@ bool edit_text(Context& ctx, std::string& text, LineCaret& caret, const Clipboar
 }
 
 }  // namespace
+
+std::pair<std::size_t, std::size_t> word_at(std::string_view text, std::size_t at) {
+  at = std::min(at, text.size());
+  while (at > 0 && at < text.size() && continuation(text[at])) --at;
+  std::size_t start = at, end = at;
+  const bool on_word = (at < text.size() && word_byte(text[at])) || (at > 0 && word_byte(text[previous_char(text, at)]));
+  if (!on_word) return {at, at < text.size() ? next_char(text, at) : at};
+  while (start > 0 && word_byte(text[previous_char(text, start)])) start = previous_char(text, start);
+  while (end < text.size() && word_byte(text[end])) end = next_char(text, end);
+  return {start, end};
+}
 
 bool edit_line(Context& ctx, std::string& text, LineCaret& caret, const Clipboard& clipboard,
                std::size_t max_chars) {

@@ -735,6 +735,44 @@ TEST(Password, AWrongOrEmptyPasswordComesBackWithTheRedLineAndTheRightOneOpens) 
   EXPECT_EQ(rig.app->tabs.size(), 1u);
 }
 
+// Ctrl+A selects the whole masked text: typing, Backspace or Delete then replace all of it,
+// and an arrow key ends the selection.
+TEST(Password, CtrlASelectsTheWholePassword) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  using loom_ui::gui::Key;
+  constexpr unsigned kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
+  const struct {
+    const char* what;
+    Key after;  // pressed after Ctrl+A; Unknown: nothing
+    const char* typed;
+    std::string want;
+  } cases[] = {
+      {"typing replaces all", Key::Unknown, "secret", "secret"},
+      {"Backspace empties", Key::Backspace, "", ""},
+      {"Delete empties", Key::Delete, "", ""},
+      {"an arrow ends the selection", Key::End, "x", "wrongx"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Locked rig;
+    opener_of(*rig.app).open_path(rig.path);
+    ASSERT_TRUE(document_files_of(*rig.app).passwords().password_prompt);
+    rig.settle();
+    rig.type("wrong");
+    rig.draw();
+    rig.h.key(Key::A, kCtrl);
+    rig.draw();
+    if (c.after != Key::Unknown) {
+      rig.h.key(c.after);
+      rig.draw();
+    }
+    if (*c.typed) rig.type(c.typed);
+    rig.draw();
+    ASSERT_TRUE(document_files_of(*rig.app).passwords().password_prompt);
+    EXPECT_EQ(document_files_of(*rig.app).passwords().password_prompt->password, c.want);
+  }
+}
+
 TEST(Password, WithBothPromptsTypingAndEnterReachTheUnlockPromptOnly) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   Locked rig;

@@ -195,6 +195,96 @@ TEST_F(LineEditorApp, APanelChangeAppliesAtOnceAndBecomesTheBaseline) {
   EXPECT_EQ(doc().editor->undo.size(), 1U);
 }
 
+// Words picked with a double click and with Ctrl+Shift+Right, then a press of the format
+// section's controls the way a user makes one, with the mouse, while the box has the
+// keyboard and "Hello" is selected: the keyboard leaves the box on the next
+// frame, yet the editor stays open, each press restyles only the selected word, and the box
+// takes the keyboard back.
+TEST_F(LineEditorApp, FormatPressesKeepTheEditorOpenAndRestyleTheSelection) {
+  open_editor_on_first_block();
+  std::optional<LineEditor>& editor = edit().line_editor;
+  // The pages fill the left of the window, the tool panel its right.
+  const loom_ui::gui::Rect pages_area{0, 0, 390, 900};
+  OverlayAction last = OverlayAction::None;
+  const auto run = [&] {
+    folium_ui::testing::frame(h, now += 0.05, [&](folium_ui::Ui& ui) {
+      if (editor) {
+        OverlayInput in;
+        in.page_right = 380;
+        const auto& input = h.ctx().frame_input();
+        bool pressed = false;
+        for (const auto& [button, down] : input.button_changes)
+          if (button == 0 && down) pressed = true;
+        in.pressed_outside = pressed && !(input.mouse_known && pages_area.contains(input.mouse));
+        last = line_overlay(h.ctx(), *editor, in);
+        close_editor(editor, last, view().queued_edit);
+      }
+      folium_ui::panels::Column col(ui.child("tools", {400, 0, 700, 900}));
+      folium_ui::content_ui::edit_sections(folium_ui::content_tools_of(*app), col,
+                                           folium_ui::theme::Tokens::get(h.ctx()));
+    });
+  };
+  for (int i = 0; i < 3; ++i) run();
+  // A double click on "world" picks the word; Ctrl+Home and Ctrl+Shift+Right then pick the
+  // first one.
+  h.move({185, 108});
+  run();
+  folium_ui::testing::press_and_release(h, run);
+  folium_ui::testing::press_and_release(h, run);
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->selection, (ByteRange{6, 11}));
+  h.key(loom_ui::gui::Key::Home, folium_ui::testing::kCtrl);
+  run();
+  EXPECT_FALSE(editor->selection);
+  h.key(loom_ui::gui::Key::Right, folium_ui::testing::kCtrl | folium_ui::testing::kShift);
+  run();
+  ASSERT_TRUE(editor);
+  ASSERT_EQ(editor->selection, (ByteRange{0, 5}));
+  const auto press = [&](std::string_view label) {
+    const auto control = h.ctx().registry().find(folium_ui::Role::Button, label);
+    ASSERT_TRUE(control) << label;
+    const auto& r = control->bounds;
+    folium_ui::testing::click_over_frames(h, {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}, run);
+    // The box asks for the keyboard in the frame after the apply and has it in the next.
+    run();
+    run();
+  };
+  struct Case {
+    const char* control;
+    bool bold, italic;
+  };
+  const Case cases[] = {{"Bold", true, false}, {"Italic", true, true}};
+  std::size_t steps = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    press(c.control);
+    ASSERT_TRUE(editor) << "the press closed the editor";
+    EXPECT_EQ(last, OverlayAction::None);
+    EXPECT_FALSE(view().queued_edit);
+    EXPECT_EQ(doc().editor->undo.size(), ++steps);
+    EXPECT_EQ(editor->selection, (ByteRange{0, 5}));
+    EXPECT_FALSE(editor->has_changes());
+    // Only the selected word took the new face.
+    bool hello = false, world = false;
+    for (const auto& line : doc().text_lines(0)) {
+      if (line.text.find("Hello") != std::string::npos) {
+        hello = true;
+        EXPECT_EQ(line.bold, c.bold) << line.text << " in " << line.base_font;
+        EXPECT_EQ(line.italic, c.italic) << line.text << " in " << line.base_font;
+      }
+      if (line.text.find("world") != std::string::npos) {
+        world = true;
+        EXPECT_FALSE(line.bold || line.italic) << line.text << " in " << line.base_font;
+      }
+    }
+    EXPECT_TRUE(hello && world);
+    // The box has the keyboard again: typing goes on in it.
+    const auto box = h.ctx().registry().find(folium_ui::Role::TextField, "Edit text");
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(h.ctx().focused() == box->id);
+  }
+}
+
 TEST_F(LineEditorApp, AnAppliedEditIsReadInPlaceByOutsideTools) {
   open_editor_on_first_block();
   const TextBlock block = edit().line_editor->source->first;

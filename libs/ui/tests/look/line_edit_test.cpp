@@ -113,6 +113,46 @@ TEST(LineEdit, KeysMoveSelectEditAndReachTheClipboard) {
   run_cases(cases, false);
 }
 
+// Ctrl with the arrows walks words, with Home and End the whole text; Shift selects.
+TEST(LineEdit, CtrlMovesByWordsAndToTheTextsEnds) {
+  using loom_ui::gui::Key;
+  const std::vector<Case> cases = {
+      {"Ctrl+Right goes to the end of the word", "strong growth", {key(Key::Home), key(Key::Right, kCtrl)},
+       "strong growth", 6, 6},
+      {"Ctrl+Right skips the space to the next word's end", "strong growth",
+       {key(Key::Home), key(Key::Right, kCtrl), key(Key::Right, kCtrl)}, "strong growth", 13, 13},
+      {"Ctrl+Shift+Right selects a word", "strong growth", {key(Key::Home), key(Key::Right, kCtrl | kShift)},
+       "strong growth", 6, 0},
+      {"Ctrl+Shift+Right selects past punctuation", "a, b.", {key(Key::Home), key(Key::Right, kCtrl | kShift),
+       key(Key::Right, kCtrl | kShift)}, "a, b.", 4, 0},
+      {"Ctrl+Left goes to the start of the word", "strong growth", {key(Key::Left, kCtrl)}, "strong growth", 7, 7},
+      {"Ctrl+Shift+Left selects the last word", "strong growth", {key(Key::Left, kCtrl | kShift)}, "strong growth",
+       7, 13},
+      {"a word beyond ASCII is one word", "a\u00e7\u00e3o b", {key(Key::Home), key(Key::Right, kCtrl)},
+       "a\u00e7\u00e3o b", 6, 6},
+      {"Ctrl+Home goes to the text's start", "ab\ncd", {key(Key::Home, kCtrl), type(U"x")}, "xab\ncd", 1, 1},
+      {"Ctrl+Shift+End selects to the text's end", "ab\ncd", {key(Key::Home, kCtrl), key(Key::End, kCtrl | kShift)},
+       "ab\ncd", 5, 0},
+  };
+  run_cases(cases, false);
+  run_cases(cases, true);
+}
+
+// A double click picks the word under it, or the one character off a word.
+TEST(LineEdit, WordAtADoubleClick) {
+  const struct {
+    std::string text;
+    std::size_t at;
+    std::pair<std::size_t, std::size_t> want;
+  } cases[] = {
+      {"strong growth", 2, {0, 6}},     {"strong growth", 6, {0, 6}},  {"strong growth", 9, {7, 13}},
+      {"strong growth", 13, {7, 13}},   {"a  b", 2, {2, 3}},           {"", 0, {0, 0}},
+      {"a\u00e7\u00e3o b", 2, {0, 6}}, {"x, y", 1, {0, 1}},           {"strong growth", 99, {7, 13}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(word_at(c.text, c.at), c.want) << c.text << " at " << c.at;
+}
+
 TEST(LineEdit, SeveralLinesKeepHomeEndToALineAndEnterBreaksIt) {
   const std::vector<Case> cases = {
       {"Enter breaks the line", "ab", {key(loom_ui::gui::Key::Left), key(loom_ui::gui::Key::Enter)}, "a\nb", 2, 2},

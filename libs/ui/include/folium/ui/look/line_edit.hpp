@@ -1,6 +1,7 @@
 #pragma once
 // The editing keys every one-line field shares (the palette's query, the find bar, the
-// page box): a caret that Left, Right, Home and End move, Shift with them selecting,
+// page box): a caret that Left, Right, Home and End move (a word at a time and to the whole
+// text's ends with Ctrl), Shift with them selecting,
 // Ctrl+A selecting everything, Ctrl+C, Ctrl+X, Ctrl+V and Shift+Insert over the
 // clipboard, and typing or Backspace and Delete replacing the selection.
 
@@ -8,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -59,6 +61,10 @@ bool edit_line(loom_ui::gui::Context& ctx, std::string& text, LineCaret& caret,
 // breaks and tabs. Enter with a modifier is left to the caller.
 bool edit_lines(loom_ui::gui::Context& ctx, std::string& text, LineCaret& caret,
                 const Clipboard& clipboard, std::size_t max_chars);
+
+// The word around byte `at` of `text` as a byte range (start, end), for a double click; off
+// a word, the one character there.
+std::pair<std::size_t, std::size_t> word_at(std::string_view text, std::size_t at);
 
 // Forgets the caret's place while the field does not have the keyboard.
 inline void release_line(LineCaret& caret) { caret.placed = false; }
