@@ -386,7 +386,9 @@ struct StyledRewrite {
     fonts = entries(doc, resources.get("Font"));
     for (std::size_t i = lines.size(); i < styles.size(); ++i)
       if (styles[i].font.starts_with("FLRange"))
-        fonts.set(styles[i].font, Object(folium_fonts::standard_font(styles[i].base_font)));
+        // With its widths, so that the run after a restyled word is placed where viewers
+        // end that word, not by a coarse estimate of the standard font.
+        fonts.set(styles[i].font, Object(folium_fonts::measured_standard_font(styles[i].base_font)));
     return {};
   }
 
@@ -431,7 +433,9 @@ struct StyledRewrite {
     dx = offset[0];
     dy = offset[1];
     double available = block.bbox[2] - block.bbox[0];
-    if (block.invisible) {
+    // A paragraph of one row keeps to one row when a restyle widens it, up to the page's
+    // margin: a bolder word must not push the row's last word onto a line of its own.
+    if (block.invisible || block.rows.size() <= 1) {
       const double grown = (page_found.crop(doc).x1 - 36) - (block.bbox[0] + dx);
       available = std::isnan(available) ? grown : std::max(available, grown);
     }

@@ -6,6 +6,7 @@
 #include <hb.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -170,6 +171,71 @@ TEST(StyledJudged, ABoldRedRangeIsDrawnRedInItsBoxOnly) {
   EXPECT_EQ(outside, 0U);
   // " world" keeps its black.
   EXPECT_GT(dark_after, 40U);
+}
+
+// The words pdftotext reads on the page, with their left and right edges.
+struct ReadWord {
+  std::string text;
+  double x0 = 0, x1 = 0;
+};
+std::vector<ReadWord> words_read(const std::filesystem::path& pdf) {
+  const auto run = folium_testing::run_tool({"pdftotext", "-bbox", pdf.string(), "-"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  std::vector<ReadWord> out;
+  const auto number = [&](std::size_t from, const char* key) {
+    const auto at = run.out.find(key, from);
+    return at == std::string::npos ? 0.0 : std::stod(run.out.substr(at + std::strlen(key)));
+  };
+  for (auto at = run.out.find("<word "); at != std::string::npos; at = run.out.find("<word ", at + 1)) {
+    ReadWord w{"", number(at, "xMin=\""), number(at, "xMax=\"")};
+    const auto open = run.out.find('>', at) + 1;
+    w.text = run.out.substr(open, run.out.find("</word>", open) - open);
+    out.push_back(w);
+  }
+  return out;
+}
+
+// A word set in a wider face pushes the rest of its line along: the next word starts after
+// the restyled word's advance and a space, so outside readers keep the words apart.
+TEST(StyledJudged, ARestyledWordPushesTheRestOfItsLine) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  FOLIUM_REQUIRE_TOOL("pdftotext");
+  const struct {
+    const char* what;
+    std::string content;
+    text::StandardFont face;
+  } cases[] = {
+      {"bold in one show", "BT /F2 12 Tf 72 700 Td (strong growth in the north) Tj ET", {true, 0, false}},
+      {"bold italic", "BT /F2 12 Tf 72 700 Td (strong growth in the north) Tj ET", {true, 0, true}},
+      {"bold over words placed one by one",
+       "BT /F2 12 Tf 72 700 Td (strong) Tj 36.68 0 Td (growth) Tj 38.02 0 Td (in the north) Tj ET",
+       {true, 0, false}},
+      {"bold over kerned words", "BT /F2 12 Tf 72 700 Td [(strong) -278 (growth) -278 (in the north)] TJ ET",
+       {true, 0, false}},
+      {"Courier bold", "BT /F1 12 Tf 72 700 Td (strong growth in the north) Tj ET", {true, 2, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto doc = text_fixture::page({c.content});
+    text::BlockStyle style;
+    text::RangeStyle bold;
+    bold.start = 0;
+    bold.end = 6;
+    bold.standard_font = c.face;
+    style.ranges = {bold};
+    const auto done = text::rewrite_block(doc, 0, 0, "strong growth in the north", style);
+    ASSERT_TRUE(done) << done.error().message();
+    const folium_testing::TempDir dir;
+    const auto path = checked_file(dir, "bold", doc);
+    const auto plain = folium_testing::run_tool({"pdftotext", path.string(), "-"});
+    EXPECT_NE(plain.out.find("strong growth in the north"), std::string::npos) << plain.out;
+    const auto words = words_read(path);
+    ASSERT_GE(words.size(), 2u);
+    EXPECT_EQ(words[0].text, "strong");
+    EXPECT_EQ(words[1].text, "growth");
+    // At least a third of a space of 12 points between them.
+    EXPECT_GT(words[1].x0 - words[0].x1, 1.0) << words[0].x1 << " " << words[1].x0;
+  }
 }
 
 }  // namespace

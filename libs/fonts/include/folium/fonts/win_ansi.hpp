@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <span>
 #include <vector>
 
 #include "folium/cos/object.hpp"
@@ -44,6 +45,12 @@ void set_undrawn_mark(folium_cos::object::Dict& dict, std::optional<char32_t> c)
 
 // The font dictionary of the standard Type 1 font `base_font` in WinAnsiEncoding.
 folium_cos::object::Dict standard_font(std::string_view base_font);
+// The advance widths (thousandths of an em) of codes 32 to 255 of a standard Latin font
+// (Helvetica and Times in their four styles) in WinAnsiEncoding; nothing for other names.
+std::optional<std::span<const std::uint16_t>> standard_widths(std::string_view base_font);
+// `standard_font` with FirstChar 32, LastChar 255 and the Widths every viewer draws it with
+// (Courier's 600 throughout), so that its readers measure it as it is drawn.
+folium_cos::object::Dict measured_standard_font(std::string_view base_font);
 // The font dictionary of the standard Helvetica in WinAnsiEncoding, which the writers'
 // own text is shown in.
 folium_cos::object::Dict helvetica_font();
