@@ -137,7 +137,9 @@ Family source_family(std::string_view base_name) {
   };
   if (has({"courier", "mono", "consolas", "menlo", "monaco", "lucida console"})) return Family::Courier;
   if (has({"sans"})) return Family::Helvetica;
-  if (has({"times", "serif", "roman", "mincho", "cambria", "georgia", "palatino", "garamond"})) return Family::Times;
+  if (has({"times", "serif", "roman", "mincho", "cambria", "georgia", "palatino", "garamond", "nimbusrom", "tinos",
+           "minion", "caslon", "baskerville", "antiqua", "bodoni", "charter", "utopia"}))
+    return Family::Times;
   return Family::Helvetica;
 }
 

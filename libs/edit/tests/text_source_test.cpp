@@ -129,6 +129,9 @@ TEST(TextSource, FamilyOfAFontName) {
       {"TimesNewRomanPSMT", text::Family::Times}, {"MS-Mincho", text::Family::Times},
       {"Arial", text::Family::Helvetica},         {"NotoSerif", text::Family::Times},
       {"DejaVuSansMono", text::Family::Courier},  {"NotoSansSerif", text::Family::Helvetica},
+      {"NimbusRomNo9L-Regu", text::Family::Times}, {"ABCDEF+Tinos-Bold", text::Family::Times},
+      {"MinionPro-Regular", text::Family::Times},  {"BookAntiqua", text::Family::Times},
+      {"CharterBT-Roman", text::Family::Times},    {"Calibri", text::Family::Helvetica},
   };
   for (const auto& [name, family] : cases) EXPECT_EQ(text::source_family(name), family) << name;
   EXPECT_EQ(text::base_font(text::Family::Times, false, false), "Times-Roman");

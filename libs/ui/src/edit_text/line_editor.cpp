@@ -43,6 +43,32 @@ std::array<float, 4> as_f32(const folium_edit::text::Box& b) {
 
 }  // namespace
 
+std::string editable_text(std::string_view text) {
+  // The Latin ligatures a page's text may carry as one character: typed over, they are
+  // their letters, and the interface faces have no glyph for the joined form.
+  static constexpr std::pair<std::string_view, std::string_view> kLigatures[] = {
+      {"\uFB00", "ff"}, {"\uFB01", "fi"},  {"\uFB02", "fl"}, {"\uFB03", "ffi"},
+      {"\uFB04", "ffl"}, {"\uFB05", "st"}, {"\uFB06", "st"},
+  };
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    bool replaced = false;
+    // Every one of them is three bytes, starting EF AC.
+    if (text.size() - i >= 3 && text[i] == '\xEF' && text[i + 1] == '\xAC') {
+      for (const auto& [joined, letters] : kLigatures)
+        if (text.substr(i, 3) == joined) {
+          out += letters;
+          i += 3;
+          replaced = true;
+          break;
+        }
+    }
+    if (!replaced) out += text[i++];
+  }
+  return out;
+}
+
 TextContent source_look(std::string_view font_name, double size, const std::array<double, 3>& colour,
                         bool bold, bool italic) {
   const std::string lower = ascii_lower(font_name);
@@ -62,8 +88,8 @@ TextContent source_look(std::string_view font_name, double size, const std::arra
 LineEditor open_editor(std::size_t page, std::size_t index, const TextBlock& block,
                        std::vector<TextLine> lines, const OpenPlace& place, SourceFontMap fonts) {
   LineEditor e;
-  e.text = block.text;
-  e.applied_text = block.text;
+  e.text = editable_text(block.text);
+  e.applied_text = e.text;
   e.format = source_look(block.base_font, block.size, block.color, block.bold, block.italic);
   e.source_format = e.format;
   e.source.emplace(block, std::move(lines));
@@ -140,8 +166,8 @@ void LineEditor::applied() {
 void LineEditor::refresh_source(const TextBlock& b, std::vector<TextLine> lines) {
   block_box = as_f32(b.bbox);
   multi_line = b.rows.size() > 1;
-  text = b.text;
-  applied_text = b.text;
+  text = editable_text(b.text);
+  applied_text = text;
   source.emplace(b, std::move(lines));
 }
 

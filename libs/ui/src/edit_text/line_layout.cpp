@@ -34,9 +34,12 @@ void use_family(gui::Context& ctx, rich::Section& s, const std::string& family) 
   s.faces = fonts.shaping_faces(family);
 }
 
-// The interface family standing in for a standard family and weight.
-std::string generic_family(const TextContent& look) {
+// The interface family standing in for a standard family and weight: a Times-like text
+// keeps its serifs where the machine lends a serif face, since the family is what a reader
+// recognises first.
+std::string generic_family(gui::Context& ctx, const TextContent& look) {
   if (look.family == 2) return "monospace";
+  if (look.family == 1 && theme::interface_fonts(ctx).definitions().families.contains("serif")) return "serif";
   if (look.bold) return "semibold";
   if (look.italic) return "italic";
   return "proportional";
@@ -178,7 +181,7 @@ EditorJob editor_job(gui::Context& ctx, const LineEditor& editor, const std::str
     rich::Section s;
     s.start = 0;
     s.end = text.size();
-    use_family(ctx, s, generic_family(f));
+    use_family(ctx, s, generic_family(ctx, f));
     s.size = editor.display_size;
     s.color = opaque(f.color);
     s.italic = f.italic;
@@ -211,7 +214,7 @@ EditorJob editor_job(gui::Context& ctx, const LineEditor& editor, const std::str
     const auto registered = editor.source_fonts.find(line->font);
     use_family(ctx, s,
                !face_changed && registered != editor.source_fonts.end() ? registered->second
-                                                                        : generic_family(look));
+                                                                        : generic_family(ctx, look));
     s.size = clamp_size(look.font_size * scale);
     s.letter_spacing = static_cast<float>(editor.char_spacing * scale);
     if (!face_changed) {

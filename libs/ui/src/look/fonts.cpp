@@ -23,6 +23,7 @@ namespace {
 
 constexpr const char* kProportional = "proportional";
 constexpr const char* kMonospace = "monospace";
+constexpr std::string_view kSerif = "serif";
 constexpr loom_ui::gui::Id kFontsSlot = 0x70b3'7e4f'a11c'0003ULL;
 
 // Ranges every font of a family is asked for from the first build on: the letters and
@@ -149,6 +150,12 @@ int script_kind(std::string_view language) {
 
 FontDefinitions installed_font_definitions(int kind) {
   FontDefinitions defs = font_definitions_for();
+  // A page's serif text is shown in a serif face where the machine has one; the fallbacks
+  // below join its list like every other family's.
+  if (const auto& d = system_fonts::fallback::SERIF()) {
+    defs.font_data[std::string(kSerif)] = from_system(*d);
+    defs.families[std::string(kSerif)] = {std::string(kSerif), "Inter"};
+  }
   if (const auto& d = system_fonts::devanagari_fallback::CACHE())
     append_everywhere(defs, "system-devanagari-fallback", *d);
   // Telugu is not in the Devanagari face; its own face follows it.

@@ -123,6 +123,7 @@ constexpr Candidate kHans[] = {
 constexpr Candidate kHant[] = {
     {"msjh.ttc", {}}, {"msyh.ttc", {}}, {"mingliu.ttc", {}}, {"simsun.ttc", {}}};
 constexpr Candidate kJapanese[] = {{"YuGothM.ttc", {}}, {"meiryo.ttc", {}}, {"msgothic.ttc", {}}};
+constexpr Candidate kSerif[] = {{"times.ttf", {}}, {"georgia.ttf", {}}, {"cambria.ttc", {}}};
 }  // namespace
 fs::path font_folder() { return windows_fonts(); }
 #else
@@ -135,6 +136,10 @@ constexpr Candidate kOther[] = {{"truetype/dejavu/DejaVuSans.ttf", {}}};
 constexpr Candidate kHans[] = {{"opentype/noto/NotoSansCJK-Regular.ttc", " SC"}};
 constexpr Candidate kHant[] = {{"opentype/noto/NotoSansCJK-Regular.ttc", " TC"}};
 constexpr Candidate kJapanese[] = {{"opentype/noto/NotoSansCJK-Regular.ttc", " JP"}};
+constexpr Candidate kSerif[] = {{"truetype/noto/NotoSerif-Regular.ttf", {}},
+                                {"truetype/dejavu/DejaVuSerif.ttf", {}},
+                                {"truetype/liberation/LiberationSerif-Regular.ttf", {}},
+                                {"truetype/liberation2/LiberationSerif-Regular.ttf", {}}};
 }  // namespace
 fs::path font_folder() { return "/usr/share/fonts"; }
 #endif
@@ -144,6 +149,7 @@ const Search& search_for(Fallback which) {
       {kDevanagari, U'\u0915', 32 * kMiB}, {kTelugu, U'\u0C15', 32 * kMiB},
       {kOther, U'\u0627', 32 * kMiB},      {kHans, U'\u6B22', 96 * kMiB},
       {kHant, U'\u8AAA', 96 * kMiB},       {kJapanese, U'\u3042', 96 * kMiB},
+      {kSerif, U'g', 32 * kMiB},
   };
   return kSearches[static_cast<std::size_t>(which)];
 }
@@ -179,6 +185,10 @@ const std::optional<FontData>& fallback::HANT() {
 }
 const std::optional<FontData>& fallback::JAPANESE() {
   static const std::optional<FontData> cell = fill(Fallback::Japanese);
+  return cell;
+}
+const std::optional<FontData>& fallback::SERIF() {
+  static const std::optional<FontData> cell = fill(Fallback::Serif);
   return cell;
 }
 

@@ -13,6 +13,7 @@
 #include "folium/fonts/script.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/edit_text/line_editor.hpp"
+#include "folium/ui/format_panel.hpp"
 #include "folium/ui/held_edit.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/panels/panels.hpp"
@@ -348,6 +349,52 @@ TEST(EditorGalley, TheSourceFaceShapesTheEditedText) {
     EXPECT_NEAR((glyphs[3].x - glyphs[2].x) - (glyphs[1].x - glyphs[0].x), 131.0 * 20 / 2048, 0.05);
     EXPECT_FLOAT_EQ(g->caret_rect(1).x0, glyphs[1].x);
   });
+}
+
+// A Times paragraph opens as Times, is drawn in a serif face where the machine lends one,
+// and its ligatures are letters to type over.
+TEST(EditorGalley, ATimesBlockShowsItsFamilyAndItsLigaturesAsLetters) {
+  Harness h;
+  auto& fonts = folium_ui::theme::interface_fonts(h.ctx());
+  fonts.set_definitions(folium_ui::theme::installed_font_definitions(0));
+  folium_ui::testing::settle(h, 0, [](folium_ui::Ui&) {});
+  const struct {
+    const char* base_font;
+    std::uint8_t family;
+    const char* drawn;  // the interface family shown, when the serif face is there
+  } cases[] = {
+      {"Times-Roman", 1, "serif"},
+      {"ABCDEF+TimesNewRomanPSMT", 1, "serif"},
+      {"NimbusRomNo9L-Regu", 1, "serif"},
+      {"Helvetica", 0, "proportional"},
+      {"Courier", 2, "monospace"},
+  };
+  const bool serif = fonts.definitions().families.contains("serif");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.base_font);
+    TextLine line = line_at(702, 100, 160, "\uFB01nancial \uFB02ow");
+    line.base_font = c.base_font;
+    TextBlock b = block_of({line});
+    b.base_font = c.base_font;
+    LineEditor e = open_editor(0, 0, b, {line}, {{100, 100, 160, 112}, 600, 800}, {});
+    EXPECT_EQ(e.text, "financial flow");
+    EXPECT_FALSE(e.has_changes());
+    EXPECT_EQ(e.format.family, c.family);
+    folium_ui::testing::frame(h, 1, [&](folium_ui::Ui& ui) {
+      // The format section's font row names the family.
+      folium_ui::panels::Column col(ui.child("format", {0, 0, 300, 400}));
+      (void)folium_ui::format_panel(col, folium_ui::theme::Tokens::get(h.ctx()), e.format);
+      const EditorJob job = editor_job(h.ctx(), e, e.text, 1, 300);
+      ASSERT_FALSE(job.job.sections.empty());
+      const auto drawn_faces = fonts.shaping_faces(c.drawn);
+      if ((serif || c.family != 1) && !drawn_faces.empty() && !job.job.sections[0].faces.empty())
+        EXPECT_EQ(job.job.sections[0].faces.front(), drawn_faces.front()) << c.drawn;
+    });
+    const auto row = h.ctx().registry().find(loom_ui::gui::Role::Button, "Font");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->value, c.family == 1 ? "Times" : c.family == 2 ? "Courier" : "Helvetica");
+  }
+  EXPECT_EQ(editable_text("e\uFB03cient \uFB04 \uFB00 \uFB05\uFB06 \u00e9"), "efficient ffl ff stst \u00e9");
 }
 
 TEST(EditorGalley, ACentredBlockKeepsItsRowsCentred) {

@@ -111,9 +111,14 @@ struct OpenPlace {
 LineEditor open_editor(std::size_t page, std::size_t index, const TextBlock& block,
                        std::vector<TextLine> lines, const OpenPlace& place, SourceFontMap fonts);
 
+// A block's text as the editor edits it: the Latin ligature characters (ff, fi, fl, ffi,
+// ffl, st) taken apart into their letters.
+std::string editable_text(std::string_view text);
+
 // The format record closest to a PDF font: family, bold and italic by the words of its
 // name (the family words are the ones the rewrite picks its standard font by), the size
 // to a tenth of a point.
+
 TextContent source_look(std::string_view font_name, double size, const std::array<double, 3>& colour,
                         bool bold, bool italic);
 

@@ -1,6 +1,7 @@
 #pragma once
 // The system fonts the interface borrows for scripts its built-in faces lack
-// (Devanagari, Telugu, Chinese, Japanese and a general fallback that covers Arabic),
+// (Devanagari, Telugu, Chinese, Japanese and a general fallback that covers Arabic) and
+// a serif face for text that a page sets in a serif family,
 // found once per process and shared.
 
 #include <cstddef>
@@ -51,7 +52,7 @@ std::optional<FontData> find(const Search& search, const std::filesystem::path& 
                              const char* system_fonts_env);
 
 // The fallback searches of this platform and the folder they look in.
-enum class Fallback { Devanagari, Telugu, Other, Hans, Hant, Japanese };
+enum class Fallback { Devanagari, Telugu, Other, Hans, Hant, Japanese, Serif };
 const Search& search_for(Fallback which);
 std::filesystem::path font_folder();
 
@@ -73,6 +74,8 @@ const std::optional<FontData>& HANS();
 const std::optional<FontData>& HANT();
 // The Japanese face of the collection, appended for the Japanese interface.
 const std::optional<FontData>& JAPANESE();
+// A serif text face, for showing a page's Times-like text in the line editor.
+const std::optional<FontData>& SERIF();
 }  // namespace fallback
 
 }  // namespace folium_ui::system_fonts
