@@ -2,6 +2,7 @@
 
 #include "folium/ui/command_registry.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace folium_ui {
@@ -31,6 +32,12 @@ const CommandAction* CommandRegistry::action(std::string_view id) const {
 bool CommandRegistry::is_not_built(std::string_view id) const {
   const auto found = entries_.find(id);
   return found != entries_.end() && !found->second.action;
+}
+
+void CommandRegistry::unfinished(std::string_view id) { unfinished_.emplace_back(id); }
+
+bool CommandRegistry::does_work(std::string_view id) const {
+  return has_action(id) && std::find(unfinished_.begin(), unfinished_.end(), id) == unfinished_.end();
 }
 
 }  // namespace folium_ui

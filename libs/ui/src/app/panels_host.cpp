@@ -3,6 +3,8 @@
 
 #include "folium/ui/panels/panels_host.hpp"
 
+#include "folium/ui/command_registry.hpp"
+
 #include "folium/engine/session.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/records.hpp"
@@ -65,6 +67,9 @@ class AppPanelsHost final : public panels::PanelsHost {
   void measure_panel(panels::Ui& ui) override { measuring_of(app_).panel(ui); }
   void edit_sections(panels::Column& col, const panels::Tokens& tokens) override {
     content_ui::edit_sections(content_tools_of(app_), col, tokens);
+  }
+  bool command_does_work(std::string_view id) const override {
+    return command_registry(app_).does_work(id);
   }
   std::optional<std::string> signature_entries(panels::Ui& ui, float y,
                                                const panels::Tokens& tokens,

@@ -94,10 +94,13 @@ void ContentTools::add_image_command(canvas::DocView*) { add_image_dialog(); }
 void ContentTools::register_commands(CommandRegistry& r, dialogs::DraftStore& drafts) {
   add_family_commands(r, *this, entries());
   // The marks' dialogs keep their drafts with the dialog host.
-  for (const MarkCommand& m : kMarkCommands)
+  for (const MarkCommand& m : kMarkCommands) {
     r.add(m.id, [this, &drafts, kind = m.kind, update = m.update](canvas::DocView*) {
       marks_ui::open(dialogs_, drafts, kind, update);
     });
+    // The dialog has its page range but not yet the fields of its marks.
+    r.unfinished(m.id);
+  }
   for (const commands::Declaration& command : kLinkCommands) r.not_built(command.id);
 }
 

@@ -36,10 +36,16 @@ std::string_view title_template(MarksKind kind) {
   return i18n::en("{verb} Background");
 }
 
+bool background_chosen(const MarksDraft& draft) {
+  constexpr std::array<double, 3> kPageWhite{1.0, 1.0, 1.0};
+  return (draft.from_file && draft.file) || draft.background.color != kPageWhite;
+}
+
 std::optional<Edit> edit_of(const MarksDraft& draft, MarksKind kind, std::size_t current,
                             std::size_t count) {
   auto pages = draft.range.pages(current, count);
   if (pages.empty()) return std::nullopt;
+  if (kind == MarksKind::Background && !background_chosen(draft)) return std::nullopt;
   std::optional<folium_engine::MarkFile> picture;
   if (draft.from_file && draft.file)
     picture = folium_engine::MarkFile{draft.file->name, draft.file->bytes, 0};
@@ -109,14 +115,19 @@ namespace {
 // The pages as the state report names them, in the order of `MarksKind`.
 constexpr std::array<std::string_view, 3> kMarksPages{"HeaderFooter", "Watermark", "Background"};
 
-void marks_footer(Column& col, Host&, DialogOutcome& outcome) {
+void marks_footer(Column& col, Host& host, DialogOutcome& outcome) {
+  // OK waits for a background to be chosen: applied as it opens, it would lay an
+  // invisible white fill over every page.
+  const auto* draft = host.draft<marks_ui::MarksDraft>("Marks");
+  const bool ready = static_cast<marks_ui::MarksKind>(outcome.dialog.page) != marks_ui::MarksKind::Background ||
+                     (draft != nullptr && marks_ui::background_chosen(*draft));
   (void)col.confirm_or_cancel(outcome, Stage::WhileOpen,
                               [](StepContext& c) {
                                 if (c.at_start && c.at_start->kind == DialogId{"Marks"} &&
                                     c.host.services.documents.active())
                                   marks_ui::apply(c.host);
                               },
-                              {t("OK"), true});
+                              {t("OK"), true, 8, ready});
 }
 
 // The body: the sections of the kind come between the title and the page range; the

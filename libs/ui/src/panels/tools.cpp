@@ -195,7 +195,7 @@ void scrolled(Ui& ui, const char* salt, float top, float bottom, Draw&& draw) {
 
 // One tool's row at `y`; true when it was clicked.
 bool tool_row(Ui& ui, float y, const Tokens& tokens, const catalog::ToolGroup& group,
-              const catalog::ToolItem& tool) {
+              const catalog::ToolItem& tool, const catalog::ToolStatus& status) {
   const Rect row{ui.rect().x0, y, ui.rect().x1, y + kRowHeight};
   const std::string label(i18n::t(tool.label));
   const std::string salt = "tool:" + std::string(group.id) + ":" + std::string(tool.command);
@@ -204,11 +204,11 @@ bool tool_row(Ui& ui, float y, const Tokens& tokens, const catalog::ToolGroup& g
   const theme::Color bg =
       theme::mix(theme::mix(theme::Color{}, tokens.hover, h), tokens.pressed, p);
   if (bg.a != 0) ui.painter().rect_filled(row, bg, 6);
-  const bool ready = tool.status.kind == catalog::ToolStatus::Kind::Available;
+  const bool ready = status.kind == catalog::ToolStatus::Kind::Available;
   icons::paint(ui, {row.x0 + 6, row.y0 + 8 + p, row.x0 + 24, row.y0 + 26 + p}, tool.icon, 17,
                ready ? theme::group_colour(group.colour) : tokens.text_muted);
 
-  const std::string badge = tool_badge(tool.status);
+  const std::string badge = tool_badge(status);
   const theme::FontId badge_font = theme::semibold(9.5f);
   const float cy = (row.y0 + row.y1) / 2 + p;
   const float badge_w = widgets::text_width(ui.ctx(), badge, badge_font) + 10;
@@ -227,12 +227,13 @@ bool tool_row(Ui& ui, float y, const Tokens& tokens, const catalog::ToolGroup& g
 }
 
 // Every section of the group with its title and rows, from `y`; the y below them.
-float tool_list(Ui& ui, float y, const Tokens& tokens, const catalog::ToolGroup& group,
+float tool_list(PanelsHost& host, Ui& ui, float y, const Tokens& tokens, const catalog::ToolGroup& group,
                 std::optional<std::string>& pending) {
   for (const auto& section : group.sections) {
     y = widgets::section_title(ui, {ui.rect().x0, y}, section.title);
     for (const auto& tool : section.tools) {
-      if (tool_row(ui, y, tokens, group, tool)) pending = std::string(tool.command);
+      const auto status = shown_status(group, tool, host.command_does_work(tool.command));
+      if (tool_row(ui, y, tokens, group, tool, status)) pending = std::string(tool.command);
       y += kRowHeight;
     }
   }
@@ -283,11 +284,19 @@ std::string tool_badge(const catalog::ToolStatus& status) {
     case catalog::ToolStatus::Kind::Available:
       return std::string(i18n::t("Ready"));
     case catalog::ToolStatus::Kind::Planned:
-      return std::string(status.milestone);
+      return status.milestone.empty() ? std::string(i18n::t("Planned")) : std::string(status.milestone);
     case catalog::ToolStatus::Kind::Optional:
       break;
   }
   return std::string(i18n::t("AI"));
+}
+
+catalog::ToolStatus shown_status(const catalog::ToolGroup& group, const catalog::ToolItem& tool,
+                                 bool does_work) {
+  if (tool.status.kind != catalog::ToolStatus::Kind::Available || does_work) return tool.status;
+  return catalog::ToolStatus::planned(group.status.kind == catalog::ToolStatus::Kind::Planned
+                                          ? group.status.milestone
+                                          : std::string_view{});
 }
 
 std::string milestone_note(const catalog::ToolGroup& group) {
@@ -374,7 +383,7 @@ void tool_detail(PanelsHost& host, Ui& ui, const Tokens& tokens, const catalog::
   const float list_bottom =
       redact ? col.y + std::max(ui.rect().y1 - col.y - 52, 80.0f) : ui.rect().y1;
   scrolled(ui, "tool-list", col.y, list_bottom, [&](Ui& inner, float top) {
-    return tool_list(inner, top, tokens, group, pending);
+    return tool_list(host, inner, top, tokens, group, pending);
   });
   if (redact) {
     col.y = list_bottom + 8;

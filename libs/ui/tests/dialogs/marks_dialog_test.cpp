@@ -88,6 +88,47 @@ TEST(MarksDialog, EscapeAndCancelApplyNothing) {
   }
 }
 
+// Background's OK waits for a background: with none chosen it is disabled and a press
+// applies nothing; a picture file or a colour other than white enables it.
+TEST(MarksDialog, BackgroundsOkWaitsForABackground) {
+  const struct {
+    const char* what;
+    bool from_file, with_file;
+    std::array<double, 3> colour;
+    bool ready;
+  } rows[] = {
+      {"nothing chosen", false, false, {1, 1, 1}, false},
+      {"a file picked but the colour source on", false, true, {1, 1, 1}, false},
+      {"the file source without a file", true, false, {1, 1, 1}, false},
+      {"a picture file", true, true, {1, 1, 1}, true},
+      {"a colour", false, false, {0.9, 0.95, 1}, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Rig rig;
+    rig.command("edit.background");
+    rig.draft().from_file = row.from_file;
+    if (row.with_file)
+      rig.draft().file = mu::ChosenFile{"paper.png", folium_cos::bytes::make_buffer(std::vector<std::uint8_t>{1})};
+    rig.draft().background.color = row.colour;
+    rig.settle();
+    EXPECT_EQ(mu::background_chosen(rig.draft()), row.ready);
+    EXPECT_EQ(mu::edit_of(rig.draft(), mu::MarksKind::Background, 0, 3).has_value(), row.ready);
+    const auto ok = rig.node(Role::Button, "OK");
+    EXPECT_EQ(ok.flags.disabled, !row.ready);
+    if (!row.ready) {
+      rig.click(Role::Button, "OK");
+      EXPECT_TRUE(rig.app->dialog);
+      EXPECT_FALSE(rig.doc().modified);
+    }
+  }
+  // The other kinds keep OK as it was.
+  Rig rig;
+  rig.command("edit.watermark");
+  rig.settle();
+  EXPECT_FALSE(rig.node(Role::Button, "OK").flags.disabled);
+}
+
 TEST(MarksDialog, TheEditOfEachKind) {
   mu::MarksDraft draft;
   draft.watermark_text = "DRAFT";

@@ -2,6 +2,7 @@
 // the Bookmarks tree and the Pages tab, driven through the widget registry.
 
 #include "folium/ui/app/family_entries.hpp"
+#include "folium/ui/command_registry.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/ui/panels/panels.hpp"
 
@@ -239,11 +240,72 @@ TEST(ToolsPanel, GroupPageRowsBadgesNoteAndCommands) {
   EXPECT_EQ(dock_of(*app).state().left_panel, LeftPanel{});
 }
 
+// Every row of the catalogue, drawn on its group's page: "Ready" exactly when its command
+// does its work; a listed tool whose command is not built, or whose dialog still lacks its
+// fields, carries its group's milestone (or "Planned"), and running a not-built one says so.
+TEST(ToolsPanel, EveryRowsBadgeSaysWhetherItsCommandDoesTheWork) {
+  namespace catalog = folium_engine::catalog;
+  auto app = with_document(1);
+  const auto& registry = command_registry(*app);
+  Screen s;
+  auto draw = [&](Column& col) { left_panel(*app, col.ui, Tokens::get(col.ui.ctx())); };
+  std::size_t ready = 0, held_back = 0;
+  for (const catalog::ToolGroup& group : catalog::TOOL_GROUPS) {
+    // Their pages are the stamp palette and the measuring panel, without rows.
+    if (group.id == "stamp" || group.id == "measure") continue;
+    dock_of(*app).state().left_panel.value = LeftPanel::Tool{std::string(group.id)};
+    s.settle(draw);
+    const auto labels = s.all(Role::Label);
+    for (const auto& section : group.sections)
+      for (const catalog::ToolItem& tool : section.tools) {
+        SCOPED_TRACE(std::string(group.id) + " " + std::string(tool.command));
+        const bool works = registry.does_work(tool.command);
+        const auto status = shown_status(group, tool, works);
+        std::string want = tool_badge(tool.status);
+        if (tool.status.kind == catalog::ToolStatus::Kind::Available) {
+          EXPECT_EQ(status.kind == catalog::ToolStatus::Kind::Available, works);
+          if (works) {
+            ++ready;
+            EXPECT_TRUE(registry.has_action(tool.command));
+            EXPECT_FALSE(registry.is_not_built(tool.command));
+          } else {
+            ++held_back;
+            want = group.status.kind == catalog::ToolStatus::Kind::Planned ? std::string(group.status.milestone)
+                                                                          : "Planned";
+            if (registry.is_not_built(tool.command)) {
+              app->notice.text.reset();
+              (void)app->execute(tool.command);
+              EXPECT_EQ(app->notice.text.value_or(""), "`" + std::string(tool.command) + "` is not built yet");
+            }
+          }
+        } else {
+          EXPECT_EQ(status, tool.status);
+        }
+        EXPECT_EQ(tool_badge(status), want);
+        // The badge drawn on the row's own line.
+        const auto row = s.find(Role::Button, std::string(tool.label));
+        ASSERT_TRUE(row);
+        const bool drawn = std::ranges::any_of(labels, [&](const auto& l) {
+          const float cy = (l.bounds.y0 + l.bounds.y1) / 2;
+          return l.label == want && cy > row->bounds.y0 && cy < row->bounds.y1 && l.bounds.x0 > row->bounds.x0;
+        });
+        EXPECT_TRUE(drawn) << want;
+      }
+  }
+  EXPECT_GT(ready, 50u);
+  // The header and footer, watermark, Bates and background rows wait for their dialogs' fields.
+  EXPECT_GE(held_back, 4u);
+  for (const char* id : {"edit.header_footer", "edit.watermark", "edit.bates", "edit.background"})
+    EXPECT_FALSE(registry.does_work(id)) << id;
+  EXPECT_TRUE(registry.does_work("edit.edit_text"));
+}
+
 TEST(ToolsPanel, BadgesNotesAndMarkCounts) {
   namespace catalog = folium_engine::catalog;
   EXPECT_EQ(tool_badge(catalog::ToolStatus::available()), "Ready");
   EXPECT_EQ(tool_badge(catalog::ToolStatus::planned("M10")), "M10");
   EXPECT_EQ(tool_badge(catalog::ToolStatus::optional()), "AI");
+  EXPECT_EQ(tool_badge(catalog::ToolStatus::planned("")), "Planned");
   for (const auto& [group, note] : std::vector<std::pair<std::string_view, std::string>>{
            {"edit", ""},
            {"protect", "Coming in milestone M8. Items marked Ready work today."},

@@ -46,6 +46,11 @@ class CommandRegistry {
   const CommandAction* action(std::string_view id) const;
   bool has_action(std::string_view id) const { return action(id) != nullptr; }
   bool is_not_built(std::string_view id) const;
+  // An id whose action opens a screen that cannot do the command's work yet (a dialog
+  // still without the fields it needs): it runs, but the tool lists do not call it ready.
+  void unfinished(std::string_view id);
+  // Whether running the id does its work: it has an action that is not marked unfinished.
+  bool does_work(std::string_view id) const;
   // How many ids are registered (with an action or marked not built).
   std::size_t size() const { return entries_.size(); }
   // The ids registered more than once, in the order the repeats came.
@@ -63,6 +68,7 @@ class CommandRegistry {
   };
   std::unordered_map<std::string, Entry, Hash, std::equal_to<>> entries_;
   std::vector<std::string> duplicates_;
+  std::vector<std::string> unfinished_;
 };
 
 // A family object keeps its commands as a table of entries, each an `id` and the member

@@ -52,8 +52,12 @@ struct MarksDraft {
 // The title's template of a kind, with its {verb}.
 std::string_view title_template(MarksKind kind);
 
+// Whether the draft names a background: its picture file, or a colour other than the
+// page's white (a white fill changes nothing a reader sees).
+bool background_chosen(const MarksDraft& draft);
+
 // The edit OK applies for the kind, on the draft's pages of `count` with `current` the
-// view's page; nothing when the range holds no page.
+// view's page; nothing when the range holds no page, or for a background none is chosen.
 std::optional<folium_engine::Edit> edit_of(const MarksDraft& draft, MarksKind kind,
                                            std::size_t current, std::size_t count);
 

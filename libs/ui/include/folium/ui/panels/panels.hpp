@@ -71,8 +71,14 @@ std::size_t shown_groups(bool expanded);
 // The hover text of a group row.
 std::string group_tooltip(const folium_engine::catalog::ToolGroup& group, bool cut);
 
-// A tool row's badge: "Ready", the milestone as stored, or "AI".
+// A tool row's badge: "Ready", the milestone as stored (or "Planned" without one), or "AI".
 std::string tool_badge(const folium_engine::catalog::ToolStatus& status);
+// The state a tool row shows: the catalogue's, except that a tool listed as available whose
+// command does not do its work yet shows as planned, for its group's milestone when the
+// group has one.
+folium_engine::catalog::ToolStatus shown_status(const folium_engine::catalog::ToolGroup& group,
+                                                const folium_engine::catalog::ToolItem& tool,
+                                                bool does_work);
 // The note a planned group opens with ("Coming in milestone M7. Items marked Ready work
 // today."); empty for any other group.
 std::string milestone_note(const folium_engine::catalog::ToolGroup& group);

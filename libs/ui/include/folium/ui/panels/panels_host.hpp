@@ -50,6 +50,9 @@ class PanelsHost {
   virtual void edit_sections(Column& col, const Tokens& tokens) = 0;
   virtual std::optional<std::string> signature_entries(Ui& ui, float y, const Tokens& tokens,
                                                        float* bottom) = 0;
+  // Whether running the command does its work today (it is built and its screen complete),
+  // which is what a tool row's "Ready" promises.
+  virtual bool command_does_work(std::string_view id) const = 0;
 
   // ---- The inspector ----
   // The tab the inspector shows; none while it is closed.
