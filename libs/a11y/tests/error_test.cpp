@@ -1,10 +1,11 @@
-// The accessibility operations not written yet refuse with their typed error, and every
-// rule has its shown name.
+// The checker not written yet refuses with its typed error, the edits' errors are kept whole,
+// and every rule has its shown name.
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "folium/a11y/alt.hpp"
@@ -16,21 +17,32 @@ namespace {
 
 using folium_a11y::A11yError;
 
-TEST(A11yError, OperationsNotWrittenYetSayWhich) {
+TEST(A11yError, TheCheckerIsNotBuiltAndEditErrorsAreKeptWhole) {
   folium_cos::document::Document store;
-  const folium_cos::object::ObjRef figure{12, 0};
-  const std::vector<std::pair<A11yError, std::string>> cases = {
-      {folium_a11y::check(store, {}).error(), "the accessibility check"},
-      {folium_a11y::tags::tags(store).error(), "reading the tags"},
-      {folium_a11y::alt::figures(store).error(), "listing figures"},
-      {folium_a11y::tags::headings(store).error(), "Reading headings"},
-      {folium_a11y::alt::set_alt(store, figure, "A chart").error(), "Setting alternate text"},
-      {folium_a11y::alt::mark_decorative(store, figure).error(), "Marking decorative content"},
+  const auto check = folium_a11y::check(store, {});
+  ASSERT_FALSE(check);
+  EXPECT_EQ(check.error(), A11yError::not_built("the accessibility check"));
+  EXPECT_EQ(check.error().message(), "the accessibility check is not built yet");
+  using folium_a11y::AltError;
+  using folium_a11y::TagError;
+  const std::vector<std::tuple<A11yError, A11yError::Kind, std::string>> cases = {
+      {TagError::of(folium_a11y::TagErrorKind::AlreadyThere), A11yError::Kind::Tag,
+       "the tag is already at the requested position"},
+      {TagError::not_found({12, 3}), A11yError::Kind::Tag,
+       "object 12 3 R is not a reachable indirect structure tag"},
+      {AltError::of(folium_a11y::AltErrorKind::NoTags), A11yError::Kind::Alt,
+       "the document has no tags"},
+      {AltError::not_figure(7), A11yError::Kind::Alt, "object 7 is not a figure"},
+      {AltError::of_cos(folium_cos::CosError::not_dictionary({9, 0})), A11yError::Kind::Alt,
+       "object 9 0 R is not a dictionary"},
   };
-  for (const auto& [error, operation] : cases) {
-    EXPECT_EQ(error, A11yError::not_built(operation));
-    EXPECT_EQ(error.message(), operation + " is not built yet");
+  for (const auto& [error, kind, text] : cases) {
+    EXPECT_EQ(error.kind(), kind) << text;
+    EXPECT_EQ(error.message(), text);
   }
+  // The wrapped error is the same value, not its words.
+  EXPECT_EQ(std::get<1>(cases[1]), A11yError::Kind::Tag);
+  EXPECT_EQ(*std::get<0>(cases[1]).get_if<TagError>(), TagError::not_found({12, 3}));
 }
 
 TEST(A11yRules, EveryRuleHasItsOwnName) {

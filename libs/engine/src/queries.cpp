@@ -132,8 +132,8 @@ QueryFeatures QueryFeatures::defaults() {
   f.accessibility_check = [](S, const folium_a11y::Options&) {
     return std::optional<std::vector<folium_a11y::Finding>>{};
   };
-  f.tags = [](S) { return std::vector<folium_a11y::tags::TagInfo>{}; };
-  f.figures = [](S) { return std::vector<folium_a11y::alt::Figure>{}; };
+  f.tags = [](S store) { return folium_a11y::tags::tags(store); };
+  f.figures = [](S store) { return folium_a11y::alt::figures(store); };
   f.pdfa_verify = [](S, std::uint8_t) { return std::vector<folium_preflight::Issue>{}; };
   f.pdfa_declared = [](S) { return std::vector<folium_preflight::Standard>{}; };
   f.from_text_escaped =

@@ -1,7 +1,7 @@
 // Carrying an edit out: each variant goes to its family's source, which calls its library
 // and keeps the library's error whole; the session does part of the work for some types
 // here (placing stamps and pictures, checking image indices), calling the libraries itself
-// and, for the form and tagging libraries still to come, the entries of `Faults::edits`.
+// and, for the form library still to come, the entries of `Faults::edits`.
 // Security changes and batches are done here, through the object layer.
 
 #include "folium/engine/run_edit.hpp"
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "folium/a11y/alt.hpp"
-#include "folium/a11y/tags.hpp"
+#include "folium/a11y/headings.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/organize/import.hpp"
 #include "folium/organize/outline.hpp"
@@ -347,23 +347,18 @@ std::expected<void, EditError> set_field_image(Store& store, const Edit::SetFiel
 }
 
 std::expected<void, EditError> bookmarks_from_structure(Store& store) {
-  auto headings = folium_a11y::tags::headings(store);
-  if (!headings) return std::unexpected(EditError::Accessibility{std::move(headings.error())});
+  const auto headings = folium_a11y::headings::headings(store);
   std::vector<folium_organize::outline::OutlineEntry> entries;
-  entries.reserve(headings->size());
-  for (const Heading& h : *headings) {
-    const auto level = static_cast<std::uint8_t>(
-        std::min<std::uint32_t>(h.level, std::numeric_limits<std::uint8_t>::max()));
-    entries.push_back({h.text, h.page, std::nullopt, level});
-  }
+  entries.reserve(headings.size());
+  for (const Heading& h : headings) entries.push_back({h.text, h.page, h.id, h.level});
   auto added = folium_organize::outline::add_bookmark_tree(store, "Untitled", entries);
   if (!added) return std::unexpected(EditError::Outline{std::move(added.error())});
   return {};
 }
 
-// Structure elements are named by object number; their generation is the store's.
+// Figures are named by object number; their generation is the store's.
 std::expected<void, EditError> tag_edit(Store& store, const Edit& edit) {
-  std::expected<void, folium_a11y::A11yError> done;
+  std::expected<void, folium_a11y::AltError> done;
   if (const auto* alt = edit.get_if<Edit::SetAltText>()) {
     const folium_cos::object::ObjRef element{alt->element, store.generation(alt->element)};
     done = folium_a11y::alt::set_alt(store, element, alt->text);
@@ -373,7 +368,7 @@ std::expected<void, EditError> tag_edit(Store& store, const Edit& edit) {
         store, folium_cos::object::ObjRef{number, store.generation(number)});
   }
   if (!done)
-    return std::unexpected(EditError::Accessibility{std::move(done.error())});
+    return std::unexpected(EditError::Accessibility{folium_a11y::A11yError(std::move(done.error()))});
   return {};
 }
 

@@ -1,7 +1,9 @@
 // The document tools that call their libraries directly: flattening is in the content
-// family's source; redaction and clearing its marks go to the redaction library, and the
-// tools whose library does not do them yet refuse as not built, named by their label.
+// family's source; redaction and clearing its marks go to the redaction library, the tag
+// edits to the tagging library, and the tools whose library does not do them yet refuse as
+// not built, named by their label.
 
+#include "folium/a11y/tags.hpp"
 #include "folium/redact/redact.hpp"
 #include "run_families.hpp"
 
@@ -36,14 +38,24 @@ EditDone run(Store&, const Edit::Sanitize& e, EditCtx&) {
   return std::unexpected(EditError::Redact{folium_redact::RedactError::not_built(label_of(e))});
 }
 
-EditDone run(Store&, const Edit::SetTagProperty& e, EditCtx&) {
-  return std::unexpected(
-      EditError::Accessibility{folium_a11y::A11yError::not_built(label_of(e))});
+// A property byte past the known ones is refused like a bad type: nothing names it.
+EditDone run(Store& store, const Edit::SetTagProperty& e, EditCtx&) {
+  using folium_a11y::tags::TagProperty;
+  if (e.property > static_cast<std::uint8_t>(TagProperty::Lang))
+    return std::unexpected(EditError::Accessibility{
+        folium_a11y::A11yError(folium_a11y::TagError::of(folium_a11y::TagErrorKind::BadType))});
+  auto done = folium_a11y::tags::set_tag_property(store, e.element,
+                                                  static_cast<TagProperty>(e.property), e.value);
+  if (!done)
+    return std::unexpected(EditError::Accessibility{folium_a11y::A11yError(std::move(done.error()))});
+  return {};
 }
 
-EditDone run(Store&, const Edit::MoveTag& e, EditCtx&) {
-  return std::unexpected(
-      EditError::Accessibility{folium_a11y::A11yError::not_built(label_of(e))});
+EditDone run(Store& store, const Edit::MoveTag& e, EditCtx&) {
+  auto done = folium_a11y::tags::move_tag(store, e.element, e.sibling, e.after);
+  if (!done)
+    return std::unexpected(EditError::Accessibility{folium_a11y::A11yError(std::move(done.error()))});
+  return {};
 }
 
 EditDone run(Store&, const Edit::ConvertPdfA& e, EditCtx&) {

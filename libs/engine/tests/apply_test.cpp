@@ -1035,7 +1035,7 @@ TEST(Apply, FailedUndoRefreshKeepsTheSwapAndShowsThePreviousBytes) {
 }
 
 // The tag edits and bookmarks from the structure go to the tagging library, whose refusals
-// (it is not built yet) come back whole as the edits' own errors, the store untouched.
+// come back whole as the edits' own errors, the store untouched.
 TEST(Dispatch, TagEditsAndHeadingsGoToTheTaggingLibrary) {
   Session s = test_session();
   auto store = Store::open(buffer_of(simple_pdf(2)));
@@ -1044,16 +1044,20 @@ TEST(Dispatch, TagEditsAndHeadingsGoToTheTaggingLibrary) {
   const auto edited = store->modified_objects().size();
   EditCtx ctx;
   using folium_a11y::A11yError;
-  const std::vector<std::pair<Edit, std::string>> rows{
-      {Edit::BookmarksFromStructure{}, "Reading headings"},
-      {Edit::MarkDecorative{4}, "Marking decorative content"},
-      {Edit::SetAltText{4, "x"}, "Setting alternate text"},
+  using folium_a11y::AltError;
+  const std::vector<std::pair<Edit, EditError>> rows{
+      {Edit::BookmarksFromStructure{},
+       EditError::Outline{folium_organize::outline::OutlineError::of(
+           folium_organize::outline::OutlineError::Kind::NoHeadings)}},
+      {Edit::MarkDecorative{4}, EditError::Accessibility{A11yError(AltError::of(folium_a11y::AltErrorKind::NoTags))}},
+      {Edit::SetAltText{4, "x"}, EditError::Accessibility{A11yError(AltError::of(folium_a11y::AltErrorKind::NoTags))}},
+      {Edit::MoveTag{{5, 0}, {6, 0}, false},
+       EditError::Accessibility{A11yError(folium_a11y::TagError::of(folium_a11y::TagErrorKind::NotSiblings))}},
   };
-  for (const auto& [edit, operation] : rows) {
+  for (const auto& [edit, error] : rows) {
     auto r = run_edit(*store, edit, ctx, s.faults);
-    ASSERT_FALSE(r) << operation;
-    EXPECT_EQ(r.error(), EditError(EditError::Accessibility{A11yError::not_built(operation)}));
-    EXPECT_EQ(r.error().message(), operation + " is not built yet");
+    ASSERT_FALSE(r) << error.message();
+    EXPECT_EQ(r.error(), error);
   }
   EXPECT_FALSE(folium_organize::outline::outline_root(*store));
   EXPECT_EQ(store->modified_objects().size(), edited);

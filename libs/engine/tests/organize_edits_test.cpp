@@ -110,7 +110,7 @@ TEST(OrganizeEdits, RefusalsLeaveTheDocument) {
       {Edit::MovePages{{7}, 0}, "page 8 does not exist"},
       {Edit::RenameBookmark{{0}, "x"}, "there is no bookmark at [0]"},
       {Edit::AddBookmark{{}, " ", 0, 0}, "the title must not be empty"},
-      {Edit::BookmarksFromStructure{}, "Reading headings is not built yet"},
+      {Edit::BookmarksFromStructure{}, "this document has no tagged headings to make bookmarks from"},
   };
   for (const auto& [edit, text] : refused) {
     auto r = s.apply(id, edit);
@@ -237,16 +237,17 @@ TEST(OrganizeEdits, NumberingPagesWritesTheirLabels) {
   EXPECT_EQ(s.get(id)->info.pages[0].label, "1");
 }
 
-// Bookmarks from the structure read the headings through the tagging library; until it reads
-// them the edit refuses with the library's own error, and no bookmark tree is begun.
-TEST(OrganizeEdits, HeadingsBecomeBookmarksOnlyThroughTheTaggingLibrary) {
+// Bookmarks from the structure read the headings through the tagging library: a document
+// without tagged headings is refused with the bookmark builder's own error and no tree is
+// begun.
+TEST(OrganizeEdits, HeadingsBecomeBookmarksThroughTheTaggingLibrary) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   Session s;
   const DocId id = open_ok(s, simple_pdf(2));
   auto refused = s.apply(id, Edit::BookmarksFromStructure{});
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), EditError(EditError::Accessibility{
-                                 folium_a11y::A11yError::not_built("Reading headings")}));
+  EXPECT_EQ(refused.error(), EditError(EditError::Outline{folium_organize::outline::OutlineError::of(
+                                 folium_organize::outline::OutlineError::Kind::NoHeadings)}));
   const Reading r = read_with_qpdf(text_of(s.get(id)->bytes));
   EXPECT_EQ(r.check, "");
   EXPECT_TRUE(r.titles.empty());

@@ -363,11 +363,11 @@ struct DelegatingQueries {
                                      : std::nullopt;
     };
     q.tags = [&](const Store& st) {
-      return mine(st) ? std::vector<folium_a11y::tags::TagInfo>{{12, "P", 1}}
+      return mine(st) ? std::vector<folium_a11y::tags::TagInfo>{{.tag_type = "P", .id = {12, 0}, .depth = 1}}
                       : std::vector<folium_a11y::tags::TagInfo>{};
     };
     q.figures = [&](const Store& st) {
-      return mine(st) ? std::vector<folium_a11y::alt::Figure>{{13, 0, "logo"}}
+      return mine(st) ? std::vector<folium_a11y::alt::Figure>{{.id = {13, 0}, .page = 0, .alt = "logo"}}
                       : std::vector<folium_a11y::alt::Figure>{};
     };
     q.pdfa_verify = [&](const Store& st, std::uint8_t part) {

@@ -448,17 +448,19 @@ void bookmark_action(PanelsHost& host, const BmAction& action) {
   const auto& outline =
       doc ? doc->info.outline : std::vector<folium_render::inspect::OutlineItem>{};
   using K = BmAction::Kind;
+  // A refusal names the edit: "Add bookmark failed: …".
   auto run = [&services](Edit edit) {
-    return services.documents.apply(std::move(edit), services::Documents::Refusal::ReasonOnly);
+    return services.documents.apply(std::move(edit), services::Documents::Refusal::Labelled);
   };
   const Path& p = action.path;
   switch (action.kind) {
     case K::Add: {
+      // The new bookmark is offered for renaming and the tab shown whatever the edit's
+      // outcome, so that a refusal is read beside the panel it concerns.
       const std::size_t n = outline.size();
-      if (run(Edit::AddBookmark{{}, "Untitled", n, page})) {
-        host.inspector().renaming = Renaming{{n}, "Untitled"};
-        services.workspace.show_panel(RightPanel::Bookmarks);
-      }
+      (void)run(Edit::AddBookmark{{}, "Untitled", n, page});
+      host.inspector().renaming = Renaming{{n}, "Untitled"};
+      services.workspace.show_panel(RightPanel::Bookmarks);
       return;
     }
     case K::StartRename: {
@@ -476,7 +478,8 @@ void bookmark_action(PanelsHost& host, const BmAction& action) {
       (void)run(Edit::DeleteBookmark{p});
       return;
     case K::FromStructure:
-      if (run(Edit::BookmarksFromStructure{})) services.workspace.show_panel(RightPanel::Bookmarks);
+      services.workspace.show_panel(RightPanel::Bookmarks);
+      (void)run(Edit::BookmarksFromStructure{});
       return;
     default:
       break;

@@ -163,8 +163,9 @@ TEST_F(Editing, PageEditsSelectWhatTheyMade) {
 }
 
 // The bookmarks panel and the dialogs edit through the application as every screen does:
-// the view is repainted and its page selection kept in step, and a refusal still reads as
-// the screen said it before, the reason alone.
+// the view is repainted and its page selection kept in step. A dialog's refusal reads as
+// the screen said it before, the reason alone; a bookmark's names its edit, and a new
+// bookmark is offered for renaming whatever the outcome.
 TEST_F(Editing, ThePanelsAndDialogsEditThroughTheApplication) {
   open(10);
   struct Case {
@@ -172,6 +173,8 @@ TEST_F(Editing, ThePanelsAndDialogsEditThroughTheApplication) {
     // Runs the screen's edit on `page`, a page the document has or one past its end.
     std::function<bool(FoliumApp&, std::uint64_t page)> run;
     std::vector<std::uint64_t> selected;
+    bool refused_run;     // what `run` gives when the edit is refused
+    std::string refused;  // how the refusal's notice begins
   };
   const auto add_bookmark = [](FoliumApp& a, std::uint64_t page) {
     a.tabs[*a.active_tab]->view.page = page;
@@ -184,8 +187,8 @@ TEST_F(Editing, ThePanelsAndDialogsEditThroughTheApplication) {
     return folium_ui::dialogs::services(a).apply_edit(Edit::DeletePages{{page}});
   };
   const Case cases[] = {
-      {"bookmark added", add_bookmark, {4}},
-      {"dialog deletes a page", dialog_deletes, {}},
+      {"bookmark added", add_bookmark, {4}, true, "Add bookmark failed: "},
+      {"dialog deletes a page", dialog_deletes, {}, false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -201,13 +204,17 @@ TEST_F(Editing, ThePanelsAndDialogsEditThroughTheApplication) {
     app->notice.text.reset();
     inspector_of(*app).renaming.reset();
     view().render.all_changed = false;
-    EXPECT_FALSE(c.run(*app, 40));
+    EXPECT_EQ(c.run(*app, 40), c.refused_run);
     EXPECT_EQ(app->session.get(view().doc)->generation, before + 1);
     EXPECT_FALSE(view().render.all_changed);
     ASSERT_TRUE(app->notice.text);
     EXPECT_NE(app->notice.text->find("page 41 does not exist"), std::string::npos)
         << *app->notice.text;
-    EXPECT_EQ(app->notice.text->find(" failed: "), std::string::npos) << *app->notice.text;
+    if (c.refused.empty()) {
+      EXPECT_EQ(app->notice.text->find(" failed: "), std::string::npos) << *app->notice.text;
+    } else {
+      EXPECT_EQ(app->notice.text->rfind(c.refused, 0), 0u) << *app->notice.text;
+    }
   }
 }
 

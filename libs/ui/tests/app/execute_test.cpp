@@ -13,6 +13,7 @@
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
+#include "folium/ui/app/families.hpp"
 #include "folium/ui/app/modes.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
@@ -23,6 +24,7 @@
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/quick_tool.hpp"
 #include "folium/ui/panels/dock.hpp"
+#include "folium/ui/panels/panels.hpp"
 #include "folium/ui/canvas/tools.hpp"
 #include "folium/ui/chrome/family.hpp"
 #include "folium/ui/home/family.hpp"
@@ -332,11 +334,18 @@ TEST(PageCommands, DeleteOrganizeAndBookmarksRunInsteadOfWaiting) {
   ASSERT_EQ(outline.size(), 1u);
   EXPECT_EQ(outline[0].title, "Untitled");
   EXPECT_EQ(outline[0].page, std::optional<std::size_t>(1));
+  EXPECT_EQ(inspector_of(*app).renaming, (folium_ui::panels::Renaming{{0}, "Untitled"}));
   EXPECT_EQ(dock_of(*app).state().right,
             std::optional(folium_ui::RightPanel(folium_ui::RightPanel::Bookmarks)));
-  // Headings are not read yet: the refusal names it and nothing changes.
+  // Without tagged headings the Bookmarks tab is still shown, the refusal names the edit
+  // and nothing changes.
+  app->choose_right_panel(folium_ui::RightPanel::Pages);
   EXPECT_TRUE(app->execute("bookmark.from_structure"));
-  EXPECT_EQ(app->notice.text, "Reading headings is not built yet");
+  EXPECT_EQ(app->notice.text,
+            "New bookmarks from structure failed: this document has no tagged headings to make "
+            "bookmarks from");
+  EXPECT_EQ(dock_of(*app).state().right,
+            std::optional(folium_ui::RightPanel(folium_ui::RightPanel::Bookmarks)));
   EXPECT_EQ(document_of(*app).info.outline.size(), 1u);
 }
 

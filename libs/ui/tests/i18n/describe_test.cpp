@@ -345,11 +345,36 @@ std::vector<Case> redaction_cases() {
   };
 }
 
+// The tag and figure edits' refusals, one row per kind, kept whole inside the session's
+// error and said alone.
+std::vector<Case> accessibility_cases() {
+  using folium_a11y::A11yError;
+  using folium_a11y::AltError;
+  using folium_a11y::TagError;
+  using TK = folium_a11y::TagErrorKind;
+  using AK = folium_a11y::AltErrorKind;
+  const auto tag = [](TagError e) { return EditError(Err::Accessibility{A11yError(std::move(e))}); };
+  const auto alt = [](AltError e) { return EditError(Err::Accessibility{A11yError(std::move(e))}); };
+  return {
+      of("tag not found", tag(TagError::not_found({12, 0}))),
+      of("bad tag type", tag(TagError::of(TK::BadType))),
+      of("tag text too long", tag(TagError::of(TK::TooLong))),
+      of("tags not siblings", tag(TagError::of(TK::NotSiblings))),
+      of("tag parent", tag(TagError::of(TK::BadParent))),
+      of("tag already there", tag(TagError::of(TK::AlreadyThere))),
+      of("tag object layer", tag(TagError::of_cos(CosError::not_dictionary({5, 0})))),
+      of("no tags", alt(AltError::of(AK::NoTags))),
+      of("not a figure", alt(AltError::not_figure(7))),
+      of("figure object layer", alt(AltError::of_cos(CosError::not_dictionary({9, 0})))),
+      of("accessibility alone", A11yError(AltError::not_figure(7))),
+  };
+}
+
 // Every kind of every error the screens describe, each with sample arguments.
 std::vector<Case> cases() {
   std::vector<Case> all;
   for (auto group : {object_layer_cases(), export_cases(), page_cases(), content_cases(),
-                     session_cases(), redaction_cases()})
+                     session_cases(), redaction_cases(), accessibility_cases()})
     all.insert(all.end(), std::make_move_iterator(group.begin()),
                std::make_move_iterator(group.end()));
   return all;

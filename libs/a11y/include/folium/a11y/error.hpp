@@ -1,12 +1,148 @@
 #pragma once
-// The one error of the accessibility library (tags, alternate texts and the checker): an operation
-// not built yet ("the accessibility check is not built yet"), or a refusal shown as it is.
+// The errors of the accessibility library, in the shared shape (folium/feature/kinds.hpp):
+// the tag edits' `TagError`, the figure edits' `AltError`, and `A11yError`, which carries
+// either of them whole or names an operation whose code is not written yet (the checker).
+// A reference or number taken from the document is an argument, never part of the words.
 
-#include "folium/feature/error.hpp"
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "folium/cos/error.hpp"
+#include "folium/cos/obj_ref.hpp"
+#include "folium/feature/error_base.hpp"
 
 namespace folium_a11y {
 
-struct A11yErrorTag;
-using A11yError = folium_feature::Error<A11yErrorTag>;
+enum class TagErrorKind : std::uint8_t {
+  NotFound,
+  BadType,
+  TooLong,
+  NotSiblings,
+  BadParent,
+  AlreadyThere,
+  Cos,
+};
+
+inline constexpr folium_feature::Templates<TagErrorKind, 7> kTagTemplates{{
+    {TagErrorKind::NotFound, "object {object} is not a reachable indirect structure tag"},
+    {TagErrorKind::BadType,
+     "a tag type must be a nonempty PDF name using letters, digits, colon, period, underscore or "
+     "hyphen"},
+    {TagErrorKind::TooLong, "tag property text is too long (maximum 65536 bytes)"},
+    {TagErrorKind::NotSiblings,
+     "both tags must be distinct, reachable, direct children of the same structure parent"},
+    {TagErrorKind::BadParent, "the parent must list each tag exactly once in its /K array"},
+    {TagErrorKind::AlreadyThere, "the tag is already at the requested position"},
+    {TagErrorKind::Cos, "{error}"},
+}};
+static_assert(folium_feature::in_kind_order(kTagTemplates));
+
+// Why a tag could not be changed or moved. The checks come before any write, so a document
+// that gave one is unchanged.
+class TagError : public folium_feature::ErrorBase<TagError, TagErrorKind, kTagTemplates> {
+ public:
+  folium_cos::object::ObjRef ref;  // NotFound
+  folium_cos::CosError cos;        // Cos
+
+  static TagError not_found(folium_cos::object::ObjRef tag) {
+    TagError e = of(Kind::NotFound);
+    e.ref = tag;
+    return e;
+  }
+  static TagError of_cos(folium_cos::CosError error) {
+    TagError e = of(Kind::Cos);
+    e.cos = std::move(error);
+    return e;
+  }
+  folium_feature::Args args(folium_feature::Translate translate) const;
+  friend bool operator==(const TagError&, const TagError&) = default;
+};
+
+enum class AltErrorKind : std::uint8_t {
+  NoTags,
+  NotFigure,
+  Cos,
+};
+
+inline constexpr folium_feature::Templates<AltErrorKind, 3> kAltTemplates{{
+    {AltErrorKind::NoTags, "the document has no tags"},
+    {AltErrorKind::NotFigure, "object {number} is not a figure"},
+    {AltErrorKind::Cos, "{error}"},
+}};
+static_assert(folium_feature::in_kind_order(kAltTemplates));
+
+// Why a figure's alternate text could not be set or the figure made decorative.
+class AltError : public folium_feature::ErrorBase<AltError, AltErrorKind, kAltTemplates> {
+ public:
+  std::uint32_t number = 0;   // NotFigure
+  folium_cos::CosError cos;   // Cos
+
+  static AltError not_figure(std::uint32_t object) {
+    AltError e = of(Kind::NotFigure);
+    e.number = object;
+    return e;
+  }
+  static AltError of_cos(folium_cos::CosError error) {
+    AltError e = of(Kind::Cos);
+    e.cos = std::move(error);
+    return e;
+  }
+  folium_feature::Args args(folium_feature::Translate translate) const;
+  friend bool operator==(const AltError&, const AltError&) = default;
+};
+
+enum class A11yErrorKind : std::uint8_t {
+  NotBuilt,
+  Tag,
+  Alt,
+};
+
+// A wrapped error's template is the wrapped error said alone.
+inline constexpr folium_feature::Templates<A11yErrorKind, 3> kA11yTemplates{{
+    {A11yErrorKind::NotBuilt, "{what} is not built yet"},
+    {A11yErrorKind::Tag, "{error}"},
+    {A11yErrorKind::Alt, "{error}"},
+}};
+static_assert(folium_feature::in_kind_order(kA11yTemplates));
+
+// The one error the session keeps for the library: a tag or figure error whole, or an
+// operation not written yet, named by the library's English phrase.
+class A11yError {
+ public:
+  using Kind = A11yErrorKind;
+  static constexpr const auto& templates = kA11yTemplates;
+
+  struct NotBuilt {
+    std::string operation;
+    friend bool operator==(const NotBuilt&, const NotBuilt&) = default;
+  };
+  using Value = std::variant<NotBuilt, TagError, AltError>;
+
+  A11yError() = default;
+  template <class T>
+  requires std::is_constructible_v<Value, T&&> &&
+      (!std::is_same_v<std::remove_cvref_t<T>, A11yError>)A11yError(T&& value)
+      : value_(std::forward<T>(value)) {}  // NOLINT(google-explicit-constructor)
+
+  static A11yError not_built(std::string operation) { return NotBuilt{std::move(operation)}; }
+
+  const Value& value() const { return value_; }
+  template <class T>
+  const T* get_if() const {
+    return std::get_if<T>(&value_);
+  }
+
+  Kind kind() const { return static_cast<Kind>(value_.index()); }
+  folium_feature::Args args(folium_feature::Translate translate) const;
+  std::string message() const { return folium_feature::say(*this); }
+
+  friend bool operator==(const A11yError&, const A11yError&) = default;
+
+ private:
+  Value value_;
+};
 
 }  // namespace folium_a11y

@@ -4,7 +4,8 @@
 // is called directly: each edit type's family source calls its own (the `run` functions
 // beside `run_edit`), and the session's steps of some edits (placing stamps and pictures,
 // checking image indices) call theirs; the libraries still to come (XFA forms, tagging)
-// refuse with their typed "{operation} is not built yet" error, kept whole up to the screens.
+// refuse with their typed "{operation} is not built yet" error, kept whole up to the screens;
+// the tagging library's own refusals are kept whole the same way.
 
 #include <array>
 #include <chrono>
@@ -19,7 +20,7 @@
 #include <variant>
 #include <vector>
 
-#include "folium/a11y/tags.hpp"
+#include "folium/a11y/headings.hpp"
 #include "folium/create/extract.hpp"
 #include "folium/cos/bytes.hpp"
 #include "folium/cos/document.hpp"
@@ -44,7 +45,7 @@ struct ImageChange {
 };
 
 // One heading of the document's structure.
-using Heading = folium_a11y::tags::Heading;
+using Heading = folium_a11y::headings::Heading;
 
 // Makes the picture the icon of the push button `name`, measured in the image's pixels (a
 // missing size counts as one pixel). The forms library's error is kept whole, so that the

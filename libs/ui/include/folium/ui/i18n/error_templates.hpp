@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "folium/a11y/error.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/cos/error.hpp"
 #include "folium/create/create.hpp"
@@ -85,6 +86,9 @@ inline std::vector<ErrorTable> error_tables() {
       error_table("why the text recognition engine did not start", folium_ocr::kOcrProblemTemplates),
       error_table("print", folium_print::kPrintTemplates),
       error_table("optimising", folium_optimize::kOptimizeTemplates),
+      error_table("accessibility", folium_a11y::kA11yTemplates),
+      error_table("tags", folium_a11y::kTagTemplates),
+      error_table("alternate text", folium_a11y::kAltTemplates),
       error_table("sign", folium_sign::kSignTemplates),
       error_table("redaction", folium_redact::kRedactTemplates),
       error_table("edit", folium_edit::kEditTemplates),
