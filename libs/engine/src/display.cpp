@@ -9,6 +9,8 @@
 #include "folium/engine/session.hpp"
 #include "folium/engine/session_steps.hpp"
 #include "folium/forms/values.hpp"
+#include "folium/model/pages.hpp"
+#include "folium/organize/page_tree.hpp"
 #include "folium/render/inspect/inspect.hpp"
 
 namespace folium_engine {
@@ -136,8 +138,20 @@ Buffer display_bytes(Editor* editor, const Buffer& bytes, bool rewritten) {
 }
 
 std::optional<Buffer> rewritten_bytes(const Store& store) {
-  auto written = guard(
-      [&] { return folium_cos::writer::write_full(store, detail::write_options(std::nullopt)); });
+  // A tree that the rasteriser's reader would read otherwise than the session's walk (a
+  // loop, a chain too deep for it, a /Count it trusts, a /Pages that names a page) is
+  // written flat, so that the pages drawn are the pages the session lists and edits.
+  std::optional<Store> flat;
+  if (!folium_model::page_list(store)->shape().plain()) {
+    flat = store.clone();
+    // A tree that cannot be rewritten flat is written as it is.
+    if (auto pages = folium_organize::walk(*flat); !pages || !folium_organize::rebuild(*flat, *pages))
+      flat.reset();
+  }
+  const Store& written_from = flat ? *flat : store;
+  auto written = guard([&] {
+    return folium_cos::writer::write_full(written_from, detail::write_options(std::nullopt));
+  });
   if (!written || !*written) return std::nullopt;
   return folium_cos::bytes::make_buffer(std::move(**written));
 }

@@ -149,6 +149,9 @@ Faults Faults::defaults() {
     // edit like every other page; a save writes them as objects.
     if (store) {
       folium_model::number_direct_kids(*store);
+      // A branch that loops or nests past the walk's depth limit is left out of the pages;
+      // the repair notes say so.
+      folium_model::note_tree_shape(*store);
       // The walk just read every page from the object streams: what the readers after it ask
       // of a page it answers from its own record, and the decoded streams (a tenth of a long
       // document's open) are parsed again only for what is asked again.

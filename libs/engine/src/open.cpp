@@ -14,6 +14,7 @@
 #include "folium/cos/writer.hpp"
 #include "folium/edit/added.hpp"
 #include "folium/forms/forms.hpp"
+#include "folium/model/pages.hpp"
 #include "folium/engine/open_warning.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/engine/session_steps.hpp"
@@ -155,6 +156,12 @@ void take_failed_reads(Document& doc) {
     doc.editor.reset();
     doc.edit_error = Reason::of(ReasonKind::StructureUnreadable);
   }
+}
+
+// Whether the store's walk lists pages, and another number of them than `listed`.
+bool other_pages(const Store& store, std::size_t listed) {
+  const auto walked = folium_model::page_list(store);
+  return !walked->empty() && walked->size() != listed;
 }
 
 // Whether two stores' edits are the very same objects.
@@ -325,10 +332,15 @@ struct Opening {
     // for one: the object layer found the key under a key length the dictionary misstates, or
     // found the encryption dictionary foreign to the file's plain objects. Its rewrite states
     // the key length it uses, or is written unencrypted.
-    if (!inspected && store &&
+    // And so is a file the rasteriser lists other pages of than the store's walk: its
+    // comments, fields and page numbers would land on other pages than the edits reach. The
+    // rewrite's tree lists the walk's pages.
+    const bool refused =
+        !inspected && store &&
         ((inspected.error().kind() != OpenError::Kind::WrongPassword &&
           inspected.error().kind() != OpenError::Kind::PasswordRequired) ||
-         (inspected.error().kind() == OpenError::Kind::PasswordRequired && !password))) {
+         (inspected.error().kind() == OpenError::Kind::PasswordRequired && !password));
+    if (refused || (inspected && store && other_pages(*store, inspected->pages.size()))) {
       if (auto rewritten = rewritten_bytes(*store)) {
         if (auto again = gated::summary(faults.read_gate, *rewritten, display_password, nullptr, nullptr)) {
           inspected = std::move(again);

@@ -231,6 +231,47 @@ class PathNodes {
   std::vector<ObjRef> path_;
 };
 
+// Follows what the walk meets of the tree's shape into a `TreeShape`: the deepest nesting,
+// the first node cut as its own ancestor, a branch past the depth limit, and whether each
+// inner node's /Count is the pages listed below it (told when the walk leaves the node).
+class ShapeCheck {
+ public:
+  explicit ShapeCheck(TreeShape& out) : out_(out) {}
+  // Whether the kids of an inner node with `depth` nodes above it are walked.
+  bool descends(std::size_t depth) {
+    if (depth < MAX_TREE_DEPTH) return true;
+    out_.too_deep = true;
+    return false;
+  }
+  // The inner node at `depth` is entered, `listed` pages listed before its kids.
+  void enter(std::size_t depth, const Dict& node, std::size_t listed) {
+    leave(depth, listed);
+    open_.push_back({node.integer("Count"), listed});
+    out_.depth = std::max(out_.depth, open_.size());
+  }
+  // The walk is back at `depth`: the nodes below it are done, `listed` pages listed.
+  void leave(std::size_t depth, std::size_t listed) {
+    while (open_.size() > depth) {
+      const Open& last = open_.back();
+      if (!last.count || *last.count < 0 ||
+          static_cast<std::uint64_t>(*last.count) != listed - last.first)
+        out_.counts_differ = true;
+      open_.pop_back();
+    }
+  }
+  void looped(ObjRef at) {
+    if (!out_.loop) out_.loop = at;
+  }
+
+ private:
+  struct Open {
+    std::optional<std::int64_t> count;
+    std::size_t first = 0;
+  };
+  TreeShape& out_;
+  std::vector<Open> open_;
+};
+
 // One object a walk read.
 struct Read {
   std::uint32_t num = 0;
@@ -256,6 +297,7 @@ struct Walk {
   bool direct_kids = false;      // a /Kids array held a dictionary
   bool childless_inner = false;  // a /Type /Pages node had no /Kids
   bool stream_nodes = false;     // a node was a stream
+  TreeShape shape;
 
   void sort_reads() {
     const auto by_num = [](const Read& a, const Read& b) { return a.num < b.num; };
@@ -523,6 +565,44 @@ class TreeObjects {
   // About what a skimmed page's records take in a walk's arena.
   static constexpr std::size_t PAGE_RECORD_BYTES = 448;
 
+  // Whether inner node `node` lists `kid` in its /Kids (an indirect array read by `read`).
+  template <class ReadFn>
+  static bool lists(const Dict& node, ObjRef kid, const ReadFn& read) {
+    const Object* entry = node.get("Kids");
+    if (!entry) return false;
+    const auto kids_ref = entry->as_ref();
+    const SharedObject held = kids_ref ? read(kids_ref->num) : nullptr;
+    const auto* kids = (held ? *held : *entry).as_array();
+    if (!kids) return false;
+    return std::any_of(kids->begin(), kids->end(),
+                       [kid](const Object& k) { return k.as_ref() == kid; });
+  }
+
+  // The node a walk starts from: `named`, the catalog's /Pages, unless that is a page; then
+  // the inner nodes above it, each listing the one below in its /Kids, as far up as they go
+  // (the page alone when its /Parent does not list it), as other readers mend such a file.
+  template <class ReadFn>
+  ObjRef tree_root(const Document& doc, ObjRef named, const ReadFn& read, TreeShape& shape,
+                   bool& failed) {
+    const Dict* node = get(doc, named.num, failed)->dict_view();
+    if (!node || inner_node(*node)) return named;
+    shape.root_moved = true;
+    ObjRef at = named;
+    SharedObject held = read(named.num);
+    std::unordered_set<ObjRef> climbed{named};
+    while (climbed.size() <= MAX_TREE_DEPTH) {
+      const Dict* below = held->dict_view();
+      const auto parent = below ? below->reference("Parent") : std::nullopt;
+      if (!parent || !climbed.insert(*parent).second) break;
+      SharedObject up = read(parent->num);
+      const Dict* inner = up->dict_view();
+      if (!inner || !inner_node(*inner) || !lists(*inner, at, read)) break;
+      at = *parent;
+      held = std::move(up);
+    }
+    return at;
+  }
+
   // A new walk of the whole tree.
   std::shared_ptr<const Walk> walked(const Document& doc, ObjRef root, bool& failed) {
     // The records of the walk's pages; each block outlives the walk while a record holds it.
@@ -542,16 +622,18 @@ class TreeObjects {
     };
     const auto done = [&] {
       walk->sort_reads();
-      walk->pages = std::make_shared<const PageList>(std::move(list), walk->direct_kids,
-                                                     walk->childless_inner, walk->stream_nodes);
+      walk->pages =
+          std::make_shared<const PageList>(std::move(list), walk->direct_kids,
+                                           walk->childless_inner, walk->stream_nodes, walk->shape);
       return walk;
     };
 
     const auto catalog_obj = read(root.num);
     const Dict* catalog = catalog_obj->dict_view();
     if (!catalog) return done();
-    const auto tree = catalog->reference("Pages");
-    if (!tree) return done();
+    const auto named = catalog->reference("Pages");
+    if (!named) return done();
+    const ObjRef tree = tree_root(doc, *named, read, walk->shape, failed);
 
     // Children share their parent's inherited values instead of each holding a copy: a
     // node with a million kids and a large direct Resources would otherwise copy it a
@@ -565,8 +647,9 @@ class TreeObjects {
       std::size_t slot = 0;
     };
     std::vector<Item> stack;
-    stack.push_back({*tree, std::make_shared<const Dict>(), 0, {}, 0});
+    stack.push_back({tree, std::make_shared<const Dict>(), 0, {}, 0});
     PathNodes path(doc);
+    ShapeCheck shape(walk->shape);
     std::size_t examined = 0;
     const std::uint64_t objects = std::min<std::uint64_t>(
         doc.xref().size() + doc.slots.size(), MAX_NODES);
@@ -578,8 +661,12 @@ class TreeObjects {
       // a shared node can list its ancestors again and again: every place taken off the
       // stack counts, the ones cut as cycles too.
       if (++examined > MAX_NODES) break;
+      shape.leave(depth, list.size());
       path.leave(depth);
-      if (path.contains(ref)) continue;
+      if (path.contains(ref)) {
+        shape.looped(ref);
+        continue;
+      }
       // A page is read for the entries the walk needs; an inner node, and an object that
       // cannot be skimmed, are read whole.
       if (auto skimmed = skim(doc, ref.num, arena); skimmed && !skimmed->inner()) {
@@ -627,8 +714,9 @@ class TreeObjects {
         const auto kids_ref = kids_entry->as_ref();
         const SharedObject kids_held = kids_ref ? read(kids_ref->num) : nullptr;
         const Object& kids = kids_held ? *kids_held : *kids_entry;
-        if (const auto* arr = kids.as_array()) {
+        if (const auto* arr = kids.as_array(); arr && shape.descends(depth)) {
           path.enter(depth, ref);
+          shape.enter(depth, *node, list.size());
           for (std::size_t at = arr->size(); at-- > 0;) {
             const Object& entry = (*arr)[at];
             if (const auto kid = entry.as_ref()) {
@@ -647,6 +735,7 @@ class TreeObjects {
           ArenaAllocator<Page>(arena),
           make_page(ref, node_obj, *node, std::move(inherited), parent, slot)));
     }
+    shape.leave(0, list.size());
     return done();
   }
 
@@ -678,8 +767,10 @@ class TreeObjects {
     walk->direct_kids = base.direct_kids;
     walk->childless_inner = base.childless_inner;
     walk->stream_nodes = walk->stream_nodes || base.stream_nodes;
+    walk->shape = base.shape;
     walk->pages = std::make_shared<const PageList>(std::move(list), walk->direct_kids,
-                                                   walk->childless_inner, walk->stream_nodes);
+                                                   walk->childless_inner, walk->stream_nodes,
+                                                   walk->shape);
     return walk;
   }
 
@@ -1079,6 +1170,23 @@ std::size_t number_direct_kids(Document& doc) {
                     (numbered == 1 ? " dictionary" : " dictionaries") + " directly inside /Kids; " +
                     (numbered == 1 ? "it was" : "each was") + " given an object number");
   return numbered;
+}
+
+std::size_t note_tree_shape(Document& doc) {
+  const TreeShape shape = page_list(doc)->shape();
+  std::size_t notes = 0;
+  if (shape.loop) {
+    doc.note_repair("the page tree's branch at object " + std::to_string(shape.loop->num) +
+                    " loops back to a node above it; the branch was skipped and the pages "
+                    "before it kept");
+    ++notes;
+  }
+  if (shape.too_deep) {
+    doc.note_repair("the page tree is nested more than " + std::to_string(MAX_TREE_DEPTH) +
+                    " levels deep; the pages below that depth were left out");
+    ++notes;
+  }
+  return notes;
 }
 
 std::vector<Page> pages(const Document& doc) {

@@ -1047,24 +1047,38 @@ TEST(PageTree, DirectKidsAreNumbered) {
   EXPECT_TRUE(again->slots.empty());
 }
 
-TEST(PageTree, DeepAndWideTrees) {
-  Document doc = Document::new_empty();
+// A chain of `levels` inner nodes over one page, the node `rotated` levels above the page
+// turning it; the catalog is the document's root.
+ObjRef chain_over_page(Document& doc, int levels, int rotated) {
   const ObjRef leaf = doc.add(Object(Dict{}));
   ObjRef below = leaf;
-  for (int i = 0; i < 100000; ++i) {
+  for (int i = 0; i < levels; ++i) {
     Dict node;
     node.set("Type", Object::name("Pages"));
     node.set("Kids", Array{Object(below)});
-    if (i == 50000) node.set("Rotate", 270);
+    if (i == rotated) node.set("Rotate", 270);
     below = doc.add(Object(std::move(node)));
   }
   Dict catalog;
   catalog.set("Pages", below);
   doc.trailer.set("Root", doc.add(Object(std::move(catalog))));
+  return leaf;
+}
+
+TEST(PageTree, DeepAndWideTrees) {
+  // As deep as the walk descends: the page is listed with what the middle of the chain sets.
+  Document doc = Document::new_empty();
+  const ObjRef leaf = chain_over_page(doc, static_cast<int>(folium_model::MAX_TREE_DEPTH), 500);
   auto ps = pages(doc);
   ASSERT_EQ(ps.size(), 1u);
   EXPECT_EQ(ps[0].reference, leaf);
   EXPECT_EQ(ps[0].dict.integer("Rotate"), 270);
+  EXPECT_FALSE(folium_model::page_list(doc)->shape().too_deep);
+  // 100,000 levels end at the depth limit, without exhausting any stack.
+  Document deeper = Document::new_empty();
+  chain_over_page(deeper, 100000, 50000);
+  EXPECT_TRUE(pages(deeper).empty());
+  EXPECT_TRUE(folium_model::page_list(deeper)->shape().too_deep);
 
   Array kids;
   std::vector<std::uint32_t> expected;
@@ -1082,6 +1096,95 @@ TEST(PageTree, DeepAndWideTrees) {
   catalog2.set("Pages", doc.add(Object(std::move(root))));
   doc.trailer.set("Root", doc.add(Object(std::move(catalog2))));
   EXPECT_EQ(numbers(pages(doc)), expected);
+}
+
+// The shapes other readers refuse or misread: each lists the pages its kids hold, tells what
+// the walk met, and a depth past the limit says so in its own words, never as a loop.
+TEST(PageTree, ShapesListWhatTheKidsHoldAndSayWhatWasMet) {
+  using folium_model::TreeShape;
+  const std::string page = "<< /Type /Page /Parent 2 0 R >>";
+  struct Case {
+    const char* name;
+    std::vector<std::string> bodies;
+    std::vector<std::uint32_t> pages;
+    std::optional<std::uint32_t> loop;
+    bool root_moved = false;
+    bool counts_differ = false;
+  };
+  const Case cases[] = {
+      {"a plain tree", {"<< /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", page},
+       {3}},
+      {"a loop beside a page, the pages before it kept",
+       {"<< /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R 7 0 R] /Count 2 >>", page,
+        "<< /Type /Pages /Kids [5 0 R] /Count 0 >>", "<< /Type /Pages /Kids [6 0 R] /Count 0 >>",
+        "<< /Type /Pages /Kids [4 0 R] /Count 0 >>", page},
+       {3, 7},
+       4},
+      {"/Count past the kids",
+       {"<< /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 9999999999 >>", page},
+       {3},
+       std::nullopt,
+       false,
+       true},
+      {"an inner /Count short of its kids",
+       {"<< /Pages 2 0 R >>", "<< /Type /Pages /Kids [4 0 R] /Count 2 >>", page,
+        "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R 5 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 4 0 R >>"},
+       {3, 5},
+       std::nullopt,
+       false,
+       true},
+      {"/Pages naming a page its parent lists",
+       {"<< /Pages 3 0 R >>", "<< /Type /Pages /Kids [5 0 R 3 0 R] /Count 2 >>", page, "",
+        page},
+       {5, 3},
+       std::nullopt,
+       true},
+      {"/Pages naming a page its parent does not list",
+       {"<< /Pages 3 0 R >>", "<< /Type /Pages /Kids [4 0 R] /Count 1 >>", page, page},
+       {3},
+       std::nullopt,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto f = from_objects(c.bodies);
+    const auto list = folium_model::page_list(f.doc);
+    std::vector<std::uint32_t> listed;
+    for (const auto& p : *list) listed.push_back(p.reference.num);
+    EXPECT_EQ(listed, c.pages);
+    const TreeShape& shape = list->shape();
+    EXPECT_EQ(shape.loop ? std::optional(shape.loop->num) : std::nullopt, c.loop);
+    EXPECT_EQ(shape.root_moved, c.root_moved);
+    EXPECT_EQ(shape.counts_differ, c.counts_differ);
+    EXPECT_FALSE(shape.too_deep);
+    EXPECT_EQ(shape.plain(), !c.loop && !c.root_moved && !c.counts_differ);
+    // The notes name a loop and nothing else here.
+    Document noted = f.doc.clone();
+    EXPECT_EQ(folium_model::note_tree_shape(noted), c.loop ? 1u : 0u);
+    if (c.loop) {
+      ASSERT_FALSE(noted.repairs().empty());
+      EXPECT_NE(noted.repairs().back().find("object " + std::to_string(*c.loop) + " loops back"),
+                std::string::npos);
+    }
+  }
+
+  // Past the depth limit: its own note, no word of a loop.
+  Document deep = Document::new_empty();
+  chain_over_page(deep, static_cast<int>(folium_model::MAX_TREE_DEPTH) + 1, 0);
+  const TreeShape shape = folium_model::page_list(deep)->shape();
+  EXPECT_TRUE(shape.too_deep);
+  EXPECT_FALSE(shape.loop);
+  EXPECT_EQ(shape.depth, folium_model::MAX_TREE_DEPTH);
+  EXPECT_EQ(folium_model::note_tree_shape(deep), 1u);
+  EXPECT_EQ(deep.repairs().back(),
+            "the page tree is nested more than 1024 levels deep; the pages below that depth "
+            "were left out");
+  // And one within it is plain only up to the nesting other readers take.
+  Document nested = Document::new_empty();
+  chain_over_page(nested, static_cast<int>(TreeShape::PLAIN_DEPTH) + 1, 0);
+  EXPECT_FALSE(folium_model::page_list(nested)->shape().plain());
+  EXPECT_EQ(folium_model::note_tree_shape(nested), 0u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "fixtures.hpp"
+#include "folium/model/pages.hpp"
 #include "folium/organize/page_tree.hpp"
 #include "folium/organize/pages.hpp"
 
@@ -82,19 +83,26 @@ TEST(PageTree, PagesInheritFromTheNearestNode) {
 }
 
 TEST(PageTree, ADeepTreeIsWalkedWithoutRecursion) {
-  Document doc = Document::new_empty();
-  // 100,000 nested intermediate nodes above one page.
-  Dict page;
-  page.set("Type", Object::name("Page"));
-  ObjRef below = doc.add(std::move(page));
-  for (int i = 0; i < 100000; ++i) {
-    Dict node;
-    node.set("Kids", Array{below});
-    below = doc.add(std::move(node));
+  // Intermediate nodes nested below the root above one page: as deep as the walk descends
+  // (the root and 1,023 below it) the page is counted; one level more, or 100,000, and the
+  // walk stops at its depth limit instead.
+  const std::size_t most = folium_model::MAX_TREE_DEPTH - 1;
+  for (const auto& [nested, pages] : {std::pair{most, 1u}, std::pair{most + 1, 0u},
+                                      std::pair{std::size_t{100000}, 0u}}) {
+    Document doc = Document::new_empty();
+    Dict page;
+    page.set("Type", Object::name("Page"));
+    ObjRef below = doc.add(std::move(page));
+    for (std::size_t i = 0; i < nested; ++i) {
+      Dict node;
+      node.set("Kids", Array{below});
+      below = doc.add(std::move(node));
+    }
+    const ObjRef root = *pages_root(doc);
+    ASSERT_TRUE(
+        doc.update_dict(root.num, root.gen, [&](Dict& d) { d.set("Kids", Array{below}); }));
+    EXPECT_EQ(page_count(doc), pages) << nested;
   }
-  const ObjRef root = *pages_root(doc);
-  ASSERT_TRUE(doc.update_dict(root.num, root.gen, [&](Dict& d) { d.set("Kids", Array{below}); }));
-  EXPECT_EQ(page_count(doc), 1u);
 }
 
 TEST(PageTree, WithoutACatalogOrRootThereIsNoPageTree) {

@@ -155,6 +155,36 @@ struct Page {
   Matrix view_matrix(const Document& doc) const;
 };
 
+// What a walk met in the tree's shape that other readers may refuse, though the walk lists
+// the pages around it.
+struct TreeShape {
+  // The first node met again below itself: its branch was cut there, the pages listed
+  // before it kept.
+  std::optional<ObjRef> loop;
+  // A branch nested deeper than `MAX_TREE_DEPTH` inner nodes: the pages below that depth
+  // were left out.
+  bool too_deep = false;
+  // The catalog's /Pages named a page, not an inner node: the walk started from the inner
+  // nodes above it that list it (or from the page alone).
+  bool root_moved = false;
+  // Some inner node's /Count is not the number of pages listed below it.
+  bool counts_differ = false;
+  // The most inner nodes met on one path from the root.
+  std::size_t depth = 0;
+
+  // Whether a reader that trusts /Count, allows a modest nesting and has no cycle test of
+  // its own reads the same pages: none of the above, and at most `PLAIN_DEPTH` levels.
+  static constexpr std::size_t PLAIN_DEPTH = 32;
+  bool plain() const {
+    return !loop && !too_deep && !root_moved && !counts_differ && depth <= PLAIN_DEPTH;
+  }
+  friend bool operator==(const TreeShape&, const TreeShape&) = default;
+};
+
+// The deepest nesting of inner nodes a walk descends: generous beside the trees files hold,
+// while a chain of nodes deeper than this is a damaged or hostile file.
+inline constexpr std::size_t MAX_TREE_DEPTH = 1024;
+
 // The pages of one walk, never changed once made. Lists are shared: walks of stores whose
 // page trees read the same objects give the same list, and the list after an edit of a few
 // page objects holds every other page of the list before it.
@@ -205,11 +235,13 @@ class PageList {
 
   PageList() = default;
   explicit PageList(std::vector<Shared> pages, bool direct_kids = false,
-                    bool childless_inner = false, bool stream_nodes = false)
+                    bool childless_inner = false, bool stream_nodes = false,
+                    TreeShape shape = {})
       : pages_(std::move(pages)),
         direct_kids_(direct_kids),
         childless_inner_(childless_inner),
-        stream_nodes_(stream_nodes) {}
+        stream_nodes_(stream_nodes),
+        shape_(std::move(shape)) {}
 
   std::size_t size() const { return pages_.size(); }
   bool empty() const { return pages_.empty(); }
@@ -228,18 +260,24 @@ class PageList {
   // a stream and took the stream's dictionary: readers that take only dictionaries refuse
   // such a tree. A list patched from such a walk keeps it.
   bool has_stream_nodes() const { return stream_nodes_; }
+  // What the walk met in the tree's shape.
+  const TreeShape& shape() const { return shape_; }
 
  private:
   std::vector<Shared> pages_;
   bool direct_kids_ = false;
   bool childless_inner_ = false;
   bool stream_nodes_ = false;
+  TreeShape shape_;
 };
 
 // The pages in page-tree order, one for each place the tree lists a page at, as other
 // readers count them: a page object listed twice is two pages. A node that is its own
 // ancestor is not descended again, so cycles end, and at most 1,000,000 places are
-// examined. An unreadable catalog or tree root gives no pages.
+// examined; nor is a node nested deeper than `MAX_TREE_DEPTH`. The count comes from the
+// kids walked, never from /Count. A catalog whose /Pages names a page is read from the
+// inner nodes above that page that list it. An unreadable catalog or tree root gives no
+// pages. `TreeShape` tells what the walk met.
 //
 // The last walks of each file are remembered with the objects they read, and a later walk
 // of any copy of the store gives a remembered list while those objects are unchanged:
@@ -256,6 +294,11 @@ std::shared_ptr<const PageList> page_list(const Document& doc);
 // repair note tells how many there were; returns that number (0, and nothing changed, for
 // a tree without them). Costs one page walk, which later walks of an unchanged tree take.
 std::size_t number_direct_kids(Document& doc);
+
+// Records a repair note in `doc` for each defect of its tree's shape that the walk mended:
+// a branch that loops back to an ancestor (skipped), and a branch nested deeper than
+// `MAX_TREE_DEPTH` (its pages left out). Returns how many notes were added.
+std::size_t note_tree_shape(Document& doc);
 
 // `page_list` as copies of the pages.
 std::vector<Page> pages(const Document& doc);
