@@ -295,8 +295,9 @@ TEST(ForgivingOpen, OutsideReadersFilesOpenDrawAndSave) {
 
 // The everyday edit over the outside corpus: every file the object layer opens with pages
 // (with the empty password where there is one) opens in the session with the pages that
-// layer's walk lists, takes a comment on its first page and saves it into a file that opens
-// again with the comment, qpdf judging it no worse than the file it came from. The counts of
+// layer's walk lists, takes a comment on its first page (unless its permissions forbid it)
+// and saves it into a file that opens again with the comment, qpdf judging it no worse than
+// the file it came from. The counts of
 // both are reported side by side.
 TEST(ForgivingOpenCorpus, EveryFileTheObjectLayerOpensTakesAnEverydayEdit) {
   FOLIUM_REQUIRE_TOOL("qpdf");
@@ -304,6 +305,7 @@ TEST(ForgivingOpenCorpus, EveryFileTheObjectLayerOpensTakesAnEverydayEdit) {
   if (files.empty()) GTEST_SKIP() << "no corpus";
   std::size_t object_layer = 0;
   std::size_t session = 0;
+  std::size_t forbidden = 0;  // of those, files whose permissions forbid the comment
   for (const auto& path : files) {
     SCOPED_TRACE(path.filename().string());
     const Buffer bytes = buffer_of(folium_testing::read_file(path));
@@ -324,8 +326,14 @@ TEST(ForgivingOpenCorpus, EveryFileTheObjectLayerOpensTakesAnEverydayEdit) {
       continue;
     }
     const std::size_t comments = doc->info.annotations.size();
-    if (!s.apply(*id, Edit::AddAnnotation{comment_box()})) {
-      ADD_FAILURE() << "the comment was refused";
+    if (auto applied = s.apply(*id, Edit::AddAnnotation{comment_box()}); !applied) {
+      // A file whose permissions forbid comments opens all the same; the refusal is its own.
+      if (applied.error().kind() == EditErrorKind::NotPermitted) {
+        ++forbidden;
+        ++session;
+      } else {
+        ADD_FAILURE() << "the comment was refused: " << applied.error().message();
+      }
       continue;
     }
     auto saved = s.save_bytes(*id);
@@ -347,9 +355,11 @@ TEST(ForgivingOpenCorpus, EveryFileTheObjectLayerOpensTakesAnEverydayEdit) {
     ++session;
   }
   std::cout << "object layer opens " << object_layer << " of " << files.size()
-            << " files with pages; the session opens, edits, saves and reopens " << session << "\n";
+            << " files with pages; the session opens " << session << " of them and edits, saves "
+            << "and reopens all but the " << forbidden << " whose permissions forbid comments\n";
   RecordProperty("object_layer", static_cast<int>(object_layer));
   RecordProperty("session", static_cast<int>(session));
+  RecordProperty("forbidden", static_cast<int>(forbidden));
   EXPECT_EQ(session, object_layer);
 }
 
