@@ -13,6 +13,7 @@
 #include "folium/forms/forms.hpp"
 #include "folium/organize/error.hpp"
 #include "folium/organize/outline_error.hpp"
+#include "folium/preflight/error.hpp"
 
 namespace folium_engine {
 
@@ -31,6 +32,8 @@ template <>
 inline constexpr bool kLiftable<ErrorFamily::Measure, folium_annot::AnnotError> = true;
 template <>
 inline constexpr bool kLiftable<ErrorFamily::Form, folium_forms::FormError> = true;
+template <>
+inline constexpr bool kLiftable<ErrorFamily::Preflight, folium_preflight::PreflightError> = true;
 
 template <ErrorFamily family, class E>
 EditError lift(E error) {
@@ -46,6 +49,8 @@ EditError lift(E error) {
     return EditError::Annot{std::move(error)};
   else if constexpr (family == ErrorFamily::Measure)
     return EditError::Measure{folium_measure::MeasureError::annot_error(std::move(error))};
+  else if constexpr (family == ErrorFamily::Preflight)
+    return EditError::Preflight{std::move(error)};
   else
     return EditError::Form{std::move(error)};
 }

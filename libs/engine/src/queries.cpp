@@ -134,8 +134,10 @@ QueryFeatures QueryFeatures::defaults() {
   };
   f.tags = [](S store) { return folium_a11y::tags::tags(store); };
   f.figures = [](S store) { return folium_a11y::alt::figures(store); };
-  f.pdfa_verify = [](S, std::uint8_t) { return std::vector<folium_preflight::Issue>{}; };
-  f.pdfa_declared = [](S) { return std::vector<folium_preflight::Standard>{}; };
+  f.pdfa_verify = [](S store, folium_preflight::Level level) {
+    return folium_preflight::verify(store, level);
+  };
+  f.pdfa_declared = [](S store) { return folium_preflight::declared(store); };
   f.from_text_escaped =
       [](const std::string& text,
          const TextPageSetup& page) -> std::expected<QueryStore, folium_create::CreateError> {
@@ -277,12 +279,13 @@ std::vector<folium_a11y::alt::Figure> Document::figures(const Q& with) const {
   return with.figures(editor->store);
 }
 
-std::vector<folium_preflight::Issue> Document::pdfa_verify(std::uint8_t part, const Q& with) const {
-  if (!editor) return {};
-  return with.pdfa_verify(editor->store, part);
+std::optional<std::vector<folium_preflight::Issue>> Document::pdfa_verify(
+    folium_preflight::Level level, const Q& with) const {
+  if (!editor) return std::nullopt;
+  return with.pdfa_verify(editor->store, level);
 }
 
-std::vector<folium_preflight::Standard> Document::standards(const Q& with) const {
+folium_preflight::Declared Document::standards(const Q& with) const {
   if (!editor) return {};
   return with.pdfa_declared(editor->store);
 }

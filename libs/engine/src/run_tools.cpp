@@ -1,10 +1,12 @@
 // The document tools that call their libraries directly: flattening is in the content
 // family's source; redaction and clearing its marks go to the redaction library, the tag
-// edits to the tagging library, and the tools whose library does not do them yet refuse as
-// not built, named by their label.
+// edits to the tagging library, PDF/A conversion to the PDF/A library, and the tools whose
+// library does not do them yet refuse as not built, named by their label.
 
 #include "folium/a11y/tags.hpp"
+#include "folium/preflight/preflight.hpp"
 #include "folium/redact/redact.hpp"
+#include "lift_error.hpp"
 #include "run_families.hpp"
 
 namespace folium_engine {
@@ -58,8 +60,12 @@ EditDone run(Store& store, const Edit::MoveTag& e, EditCtx&) {
   return {};
 }
 
-EditDone run(Store&, const Edit::ConvertPdfA& e, EditCtx&) {
-  return std::unexpected(EditError::failed(Reason::not_built(Edit(e).label())));
+// The conversion's report is not passed on: the dialog verifies again to show what remains.
+EditDone run(Store& store, const Edit::ConvertPdfA& e, EditCtx&) {
+  using folium_preflight::Level;
+  auto done = folium_preflight::convert(store, e.pdfa3 ? Level::A3b : Level::A2b);
+  if (!done) return std::unexpected(lift<ErrorFamily::Preflight>(std::move(done.error())));
+  return {};
 }
 
 }  // namespace folium_engine

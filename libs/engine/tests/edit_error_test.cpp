@@ -77,9 +77,12 @@ TEST(EditError, EveryVariantInOrderWithItsMessage) {
        "Rotate pages failed unexpectedly (boom); the document was not changed"},
       {Err::Recognition{folium_ocr::OcrError::load("ocr engine", "no memory")},
        "loading ocr engine: no memory"},
+      {Err::Preflight{folium_preflight::PreflightError::cos_error(
+           folium_cos::CosError::not_dictionary({4, 0}))},
+       "object 4 0 R is not a dictionary"},
   };
-  ASSERT_EQ(cases.size(), 28u);
-  ASSERT_EQ(std::variant_size_v<EditError::Value>, 28u);
+  ASSERT_EQ(cases.size(), 29u);
+  ASSERT_EQ(std::variant_size_v<EditError::Value>, 29u);
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const auto& [error, message] = cases[i];
     EXPECT_EQ(static_cast<std::size_t>(error.kind()), i);
@@ -176,6 +179,8 @@ std::optional<EditError> session_sample(EditError::Kind kind) {
     case K::SignedNeedsIncremental: return Err::SignedNeedsIncremental{};
     case K::Failed: return EditError::failed(Reason::of(ReasonKind::NotLaidOutXfa));
     case K::Recognition: return Err::Recognition{folium_ocr::OcrError::not_installed()};
+    case K::Preflight:
+      return Err::Preflight{folium_preflight::PreflightError::cos_error(folium_cos::CosError::syntax("no catalog", 0))};
   }
   return std::nullopt;
 }

@@ -73,7 +73,7 @@ std::vector<Row> rows() {
       {"data", E::ImportData{}, Scope::Full, Kind::Data, modify, false, true},
       {"clear form", E::ResetForm{}, Scope::Fields, Kind::Form, fill, false, true},
       {"alt text", E::SetAltText{}, Scope::Full, Kind::Accessibility, modify},
-      {"pdf/a", E::ConvertPdfA{}, Scope::Full, Kind::Failed, modify},
+      {"pdf/a", E::ConvertPdfA{}, Scope::Full, Kind::Preflight, modify},
       {"ocr", E::RecognizeText{}, Scope::Full, Kind::Editing, modify},
       {"line", E::ReplaceLine{}, Scope::Content, Kind::Editing, modify},
       {"font", E::LoadDocumentFont{}, Scope::Full, Kind::Editing, modify},

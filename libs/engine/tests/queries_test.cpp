@@ -230,8 +230,8 @@ TEST(Queries, CountsAndNeutralAnswers) {
   EXPECT_EQ(doc.measurement_to_user(0, {{1, 2}}, with).error().message(), "the document can't be read");
   EXPECT_TRUE(doc.page_boxes(with).empty());
   EXPECT_TRUE(doc.revision_ends().empty());
-  EXPECT_TRUE(doc.pdfa_verify(2, with).empty());
-  EXPECT_TRUE(doc.standards(with).empty());
+  EXPECT_FALSE(doc.pdfa_verify(folium_preflight::Level::A2b, with).has_value());
+  EXPECT_EQ(doc.standards(with), folium_preflight::Declared{});
   EXPECT_FALSE(doc.field_check_style("Agree", with).has_value());
   EXPECT_FALSE(doc.accessibility_check({}, with).has_value());
   EXPECT_EQ(doc.initial_view(with), InitialView{});
@@ -370,13 +370,15 @@ struct DelegatingQueries {
       return mine(st) ? std::vector<folium_a11y::alt::Figure>{{.id = {13, 0}, .page = 0, .alt = "logo"}}
                       : std::vector<folium_a11y::alt::Figure>{};
     };
-    q.pdfa_verify = [&](const Store& st, std::uint8_t part) {
-      return mine(st) && part == 3 ? std::vector<folium_preflight::Issue>{{"6.1", "bad"}}
-                                   : std::vector<folium_preflight::Issue>{};
+    q.pdfa_verify = [&](const Store& st, folium_preflight::Level level) {
+      return mine(st) && level == folium_preflight::Level::A3b
+                 ? std::vector<folium_preflight::Issue>{{.clause = "6.1", .message = "bad"}}
+                 : std::vector<folium_preflight::Issue>{};
     };
     q.pdfa_declared = [&](const Store& st) {
-      return mine(st) ? std::vector<folium_preflight::Standard>{{"PDF/A-2b"}}
-                      : std::vector<folium_preflight::Standard>{};
+      folium_preflight::Declared declared;
+      if (mine(st)) declared.output_conditions = {"sRGB"};
+      return declared;
     };
     return q;
   }
@@ -410,8 +412,8 @@ struct DelegatingQueries {
     EXPECT_EQ(doc.accessibility_check(no_contrast, q).value().size(), 1u);
     EXPECT_EQ(doc.tags(q).size(), 1u);
     EXPECT_EQ(doc.figures(q).size(), 1u);
-    EXPECT_EQ(doc.pdfa_verify(3, q).size(), 1u);
-    EXPECT_EQ(doc.standards(q).size(), 1u);
+    EXPECT_EQ(doc.pdfa_verify(folium_preflight::Level::A3b, q).value().size(), 1u);
+    EXPECT_EQ(doc.standards(q).output_conditions.size(), 1u);
     const int with_store = asked;
     EXPECT_EQ(with_store, 21);
     // A field the document's list does not hold is not asked about.
@@ -448,8 +450,8 @@ struct DelegatingQueries {
     EXPECT_FALSE(doc.accessibility_check(no_contrast, q).has_value());
     EXPECT_TRUE(doc.tags(q).empty());
     EXPECT_TRUE(doc.figures(q).empty());
-    EXPECT_TRUE(doc.pdfa_verify(3, q).empty());
-    EXPECT_TRUE(doc.standards(q).empty());
+    EXPECT_FALSE(doc.pdfa_verify(folium_preflight::Level::A3b, q).has_value());
+    EXPECT_EQ(doc.standards(q), folium_preflight::Declared{});
     EXPECT_EQ(asked, with_store);
   }
 };
@@ -474,17 +476,25 @@ TEST(Queries, PdfaQuestionsGoToThePreflight) {
   Session s = test_session();
   const DocId id = open_ok(s, simple_pdf());
   QueryFeatures with = QueryFeatures::defaults();
-  std::uint8_t asked = 0;
-  with.pdfa_verify = [&](const Store&, std::uint8_t part) {
-    asked = part;
-    return std::vector<folium_preflight::Issue>{{"6.1.2", "no output intent"}};
+  // The standard table asks the PDF/A library itself: a plain file has no XMP metadata.
+  const auto issues = s.get(id)->pdfa_verify(folium_preflight::Level::A2b);
+  ASSERT_TRUE(issues.has_value());
+  ASSERT_FALSE(issues->empty());
+  EXPECT_EQ(issues->front().clause, "6.6.2.1");
+  EXPECT_EQ(s.get(id)->standards(), folium_preflight::Declared{});
+  std::optional<folium_preflight::Level> asked;
+  with.pdfa_verify = [&](const Store&, folium_preflight::Level level) {
+    asked = level;
+    return std::vector<folium_preflight::Issue>{{.clause = "6.1.2", .message = "no output intent"}};
   };
   with.pdfa_declared = [](const Store&) {
-    return std::vector<folium_preflight::Standard>{{"PDF/A-2b"}};
+    folium_preflight::Declared declared;
+    declared.pdfa = std::pair<std::uint8_t, std::string>{2, "B"};
+    return declared;
   };
-  EXPECT_EQ(s.get(id)->pdfa_verify(3, with).size(), 1u);
-  EXPECT_EQ(asked, 3);
-  EXPECT_EQ(s.get(id)->standards(with).at(0).name, "PDF/A-2b");
+  EXPECT_EQ(s.get(id)->pdfa_verify(folium_preflight::Level::A3b, with)->size(), 1u);
+  EXPECT_EQ(asked, folium_preflight::Level::A3b);
+  EXPECT_EQ(s.get(id)->standards(with).pdfa->first, 2);
 }
 
 // ---- Finding web addresses ----

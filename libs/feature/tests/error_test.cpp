@@ -55,8 +55,8 @@ TEST(FeatureError, EachLibraryKindWithItsMessage) {
           "the accessibility check is not built yet"),
       row(OptimizeError::no_page_tree(), OptimizeError::Kind::NoPageTree,
           "the document has no page tree"),
-      row(PreflightError::not_built("PDF/A verification"), PreflightError::Kind::NotBuilt,
-          "PDF/A verification is not built yet"),
+      row(PreflightError::cos_error(folium_cos::CosError::syntax("no catalog", 0)),
+          PreflightError::Kind::Cos, "syntax error at byte 0: no catalog"),
       row(ExportError::not_built("exporting to Word"), ExportError::Kind::NotBuilt,
           "exporting to Word is not built yet"),
   };
@@ -69,7 +69,8 @@ TEST(FeatureError, EachLibraryKindWithItsMessage) {
 TEST(FeatureError, EqualOnlyInKindAndWords) {
   EXPECT_EQ(SignError::not_built("signing"), SignError::not_built("signing"));
   EXPECT_NE(EditError::not_built("x"), EditError::not_built("y"));
-  EXPECT_NE(PreflightError::not_built("a"), PreflightError::not_built("b"));
+  EXPECT_NE(PreflightError::cos_error(folium_cos::CosError::not_pdf()),
+            PreflightError::cos_error(folium_cos::CosError::poisoned()));
   EXPECT_NE(RedactError::not_built("a"), RedactError::not_built("b"));
 }
 

@@ -321,6 +321,9 @@ std::vector<Case> session_cases() {
       of("failed on a data file's encoding",
          EditError(Err::Failed{Reason::of(ReasonKind::DataEncoding, {{"encoding", "koi8-r"}})})),
       of("recognition", EditError(Err::Recognition{folium_ocr::OcrError::not_installed()})),
+      of("PDF/A conversion stopped",
+         EditError(Err::Preflight{folium_preflight::PreflightError::cos_error(
+             folium_cos::CosError::not_dictionary({3, 0}))})),
       of("failed in the XFA library",
          EditError(Err::Failed{Reason::xfa(folium_xfa::XfaError::not_built("Running form scripts"))})),
       of("headings not built",

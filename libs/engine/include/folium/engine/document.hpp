@@ -320,9 +320,12 @@ struct Document {
       const folium_a11y::Options& options, const Q& with = Q::standard()) const;
   std::vector<folium_a11y::tags::TagInfo> tags(const Q& with = Q::standard()) const;
   std::vector<folium_a11y::alt::Figure> figures(const Q& with = Q::standard()) const;
-  std::vector<folium_preflight::Issue> pdfa_verify(std::uint8_t part,
-                                                   const Q& with = Q::standard()) const;
-  std::vector<folium_preflight::Standard> standards(const Q& with = Q::standard()) const;
+  // The PDF/A issues at `level`; nothing when the document can't be read for editing (so
+  // that it is never shown as conforming).
+  std::optional<std::vector<folium_preflight::Issue>> pdfa_verify(
+      folium_preflight::Level level, const Q& with = Q::standard()) const;
+  // What the document declares; nothing declared when it can't be read for editing.
+  folium_preflight::Declared standards(const Q& with = Q::standard()) const;
   // The name shown for the document: its title when it asks for that, else its file name.
   std::string display_name(const Q& with = Q::standard()) const;
   std::size_t redaction_marks() const;

@@ -30,6 +30,7 @@
 #include "folium/optimize/error.hpp"
 #include "folium/organize/error.hpp"
 #include "folium/organize/outline_error.hpp"
+#include "folium/preflight/error.hpp"
 #include "folium/print/error.hpp"
 #include "folium/redact/error.hpp"
 #include "folium/render/inspect/open_error.hpp"
@@ -275,10 +276,11 @@ enum class EditErrorKind : std::uint8_t {
   SignedNeedsIncremental,
   Failed,
   Recognition,
+  Preflight,
 };
 
 // A wrapped error and a reason are said by their own words.
-inline constexpr folium_feature::Templates<EditErrorKind, 28> kSessionTemplates{{
+inline constexpr folium_feature::Templates<EditErrorKind, 29> kSessionTemplates{{
     {EditErrorKind::NoSuchDocument, "no such document"},
     {EditErrorKind::CannotEdit, "this document can't be edited: {reason}"},
     {EditErrorKind::NotPermitted,
@@ -313,6 +315,7 @@ inline constexpr folium_feature::Templates<EditErrorKind, 28> kSessionTemplates{
      "incrementally instead)"},
     {EditErrorKind::Failed, "{reason}"},
     {EditErrorKind::Recognition, "{error}"},
+    {EditErrorKind::Preflight, "{error}"},
 }};
 static_assert(folium_feature::in_kind_order(kSessionTemplates));
 
@@ -445,13 +448,18 @@ class EditError {
     folium_ocr::OcrError error;
     friend bool operator==(const Recognition&, const Recognition&) = default;
   };
+  // A PDF/A conversion the object layer stopped, the PDF/A library's error kept whole.
+  struct Preflight {
+    folium_preflight::PreflightError error;
+    friend bool operator==(const Preflight&, const Preflight&) = default;
+  };
 
   using Value =
       std::variant<NoSuchDocument, CannotEdit, NotPermitted, Organize, Outline, Annot, Measure,
                    Message, WrongPassword, Form, Redact, Print, Accessibility, Data, Editing,
                    Create, WriteFailed, ReopenFailed, Source, NothingToUndo, NothingToRedo, Sign,
                    Optimize, Cancelled, SignedDocument, SignedNeedsIncremental, Failed,
-                   Recognition>;
+                   Recognition, Preflight>;
 
   // Any variant converts: `EditError(EditError::NothingToUndo{})`.
   template <class T>

@@ -24,7 +24,7 @@ namespace folium_engine::edits {
 inline constexpr EditTraits TAG_CHANGE{
     .scope = Scope::Full, .errors = ErrorFamily::Accessibility, .need = Need::Modify};
 inline constexpr EditTraits CONVERSION{
-    .scope = Scope::Full, .errors = ErrorFamily::Failed, .need = Need::Modify};
+    .scope = Scope::Full, .errors = ErrorFamily::Preflight, .need = Need::Modify};
 inline constexpr EditTraits REDACTION{
     .scope = Scope::Full, .errors = ErrorFamily::Redact, .need = Need::Modify};
 inline constexpr EditTraits FLATTENING{

@@ -31,6 +31,7 @@ enum class ErrorFamily : std::uint8_t {
   Redact,
   Data,
   Message,
+  Preflight,
 };
 
 // The kind of change a protected document must allow for the edit.

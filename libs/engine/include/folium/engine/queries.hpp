@@ -89,8 +89,8 @@ struct QueryFeatures {
   Fn<std::vector<folium_a11y::tags::TagInfo>(S)> tags;
   Fn<std::vector<folium_a11y::alt::Figure>(S)> figures;
   // ---- PDF/A ----
-  Fn<std::vector<folium_preflight::Issue>(S, std::uint8_t part)> pdfa_verify;
-  Fn<std::vector<folium_preflight::Standard>(S)> pdfa_declared;
+  Fn<std::vector<folium_preflight::Issue>(S, folium_preflight::Level)> pdfa_verify;
+  Fn<folium_preflight::Declared(S)> pdfa_declared;
   // ---- Creation and links (used by the session) ----
   // A new store holding `text` laid out on pages; text escapes are kept as written.
   Fn<std::expected<QueryStore, folium_create::CreateError>(const std::string& text,
