@@ -1,6 +1,7 @@
-// The accessibility and standards commands: the Tags panel and the reading options. The
-// checks, their report, alternate text and PDF/A are not built yet.
+// The accessibility and standards commands: the PDF/A dialog, the Tags panel and the
+// reading options. The checks, their report and alternate text are not built yet.
 
+#include "folium/ui/a11y/standards_ui.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/command_table.hpp"
@@ -28,8 +29,11 @@ constexpr A11yCommand kA11yCommands[] = {
 
 }  // namespace
 
-void register_a11y_commands(CommandRegistry& r, services::Services& services) {
+void register_a11y_commands(CommandRegistry& r, services::Services& services,
+                            Standards& standards) {
+  r.add("standards.pdfa", [&standards](canvas::DocView*) { standards.open(); });
   for (const A11yCommand& command : kA11yCommands) {
+    if (command.id == std::string_view("standards.pdfa")) continue;
     if (command.action == nullptr) {
       r.not_built(command.id);
       continue;

@@ -3,6 +3,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/engine/dates.hpp"
 #include "folium/engine/edit_error.hpp"
+#include "folium/ui/a11y/standards_ui.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/app/settings.hpp"
 #include "folium/ui/canvas/settings.hpp"
@@ -212,6 +213,7 @@ struct FoliumApp::Held {
   CombineWorkspace combine{services.all()};
   Revealer revealer{services.all()};
   TextRecognition ocr{services.all()};
+  Standards standards{services.all()};
   FiscalViewer fiscal{services.all()};
 
   explicit Held(FoliumApp& app)
@@ -282,7 +284,7 @@ struct FoliumApp::Held {
     redaction.register_commands(c);
     sign->register_commands(c);
     fill_sign->register_commands(c);
-    register_a11y_commands(c, services.all());
+    register_a11y_commands(c, services.all(), standards);
     measuring.register_commands(c);
     exporting.register_commands(c);
     register_optimize_commands(c);
@@ -388,6 +390,7 @@ ScriptConsole& script_console_of(FoliumApp& app) { return app.held_->scripts; }
 const ScriptConsole& script_console_of(const FoliumApp& app) { return app.held_->scripts; }
 TextRecognition& text_recognition_of(FoliumApp& app) { return app.held_->ocr; }
 const TextRecognition& text_recognition_of(const FoliumApp& app) { return app.held_->ocr; }
+Standards& standards_of(FoliumApp& app) { return app.held_->standards; }
 Opener& opener_of(FoliumApp& app) { return app.held_->opener; }
 const Opener& opener_of(const FoliumApp& app) { return app.held_->opener; }
 FileDialogs& file_dialogs_of(FoliumApp& app) { return app.held_->file_dialogs; }

@@ -19,6 +19,7 @@
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/updates/updates.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
+#include "folium/ui/a11y/standards_ui.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/comments/comment_props.hpp"
 #include "folium/ui/comments/comment_summary.hpp"
@@ -228,6 +229,7 @@ void bind_dialogs(FoliumApp& app) {
   export_of(app).bind_dialogs(bindings);
   fill_sign_of(app).bind_dialogs(bindings);
   text_recognition_of(app).bind_dialogs(bindings);
+  standards_of(app).bind_dialogs(bindings);
   signing_of(app).bind_dialogs(bindings);
   forms_of(app).bind_dialogs(bindings);
 }

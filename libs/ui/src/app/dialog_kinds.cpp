@@ -21,6 +21,7 @@ void register_fill_sign_dialogs(DialogRegistry& registry);
 void register_ocr_dialogs(DialogRegistry& registry);
 void register_signature_viewer_dialogs(DialogRegistry& registry);
 void register_digital_id_dialogs(DialogRegistry& registry);
+void register_a11y_dialogs(DialogRegistry& registry);
 
 const DialogRegistry& dialog_registry() {
   static const DialogRegistry registry = [] {
@@ -40,6 +41,7 @@ const DialogRegistry& dialog_registry() {
     register_ocr_dialogs(r);
     register_signature_viewer_dialogs(r);
     register_digital_id_dialogs(r);
+    register_a11y_dialogs(r);
     return r;
   }();
   return registry;

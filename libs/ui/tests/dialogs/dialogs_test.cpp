@@ -383,7 +383,7 @@ TEST(DialogRegistry, EveryBoundKindIsBoundOnceByTheApplication) {
     }
     if (own != nullptr) EXPECT_NE(entry, nullptr);
   }
-  EXPECT_EQ(bound, 15u);
+  EXPECT_EQ(bound, 16u);
   // The redaction dialogs keep the stand-in and bind what confirming does.
   for (DialogId kind : {DialogId{"RedactPages"}, DialogId{"RedactSearch"}, DialogId{"RedactApply"},
                         DialogId{"RemoveHidden"}, DialogId{"Sanitize"}}) {

@@ -329,6 +329,7 @@ class FoliumApp {
   friend Revealer& revealer_of(FoliumApp& app);
   friend TextRecognition& text_recognition_of(FoliumApp& app);
   friend const TextRecognition& text_recognition_of(const FoliumApp& app);
+  friend Standards& standards_of(FoliumApp& app);
   friend FiscalViewer& fiscal_of(FoliumApp& app);
   friend const FiscalViewer& fiscal_of(const FoliumApp& app);
   friend PinnedFolders& pinned_of(FoliumApp& app);

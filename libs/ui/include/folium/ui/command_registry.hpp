@@ -106,7 +106,10 @@ void add_family_commands(CommandRegistry& registry, Family& family, std::span<co
 // built yet.
 void register_compare_commands(CommandRegistry& registry);
 void register_optimize_commands(CommandRegistry& registry);
-void register_a11y_commands(CommandRegistry& registry, services::Services& services);
+// The PDF/A command opens the standards family's dialog.
+class Standards;
+void register_a11y_commands(CommandRegistry& registry, services::Services& services,
+                            Standards& standards);
 // Protecting asks for the permissions password first where the document withholds
 // permissions (`request_unlock`, given the command to run once they are lifted, none for
 // none), and starts the protect dialog's draft afresh in `drafts`.

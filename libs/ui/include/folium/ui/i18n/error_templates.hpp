@@ -29,6 +29,8 @@
 #include "folium/optimize/error.hpp"
 #include "folium/organize/error.hpp"
 #include "folium/organize/outline_error.hpp"
+#include "folium/preflight/error.hpp"
+#include "folium/preflight/issues.hpp"
 #include "folium/print/error.hpp"
 #include "folium/redact/error.hpp"
 #include "folium/render/inspect/open_error.hpp"
@@ -72,6 +74,13 @@ inline ErrorTable system_table() {
   return table;
 }
 
+// The PDF/A library's issues keep their templates beside their clauses.
+inline ErrorTable pdfa_issue_table() {
+  ErrorTable table{"PDF/A issues", {}};
+  for (const auto& row : folium_preflight::kIssueTemplates) table.templates.push_back(row.text);
+  return table;
+}
+
 inline std::vector<ErrorTable> error_tables() {
   return {
       error_table("cos", folium_cos::kCosTemplates),
@@ -89,6 +98,8 @@ inline std::vector<ErrorTable> error_tables() {
       error_table("accessibility", folium_a11y::kA11yTemplates),
       error_table("tags", folium_a11y::kTagTemplates),
       error_table("alternate text", folium_a11y::kAltTemplates),
+      error_table("PDF/A", folium_preflight::kPreflightTemplates),
+      pdfa_issue_table(),
       error_table("sign", folium_sign::kSignTemplates),
       error_table("redaction", folium_redact::kRedactTemplates),
       error_table("edit", folium_edit::kEditTemplates),

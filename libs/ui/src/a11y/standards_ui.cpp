@@ -1,0 +1,233 @@
+// The PDF/A dialog: the declared conformance and output intents, the level, the issues of
+// the last verification, and Save as PDF/A, Verify and Close.
+
+#include "folium/ui/a11y/standards_ui.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "folium/engine/document.hpp"
+#include "folium/engine/edit.hpp"
+#include "folium/ui/dialog_outcome.hpp"
+#include "folium/ui/dialog_parts.hpp"
+#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/fields.hpp"
+#include "folium/ui/look/theme.hpp"
+#include "folium/ui/look/widgets.hpp"
+#include "folium/ui/look/widgets_wrapped.hpp"
+
+namespace folium_ui::standards_ui {
+
+using folium_preflight::Level;
+
+std::string_view level_text(Level level) { return folium_preflight::level_name(level); }
+
+std::string shown_conformance(const folium_preflight::Declared& declared) {
+  if (!declared.pdfa) return std::string(i18n::t("none"));
+  std::string conformance = declared.pdfa->second;
+  for (char& c : conformance) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return "PDF/A-" + std::to_string(declared.pdfa->first) + conformance;
+}
+
+namespace {
+
+using i18n::fmt;
+using i18n::t;
+using loom_ui::gui::Rect;
+using loom_ui::gui::Ui;
+
+// Whether the document's metadata already names `level` (so a list of issues contradicts it).
+bool declares(const folium_preflight::Declared& declared, Level level) {
+  return declared.pdfa && declared.pdfa->first == folium_preflight::level_part(level) &&
+         declared.pdfa->second == "B";
+}
+
+// The list inside the frame: the hint, the all-clear, or the issues with their clauses.
+float issue_lines(Ui& ui, float top, const PdfaState& state, bool claimed) {
+  auto& ctx = ui.ctx();
+  const theme::Tokens tokens = theme::Tokens::get(ctx);
+  const theme::FontId font = dialogs::body_font(ctx);
+  float y = top;
+  std::size_t line = 0;
+  auto label = [&](std::string_view text, theme::Color colour) {
+    Ui cell = ui.child(widgets::Salt("pdfa-line", std::to_string(line++)).c_str(), ui.rect());
+    y = widgets::wrapped_text(cell, {ui.rect().x0, y}, text, font, colour, false).rect.y1 + 2;
+  };
+  if (!state.issues) {
+    label(state.unreadable ? t("This document can't be checked: it couldn't be read for editing")
+                           : t("Verify to see what the document needs."),
+          tokens.text_muted);
+  } else if (state.issues->empty()) {
+    label(fmt(t("No problems found: the document conforms to {level}."),
+              {{"level", level_text(state.level)}}),
+          tokens.text);
+  } else {
+    if (claimed)
+      label(fmt(t("The file now declares {level}, but the problems listed below remain."),
+                {{"level", level_text(state.level)}}),
+            dialogs::kErrorRed);
+    for (const folium_preflight::Issue& issue : *state.issues) {
+      std::string said = issue.said(&i18n::t);
+      if (issue.page) said += fmt(t(" (page {p})"), {{"p", std::to_string(*issue.page + 1)}});
+      label(said, tokens.text);
+      std::string clause = "ISO 19005 " + std::string(issue.clause);
+      if (!issue.fixable) clause += t("  · not fixable here");
+      label(clause, tokens.text_muted);
+      y += 4;
+    }
+  }
+  return std::max(y - top, 120.0f);
+}
+
+}  // namespace
+
+}  // namespace folium_ui::standards_ui
+
+namespace folium_ui {
+
+using folium_preflight::Level;
+using standards_ui::level_text;
+
+void Standards::open() {
+  state.issues.reset();
+  state.unreadable = false;
+  dialogs_.open("PdfA");
+}
+
+void Standards::verify() {
+  const auto id = documents_.active();
+  if (!id) return;
+  state.unreadable = false;
+  const folium_engine::Document* doc = documents_.document(*id);
+  if (!doc) {
+    state.issues.reset();
+    return;
+  }
+  state.issues = doc->pdfa_verify(state.level);
+  state.unreadable = !state.issues.has_value();
+}
+
+void Standards::convert() {
+  if (!documents_.active()) return;
+  if (!documents_.apply(folium_engine::Edit::ConvertPdfA{state.level == Level::A3b})) return;
+  verify();
+  const std::size_t left = state.issues ? state.issues->size() : 0;
+  if (left == 0)
+    notices_.notify("The document now conforms to {level}; save it to keep the changes",
+                    {{"level", level_text(state.level)}});
+  else if (left == 1)
+    notices_.notify("Fixed what could be fixed; 1 problem remains");
+  else
+    notices_.notify("Fixed what could be fixed; {n} problems remain", {{"n", std::to_string(left)}});
+}
+
+const folium_preflight::Declared& Standards::declared_now() {
+  static const folium_preflight::Declared kNothing{};
+  const auto id = documents_.active();
+  const folium_engine::Document* doc = id ? documents_.document(*id) : nullptr;
+  if (!doc || !doc->editor) {
+    declaration_.reset();
+    return kNothing;
+  }
+  if (!declaration_ || declaration_->doc != *id || declaration_->record != doc ||
+      declaration_->generation != doc->generation)
+    declaration_ = Declaration{*id, doc, doc->generation, read_declared(doc->editor->store)};
+  return declaration_->value;
+}
+
+float Standards::body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome) {
+  using i18n::fmt;
+  using i18n::t;
+  using loom_ui::gui::Rect;
+  using loom_ui::gui::Ui;
+  auto& ctx = ui.ctx();
+  const theme::Tokens tokens = theme::Tokens::get(ctx);
+  const theme::FontId font = dialogs::body_font(ctx);
+  dialogs::Column col{ui, ui.rect().y0};
+  col.title("PDF/A");
+  const folium_preflight::Declared& declared = declared_now();
+  (void)col.text(fmt(t("Declared conformance: {shown}"),
+                     {{"shown", standards_ui::shown_conformance(declared)}}),
+                 font, tokens.text);
+  if (!declared.output_conditions.empty()) {
+    std::string list;
+    for (const std::string& condition : declared.output_conditions)
+      list += (list.empty() ? "" : ", ") + condition;
+    (void)col.text(fmt(t("Output intent: {list}"), {{"list", list}}), font, tokens.text_muted);
+  }
+  col.space(6);
+  const std::string_view caption = t("Conformance level:");
+  const float line = theme::text_size(ctx, font, "Ag").y;
+  {
+    Ui cell = ui.child("pdfa-level-label", ui.rect());
+    (void)widgets::wrapped_text(cell, {col.x(), col.y + (28 - line) / 2}, caption, font, tokens.text,
+                                false);
+  }
+  const float combo_x = col.x() + widgets::text_width(ctx, caption, font) + 12;
+  std::vector<widgets::ComboItem> items;
+  for (Level level : {Level::A2b, Level::A3b})
+    items.push_back({std::string(level_text(level)), state.level == level});
+  Ui combo_cell = ui.child("pdfa-level", ui.rect());
+  (void)widgets::combo(combo_cell, {combo_x, col.y}, 160, caption, level_text(state.level), items,
+                       [&](std::size_t i) {
+                         const Level chosen = i == 0 ? Level::A2b : Level::A3b;
+                         if (chosen != state.level) {
+                           state.level = chosen;
+                           state.issues.reset();
+                           state.unreadable = false;
+                         }
+                         return true;
+                       });
+  col.y += 28 + 6;
+  // The frame is painted from the height its content took last frame, under the content.
+  struct Height {
+    float value = 0;
+  };
+  auto& height = ctx.memory<Height>(loom_ui::gui::derive_id(ui.id(), "pdfa-frame"));
+  const float frame_top = col.y;
+  const float inner_top = frame_top + 8;
+  ui.painter().rect_filled(Rect{col.x(), frame_top, ui.rect().x1, frame_top + height.value},
+                           tokens.hover, 6);
+  Ui inner = ui.child("pdfa-issues", Rect{col.x() + 8, inner_top, ui.rect().x1 - 8, ui.rect().y1});
+  const bool claimed = standards_ui::declares(declared, state.level);
+  const float inner_bottom =
+      dialogs::scroll_area(inner, "pdfa-issue-list", inner_top, 260, [&](Ui& area, float top) {
+        return standards_ui::issue_lines(area, top, state, claimed);
+      });
+  if (const float used = inner_bottom + 8 - frame_top; used != height.value) {
+    height.value = used;
+    ctx.request_repaint();
+  }
+  col.y = inner_bottom + 8;
+  const auto id = documents_.active();
+  const folium_engine::Document* doc = id ? documents_.document(*id) : nullptr;
+  if (doc && doc->is_signed()) {
+    col.space(6);
+    (void)col.text(t("Converting removes the document's signatures' validity."), font,
+                   dialogs::kErrorRed);
+  }
+  col.space(10);
+  const auto pressed = col.buttons({{t("Save as PDF/A"), true, 8}, {t("Verify")}, {t("Close")}});
+  if (pressed == std::optional<std::size_t>(1))
+    outcome.then(dialogs::Stage::WhileOpen, [this](dialogs::StepContext&) { verify(); });
+  else if (pressed == std::optional<std::size_t>(0))
+    outcome.then(dialogs::Stage::WhileOpen, [this](dialogs::StepContext&) { convert(); });
+  else if (pressed == std::optional<std::size_t>(2))
+    outcome.close = true;
+  return col.y - ui.rect().y0;
+}
+
+void Standards::bind_dialogs(dialogs::DialogBindings& bindings) {
+  bindings.bind("PdfA", dialogs::drawn_by(*this, &Standards::body));
+}
+
+}  // namespace folium_ui
+
+namespace folium_ui::dialogs {
+
+void register_a11y_dialogs(DialogRegistry& r) { r.add("PdfA", bound(520)); }
+
+}  // namespace folium_ui::dialogs
