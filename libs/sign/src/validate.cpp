@@ -352,7 +352,11 @@ struct Classifier {
   }
 };
 
-bool permitted_class(std::string_view cls, bool no_comments, bool no_form_fill) {
+// A certification that permits no changes is broken by every later change, a further
+// signature or a metadata edit included: a signer who chose it promised the reader exactly
+// the signed document.
+bool permitted_class(std::string_view cls, bool nothing, bool no_comments, bool no_form_fill) {
+  if (nothing) return false;
   if (cls == kFormFill) return !no_form_fill;
   if (cls == kComments) return !no_comments;
   return cls == kSignature || cls == kMetadata || cls == kDss;
@@ -440,6 +444,7 @@ Modification classify_changes(const Document& current, const std::optional<Docum
     if (absent || (signed_dss.contains(r.num) && only_grew(current, older, **old_value, *object, 0)))
       dss_additions.insert(r.num);
   }
+  const bool nothing = certified && level == 1;
   const bool no_comments = certified && level != 3;
   const bool no_form_fill = certified && level != 2 && level != 3;
   std::vector<std::string_view> allowed;
@@ -458,7 +463,7 @@ Modification classify_changes(const Document& current, const std::optional<Docum
     else
       cls = c.classify(ref, **now, old_value);
     if (!cls) continue;
-    auto& list = permitted_class(*cls, no_comments, no_form_fill) ? allowed : refused;
+    auto& list = permitted_class(*cls, nothing, no_comments, no_form_fill) ? allowed : refused;
     if (std::ranges::find(list, *cls) == list.end()) list.push_back(*cls);
   }
   if (!refused.empty()) return {Modification::Kind::NotPermitted, std::move(refused)};
@@ -1064,6 +1069,17 @@ bool contains(std::span<const std::uint8_t> bytes, std::string_view what) {
 }
 
 }  // namespace
+
+std::optional<std::uint8_t> certification_level(const Document& doc) {
+  for (const Field& field : sig_fields(doc)) {
+    const auto sig = Field::signature(field.dict, doc);
+    if (!sig) continue;
+    SignatureInfo record;
+    read_certification(doc, *sig, record);
+    if (record.certified) return record.docmdp_level;
+  }
+  return std::nullopt;
+}
 
 std::expected<std::vector<SignatureInfo>, SignError> list_signatures(
     const Document& store, const Buffer& bytes, const TrustStore& trust, DigestCache& digests,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -300,6 +301,86 @@ TEST(Validation, CertificationLevelsLimitComments) {
                                                     : pdf::Modification::Kind::Permitted)
         << joined(l);
     EXPECT_EQ(l.records[0].changes.classes, std::vector<std::string_view>{"form fill"}) << joined(l);
+  }
+}
+
+// The updates a later program may make to a certified file, written through the object layer:
+// a note on the page, a second signature with its field, and a DSS. A certification that
+// permits no changes is broken by each of them; the other levels keep their own rows.
+TEST(Validation, EveryChangeBreaksACertificationThatPermitsNone) {
+  using Kind = pdf::Modification::Kind;
+  struct Change {
+    std::string what;
+    std::vector<std::string_view> classes;
+    std::array<Kind, 3> kinds;  // under levels 1, 2 and 3
+  };
+  const std::vector<Change> changes = {
+      {"a note", {"comments"}, {Kind::NotPermitted, Kind::NotPermitted, Kind::Permitted}},
+      {"a second signature", {"signature"}, {Kind::NotPermitted, Kind::Permitted, Kind::Permitted}},
+      {"a DSS",
+       {"metadata", "document security store"},
+       {Kind::NotPermitted, Kind::Permitted, Kind::Permitted}},
+  };
+  for (const std::uint8_t level : {1, 2, 3}) {
+    const auto made = signed_blank("", level);
+    ASSERT_TRUE(made);
+    auto doc = Document::open(folium_cos::bytes::make_buffer(bytes_of(made->file)));
+    ASSERT_TRUE(doc);
+    const int next = static_cast<int>(doc->object_numbers().back()) + 1;
+    const std::string n = std::to_string(next);
+    const std::string page_with = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" +
+                                  page_annots(*doc) + n + " 0 R] >>";
+    const auto serialized = [](const folium_cos::object::Dict& d) {
+      folium_cos::writer::Out written;
+      folium_cos::writer::serialize(folium_cos::object::Object(d), written);
+      return std::string(written.begin(), written.end());
+    };
+    auto catalog = *doc->get(1)->as_dict();
+    auto form = *catalog.get("AcroForm")->as_dict();
+    auto fields = *form.get("Fields")->as_array();
+    fields.push_back(folium_cos::object::Object(
+        folium_cos::object::ObjRef{static_cast<std::uint32_t>(next), 0}));
+    form.set("Fields", folium_cos::object::Object(fields));
+    auto signed_catalog = catalog;
+    signed_catalog.set("AcroForm", folium_cos::object::Object(form));
+    auto dss_catalog = catalog;
+    dss_catalog.set("DSS", folium_cos::object::Object(
+                               folium_cos::object::ObjRef{static_cast<std::uint32_t>(next), 0}));
+    const std::vector<std::string> files = {
+        with_update(made->file,
+                    {{3, page_with},
+                     {next, "<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /Contents (hi) >>"}}),
+        with_update(made->file,
+                    {{1, serialized(signed_catalog)},
+                     {3, page_with},
+                     {next, "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Second) /V " +
+                                std::to_string(next + 1) + " 0 R /Rect [0 0 0 0] /P 3 0 R /F 132 >>"},
+                     {next + 1, "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /ETSI.CAdES.detached "
+                                "/ByteRange [0 0 0 0] /Contents <00> >>"}}),
+        with_update(made->file, {{1, serialized(dss_catalog)},
+                                 {next, "<< /Certs [" + std::to_string(next + 1) + " 0 R] >>"},
+                                 {next + 1, "<< /Length 1 >>\nstream\nA\nendstream"}}),
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+      const auto& c = changes[i];
+      SCOPED_TRACE(c.what + " under level " + std::to_string(level));
+      const auto l = list(files[i], {made->id.certificate});
+      ASSERT_FALSE(l.records.empty());
+      const auto& certification = l.records[0];
+      EXPECT_TRUE(certification.certified);
+      EXPECT_EQ(certification.changes.kind, c.kinds[level - 1u]) << joined(l);
+      EXPECT_EQ(certification.changes.classes, c.classes) << joined(l);
+      EXPECT_EQ(certification.verdict, c.kinds[level - 1u] == Kind::Permitted
+                                           ? pdf::SignatureInfo::Valid
+                                           : pdf::SignatureInfo::Invalid)
+          << joined(l);
+      if (level == 1 && folium_testing::have_tool("pdfsig")) {
+        // The outside reader still finds the certification and its intact signed bytes.
+        const std::string said = pdfsig_says(files[i]);
+        EXPECT_NE(said.find("Signature #1"), std::string::npos) << said;
+        EXPECT_NE(said.find("Signature Validation: Signature is Valid."), std::string::npos) << said;
+      }
+    }
   }
 }
 

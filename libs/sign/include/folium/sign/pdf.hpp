@@ -265,6 +265,9 @@ std::vector<std::pair<folium_cos::object::ObjRef, DssRole>> dss_walk(
 Modification classify_changes(const folium_cos::document::Document& current,
                               const std::optional<folium_cos::document::Document>& signed_revision,
                               bool certified, std::uint8_t level);
+// The permitted-changes level (1 to 3) of the document's certification, read from its
+// signature fields' DocMDP references; none for a document that is not certified.
+std::optional<std::uint8_t> certification_level(const folium_cos::document::Document& doc);
 // A signature dictionary holding an RFC 3161 token over the document.
 bool is_doc_timestamp(const folium_cos::object::Dict& dict);
 
