@@ -981,6 +981,10 @@ std::expected<std::vector<std::uint8_t>, SignError> sign_inner(const Document& s
         static_cast<std::uint64_t>(id.certificate.not_before.unix_seconds()),
         static_cast<std::uint64_t>(id.certificate.not_after.unix_seconds())));
   if (auto refusal = refused_by_permissions(store, options)) return std::unexpected(*refusal);
+  // A further signature would break a certification that permits no changes, so the
+  // certifier's promise is kept rather than a signature written that every reader rejects.
+  if (certification_level(store) == 1)
+    return std::unexpected(SignError::of(SignError::Kind::CertifiedNoChanges));
   Signing signing{store.clone(), id, options, timestamps};
   if (auto done = signing.find_root(); !done) return std::unexpected(done.error());
   signing.add_signature();

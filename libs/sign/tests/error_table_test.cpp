@@ -58,6 +58,7 @@ std::optional<SignError> sign_sample(SignErrorKind kind) {
     case K::SignatureObjectMissing:
     case K::SignatureObjectUnterminated:
     case K::ContentsMissing:
+    case K::CertifiedNoChanges:
     case K::DoesNotFit: return SignError::of(kind);
   }
   return std::nullopt;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,45 @@ TEST(Signing, TheDateMustFallWithinTheCertificate) {
     EXPECT_EQ(r.error().kind(), SignError::Kind::CertificateNotValid);
     EXPECT_EQ(r.error().message(),
               "the certificate is valid from 2023-11-14 to 2028-11-14, not on the signing date");
+  }
+}
+
+// A certification that permits no changes refuses every later signature, a certification
+// included, before anything is written; the other levels and plain signatures take more.
+TEST(Signing, ACertificationThatPermitsNoChangesTakesNoFurtherSignature) {
+  auto id = make_id(KeyKind::P256);
+  ASSERT_TRUE(id);
+  const struct {
+    const char* what;
+    std::optional<std::uint8_t> first;  // the first signature's certification level
+    bool again;
+  } cases[] = {{"level 1", 1, false}, {"level 2", 2, true}, {"level 3", 3, true},
+               {"a plain signature", std::nullopt, true}};
+  for (const auto& c : cases) {
+    pdf::SignOptions o;
+    o.date = "D:20240315143000Z";
+    o.certify = c.first.has_value();
+    o.certify_level = c.first.value_or(0);
+    auto first = pdf::sign(open_text(folium_testing::blank_pdf()), *id, o);
+    ASSERT_TRUE(first) << first.error().message();
+    const Document certified = open_text(text_of(*first));
+    EXPECT_EQ(pdf::certification_level(certified), c.first);
+    for (const bool certify : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (certify ? ", certifying again" : ", signing again"));
+      pdf::SignOptions next;
+      next.date = "D:20240316143000Z";
+      next.certify = certify;
+      auto r = pdf::sign(certified, *id, next);
+      EXPECT_TRUE(certified.modified_objects().empty());
+      if (c.again) {
+        EXPECT_TRUE(r) << r.error().message();
+        continue;
+      }
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error().kind(), SignError::Kind::CertifiedNoChanges);
+      EXPECT_EQ(r.error().message(),
+                "this document is certified with no changes allowed; it can't be signed again");
+    }
   }
 }
 

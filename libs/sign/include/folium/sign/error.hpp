@@ -63,9 +63,10 @@ enum class SignErrorKind : std::uint8_t {
   DoesNotFit,
   PageTree,  // the document's pages cannot be listed
   CertificateNotValid,  // `n` and `m`: its first and last day, in seconds since 1970
+  CertifiedNoChanges,
 };
 
-inline constexpr folium_feature::Templates<SignErrorKind, 43> kSignTemplates{{
+inline constexpr folium_feature::Templates<SignErrorKind, 44> kSignTemplates{{
     {SignErrorKind::Malformed, "malformed data: {detail}"},
     {SignErrorKind::Unsupported, "not supported: {detail}"},
     {SignErrorKind::WrongPassword, "the password is incorrect"},
@@ -124,6 +125,8 @@ inline constexpr folium_feature::Templates<SignErrorKind, 43> kSignTemplates{{
     {SignErrorKind::PageTree, "the document has no page tree"},
     {SignErrorKind::CertificateNotValid,
      "the certificate is valid from {start} to {end}, not on the signing date"},
+    {SignErrorKind::CertifiedNoChanges,
+     "this document is certified with no changes allowed; it can't be signed again"},
 }};
 static_assert(folium_feature::in_kind_order(kSignTemplates));
 
