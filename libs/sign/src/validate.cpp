@@ -668,6 +668,20 @@ void finish_validation(const Context& cx, SignatureInfo& record, std::uint64_t s
     if (!decided) record.verdict = SignatureInfo::Unknown;
     decided = true;
   }
+  // Without a trusted time-stamp the signing time is only the signer's word, which would let
+  // any certificate that has since run out pass: the certificate is judged now as well, and
+  // the claimed time is kept as what it is.
+  if (!record.trusted_time && cx.now) {
+    const bool expired = signer.not_after.unix_seconds() < *cx.now;
+    if (expired || *cx.now < signer.not_before.unix_seconds()) {
+      say(record, expired ? "The signer's certificate has expired."
+                          : "The signer's certificate is not yet valid.");
+      if (record.claimed_time)
+        say(record, "Signed, as the signer claims, on {}.", record.claimed_time->display());
+      if (!decided) record.verdict = SignatureInfo::Unknown;
+      decided = true;
+    }
+  }
   if (auto problem = signer.signing_problem()) {
     record.details.push_back(*problem);
     if (!decided) record.verdict = SignatureInfo::Unknown;

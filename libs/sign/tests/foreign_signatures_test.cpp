@@ -7,11 +7,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "folium/cos/document.hpp"
 #include "folium/cos/writer.hpp"
+#include "folium/sign/cms.hpp"
+#include "folium/sign/keys.hpp"
+#include "folium/sign/timestamp.hpp"
 #include "folium/sign/pdf.hpp"
 #include "folium/sign/revocation.hpp"
 #include "folium/testing/pdf_writer.hpp"
@@ -22,6 +27,8 @@ namespace {
 using namespace signing_tests;
 namespace pdf = folium_sign::pdf;
 namespace revocation = folium_sign::revocation;
+namespace cms = folium_sign::cms;
+namespace timestamp = folium_sign::timestamp;
 using folium_cos::document::Document;
 using folium_testing::run_tool;
 using folium_testing::with_update;
@@ -270,6 +277,94 @@ TEST(ForeignSignatures, OpensslSignaturesValidate) {
       EXPECT_NE((r.out + r.err).find("Signature Validation: Signature is Valid."), std::string::npos)
           << r.out << r.err;
     }
+  }
+}
+
+// A trusted signer whose certificate lasts one day, signed by openssl without a time-stamp:
+// the time it claims proves nothing, so judged after its last day it has expired and
+// before its first it is not yet valid, the claimed time kept among the details. Stamped by
+// a trusted authority inside its day, the authority's time decides and it stays valid.
+TEST(ForeignSignatures, ASignerOutsideItsValidityIsNotVouchedForByItsOwnClock) {
+  FOLIUM_REQUIRE_TOOL("openssl");
+  OpensslTsa tsa;
+  ASSERT_TRUE(tsa.ok());
+  ForeignFiles f;
+  ASSERT_TRUE(ok(run_tool({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                           f.path("k.pem"), "-out", f.path("c.pem"), "-subj", "/CN=Short Signer",
+                           "-days", "1", "-addext", "keyUsage=critical,digitalSignature"})));
+  const auto cert = cert_of(f, "c.pem");
+  auto tsa_certs = x509::load_certificates(bytes_of(folium_testing::read_file(tsa.certificate())));
+  ASSERT_TRUE(tsa_certs);
+  const auto p = Placeholder::make("/Type /Sig /Filter /Adobe.PPKLite /SubFilter /ETSI.CAdES.detached");
+  const std::string cms = cms_over(f, p, f.path("c.pem"), f.path("k.pem"));
+  const std::string plain = p.with(cms);
+  // The authority's token over the signature value, as a signing with a time-stamp adds it.
+  auto parsed = cms::SignedData::parse(bytes_of(cms));
+  ASSERT_TRUE(parsed) << parsed.error().message();
+  auto imprint = keys::digest(keys::DigestAlg::Sha256, {parsed->signer.signature});
+  ASSERT_TRUE(imprint);
+  auto query = timestamp::TimestampQuery::make(keys::DigestAlg::Sha256, *imprint);
+  ASSERT_TRUE(query);
+  auto request = query->encode();
+  ASSERT_TRUE(request);
+  auto token = timestamp::parse_response(tsa.reply(*request), *query);
+  ASSERT_TRUE(token) << token.error().message();
+  auto stamped_cms = cms::attach_timestamp_token(bytes_of(cms), token->der);
+  ASSERT_TRUE(stamped_cms) << stamped_cms.error().message();
+  const std::string stamped = p.with(text_of(*stamped_cms));
+  constexpr std::int64_t kDays = 86400;
+  struct Case {
+    std::string what;
+    const std::string* file;
+    std::int64_t judged;  // seconds after the certificate's first
+    std::uint8_t verdict;
+    std::optional<std::string_view> said;
+  };
+  const std::int64_t start = cert.not_before.unix_seconds();
+  const std::vector<Case> cases = {
+      {"judged inside its day", &plain, 60, pdf::SignatureInfo::Valid, std::nullopt},
+      {"judged after its day", &plain, 3 * kDays, pdf::SignatureInfo::Unknown,
+       "The signer's certificate has expired."},
+      {"judged before its day", &plain, -3 * kDays, pdf::SignatureInfo::Unknown,
+       "The signer's certificate is not yet valid."},
+      {"time-stamped, judged after its day", &stamped, 3 * kDays, pdf::SignatureInfo::Valid,
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto buffer = folium_cos::bytes::make_buffer(bytes_of(*c.file));
+    auto doc = Document::open(buffer);
+    ASSERT_TRUE(doc);
+    pdf::DigestCache cache;
+    std::vector<x509::Certificate> trusted{cert};
+    trusted.insert(trusted.end(), tsa_certs->begin(), tsa_certs->end());
+    auto records = pdf::list_signatures(*doc, buffer, {trusted}, cache, start + c.judged);
+    ASSERT_TRUE(records);
+    ASSERT_EQ(records->size(), 1u);
+    const auto& record = (*records)[0];
+    const auto said = sentences(record);
+    EXPECT_EQ(record.verdict, c.verdict) << joined(said);
+    ASSERT_TRUE(record.claimed_time);
+    const std::string claimed = "Signed, as the signer claims, on " + record.claimed_time->display() + ".";
+    if (c.said) {
+      EXPECT_TRUE(has(said, *c.said)) << joined(said);
+      EXPECT_TRUE(has(said, claimed)) << joined(said);
+    } else {
+      EXPECT_FALSE(has_prefix(said, "The signer's certificate has expired")) << joined(said);
+      EXPECT_FALSE(has(said, claimed)) << joined(said);
+    }
+    EXPECT_EQ(record.trusted_time.has_value(), c.file == &stamped);
+  }
+  // openssl agrees: verified at the signer's claimed time the signature holds, and at a
+  // time after its day the certificate has expired.
+  f.write("tbs.bin", p.signed_bytes());
+  f.write("sig.der", cms);
+  for (const auto& [at, holds] : {std::pair{start + 60, true}, std::pair{start + 3 * kDays, false}}) {
+    auto r = run_tool({"openssl", "cms", "-verify", "-binary", "-inform", "DER", "-in",
+                       f.path("sig.der"), "-content", f.path("tbs.bin"), "-CAfile", f.path("c.pem"),
+                       "-attime", std::to_string(at), "-out", "/dev/null"});
+    EXPECT_EQ(r.exit_code == 0, holds) << r.out << r.err;
+    if (!holds) EXPECT_NE((r.out + r.err).find("expired"), std::string::npos) << r.err;
   }
 }
 

@@ -37,6 +37,9 @@ namespace {
     i18n::en("The document has been altered since this signature was applied in ways it does "
              "not permit ({})."),
     i18n::en("The signer's certificate was not valid at the time of signing."),
+    i18n::en("The signer's certificate has expired."),
+    i18n::en("The signer's certificate is not yet valid."),
+    i18n::en("Signed, as the signer claims, on {}."),
     i18n::en("The signer's identity is valid."),
     i18n::en("The signer's identity is unknown because it has not been included in your list "
              "of trusted certificates and none of its parent certificates are trusted "
