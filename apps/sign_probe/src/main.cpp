@@ -9,12 +9,13 @@
 //   quire_sign_probe store-sign REFERENCE FILE
 //   quire_sign_probe sign IN OUT P12 PASSWORD [--page N --rect X1,Y1,X2,Y2] [--field NAME]
 //                    [--certify LEVEL] [--reason TEXT] [--location TEXT] [--tsa URL]
+//                    [--password PW]
 //   quire_sign_probe save IN OUT
 //   quire_sign_probe list FILE [--trust CERT]...
 //
 // `sign` opens IN as the program does and signs it through the session (with --tsa through
 // the signing library and the HTTP time-stamp transport), on page N (from 1) in the given
-// rectangle or invisibly; `save` changes the document's title and saves it incrementally,
+// rectangle or invisibly, opening a protected IN with the document password PW; `save` changes the document's title and saves it incrementally,
 // the work a signing is measured against; `list` opens FILE as the program does, trusts the
 // given certificates and prints each signature field's name, a tab and its verdict ("valid",
 // "unknown", "invalid" or "unsigned"), then each detail on its own line after two spaces.
@@ -205,12 +206,13 @@ struct Opened {
   folium_engine::DocId id;
 };
 
-std::expected<std::unique_ptr<Opened>, std::string> open_document(const std::string& path) {
+std::expected<std::unique_ptr<Opened>, std::string> open_document(
+    const std::string& path, std::optional<std::string> password = std::nullopt) {
   auto bytes = read_bytes(path);
   if (!bytes) return std::unexpected("cannot read " + path);
   auto opened = std::make_unique<Opened>();
   auto id = opened->session.open(std::filesystem::path(path).filename().string(), path,
-                                 folium_cos::bytes::make_buffer(std::move(*bytes)), std::nullopt);
+                                 folium_cos::bytes::make_buffer(std::move(*bytes)), std::move(password));
   if (!id) return std::unexpected(id.error().message());
   opened->id = *id;
   return opened;
@@ -245,6 +247,7 @@ int sign(const std::vector<std::string>& args) {
   if (args.size() < 4) return fail("usage: quire_sign_probe sign IN OUT P12 PASSWORD [options]");
   folium_sign::pdf::SignOptions options;
   std::optional<std::string> tsa;
+  std::optional<std::string> password;
   for (std::size_t i = 4; i < args.size(); i += 2) {
     if (i + 1 >= args.size()) return fail(args[i] + " needs a value");
     const std::string& key = args[i];
@@ -269,6 +272,8 @@ int sign(const std::vector<std::string>& args) {
       options.location = value;
     } else if (key == "--tsa") {
       tsa = value;
+    } else if (key == "--password") {
+      password = value;
     } else {
       return fail("unknown option " + key);
     }
@@ -277,7 +282,7 @@ int sign(const std::vector<std::string>& args) {
   if (!p12_bytes) return fail("cannot read " + args[2]);
   auto id = folium_sign::pkcs12::open(*p12_bytes, args[3]);
   if (!id) return fail(id.error().message());
-  auto opened = open_document(args[0]);
+  auto opened = open_document(args[0], std::move(password));
   if (!opened) return fail(opened.error());
   auto& session = (*opened)->session;
   const folium_engine::DocId doc = (*opened)->id;
@@ -350,6 +355,7 @@ constexpr std::string_view kUsage =
     "       quire_sign_probe sign IN OUT P12 PASSWORD [--page N --rect X1,Y1,X2,Y2] [--field "
     "NAME]\n"
     "                        [--certify LEVEL] [--reason TEXT] [--location TEXT] [--tsa URL]\n"
+    "                        [--password PW]\n"
     "       quire_sign_probe save IN OUT\n"
     "       quire_sign_probe list FILE [--trust CERT]...";
 

@@ -183,6 +183,58 @@ TEST(ProbeSigning, FieldsAnnotsAndRefusals) {
   }
 }
 
+// A document protected by a password is opened with the one given, and signed through the
+// session as the program signs it; a certification that permits no changes takes no further
+// signature, and the file it refuses is never written.
+TEST(ProbeSigning, ProtectedAndCertifiedDocuments) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  Probe p;
+  ASSERT_TRUE(p.ok);
+  const std::string locked = folium_testing::qpdf_encrypt(folium_testing::blank_pdf(), "user", "owner");
+  struct Case {
+    std::string what;
+    std::vector<std::string> options;
+    bool signs;
+  };
+  const std::vector<Case> cases = {
+      {"no password", {}, false},
+      {"a wrong password", {"--password", "nope"}, false},
+      {"the user password", {"--password", "user"}, true},
+      {"the owner password", {"--password", "owner"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string out = p.path("locked_signed.pdf");
+    std::filesystem::remove(out);
+    auto run = p.sign(locked, out, c.options);
+    EXPECT_EQ(run.exit_code, c.signs ? 0 : 1) << run.err;
+    EXPECT_EQ(std::filesystem::exists(out), c.signs);
+    if (!c.signs) continue;
+    // The signed file opens with the same password in qpdf, and its signature holds.
+    auto checked = run_tool({"qpdf", "--password=user", "--check", out});
+    EXPECT_EQ(checked.exit_code, 0) << checked.out << checked.err;
+    const auto signed_file = SignedFile::read(folium_testing::read_file(out));
+    ASSERT_TRUE(signed_file);
+    if (folium_testing::have_tool("openssl")) EXPECT_TRUE(openssl_verifies(p, *signed_file));
+  }
+
+  const std::string certified = p.path("certified.pdf");
+  ASSERT_EQ(p.sign(folium_testing::blank_pdf(), certified, {"--certify", "1"}).exit_code, 0);
+  for (const auto& extra : {std::vector<std::string>{}, std::vector<std::string>{"--certify", "2"}}) {
+    const std::string out = p.path("again.pdf");
+    auto run = p.sign_file(certified, out, extra);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err,
+              "this document is certified with no changes allowed; it can't be signed again\n");
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
+  if (folium_testing::have_tool("pdfsig")) {
+    auto said = run_tool({"pdfsig", certified});
+    EXPECT_NE(said.out.find("Signature Validation: Signature is Valid."), std::string::npos)
+        << said.out;
+  }
+}
+
 // An HTTP authority on 127.0.0.1: a POST to /tsa is answered with openssl's reply to its body;
 // /hop redirects to /tsa, /loop to itself, /away to the same port under another host name,
 // and /big answers 5 MiB.
