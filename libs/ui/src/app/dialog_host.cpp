@@ -286,6 +286,7 @@ std::vector<std::string_view> pending_layers(const FoliumApp& app) {
   if (document_files_of(app).passwords().password_prompt) layers.push_back("password");
   if (closing_of(app).pending_close && close_target(mutable_app)) layers.push_back("save_prompt");
   if (app.dialog_host.link_request) layers.push_back("link_prompt");
+  if (app.dialog_host.certified_change) layers.push_back("certified_change");
   if (update_check_of(app).show_updates) layers.push_back("updates");
   if (app.dialog) layers.push_back("dialog");
   if (signing_state_of(app).signatures.trust_asked) layers.push_back("trust_prompt");
@@ -339,6 +340,23 @@ void dialogs(FoliumApp& app, Context& ctx) {
       if (*open) {
         host.last_url = request.url;
         s.open_url(request.url);
+      }
+    }
+  }
+
+  // 3b. The first change of a document whose certification permits none.
+  if (host.certified_change) {
+    if (auto go = certified_change_prompt(ctx)) {
+      CertifiedChange change = std::move(*host.certified_change);
+      host.certified_change.reset();
+      const auto tab = app.active_document();
+      // Agreed: the change is made on the document it was asked of, if that is still the
+      // one in front; the user is not asked again for this reading of the file.
+      if (*go && tab && app.tabs[*tab]->view.doc == change.doc) {
+        document_files_of(app).tab_notices()[change.doc].certified_change_confirmed = true;
+        (void)app.apply_edit(std::move(change.edit), change.reason_only
+                                                         ? FoliumApp::Refusal::ReasonOnly
+                                                         : FoliumApp::Refusal::Labelled);
       }
     }
   }

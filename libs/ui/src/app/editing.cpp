@@ -29,6 +29,10 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/canvas/tools.hpp"
 #include "folium/ui/comments/prefs.hpp"
+#include "folium/ui/app/families.hpp"
+#include "folium/ui/canvas/notice_bars.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/documents/family.hpp"
 
 namespace folium_ui {
 
@@ -121,6 +125,16 @@ bool FoliumApp::apply_edit(folium_engine::Edit edit, Refusal refusal) {
   const auto tab = active_document();
   if (!tab) return false;
   const folium_engine::DocId id = tabs[*tab]->view.doc;
+  // A certification that permits no changes is broken by the first change: the user is
+  // asked before it is made, and the edit waits for the answer in the prompt.
+  if (const auto* certified = session.get(id);
+      certified && canvas::certified_no_changes(*certified) &&
+      !document_files_of(*this).tab_notices()[id].certified_change_confirmed) {
+    if (!dialog_host.certified_change)
+      dialog_host.certified_change =
+          dialogs::CertifiedChange{id, std::move(edit), refusal == Refusal::ReasonOnly};
+    return false;
+  }
   // A comment typed in the composer hands the pages back to Select once it is made.
   const bool typed_comment = std::exchange(comment_tools_of(*this, id).just_created, false);
   const folium_engine::Label label = edit.label();

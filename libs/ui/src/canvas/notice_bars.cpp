@@ -78,6 +78,19 @@ std::optional<NoticeBand> signature_band(const NoticeFacts& f) {
   return band;
 }
 
+// A certification that permits no changes is said before anything else of the signatures:
+// the reader must know that the next change breaks it.
+NoticeBand no_changes_band() {
+  NoticeBand band;
+  band.kind = NoticeBand::Kind::Signature;
+  band.icon = "badge-check";
+  band.tint = theme::Color{20, 115, 230, 255};
+  band.sentence =
+      tr("This document is certified with no changes allowed. Any change will invalidate its "
+         "certification.");
+  return band;
+}
+
 std::optional<NoticeBand> general_band(const NoticeFacts& f) {
   NoticeBand band;
   band.kind = NoticeBand::Kind::General;
@@ -165,9 +178,17 @@ float snap32(float v) { return std::round(v * 32) / 32; }
 
 }  // namespace
 
+bool certified_no_changes(const folium_engine::Document& doc) {
+  if (!doc.signatures) return false;
+  return std::any_of(doc.signatures->begin(), doc.signatures->end(), [](const auto& s) {
+    return s.is_signed && s.certified && s.docmdp_level == 1;
+  });
+}
+
 NoticeFacts notice_facts(const folium_engine::Document& doc, const DocView& view,
                          const TabNotice& notice) {
   NoticeFacts f;
+  f.no_changes_certification = certified_no_changes(doc);
   f.file_changed = notice.file_changed;
   f.dismissed = notice.notice_dismissed;
   f.highlight = view.highlight_fields;
@@ -202,6 +223,7 @@ std::optional<NoticeBand> choose_band(const NoticeFacts& f) {
     band.dismiss = true;
     return band;
   }
+  if (f.no_changes_certification) return no_changes_band();
   if (auto sig = signature_band(f)) return sig;
   if (f.dismissed) return std::nullopt;
   return general_band(f);
@@ -253,7 +275,9 @@ NoticeOutcome notice_bar(Ui& region, const theme::Tokens& tokens, const NoticeBa
   const float row_h = std::max(kRow, line_h * static_cast<float>(lines.size()));
   const Rect frame{area.x0, area.y0, area.x1, area.y0 + row_h + 2 * kPadY};
   ui.painter().rect_filled(frame, tokens.accent_tint);
-  (void)ui.interact("notice-frame", frame, loom_ui::gui::Role::Group, "",
+  // The band's sentence is its accessible name, so a screen reader (and the control
+  // channel) reads what the band says.
+  (void)ui.interact("notice-frame", frame, loom_ui::gui::Role::Group, band.sentence,
                     loom_ui::gui::Sense{false, false, false});
   // The body: the icon and the sentence, centred on the row.
   const float top = frame.y0 + kPadY;

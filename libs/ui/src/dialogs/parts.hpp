@@ -24,6 +24,9 @@ std::string_view source_text_impl(LinkSource source);
 std::optional<SaveChoice> save_prompt(loom_ui::gui::Context& ctx, std::string_view name);
 // The link prompt: true to open, false to cancel, nothing yet.
 std::optional<bool> link_prompt(loom_ui::gui::Context& ctx, const LinkRequest& request);
+// Whether to change a document certified with no changes allowed: true to go on, false to
+// keep it as it is, nothing yet.
+std::optional<bool> certified_change_prompt(loom_ui::gui::Context& ctx);
 // The open dialog's body; returns the height it used.
 float draw_body(loom_ui::gui::Ui& ui, Host& host, Dialog dialog, DialogOutcome& outcome);
 

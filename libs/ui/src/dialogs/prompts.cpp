@@ -259,6 +259,27 @@ struct ScrollState {
 
 }  // namespace
 
+std::optional<bool> certified_change_prompt(Context& ctx) {
+  const theme::Tokens tokens = theme::Tokens::get(ctx);
+  widgets::Modal m = widgets::modal(ctx, "certified_change");
+  std::optional<bool> answer;
+  widgets::show_modal(m, 460, [&](Ui& body) {
+    Column col{body, body.rect().y0};
+    col.header("badge-check", tokens.accent, t("Change a certified document?"),
+               theme::semibold(16));
+    col.space(6);
+    col.text(t("This document is certified with no changes allowed. Changing it will invalidate "
+               "its certification, and its readers will no longer see it as certified."),
+             body_font(ctx), tokens.text);
+    col.space(14);
+    const auto clicked = col.buttons({{t("Cancel"), true}, {t("Change anyway"), false}});
+    if (clicked) answer = *clicked == 1;
+    return col.y - body.rect().y0;
+  });
+  if (!answer && m.should_close) answer = false;
+  return answer;
+}
+
 std::optional<bool> link_prompt(Context& ctx, const LinkRequest& request) {
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   widgets::Modal m = widgets::modal(ctx, "link_prompt");

@@ -7,6 +7,7 @@
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/notice_bars.hpp"
 #include "folium/ui/i18n/languages.hpp"
+#include "folium/ui/i18n/translate.hpp"
 #include "i18n_test_support.hpp"
 #include "ui_harness.hpp"
 
@@ -68,6 +69,43 @@ TEST(NoticeChoice, SignaturesDecideBeforeEverythingButAChangedFile) {
   NoticeFacts only_empty;
   only_empty.signatures = {empty_field};
   EXPECT_FALSE(choose_band(only_empty));
+}
+
+// A certification that permits no changes is told before every other signature band, in
+// the user's language, and its band cannot be dismissed; only a changed file comes first.
+TEST(NoticeChoice, ACertificationThatPermitsNoChangesWarnsFirst) {
+  constexpr std::string_view kWarning =
+      "This document is certified with no changes allowed. Any change will invalidate its "
+      "certification.";
+  struct Case {
+    const char* name;
+    bool file_changed;
+    std::vector<NoticeSignature> sigs;
+    NoticeBand::Kind kind;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"alone", false, {}, NoticeBand::Kind::Signature},
+           {"over a valid certification", false, {sig(true, V::Valid)}, NoticeBand::Kind::Signature},
+           {"over an invalid signature", false, {sig(false, V::Invalid)}, NoticeBand::Kind::Signature},
+           {"under a changed file", true, {sig(true, V::Valid)}, NoticeBand::Kind::FileChanged},
+       }) {
+    for (const char* language : {"en", "pt-br"}) {
+      SCOPED_TRACE(std::string(c.name) + " in " + language);
+      i18n_test::LanguageScope scope(language);
+      NoticeFacts f;
+      f.no_changes_certification = true;
+      f.file_changed = c.file_changed;
+      f.signatures = c.sigs;
+      f.dismissed = true;
+      const auto band = choose_band(f);
+      ASSERT_TRUE(band);
+      EXPECT_EQ(band->kind, c.kind);
+      if (c.kind != NoticeBand::Kind::Signature) continue;
+      EXPECT_EQ(band->sentence, folium_ui::i18n::t(kWarning));
+      EXPECT_EQ(band->sentence == kWarning, std::string_view(language) == "en");
+      EXPECT_FALSE(band->dismiss);
+    }
+  }
 }
 
 TEST(NoticeChoice, TheGeneralBandsPriorityAndButtons) {

@@ -6,7 +6,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "folium/cos/document.hpp"
 #include "folium/engine/edit.hpp"
+#include "folium/sign/pdf.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
@@ -897,6 +899,88 @@ TEST(SavePrompt, ButtonsTitleTooltipAndAnswers) {
 }
 
 // ---- Links ----
+
+// A one-page document signed by a fresh key: certified at `level`, or a plain signature.
+std::string signed_pdf(std::optional<std::uint8_t> level) {
+  namespace sign = folium_sign;
+  auto key = sign::keys::PrivateKey::generate_p256();
+  EXPECT_TRUE(key.has_value());
+  if (!key) return {};
+  auto cert = sign::x509::Certificate::self_signed(sign::x509::Name::build("Ana Lima", "", "", "", ""),
+                                                   *key, sign::der::Time::from_unix(1'700'000'000),
+                                                   20, std::vector<std::uint8_t>{1});
+  EXPECT_TRUE(cert.has_value());
+  if (!cert) return {};
+  auto doc = folium_cos::document::Document::open(
+      folium_cos::bytes::make_buffer(folium_testing::bytes_of(marked_pdf())));
+  EXPECT_TRUE(doc.has_value());
+  if (!doc) return {};
+  sign::pdf::SignOptions o;
+  o.date = "D:20240315143000Z";
+  o.certify = level.has_value();
+  o.certify_level = level.value_or(0);
+  auto bytes = sign::pdf::sign(*doc, sign::pkcs12::DigitalId{*key, *cert, {}, {}}, o);
+  EXPECT_TRUE(bytes.has_value());
+  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+// The first change of a document certified with no changes allowed waits for the user:
+// Cancel keeps the document as it was, "Change anyway" makes the change and the next one
+// is not asked again; other certifications and plain signatures are changed at once.
+TEST(CertifiedChangePrompt, TheFirstChangeWaitsForTheUsersAnswer) {
+  const folium_engine::Edit rotate{folium_engine::Edit::RotatePages{{0}, 90}};
+  const auto text = [](const folium_cos::bytes::Buffer& b) {
+    const auto bytes = b->span();
+    return std::string(bytes.begin(), bytes.end());
+  };
+  struct Case {
+    const char* what;
+    std::optional<std::uint8_t> level;
+    std::optional<std::string_view> answer;  // none: no prompt is expected
+    std::size_t undo;
+  } cases[] = {
+      {"no changes allowed, cancelled", 1, "Cancel", 0},
+      {"no changes allowed, agreed", 1, "Change anyway", 1},
+      {"form filling allowed", 2, std::nullopt, 1},
+      {"a plain signature", std::nullopt, std::nullopt, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    const auto id = rig.open(signed_pdf(c.level), "certified.pdf");
+    rig.settle();
+    ASSERT_TRUE(rig.app->session.get(id)->signatures);
+    const std::string before = text(rig.app->session.get(id)->bytes);
+    const bool applied = rig.app->apply_edit(rotate.clone());
+    EXPECT_EQ(applied, !c.answer);
+    EXPECT_EQ(rig.app->dialog_host.certified_change.has_value(), c.answer.has_value());
+    if (c.answer) {
+      // A second change asked meanwhile waits behind the first, and is dropped with it.
+      EXPECT_FALSE(rig.app->apply_edit(rotate.clone()));
+      rig.settle();
+      const auto layers = dialogs::pending_layers(*rig.app);
+      EXPECT_NE(std::ranges::find(layers, std::string_view("certified_change")), layers.end());
+      EXPECT_TRUE(rig.shows("Change a certified document?"));
+      EXPECT_TRUE(rig.shows("This document is certified with no changes allowed. Changing it will "
+                            "invalidate its certification, and its readers will no longer see it "
+                            "as certified."));
+      EXPECT_TRUE(rig.app->session.get(id)->editor->undo.empty()) << "nothing changes before the answer";
+      rig.press(*c.answer);
+      EXPECT_FALSE(rig.app->dialog_host.certified_change);
+    }
+    const auto& doc = *rig.app->session.get(id);
+    ASSERT_TRUE(doc.editor);
+    EXPECT_EQ(doc.editor->undo.size(), c.undo);
+    if (c.undo == 0) {
+      EXPECT_EQ(text(doc.bytes), before);
+      continue;
+    }
+    // Once agreed, or never asked, the next change is made at once.
+    EXPECT_TRUE(rig.app->apply_edit(rotate.clone()));
+    EXPECT_FALSE(rig.app->dialog_host.certified_change);
+    EXPECT_EQ(rig.app->session.get(id)->editor->undo.size(), c.undo + 1);
+  }
+}
 
 TEST(LinkPrompt, WordingHostAndWarnings) {
   constexpr std::string_view kAlphabet =

@@ -9,6 +9,9 @@ namespace folium_ui {
 struct TabNotice {
   bool file_changed = false;
   bool notice_dismissed = false;
+  // The user agreed to change a document whose certification permits no changes; asked
+  // again for a new reading of the file.
+  bool certified_change_confirmed = false;
   // A new reading of the file is the one on disk: the dismissal alone stays.
   static TabNotice reread(const TabNotice& old) {
     TabNotice fresh;

@@ -79,7 +79,13 @@ struct NoticeFacts {
   bool non_button_field = false;
   // The first of the document's warnings, in the user's language.
   std::optional<std::string> first_warning;
+  // Certified with no changes allowed: any change breaks the certification.
+  bool no_changes_certification = false;
 };
+
+// Whether the document carries a certification that permits no changes, as its signature
+// list reads it.
+bool certified_no_changes(const folium_engine::Document& doc);
 
 // The facts of a tab's document, with what the band keeps of the tab; signatures, the XFA
 // kind and layout come through the session's feature seam, whose neutral answer is none.

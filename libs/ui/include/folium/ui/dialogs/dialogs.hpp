@@ -42,6 +42,14 @@ namespace dialogs {
 // What `password_modal` reports for one frame.
 enum class PromptAction : std::uint8_t { Submit, Cancel, None };
 
+// A change held back until the user agrees to break the document's certification, which
+// permits no changes; `reason_only` says how a refusal of it is told.
+struct CertifiedChange {
+  folium_engine::DocId doc;
+  folium_engine::Edit edit;
+  bool reason_only = false;
+};
+
 // The host's own slots in the application: the open dialog and how often it changed,
 // whether the permissions prompt is up, the link waiting for its prompt and the last one
 // handed on, the services, the clock, and the store of the dialogs' drafts (each
@@ -54,6 +62,9 @@ struct HostState {
   // Whether the permissions-password prompt is in front, as the frame last drew it.
   bool permissions_prompt_open = false;
   std::optional<LinkRequest> link_request;
+  // The first change asked of a document certified with no changes allowed, waiting for
+  // the user's answer in its prompt.
+  std::optional<CertifiedChange> certified_change;
   // The address last handed to the window system to open.
   std::optional<std::string> last_url;
   // The edits the Document Properties drafts hold (the Properties body provides it); no

@@ -1,0 +1,192 @@
+#!/usr/bin/env python3
+"""A document certified with no changes allowed, in the real window, in Brazilian Portuguese.
+
+certified_window.py QUIRE OUT_DIR
+
+Makes a digital ID with openssl and certifies a one-page Contrato.pdf with it at the level
+that permits no changes, through the session, with the signing probe built beside the
+window (OUT_DIR/../sign_probe/quire_sign_probe sign ... --certify 1). Starts
+`quire --control cf --quick note Contrato.pdf` with no language asked for: the window
+reports "pt-br" and the band above the pages says, in the pt-BR catalogue's words, that the
+document is certified with no changes allowed and any change will invalidate it
+(certified-band.png). A click on the page opens the note composer; the typed note and
+Ctrl+Enter ask first, "Alterar um documento certificado?" (certified-prompt.png): Cancelar
+leaves the document unchanged; posting again and "Alterar mesmo assim" adds the note and the
+document is changed (certified-changed.png). Ctrl+S writes it, qpdf --check accepts it and
+qpdf finds the note; pdfsig still reads the certification signature. Exits 0 when every
+check holds, 77 without openssl, qpdf, xdotool or the probe.
+"""
+
+import os
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "scripts"))
+import quire_window as qw  # noqa: E402
+from quire_window import check, first_page, page_mapper, wait_until  # noqa: E402
+
+CATALOGUE = os.path.join(HERE, "..", "..", "..", "libs", "ui", "i18n", "pt-br.tsv")
+PASSWORD = "certificado-1"
+SIGNER = "Cartório Janela"
+# ASCII only: xdotool types letters outside the keyboard map unreliably.
+NOTE = "Nota depois do certificado"
+BAND = ("This document is certified with no changes allowed. Any change will invalidate its "
+        "certification.")
+TITLE = "Change a certified document?"
+
+
+def catalogue():
+    """The plain entries of the pt-BR catalogue: English -> Portuguese."""
+    entries = {}
+    with open(CATALOGUE, encoding="utf-8") as f:
+        for line in f:
+            parts = line.rstrip("\n").split("\t")
+            if len(parts) == 3 and parts[0] == "":
+                entries[parts[1]] = parts[2]
+    return entries
+
+
+PT = catalogue()
+
+
+def pt(english):
+    check(english in PT, f"the pt-BR catalogue says {english!r}")
+    return PT.get(english, english)
+
+
+def labelled(q, role, label):
+    """The last widget of that role and label (a prompt's own is drawn after the window's)."""
+    found = [w for w in q.call("ui.inspect", {"query": label, "limit": 200})["widgets"]
+             if w["role"] == role and w.get("label") == label]
+    return found[-1] if found else None
+
+
+def click(q, role, label):
+    w = labelled(q, role, label)
+    if check(w is not None and not w.get("disabled"), f"an enabled {role} \"{label}\": {w}"):
+        q.call("ui.click", {"id": w["id"]})
+        qw.frames(q)
+
+
+def dirty(q):
+    return q.call("ui.state")["documents"][0]["dirty"]
+
+
+def certified_file(work, probe):
+    """Contrato.pdf certified with no changes allowed, through the session; None on failure."""
+    p12 = qw.digital_id(work, SIGNER, PASSWORD)
+    plain = os.path.join(work, "plain.pdf")
+    certified = os.path.join(work, "certified.pdf")
+    with open(plain, "wb") as f:
+        f.write(qw.text_page_pdf(b"Contrato"))
+    made = subprocess.run([probe, "sign", plain, certified, p12, PASSWORD, "--certify", "1"],
+                          capture_output=True, text=True, timeout=120)
+    if not check(made.returncode == 0, f"the probe certifies the file: {made.stderr}"):
+        return None
+    with open(certified, "rb") as f:
+        return f.read()
+
+
+def post_note(q, x, page):
+    """Clicks the page, types the note and posts it with Ctrl+Enter."""
+    sx, sy = page_mapper(page)
+    qw.xdotool("mousemove", "--window", x, str(sx(90)), str(sy(320)))
+    qw.frames(q)
+    qw.xdotool("click", "--window", x, "1")
+    if not check(wait_until("the composer opens", 10,
+                            lambda: q.call("ui.state")["active"]["comment_composer_open"]),
+                 "a click with --quick note opens the composer"):
+        return False
+    field = pt("Add a comment")
+    wait_until("the text box takes the keyboard", 10,
+               lambda: (qw.widget(q, "TextField", field) or {}).get("focused"))
+    if (qw.widget(q, "TextField", field) or {}).get("value") != NOTE:
+        qw.xdotool("type", "--window", x, "--delay", "40", NOTE)
+        check(wait_until("the text arrives", 10,
+                         lambda: (qw.widget(q, "TextField", field) or {}).get("value") == NOTE),
+              "the typed note is in the composer")
+    qw.xdotool("key", "--window", x, "ctrl+Return")
+    return True
+
+
+def prompt_shows(q):
+    return labelled(q, "Label", pt(TITLE)) is not None
+
+
+def band_and_note(q, window, out_dir):
+    qw.rendered(q)
+    check(q.call("ui.state")["language"] == "pt-br",
+          f"with no language asked for the window speaks pt-br: {q.call('ui.state')['language']}")
+    band = wait_until("the band shows", 20, lambda: labelled(q, "Group", pt(BAND)))
+    check(band is not None, f"the band says {pt(BAND)!r}")
+    check(pt(BAND) != BAND, "the band's words are Portuguese")
+    qw.steady(q)
+    q.screenshot(os.path.join(out_dir, "certified-band.png"))
+
+    x = qw.focused(window)
+    page = qw.drawn_page(q)
+    if not page or not post_note(q, x, page):
+        return
+    if not check(wait_until("the prompt opens", 10, lambda: prompt_shows(q)),
+                 f"posting the note asks first: {pt(TITLE)!r}"):
+        return
+    check(not dirty(q), "nothing changes before the answer")
+    qw.steady(q)
+    q.screenshot(os.path.join(out_dir, "certified-prompt.png"))
+    click(q, "Button", pt("Cancel"))
+    check(wait_until("the prompt closes", 10, lambda: not prompt_shows(q)), "Cancel closes the prompt")
+    qw.frames(q, 3)
+    check(not dirty(q), "after Cancel the document is unchanged")
+
+    # The composer may have closed with the refusal; the note is posted again and agreed to.
+    if not q.call("ui.state")["active"]["comment_composer_open"]:
+        if not post_note(q, x, first_page(q)):
+            return
+    else:
+        qw.xdotool("key", "--window", x, "ctrl+Return")
+    if not check(wait_until("the prompt opens again", 10, lambda: prompt_shows(q)),
+                 "posting again asks again"):
+        return
+    click(q, "Button", pt("Change anyway"))
+    check(wait_until("the note is added", 20, lambda: dirty(q)),
+          f"\"{pt('Change anyway')}\" adds the note (the document is changed)")
+    check(wait_until("the band stays", 10, lambda: labelled(q, "Group", pt(BAND))),
+          "the band stays above the changed document")
+    qw.steady(q)
+    q.screenshot(os.path.join(out_dir, "certified-changed.png"))
+    qw.ctrl_s(q, x, window.path("Contrato.pdf"))
+
+
+def main():
+    if qw.missing("openssl", "qpdf", "xdotool"):
+        return 77
+    quire, out_dir = qw.arguments()
+    probe = os.path.join(out_dir, "..", "sign_probe", "quire_sign_probe")
+    if not os.access(probe, os.X_OK):
+        print(f"the signing probe is not built at {probe}")
+        return 77
+    work, programs, _picker = qw.picker_folder("quire-certified-")
+    data = certified_file(work, probe)
+    if data is None:
+        return 1
+    window = qw.session(quire, {"Contrato.pdf": data},
+                        qw.when_open("Contrato.pdf", lambda q, w: band_and_note(q, w, out_dir)),
+                        args=("--quick", "note"), folder=work, programs=programs, language=None)
+    pdf = window.path("Contrato.pdf")
+    qw.qpdf_checked(pdf)
+    texts = [a for a in qw.qpdf_annotations(pdf) if a.get("/Subtype") == "/Text"]
+    check(texts and texts[0].get("/Contents") in (NOTE, "u:" + NOTE),
+          f"qpdf finds the note: {texts}")
+    with open(pdf, "rb") as f:
+        saved = f.read()
+    check(saved.startswith(data), "the certified bytes stay as they were, the note after them")
+    if not qw.missing("pdfsig"):
+        said = subprocess.run(["pdfsig", pdf], capture_output=True, text=True, timeout=60)
+        check("Signature #1" in said.stdout, f"pdfsig still reads the certification: {said.stdout}")
+    print("failures:", len(qw.failures))
+    return qw.outcome(work)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
