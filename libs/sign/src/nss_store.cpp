@@ -1,5 +1,7 @@
 #include "nss_store.hpp"
 
+#include <string.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -33,6 +35,10 @@ struct Nss {
   decltype(&::CERT_GetDefaultCertDB) default_db;
   decltype(&::CERT_FindCertByDERCert) find_by_der;
   decltype(&::CERT_GetCertChainFromCert) chain_from_cert;
+  decltype(&::PK11_SetPasswordFunc) set_password_func;
+  decltype(&::PK11_Authenticate) authenticate;
+  decltype(&::PK11_GetTokenName) token_name;
+  decltype(&::PORT_Strdup) strdup;
 };
 
 std::optional<Nss> load() {
@@ -54,6 +60,10 @@ std::optional<Nss> load() {
     take("CERT_GetDefaultCertDB", lib.default_db);
     take("CERT_FindCertByDERCert", lib.find_by_der);
     take("CERT_GetCertChainFromCert", lib.chain_from_cert);
+    take("PK11_SetPasswordFunc", lib.set_password_func);
+    take("PK11_Authenticate", lib.authenticate);
+    take("PK11_GetTokenName", lib.token_name);
+    take("PORT_Strdup", lib.strdup);
   });
 }
 
@@ -102,6 +112,41 @@ std::uint32_t missing_key_code(const Nss& n, CERTCertificate* cert) {
   if (!n.is_present(slot)) return kTokenAbsent;
   if (n.need_login(slot) && !n.is_logged_in(slot, nullptr)) return kNeedsPrompt;
   return kNoKey;
+}
+
+// One login: the question is asked once, and a password the token refuses is told rather
+// than asked for again. The typed password lives only until NSS has its own copy, which it
+// wipes after use.
+struct Login {
+  const Nss* n = nullptr;
+  const AskPassword* ask = nullptr;
+  bool asked = false;
+  bool cancelled = false;
+};
+
+char* give_password(PK11SlotInfo* slot, PRBool retry, void* arg) {
+  auto* login = static_cast<Login*>(arg);
+  if (login == nullptr || retry || login->asked) return nullptr;
+  login->asked = true;
+  const char* name = login->n->token_name(slot);
+  std::optional<std::string> typed = (*login->ask)(name != nullptr ? name : "");
+  if (!typed) {
+    login->cancelled = true;
+    return nullptr;
+  }
+  char* copy = login->n->strdup(typed->c_str());
+  explicit_bzero(typed->data(), typed->size());
+  return copy;
+}
+
+// 0 once the token is open, else why it is not.
+std::uint32_t log_in(const Nss& n, PK11SlotInfo* slot, const AskPassword& ask) {
+  Login login{&n, &ask};
+  n.set_password_func(give_password);
+  const SECStatus status = n.authenticate(slot, PR_TRUE, &login);
+  n.set_password_func(nullptr);
+  if (status == SECSuccess && n.is_logged_in(slot, nullptr)) return 0;
+  return login.cancelled || !login.asked ? kCancelled : kWrongPassword;
 }
 
 CERTCertificate* find_cert(const Nss& n, View der) {
@@ -185,12 +230,19 @@ std::vector<Bytes> chain(View der) {
   return out;
 }
 
-std::expected<Bytes, SignFailure> sign(View der, View data) {
+std::expected<Bytes, SignFailure> sign(View der, View data, const AskPassword& ask) {
   Session s;
   if (!s.open()) return std::unexpected(SignFailure{true, kNoProvider});
   const Nss& n = s.lib();
   CERTCertificate* cert = find_cert(n, der);
   if (cert == nullptr) return std::unexpected(SignFailure{true, kNoKey});
+  if (PK11SlotInfo* slot = cert->slot; ask && slot != nullptr && n.is_present(slot) &&
+                                        n.need_login(slot) && !n.is_logged_in(slot, nullptr)) {
+    if (const std::uint32_t refused = log_in(n, slot, ask); refused != 0) {
+      n.destroy_cert(cert);
+      return std::unexpected(SignFailure{true, refused});
+    }
+  }
   SECKEYPrivateKey* key = n.find_key(cert, nullptr);
   if (key == nullptr) {
     const std::uint32_t code = missing_key_code(n, cert);

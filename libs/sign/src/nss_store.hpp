@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +22,10 @@ inline constexpr std::uint32_t kTokenAbsent = 0x80090030;   // the token is not 
 inline constexpr std::uint32_t kCancelled = 0x80090036;     // the login was cancelled
 inline constexpr std::uint32_t kNoProvider = 0x8009001E;    // libnss3 or the database missing
 inline constexpr std::uint32_t kNotSupported = 0x80090029;  // anything else
+inline constexpr std::uint32_t kWrongPassword = 0x8010006B;  // the token refused the password
+
+// Asks for the password of the token named by the argument; none when the user cancelled.
+using AskPassword = std::function<std::optional<std::string>(const std::string& token)>;
 
 // What a silent look at a certificate's private key found.
 struct KeyInfo {
@@ -44,7 +49,8 @@ struct SignFailure {
   std::uint32_t code = kNotSupported;
 };
 // The store's signature of `data`: PKCS #1 v1.5 of a DigestInfo for RSA keys, r then s of a
-// digest for EC keys.
-std::expected<Bytes, SignFailure> sign(View der, View data);
+// digest for EC keys. A token that wants its password first is logged in with the one `ask`
+// gives, asked once; without `ask` such a key cannot be opened.
+std::expected<Bytes, SignFailure> sign(View der, View data, const AskPassword& ask = {});
 
 }  // namespace folium_sign::detail::store

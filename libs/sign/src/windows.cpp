@@ -195,7 +195,7 @@ std::expected<Listing, SignError> list() {
   return out;
 }
 
-std::expected<pkcs12::DigitalId, SignError> find(std::string_view text) {
+std::expected<pkcs12::DigitalId, SignError> find(std::string_view text, TokenPassword password) {
   auto all = entries();
   if (!all) return std::unexpected(all.error());
   std::string_view name = text;
@@ -203,6 +203,10 @@ std::expected<pkcs12::DigitalId, SignError> find(std::string_view text) {
   for (auto& e : all->usable) {
     const auto cn = e.id.certificate.subject.common_name();
     if (reference(e.id.certificate) != text && !(cn && *cn == name)) continue;
+    if (password)
+      e.id.key = keys::PrivateKey::external(
+          std::make_shared<WindowsKey>(e.id.certificate.public_key, e.der, std::move(password)),
+          e.id.certificate.public_key);
     for (const auto& der : detail::store::chain(e.der)) {
       if (der == e.der) continue;
       if (auto cert = x509::Certificate::parse(der)) e.id.chain.push_back(std::move(*cert));
@@ -212,9 +216,10 @@ std::expected<pkcs12::DigitalId, SignError> find(std::string_view text) {
   return std::unexpected(SignError::of(SignError::Kind::NoWindowsIdentity, std::string(text)));
 }
 
-WindowsKey::WindowsKey(keys::PublicKey key, keys::Bytes certificate_der)
+WindowsKey::WindowsKey(keys::PublicKey key, keys::Bytes certificate_der, TokenPassword ask)
     : public_key(std::move(key)),
-      context(std::make_shared<const keys::Bytes>(std::move(certificate_der))) {}
+      context(std::make_shared<const keys::Bytes>(std::move(certificate_der))),
+      password(std::move(ask)) {}
 
 std::expected<keys::Bytes, SignError> WindowsKey::sign(keys::DigestAlg digest,
                                                        keys::View message) const {
@@ -228,8 +233,14 @@ std::expected<keys::Bytes, SignError> WindowsKey::sign(keys::DigestAlg digest,
   // RSA keys sign a DigestInfo with PKCS #1 v1.5 padding; EC keys sign the digest itself.
   const bool rsa = std::holds_alternative<keys::PublicKey::Rsa>(public_key.value);
   const keys::Bytes input = rsa ? rsa_pad::digest_info(digest, *hash, true) : *hash;
-  auto raw = detail::store::sign(*context, input);
+  auto raw = detail::store::sign(*context, input, password);
   if (!raw) {
+    // The token's own answers to its login are the signing's: a refused password, or the
+    // user who chose not to give one.
+    if (raw.error().code == detail::store::kWrongPassword)
+      return std::unexpected(SignError::wrong_password());
+    if (raw.error().code == detail::store::kCancelled && password)
+      return std::unexpected(SignError::of(SignError::Kind::SigningCancelled));
     const StoreError e = StoreError::of(raw.error().code);
     if (raw.error().at_open)
       return std::unexpected(SignError::of(SignError::Kind::WindowsKeyClosed, describe(e)));

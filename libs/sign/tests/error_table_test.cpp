@@ -59,6 +59,7 @@ std::optional<SignError> sign_sample(SignErrorKind kind) {
     case K::SignatureObjectUnterminated:
     case K::ContentsMissing:
     case K::CertifiedNoChanges:
+    case K::SigningCancelled:
     case K::DoesNotFit: return SignError::of(kind);
   }
   return std::nullopt;

@@ -364,7 +364,9 @@ TEST(ForeignSignatures, ASignerOutsideItsValidityIsNotVouchedForByItsOwnClock) {
                        f.path("sig.der"), "-content", f.path("tbs.bin"), "-CAfile", f.path("c.pem"),
                        "-attime", std::to_string(at), "-out", "/dev/null"});
     EXPECT_EQ(r.exit_code == 0, holds) << r.out << r.err;
-    if (!holds) EXPECT_NE((r.out + r.err).find("expired"), std::string::npos) << r.err;
+    if (!holds) {
+      EXPECT_NE((r.out + r.err).find("expired"), std::string::npos) << r.err;
+    }
   }
 }
 

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "folium/cos/document.hpp"
+#include "folium/sign/pdf.hpp"
 #include "folium/sign/windows.hpp"
+#include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 
 namespace {
@@ -144,6 +147,92 @@ TEST(SystemStore, ListsFindsAndSignsFromARealDatabase) {
            path("pub.pem")});
       run({"openssl", "dgst", flag, "-verify", path("pub.pem"), "-signature", path("sig"),
            path("message")});
+    }
+  }
+}
+
+// A database whose key is behind a password: the key lists as usable, and a signing asks
+// once. The right password signs (pdfsig and openssl judge the signed file), a wrong one is
+// the token's refusal, Cancel ends the signing with nothing signed, and without a way to ask
+// the key cannot be opened.
+TEST(SystemStore, AProtectedTokenAsksForItsPasswordOnce) {
+  FOLIUM_REQUIRE_TOOL("openssl");
+  FOLIUM_REQUIRE_TOOL("certutil");
+  FOLIUM_REQUIRE_TOOL("pk12util");
+  folium_testing::TempDir home;
+  const std::string db = "sql:" + (home / ".pki/nssdb").string();
+  std::filesystem::create_directories(home / ".pki/nssdb");
+  const auto path = [&](const std::string& f) { return (home / f).string(); };
+  const auto run = [](const std::vector<std::string>& argv) {
+    auto r = run_tool(argv);
+    EXPECT_EQ(r.exit_code, 0) << argv[0] << " " << argv[1] << ": " << r.out << r.err;
+    return r;
+  };
+  folium_testing::write_file(home / "db-password", "token-pw-1\n");
+  run({"certutil", "-N", "-d", db, "-f", path("db-password")});
+  run({"openssl", "req", "-x509", "-nodes", "-newkey", "rsa:2048", "-keyout", path("k.pem"), "-out",
+       path("c.pem"), "-subj", "/CN=Locked Signer", "-days", "30"});
+  run({"openssl", "pkcs12", "-export", "-in", path("c.pem"), "-inkey", path("k.pem"), "-passout",
+       "pass:pw", "-name", "Locked Signer", "-out", path("id.p12")});
+  run({"pk12util", "-i", path("id.p12"), "-d", db, "-W", "pw", "-K", "token-pw-1"});
+  const auto cert = x509::load_certificates(
+                        folium_testing::bytes_of(folium_testing::read_file(path("c.pem"))))
+                        ->front();
+  const std::string ref = windows::reference(cert);
+
+  HomeAt at(home.path().string());
+  auto listing = windows::list();
+  ASSERT_TRUE(listing) << listing.error().message();
+  ASSERT_EQ(listing->ids.size(), 1u) << "a key behind a password is usable";
+  EXPECT_TRUE(listing->unusable.empty());
+
+  struct Case {
+    const char* what;
+    bool asks;                           // whether the key is given a way to ask
+    std::optional<std::string> answer;   // none: the user cancels
+    std::optional<folium_sign::SignError::Kind> refusal;
+  };
+  const Case cases[] = {
+      {"the right password", true, "token-pw-1", std::nullopt},
+      {"a wrong password", true, "not-it", folium_sign::SignError::Kind::WrongPassword},
+      {"cancelled", true, std::nullopt, folium_sign::SignError::Kind::SigningCancelled},
+      {"no way to ask", false, std::nullopt, folium_sign::SignError::Kind::WindowsKeyClosed},
+  };
+  const std::string blank = folium_testing::blank_pdf();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> tokens;
+    windows::TokenPassword ask;
+    if (c.asks)
+      ask = [&](const std::string& token) {
+        tokens.push_back(token);
+        return c.answer;
+      };
+    auto id = windows::find(ref, ask);
+    ASSERT_TRUE(id) << id.error().message();
+    auto doc = folium_cos::document::Document::open(
+        folium_cos::bytes::make_buffer(folium_testing::bytes_of(blank)));
+    ASSERT_TRUE(doc);
+    folium_sign::pdf::SignOptions o;
+    o.date = "";
+    auto signed_bytes = folium_sign::pdf::sign(*doc, *id, o);
+    EXPECT_EQ(tokens.size(), c.asks ? 1u : 0u) << "asked once per signing";
+    if (c.asks) {
+      ASSERT_FALSE(tokens.empty());
+      EXPECT_FALSE(tokens.front().empty()) << "the token is named";
+    }
+    if (c.refusal) {
+      ASSERT_FALSE(signed_bytes);
+      EXPECT_EQ(signed_bytes.error().kind(), *c.refusal) << signed_bytes.error().message();
+      continue;
+    }
+    ASSERT_TRUE(signed_bytes) << signed_bytes.error().message();
+    const std::string file(signed_bytes->begin(), signed_bytes->end());
+    folium_testing::write_file(home / "signed.pdf", file);
+    if (folium_testing::have_tool("pdfsig")) {
+      auto said = run_tool({"pdfsig", "-nocert", path("signed.pdf")});
+      EXPECT_NE(said.out.find("Signature Validation: Signature is Valid."), std::string::npos)
+          << said.out << said.err;
     }
   }
 }

@@ -64,9 +64,10 @@ enum class SignErrorKind : std::uint8_t {
   PageTree,  // the document's pages cannot be listed
   CertificateNotValid,  // `n` and `m`: its first and last day, in seconds since 1970
   CertifiedNoChanges,
+  SigningCancelled,
 };
 
-inline constexpr folium_feature::Templates<SignErrorKind, 44> kSignTemplates{{
+inline constexpr folium_feature::Templates<SignErrorKind, 45> kSignTemplates{{
     {SignErrorKind::Malformed, "malformed data: {detail}"},
     {SignErrorKind::Unsupported, "not supported: {detail}"},
     {SignErrorKind::WrongPassword, "the password is incorrect"},
@@ -127,6 +128,7 @@ inline constexpr folium_feature::Templates<SignErrorKind, 44> kSignTemplates{{
      "the certificate is valid from {start} to {end}, not on the signing date"},
     {SignErrorKind::CertifiedNoChanges,
      "this document is certified with no changes allowed; it can't be signed again"},
+    {SignErrorKind::SigningCancelled, "the signing was cancelled"},
 }};
 static_assert(folium_feature::in_kind_order(kSignTemplates));
 

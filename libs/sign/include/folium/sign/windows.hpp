@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,21 +46,30 @@ struct Listing {
 // Looked at afresh on every call, so that a token plugged in meanwhile is seen; never asks
 // the user anything.
 std::expected<Listing, SignError> list();
+// Asks the user for the password of the token (named by the argument) that holds a store
+// key, when a signing needs it; none when the user cancelled. Called at most once a
+// signing, on the signing's thread.
+using TokenPassword = std::function<std::optional<std::string>(const std::string& token)>;
+
 // The first usable identity the text names, by reference or by subject common name, with its
-// chain.
-std::expected<pkcs12::DigitalId, SignError> find(std::string_view reference);
+// chain; its key asks `password` when its token wants a login (without one such a key
+// cannot be opened).
+std::expected<pkcs12::DigitalId, SignError> find(std::string_view reference,
+                                                 TokenPassword password = {});
 // "windows:" and the lower-case SHA-256 of the certificate's DER.
 std::string reference(const x509::Certificate& certificate);
 
 // A key of the store: the store digests nothing and signs what it is handed.
 class WindowsKey : public keys::ExternalKey {
  public:
-  WindowsKey(keys::PublicKey public_key, keys::Bytes certificate_der);
+  WindowsKey(keys::PublicKey public_key, keys::Bytes certificate_der,
+             TokenPassword password = {});
   std::expected<keys::Bytes, SignError> sign(keys::DigestAlg digest,
                                              keys::View message) const override;
 
   keys::PublicKey public_key;
   std::shared_ptr<const keys::Bytes> context;  // the certificate the store knows the key by
+  TokenPassword password;
 };
 
 }  // namespace folium_sign::windows
