@@ -290,6 +290,7 @@ std::vector<std::string_view> pending_layers(const FoliumApp& app) {
   if (update_check_of(app).show_updates) layers.push_back("updates");
   if (app.dialog) layers.push_back("dialog");
   if (signing_state_of(app).signatures.trust_asked) layers.push_back("trust_prompt");
+  if (sign_ui::token_password_asked(app)) layers.push_back("token_password");
   if (document_files_of(app).passwords().unlock_prompt) layers.push_back("unlock");
   return layers;
 }
@@ -377,6 +378,8 @@ void dialogs(FoliumApp& app, Context& ctx) {
   if (!app.dialog) drop_draft(app, "Properties");
   // 7. Whether a certificate is to be trusted, above the dialog that asked.
   sign_ui::trust_prompt(app, ctx);
+  // 8. The password of the token that holds a signing key, while the signing job waits.
+  sign_ui::token_password_prompt(app, ctx);
   // What was typed into the digital ID dialog, its passwords above all, goes with it.
   if (!app.dialog || app.dialog->kind != DialogId{"Sign"}) sign_ui::drop_draft(app);
 }

@@ -4,6 +4,8 @@
 #include "folium/ui/app/signing.hpp"
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/sign/family.hpp"
 
 namespace folium_ui::sign_ui {
@@ -42,6 +44,23 @@ void ask_trust(FoliumApp& app, Certificate certificate) {
   signing_of(app).ask_trust(std::move(certificate));
 }
 void trust_prompt(FoliumApp& app, loom_ui::gui::Context& ctx) { signing_of(app).trust_prompt(ctx); }
+bool token_password_asked(const FoliumApp& app) { return signing_of(app).token_asked().has_value(); }
+
+// The password of the token that holds the signing key, asked while the signing job waits.
+void token_password_prompt(FoliumApp& app, loom_ui::gui::Context& ctx) {
+  SignFamily& family = signing_of(app);
+  const auto token = family.token_asked();
+  if (!token) return;
+  const std::string message = i18n::fmt(
+      i18n::t("The key for this signature is on “{token}”, which is protected. Enter its "
+              "password to sign."),
+      {{"token", *token}});
+  const auto action =
+      dialogs::password_modal(ctx, "token_password", i18n::t("Password required"), message,
+                              i18n::t("Sign"), family.state().token_ask->typed, std::nullopt);
+  if (action != dialogs::PromptAction::None)
+    family.answer_token(action == dialogs::PromptAction::Submit);
+}
 void view_signed_version(FoliumApp& app, std::uint64_t length) {
   signing_of(app).view_signed_version(length);
 }

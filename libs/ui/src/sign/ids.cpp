@@ -159,8 +159,9 @@ std::expected<std::filesystem::path, FileError> save_new_id_file(const std::file
                                    "no free file name for the digital ID"});
 }
 
-std::expected<folium_sign::pkcs12::DigitalId, i18n::Text> windows_id(std::string_view reference) {
-  auto id = folium_sign::windows::find(reference);
+std::expected<folium_sign::pkcs12::DigitalId, i18n::Text> windows_id(
+    std::string_view reference, folium_sign::windows::TokenPassword password) {
+  auto id = folium_sign::windows::find(reference, std::move(password));
   if (!id) return std::unexpected(i18n::Text::of(id.error()));
   return std::move(*id);
 }

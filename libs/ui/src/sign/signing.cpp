@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <stop_token>
 
 #include "folium/engine/jobs.hpp"
 #include "folium/engine/session.hpp"
@@ -16,6 +18,7 @@
 #include "folium/ui/file_reading.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/fields.hpp"
 #include "folium/ui/sign/family.hpp"
 #include "folium/ui/sign/sign_ui.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -26,13 +29,39 @@ namespace {
 
 using i18n::t;
 
-std::expected<folium_sign::pkcs12::DigitalId, i18n::Text> open_id(const DigitalIdEntry& entry,
-                                                                  const std::string& password) {
+// The store key's question for its token's password, asked on the signing job: it waits for
+// the frame's prompt to answer, or for the job to be stopped (which cancels).
+folium_sign::windows::TokenPassword ask_through(std::shared_ptr<TokenAsk> ask,
+                                                std::shared_ptr<std::stop_token> stop) {
+  return [ask = std::move(ask), stop = std::move(stop)](
+             const std::string& token) -> std::optional<std::string> {
+    std::unique_lock lock(ask->mutex);
+    ask->answer.reset();
+    ask->token = token;
+    const bool answered =
+        ask->changed.wait(lock, *stop, [&] { return ask->answer.has_value(); });
+    ask->token.reset();
+    if (!answered) return std::nullopt;
+    // The answer is copied out and its own bytes wiped, so that only the copy the store
+    // wipes once it has handed it on holds the password.
+    std::optional<std::string> out;
+    if (*ask->answer) {
+      out = **ask->answer;
+      widgets::wipe(**ask->answer);
+    }
+    ask->answer.reset();
+    return out;
+  };
+}
+
+std::expected<folium_sign::pkcs12::DigitalId, i18n::Text> open_id(
+    const DigitalIdEntry& entry, const std::string& password,
+    folium_sign::windows::TokenPassword token_password) {
   if (entry.path.size() >= 9 && entry.path.starts_with("keychain:"))
     return std::unexpected(i18n::Text::filled(
         "{name}: {reason}",
         {{"name", entry.path}, {"reason", t("Keychain identities are only available on macOS")}}));
-  if (entry.path.starts_with("windows:")) return windows_id(entry.path);
+  if (entry.path.starts_with("windows:")) return windows_id(entry.path, std::move(token_password));
   auto bytes = read_id_file(entry.path);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   auto id = folium_sign::pkcs12::open(*bytes, password);
@@ -52,6 +81,8 @@ struct SignFamily::SignJob {
   SignGraphic graphic;
   folium_sign::pkcs12::DigitalId id;
   folium_engine::DocId doc;
+  // The signing job's stop, which the key's password question waits on; set when it starts.
+  std::shared_ptr<std::stop_token> stop = std::make_shared<std::stop_token>();
 };
 
 // What the signing job hands back: the signed bytes, written to the chosen file, or why
@@ -89,7 +120,8 @@ void SignFamily::run_job(const std::string& path, const SignJob& job) {
   auto submitted = jobs_.jobs().submit(
       "folium-sign",
       [store = doc->editor->store, sign = documents_.session().faults.sign_inner, id = job.id,
-       options = std::move(options), path](const folium_engine::jobs::Token&) {
+       options = std::move(options), path, stop = job.stop](const folium_engine::jobs::Token& token) {
+        *stop = token;
         SignedCopy out;
         try {
           auto signed_bytes = sign(store, id, options);
@@ -189,7 +221,8 @@ std::expected<void, std::optional<i18n::Text>> SignFamily::finish_signing() {
   const auto& ids = state_.digital_ids;
   if (!d.chosen || *d.chosen >= ids.size() || ids[*d.chosen].unusable)
     return std::unexpected(i18n::Text("Choose a digital ID."));
-  auto id = open_id(ids[*d.chosen], d.password);
+  auto stop = std::make_shared<std::stop_token>();
+  auto id = open_id(ids[*d.chosen], d.password, ask_through(state_.token_ask, stop));
   if (!id) return std::unexpected(std::move(id.error()));
 
   std::optional<folium_sign::graphic::Graphic> graphic;
@@ -226,11 +259,29 @@ std::expected<void, std::optional<i18n::Text>> SignFamily::finish_signing() {
   request.filters = {{"PDF", {"pdf"}}};
   request.file_name = signed_name(document != nullptr ? std::string_view(document->name) : "");
   auto job = std::make_shared<SignJob>(
-      SignJob{std::move(options), d.graphic, std::move(*id), doc});
+      SignJob{std::move(options), d.graphic, std::move(*id), doc, std::move(stop)});
   const bool asked = dialogs_.ask_save_for(
       doc, request, [this, job](std::string path) { run_job(path, *job); });
   if (!asked) return std::unexpected(std::nullopt);
   return {};
+}
+
+std::optional<std::string> SignFamily::token_asked() const {
+  std::lock_guard lock(state_.token_ask->mutex);
+  if (!state_.token_ask->token || state_.token_ask->answer) return std::nullopt;
+  return state_.token_ask->token;
+}
+
+void SignFamily::answer_token(bool submit) {
+  TokenAsk& ask = *state_.token_ask;
+  {
+    std::lock_guard lock(ask.mutex);
+    if (!ask.token || ask.answer) return;
+    ask.answer.emplace();
+    if (submit) ask.answer->emplace(ask.typed);
+  }
+  widgets::wipe(ask.typed);
+  ask.changed.notify_all();
 }
 
 void SignFamily::poll_signing() {

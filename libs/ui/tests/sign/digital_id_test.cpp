@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 
 #include "../documents/scripted_pickers.hpp"
 #include "dialogs/dialog_screen.hpp"
@@ -22,6 +23,7 @@
 #include "folium/sign/der.hpp"
 #include "folium/sign/keys.hpp"
 #include "folium/sign/pkcs12.hpp"
+#include "folium/sign/windows.hpp"
 #include "folium/sign/x509.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
@@ -594,6 +596,96 @@ TEST(SigningFlow, TheSigningJobLandsInALaterFrameWithoutUndoingWhatCameMeanwhile
 // Quitting while a signing runs on the application's own workers: the service ends within
 // its deadline, leaves no thread behind, and the frame that looks afterwards ends the run
 // either way (signed and adopted when the job had begun, nothing written when it had not).
+// A key of the user's NSS database whose token has a password: the signing job asks the
+// window's prompt once and waits for it; the right password signs (pdfsig reads the copy), a
+// wrong one is refused in the notice and Cancel ends the signing, neither writing the copy.
+// The prompt's field is empty again once answered.
+TEST(SigningFlowThread, AProtectedTokenAsksForItsPasswordInThePrompt) {
+  FOLIUM_REQUIRE_TOOL("openssl");
+  FOLIUM_REQUIRE_TOOL("certutil");
+  FOLIUM_REQUIRE_TOOL("pk12util");
+  folium_testing::TempDir home;
+  const std::string db = "sql:" + (home / ".pki/nssdb").string();
+  std::filesystem::create_directories(home / ".pki/nssdb");
+  const auto path = [&](const std::string& f) { return (home / f).string(); };
+  const auto run = [](const std::vector<std::string>& argv) {
+    auto r = folium_testing::run_tool(argv);
+    EXPECT_EQ(r.exit_code, 0) << argv[0] << ": " << r.out << r.err;
+  };
+  folium_testing::write_file(home / "db-password", "token-pw-1\n");
+  run({"certutil", "-N", "-d", db, "-f", path("db-password")});
+  run({"openssl", "req", "-x509", "-nodes", "-newkey", "rsa:2048", "-keyout", path("k.pem"), "-out",
+       path("c.pem"), "-subj", "/CN=Locked Signer", "-days", "30"});
+  run({"openssl", "pkcs12", "-export", "-in", path("c.pem"), "-inkey", path("k.pem"), "-passout",
+       "pass:pw", "-name", "Locked Signer", "-out", path("id.p12")});
+  run({"pk12util", "-i", path("id.p12"), "-d", db, "-W", "pw", "-K", "token-pw-1"});
+  auto certs = folium_sign::x509::load_certificates(
+      folium_testing::bytes_of(folium_testing::read_file(path("c.pem"))));
+  ASSERT_TRUE(certs);
+  const std::string reference = folium_sign::windows::reference(certs->front());
+  const char* old_home = std::getenv("HOME");
+  const std::optional<std::string> kept = old_home ? std::optional<std::string>(old_home) : std::nullopt;
+  ::setenv("HOME", home.path().c_str(), 1);
+  struct Case {
+    const char* what;
+    std::optional<std::string> typed;  // none: Cancel
+    std::string_view notice;           // a part of the notice after the signing
+  } cases[] = {
+      {"the right password", "token-pw-1", "Signed and saved to "},
+      {"a wrong password", "not-it", "password is incorrect"},
+      {"cancelled", std::nullopt, "cancelled"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SignScreen s;
+    const std::string out = (home / "signed.pdf").string();
+    std::filesystem::remove(out);
+    s.open(one_page_pdf(), "Contract.pdf");
+    sign_ui::start_signing(*s.app, 0, std::nullopt, std::nullopt, std::nullopt);
+    signing_state_of(*s.app).digital_ids.push_back(
+        {reference, "Locked Signer", "Locked Signer", "", "", std::nullopt});
+    s.d().chosen = signing_state_of(*s.app).digital_ids.size() - 1;
+    s.d().step = SignStep::Options;
+    s.settle();
+    s.answers.push_back({folium_ui::pickers::DialogAnswer::State::Paths, {out}});
+    s.click(Role::Button, "Sign");
+    file_dialogs_of(*s.app).take_file_dialog_results();
+    ASSERT_TRUE(sign_ui::signing_running(*s.app));
+    // The job reaches the key's question on its own thread; frames go on meanwhile.
+    for (int frame = 0; frame < 100000 && !sign_ui::token_password_asked(*s.app); ++frame) s.draw();
+    ASSERT_TRUE(sign_ui::token_password_asked(*s.app));
+    s.settle();
+    EXPECT_TRUE(s.shows("Password required"));
+    if (c.typed) {
+      s.type(*c.typed);
+      s.h.key(loom_ui::gui::Key::Enter);
+    } else {
+      s.click(Role::Button, "Cancel");
+    }
+    s.draw();
+    EXPECT_FALSE(sign_ui::token_password_asked(*s.app)) << "asked once";
+    EXPECT_TRUE(signing_state_of(*s.app).token_ask->typed.empty()) << "the typed password is wiped";
+    for (int frame = 0; frame < 100000 && sign_ui::signing_running(*s.app); ++frame) {
+      s.draw();
+      sign_ui::poll_signing(*s.app);
+    }
+    ASSERT_FALSE(sign_ui::signing_running(*s.app));
+    EXPECT_NE(s.app->notice.text.value_or("").find(c.notice), std::string::npos)
+        << s.app->notice.text.value_or("");
+    const bool signs = c.typed == std::optional<std::string>("token-pw-1");
+    EXPECT_EQ(std::filesystem::exists(out), signs);
+    if (signs && folium_testing::have_tool("pdfsig")) {
+      const auto said = folium_testing::run_tool({"pdfsig", "-nocert", out});
+      EXPECT_NE(said.out.find("Signature is Valid."), std::string::npos) << said.out << said.err;
+    }
+  }
+  if (kept) {
+    ::setenv("HOME", kept->c_str(), 1);
+  } else {
+    ::unsetenv("HOME");
+  }
+}
+
 TEST(SigningFlowThread, QuittingWhileSigningEndsWithinTheDeadline) {
   OptionsScreen s(std::nullopt, std::nullopt);
   const std::string out = s.sign_to_copy();

@@ -48,6 +48,9 @@ void carry_out(FoliumApp& app, PanelAction action);
 void trust_certificate(FoliumApp& app, const Certificate& certificate);
 void ask_trust(FoliumApp& app, Certificate certificate);
 void trust_prompt(FoliumApp& app, loom_ui::gui::Context& ctx);
+// Whether a signing waits for its token's password, and that password's prompt.
+bool token_password_asked(const FoliumApp& app);
+void token_password_prompt(FoliumApp& app, loom_ui::gui::Context& ctx);
 void view_signed_version(FoliumApp& app, std::uint64_t length);
 void open_revision(FoliumApp& app, std::uint32_t n);
 void export_certificate(FoliumApp& app, const Certificate& certificate);

@@ -7,6 +7,8 @@
 // and binds its settings itself, and the dialogs made once for every application reach
 // the application's one through the function below.
 
+#include <mutex>
+#include <condition_variable>
 #include <array>
 #include <cstdint>
 #include <expected>
@@ -32,6 +34,17 @@ struct SigningRun;
 // What the family keeps while the application runs: the signing graphic and the digital
 // IDs (saved with the settings), the Signatures tab's rows, viewer and trust question, the
 // digital ID dialog's draft while it is open and the signing job under way.
+// A token's password that the signing job asks for and the frame's prompt answers: the job
+// waits (until it is stopped) while the frame shows the prompt; the answer is taken once.
+struct TokenAsk {
+  std::mutex mutex;
+  std::condition_variable_any changed;
+  std::optional<std::string> token;                  // the token waiting for its password
+  std::optional<std::optional<std::string>> answer;  // none inside: cancelled
+  // What the prompt's field holds while it is open, wiped when it closes.
+  std::string typed;
+};
+
 struct SignState {
   SignGraphic graphic = GraphicName{};
   std::vector<DigitalIdEntry> digital_ids;
@@ -39,6 +52,7 @@ struct SignState {
   SignaturesState signatures;
   std::optional<SignDraft> sign_draft;
   std::shared_ptr<SigningRun> running;
+  std::shared_ptr<TokenAsk> token_ask = std::make_shared<TokenAsk>();
 };
 
 class SignFamily : services::Held {
@@ -124,6 +138,11 @@ class SignFamily : services::Held {
   void ask_trust(folium_sign::x509::Certificate certificate);
   // The confirmation while one is asked; draws on its own modal layer.
   void trust_prompt(loom_ui::gui::Context& ctx);
+  // The token whose password the signing job waits for; none while it waits for nothing.
+  std::optional<std::string> token_asked() const;
+  // Hands what the prompt holds (`typed` of the state's question) to the waiting job, or
+  // nothing when `submit` is false (Cancel), once; the typed text is wiped here.
+  void answer_token(bool submit);
   // Opens the first `length` bytes of the active document as a new tab.
   void view_signed_version(std::uint64_t length);
   // Opens revision `n` (from 1) of the active document as a new tab.

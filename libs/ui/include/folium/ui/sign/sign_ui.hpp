@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "folium/sign/pkcs12.hpp"
+#include "folium/sign/windows.hpp"
 #include "folium/sign/x509.hpp"
 #include "folium/ui/sign/records.hpp"
 #include "folium/ui/forward.hpp"
@@ -54,7 +55,8 @@ std::expected<std::filesystem::path, FileError> save_new_id_file(const std::file
                                                                  std::string_view stem,
                                                                  std::span<const std::uint8_t> bytes);
 // The certificate store's identity named by a "windows:" reference, or why not.
-std::expected<folium_sign::pkcs12::DigitalId, i18n::Text> windows_id(std::string_view reference);
+std::expected<folium_sign::pkcs12::DigitalId, i18n::Text> windows_id(
+    std::string_view reference, folium_sign::windows::TokenPassword password = {});
 // The bytes of the digital ID file at `path`, or why it could not be read, after its path.
 std::expected<std::vector<std::uint8_t>, i18n::Text> read_id_file(const std::string& path);
 // `text` without white space (Unicode's) at either end.
