@@ -55,3 +55,4 @@ void BM_SrgbProfile(benchmark::State& state) {
 BENCHMARK(BM_SrgbProfile)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+BENCHMARK_MAIN();
