@@ -63,6 +63,25 @@ def check(condition, what):
     return condition
 
 
+PT_BR_CATALOGUE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "libs", "ui",
+                               "i18n", "pt-br.tsv")
+_pt_br = None
+
+
+def pt(english):
+    """The pt-BR catalogue's plain entry for `english`, checked to be there (else the English)."""
+    global _pt_br
+    if _pt_br is None:
+        _pt_br = {}
+        with open(PT_BR_CATALOGUE, encoding="utf-8") as f:
+            for line in f:
+                parts = line.rstrip("\n").split("\t")
+                if len(parts) == 3 and parts[0] == "":
+                    _pt_br[parts[1]] = parts[2]
+    check(english in _pt_br, f"the pt-BR catalogue says {english!r}")
+    return _pt_br.get(english, english)
+
+
 def tool_is(q, tool, what):
     """A failed check unless the quick tool in front is `tool`: `what` says what chose it."""
     state = q.call("ui.state")

@@ -24,9 +24,8 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
-from quire_window import check, first_page, page_mapper, wait_until  # noqa: E402
+from quire_window import check, first_page, page_mapper, pt, wait_until  # noqa: E402
 
-CATALOGUE = os.path.join(HERE, "..", "..", "..", "libs", "ui", "i18n", "pt-br.tsv")
 PASSWORD = "certificado-1"
 SIGNER = "Cartório Janela"
 # ASCII only: xdotool types letters outside the keyboard map unreliably.
@@ -34,25 +33,6 @@ NOTE = "Nota depois do certificado"
 BAND = ("This document is certified with no changes allowed. Any change will invalidate its "
         "certification.")
 TITLE = "Change a certified document?"
-
-
-def catalogue():
-    """The plain entries of the pt-BR catalogue: English -> Portuguese."""
-    entries = {}
-    with open(CATALOGUE, encoding="utf-8") as f:
-        for line in f:
-            parts = line.rstrip("\n").split("\t")
-            if len(parts) == 3 and parts[0] == "":
-                entries[parts[1]] = parts[2]
-    return entries
-
-
-PT = catalogue()
-
-
-def pt(english):
-    check(english in PT, f"the pt-BR catalogue says {english!r}")
-    return PT.get(english, english)
 
 
 def labelled(q, role, label):

@@ -28,30 +28,10 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
-from quire_window import check, wait_until  # noqa: E402
+from quire_window import check, pt, wait_until  # noqa: E402
 
-CATALOGUE = os.path.join(HERE, "..", "..", "..", "libs", "ui", "i18n", "pt-br.tsv")
 PASSWORD = "janela-senha-1"
 SIGNER = "Assinante Janela"
-
-
-def catalogue():
-    """The plain entries of the pt-BR catalogue: English -> Portuguese."""
-    entries = {}
-    with open(CATALOGUE, encoding="utf-8") as f:
-        for line in f:
-            parts = line.rstrip("\n").split("\t")
-            if len(parts) == 3 and parts[0] == "":
-                entries[parts[1]] = parts[2]
-    return entries
-
-
-PT = catalogue()
-
-
-def pt(english):
-    check(english in PT, f"the pt-BR catalogue says {english!r}")
-    return PT.get(english, english)
 
 
 def no_english(said, *templates):

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "folium/cos/utf8.hpp"
+#include "folium/cos/xml_text.hpp"
 #include "folium/organize/info.hpp"
 #include "objects.hpp"
 
@@ -27,21 +28,6 @@ std::optional<std::string> trimmed_entry(const Document& doc, std::string_view k
   const std::string_view kept = folium_cos::utf8::trim_white_space(*text);
   if (kept.empty()) return std::nullopt;
   return std::string(kept);
-}
-
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t at = 0;
-  while (true) {
-    const std::size_t hit = text.find(from, at);
-    if (hit == std::string::npos) break;
-    out.append(text, at, hit - at);
-    out += to;
-    at = hit + from.size();
-  }
-  out.append(text, at, std::string::npos);
-  text = std::move(out);
 }
 
 }  // namespace
@@ -221,21 +207,9 @@ std::string esc(std::string_view text) {
                          (c >= 0x7F && c <= 0x9F) || c == 0xFFFE || c == 0xFFFF;
     if (!dropped) kept.append(text.substr(start, i - start));
   }
-  replace_all(kept, "&", "&amp;");
-  replace_all(kept, "<", "&lt;");
-  replace_all(kept, ">", "&gt;");
-  replace_all(kept, "\"", "&quot;");
-  return kept;
+  return folium_cos::xml_text::escaped(kept);
 }
 
-std::string unescape(std::string_view text) {
-  std::string out(text);
-  replace_all(out, "&lt;", "<");
-  replace_all(out, "&gt;", ">");
-  replace_all(out, "&quot;", "\"");
-  replace_all(out, "&apos;", "'");
-  replace_all(out, "&amp;", "&");
-  return out;
-}
+std::string unescape(std::string_view text) { return folium_cos::xml_text::unescaped(text); }
 
 }  // namespace folium_organize::pdfx

@@ -5,20 +5,14 @@
 #include <array>
 #include <cctype>
 
+#include "folium/cos/xml_text.hpp"
+
 namespace folium_preflight::xmp {
 
 namespace {
 
 using folium_cos::document::Document;
 using folium_cos::object::Object;
-
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-  std::size_t at = 0;
-  while ((at = text.find(from, at)) != std::string::npos) {
-    text.replace(at, from.size(), to);
-    at += to.size();
-  }
-}
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -65,24 +59,9 @@ std::optional<std::string> element(std::string_view xmp, std::string_view name) 
 
 }  // namespace
 
-std::string esc(std::string_view text) {
-  std::string out(text);
-  replace_all(out, "&", "&amp;");
-  replace_all(out, "<", "&lt;");
-  replace_all(out, ">", "&gt;");
-  replace_all(out, "\"", "&quot;");
-  return out;
-}
+std::string esc(std::string_view text) { return folium_cos::xml_text::escaped(text); }
 
-std::string unescape(std::string_view text) {
-  std::string out(text);
-  replace_all(out, "&lt;", "<");
-  replace_all(out, "&gt;", ">");
-  replace_all(out, "&quot;", "\"");
-  replace_all(out, "&apos;", "'");
-  replace_all(out, "&amp;", "&");
-  return out;
-}
+std::string unescape(std::string_view text) { return folium_cos::xml_text::unescaped(text); }
 
 std::optional<std::string> info(const Document& doc, std::string_view key) {
   const Object* entry = doc.trailer.get("Info");
