@@ -43,7 +43,12 @@ TEST(SignProbe, CertAndVerifyAnswerAsOpensslDoes) {
   const auto out = lines(shown.out);
   ASSERT_EQ(out.size(), 6u) << shown.out;
   auto serial = run_tool({"openssl", "x509", "-in", cert, "-noout", "-serial"});
-  EXPECT_EQ("serial=" + out[0] + "\n", serial.out);
+  // The probe writes every octet of the encoding; openssl leaves out the 00 that DER puts
+  // before a serial whose first octet has its high bit set (a random serial does, now and
+  // then).
+  std::string octets = out[0];
+  if (octets.size() > 2 && octets.starts_with("00") && octets[2] >= '8') octets.erase(0, 2);
+  EXPECT_EQ("serial=" + octets + "\n", serial.out) << out[0];
   EXPECT_EQ(out[1], "O=Probe, CN=Probe Signer");
   EXPECT_EQ(out[2], out[1]);
   EXPECT_EQ(out[3], "RSA 2048-bit");
