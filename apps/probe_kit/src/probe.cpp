@@ -29,6 +29,14 @@ std::optional<folium_cos::bytes::Buffer> read_buffer(const std::string& path) {
   return std::make_shared<const folium_cos::bytes::Storage>(std::move(*bytes));
 }
 
+std::expected<folium_cos::document::Document, std::string> open_document(const std::string& path) {
+  auto bytes = read_buffer(path);
+  if (!bytes) return std::unexpected("cannot read " + path);
+  auto doc = folium_cos::document::Document::open(std::move(*bytes));
+  if (!doc) return std::unexpected(doc.error().message());
+  return std::move(*doc);
+}
+
 int write_out(const std::string& path, std::span<const std::uint8_t> bytes) {
   // A probe's output is read by the test that ran it, never kept through a crash.
   if (auto written = folium_platform::write_atomically(path, bytes, {.sync = false}); !written)

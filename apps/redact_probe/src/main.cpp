@@ -29,14 +29,6 @@ namespace {
 using folium_probe::fail;
 using folium_probe::Words;
 
-std::expected<folium_cos::document::Document, std::string> open(const std::string& path) {
-  auto bytes = folium_probe::read_buffer(path);
-  if (!bytes) return std::unexpected("cannot read " + path);
-  auto doc = folium_cos::document::Document::open(*bytes);
-  if (!doc) return std::unexpected(doc.error().message());
-  return std::move(*doc);
-}
-
 const char* font_name(folium_redact::MarkFont font) {
   switch (font) {
     case folium_redact::MarkFont::Times: return "Times";
@@ -49,7 +41,7 @@ const char* font_name(folium_redact::MarkFont font) {
 nlohmann::json rect_json(const folium_redact::Rect& r) { return {r.x0, r.y0, r.x1, r.y1}; }
 
 int print_marks(const Words& words) {
-  auto doc = open(words.at(1));
+  auto doc = folium_probe::open_document(words.at(1));
   if (!doc) return fail(doc.error());
   nlohmann::json out = nlohmann::json::array();
   for (const auto& mark : folium_redact::marks(*doc)) {
@@ -72,7 +64,7 @@ int print_marks(const Words& words) {
 }
 
 int process(const Words& words) {
-  auto doc = open(words.at(1));
+  auto doc = folium_probe::open_document(words.at(1));
   if (!doc) return fail(doc.error());
   std::map<std::size_t, std::vector<folium_redact::Rect>> by_page;
   for (const auto& mark : folium_redact::marks(*doc))

@@ -32,16 +32,8 @@ constexpr std::string_view kUsage =
     "usage: quire_xfa_probe packets FILE\n"
     "       quire_xfa_probe template FILE";
 
-std::expected<folium_cos::document::Document, std::string> open(const std::string& path) {
-  auto bytes = folium_probe::read_buffer(path);
-  if (!bytes) return std::unexpected("cannot read " + path);
-  auto doc = folium_cos::document::Document::open(std::move(*bytes));
-  if (!doc) return std::unexpected(doc.error().message());
-  return std::move(*doc);
-}
-
 int packets(const folium_probe::Words& words) {
-  auto doc = open(words[1]);
+  auto doc = folium_probe::open_document(words[1]);
   if (!doc) return fail(doc.error());
   const auto read = folium_xfa::packets::read_packets(*doc);
   if (!read) return fail(read.error().message());
@@ -119,7 +111,7 @@ struct Listing {
 };
 
 int template_listing(const folium_probe::Words& words) {
-  auto doc = open(words[1]);
+  auto doc = folium_probe::open_document(words[1]);
   if (!doc) return fail(doc.error());
   const auto read = folium_xfa::packets::read_packets(*doc);
   if (!read) return fail(read.error().message());

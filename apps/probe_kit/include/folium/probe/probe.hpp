@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "folium/cos/bytes.hpp"
+#include "folium/cos/document.hpp"
 
 namespace folium_probe {
 
@@ -26,6 +28,9 @@ int fail(std::string_view message);
 std::optional<std::vector<std::uint8_t>> read_bytes(const std::string& path);
 // The same bytes as a buffer, for a session to open.
 std::optional<folium_cos::bytes::Buffer> read_buffer(const std::string& path);
+// The PDF at `path` as the object layer opens it, or what the probe says on standard error
+// when it cannot be read or opened.
+std::expected<folium_cos::document::Document, std::string> open_document(const std::string& path);
 
 // Writes `bytes` to `path` through a temporary file renamed over it; 0, or the exit status
 // of `fail` with "cannot write PATH: why".
