@@ -29,11 +29,11 @@ std::optional<folium_cos::bytes::Buffer> read_buffer(const std::string& path) {
   return std::make_shared<const folium_cos::bytes::Storage>(std::move(*bytes));
 }
 
-std::expected<folium_cos::document::Document, std::string> open_document(const std::string& path) {
+std::expected<folium_cos::document::Document, OpenFailure> open_document(const std::string& path) {
   auto bytes = read_buffer(path);
-  if (!bytes) return std::unexpected("cannot read " + path);
+  if (!bytes) return std::unexpected(OpenFailure::unreadable(path));
   auto doc = folium_cos::document::Document::open(std::move(*bytes));
-  if (!doc) return std::unexpected(doc.error().message());
+  if (!doc) return std::unexpected(OpenFailure::refused(std::move(doc.error())));
   return std::move(*doc);
 }
 

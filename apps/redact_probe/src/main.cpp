@@ -42,7 +42,7 @@ nlohmann::json rect_json(const folium_redact::Rect& r) { return {r.x0, r.y0, r.x
 
 int print_marks(const Words& words) {
   auto doc = folium_probe::open_document(words.at(1));
-  if (!doc) return fail(doc.error());
+  if (!doc) return fail(doc.error().message());
   nlohmann::json out = nlohmann::json::array();
   for (const auto& mark : folium_redact::marks(*doc)) {
     nlohmann::json rects = nlohmann::json::array();
@@ -65,7 +65,7 @@ int print_marks(const Words& words) {
 
 int process(const Words& words) {
   auto doc = folium_probe::open_document(words.at(1));
-  if (!doc) return fail(doc.error());
+  if (!doc) return fail(doc.error().message());
   std::map<std::size_t, std::vector<folium_redact::Rect>> by_page;
   for (const auto& mark : folium_redact::marks(*doc))
     by_page[mark.page].insert(by_page[mark.page].end(), mark.rects.begin(), mark.rects.end());

@@ -34,7 +34,7 @@ constexpr std::string_view kUsage =
 
 int packets(const folium_probe::Words& words) {
   auto doc = folium_probe::open_document(words[1]);
-  if (!doc) return fail(doc.error());
+  if (!doc) return fail(doc.error().message());
   const auto read = folium_xfa::packets::read_packets(*doc);
   if (!read) return fail(read.error().message());
   return folium_probe::print(*read ? (*read)->text : std::string());
@@ -112,7 +112,7 @@ struct Listing {
 
 int template_listing(const folium_probe::Words& words) {
   auto doc = folium_probe::open_document(words[1]);
-  if (!doc) return fail(doc.error());
+  if (!doc) return fail(doc.error().message());
   const auto read = folium_xfa::packets::read_packets(*doc);
   if (!read) return fail(read.error().message());
   if (!*read) return fail(folium_xfa::XfaError::not_xfa().message());

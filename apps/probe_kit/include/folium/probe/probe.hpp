@@ -18,6 +18,8 @@
 
 #include "folium/cos/bytes.hpp"
 #include "folium/cos/document.hpp"
+#include "folium/cos/error.hpp"
+#include "folium/feature/error_base.hpp"
 
 namespace folium_probe {
 
@@ -28,9 +30,42 @@ int fail(std::string_view message);
 std::optional<std::vector<std::uint8_t>> read_bytes(const std::string& path);
 // The same bytes as a buffer, for a session to open.
 std::optional<folium_cos::bytes::Buffer> read_buffer(const std::string& path);
-// The PDF at `path` as the object layer opens it, or what the probe says on standard error
-// when it cannot be read or opened.
-std::expected<folium_cos::document::Document, std::string> open_document(const std::string& path);
+// Why a probe could not open a PDF: the file could not be read, or the object layer refused
+// it (its own error kept whole).
+enum class OpenFailureKind : std::uint8_t { Unreadable, Refused };
+inline constexpr folium_feature::Templates<OpenFailureKind, 2> kOpenFailureTemplates{{
+    {OpenFailureKind::Unreadable, "cannot read {path}"},
+    {OpenFailureKind::Refused, "{reason}"},
+}};
+static_assert(folium_feature::in_kind_order(kOpenFailureTemplates));
+
+class OpenFailure
+    : public folium_feature::ErrorBase<OpenFailure, OpenFailureKind, kOpenFailureTemplates> {
+ public:
+  static OpenFailure unreadable(std::string path) {
+    OpenFailure e(Kind::Unreadable);
+    e.path_ = std::move(path);
+    return e;
+  }
+  static OpenFailure refused(folium_cos::CosError error) {
+    OpenFailure e(Kind::Refused);
+    e.cos_ = std::move(error);
+    return e;
+  }
+  folium_feature::Args args(folium_feature::Translate translate) const {
+    if (kind() == Kind::Unreadable) return {{"path", folium_feature::data(path_)}};
+    return {{"reason", cos_ ? folium_feature::say(*cos_, translate) : std::string()}};
+  }
+  friend bool operator==(const OpenFailure&, const OpenFailure&) = default;
+
+ private:
+  using ErrorBase::ErrorBase;
+  std::string path_;
+  std::optional<folium_cos::CosError> cos_;
+};
+
+// The PDF at `path` as the object layer opens it, or why not.
+std::expected<folium_cos::document::Document, OpenFailure> open_document(const std::string& path);
 
 // Writes `bytes` to `path` through a temporary file renamed over it; 0, or the exit status
 // of `fail` with "cannot write PATH: why".
