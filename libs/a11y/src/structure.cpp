@@ -90,6 +90,7 @@ std::vector<Element> elements(const Document& doc) {
   std::vector<Pending> stack;
   stack.push_back({*k, std::nullopt, std::nullopt, 0});
   std::unordered_set<ObjRef> visited;
+  std::size_t followed = 0;
   while (!stack.empty() && out.size() <= kMaxElements) {
     Pending entry = std::move(stack.back());
     stack.pop_back();
@@ -99,6 +100,7 @@ std::vector<Element> elements(const Document& doc) {
       continue;
     }
     if (const auto ref = entry.object.as_ref()) {
+      if (++followed > kMaxReferences) break;
       if (!visited.insert(*ref).second) continue;
       const auto object = doc.get(ref->num);
       const Dict* dict = object->dict_view();

@@ -98,6 +98,20 @@ TEST(TagListing, TheListingStopsAfterAMillionAndOneElements) {
   EXPECT_EQ(folium_a11y::alt::elements(doc).size(), folium_a11y::alt::kMaxElements + 1);
 }
 
+TEST(TagListing, TheListingFollowsAtMostTwoMillionReferences) {
+  // The root K names a dictionary without S again and again, then a paragraph: the
+  // paragraph is the two-millionth reference followed in the first case, one too many in
+  // the second.
+  for (const auto& [repeats, listed] : {std::pair{1'999'999u, 1u}, std::pair{2'000'000u, 0u}}) {
+    folium_cos::document::Document doc =
+        tagged({"<< /Type /StructTreeRoot >>", "<< /Type /Note >>", "<< /S /P >>"});
+    folium_cos::object::Array kids(repeats, folium_cos::object::Object(ObjRef{5, 0}));
+    kids.push_back(ObjRef{6, 0});
+    ASSERT_TRUE(doc.update_dict(4, 0, [&](auto& d) { d.set("K", std::move(kids)); }));
+    EXPECT_EQ(folium_a11y::alt::elements(doc).size(), listed) << repeats;
+  }
+}
+
 TEST(RoleMap, MapsUntilAStandardTypeOrTwelveRounds) {
   std::string chain;
   for (int i = 0; i < 13; ++i) chain += "/C" + std::to_string(i) + " /C" + std::to_string(i + 1) + " ";

@@ -22,6 +22,9 @@ namespace folium_a11y::alt {
 
 // Walks stop at these: however a file nests or repeats its tree, a walk ends.
 inline constexpr std::size_t kMaxElements = 1'000'000;  // a listing holds at most one more
+// References a listing follows, repeats included: a tree naming one object millions of
+// times ends as surely as one with millions of elements.
+inline constexpr std::size_t kMaxReferences = 2'000'000;
 inline constexpr std::size_t kRoleMapRounds = 12;
 
 // One structure element reached through an indirect reference.
@@ -40,7 +43,7 @@ std::optional<folium_cos::object::Dict> tree_root(const folium_cos::document::Do
 
 // Every element reached through a reference from the root's K, in pre-order, each once.
 // A direct element dictionary is not listed: its children stand in its place. At most
-// kMaxElements + 1 elements.
+// kMaxElements + 1 elements, after at most kMaxReferences references.
 std::vector<Element> elements(const folium_cos::document::Document& doc);
 
 // The root's RoleMap as a dictionary, empty when there is none.
