@@ -12,6 +12,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -111,10 +112,34 @@ Run spawn(const std::vector<std::string>& argv) {
   return run;
 }
 
+// The file is made by a child process of its own. A process started by posix_spawn takes
+// over its parent's high-water mark of resident memory when it execs, so a parent that once
+// held the gigabyte file would lend that peak to every run measured after.
+std::string made_apart() {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(pipe_ends[0]);
+    const std::string path = folium_testing::temp_file("images200.pdf", image_pdf());
+    const bool sent = write(pipe_ends[1], path.data(), path.size()) == static_cast<ssize_t>(path.size());
+    _exit(path.empty() || !sent ? 1 : 0);
+  }
+  close(pipe_ends[1]);
+  std::string path;
+  char chunk[256];
+  for (ssize_t n; pid > 0 && (n = read(pipe_ends[0], chunk, sizeof chunk)) > 0;) path.append(chunk, n);
+  close(pipe_ends[0]);
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return {};
+  return path;
+}
+
 struct Fixture {
   std::string in;
   fs::path dir;
-  Fixture() : in(folium_testing::temp_file("images200.pdf", image_pdf())), dir(fs::path(in).parent_path()) {}
+  Fixture() : in(made_apart()), dir(fs::path(in).parent_path()) {}
   ~Fixture() {
     std::error_code ec;
     if (!in.empty()) fs::remove_all(dir, ec);

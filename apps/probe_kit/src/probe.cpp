@@ -16,8 +16,19 @@ int fail(std::string_view message) {
 }
 
 std::optional<std::vector<std::uint8_t>> read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
+  // A file of known length is read into a buffer of that length: growing one while reading
+  // touches about twice the file's size, which is what a memory figure of a run then shows.
+  if (const std::streamoff size = in.tellg(); size >= 0 && in.seekg(0)) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    if (in.gcount() == size && in.peek() == std::char_traits<char>::eof()) return bytes;
+    in.clear();
+    in.seekg(0);
+  } else {
+    in.clear();
+  }
   std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
   if (in.bad()) return std::nullopt;
   return bytes;

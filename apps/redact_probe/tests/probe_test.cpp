@@ -12,6 +12,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
+#include "folium/testing/bbox_words.hpp"
 
 namespace {
 
@@ -87,18 +88,7 @@ std::map<std::string, std::vector<double>> word_boxes(const std::string& pdf) {
   const auto r = run_tool({"pdftotext", "-bbox", pdf, "-"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   std::map<std::string, std::vector<double>> out;
-  std::size_t at = 0;
-  while ((at = r.out.find("<word ", at)) != std::string::npos) {
-    const auto close = r.out.find('>', at);
-    const auto end = r.out.find("</word>", close);
-    std::vector<double> box;
-    for (const char* key : {"xMin=\"", "yMin=\"", "xMax=\"", "yMax=\""}) {
-      const auto k = r.out.find(key, at);
-      box.push_back(std::stod(r.out.substr(k + std::string_view(key).size())));
-    }
-    out[r.out.substr(close + 1, end - close - 1)] = box;
-    at = end;
-  }
+  for (const auto& w : folium_testing::bbox_words(r.out)) out[w.text] = {w.x0, w.y0, w.x1, w.y1};
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include "folium/annot/appearance.hpp"
 #include "folium/annot/edit.hpp"
 #include "folium/annot/upkeep.hpp"
+#include "folium/cos/xml_text.hpp"
 #include "folium/fonts/win_ansi.hpp"
 
 namespace folium_annot {
@@ -113,20 +114,6 @@ std::expected<void, AnnotError> resize_ink(Document& doc, ObjRef ref, Dict d, co
   touch(d, meta);
   detail::store_dict(doc, ref, std::move(d));
   return set_appearance(doc, ref);
-}
-
-std::string escaped(std::string_view line) {
-  std::string out;
-  for (char c : line) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 std::string hex_colour(const Color& c) {
@@ -270,7 +257,7 @@ void rich_text(Dict& annot) {
     const std::size_t end = text.find('\n', at);
     std::string_view piece = std::string_view(text).substr(at, end == std::string::npos ? std::string::npos : end - at);
     while (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
-    rc += "<p dir=\"ltr\">" + escaped(piece) + "</p>";
+    rc += "<p dir=\"ltr\">" + folium_cos::xml_text::escaped(piece) + "</p>";
     if (end == std::string::npos) break;
     at = end + 1;
   }

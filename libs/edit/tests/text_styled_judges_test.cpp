@@ -19,6 +19,7 @@
 #include "folium/fonts/embedding.hpp"
 #include "folium/testing/cos_documents.hpp"
 #include "folium/testing/tools.hpp"
+#include "folium/testing/bbox_words.hpp"
 #include "text_fixture.hpp"
 
 namespace {
@@ -173,26 +174,11 @@ TEST(StyledJudged, ABoldRedRangeIsDrawnRedInItsBoxOnly) {
   EXPECT_GT(dark_after, 40U);
 }
 
-// The words pdftotext reads on the page, with their left and right edges.
-struct ReadWord {
-  std::string text;
-  double x0 = 0, x1 = 0;
-};
-std::vector<ReadWord> words_read(const std::filesystem::path& pdf) {
+// The words pdftotext reads on the page.
+std::vector<folium_testing::BoxWord> words_read(const std::filesystem::path& pdf) {
   const auto run = folium_testing::run_tool({"pdftotext", "-bbox", pdf.string(), "-"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  std::vector<ReadWord> out;
-  const auto number = [&](std::size_t from, const char* key) {
-    const auto at = run.out.find(key, from);
-    return at == std::string::npos ? 0.0 : std::stod(run.out.substr(at + std::strlen(key)));
-  };
-  for (auto at = run.out.find("<word "); at != std::string::npos; at = run.out.find("<word ", at + 1)) {
-    ReadWord w{"", number(at, "xMin=\""), number(at, "xMax=\"")};
-    const auto open = run.out.find('>', at) + 1;
-    w.text = run.out.substr(open, run.out.find("</word>", open) - open);
-    out.push_back(w);
-  }
-  return out;
+  return folium_testing::bbox_words(run.out);
 }
 
 // A word set in a wider face pushes the rest of its line along: the next word starts after

@@ -11,6 +11,7 @@
 #include "folium/engine/actions.hpp"
 #include "folium/model/pages.hpp"
 #include "helpers.hpp"
+#include "folium/testing/bbox_words.hpp"
 
 namespace folium_engine::test {
 namespace {
@@ -70,32 +71,13 @@ TEST(ActionSteps, BuiltInActionsInTheirOrder) {
 }
 
 // The words pdftotext finds on one page of the document, with their boxes (top-down).
-struct Word {
-  std::string text;
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-};
+using Word = folium_testing::BoxWord;
 std::vector<Word> words_on(const std::string& pdf, int page) {
   const folium_testing::TempDir dir;
   folium_testing::write_file(dir / "w.pdf", pdf);
   const auto run = folium_testing::run_tool({"pdftotext", "-bbox", "-f", std::to_string(page), "-l",
                                              std::to_string(page), (dir / "w.pdf").string(), "-"});
-  std::vector<Word> out;
-  const auto number = [&](std::size_t from, const char* key) {
-    const auto at = run.out.find(key, from);
-    return at == std::string::npos ? 0.0 : std::stod(run.out.substr(at + std::strlen(key)));
-  };
-  for (std::size_t at = run.out.find("<word "); at != std::string::npos;
-       at = run.out.find("<word ", at + 1)) {
-    Word w;
-    w.x0 = number(at, "xMin=\"");
-    w.y0 = number(at, "yMin=\"");
-    w.x1 = number(at, "xMax=\"");
-    w.y1 = number(at, "yMax=\"");
-    const auto open = run.out.find('>', at) + 1;
-    w.text = run.out.substr(open, run.out.find("</word>", open) - open);
-    out.push_back(w);
-  }
-  return out;
+  return folium_testing::bbox_words(run.out);
 }
 
 // The words of one line on the page, joined, and the line's box.

@@ -10,6 +10,7 @@
 #include "folium/edit/objects.hpp"
 #include "folium/engine/edit.hpp"
 #include "helpers.hpp"
+#include "folium/testing/bbox_words.hpp"
 
 namespace folium_engine::test {
 namespace {
@@ -90,29 +91,15 @@ std::string page_with_three_objects() {
   });
 }
 
-// The words pdftotext reads on the first page, with their left and top edges.
-struct ReadWord {
-  std::string text;
-  double x0 = 0, y0 = 0;
-};
+// The words pdftotext reads on the first page.
+using ReadWord = folium_testing::BoxWord;
 std::vector<ReadWord> words_read(const std::string& pdf) {
   const folium_testing::TempDir dir;
   folium_testing::write_file(dir / "moved.pdf", pdf);
   const auto run = folium_testing::run_tool({"pdftotext", "-bbox", "-f", "1", "-l", "1",
                                              (dir / "moved.pdf").string(), "-"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  std::vector<ReadWord> out;
-  const auto number = [&](std::size_t from, const char* key) {
-    const auto at = run.out.find(key, from);
-    return at == std::string::npos ? 0.0 : std::stod(run.out.substr(at + std::strlen(key)));
-  };
-  for (auto at = run.out.find("<word "); at != std::string::npos; at = run.out.find("<word ", at + 1)) {
-    ReadWord w{"", number(at, "xMin=\""), number(at, "yMin=\"")};
-    const auto open = run.out.find('>', at) + 1;
-    w.text = run.out.substr(open, run.out.find("</word>", open) - open);
-    out.push_back(w);
-  }
-  return out;
+  return folium_testing::bbox_words(run.out);
 }
 
 const ReadWord* word(const std::vector<ReadWord>& words, std::string_view text) {

@@ -24,15 +24,21 @@ struct Failure {
 }
 void quiet(j_common_ptr, int) {}
 
+// The error manager of one run: failures jump back to its setjmp, warnings are dropped.
+jpeg_error_mgr* armed(Failure& err) {
+  jpeg_error_mgr* mgr = jpeg_std_error(&err.mgr);
+  mgr->error_exit = fail;
+  mgr->emit_message = quiet;
+  return mgr;
+}
+
 // Decodes into `out` (malloc'd, width × height × components bytes); false on any failure.
 bool run_decode(const unsigned char* data, unsigned long size, int components, JDIMENSION width,
                 JDIMENSION height, unsigned char** out) {
   jpeg_decompress_struct cinfo;
   std::memset(&cinfo, 0, sizeof cinfo);
   Failure err;
-  cinfo.err = jpeg_std_error(&err.mgr);
-  err.mgr.error_exit = fail;
-  err.mgr.emit_message = quiet;
+  cinfo.err = armed(err);
   *out = nullptr;
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&cinfo);
@@ -75,9 +81,7 @@ bool run_encode(const unsigned char* samples, int components, JDIMENSION width, 
   jpeg_compress_struct cinfo;
   std::memset(&cinfo, 0, sizeof cinfo);
   Failure err;
-  cinfo.err = jpeg_std_error(&err.mgr);
-  err.mgr.error_exit = fail;
-  err.mgr.emit_message = quiet;
+  cinfo.err = armed(err);
   *out = nullptr;
   *size = 0;
   if (setjmp(err.jump)) {

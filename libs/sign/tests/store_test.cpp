@@ -15,6 +15,7 @@
 #include "folium/sign/pdf.hpp"
 #include "folium/sign/windows.hpp"
 #include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/nss_identity.hpp"
 #include "folium/testing/tools.hpp"
 
 namespace {
@@ -160,23 +161,8 @@ TEST(SystemStore, AProtectedTokenAsksForItsPasswordOnce) {
   FOLIUM_REQUIRE_TOOL("certutil");
   FOLIUM_REQUIRE_TOOL("pk12util");
   folium_testing::TempDir home;
-  const std::string db = "sql:" + (home / ".pki/nssdb").string();
-  std::filesystem::create_directories(home / ".pki/nssdb");
-  const auto path = [&](const std::string& f) { return (home / f).string(); };
-  const auto run = [](const std::vector<std::string>& argv) {
-    auto r = run_tool(argv);
-    EXPECT_EQ(r.exit_code, 0) << argv[0] << " " << argv[1] << ": " << r.out << r.err;
-    return r;
-  };
-  folium_testing::write_file(home / "db-password", "token-pw-1\n");
-  run({"certutil", "-N", "-d", db, "-f", path("db-password")});
-  run({"openssl", "req", "-x509", "-nodes", "-newkey", "rsa:2048", "-keyout", path("k.pem"), "-out",
-       path("c.pem"), "-subj", "/CN=Locked Signer", "-days", "30"});
-  run({"openssl", "pkcs12", "-export", "-in", path("c.pem"), "-inkey", path("k.pem"), "-passout",
-       "pass:pw", "-name", "Locked Signer", "-out", path("id.p12")});
-  run({"pk12util", "-i", path("id.p12"), "-d", db, "-W", "pw", "-K", "token-pw-1"});
-  const auto cert = x509::load_certificates(
-                        folium_testing::bytes_of(folium_testing::read_file(path("c.pem"))))
+  const auto cert = x509::load_certificates(folium_testing::bytes_of(
+                        folium_testing::locked_nss_identity(home, "Locked Signer", "token-pw-1")))
                         ->front();
   const std::string ref = windows::reference(cert);
 
@@ -230,7 +216,7 @@ TEST(SystemStore, AProtectedTokenAsksForItsPasswordOnce) {
     const std::string file(signed_bytes->begin(), signed_bytes->end());
     folium_testing::write_file(home / "signed.pdf", file);
     if (folium_testing::have_tool("pdfsig")) {
-      auto said = run_tool({"pdfsig", "-nocert", path("signed.pdf")});
+      auto said = run_tool({"pdfsig", "-nocert", (home / "signed.pdf").string()});
       EXPECT_NE(said.out.find("Signature Validation: Signature is Valid."), std::string::npos)
           << said.out << said.err;
     }

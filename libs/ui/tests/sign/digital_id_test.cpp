@@ -26,6 +26,7 @@
 #include "folium/sign/windows.hpp"
 #include "folium/sign/x509.hpp"
 #include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/nss_identity.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
@@ -605,22 +606,8 @@ TEST(SigningFlowThread, AProtectedTokenAsksForItsPasswordInThePrompt) {
   FOLIUM_REQUIRE_TOOL("certutil");
   FOLIUM_REQUIRE_TOOL("pk12util");
   folium_testing::TempDir home;
-  const std::string db = "sql:" + (home / ".pki/nssdb").string();
-  std::filesystem::create_directories(home / ".pki/nssdb");
-  const auto path = [&](const std::string& f) { return (home / f).string(); };
-  const auto run = [](const std::vector<std::string>& argv) {
-    auto r = folium_testing::run_tool(argv);
-    EXPECT_EQ(r.exit_code, 0) << argv[0] << ": " << r.out << r.err;
-  };
-  folium_testing::write_file(home / "db-password", "token-pw-1\n");
-  run({"certutil", "-N", "-d", db, "-f", path("db-password")});
-  run({"openssl", "req", "-x509", "-nodes", "-newkey", "rsa:2048", "-keyout", path("k.pem"), "-out",
-       path("c.pem"), "-subj", "/CN=Locked Signer", "-days", "30"});
-  run({"openssl", "pkcs12", "-export", "-in", path("c.pem"), "-inkey", path("k.pem"), "-passout",
-       "pass:pw", "-name", "Locked Signer", "-out", path("id.p12")});
-  run({"pk12util", "-i", path("id.p12"), "-d", db, "-W", "pw", "-K", "token-pw-1"});
-  auto certs = folium_sign::x509::load_certificates(
-      folium_testing::bytes_of(folium_testing::read_file(path("c.pem"))));
+  auto certs = folium_sign::x509::load_certificates(folium_testing::bytes_of(
+      folium_testing::locked_nss_identity(home, "Locked Signer", "token-pw-1")));
   ASSERT_TRUE(certs);
   const std::string reference = folium_sign::windows::reference(certs->front());
   const char* old_home = std::getenv("HOME");
