@@ -246,12 +246,20 @@ Done run(const Session& session, Applying& a) {
   return {};
 }
 
+// Whether an edit of these traits can change a field's value: filling in, authoring fields,
+// form events and data imports.
+bool changes_fields(const EditTraits& t) {
+  return t.scope == Scope::Fields || t.scripts || t.errors == ErrorFamily::Form ||
+         t.errors == ErrorFamily::Data;
+}
+
 // The form's scripts react to the changed fields, and the values go back into the form's
 // XFA data.
 Done react(const Session&, Applying& a) {
   EditCtx& ctx = a.ctx;
-  const bool xfa_form = a.doc.info.xfa.has_value();
-  const bool xfa_scope = xfa_form && a.scope != Scope::Info && a.scope != Scope::Comments;
+  // Only an edit that can change what the fields hold writes the form's XFA data: turning a
+  // page or editing its text must save on an XFA form whatever its data writer can do.
+  const bool xfa_scope = a.doc.info.xfa.has_value() && changes_fields(traits_of(a.edit));
   if (ctx.template_) {
     if (xfa_scope) {
       auto synced = sync_datasets(a.working, ctx.template_.get(), ctx);

@@ -894,27 +894,27 @@ struct XfaFixture {
   }
 };
 
-// Until the XFA library writes data, every edit of an XFA form's pages or fields ends in the
-// write-back to its data, which refuses: the edit fails and the document stays. Edits of the
-// document information write nothing back, and go through.
-TEST(Reactions, InformationEditsNeitherSyncNorWriteBack) {
+// Until the XFA library writes data, an edit of an XFA form's fields ends in the write-back to
+// its data, which refuses: the edit fails and the document stays. Edits that change no field
+// (the document information, a page's turn) write nothing back, and go through.
+TEST(Reactions, OnlyFieldEditsWriteBackToTheXfaData) {
   XfaFixture f({"a"});
   ASSERT_TRUE(f.s.apply(f.id, set_info("x")));
   const EditError refused = EditError::write_failed(
       folium_engine::Reason::xfa(folium_xfa::XfaError::not_built("Writing XFA data")));
-  auto rotated = f.s.apply(f.id, rotate());
-  ASSERT_FALSE(rotated);
-  EXPECT_EQ(rotated.error(), refused);
-  EXPECT_EQ(rotated.error().message(),
-            "the edited document could not be written: Writing XFA data is not built yet");
   for (const bool scripts_off : {false, true}) {
     f.s.javascript_off = scripts_off;
     auto filled = f.s.apply(f.id, f.set("a"));
     ASSERT_FALSE(filled) << scripts_off;
     EXPECT_EQ(filled.error(), refused) << scripts_off;
+    EXPECT_EQ(filled.error().message(),
+              "the edited document could not be written: Writing XFA data is not built yet");
   }
   EXPECT_EQ(f.s.get(f.id)->editor->undo.size(), 1u);
   EXPECT_TRUE(f.s.get(f.id)->script_output.empty());
+  ASSERT_TRUE(f.s.apply(f.id, rotate()));
+  EXPECT_EQ(f.s.get(f.id)->editor->undo.size(), 2u);
+  EXPECT_TRUE(f.s.save_bytes(f.id));
 }
 
 TEST(SessionDates, SettingsAndTodayThroughTheSession) {

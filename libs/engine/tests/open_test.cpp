@@ -824,6 +824,21 @@ TEST(OpenXfa, EachStepRefusesAndTheFileOpensAsItIs) {
   }
 }
 
+// A page of an XFA form is turned and saved: an edit that changes no field never needs the
+// form's data writer. The saved file is an update of the original that qpdf passes.
+TEST(OpenXfa, AnEditThatChangesNoFieldSaves) {
+  Session s = test_session();
+  const std::string pdf = xfa_pdf(false);
+  const DocId id = open_ok(s, pdf);
+  ASSERT_TRUE(s.get(id)->info.xfa.has_value());
+  ASSERT_TRUE(s.apply(id, Edit::RotatePages{{0}, 90}));
+  const auto saved = s.save_bytes(id);
+  ASSERT_TRUE(saved) << saved.error().message();
+  const std::string bytes = text_of(*saved);
+  EXPECT_EQ(bytes.substr(0, pdf.size()), pdf);
+  EXPECT_EQ(qpdf_check(bytes), "");
+}
+
 // Every outside file opens, refreshes and saves, or fails with its message.
 TEST(OpenCorpus, EveryFileOpensRefreshesAndSaves) {
   const auto files = folium_testing::corpus_files();
