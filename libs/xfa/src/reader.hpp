@@ -46,6 +46,9 @@ class FirstChildren {
   std::size_t count_ = 0;
 };
 
+// The XML reader's refusal as a reason the screens can say.
+XfaReason xml_reason(const xml::ParseError& e);
+
 model::Common parse_common(xml::Node element);
 model::Margin parse_margin(xml::Node element);
 model::Field parse_field(xml::Node element, Warnings& warnings);

@@ -14,6 +14,33 @@ namespace folium_xfa::parse {
 
 using namespace folium_xfa::model;
 
+XfaReason xml_reason(const xml::ParseError& e) {
+  using K = xml::ParseError::Kind;
+  using R = XfaReasonKind;
+  const std::string at = std::to_string(e.at);
+  switch (e.kind) {
+    case K::Doctype:
+      return XfaReason::with(R::XmlDoctype, {{"at", at}});
+    case K::TooManyNodes:
+      return XfaReason::with(R::XmlTooManyNodes, {{"limit", at}});
+    case K::CutOff:
+      return XfaReason::with(R::XmlCutOff, {{"at", at}});
+    case K::Malformed:
+      return XfaReason::with(R::XmlMalformed, {{"at", at}});
+    case K::MismatchedEnd:
+      return XfaReason::with(R::XmlMismatchedEnd, {{"at", at}});
+    case K::Unclosed:
+      return XfaReason::with(R::XmlUnclosed, {{"at", at}});
+    case K::Reference:
+      return XfaReason::with(R::XmlReference, {{"at", at}});
+    case K::NoElement:
+      return XfaReason::of(R::XmlNoElement);
+    case K::OutsideRoot:
+      return XfaReason::with(R::XmlOutsideRoot, {{"at", at}});
+  }
+  return XfaReason::with(R::XmlMalformed, {{"at", at}});
+}
+
 namespace {
 
 constexpr std::uint32_t kMaxOccur = 1000;
@@ -251,33 +278,6 @@ void collect_page_roles(const std::vector<Node>& nodes,
 namespace {
 
 XfaError refused(XfaReasonKind kind) { return XfaError::bad_template(XfaReason::of(kind)); }
-
-XfaReason xml_reason(const xml::ParseError& e) {
-  using K = xml::ParseError::Kind;
-  using R = XfaReasonKind;
-  const std::string at = std::to_string(e.at);
-  switch (e.kind) {
-    case K::Doctype:
-      return XfaReason::with(R::XmlDoctype, {{"at", at}});
-    case K::TooManyNodes:
-      return XfaReason::with(R::XmlTooManyNodes, {{"limit", at}});
-    case K::CutOff:
-      return XfaReason::with(R::XmlCutOff, {{"at", at}});
-    case K::Malformed:
-      return XfaReason::with(R::XmlMalformed, {{"at", at}});
-    case K::MismatchedEnd:
-      return XfaReason::with(R::XmlMismatchedEnd, {{"at", at}});
-    case K::Unclosed:
-      return XfaReason::with(R::XmlUnclosed, {{"at", at}});
-    case K::Reference:
-      return XfaReason::with(R::XmlReference, {{"at", at}});
-    case K::NoElement:
-      return XfaReason::of(R::XmlNoElement);
-    case K::OutsideRoot:
-      return XfaReason::with(R::XmlOutsideRoot, {{"at", at}});
-  }
-  return XfaReason::with(R::XmlMalformed, {{"at", at}});
-}
 
 bool qualifies(xml::Node e) {
   return e.local_name() == "template" &&

@@ -33,7 +33,8 @@ inline constexpr folium_feature::Templates<XfaErrorKind, 5> kXfaTemplates{{
 }};
 static_assert(folium_feature::in_kind_order(kXfaTemplates));
 
-// Why the packets or a template were refused; the XML reader's own reasons come last.
+// Why the packets or a template were refused, the XML reader's own reasons after them;
+// then why form data was refused, and the notes its writers leave for the user.
 enum class XfaReasonKind : std::uint8_t {
   PacketsTooLarge,
   PacketsHoldNoTemplate,
@@ -50,9 +51,38 @@ enum class XfaReasonKind : std::uint8_t {
   XmlReference,      // at
   XmlNoElement,
   XmlOutsideRoot,  // at
+  DataFileTooLarge,  // limit
+  DataFileTooDeep,   // limit
+  DataFileNotXml,    // the XML reader's reason, within
+  NoDataElement,
+  NoDatasets,
+  NotFormData,    // name
+  WrongDataRoot,  // root, expected
+  TooManyDataNodes,
+  DataNotWritten,
+  DataUnreadable,
+  PictureNeedsPath,
+  PictureTooLarge,  // limit
+  NoteTooDeep,
+  NoteUnreadable,  // the XML reader's reason, within
+  NotePacketsNotExtended,
+  NoteNoDatasets,
+  NoteDatasetsNotExtended,
+  NoteImportNotWritten,
+  NoteNodesNotAdded,
+  NoteSameNode,
+  NoteNotUpdated,
+  SkippedTooDeep,     // items
+  SkippedStructured,  // items
+  SkippedCharacters,  // items
+  NoteNotStream,
+  NoteNotDecoded,  // error
+  NoteNotUnicode,
+  NoteTooLarge,  // limit
+  NoteIllFormed,
 };
 
-inline constexpr folium_feature::Templates<XfaReasonKind, 15> kXfaReasonTemplates{{
+inline constexpr folium_feature::Templates<XfaReasonKind, 44> kXfaReasonTemplates{{
     {XfaReasonKind::PacketsTooLarge, "the XFA packets are larger than 64 MB"},
     {XfaReasonKind::PacketsHoldNoTemplate, "the XFA packets hold no template"},
     {XfaReasonKind::TooDeep,
@@ -69,6 +99,56 @@ inline constexpr folium_feature::Templates<XfaReasonKind, 15> kXfaReasonTemplate
     {XfaReasonKind::XmlReference, "an unknown or malformed reference at byte {at}"},
     {XfaReasonKind::XmlNoElement, "the XML holds no element"},
     {XfaReasonKind::XmlOutsideRoot, "text outside any element at byte {at}"},
+    {XfaReasonKind::DataFileTooLarge, "the data file is larger than {limit} MB"},
+    {XfaReasonKind::DataFileTooDeep, "the data file nests more than {limit} levels deep"},
+    {XfaReasonKind::DataFileNotXml, "the data file is not XML: {error}"},
+    {XfaReasonKind::NoDataElement, "the datasets hold no data element"},
+    {XfaReasonKind::NoDatasets, "the XDP holds no datasets"},
+    {XfaReasonKind::NotFormData, "<{name}> is not XFA form data"},
+    {XfaReasonKind::WrongDataRoot,
+     "the data file's root is <{root}>; this form's data root is <{expected}>"},
+    {XfaReasonKind::TooManyDataNodes, "the data file holds too many nodes"},
+    {XfaReasonKind::DataNotWritten, "the data could not be written"},
+    {XfaReasonKind::DataUnreadable, "the XFA data could not be read"},
+    {XfaReasonKind::PictureNeedsPath, "a picture needs a data path"},
+    {XfaReasonKind::PictureTooLarge, "the picture is larger than {limit} MB"},
+    {XfaReasonKind::NoteTooDeep,
+     "The XFA data nests XML elements deeper than the reader accepts; the field values were "
+     "not written to it"},
+    {XfaReasonKind::NoteUnreadable,
+     "The XFA data could not be read ({error}); the field values were not written to it"},
+    {XfaReasonKind::NotePacketsNotExtended,
+     "The XFA packets could not be extended with data; the field values were not written"},
+    {XfaReasonKind::NoteNoDatasets,
+     "The XFA datasets packet holds no datasets element; the field values were not written "
+     "to it"},
+    {XfaReasonKind::NoteDatasetsNotExtended,
+     "The XFA datasets could not be extended with data; the field values were not written"},
+    {XfaReasonKind::NoteImportNotWritten,
+     "The XFA data element could not be rewritten; the data was not imported"},
+    {XfaReasonKind::NoteNodesNotAdded,
+     "Some XFA data nodes could not be added; their field values were not written"},
+    {XfaReasonKind::NoteSameNode,
+     "XFA data not written for fields bound to the same data node as another field"},
+    {XfaReasonKind::NoteNotUpdated,
+     "The XFA data could not be updated; the field values were not written to it"},
+    {XfaReasonKind::SkippedTooDeep,
+     "XFA data not written for fields whose data path is too deep or repeats too often: "
+     "{items}"},
+    {XfaReasonKind::SkippedStructured,
+     "XFA data not written for fields whose data node holds structured content: {items}"},
+    {XfaReasonKind::SkippedCharacters,
+     "Characters XML can't hold were left out of the XFA data of: {items}"},
+    {XfaReasonKind::NoteNotStream,
+     "The XFA data packet is not a stream; the field values were not written to it"},
+    {XfaReasonKind::NoteNotDecoded,
+     "The XFA data could not be decoded ({error}); the field values were not written to it"},
+    {XfaReasonKind::NoteNotUnicode,
+     "The XFA data is neither UTF-8 nor UTF-16; the field values were not written to it, so "
+     "it stays as it was"},
+    {XfaReasonKind::NoteTooLarge, "The XFA data would be larger than {limit} MB; it was not written"},
+    {XfaReasonKind::NoteIllFormed,
+     "The XFA data would not be well-formed XML after this change; it was not written"},
 }};
 static_assert(folium_feature::in_kind_order(kXfaReasonTemplates));
 
