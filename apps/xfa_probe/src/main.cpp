@@ -10,7 +10,23 @@
 //     document order, page areas' nodes before a subform's children: kind, name, depth from
 //     the root subform at 0) and "scripts" (activity, language) in the same order.
 //
-// On failure it writes the message to standard error and exits with 1.
+//   quire_xfa_probe data FILE
+//     prints the form's data tree as one JSON line: name, text and children of each node
+//     (null when the form has no data).
+//
+//   quire_xfa_probe write IN OUT PATH=TEXT...
+//     sets each value (PATH in SOM form, such as form1[0].page1[0].name[0]) in one write of
+//     the form data and saves the document to OUT as an incremental update.
+//
+//   quire_xfa_probe export IN OUT
+//     writes the form data to OUT, as XDP when OUT ends in ".xdp", else as plain XML.
+//
+//   quire_xfa_probe import IN DATA OUT
+//     replaces the form data by the XDP or XML file DATA, prints the number of nodes
+//     imported and saves the document to OUT as an incremental update.
+//
+// The writers' notes go to standard output, one a line. On failure it writes the message to
+// standard error and exits with 1.
 
 #include <string>
 #include <string_view>
@@ -19,6 +35,8 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/cos/document.hpp"
+#include "folium/cos/writer.hpp"
+#include "folium/xfa/data.hpp"
 #include "folium/probe/probe.hpp"
 #include "folium/xfa/xfa.hpp"
 
@@ -30,7 +48,11 @@ using nlohmann::json;
 
 constexpr std::string_view kUsage =
     "usage: quire_xfa_probe packets FILE\n"
-    "       quire_xfa_probe template FILE";
+    "       quire_xfa_probe template FILE\n"
+    "       quire_xfa_probe data FILE\n"
+    "       quire_xfa_probe write IN OUT PATH=TEXT...\n"
+    "       quire_xfa_probe export IN OUT\n"
+    "       quire_xfa_probe import IN DATA OUT";
 
 int packets(const folium_probe::Words& words) {
   auto doc = folium_probe::open_document(words[1]);
@@ -132,12 +154,85 @@ int template_listing(const folium_probe::Words& words) {
   return folium_probe::print(out.dump() + "\n");
 }
 
+json tree_json(const folium_xfa::data::DataNode& node) {
+  json children = json::array();
+  for (const auto& c : node.children) children.push_back(tree_json(c));
+  return {{"name", node.name}, {"text", node.value}, {"children", std::move(children)}};
+}
+
+int data_tree(const folium_probe::Words& words) {
+  auto doc = folium_probe::open_document(words[1]);
+  if (!doc) return fail(doc.error().message());
+  const auto read = folium_xfa::packets::read_packets(*doc);
+  if (!read) return fail(read.error().message());
+  if (!*read) return fail(folium_xfa::XfaError::not_xfa().message());
+  const auto tree = folium_xfa::data::parse_datasets((*read)->text);
+  return folium_probe::print((tree ? tree_json(*tree) : json()).dump() + "\n");
+}
+
+// Prints the notes, then saves the document when the write changed it.
+int save_written(const folium_cos::document::Document& doc,
+                 const folium_xfa::data::DatasetsWrite& written, const std::string& out) {
+  std::string notes;
+  for (const auto& n : written.notes) notes += n.message() + "\n";
+  if (!notes.empty()) folium_probe::print(notes);
+  if (!written.changed) return fail("the form data was not changed");
+  const auto bytes = folium_cos::writer::write_incremental(doc, {});
+  if (!bytes) return fail(bytes.error().message());
+  return folium_probe::write_out(out, *bytes);
+}
+
+int write_values(const folium_probe::Words& words) {
+  auto doc = folium_probe::open_document(words[1]);
+  if (!doc) return fail(doc.error().message());
+  std::vector<folium_xfa::data::DataOp> ops;
+  for (std::size_t i = 3; i < words.size(); ++i) {
+    const std::size_t eq = words[i].find('=');
+    if (eq == std::string::npos) return fail("a value is written PATH=TEXT: " + words[i]);
+    ops.push_back(folium_xfa::data::Set{folium_xfa::data::som_to_path(words[i].substr(0, eq)),
+                                        words[i].substr(eq + 1)});
+  }
+  const auto written = folium_xfa::data::write_data_ops(*doc, ops, std::nullopt);
+  if (!written) return fail(written.error().message());
+  return save_written(*doc, *written, words[2]);
+}
+
+int export_file(const folium_probe::Words& words) {
+  auto doc = folium_probe::open_document(words[1]);
+  if (!doc) return fail(doc.error().message());
+  const std::string& out = words[2];
+  const bool xdp = out.size() >= 4 && out.substr(out.size() - 4) == ".xdp";
+  const std::size_t slash = words[1].find_last_of('/');
+  const std::string href = slash == std::string::npos ? words[1] : words[1].substr(slash + 1);
+  const auto text = folium_xfa::data::export_data(*doc, xdp, href);
+  if (!text) return fail(text.error().message());
+  return folium_probe::write_out(out, *text);
+}
+
+int import_file(const folium_probe::Words& words) {
+  auto doc = folium_probe::open_document(words[1]);
+  if (!doc) return fail(doc.error().message());
+  const auto bytes = folium_probe::read_bytes(words[2]);
+  if (!bytes) return fail("cannot read " + words[2]);
+  std::optional<std::string> root;
+  if (auto form = folium_xfa::script::template_of(*doc)) root = form->root.common.name;
+  const std::string text(bytes->begin(), bytes->end());
+  const auto imported = folium_xfa::data::import_data(*doc, text, root, std::nullopt);
+  if (!imported) return fail(imported.error().message());
+  folium_probe::print(std::to_string(imported->count) + "\n");
+  return save_written(*doc, imported->write, words[3]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const folium_probe::Command commands[] = {
       {"packets", 1, 1, packets},
       {"template", 1, 1, template_listing},
+      {"data", 1, 1, data_tree},
+      {"write", 3, folium_probe::kAnyCount, write_values},
+      {"export", 2, 2, export_file},
+      {"import", 3, 3, import_file},
   };
   return folium_probe::run_command(argc, argv, commands, kUsage);
 }
