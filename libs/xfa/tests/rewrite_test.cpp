@@ -61,6 +61,7 @@ TEST(Rewrite, TwiceAddsOneStreamAndLeavesTheOriginal) {
   Document& store = f.doc.store;
   const Object original = xfa_array(store, f.doc.form)[7];
   const std::uint32_t before = store.next_number;
+  const Object catalog = *store.get(f.doc.catalog.num);
 
   auto first = rewrite(store, set_name("Bob"), std::nullopt);
   ASSERT_TRUE(first);
@@ -68,6 +69,7 @@ TEST(Rewrite, TwiceAddsOneStreamAndLeavesTheOriginal) {
   EXPECT_EQ(store.next_number, before + 1);
   EXPECT_EQ(xfa_array(store, f.doc.form)[7], Object(*first->stored));
   EXPECT_EQ(decoded(store, original), kDatasets);  // the document's own stream is unchanged
+  EXPECT_EQ(*store.get(f.doc.catalog.num), catalog);  // the AcroForm is held by reference
   std::string expected = kDatasets;
   expected.replace(expected.find("Ann"), 3, "Bob");
   EXPECT_EQ(decoded(store, Object(*first->stored)), expected);
@@ -127,6 +129,16 @@ TEST(Rewrite, AddsADatasetsPacketBeforeThePostamble) {
               "<xfa:datasets xmlns:xfa=\"" + kNsUri +
                   "\"><xfa:data><form1><name>Bob</name></form1></xfa:data></xfa:datasets>");
   }
+  FivePackets with_picture(Packets{{"template", "<template/>"}});
+  const std::vector<DatasetsChange> picture = {
+      Values{{Want{"", {{"photo", 0}}, "", true}}}, Image{{{"photo", 0}}, "image/png", "QQ=="}};
+  auto pic = rewrite(with_picture.doc.store, picture, std::nullopt);
+  ASSERT_TRUE(pic && pic->changed);
+  EXPECT_EQ(decoded(with_picture.doc.store, Object(*pic->stored)),
+            "<xfa:datasets xmlns:xfa=\"" + kNsUri +
+                "\"><xfa:data><photo xfa:contentType=\"image/png\">QQ==</photo></xfa:data>"
+                "</xfa:datasets>");
+
   FivePackets only_remove(Packets{{"template", "<template/>"}});
   auto w = rewrite(only_remove.doc.store, {RemoveNode{{{"a", 0}}}}, std::nullopt);
   ASSERT_TRUE(w);
