@@ -5,7 +5,6 @@
 
 #include "base64.hpp"
 #include "folium/xfa/data.hpp"
-#include "folium/xfa/xfa.hpp"
 
 namespace folium_xfa::data {
 
@@ -62,11 +61,6 @@ std::string clean_content_type(std::string_view type) {
 
 std::vector<Want> wanted(const folium_cos::document::Document& store,
                          const std::vector<FieldDatum>& fields, const model::Subform* root) {
-  std::optional<model::Template> read;
-  if (!root) {
-    if (auto t = script::template_of(store)) read = std::move(*t);
-    if (read) root = &read->root;
-  }
   std::vector<Want> out;
   for (const FieldDatum& f : fields) {
     const std::string som = som_of(store, f);

@@ -175,6 +175,27 @@ TEST(Rewrite, RefusalsLeaveTheDocumentUnchanged) {
   EXPECT_EQ(f.doc.store.next_number, before);
 }
 
+TEST(Rewrite, ResultPastTheSizeLimitIsNotStored) {
+  // A packet one byte short of the limit: a value one byte longer fills it exactly, two
+  // bytes longer pass it.
+  const std::string head = "<xfa:datasets xmlns:xfa=\"" + kNsUri + "\"><xfa:data><a>x</a><!--";
+  const std::string tail = "--></xfa:data></xfa:datasets>";
+  const std::string packet =
+      head + std::string(kMaxStoredBytes - 1 - head.size() - tail.size(), 'p') + tail;
+  for (const auto& [value, stored] : {std::pair{"xyz", false}, std::pair{"xy", true}}) {
+    FivePackets f(Packets{{"datasets", packet}});
+    const std::uint32_t before = f.doc.store.next_number;
+    auto w = rewrite(f.doc.store, {Values{{Want{"a", {{"a", 0}}, value, false}}}}, std::nullopt);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->changed, stored) << value;
+    EXPECT_EQ(f.doc.store.next_number, before + (stored ? 1 : 0)) << value;
+    if (!stored) {
+      ASSERT_EQ(w->notes.size(), 1u);
+      EXPECT_EQ(w->notes[0].message(), "The XFA data would be larger than 48 MB; it was not written");
+    }
+  }
+}
+
 TEST(Readable, SizeLimitAndWellFormedness) {
   auto sized = [](std::size_t n) { return "<a>" + std::string(n - 7, 'x') + "</a>"; };
   Notes notes;

@@ -259,7 +259,8 @@ bool readable(std::string_view text, bool whole_xdp, Notes& notes);
 
 // ---- The data writers ----
 
-// The field values the data should hold, as wants.
+// The field values the data should hold, as wants; the fields' SOM paths are read over the
+// template when its root is given.
 std::vector<Want> wanted(const folium_cos::document::Document& store,
                          const std::vector<FieldDatum>& fields, const model::Subform* root);
 // Writes the operations of a script run: runs of values as one change, removals between.
