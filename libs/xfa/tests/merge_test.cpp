@@ -183,3 +183,47 @@ TEST(MergeAll, LaterChangesSeeEarlierOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every cut and every changed byte of a packet: the merge either notes why it wrote nothing
+// or gives a text the reader accepts, and a data file made of the same bytes is read or
+// refused, never more.
+TEST(MergeHostile, CutAndChangedPacketsGiveNotesOrReadableText) {
+  const std::string seed =
+      "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\">\n <xfa:data a='>'>"
+      "<form1><name>Ann &amp; \xC3\xA9</name><row/><row><c>1</c></row><![CDATA[x<y]]><!--c-->"
+      "<photo/></form1></xfa:data>\n</xfa:datasets>";
+  const std::vector<DatasetsChange> changes = {
+      values({want({{"form1", 0}, {"name", 0}}, "B\xC3\xB6b"), want({{"form1", 0}, {"row", 3}, {"c", 0}}, "v"),
+              want({{"form1", 0}, {"new", 0}}, "n\x01")}),
+      RemoveNode{{{"form1", 0}, {"row", 0}}},
+      Image{{{"form1", 0}, {"photo", 0}}, "image/png", "QQ=="},
+      Import{{ImportNode{"r", {}, "t", {}, std::nullopt}}},
+  };
+  std::vector<std::string> variants;
+  for (std::size_t i = 0; i < seed.size(); ++i) {
+    variants.push_back(seed.substr(0, i));
+    for (char c : {'<', '>', '/', '"', '\x80'}) {
+      std::string v = seed;
+      v[i] = c;
+      variants.push_back(v);
+    }
+  }
+  std::size_t merged = 0;
+  for (const std::string& v : variants) {
+    for (bool whole : {false, true}) {
+      Notes notes;
+      const auto out = merge_all(v, whole, changes, notes);
+      if (out) {
+        ++merged;
+        Notes check;
+        EXPECT_TRUE(readable(*out, whole, check) || !readable(v, whole, check)) << v;
+      }
+    }
+    (void)parse_data_file(v, std::string("form1"));
+  }
+  EXPECT_GT(merged, variants.size() / 4);  // many variants still merge: the walk is exercised
+}
+
+}  // namespace
