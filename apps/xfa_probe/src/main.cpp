@@ -25,6 +25,13 @@
 //     replaces the form data by the XDP or XML file DATA, prints the number of nodes
 //     imported and saves the document to OUT as an incremental update.
 //
+//   quire_xfa_probe formcalc [--event NAME] FILE
+//     runs the FormCalc source in FILE as the script of a form of one subform form1, with the
+//     limits the XFA runner gives the event ("calculate" when not given), and prints one JSON
+//     line: "result" and "error" (text or null), "effects" (each with "kind", the effect's
+//     name, and its members "som", "value", "text", "list" or "address") and "notes". It
+//     exits with 0 whenever the run took place, whatever the script did.
+//
 // The writers' notes go to standard output, one a line. On failure it writes the message to
 // standard error and exits with 1.
 
@@ -39,6 +46,7 @@
 #include "folium/xfa/data.hpp"
 #include "folium/probe/probe.hpp"
 #include "folium/xfa/xfa.hpp"
+#include "formcalc.hpp"
 
 namespace {
 
@@ -52,7 +60,8 @@ constexpr std::string_view kUsage =
     "       quire_xfa_probe data FILE\n"
     "       quire_xfa_probe write IN OUT PATH=TEXT...\n"
     "       quire_xfa_probe export IN OUT\n"
-    "       quire_xfa_probe import IN DATA OUT";
+    "       quire_xfa_probe import IN DATA OUT\n"
+    "       quire_xfa_probe formcalc [--event NAME] FILE";
 
 int packets(const folium_probe::Words& words) {
   auto doc = folium_probe::open_document(words[1]);
@@ -233,6 +242,7 @@ int main(int argc, char** argv) {
       {"write", 3, folium_probe::kAnyCount, write_values},
       {"export", 2, 2, export_file},
       {"import", 3, 3, import_file},
+      {"formcalc", 1, 3, xfa_probe::formcalc},
   };
   return folium_probe::run_command(argc, argv, commands, kUsage);
 }
