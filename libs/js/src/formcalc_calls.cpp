@@ -24,18 +24,6 @@ std::optional<std::uint64_t> count_of(double n) {
   return static_cast<std::uint64_t>(n);
 }
 
-// The comma list of a reset: pieces trimmed, empty ones dropped.
-std::vector<std::string> comma_list(std::string_view text) {
-  std::vector<std::string> out;
-  while (true) {
-    const auto comma = text.find(',');
-    const std::string_view piece = trim_ascii(text.substr(0, comma));
-    if (!piece.empty()) out.emplace_back(piece);
-    if (comma == std::string_view::npos) return out;
-    text.remove_prefix(comma + 1);
-  }
-}
-
 }  // namespace
 
 Result<Val> Interp::take(Val v) {
@@ -62,7 +50,7 @@ Result<std::string> Interp::arg_str(const std::vector<Expr>& args, std::size_t i
   return to_str(*v);
 }
 
-Result<std::vector<Val>> Interp::arg_values_keeping(const std::vector<Expr>& args, bool keep) {
+Result<std::vector<Val>> Interp::arg_values_keeping(std::span<const Expr> args, bool keep) {
   std::vector<Val> out;
   for (const Expr& a : args) {
     auto v = eval(a);
@@ -91,7 +79,7 @@ Result<Val> Interp::call(const Expr& callee, const std::vector<Expr>& args) {
       return call_user(*held, args);
     }
   }
-  auto v = builtin(callee.text, args);
+  auto v = builtin_inner(callee.text, args);
   if (!v) return v;
   if (v->kind == Val::Kind::Str) {
     if (v->text.size() > kMaxTextBytes) return std::unexpected(std::string("a string is too long"));
@@ -202,10 +190,15 @@ Result<Val> Interp::method(const Expr& base_expr, const std::string& name,
   }
 }
 
-// The built-in functions come with the library of built-ins; until then every name is unknown.
-Result<Val> Interp::builtin(const std::string& name, const std::vector<Expr>& args) {
-  (void)args;
-  return std::unexpected(say("unknown function {}", name));
+std::vector<std::string> comma_list(std::string_view text) {
+  std::vector<std::string> out;
+  while (true) {
+    const auto comma = text.find(',');
+    const std::string_view piece = trim_ascii(text.substr(0, comma));
+    if (!piece.empty()) out.emplace_back(piece);
+    if (comma == std::string_view::npos) return out;
+    text.remove_prefix(comma + 1);
+  }
 }
 
 }  // namespace folium_js::formcalc

@@ -12,6 +12,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -225,8 +226,10 @@ class Interp {
   Result<Val> arg(const std::vector<Expr>& args, std::size_t i);
   Result<double> arg_num(const std::vector<Expr>& args, std::size_t i);
   Result<std::string> arg_str(const std::vector<Expr>& args, std::size_t i);
-  Result<std::vector<Val>> arg_values_keeping(const std::vector<Expr>& args, bool keep);
+  Result<std::vector<Val>> arg_values_keeping(std::span<const Expr> args, bool keep);
   Result<Val> take(Val v);
+  // A built-in function by its name in any ASCII case; "unknown function NAME" otherwise.
+  Result<Val> builtin_inner(const std::string& name, const std::vector<Expr>& args);
 
  private:
   Result<std::pair<Flow, std::optional<Val>>> exec(const Stmt& s);
@@ -241,8 +244,31 @@ class Interp {
   Result<void> assign_node(std::size_t node, const std::string& name, Val value);
   Result<Val> call_user(const Func& f, const std::vector<Expr>& args);
   Result<Val> method(const Expr& base, const std::string& name, const std::vector<Expr>& args);
-  Result<Val> builtin(const std::string& name, const std::vector<Expr>& args);
 };
+
+// ---- shared by the built-ins ----
+
+// Whether `message` is exactly one of the interpreter's limit messages.
+bool is_limit(std::string_view message);
+
+struct Civil {
+  std::int64_t year = 0;
+  std::uint32_t month = 1;
+  std::uint32_t day = 1;
+  friend bool operator==(const Civil&, const Civil&) = default;
+};
+// Day numbers count from 1900-01-01 as day 1, in the proleptic Gregorian calendar.
+Civil civil_from_days(std::int64_t n);
+std::int64_t days_from_civil(const Civil& c);
+// A date read from `text` by a picture of D, M and Y runs (other characters literal).
+std::optional<Civil> parse_date(std::string_view text, std::string_view picture);
+// A date written by such a picture.
+std::string format_date(const Civil& c, std::string_view picture);
+// A number in words ("One Hundred Twenty-Three"), or with dollars and cents.
+std::string word_num(double x, bool dollars);
+std::string words_below_1000(std::uint32_t n);
+// The pieces between commas, trimmed, the empty ones left out.
+std::vector<std::string> comma_list(std::string_view text);
 
 // ---- one run ----
 
