@@ -1,6 +1,8 @@
-// FormCalc's interpreter and parser. Targets: a loop of arithmetic and variable assignment
-// runs 20 million steps a second or more (its "steps_per_second" counter; a million steps
-// under 50 ms); a 256 KiB script parses in under 20 ms.
+// FormCalc's interpreter, parser and built-ins. Targets: a loop of arithmetic and variable
+// assignment runs 20 million steps a second or more (its "steps_per_second" counter; a
+// million steps under 50 ms); a 256 KiB script parses in under 20 ms; 100,000 calls of Sum
+// over ten arguments under 100 ms; Format and Num2Date 1 µs a call or less; a calculate
+// script over 50 rows (Sum of a column, Round, Format) under 1 ms.
 
 #include <benchmark/benchmark.h>
 
@@ -69,5 +71,64 @@ void Parse256KiB(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
 }
 BENCHMARK(Parse256KiB)->Unit(benchmark::kMillisecond);
+
+// Runs `source` once per iteration on a fresh host over `f`; `calls` calls per run.
+void run_script(benchmark::State& state, const std::string& source, folium_js::xfa::XfaNode f,
+                std::int64_t calls) {
+  const auto stmts = parse(source);
+  if (!stmts) {
+    state.SkipWithError(stmts.error().c_str());
+    return;
+  }
+  for (auto _ : state) {
+    folium_js::xfa::XHost host(f, "form1[0]", "", 0, 1);
+    Interp in(host);
+    in.loops_left = 1'000'000;
+    auto r = in.block(*stmts);
+    if (!r) state.SkipWithError(r.error().c_str());
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetItemsProcessed(state.iterations() * calls);
+}
+
+void SumOfTenArguments(benchmark::State& state) {
+  run_script(state, "var s = 0\nfor i = 1 upto 100000 do s = Sum(i, 2, 3, 4, 5, 6, 7, 8, 9, 10) endfor\ns",
+             form(), 100'000);
+}
+BENCHMARK(SumOfTenArguments)->Unit(benchmark::kMillisecond);
+
+void FormatCalls(benchmark::State& state) {
+  run_script(state, "for i = 1 upto 10000 do Format(\"$9,999.99\", i * 1.5) endfor", form(), 10'000);
+}
+BENCHMARK(FormatCalls)->Unit(benchmark::kMillisecond);
+
+void Num2DateCalls(benchmark::State& state) {
+  run_script(state, "for i = 1 upto 10000 do Num2Date(40000 + i, \"MMMM D, YYYY\") endfor", form(),
+             10'000);
+}
+BENCHMARK(Num2DateCalls)->Unit(benchmark::kMillisecond);
+
+// A table of 50 rows, each with a quantity and a price, totalled as forms do it.
+void CalculateOverFiftyRows(benchmark::State& state) {
+  folium_js::xfa::XfaNode f = form();
+  for (int i = 0; i < 50; ++i) {
+    folium_js::xfa::XfaNode row;
+    row.name = "Row";
+    row.kind = 1;
+    row.repeatable = true;
+    row.index = static_cast<std::uint64_t>(i);
+    row.som = "form1[0].Row[" + std::to_string(i) + "]";
+    folium_js::xfa::XfaNode amount;
+    amount.name = "Amount";
+    amount.kind = 2;
+    amount.numeric = true;
+    amount.value = std::to_string(10 + i) + ".25";
+    amount.som = row.som + ".Amount[0]";
+    row.children.push_back(std::move(amount));
+    f.children.push_back(std::move(row));
+  }
+  run_script(state, "var t = Round(Sum(Row[*].Amount), 2)\nFormat(\"$9,999.99\", t)", f, 1);
+}
+BENCHMARK(CalculateOverFiftyRows)->Unit(benchmark::kMicrosecond);
 
 }  // namespace formcalc_bench

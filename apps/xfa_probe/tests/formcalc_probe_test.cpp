@@ -71,6 +71,60 @@ const std::vector<ProbeCase> kCases = {
      {"the script showed more than 100 messages; 50 more were left out"}},
 };
 
+// The built-ins and method calls, by the rows of the language's tables.
+const std::vector<ProbeCase> kBuiltinCases = {
+    {"a script function", "func f(a, b) do a + b endfunc\nF(1, 2)", "", "3", nullptr},
+    {"a script function hides a built-in", "func sum(a) do 42 endfunc\nSum(1)", "", "42", nullptr},
+    {"endless recursion", "func f() do f() endfunc\nf()", "", nullptr,
+     "the script is nested too deeply"},
+    {"a message box", "$HOST.MESSAGEBOX(\"Hi\")", "", "1", nullptr, {"Message"}},
+    {"focus", "$host.setFocus(\"$\")", "", "", nullptr, {"SetFocus"}},
+    {"a reset", "$host.resetData(\" a ,  , b \")", "", "", nullptr, {"ResetData"}},
+    {"the page", "xfa.layout.page()", "", "1", nullptr},
+    {"a method of null", "null.f()", "", nullptr, "no object to call f on"},
+    {"a method of a text", "\"abc\".foo()", "", nullptr, "abc has no method foo"},
+    {"a sum called", "(1 + 2)(3)", "", nullptr, "not a function"},
+    {"a text past the cap", "Concat(Space(1048576), \"x\")", "", nullptr, "a string is too long"},
+    {"Sum", "Sum(1, 2)", "", "3", nullptr},
+    {"an unknown function", "Summe(1)", "", nullptr, "unknown function Summe"},
+    {"Avg of nothing", "Avg() == null", "", "1", nullptr},
+    {"Count", "Count(1, null, \"\")", "", "2", nullptr},
+    {"Round half away", "Round(-2.5)", "", "-3", nullptr},
+    {"Round to places", "Round(3.14159, 2)", "", "3.14", nullptr},
+    {"Mod", "Mod(-7, 3)", "", "-1", nullptr},
+    {"Mod by zero", "Mod(7, 0)", "", nullptr, "division by zero"},
+    {"Pmt", "Pmt(1000, 0, 10)", "", "100", nullptr},
+    {"Pmt over no periods", "Pmt(1000, 0.1, 0)", "", nullptr,
+     "Pmt needs a positive number of periods"},
+    {"Rate refused", "Rate(0, 1, 1)", "", nullptr, "Rate needs positive arguments"},
+    {"IPmt", "IPmt(1000, 0.01, 100, 1, 1)", "", "10", nullptr},
+    {"PPmt", "PPmt(1000, 0.01, 100, 1, 1)", "", "90", nullptr},
+    {"NPV", "NPV(0.25, 125, 156.25)", "", "200", nullptr},
+    {"Choose", "Choose(2, \"a\", \"b\", \"c\")", "", "b", nullptr},
+    {"HasValue of blanks", "HasValue(\"  \")", "", "0", nullptr},
+    {"Within", "Within(5, 1, 10)", "", "1", nullptr},
+    {"Eval", "Eval(\"1 + 2\")", "", "3", nullptr},
+    {"Post refused", "Post(\"x\")", "", nullptr,
+     "Post: network access is not available to form scripts"},
+    {"Date2Num", "Date2Num(\"2000-03-01\")", "", "36585", nullptr},
+    {"Num2Date", "Num2Date(36585.9, \"D/M/YY\")", "", "1/3/00", nullptr},
+    {"DateFmt", "DateFmt(4)", "", "EEEE, MMMM D, YYYY", nullptr},
+    {"Time2Num", "Time2Num(\"x:30\")", "", "108000000", nullptr},
+    {"Num2Time", "Num2Time(90000000)", "", "01:00:00", nullptr},
+    {"Len", "Len(\"h\xc3\xa9llo\")", "", "5", nullptr},
+    {"Stuff", "Stuff(\"abcdef\", 2, 3, \"XY\")", "", "aXYef", nullptr},
+    {"Upper", "Upper(\"stra\xc3\x9f" "e\")", "", "STRASSE", nullptr},
+    {"Str", "Str(3.14159, 6, 2)", "", "  3.14", nullptr},
+    {"Format", "Format(\"$9,999.99\", -1234.5)", "", "-$1,234.50", nullptr},
+    {"Parse", "Parse(\"MM/DD/YYYY\", \"13/01/2024\") == null", "", "1", nullptr},
+    {"Encode", "Encode(\"a b&c\")", "", "a%20b%26c", nullptr},
+    {"Decode", "Decode(\"%C3%A9\")", "", "\xc3\xa9", nullptr},
+    {"UnitValue", "UnitValue(\"1in\", \"cm\")", "", "2.54", nullptr},
+    {"UnitType", "UnitType(\"3picas\")", "", "in", nullptr},
+    {"WordNum", "WordNum(1.01, 2)", "", "One Dollar And 01 Cent", nullptr},
+    {"Uuid", "Len(Uuid())", "", "32", nullptr},
+};
+
 class FormCalcProbe : public ::testing::Test {
  protected:
   json run(const std::string& source, const std::string& event,
@@ -100,6 +154,24 @@ TEST_F(FormCalcProbe, ScriptsGiveTheLanguagesResults) {
     EXPECT_EQ(kinds, c.effect_kinds);
     EXPECT_EQ(out["notes"].get<std::vector<std::string>>(), c.notes);
   }
+}
+
+TEST_F(FormCalcProbe, BuiltinsAndMethodsGiveTheLanguagesResults) {
+  for (const ProbeCase& c : kBuiltinCases) {
+    SCOPED_TRACE(c.name);
+    const json out = run(c.source, c.event);
+    ASSERT_TRUE(out.is_object()) << last_.out;
+    EXPECT_EQ(out["result"], c.result);
+    EXPECT_EQ(out["error"], c.error);
+    std::vector<std::string> kinds;
+    for (const json& e : out["effects"]) kinds.push_back(e["kind"]);
+    EXPECT_EQ(kinds, c.effect_kinds);
+  }
+  // Identical runs give identical identifiers.
+  EXPECT_EQ(run("Uuid()", "")["result"], run("Uuid()", "")["result"]);
+  const json reset = run("$host.resetData(\" a ,  , b \")", "");
+  ASSERT_EQ(reset["effects"].size(), 1u);
+  EXPECT_EQ(reset["effects"][0], (json{{"kind", "ResetData"}, {"list", {"a", "b"}}}));
 }
 
 TEST_F(FormCalcProbe, EffectsCarryTheirMembers) {
