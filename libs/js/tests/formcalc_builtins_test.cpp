@@ -66,6 +66,8 @@ TEST(FormCalcCalls, FunctionsAndMethods) {
       {"(1 + 2)(3)", "", "not a function"},
       {"Len(Space(1048576))", "1048576"},
       {"Concat(Space(1048576), \"x\")", "", "a string is too long"},
+      // A built-in whose result outgrows the cap only as it is written is stopped by the call.
+      {"Num2Date(1, Replace(Space(150000), \" \", \"MMMM.\"))", "", "a string is too long"},
       {"Summe(1)", "", "unknown function Summe"},
       {"x(1)", "", "unknown function x"},
   });

@@ -150,6 +150,8 @@ const std::vector<RunCase> kRunCases = {
     {"return", "func f() do return 5\n6 endfunc\nf()", "5"},
     {"a variable is case-sensitive", "var x = 1\nX", "", "unknown name X"},
     {"a top-level break ends the run with the last value", "3\nbreak\n4", "3"},
+    {"exit in a function ends the run after the call", "func f() do 8\nexit\n9 endfunc\n1\nf()\n2", "8"},
+    {"a top-level exit ends the run", "5\nexit\n6", "5"},
     {"cannot assign to a literal", "1 = 2", "", "cannot assign to that"},
     {"a thrown text is cut like a message", "throw \"" + std::string(5000, 'x') + "\"", "",
      std::string(4096, 'x') + "\u2026"},

@@ -54,6 +54,8 @@ TEST(FormCalcStack, TheDeepestSourcesRunOnASmallStack) {
   std::string chain_error = "unset";
   std::string recursion_error = "unset";
   std::string over_error = "unset";
+  std::string postfix_error = "unset";
+  std::string eval_error = "unset";
   on_small_stack([&] {
     Limits roomy{std::chrono::seconds(60), 1'000'000, 128};
     nested_error = formcalc_test::run(deepest, "", roomy).error();
@@ -63,11 +65,19 @@ TEST(FormCalcStack, TheDeepestSourcesRunOnASmallStack) {
     over_error = formcalc_test::run("var x = " + std::string(31, '(') + "-1" + std::string(31, ')'),
                                     "", roomy)
                      .error();
+    // A chain of a thousand members parses (one expression's operators) and is stopped by
+    // the evaluator's count; Eval inside recursion parses inside the deepest evaluation.
+    std::string members = "var z = Field1";
+    for (int i = 0; i < 999; ++i) members += ".b";
+    postfix_error = formcalc_test::run(members, "", roomy).error();
+    eval_error = formcalc_test::run("func f() do Eval(\"f()\") endfunc\nf()", "", roomy).error();
   });
   EXPECT_EQ(nested_error, "");
   EXPECT_EQ(chain_error, "");
   EXPECT_EQ(recursion_error, "the script is nested too deeply");
   EXPECT_EQ(over_error, "the script is nested too deeply");
+  EXPECT_EQ(postfix_error, "the script is nested too deeply");
+  EXPECT_EQ(eval_error, "the script is nested too deeply");
 }
 
 }  // namespace
