@@ -128,7 +128,7 @@ Result<Val> Interp::method(const Expr& base_expr, const std::string& name,
         auto text = arg_str(args, 0);
         if (!text) return std::unexpected(text.error());
         if (m == "gotourl") host->push(xfa::effect::GotoUrl{std::move(*text)});
-        if (m == "resetdata") host->push(xfa::effect::ResetData{comma_list(*text)});
+        if (m == "resetdata") xfa::reset_data(*host, *text);
         if (m == "messagebox") {
           host->push(xfa::effect::Message{std::move(*text)});
           return Val::number(1);
@@ -187,17 +187,6 @@ Result<Val> Interp::method(const Expr& base_expr, const std::string& name,
     }
     default:
       return Val::null();
-  }
-}
-
-std::vector<std::string> comma_list(std::string_view text) {
-  std::vector<std::string> out;
-  while (true) {
-    const auto comma = text.find(',');
-    const std::string_view piece = trim_ascii(text.substr(0, comma));
-    if (!piece.empty()) out.emplace_back(piece);
-    if (comma == std::string_view::npos) return out;
-    text.remove_prefix(comma + 1);
   }
 }
 

@@ -31,6 +31,14 @@ std::optional<std::size_t> cut_point(std::string_view text, std::size_t chars) {
   return std::nullopt;
 }
 
+std::string key_of(std::size_t code, const std::string& som) {
+  std::string key(1, static_cast<char>('0' + code));
+  key += som;
+  return key;
+}
+
+}  // namespace
+
 std::optional<std::size_t> flatten(XfaNode&& node, std::optional<std::size_t> parent,
                                    std::vector<HNode>& table, std::size_t depth) {
   if (depth > kMaxNodeDepth || table.size() >= kMaxNodes) return std::nullopt;
@@ -56,13 +64,18 @@ std::optional<std::size_t> flatten(XfaNode&& node, std::optional<std::size_t> pa
   return at;
 }
 
-std::string key_of(std::size_t code, const std::string& som) {
-  std::string key(1, static_cast<char>('0' + code));
-  key += som;
-  return key;
+std::vector<std::string> comma_list(std::string_view text) {
+  std::vector<std::string> out;
+  while (true) {
+    const auto comma = text.find(',');
+    const std::string_view piece = formcalc::trim_ascii(text.substr(0, comma));
+    if (!piece.empty()) out.emplace_back(piece);
+    if (comma == std::string_view::npos) return out;
+    text.remove_prefix(comma + 1);
+  }
 }
 
-}  // namespace
+void reset_data(XHost& host, std::string_view names) { host.push(effect::ResetData{comma_list(names)}); }
 
 std::string_view effect_name(const XfaEffect& e) { return kEffectNames[e.index()]; }
 

@@ -267,8 +267,6 @@ std::string format_date(const Civil& c, std::string_view picture);
 // A number in words ("One Hundred Twenty-Three"), or with dollars and cents.
 std::string word_num(double x, bool dollars);
 std::string words_below_1000(std::uint32_t n);
-// The pieces between commas, trimmed, the empty ones left out.
-std::vector<std::string> comma_list(std::string_view text);
 
 // ---- one run ----
 

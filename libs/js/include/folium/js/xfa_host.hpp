@@ -204,6 +204,16 @@ class XHost {
   std::uint64_t console_dropped_ = 0;
 };
 
+// Adds `node` and its subtree to `table` under `parent`, in document order; the node's index,
+// or nothing past 64 levels or 200,000 nodes (a subtree past a cap is left out whole).
+std::optional<std::size_t> flatten(XfaNode&& node, std::optional<std::size_t> parent,
+                                   std::vector<HNode>& table, std::size_t depth);
+
+// The pieces of a text between commas, trimmed, the empty ones left out.
+std::vector<std::string> comma_list(std::string_view text);
+// Records a reset of the data named by the comma list `names`.
+void reset_data(XHost& host, std::string_view names);
+
 // Whether `node` is in the table and not removed.
 bool live(const std::vector<HNode>& nodes, std::size_t node);
 
