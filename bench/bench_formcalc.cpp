@@ -132,3 +132,5 @@ void CalculateOverFiftyRows(benchmark::State& state) {
 BENCHMARK(CalculateOverFiftyRows)->Unit(benchmark::kMicrosecond);
 
 }  // namespace formcalc_bench
+
+BENCHMARK_MAIN();

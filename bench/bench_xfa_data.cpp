@@ -62,3 +62,5 @@ void BM_SetThousandValues(benchmark::State& state) {
 BENCHMARK(BM_SetThousandValues)->Unit(benchmark::kMillisecond);
 
 }  // namespace xfa_data_bench
+
+BENCHMARK_MAIN();
