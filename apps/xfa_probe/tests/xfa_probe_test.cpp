@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "folium/cos/object.hpp"
+#include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 
 namespace {
@@ -48,22 +49,7 @@ std::string fixture() {
   const auto flated = folium_cos::object::Stream::flate({}, kTemplate);
   objects.push_back(stream("/Filter /FlateDecode ", std::string(flated.data.view())));
   objects.push_back(stream("", kDatasets + "</xdp:xdp>"));
-  std::string pdf = "%PDF-1.7\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t off : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return pdf;
+  return folium_testing::write_pdf(objects);
 }
 
 class XfaProbe : public ::testing::Test {
