@@ -35,6 +35,7 @@
 #include "folium/ui/comments/context_menu.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/comments/tools.hpp"
+#include "folium/ui/content/links.hpp"
 #include "folium/ui/content/on_page.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/documents/closing.hpp"
@@ -246,6 +247,23 @@ void links(FoliumApp& app, AreaFrame& f) {
     f.last.push_back([&app, link = std::move(*remote)] { canvas::follow_remote_link(app, link); });
 }
 
+// A rectangle drawn with the Link tool opens the link dialog for a new link there, a link
+// opened with it the dialog for that link; only the tab in front takes input.
+void link_requests(FoliumApp& app, AreaFrame& f) {
+  canvas::ToolState& state = canvas::tool_state(f.ctx, f.view);
+  const auto new_link = std::exchange(state.new_link_request, std::nullopt);
+  const auto props = std::exchange(state.link_props_request, std::nullopt);
+  const auto active = app.active_document();
+  if (!active || *active >= app.tabs.size() || &app.tabs[*active]->view != &f.view) return;
+  if (new_link)
+    link_ui::open_new(services_of(app), dialogs::draft_store(app),
+                      static_cast<std::size_t>(new_link->page), new_link->rect);
+  else if (props)
+    link_ui::open_existing(services_of(app), dialogs::draft_store(app),
+                           static_cast<std::size_t>(props->first),
+                           static_cast<std::size_t>(props->second));
+}
+
 // A signature area drawn on a page is signed (or certified) there.
 void signature_area(FoliumApp& app, AreaFrame& f) {
   auto& request = canvas::tool_state(f.ctx, f.view).sign_area_request;
@@ -303,6 +321,23 @@ void install_keys(FoliumApp& app, canvas::AreaStages& stages) {
   });
   keys.push_back([&app](Context& ctx, canvas::DocView& view) {
     content_keys(app, ctx, view, permissions_of(app, view).modify);
+  });
+  // With the Link tool a selected link goes with Delete or Backspace (where the document
+  // may be modified); Escape drops the selection.
+  keys.push_back([&app](Context& ctx, canvas::DocView& view) {
+    if (!canvas::quick_tool_of(app).is(canvas::QuickTool::Kind::Link)) return;
+    auto& selected = canvas::tool_state(ctx, view).selected_link;
+    if (!selected) return;
+    if (ctx.consume_key(Key::Escape)) {
+      selected.reset();
+      return;
+    }
+    if (permissions_of(app, view).modify &&
+        (ctx.consume_key_logical(Key::Delete, 0) || ctx.consume_key_logical(Key::Backspace, 0))) {
+      const auto [page, key] = *std::exchange(selected, std::nullopt);
+      view.queued_edit = folium_engine::Edit{folium_engine::Edit::DeleteLink{
+          static_cast<std::size_t>(page), static_cast<std::size_t>(key)}};
+    }
   });
   keys.push_back([&app](Context& ctx, canvas::DocView& view) {
     comments::CommentView& tools = comment_tools_of(app, view.doc);
@@ -392,6 +427,7 @@ void install_after_surface(FoliumApp& app, canvas::AreaStages& stages) {
   after.push_back([&app](AreaFrame& f) { fill_sign::take_waiting(app, f.ctx, f.view); });
   after.push_back([&app](AreaFrame& f) { page_requests(app, f); });
   after.push_back([&app](AreaFrame& f) { links(app, f); });
+  after.push_back([&app](AreaFrame& f) { link_requests(app, f); });
   // A signature field clicked, then a pressed button's refusal or action.
   after.push_back(
       [&app](AreaFrame& f) { forms_ui::sign_request(app, f.view, form_view_of(app, f.view.doc)); });

@@ -398,6 +398,7 @@ void AreaPass::fill_surface_input() {
   surface.route.input_blocked = autoscroll->claimed || view.inactive;
   surface.route.pages = pages;
   surface.route.links = &doc->info.links;
+  surface.route.link_items = &doc->links;
   surface.route.annotations = &doc->info.annotations;
   // The page surface routes over the list the document shares; it stays whole for the frame.
   fields = doc->fields;

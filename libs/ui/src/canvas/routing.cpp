@@ -6,6 +6,7 @@
 #include "folium/ui/canvas/crop.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/drag_preview.hpp"
+#include "folium/ui/canvas/links.hpp"
 #include "folium/ui/canvas/marks.hpp"
 #include "folium/ui/canvas/stamps.hpp"
 #include "folium/ui/canvas/text.hpp"
@@ -165,6 +166,10 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
   run_steps(ui, steps ? &steps->form : nullptr, in, turn, cx, view, nothing_used, used.form);
   // 5: the area drag where the page has no text under the pointer.
   if (nothing_used()) used.area = area_marks(ui, in, turn, view);
+  // The Link tool draws, picks and opens links; with Select a right-click on a link only
+  // marks it for the page menu.
+  if (nothing_used()) used.area = link_tool(ui, in, turn, view);
+  select_link_context(ui, in, turn, view);
   // 6: object selection, added content, text blocks and images, links; 7: the comment
   // layer, which runs only when none of those used the pointer; 8: the signature image
   // preview.

@@ -14,6 +14,7 @@
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/combine/grid.hpp"
 #include "folium/ui/file_texts.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"

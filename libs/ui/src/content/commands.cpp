@@ -1,11 +1,18 @@
 // The commands that change a document's content, each id beside its action: adding,
 // updating and removing its headers and footers (Bates numbers among them), watermarks and
 // backgrounds, adding text boxes and pictures, and the tool that edits the text and
-// pictures on the pages. Editing links is not built yet.
+// pictures on the pages; and the links: the Link tool, links made from the web addresses
+// in the text, and removing every link.
 
 #include <array>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "folium/engine/document.hpp"
 #include "folium/engine/edit.hpp"
+#include "folium/engine/queries.hpp"
+#include "folium/engine/session.hpp"
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/content/family.hpp"
 #include "folium/ui/content/marks.hpp"
@@ -36,14 +43,17 @@ constexpr MarkCommand kMarkCommands[] = {
      true},
 };
 
-// Editing links is not built yet.
-constexpr commands::Declaration kLinkCommands[] = {
-    {"edit.link", "Add or edit links", "link-2"},
-    {"edit.links_from_urls", "Create links from URLs", "link-2"},
-    {"edit.remove_links", "Remove all links", "trash-2"},
-};
-
 }  // namespace
+
+std::span<const ContentTools::Entry> ContentTools::link_entries() {
+  static constexpr std::array<Entry, 3> kTable{{
+      {{"edit.link", "Add or edit links", "link-2"}, &ContentTools::link_tool},
+      {{"edit.links_from_urls", "Create links from URLs", "link-2"},
+       &ContentTools::links_from_urls},
+      {{"edit.remove_links", "Remove all links", "trash-2"}, &ContentTools::remove_all_links},
+  }};
+  return kTable;
+}
 
 std::span<const ContentTools::Entry> ContentTools::entries() {
   static constexpr std::array<Entry, 6> kTable{{
@@ -61,7 +71,8 @@ std::span<const ContentTools::Entry> ContentTools::entries() {
 }
 
 bool ContentTools::run(std::string_view id, canvas::DocView* view) {
-  return run_family_command(*this, entries(), id, view);
+  return run_family_command(*this, entries(), id, view) ||
+         run_family_command(*this, link_entries(), id, view);
 }
 
 void ContentTools::remove_header_footer(canvas::DocView*) {
@@ -91,6 +102,50 @@ void ContentTools::add_text_tool(canvas::DocView*) {
 
 void ContentTools::add_image_command(canvas::DocView*) { add_image_dialog(); }
 
+// The Link tool draws, picks and opens links on the page.
+void ContentTools::link_tool(canvas::DocView*) {
+  workspace_.choose_page_tool(PageTool::Link);
+  notices_.notify("Drag a rectangle to create a link; double-click a link to edit it");
+}
+
+void ContentTools::links_from_urls(canvas::DocView*) {
+  const auto id = documents_.active();
+  if (!id) return;
+  const folium_engine::Session& session = documents_.session();
+  std::vector<folium_engine::FoundUrl> found;
+  if (auto snapshot = session.snapshot(*id)) found = folium_engine::find_urls(*snapshot, session.queries);
+  if (found.empty()) {
+    notices_.notify("No unlinked web addresses were found in the text");
+    return;
+  }
+  // One undo step for all of them, each looking like a new link drawn with the tool.
+  folium_engine::Edit::CreateLinks edit;
+  for (auto& url : found)
+    edit.links.push_back({url.page, {url.rects.begin(), url.rects.end()}, std::move(url.address)});
+  const std::size_t n = edit.links.size();
+  if (!documents_.apply(folium_engine::Edit{std::move(edit)})) return;
+  if (n == 1)
+    notices_.notify("Created 1 link");
+  else
+    notices_.notify("Created {n} links", {{"n", std::to_string(n)}});
+}
+
+void ContentTools::remove_all_links(canvas::DocView*) {
+  const auto id = documents_.active();
+  if (!id) return;
+  const folium_engine::Document* doc = documents_.document(*id);
+  const std::size_t n = doc != nullptr ? doc->links.size() : 0;
+  if (n == 0) {
+    notices_.notify("No links to remove");
+    return;
+  }
+  if (!documents_.apply(folium_engine::Edit{folium_engine::Edit::RemoveAllLinks{}})) return;
+  if (n == 1)
+    notices_.notify("Removed 1 link");
+  else
+    notices_.notify("Removed {n} links", {{"n", std::to_string(n)}});
+}
+
 void ContentTools::register_commands(CommandRegistry& r, dialogs::DraftStore& drafts) {
   add_family_commands(r, *this, entries());
   // The marks' dialogs keep their drafts with the dialog host.
@@ -101,13 +156,13 @@ void ContentTools::register_commands(CommandRegistry& r, dialogs::DraftStore& dr
     // The dialog has its page range but not yet the fields of its marks.
     r.unfinished(m.id);
   }
-  for (const commands::Declaration& command : kLinkCommands) r.not_built(command.id);
+  add_family_commands(r, *this, link_entries());
 }
 
 void ContentTools::declare_commands(commands::Declarations& out) {
   commands::declare(out, entries());
   commands::declare(out, kMarkCommands);
-  commands::declare(out, kLinkCommands);
+  commands::declare(out, link_entries());
 }
 
 }  // namespace folium_ui

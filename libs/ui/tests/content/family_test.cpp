@@ -57,8 +57,8 @@ TEST(ContentFamily, CommandsRunOnFakeServicesAlone) {
     EXPECT_EQ(remove->kind, kind) << id;
   }
 
-  // The marks' dialogs and links are not this object's.
-  for (std::string_view id : {"edit.watermark", "edit.link", ""})
+  // The marks' dialogs are not this object's.
+  for (std::string_view id : {"edit.watermark", ""})
     EXPECT_FALSE(content.run(id, nullptr)) << id;
 
   folium_ui::dialogs::DraftStore drafts;

@@ -24,6 +24,7 @@
 #include "folium/ui/dialogs/credits.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/pages/page_dialogs.hpp"
+#include "folium/ui/content/links.hpp"
 #include "folium/ui/content/marks.hpp"
 #include "folium/ui/pages/page_boxes.hpp"
 #include "folium/ui/security/protect.hpp"
@@ -405,11 +406,11 @@ TEST(DialogRegistry, EveryBoundKindIsBoundOnceByTheApplication) {
   };
   fresh.bind(DialogId{"Print"}, body(1));
   fresh.bind(DialogId{"Print"}, body(2));
-  fresh.bind(DialogId{"LinkProps"}, body(3));  // named, but nobody draws it yet
+  fresh.bind(DialogId{"AltText"}, body(3));  // named, but nobody draws it yet
   fresh.bind(DialogId{"Export"}, {});
   EXPECT_EQ(fresh.refused(),
-            (std::vector<DialogId>{DialogId{"Print"}, DialogId{"LinkProps"}, DialogId{"Export"}}));
-  EXPECT_EQ(fresh.find(DialogId{"LinkProps"}), nullptr);
+            (std::vector<DialogId>{DialogId{"Print"}, DialogId{"AltText"}, DialogId{"Export"}}));
+  EXPECT_EQ(fresh.find(DialogId{"AltText"}), nullptr);
   EXPECT_EQ(fresh.find(DialogId{"Export"}), nullptr);
   ASSERT_NE(fresh.find(DialogId{"Print"}), nullptr);
   Harness h;
@@ -464,7 +465,7 @@ TEST(DialogRegistry, EveryDraftIsFreshOfItsTypeOnOpeningAndAnotherTypeIsRefused)
     store.drop(kind);
     EXPECT_EQ(store.held(kind), nullptr);
   }
-  EXPECT_EQ(registered, 14u) << "each with its case below";
+  EXPECT_EQ(registered, 15u) << "each with its case below";
 
   using folium_ui::create_ui::ImageImport;
   starts_over(store, DialogId{"Protect"}, &folium_ui::protect::ProtectDraft::password,
@@ -487,6 +488,8 @@ TEST(DialogRegistry, EveryDraftIsFreshOfItsTypeOnOpeningAndAnotherTypeIsRefused)
   starts_over(store, DialogId{"RemoveHidden"}, &dialogs::HiddenScan::entries,
               std::vector<dialogs::HiddenEntry>(2));
   starts_over(store, DialogId{"Print"}, &folium_ui::print_ui::PrintDraft::copies, std::uint32_t{7});
+  starts_over(store, DialogId{"LinkProps"}, &folium_ui::link_ui::LinkDraft::url,
+              std::string("https://example.org"));
 }
 
 TEST(Host, PropertiesDraftsFollowTheActiveDocumentAndGoWithTheDialog) {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "folium/annot/links.hpp"
 #include "folium/edit/added.hpp"
 #include "folium/engine/dates.hpp"
 #include "folium/engine/page_image.hpp"
@@ -127,6 +128,27 @@ struct ToolState {
   PrepareFlags prepare_flags;
   // A stamp was placed this frame: the document area hands the pointer back to Select.
   bool stamp_placed = false;
+  // The Link tool: the rectangle being drawn (page, press point on the screen), the
+  // selected link (page, link key), and the previous primary click (its input time in
+  // seconds, page and the link it hit, if any), which the quick second click is told by.
+  std::optional<std::pair<std::uint64_t, Vec2>> link_drag;
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> selected_link;
+  struct LinkClick {
+    double time = 0;
+    std::uint64_t page = 0;
+    std::optional<std::uint64_t> link;
+  };
+  std::optional<LinkClick> last_link_click;
+  // What the Link tool asks of the document area, taken in the same frame: a new link over
+  // a drawn rectangle (page, user-space x0, y0, x1, y1 with x0 <= x1 and y0 <= y1), and the
+  // properties of an existing link (page, link key).
+  struct NewLink {
+    std::uint64_t page = 0;
+    std::array<double, 4> rect{};
+    friend bool operator==(const NewLink&, const NewLink&) = default;
+  };
+  std::optional<NewLink> new_link_request;
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> link_props_request;
 };
 // The tools' state of `view`'s document, kept by the context.
 ToolState& tool_state(loom_ui::gui::Context& ctx, const DocView& view);
@@ -146,6 +168,9 @@ struct RouteInput {
   // The document's links (the pointer over one selects no text) and the comment
   // preferences the markup made from a selection takes its style and author from.
   const std::vector<folium_render::inspect::Link>* links = nullptr;
+  // The document's link annotations as the session lists them, which the Link tool draws,
+  // picks and edits, in the order its hit test follows; none without a document.
+  const std::vector<folium_annot::links::LinkItem>* link_items = nullptr;
   const comments::CommentPrefs* comment_prefs = nullptr;
   // The document's comments, whose tips show under the pointer; whether a dialog or
   // prompt of the application is in front (no tips then); whether a comment gesture

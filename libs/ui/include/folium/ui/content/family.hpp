@@ -41,8 +41,10 @@ class ContentTools : services::Held {
   struct Entry : commands::Declaration {
     void (ContentTools::*action)(canvas::DocView* view);
   };
-  // The family's commands with an action of its own, in the table's order.
+  // The family's commands with an action of its own, in the table's order; the links'
+  // commands in a table of their own.
   static std::span<const Entry> entries();
+  static std::span<const Entry> link_entries();
   // Adds the family's commands to `registry`, each run on this object; the marks' dialogs
   // keep their drafts in `drafts`.
   void register_commands(CommandRegistry& registry, dialogs::DraftStore& drafts);
@@ -99,6 +101,11 @@ class ContentTools : services::Held {
   void edit_text_tool(canvas::DocView* view);
   void add_text_tool(canvas::DocView* view);
   void add_image_command(canvas::DocView* view);
+  void link_tool(canvas::DocView* view);
+  // Links over the web addresses of the text that no link covers yet, in one step; and
+  // every link of the document removed; each told with how many.
+  void links_from_urls(canvas::DocView* view);
+  void remove_all_links(canvas::DocView* view);
   void image_section(panels::Column& col, const theme::Tokens& tokens, content_ui::ItemRef item,
                      const content_ui::Added& picture);
   FirstSection first_section_;
