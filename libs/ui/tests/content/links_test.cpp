@@ -17,6 +17,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/family_entries.hpp"
 #include "folium/ui/app/tab.hpp"
+#include "folium/ui/canvas/tools.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/content/family.hpp"
 #include "folium/ui/content/links.hpp"
@@ -393,6 +394,44 @@ TEST(LinkDialog, ADrawnRectangleBecomesALinkThroughTheDialog) {
   EXPECT_FALSE(a.app->apply_edit(*edit));
   EXPECT_EQ(a.app->notice.text,
             std::optional<std::string>("Change link properties failed: " + refused.error().message()));
+}
+
+// With the Link tool a selected link goes with Delete (one undo step) and Escape only
+// drops the selection; with another tool the keys leave it alone.
+TEST(LinkDialog, TheKeysOfASelectedLinkWithTheLinkTool) {
+  folium_ui::testing::BlankPageApp a;
+  a.frame();
+  auto& view = a.app->tabs[0]->view;
+  ASSERT_TRUE(a.app->apply_edit(Edit::AddLink{0, {100, 600, 300, 640},
+                                              LinkAction::Uri{"https://example.org"}, {}}));
+  a.frame();
+  const auto* doc = a.app->session.get(view.doc);
+  ASSERT_EQ(doc->links.size(), 1u);
+  const std::uint64_t key = doc->links[0].annot_index;
+  auto& selected = folium_ui::canvas::tool_state(a.h.ctx(), view).selected_link;
+  struct Row {
+    folium_ui::PageTool tool;
+    loom_ui::gui::Key key;
+    bool kept_selected;
+    std::size_t links_after;
+  };
+  const Row rows[] = {
+      {folium_ui::PageTool::Select, loom_ui::gui::Key::Delete, true, 1},
+      {folium_ui::PageTool::Link, loom_ui::gui::Key::Escape, false, 1},
+      {folium_ui::PageTool::Link, loom_ui::gui::Key::Delete, false, 0},
+  };
+  for (const Row& row : rows) {
+    tools_of(*a.app).active_page_tool = row.tool;
+    selected = std::pair<std::uint64_t, std::uint64_t>{0, key};
+    a.frame();
+    a.h.key(row.key);
+    a.frame();
+    a.frame();
+    EXPECT_EQ(selected.has_value(), row.kept_selected) << static_cast<int>(row.key);
+    EXPECT_EQ(a.app->session.get(view.doc)->links.size(), row.links_after)
+        << static_cast<int>(row.key);
+  }
+  selected.reset();
 }
 
 }  // namespace link_dialog_tests
