@@ -192,7 +192,7 @@ struct FoliumApp::Held {
   TextEditing text_editing{services.all()};
   Forms forms{services.all()};
   PageCommands page_commands{services.all(), dialog_host.drafts};
-  Comparing comparing;
+  Comparing comparing{services.all()};
   ChromeHost chrome_host;
   chrome::Chrome chrome{services.all(), chrome_host};
   DocumentStore document_store;
@@ -289,7 +289,7 @@ struct FoliumApp::Held {
     exporting.register_commands(c);
     register_optimize_commands(c);
     ocr.register_commands(c);
-    register_compare_commands(c);
+    comparing.register_commands(c);
     printing.register_commands(c);
 
     settings::Registry& s = settings;

@@ -7,6 +7,7 @@
 #include "app/dialog_host.hpp"
 #include "dialogs/parts.hpp"
 #include "folium/engine/edit.hpp"
+#include "folium/ui/compare/family.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/passwords.hpp"
@@ -229,6 +230,7 @@ void bind_dialogs(FoliumApp& app) {
   export_of(app).bind_dialogs(bindings);
   fill_sign_of(app).bind_dialogs(bindings);
   text_recognition_of(app).bind_dialogs(bindings);
+  comparing_of(app).bind_dialogs(bindings);
   standards_of(app).bind_dialogs(bindings);
   signing_of(app).bind_dialogs(bindings);
   forms_of(app).bind_dialogs(bindings);

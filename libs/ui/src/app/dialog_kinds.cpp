@@ -10,6 +10,7 @@ void register_host_dialogs(DialogRegistry& registry);
 void register_page_dialogs(DialogRegistry& registry);
 void register_content_dialogs(DialogRegistry& registry);
 void register_link_dialogs(DialogRegistry& registry);
+void register_compare_dialogs(DialogRegistry& registry);
 void register_security_dialogs(DialogRegistry& registry);
 void register_form_dialogs(DialogRegistry& registry);
 void register_comment_dialogs(DialogRegistry& registry);
@@ -31,6 +32,7 @@ const DialogRegistry& dialog_registry() {
     register_page_dialogs(r);
     register_content_dialogs(r);
     register_link_dialogs(r);
+    register_compare_dialogs(r);
     register_security_dialogs(r);
     register_form_dialogs(r);
     register_comment_dialogs(r);

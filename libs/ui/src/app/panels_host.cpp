@@ -13,6 +13,7 @@
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/comments/comment_props.hpp"
 #include "folium/ui/comments/panel.hpp"
+#include "folium/ui/compare/family.hpp"
 #include "folium/ui/forms/fields_tab.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
@@ -144,6 +145,13 @@ class AppPanelsHost final : public panels::PanelsHost {
                                  signing_state_of(app_).signatures.expanded);
     if (!action) return {};
     return [this, act = std::move(*action)]() mutable { sign_ui::carry_out(app_, std::move(act)); };
+  }
+  std::function<void()> compare_tab(panels::Column& body, const panels::Tokens& tokens,
+                                    canvas::DocView& view) override {
+    return comparing_of(app_).tab(body, tokens, view);
+  }
+  std::optional<std::uint64_t> compare_count(const canvas::DocView& view) const override {
+    return comparing_of(app_).count(view);
   }
   void copy_text(const std::string& text) override {
     if (app_.shell.copy_text) app_.shell.copy_text(text);

@@ -1,7 +1,8 @@
-// The comparing command, not built yet.
+// The comparing command: "doc.compare" opens Compare Files over a document.
 
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/command_table.hpp"
+#include "folium/ui/compare/family.hpp"
 
 namespace folium_ui {
 
@@ -13,8 +14,10 @@ constexpr commands::Declaration kCompareCommands[] = {
 
 }  // namespace
 
-void register_compare_commands(CommandRegistry& r) {
-  for (const commands::Declaration& command : kCompareCommands) r.not_built(command.id);
+void Comparing::register_commands(CommandRegistry& r) {
+  r.add("doc.compare", [this](canvas::DocView*) {
+    if (documents_.active()) dialogs_.open("CompareFiles");
+  });
 }
 
 void declare_compare_commands(commands::Declarations& out) {

@@ -183,7 +183,7 @@ void register_host_dialogs(DialogRegistry& r) {
   // The dialogs not built yet: the stand-in, under their names.
   for (DialogId kind :
        {DialogId{"Optimize"}, DialogId{"AccessibilityOptions"},
-        DialogId{"CompareFiles"}, DialogId{"AltText"}, DialogId{"AuditSpace"}})
+        DialogId{"AltText"}, DialogId{"AuditSpace"}})
     r.add_name(kind);
   // The Properties draft is made for the active document by the host while the dialog is
   // open, and the images wait from their choice until the dialog closes.

@@ -222,10 +222,9 @@ void InspectorFrame::header(Column& col) {
                     gui::Sense{false, false, false});
     x += w + 8;
   };
-  // No comparison is ever held while the comparison screens are not built, so Compare
-  // shows no count.
   static const folium_engine::SharedSignatures kNoSignatures;
-  if (auto n = tab_count(tab, info, doc ? doc->signatures : kNoSignatures, std::nullopt))
+  if (auto n = tab_count(tab, info, doc ? doc->signatures : kNoSignatures,
+                         host.compare_count(view)))
     small_label("inspector-count", std::to_string(*n), theme::medium(13), tokens.text_muted);
   if (tab == RightPanel::Pages && view.selected_pages.size() > 1)
     small_label("inspector-selected",
@@ -330,6 +329,8 @@ void InspectorFrame::body(Column& col, const std::string& folded,
     search_body(body, tokens, info, view);
   } else if (tab == RightPanel::Signatures) {
     after = host.signatures_tab(body, tokens, view);
+  } else if (tab == RightPanel::Compare) {
+    after = host.compare_tab(body, tokens, view);
   }
   scroll += std::exchange(pages.autoscroll, 0.0f);
   scroll = std::clamp(scroll, 0.0f, std::max(body.y - top - area.height(), 0.0f));

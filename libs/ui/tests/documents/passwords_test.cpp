@@ -18,6 +18,7 @@
 
 namespace {
 
+using folium_ui::Dialog;
 using folium_ui::FoliumApp;
 
 struct Passwords : ::testing::Test {

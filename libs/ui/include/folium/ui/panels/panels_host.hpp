@@ -86,6 +86,19 @@ class PanelsHost {
                                            std::optional<folium_engine::Edit>& edit) = 0;
   virtual std::function<void()> signatures_tab(Column& body, const Tokens& tokens,
                                                canvas::DocView& view) = 0;
+  // The Compare tab, which may leave its choice for after the frame, and the count its
+  // header shows for the view's document (none without a comparison of it).
+  virtual std::function<void()> compare_tab(Column& body, const Tokens& tokens,
+                                            canvas::DocView& view) {
+    (void)body;
+    (void)tokens;
+    (void)view;
+    return {};
+  }
+  virtual std::optional<std::uint64_t> compare_count(const canvas::DocView& view) const {
+    (void)view;
+    return std::nullopt;
+  }
   // Puts text on the clipboard, where the window has one.
   virtual void copy_text(const std::string& text) = 0;
   // Turns a layer on or off in the renderer (no edit, no undo step); true when it changed.

@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""Comparing two versions of a document in the real window.
+
+compare_window.py QUIRE OUT_DIR
+
+Starts quire on old.pdf ("hello world") and new.pdf ("hello earth"), new.pdf in front.
+"Compare files…" run from the palette opens Compare Files with old.pdf as the older version;
+"Compare" tells "1 difference found" and the Compare tab lists "world" → "earth", with a blue
+mark over the word on the page. "Mark as comments" tells "Added 1 comment"; Ctrl+S writes
+new.pdf, in which qpdf finds one Highlight on page 1 and which passes qpdf --check.
+"Report…" opens "Compare Report.pdf", whose text (pdftotext) names both words. The
+screenshots compare-dialog.png, compare-tab.png and compare-report.png go to OUT_DIR. Exits
+0 when every check holds, 77 when xdotool, qpdf or pdftotext is missing.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+import quire_window as qw  # noqa: E402
+from quire_window import check, wait_until  # noqa: E402
+
+ROW = "\"world\" \u2192 \"earth\""
+
+
+def saying(text):
+    return qw.one_page_pdf(
+        qw.stream(b"BT /F1 36 Tf 72 600 Td (%s) Tj ET" % text),
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        page=b"/Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >>")
+
+
+def notice_says(q, text):
+    return wait_until(f"the notice says {text!r}", 30, lambda: q.call("ui.state")["notice"] == text)
+
+
+def active_name(q):
+    """The name of the document in front, as the window lists its documents."""
+    return next((d["name"] for d in q.call("ui.state")["documents"] if d.get("active")), None)
+
+
+def compare(q, window, out_dir):
+    if not qw.wait_documents(q, "both files are open", 2):
+        return False
+    qw.drawn_page(q)
+    x = qw.focused(window)
+    qw.from_palette(q, x, "Compare files")
+    if not check(wait_until("Compare Files opens", 20, lambda: q.call("ui.state")["dialog"] == "CompareFiles"),
+                 "the palette's \"Compare files…\" opens Compare Files"):
+        return False
+    old = qw.settled(q, "Button", "Old file:")
+    check(old is not None and old.get("value") == "old.pdf",
+          f"old.pdf is offered as the older version: {old and old.get('value')}")
+    return qw.shot_and_press(q, window, os.path.join(out_dir, "compare-dialog.png"), "Compare",
+                             "Compare closes the dialog")
+
+
+def the_tab(q, window, out_dir):
+    check(notice_says(q, "1 difference found"), "the comparison finds one difference")
+    row = wait_until("the Compare tab lists the difference", 20, lambda: qw.widget(q, "Button", ROW))
+    check(row is not None, f"the Compare tab lists {ROW}")
+    qw.rendered(q)
+    qw.steady(q)
+    q.screenshot(os.path.join(out_dir, "compare-tab.png"))
+    steps = qw.undo_steps(q)
+    qw.click_widget(q, window, "Button", "Mark as comments")
+    check(notice_says(q, "Added 1 comment"), "\"Mark as comments\" adds one comment")
+    check(wait_until("one more undo step", 20, lambda: qw.undo_steps(q) == steps + 1),
+          "the comments are one undo step")
+
+
+def judge_saved(q, window):
+    path = window.path("new.pdf")
+    if not qw.ctrl_s(q, qw.focused(window), path):
+        return
+    qw.qpdf_checked(path)
+    highlights = [a for a in qw.qpdf_dictionaries(path) if a.get("/Subtype") == "/Highlight"]
+    check(len(highlights) == 1, f"new.pdf holds one Highlight: {len(highlights)}")
+    objects = qw.qpdf_objects(path)
+    pages = [o for o in objects.values() if o.get("/Type") == "/Page"]
+    annots = pages[0].get("/Annots", []) if pages else []
+    check(isinstance(annots, list) and len(annots) >= 1, f"the first page lists it in /Annots: {annots}")
+
+
+def report(q, window, out_dir):
+    qw.click_widget(q, window, "Button", "Report\u2026")
+    if not check(wait_until("the report opens", 30, lambda: active_name(q) == "Compare Report.pdf"),
+                 f"\"Report…\" opens Compare Report.pdf: {active_name(q)}"):
+        return
+    qw.rendered(q)
+    q.screenshot(os.path.join(out_dir, "compare-report.png"))
+    path = os.path.join(tempfile.mkdtemp(prefix="compare-report-"), "report.pdf")
+    if not check(qw.save_new(q, path), "the report is saved through the Save dialog"):
+        return
+    text = subprocess.run(["pdftotext", path, "-"], capture_output=True, text=True, timeout=60).stdout
+    check("world" in text and "earth" in text, f"the report names both words: {text[:300]!r}")
+
+
+def run(q, window, out_dir):
+    if not compare(q, window, out_dir):
+        return
+    the_tab(q, window, out_dir)
+    judge_saved(q, window)
+    report(q, window, out_dir)
+
+
+def main():
+    if qw.missing("xdotool", "qpdf", "pdftotext"):
+        return 77
+    quire, out_dir = qw.arguments()
+
+    def body(q, window):
+        run(q, window, out_dir)
+        q.call("ui.quit")
+
+    window = qw.session(quire, {"old.pdf": saying(b"hello world"), "new.pdf": saying(b"hello earth")}, body)
+    print("failures:", len(qw.failures))
+    return qw.outcome(window.work)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
