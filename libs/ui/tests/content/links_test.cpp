@@ -434,4 +434,27 @@ TEST(LinkDialog, TheKeysOfASelectedLinkWithTheLinkTool) {
   selected.reset();
 }
 
+// A link opened with the Link tool opens "Link Properties" on what it does.
+TEST(LinkDialog, AnOpenedLinkShowsItsProperties) {
+  folium_ui::testing::BlankPageApp a;
+  a.frame();
+  auto& view = a.app->tabs[0]->view;
+  ASSERT_TRUE(a.app->apply_edit(Edit::AddLink{0, {100, 600, 300, 640},
+                                              LinkAction::Uri{"https://example.org/b"}, {}}));
+  a.frame();
+  const std::uint64_t key = a.app->session.get(view.doc)->links.at(0).annot_index;
+  folium_ui::canvas::tool_state(a.h.ctx(), view).link_props_request =
+      std::pair<std::uint64_t, std::uint64_t>{0, key};
+  a.frame();
+  ASSERT_TRUE(a.app->dialog);
+  EXPECT_EQ(a.app->dialog->kind, folium_ui::DialogId{"LinkProps"});
+  const auto* draft = folium_ui::dialogs::draft<LinkDraft>(*a.app, "LinkProps");
+  ASSERT_NE(draft, nullptr);
+  EXPECT_EQ(draft->mode, DraftMode::Existing);
+  EXPECT_EQ(draft->url, "https://example.org/b");
+  EXPECT_FALSE(folium_ui::canvas::tool_state(a.h.ctx(), view).link_props_request);
+  a.frame();
+  EXPECT_TRUE(a.h.ctx().registry().find(Role::TextField, "Open a web page"));
+}
+
 }  // namespace link_dialog_tests
