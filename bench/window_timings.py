@@ -11,10 +11,20 @@ process (the program logs the monotonic clock's reading). It prints each run and
 medians, and `mutool draw` of page 1 of FILE at the same 96 dpi window scale for the
 page's own render.
 
+Each first-page run starts in a fresh private folder (an empty cache, as for a new user)
+and then again in the same folder (warm); the medians of both and their ratio are printed.
+
 memory opens FILE through the control channel, goes through its pages one by one up to
 each count of PAGES (default 200 500), waits at each page until its image is in the view,
-and prints the resident memory of the process (VmRSS) and the view's raster memory after
-the open and at each count.
+and prints the resident memory of the process (VmRSS) and the program's own share of it
+(VmRSS less the file-backed pages of the OpenGL and Vulkan driver libraries, which a
+machine with a graphics card replaces by its own driver) after the open and at each count.
+
+    scripts/with-display bench/window_timings.py tabs QUIRE FILE... [--cycles N]
+
+tabs opens every FILE as a tab of one window and closes all but the first, N times
+(default 3), and prints the resident memory and the program's own share after each cycle,
+beside the window with the first file alone and the window with every tab closed.
 """
 
 import os
@@ -47,9 +57,11 @@ def find_log(work):
     return None
 
 
-def one_start(quire, document):
-    """(first frame, first page) in seconds after the process was started."""
-    work = tempfile.mkdtemp(prefix="quire-timing-")
+def one_start(quire, document, work=None):
+    """(first frame, first page) in seconds after the process was started in the private
+    folder `work` (a fresh one, removed after, when not given)."""
+    keep = work is not None
+    work = work or tempfile.mkdtemp(prefix="quire-timing-")
     try:
         env = private_env(work)
         started = time.monotonic()
@@ -69,7 +81,8 @@ def one_start(quire, document):
         program.wait()
         return seen.get("frame"), seen.get("page")
     finally:
-        shutil.rmtree(work, ignore_errors=True)
+        if not keep:
+            shutil.rmtree(work, ignore_errors=True)
 
 
 def page_render(document):
@@ -84,23 +97,52 @@ def page_render(document):
 
 
 def first_page(quire, document, runs):
-    frames, pages = [], []
+    frames, pages, warm_pages = [], [], []
     for i in range(runs):
-        frame, page = one_start(quire, document)
-        if frame is None or page is None:
+        work = tempfile.mkdtemp(prefix="quire-timing-")
+        try:
+            frame, page = one_start(quire, document, work)
+            _, warm = one_start(quire, document, work)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        if frame is None or page is None or warm is None:
             print(f"run {i + 1}: no first page within 60 s")
             continue
         frames.append(frame)
         pages.append(page)
-        print(f"run {i + 1}: first frame {frame * 1000:.0f} ms, first page {page * 1000:.0f} ms")
+        warm_pages.append(warm)
+        print(f"run {i + 1}: first frame {frame * 1000:.0f} ms, first page {page * 1000:.0f} ms; "
+              f"warm first page {warm * 1000:.0f} ms")
     render = page_render(document)
     if not pages:
         return 1
     frame, page = statistics.median(frames), statistics.median(pages)
+    warm = statistics.median(warm_pages)
     print(f"median first frame {frame * 1000:.0f} ms, first page {page * 1000:.0f} ms; "
           f"page 1 drawn alone (mutool draw, whole process) {render * 1000:.0f} ms; "
           f"target first frame + 2 x render = {(frame + 2 * render) * 1000:.0f} ms")
+    print(f"empty cache first page {page * 1000:.0f} ms, warm {warm * 1000:.0f} ms: "
+          f"ratio {page / warm:.2f} (target at most 1.2)")
     return 0
+
+
+# The driver libraries of the software or hardware OpenGL and Vulkan stacks, whose mapped
+# files a machine with its own graphics driver does not load.
+DRIVER_LIBRARIES = re.compile(r"/(libLLVM|libgallium|libvulkan_|libGLX_mesa|libglapi|libEGL_mesa|"
+                              r"libdrm|libxshmfence|libgbm|libswrast|[a-z0-9_]+_dri\.so)")
+
+
+def own_kib(pid):
+    """VmRSS less the file-backed resident pages of the driver libraries."""
+    driver, name = 0, ""
+    with open(f"/proc/{pid}/smaps", encoding="ascii", errors="replace") as f:
+        for line in f:
+            head = line.split()
+            if head and "-" in head[0] and not head[0].endswith(":"):
+                name = head[5] if len(head) > 5 else ""
+            elif head and head[0] == "Rss:" and DRIVER_LIBRARIES.search(name):
+                driver += int(head[1])
+    return rss_kib(pid) - driver
 
 
 def rss_kib(pid):
@@ -136,7 +178,8 @@ def memory(quire, document, counts):
             def report(what):
                 view = state().get("active") or {}
                 mem = view.get("raster_memory", {})
-                print(f"{what}: VmRSS {rss_kib(program.pid) / 1024:.0f} MiB; view: "
+                print(f"{what}: VmRSS {rss_kib(program.pid) / 1024:.0f} MiB, own "
+                      f"{own_kib(program.pid) / 1024:.0f} MiB; view: "
                       f"{mem.get('page_count', 0)} page images, "
                       f"{mem.get('page_bytes', 0) / 1048576:.0f} MiB; "
                       f"{mem.get('tile_count', 0)} tiles, {mem.get('tile_bytes', 0) / 1048576:.0f} MiB; "
@@ -168,10 +211,88 @@ def memory(quire, document, counts):
     return 0
 
 
+def tabs(quire, documents, cycles):
+    import quire_control
+    work = tempfile.mkdtemp(prefix="quire-tabs-")
+    env = private_env(work)
+    control_file = os.path.join(work, "run", "cf")
+    program = subprocess.Popen([quire, "--control", control_file, "--language", "en"],
+                               env=env, cwd=work, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    figures = {}
+    try:
+        deadline = time.monotonic() + 60
+        while not os.path.exists(control_file) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        with quire_control.Client(control_file) as q:
+            def settled(count):
+                # `count` documents open, the one in front with nothing left to render, and
+                # the closed ones' pools ended.
+                until = time.monotonic() + 60
+                while time.monotonic() < until:
+                    state = q.call("ui.state", {"memory": True})
+                    memory = state.get("memory", {})
+                    view = state.get("active") or {}
+                    pending = view.get("raster_memory", {}).get("pending_requests", 0)
+                    if memory.get("documents") == count and memory.get("render_pools", 0) <= count \
+                            and pending == 0:
+                        return memory
+                    time.sleep(0.05)
+                return {}
+
+            def report(what, count):
+                memory = settled(count)
+                time.sleep(1.0)  # the frames after the last change: what is freed on close
+                rss, own = rss_kib(program.pid) / 1024, own_kib(program.pid) / 1024
+                figures[what] = (rss, own)
+                print(f"{what}: VmRSS {rss:.0f} MiB, own {own:.0f} MiB; {memory.get('documents')} "
+                      f"documents, {memory.get('images')} images, {memory.get('textures')} textures",
+                      flush=True)
+
+            report("empty window", 0)
+            q.call("ui.open", {"path": documents[0]})
+            report("one tab", 1)
+            for cycle in range(cycles):
+                for n, document in enumerate(documents[1:], start=2):
+                    q.call("ui.open", {"path": document})
+                    settled(n)
+                report(f"cycle {cycle + 1}: {len(documents)} tabs", len(documents))
+                for n in range(len(documents) - 1, 0, -1):
+                    q.call("ui.command", {"id": "file.close"})
+                    settled(n)
+                report(f"cycle {cycle + 1}: back to one tab", 1)
+            q.call("ui.command", {"id": "file.close"})
+            report("every tab closed", 0)
+            q.call("ui.quit")
+        program.wait(30)
+    finally:
+        if program.poll() is None:
+            program.send_signal(signal.SIGKILL)
+            program.wait()
+        shutil.rmtree(work, ignore_errors=True)
+    one, empty = figures.get("one tab"), figures.get("empty window")
+    for what, (rss, own) in figures.items():
+        if "back to one tab" in what and one:
+            print(f"{what}: {rss / one[0]:.2f} x one tab's RSS (target at most 1.1)")
+    if "every tab closed" in figures and empty:
+        print(f"every tab closed: {figures['every tab closed'][0] / empty[0]:.2f} x the empty "
+              f"window's RSS (target at most 1.1)")
+    return 0
+
+
 def main():
-    if len(sys.argv) < 4 or sys.argv[1] not in ("first-page", "memory"):
+    if len(sys.argv) < 4 or sys.argv[1] not in ("first-page", "memory", "tabs"):
         sys.exit(__doc__)
-    quire, document = os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
+    quire = os.path.abspath(sys.argv[2])
+    if sys.argv[1] == "tabs":
+        args = sys.argv[3:]
+        cycles = 3
+        if "--cycles" in args:
+            at = args.index("--cycles")
+            cycles = int(args[at + 1])
+            del args[at:at + 2]
+        return tabs(quire, [os.path.abspath(a) for a in args], cycles)
+    document = os.path.abspath(sys.argv[3])
     if sys.argv[1] == "first-page":
         return first_page(quire, document, int(sys.argv[4]) if len(sys.argv) > 4 else 7)
     counts = [int(a) for a in sys.argv[4:]] or [200, 500]
