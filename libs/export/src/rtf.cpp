@@ -44,6 +44,25 @@ std::string rtf_text(std::string_view text) {
 
 namespace {
 
+// A block's text with each of its line breaks written as an RTF line break: readers take a
+// bare line feed for nothing, which would run the last word of a line into the next one.
+std::string rtf_lines(std::string_view text) {
+  std::string out;
+  const std::string escaped = rtf_text(text);
+  out.reserve(escaped.size());
+  for (std::size_t i = 0; i < escaped.size(); ++i) {
+    const char c = escaped[i];
+    if (c != '\n' && c != '\r') {
+      out += c;
+      continue;
+    }
+    // CR LF is one break.
+    if (c == '\r' && i + 1 < escaped.size() && escaped[i + 1] == '\n') ++i;
+    out += "\\line ";
+  }
+  return out;
+}
+
 using Rgb = std::array<std::int64_t, 3>;
 
 Rgb rgb_of(const std::array<double, 3>& color) {
@@ -105,7 +124,7 @@ std::vector<std::uint8_t> rtf(std::span<const Page> pages) {
   for (const auto& item : stream) {
     if (const auto* text = std::get_if<Item::Text>(&item.value)) {
       const Block& b = *text->block;
-      put(out, "{\\pard", colours.prefix(b.size, b.bold, b.italic, b.color), " ", rtf_text(b.text),
+      put(out, "{\\pard", colours.prefix(b.size, b.bold, b.italic, b.color), " ", rtf_lines(b.text),
           "\\par}\n");
     } else if (const auto* entry = std::get_if<Item::Table>(&item.value)) {
       const Table& t = entry->table;
@@ -123,7 +142,7 @@ std::vector<std::uint8_t> rtf(std::span<const Page> pages) {
         }
         for (const auto& cell : row)
           put(out, "{\\intbl", colours.prefix(cell.size, cell.bold, cell.italic, cell.color), " ",
-              rtf_text(cell.text), "}\\cell");
+              rtf_lines(cell.text), "}\\cell");
         put(out, "\\row\n");
       }
     } else if (std::holds_alternative<Item::PageBreak>(item.value)) {

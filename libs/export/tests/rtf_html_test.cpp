@@ -97,6 +97,32 @@ TEST(Rtf, TableRows) {
           "end}\\cell\\row\n"));
 }
 
+// Readers skip a bare line feed, so each break inside a block must be an RTF line break or
+// the words on either side of it run together.
+TEST(Rtf, LineBreaksInsideABlockKeepTheWordsApart) {
+  struct Case {
+    std::string in, paragraph;
+  };
+  const std::vector<Case> cases = {
+      {"first line\nsecond line\nthird line",
+       "{\\pard\\fs20 first line\\line second line\\line third line\\par}\n"},
+      {"crlf\r\nends", "{\\pard\\fs20 crlf\\line ends\\par}\n"},
+      {"lone\rreturn", "{\\pard\\fs20 lone\\line return\\par}\n"},
+      {"r1-a\nr1-b\n\\{x}", "{\\pard\\fs20 r1-a\\line r1-b\\line \\\\\\{x\\}\\par}\n"},
+  };
+  for (const auto& c : cases) {
+    const auto doc = text(folium_export::rtf(std::vector<Page>{Page{{flow_block(c.in, 700)}}}));
+    EXPECT_TRUE(has(doc, c.paragraph)) << doc;
+    // The only line feeds left end the header, the paragraph and nothing else.
+    EXPECT_EQ(count(doc, "\n"), 2u) << doc;
+  }
+  // A table cell's lines are broken the same way.
+  Page page = table_page();
+  page.blocks[0].text = "top\nbottom";
+  const auto doc = text(folium_export::rtf(std::vector<Page>{page}));
+  EXPECT_TRUE(has(doc, " top\\line bottom}\\cell")) << doc;
+}
+
 TEST(Html, Document) {
   const std::string head =
       "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>A &amp; "
