@@ -93,7 +93,8 @@ struct Slide {
     ++id;
   }
 
-  void picture(const Image& image) {
+  // A picture no taller than `room`, kept to the content width and never grown.
+  void picture(const Image& image, std::int64_t room) {
     const auto n = pictures.size() + 1;
     pictures.push_back(&image);
     const auto file = detail::media_name(n, image.ext);
@@ -102,7 +103,8 @@ struct Slide {
     ooxml::add_relationship(rels, rid, ooxml::rel("image"), "../media/" + file);
     media.emplace_back(file, rid);
     const double w = std::max(1.0, image.x1 - image.x0), h = std::max(1.0, image.y1 - image.y0);
-    const double s = std::min(static_cast<double>(frame.content) / 12700.0 / w, 1.0);
+    const double s = std::min({static_cast<double>(frame.content) / 12700.0 / w,
+                               static_cast<double>(room) / 12700.0 / h, 1.0});
     const auto cx = std::min(frame.content, emu(w * s));
     const auto cy = emu(h * s);
     const auto x = frame.margin_x + (frame.content - cx) / 2;
@@ -185,17 +187,224 @@ struct BodyEntry {
   const Image* image = nullptr;
 };
 
-std::pair<std::string, std::string> write_slide(
+// One paragraph of a block: its own line breaks become DrawingML line breaks, which readers
+// keep as word boundaries.
+std::string paragraph(std::string_view text, const Block& b) {
+  std::string out = "<a:p>";
+  std::size_t from = 0;
+  while (true) {
+    const auto end = text.find('\n', from);
+    const auto line = text.substr(from, end == std::string_view::npos ? text.size() - from
+                                                                       : end - from);
+    const std::string run = run_drawingml(line, b.size, b.bold, b.italic, b.color);
+    if (from > 0) put(out, "<a:br>", std::string_view(run).substr(5, run.find("<a:t>") - 5), "</a:br>");
+    out += run;
+    if (end == std::string_view::npos) break;
+    from = end + 1;
+  }
+  out += "</a:p>";
+  return out;
+}
+
+// Where a text's rows end when it is set `width` points wide in `size` point type: its own
+// lines, each wrapped at words (a word longer than a row is cut). Rows are byte ranges of
+// the text; the estimate of a character's width is generous, so the rows are rather too
+// many than too few and the box that holds them does not run past the slide.
+std::vector<std::size_t> row_ends(std::string_view text, double width, double size) {
+  const double em = std::isfinite(size) ? std::max(size, 1.0) : 12.0;
+  const auto per_row =
+      static_cast<std::size_t>(std::clamp(std::floor(width / (em * 0.55)), 1.0, 1e6));
+  std::vector<std::size_t> ends;
+  std::size_t count = 0, last_space = std::string_view::npos, i = 0;
+  for (; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      ends.push_back(i);
+      count = 0, last_space = std::string_view::npos;
+      continue;
+    }
+    if ((c & 0xC0) == 0x80) continue;  // a continuation byte of the same character
+    if (c == ' ') last_space = i;
+    if (++count > per_row) {
+      // Break after the last space of the row, or cut the word here.
+      const std::size_t at = last_space != std::string_view::npos ? last_space : i;
+      ends.push_back(at);
+      count = 0, last_space = std::string_view::npos;
+      i = at == i ? i - 1 : at;
+    }
+  }
+  ends.push_back(text.size());
+  return ends;
+}
+
+// The estimated height in points of a paragraph of `text`: rows at 1.3 times the size (at
+// least 10 points) and 6 points after; never fewer rows than one for every 60 bytes.
+double rows_of(std::string_view text, double width, double size) {
+  return std::max({static_cast<double>(row_ends(text, width, size).size()),
+                   std::ceil(static_cast<double>(text.size()) / 60.0), 1.0});
+}
+
+double paragraph_points(std::string_view text, double width, double size) {
+  const double rows = rows_of(text, width, size);
+  const double em = std::isfinite(size) ? size : 12.0;
+  return rows * std::max(10.0, em) * 1.3 + 6;
+}
+
+// A text box's inner margins above and below its text, in points.
+constexpr double kBoxInsets = 7.2;
+
+// The slides one page becomes: its content stacked below the title, continued on a new slide
+// under the same title whenever the next shape would pass the slide's foot. A text block or
+// a table taller than a whole slide is split at a row; a picture is shrunk to the room.
+struct PageSlides {
+  const Frame& frame;
+  std::vector<std::pair<std::string, std::string>>& media;
+  std::vector<const Image*>& pictures;
+  const Block* title = nullptr;
+  std::int64_t title_height = 0;
+  std::vector<std::pair<std::string, std::string>> done;
+  Slide slide{frame, media, pictures, {}, {}, frame.margin_y};
+  std::int64_t body_top = frame.margin_y;
+
+  std::int64_t bottom() const { return frame.height - frame.margin_y; }
+  std::int64_t room() const { return bottom() - slide.cursor; }
+  bool fresh() const { return slide.cursor == body_top; }
+  double content_points() const { return static_cast<double>(frame.content) / 12700.0; }
+
+  void begin() {
+    slide.shapes.clear(), slide.rels.clear();
+    slide.id = 2, slide.local_pictures = 0;
+    slide.cursor = frame.margin_y;
+    if (title) {
+      const Block& b = *title;
+      slide.text_box("Title", title_height, paragraph(b.text, b));
+      slide.cursor = detail::sat_add(slide.cursor, detail::sat_add(title_height, 228'600));
+    }
+    body_top = slide.cursor;
+  }
+
+  void finish() {
+    std::string xml(ooxml::kDeclaration);
+    put(xml, "<p:sld", namespaces(), "><p:cSld><p:spTree>", kRootGroup, slide.shapes,
+        "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>");
+    std::string rels;
+    ooxml::add_relationship(rels, "rIdLayout", ooxml::rel("slideLayout"),
+                            "../slideLayouts/slideLayout1.xml");
+    rels += slide.rels;
+    done.emplace_back(std::move(xml), ooxml::relationships_part(rels));
+  }
+
+  void next_slide() {
+    finish();
+    begin();
+  }
+
+  void place_box(std::string& paragraphs, double& points) {
+    if (paragraphs.empty()) return;
+    const auto cy = std::max<std::int64_t>(std::min(emu(points), room()), 0);
+    slide.text_box("TextBox", cy, paragraphs);
+    slide.cursor = detail::sat_add(slide.cursor, detail::sat_add(cy, kGap));
+    paragraphs.clear();
+    points = kBoxInsets;
+  }
+
+  // A run of consecutive text blocks: as many paragraphs to a box as the slide has room for.
+  void texts(std::span<const BodyEntry> run) {
+    std::string paragraphs;
+    double points = kBoxInsets;
+    const double width = content_points();
+    for (const auto& entry : run) {
+      const Block& b = *entry.block;
+      std::string_view rest = detail::trim(b.text);
+      while (!rest.empty()) {
+        const double need = paragraph_points(rest, width, b.size);
+        if (emu(points + need) <= room()) {
+          paragraphs += paragraph(rest, b);
+          points += need;
+          break;
+        }
+        if (!paragraphs.empty() || !fresh()) {
+          place_box(paragraphs, points);
+          next_slide();
+          continue;
+        }
+        // Taller than a whole slide: the rows that fit here, the rest on the next slide.
+        const auto ends = row_ends(rest, width, b.size);
+        std::size_t take = 1;
+        while (take < ends.size() &&
+               emu(points + paragraph_points(rest.substr(0, ends[take]), width, b.size)) <= room())
+          ++take;
+        const std::size_t cut = ends[take - 1] > 0 ? ends[take - 1] : rest.size();
+        paragraphs += paragraph(rest.substr(0, cut), b);
+        points += paragraph_points(rest.substr(0, cut), width, b.size);
+        rest = detail::trim(rest.substr(cut));
+        place_box(paragraphs, points);
+        if (!rest.empty()) next_slide();
+      }
+    }
+    place_box(paragraphs, points);
+  }
+
+  void table(const Table& t) {
+    const auto rows_height = [](std::size_t n) {
+      return std::min<std::int64_t>(static_cast<std::int64_t>(std::min<std::size_t>(n, 4000)) *
+                                        kRowHeight,
+                                    kMaxEmu);
+    };
+    if (rows_height(t.rows.size()) > room() && !fresh()) next_slide();
+    if (rows_height(t.rows.size()) <= room()) {
+      slide.table(t);
+      return;
+    }
+    // Taller than a slide: as many rows to a slide as fit, at least one.
+    const auto per_slide = static_cast<std::size_t>(std::max<std::int64_t>(room() / kRowHeight, 1));
+    for (std::size_t from = 0; from < t.rows.size(); from += per_slide) {
+      if (from > 0) next_slide();
+      Table part = t;
+      part.rows.assign(t.rows.begin() + static_cast<std::ptrdiff_t>(from),
+                       t.rows.begin() + static_cast<std::ptrdiff_t>(
+                                            std::min(t.rows.size(), from + per_slide)));
+      slide.table(part);
+    }
+  }
+
+  void picture(const Image& image) {
+    if (image_height(image) > room() && !fresh()) next_slide();
+    slide.picture(image, std::max<std::int64_t>(room(), 12'700));
+  }
+
+  std::int64_t image_height(const Image& image) const {
+    const double w = std::max(1.0, image.x1 - image.x0), h = std::max(1.0, image.y1 - image.y0);
+    const double s = std::min(content_points() / w, 1.0);
+    return emu(h * s);
+  }
+};
+
+std::vector<std::pair<std::string, std::string>> write_slides(
     const Page& page, const Frame& frame, std::vector<std::pair<std::string, std::string>>& media,
     std::vector<const Image*>& pictures) {
   const auto found = tables(page.blocks);
   const auto used = [&](std::size_t i) { return i < found.used.size() && found.used[i]; };
+  PageSlides slides{frame, media, pictures};
   std::optional<std::size_t> title;
   for (std::size_t i = 0; i < page.blocks.size(); ++i) {
     if (used(i) || detail::trim(page.blocks[i].text).empty()) continue;
     if (!title ||
         detail::total_key(page.blocks[i].size) >= detail::total_key(page.blocks[*title].size))
       title = i;
+  }
+  if (title) {
+    // A title that would take more than a third of the slide is body text: it could not be
+    // repeated over the slides its page continues on.
+    const Block& b = page.blocks[*title];
+    const double rows = rows_of(b.text, slides.content_points(), b.size);
+    const auto height = emu(std::max(36.0, b.size * 1.5 * rows));
+    if (height <= (frame.height - 2 * frame.margin_y) / 3) {
+      slides.title = &b;
+      slides.title_height = height;
+    } else {
+      title.reset();
+    }
   }
   std::vector<BodyEntry> body;
   for (std::size_t i = 0; i < page.blocks.size(); ++i)
@@ -212,45 +421,21 @@ std::pair<std::string, std::string> write_slide(
     return a.left < b.left;
   });
 
-  Slide slide{frame, media, pictures, {}, {}, frame.margin_y};
-  if (title) {
-    const Block& b = page.blocks[*title];
-    const auto height = emu(std::max(36.0, b.size * 1.5));
-    slide.text_box("Title", height,
-                   "<a:p>" + run_drawingml(b.text, b.size, b.bold, b.italic, b.color) + "</a:p>");
-    slide.cursor = detail::sat_add(slide.cursor, detail::sat_add(height, 228'600));
-  }
+  slides.begin();
   for (std::size_t i = 0; i < body.size();) {
     if (body[i].block) {
-      std::string paragraphs;
-      double points = 0;
-      for (; i < body.size() && body[i].block; ++i) {
-        const Block& b = *body[i].block;
-        put(paragraphs, "<a:p>", run_drawingml(b.text, b.size, b.bold, b.italic, b.color),
-            "</a:p>");
-        const double lines = std::max(std::ceil(static_cast<double>(b.text.size()) / 60.0), 1.0);
-        points += lines * std::max(10.0, b.size) * 1.3 + 6;
-      }
-      const auto cy = emu(points);
-      slide.text_box("TextBox", cy, paragraphs);
-      slide.cursor = detail::sat_add(slide.cursor, detail::sat_add(cy, kGap));
+      std::size_t end = i;
+      while (end < body.size() && body[end].block) ++end;
+      slides.texts(std::span(body).subspan(i, end - i));
+      i = end;
     } else if (body[i].table) {
-      slide.table(*body[i].table);
-      ++i;
+      slides.table(*body[i++].table);
     } else {
-      slide.picture(*body[i].image);
-      ++i;
+      slides.picture(*body[i++].image);
     }
   }
-
-  std::string xml(ooxml::kDeclaration);
-  put(xml, "<p:sld", namespaces(), "><p:cSld><p:spTree>", kRootGroup, slide.shapes,
-      "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>");
-  std::string rels;
-  ooxml::add_relationship(rels, "rIdLayout", ooxml::rel("slideLayout"),
-                          "../slideLayouts/slideLayout1.xml");
-  rels += slide.rels;
-  return {std::move(xml), ooxml::relationships_part(rels)};
+  slides.finish();
+  return std::move(slides.done);
 }
 
 std::string theme() {
@@ -295,7 +480,14 @@ std::vector<std::uint8_t> pptx(std::span<const Page> pages, std::string_view tit
 
   std::vector<std::pair<std::string, std::string>> media;
   std::vector<const Image*> pictures;
-  const std::size_t slide_count = std::max<std::size_t>(pages.size(), 1);
+  // A page may take several slides, so the slides are laid out before the parts that list them.
+  std::vector<std::pair<std::string, std::string>> slides;
+  if (pages.empty()) {
+    for (auto& slide : write_slides(blank, frame, media, pictures)) slides.push_back(std::move(slide));
+  }
+  for (const auto& page : pages)
+    for (auto& slide : write_slides(page, frame, media, pictures)) slides.push_back(std::move(slide));
+  const std::size_t slide_count = slides.size();
 
   using namespace ooxml;
   using detail::decimal;
@@ -373,12 +565,11 @@ std::vector<std::uint8_t> pptx(std::span<const Page> pages, std::string_view tit
 
   archive.add("ppt/theme/theme1.xml", theme(), true);
 
-  // Each slide goes into the archive as soon as it is written, so only one is held at a time.
   for (std::size_t l = 0; l < slide_count; ++l) {
-    const auto slide = write_slide(pages.empty() ? blank : pages[l], frame, media, pictures);
     const auto number = decimal(static_cast<std::int64_t>(l + 1));
-    archive.add("ppt/slides/slide" + number + ".xml", slide.first, true);
-    archive.add("ppt/slides/_rels/slide" + number + ".xml.rels", slide.second, true);
+    archive.add("ppt/slides/slide" + number + ".xml", slides[l].first, true);
+    archive.add("ppt/slides/_rels/slide" + number + ".xml.rels", slides[l].second, true);
+    slides[l] = {};
   }
   for (std::size_t m = 0; m < pictures.size(); ++m)
     archive.add("ppt/media/" + media[m].first, pictures[m]->data, false);

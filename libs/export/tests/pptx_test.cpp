@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,137 @@ TEST(Pptx, PictureNumbersRunOverThePackage) {
                 "ppt/slides/slide1.xml", "ppt/slides/_rels/slide1.xml.rels",
                 "ppt/slides/slide2.xml", "ppt/slides/_rels/slide2.xml.rels", "ppt/media/image1.png",
                 "ppt/media/image2.png", "ppt/media/image3.png"}));
+}
+
+// The slides of a package in order, as their XML.
+std::vector<std::string> slides_of(const std::vector<Page>& pages) {
+  auto parts = pptx_parts(pages);
+  std::vector<std::string> out;
+  for (int l = 1; parts.contains("ppt/slides/slide" + std::to_string(l) + ".xml"); ++l)
+    out.push_back(parts["ppt/slides/slide" + std::to_string(l) + ".xml"]);
+  return out;
+}
+
+std::vector<std::string> texts_of(const std::vector<std::string>& slides) {
+  std::vector<std::string> out;
+  static const std::regex run("<a:t>([^<]*)</a:t>");
+  for (const auto& slide : slides)
+    for (std::sregex_iterator it(slide.begin(), slide.end(), run), end; it != end; ++it)
+      out.push_back((*it)[1]);
+  return out;
+}
+
+// A page of 612 x 792 points: a slide 10,058,400 EMU high with a margin of 628,650 above and
+// below.
+TEST(Pptx, APageTooFullForOneSlideContinuesOnTheNext) {
+  struct Case {
+    const char* what;
+    Page page;
+    std::size_t min_slides;
+    std::vector<std::string> texts;  // every run's text over all slides, in order
+  };
+  std::vector<Case> cases;
+  {
+    Case c{"eighty short blocks", Page{{slide_block("Heading", 780, 24)}}, 2, {}};
+    for (int k = 0; k < 80; ++k) {
+      c.page.blocks.push_back(slide_block("block number " + std::to_string(k), 760 - 9.0 * k));
+      c.texts.push_back("block number " + std::to_string(k));
+    }
+    cases.push_back(std::move(c));
+  }
+  {
+    Case c{"one block of 300 lines", Page{{slide_block("Heading", 780, 24)}}, 3, {}};
+    std::string text;
+    for (int k = 0; k < 300; ++k) {
+      text += (k ? "\n" : "") + ("line " + std::to_string(k));
+      c.texts.push_back("line " + std::to_string(k));
+    }
+    Block tall = export_tests::block(text, 72, 10, 300, 760, 12);
+    c.page.blocks.push_back(tall);
+    cases.push_back(std::move(c));
+  }
+  {
+    // One line of running text far longer than a slide holds, split between words.
+    Case c{"one long paragraph", Page{{slide_block("Heading", 780, 24)}}, 2, {}};
+    std::string text;
+    for (int k = 0; k < 3000; ++k) text += (k ? " " : "") + ("w" + std::to_string(k));
+    c.page.blocks.push_back(export_tests::block(text, 72, 10, 540, 760, 12));
+    cases.push_back(std::move(c));
+  }
+  for (const auto& c : cases) {
+    const auto slides = slides_of({c.page});
+    EXPECT_GE(slides.size(), c.min_slides) << c.what;
+    static const std::regex frame("<a:off x=\"(\\d+)\" y=\"(\\d+)\"/><a:ext cx=\"(\\d+)\" cy=\"(\\d+)\"/>");
+    for (std::size_t l = 0; l < slides.size(); ++l) {
+      // The same title heads every slide of the page.
+      EXPECT_TRUE(has(slides[l], "<a:t>Heading</a:t>")) << c.what << " slide " << l + 1;
+      for (std::sregex_iterator it(slides[l].begin(), slides[l].end(), frame), end; it != end; ++it)
+        EXPECT_LE(std::stoll((*it)[2]) + std::stoll((*it)[4]), 10'058'400 - 628'650)
+            << c.what << " slide " << l + 1 << ": " << it->str();
+    }
+    auto texts = texts_of(slides);
+    std::erase(texts, "Heading");
+    if (!c.texts.empty()) {
+      EXPECT_EQ(texts, c.texts) << c.what;
+    } else {
+      // Split between words: the words, in order, each whole.
+      std::string joined;
+      for (const auto& t : texts) joined += (joined.empty() ? "" : " ") + t;
+      std::string expected;
+      for (int k = 0; k < 3000; ++k) expected += (k ? " " : "") + ("w" + std::to_string(k));
+      EXPECT_EQ(joined, expected) << c.what;
+    }
+  }
+}
+
+TEST(Pptx, TallPicturesAndTablesStayOnTheSlide) {
+  // A picture taller than the slide shrinks to the room below the title, aspect kept.
+  Page pictured{{slide_block("Heading", 780, 24), slide_block("before", 760)},
+                {slide_image(700)}};
+  pictured.images[0].y0 = -2300;  // 100 x 3000 points
+  const auto slides = slides_of({pictured});
+  ASSERT_EQ(slides.size(), 2u);
+  static const std::regex picture(
+      "name=\"Picture \\d+\".*<a:off x=\"(\\d+)\" y=\"(\\d+)\"/><a:ext cx=\"(\\d+)\" cy=\"(\\d+)\"/>");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(slides[1], m, picture)) << slides[1];
+  EXPECT_LE(std::stoll(m[2]) + std::stoll(m[4]), 10'058'400 - 628'650);
+  EXPECT_NEAR(std::stod(m[4]) / std::stod(m[3]), 30.0, 0.01);
+
+  // A table of 40 rows (24 points each on a slide) is split between rows.
+  Page table;
+  for (int row = 0; row < 40; ++row)
+    for (int col = 0; col < 3; ++col) {
+      Block b = slide_block("r" + std::to_string(row) + "c" + std::to_string(col), 760 - 18.0 * row, 10);
+      b.x0 = 72 + 150.0 * col;
+      b.x1 = b.x0 + 40;
+      table.blocks.push_back(b);
+    }
+  const auto split = slides_of({table});
+  ASSERT_GE(split.size(), 2u);
+  std::size_t rows = 0;
+  for (const auto& slide : split) {
+    rows += count(slide, "<a:tr h=\"304800\">");
+    static const std::regex frame("<p:xfrm><a:off x=\"(\\d+)\" y=\"(\\d+)\"/><a:ext cx=\"(\\d+)\" cy=\"(\\d+)\"/>");
+    std::smatch f;
+    ASSERT_TRUE(std::regex_search(slide, f, frame));
+    EXPECT_LE(std::stoll(f[2]) + std::stoll(f[4]), 10'058'400 - 628'650);
+  }
+  EXPECT_EQ(rows, 40u) << split[0];
+  auto texts = texts_of(split);
+  std::erase(texts, "Heading");
+  ASSERT_EQ(texts.size(), 120u);
+  EXPECT_EQ(texts.front(), "r0c0");
+  EXPECT_EQ(texts.back(), "r39c2");
+}
+
+TEST(Pptx, LineBreaksInsideABlockAreDrawingBreaks) {
+  const auto slide =
+      slides_of({Page{{slide_block("Heading", 780, 24), slide_block("one\ntwo\nthree", 700)}}})[0];
+  EXPECT_TRUE(has(slide, "<a:r><a:rPr sz=\"1200\"/><a:t>one</a:t></a:r><a:br><a:rPr "
+                         "sz=\"1200\"/></a:br><a:r><a:rPr sz=\"1200\"/><a:t>two</a:t></a:r>"))
+      << slide;
+  EXPECT_FALSE(has(slide.substr(slide.find("?>\n") + 3), "\n")) << slide;
 }
 
 }  // namespace
