@@ -6,8 +6,10 @@
 #include <cctype>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string_view>
 
+#include "folium/cos/utf8.hpp"
 #include "folium/create/extract.hpp"
 #include "folium/edit/images.hpp"
 #include "folium/edit/text.hpp"
@@ -16,6 +18,221 @@
 #include "folium/engine/session.hpp"
 #include "folium/export/export.hpp"
 #include "folium/export/model.hpp"
+#include "page_render_text.hpp"
+
+// The words of an exported page are read as the page's own text layer reads them: the
+// paragraphs the editor finds give each block its look (size, colour, weight, slant), the
+// text layer gives it its words (gaps drawn by positioning become spaces, ligatures their
+// letters), and only what lies on the displayed page is taken.
+namespace folium_engine::export_text {
+
+// The text with each ligature character written as the letters it joins (U+FB00 to U+FB06).
+std::string unligated(std::string_view text) {
+  static constexpr std::string_view kLetters[] = {"ff", "fi", "fl", "ffi", "ffl", "st", "st"};
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t at = i;
+    const char32_t c = folium_cos::utf8::next_char(text, i);
+    if (c >= 0xFB00 && c <= 0xFB06)
+      out += kLetters[c - 0xFB00];
+    else
+      out.append(text.substr(at, i - at));
+  }
+  return out;
+}
+
+namespace {
+
+// One glyph of the layer in the export frame.
+struct FrameGlyph {
+  double cx = 0, cy = 0;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  double size = 0;
+  double angle = 0;
+};
+
+FrameGlyph frame_glyph(const folium_render::text::TextGlyph& g, double height) {
+  FrameGlyph out;
+  out.x0 = g.rect.x0, out.x1 = g.rect.x1;
+  out.y0 = height - g.rect.y1, out.y1 = height - g.rect.y0;
+  out.cx = (out.x0 + out.x1) / 2;
+  out.cy = (out.y0 + out.y1) / 2;
+  out.size = std::hypot(g.quad[3].x - g.quad[0].x, g.quad[3].y - g.quad[0].y);
+  // Page space runs y down; the export frame turns counter-clockwise positive.
+  out.angle = std::atan2(-static_cast<double>(g.dir.y), g.dir.x) * 180.0 / std::numbers::pi;
+  return out;
+}
+
+bool on_page(const FrameGlyph& g, double width, double height) {
+  constexpr double kSlack = 0.5;
+  return std::isfinite(g.cx) && std::isfinite(g.cy) && g.cx >= -kSlack &&
+         g.cx <= width + kSlack && g.cy >= -kSlack && g.cy <= height + kSlack;
+}
+
+// Whether the block's box, widened by `across` ems to the sides and a quarter em above and
+// below, holds the glyph's centre.
+bool holds(const folium_export::Block& b, const FrameGlyph& g, double across) {
+  const double em = std::isfinite(b.size) ? std::max(b.size, 0.0) : 0.0;
+  const double side = std::max(1.0, across * em), upright = std::max(1.0, 0.25 * em);
+  return g.cx >= b.x0 - side && g.cx <= b.x1 + side && g.cy >= b.y0 - upright &&
+         g.cy <= b.y1 + upright;
+}
+
+// The block a glyph goes to: the first whose box holds it; else the block of the glyph
+// before it when both are of one word (a word is never split between blocks); else the first
+// whose box, an em wider at each side, holds it.
+std::optional<std::size_t> owner_of(const std::vector<folium_export::Block>& blocks,
+                                    const FrameGlyph& g, bool joins_previous,
+                                    std::optional<std::size_t> previous) {
+  for (std::size_t b = 0; b < blocks.size(); ++b)
+    if (holds(blocks[b], g, 0.25)) return b;
+  if (joins_previous && previous) return previous;
+  for (std::size_t b = 0; b < blocks.size(); ++b)
+    if (holds(blocks[b], g, 1.0)) return b;
+  return std::nullopt;
+}
+
+// The text of the glyphs `chosen` (ascending reading-order indices): a new line of the layer
+// starts a new line, a word break anywhere since the previous chosen glyph gives one space.
+std::string text_of(const folium_render::text::PageText& layer,
+                    const std::vector<std::size_t>& chosen) {
+  const auto glyphs = layer.glyphs();
+  const auto lines = layer.lines();
+  const auto spaces = layer.space_before();
+  std::string out;
+  for (std::size_t n = 0; n < chosen.size(); ++n) {
+    const std::size_t k = chosen[n];
+    if (n > 0) {
+      const std::size_t prev = chosen[n - 1];
+      if (lines[k] != lines[prev]) {
+        out += '\n';
+      } else {
+        bool gap = false;
+        for (std::size_t j = prev + 1; j <= k && !gap; ++j) gap = spaces[j] != 0;
+        if (gap) out += ' ';
+      }
+    }
+    out += unligated(glyphs[k].text);
+  }
+  return out;
+}
+
+// The box of the chosen glyphs, joined to the block's own box when `keep` (the writers that
+// place text at its position size it by that box), held to the page.
+void fit_box(folium_export::Block& b, const std::vector<FrameGlyph>& frame,
+             const std::vector<std::size_t>& chosen, double width, double height, bool keep) {
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  if (keep) x0 = b.x0, y0 = b.y0, x1 = b.x1, y1 = b.y1;
+  for (const std::size_t k : chosen) {
+    x0 = std::min(x0, frame[k].x0), y0 = std::min(y0, frame[k].y0);
+    x1 = std::max(x1, frame[k].x1), y1 = std::max(y1, frame[k].y1);
+  }
+  b.x0 = std::clamp(x0, 0.0, width), b.x1 = std::clamp(x1, b.x0, width);
+  b.y0 = std::clamp(y0, 0.0, height), b.y1 = std::clamp(y1, b.y0, height);
+}
+
+// Glyphs that no block holds, gathered into blocks: a run of them in reading order stays one
+// block while each new line sits just below the last and overlaps it across.
+std::vector<std::vector<std::size_t>> orphan_runs(const folium_render::text::PageText& layer,
+                                                  const std::vector<FrameGlyph>& frame,
+                                                  const std::vector<std::size_t>& orphans) {
+  std::vector<std::vector<std::size_t>> runs;
+  const auto lines = layer.lines();
+  double left = 0, right = 0, last_y = 0;
+  for (const std::size_t k : orphans) {
+    const FrameGlyph& g = frame[k];
+    bool joins = false;
+    if (!runs.empty()) {
+      const std::size_t prev = runs.back().back();
+      const double size = std::max({g.size, frame[prev].size, 1.0});
+      if (lines[k] == lines[prev])
+        joins = k == prev + 1 || std::abs(g.cy - last_y) < size;
+      else
+        joins = last_y - g.cy > 0 && last_y - g.cy < 2 * size && g.x0 < right + size &&
+                g.x1 > left - size;
+    }
+    if (!joins) {
+      runs.emplace_back();
+      left = g.x0, right = g.x1;
+    }
+    runs.back().push_back(k);
+    left = std::min(left, g.x0), right = std::max(right, g.x1);
+    last_y = g.cy;
+  }
+  return runs;
+}
+
+void keep_on_page(std::vector<folium_export::Block>& blocks, double width, double height) {
+  std::erase_if(blocks, [&](const folium_export::Block& b) {
+    const FrameGlyph centre{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
+    return !on_page(centre, width, height);
+  });
+  for (auto& b : blocks) b.text = unligated(b.text);
+}
+
+}  // namespace
+
+// Gives `blocks` (boxes in the export frame: origin at the displayed page's lower-left corner,
+// y up) the text of `layer` (page space: origin at its top-left corner, y down) on a displayed
+// page of `width` x `height` points. Every glyph whose centre lies on the page goes to the
+// first block whose box holds it; a block that gets no glyph is dropped, and glyphs that no
+// block holds become blocks of their own, so that every word the layer reads reaches the
+// model. Without a layer (nothing readable) the blocks keep their own text, less the blocks
+// that lie off the page.
+void take_layer_text(std::vector<folium_export::Block>& blocks,
+                     const folium_render::text::PageText* layer, double width, double height) {
+  if (!layer || layer->empty()) {
+    keep_on_page(blocks, width, height);
+    return;
+  }
+  const auto glyphs = layer->glyphs();
+  std::vector<FrameGlyph> frame;
+  frame.reserve(glyphs.size());
+  for (const auto& g : glyphs) frame.push_back(frame_glyph(g, height));
+
+  std::vector<std::vector<std::size_t>> owned(blocks.size());
+  std::vector<std::size_t> orphans;
+  const auto lines = layer->lines();
+  const auto spaces = layer->space_before();
+  std::optional<std::size_t> owner;
+  for (std::size_t k = 0; k < frame.size(); ++k) {
+    if (!on_page(frame[k], width, height)) {
+      owner.reset();
+      continue;
+    }
+    const bool joins = k > 0 && lines[k] == lines[k - 1] && spaces[k] == 0;
+    owner = owner_of(blocks, frame[k], joins, owner);
+    if (owner)
+      owned[*owner].push_back(k);
+    else
+      orphans.push_back(k);
+  }
+
+  std::vector<folium_export::Block> out;
+  out.reserve(blocks.size());
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    if (owned[b].empty()) continue;
+    folium_export::Block block = std::move(blocks[b]);
+    block.text = text_of(*layer, owned[b]);
+    fit_box(block, frame, owned[b], width, height, true);
+    out.push_back(std::move(block));
+  }
+  for (const auto& run : orphan_runs(*layer, frame, orphans)) {
+    folium_export::Block block;
+    block.text = text_of(*layer, run);
+    fit_box(block, frame, run, width, height, false);
+    std::vector<double> sizes;
+    for (const std::size_t k : run) sizes.push_back(frame[k].size);
+    std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
+    block.size = std::isfinite(sizes[sizes.size() / 2]) ? sizes[sizes.size() / 2] : 0;
+    block.angle = frame[run.front()].angle;
+    out.push_back(std::move(block));
+  }
+  blocks = std::move(out);
+}
+
+}  // namespace folium_engine::export_text
 
 namespace folium_engine {
 
@@ -85,7 +302,7 @@ bool holds_any(const std::string& text, std::initializer_list<std::string_view> 
 double export_degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
 
 folium_export::Page export_page(const Store& store, const folium_render::inspect::PageInfo& info,
-                                std::size_t index) {
+                                std::size_t index, const folium_render::text::PageText* layer) {
   const PageFrame frame(info);
   folium_export::Page page;
   page.width = frame.width;
@@ -106,6 +323,8 @@ folium_export::Page export_page(const Store& store, const folium_render::inspect
       page.blocks.push_back(std::move(out));
     }
   }
+  export_text::take_layer_text(page.blocks, layer, page.width, page.height);
+  std::erase_if(page.blocks, [](const folium_export::Block& b) { return only_white_space(b.text); });
   if (auto images = folium_edit::images::reading_images(store, index)) {
     for (const auto& image : *images) {
       // Inline images have no object of their own.
@@ -150,8 +369,13 @@ std::vector<folium_export::Page> Document::export_pages() const {
   std::vector<folium_export::Page> pages;
   if (!editor) return pages;
   pages.reserve(info.pages.size());
-  for (std::size_t p = 0; p < info.pages.size(); ++p)
-    pages.push_back(export_page(editor->store, info.pages[p], p));
+  // The words come from the page's text layer, read from the same bytes the pages are drawn
+  // from.
+  auto renderer = detail::renderer_for(*this);
+  for (std::size_t p = 0; p < info.pages.size(); ++p) {
+    const auto layer = detail::page_text(renderer, p);
+    pages.push_back(export_page(editor->store, info.pages[p], p, layer.get()));
+  }
   return pages;
 }
 
