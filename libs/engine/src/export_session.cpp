@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <numbers>
+#include <map>
 #include <optional>
 #include <string_view>
 
@@ -132,35 +133,83 @@ void fit_box(folium_export::Block& b, const std::vector<FrameGlyph>& frame,
   b.y0 = std::clamp(y0, 0.0, height), b.y1 = std::clamp(y1, b.y0, height);
 }
 
-// Glyphs that no block holds, gathered into blocks: a run of them in reading order stays one
-// block while each new line sits just below the last and overlaps it across.
-std::vector<std::vector<std::size_t>> orphan_runs(const folium_render::text::PageText& layer,
-                                                  const std::vector<FrameGlyph>& frame,
-                                                  const std::vector<std::size_t>& orphans) {
-  std::vector<std::vector<std::size_t>> runs;
+// One block of the model as the layer reads it: glyphs in reading order and the paragraph
+// that gives them their look, when one holds them.
+struct Piece {
+  std::optional<std::size_t> owner;
+  std::vector<std::size_t> glyphs;
+};
+
+// The owner of every glyph, a whole word at a time: a word goes to the paragraph that holds
+// most of its glyphs, so that a word is never split between blocks.
+std::vector<std::optional<std::size_t>> word_owners(
+    const folium_render::text::PageText& layer, const std::vector<FrameGlyph>& frame,
+    const std::vector<folium_export::Block>& blocks, const std::vector<bool>& shown) {
   const auto lines = layer.lines();
-  double left = 0, right = 0, last_y = 0;
-  for (const std::size_t k : orphans) {
+  const auto spaces = layer.space_before();
+  std::vector<std::optional<std::size_t>> owners(frame.size());
+  std::optional<std::size_t> previous;
+  for (std::size_t k = 0; k < frame.size(); ++k) {
+    if (!shown[k]) {
+      previous.reset();
+      continue;
+    }
+    const bool joins = k > 0 && lines[k] == lines[k - 1] && spaces[k] == 0;
+    owners[k] = previous = owner_of(blocks, frame[k], joins, previous);
+  }
+  for (std::size_t start = 0; start < frame.size();) {
+    std::size_t end = start + 1;
+    while (end < frame.size() && lines[end] == lines[start] && spaces[end] == 0) ++end;
+    std::map<std::size_t, std::size_t> votes;
+    std::optional<std::size_t> best;
+    for (std::size_t k = start; k < end; ++k)
+      if (owners[k] && ++votes[*owners[k]] > (best ? votes[*best] : 0)) best = owners[k];
+    for (std::size_t k = start; k < end; ++k)
+      if (shown[k]) owners[k] = best;
+    start = end;
+  }
+  return owners;
+}
+
+// The layer's glyphs into pieces: a piece goes on along a line unless a wide gap parts two
+// paragraphs there (table cells, columns), and onto the next line while the paragraph
+// stays the same, or, for glyphs no paragraph holds, while the next line sits just below.
+std::vector<Piece> pieces_of(const folium_render::text::PageText& layer,
+                             const std::vector<FrameGlyph>& frame,
+                             const std::vector<std::optional<std::size_t>>& owners,
+                             const std::vector<bool>& shown) {
+  const auto lines = layer.lines();
+  const auto spaces = layer.space_before();
+  std::vector<Piece> pieces;
+  double left = 0, right = 0;
+  std::optional<std::size_t> last;
+  for (std::size_t k = 0; k < frame.size(); ++k) {
+    if (!shown[k]) continue;
     const FrameGlyph& g = frame[k];
     bool joins = false;
-    if (!runs.empty()) {
-      const std::size_t prev = runs.back().back();
-      const double size = std::max({g.size, frame[prev].size, 1.0});
-      if (lines[k] == lines[prev])
-        joins = k == prev + 1 || std::abs(g.cy - last_y) < size;
-      else
-        joins = last_y - g.cy > 0 && last_y - g.cy < 2 * size && g.x0 < right + size &&
-                g.x1 > left - size;
+    if (last && !pieces.empty()) {
+      const FrameGlyph& p = frame[*last];
+      const double em = std::max({g.size, p.size, 1.0});
+      const bool same_owner = owners[k] == pieces.back().owner;
+      if (lines[k] == lines[*last]) {
+        const double gap = std::max({g.x0 - p.x1, p.x0 - g.x1, g.y0 - p.y1, p.y0 - g.y1, 0.0});
+        joins = spaces[k] == 0 || same_owner || gap < em;
+      } else if (owners[k]) {
+        joins = same_owner;
+      } else {
+        joins = same_owner && p.cy - g.cy > 0 && p.cy - g.cy < 2 * em && g.x0 < right + em &&
+                g.x1 > left - em;
+      }
     }
     if (!joins) {
-      runs.emplace_back();
+      pieces.push_back({owners[k], {}});
       left = g.x0, right = g.x1;
     }
-    runs.back().push_back(k);
+    pieces.back().glyphs.push_back(k);
     left = std::min(left, g.x0), right = std::max(right, g.x1);
-    last_y = g.cy;
+    last = k;
   }
-  return runs;
+  return pieces;
 }
 
 void keep_on_page(std::vector<folium_export::Block>& blocks, double width, double height) {
@@ -188,45 +237,36 @@ void take_layer_text(std::vector<folium_export::Block>& blocks,
   }
   const auto glyphs = layer->glyphs();
   std::vector<FrameGlyph> frame;
+  std::vector<bool> shown;
   frame.reserve(glyphs.size());
-  for (const auto& g : glyphs) frame.push_back(frame_glyph(g, height));
-
-  std::vector<std::vector<std::size_t>> owned(blocks.size());
-  std::vector<std::size_t> orphans;
-  const auto lines = layer->lines();
-  const auto spaces = layer->space_before();
-  std::optional<std::size_t> owner;
-  for (std::size_t k = 0; k < frame.size(); ++k) {
-    if (!on_page(frame[k], width, height)) {
-      owner.reset();
-      continue;
-    }
-    const bool joins = k > 0 && lines[k] == lines[k - 1] && spaces[k] == 0;
-    owner = owner_of(blocks, frame[k], joins, owner);
-    if (owner)
-      owned[*owner].push_back(k);
-    else
-      orphans.push_back(k);
+  for (const auto& g : glyphs) {
+    frame.push_back(frame_glyph(g, height));
+    shown.push_back(on_page(frame.back(), width, height));
   }
+  const auto owners = word_owners(*layer, frame, blocks, shown);
+  const auto pieces = pieces_of(*layer, frame, owners, shown);
+  std::vector<std::size_t> pieces_per_owner(blocks.size());
+  for (const auto& piece : pieces)
+    if (piece.owner) ++pieces_per_owner[*piece.owner];
 
   std::vector<folium_export::Block> out;
-  out.reserve(blocks.size());
-  for (std::size_t b = 0; b < blocks.size(); ++b) {
-    if (owned[b].empty()) continue;
-    folium_export::Block block = std::move(blocks[b]);
-    block.text = text_of(*layer, owned[b]);
-    fit_box(block, frame, owned[b], width, height, true);
-    out.push_back(std::move(block));
-  }
-  for (const auto& run : orphan_runs(*layer, frame, orphans)) {
+  out.reserve(pieces.size());
+  for (const auto& piece : pieces) {
     folium_export::Block block;
-    block.text = text_of(*layer, run);
-    fit_box(block, frame, run, width, height, false);
-    std::vector<double> sizes;
-    for (const std::size_t k : run) sizes.push_back(frame[k].size);
-    std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
-    block.size = std::isfinite(sizes[sizes.size() / 2]) ? sizes[sizes.size() / 2] : 0;
-    block.angle = frame[run.front()].angle;
+    if (piece.owner) {
+      block = blocks[*piece.owner];
+    } else {
+      std::vector<double> sizes;
+      for (const std::size_t k : piece.glyphs) sizes.push_back(frame[k].size);
+      std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
+      block.size = std::isfinite(sizes[sizes.size() / 2]) ? sizes[sizes.size() / 2] : 0;
+      block.angle = frame[piece.glyphs.front()].angle;
+    }
+    block.text = text_of(*layer, piece.glyphs);
+    // A paragraph read whole keeps its own box, which the writers that place text where it
+    // stands size it by; a part of one takes the box of its glyphs.
+    fit_box(block, frame, piece.glyphs, width, height,
+            piece.owner && pieces_per_owner[*piece.owner] == 1);
     out.push_back(std::move(block));
   }
   blocks = std::move(out);
