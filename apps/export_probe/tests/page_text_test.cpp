@@ -1,11 +1,13 @@
 // The words of exported pages, judged from outside: pages whose words are set apart only by
 // text positioning, set with a ligature glyph, cut by a small crop box, laid in two columns
-// of 900 words, or held in one block of three lines. Each format's file must hold the words
+// of 900 words, drawn by an annotation beside the page's own paragraph, or held in one
+// block of three lines. Each format's file must hold the words
 // pdftotext reads on the displayed page, in order and apart; a presentation keeps every
 // shape on its slide; and LibreOffice, rendering each file, shows the reader the page's words.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -56,6 +58,25 @@ std::string two_columns() {
   return content;
 }
 
+// A paragraph of the page and words drawn by an annotation's appearance, which the page's
+// paragraphs do not take in but a reader sees on the page.
+std::string annotated() {
+  const std::string content = "BT /F1 12 Tf 72 700 Td (The page paragraph) Tj ET";
+  const std::string appearance = "BT /F1 10 Tf 2 6 Td (Appearance words shown) Tj ET";
+  return folium_testing::write_pdf({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Annots [5 0 R] "
+      "/Resources << /Font << " + std::string(kFonts) + " >> >> >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      "<< /Type /Annot /Subtype /FreeText /Rect [72 500 300 520] /F 4 /Contents (Appearance "
+      "words shown) /DA (/F1 10 Tf 0 g) /AP << /N 6 0 R >> >>",
+      "<< /Type /XObject /Subtype /Form /BBox [0 0 228 20] /Resources << /Font << " +
+          std::string(kFonts) + " >> >> /Length " + std::to_string(appearance.size()) +
+          " >>\nstream\n" + appearance + "\nendstream",
+  });
+}
+
 struct Fixture {
   std::string name;
   std::string pdf;
@@ -79,6 +100,7 @@ std::vector<Fixture> fixtures() {
                 "/CropBox [100 600 300 700]"),
        {100, 92, 200, 100}},
       {"columns", one_page(two_columns()), letter},
+      {"annotated", annotated(), letter},
       {"lines",
        one_page("BT /F1 11 Tf 72 700 Td 14 TL (r1-a first line ends) Tj T* (r1-b second line "
                 "here) Tj T* (r1-c third line closes) Tj ET"),
@@ -117,6 +139,10 @@ TEST(ExportPageText, EachFileHoldsThePageWordsInOrderAndApart) {
   for (const auto& f : exported.pages) {
     const auto source = exported.source_words(f);
     ASSERT_FALSE(source.empty()) << f.name;
+    // The fixture shows what it is for: the reader sees the annotation's words.
+    if (f.name == "annotated") {
+      ASSERT_NE(std::find(source.begin(), source.end(), "Appearance"), source.end());
+    }
     for (const std::string format : {"docx", "pptx", "html"}) {
       const auto text = export_judging::file_text(exported.file(f, format));
       EXPECT_EQ(words_of(text), source) << f.name << " " << format << ":\n" << text;
