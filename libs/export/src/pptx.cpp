@@ -81,8 +81,14 @@ struct Slide {
   std::int64_t cursor;
   std::int64_t id = 2;
   std::size_t local_pictures = 0;
+  // Laying out only, to count the slides: the shapes move the cursor but write nothing.
+  bool dry = false;
 
   void text_box(std::string_view name, std::int64_t cy, const std::string& paragraphs) {
+    if (dry) {
+      ++id;
+      return;
+    }
     put(shapes, "<p:sp><p:nvSpPr><p:cNvPr id=\"", id, "\" name=\"", name, " ", id,
         "\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr>");
     xfrm(shapes, "a:xfrm", frame.margin_x, cursor, frame.content, cy);
@@ -108,6 +114,11 @@ struct Slide {
     const auto cx = std::min(frame.content, emu(w * s));
     const auto cy = emu(h * s);
     const auto x = frame.margin_x + (frame.content - cx) / 2;
+    if (dry) {
+      ++id;
+      cursor = detail::sat_add(cursor, detail::sat_add(cy, kGap));
+      return;
+    }
     put(shapes, "<p:pic><p:nvPicPr><p:cNvPr id=\"", id, "\" name=\"Picture ", id,
         "\"/><p:cNvPicPr><a:picLocks "
         "noChangeAspect=\"1\"/></p:cNvPicPr><p:nvPr/></p:nvPicPr><p:blipFill>"
@@ -140,6 +151,11 @@ struct Slide {
     if (__builtin_mul_overflow(static_cast<std::int64_t>(t.rows.size()), kRowHeight, &cy))
       cy = std::numeric_limits<std::int64_t>::max();
     cy = std::min(cy, kMaxEmu);
+    if (dry) {
+      ++id;
+      cursor = detail::sat_add(cursor, detail::sat_add(cy, kGap));
+      return;
+    }
 
     put(shapes, "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"", id, "\" name=\"Table ", id,
         "\"/><p:cNvGraphicFramePr><a:graphicFrameLocks noGrp=\"1\"/></p:cNvGraphicFramePr><p:nvPr/>"
@@ -277,13 +293,17 @@ struct PageSlides {
     slide.cursor = frame.margin_y;
     if (title) {
       const Block& b = *title;
-      slide.text_box("Title", title_height, paragraph(b.text, b));
+      slide.text_box("Title", title_height, slide.dry ? std::string() : paragraph(b.text, b));
       slide.cursor = detail::sat_add(slide.cursor, detail::sat_add(title_height, 228'600));
     }
     body_top = slide.cursor;
   }
 
   void finish() {
+    if (slide.dry) {
+      done.emplace_back();
+      return;
+    }
     std::string xml(ooxml::kDeclaration);
     put(xml, "<p:sld", namespaces(), "><p:cSld><p:spTree>", kRootGroup, slide.shapes,
         "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>");
@@ -299,8 +319,16 @@ struct PageSlides {
     begin();
   }
 
+  std::size_t held = 0;  // paragraphs in the box being filled
+
+  void add_paragraph(std::string& paragraphs, std::string_view text, const Block& b) {
+    if (!slide.dry) paragraphs += paragraph(text, b);
+    ++held;
+  }
+
   void place_box(std::string& paragraphs, double& points) {
-    if (paragraphs.empty()) return;
+    if (held == 0) return;
+    held = 0;
     const auto cy = std::max<std::int64_t>(std::min(emu(points), room()), 0);
     slide.text_box("TextBox", cy, paragraphs);
     slide.cursor = detail::sat_add(slide.cursor, detail::sat_add(cy, kGap));
@@ -319,11 +347,11 @@ struct PageSlides {
       while (!rest.empty()) {
         const double need = paragraph_points(rest, width, b.size);
         if (emu(points + need) <= room()) {
-          paragraphs += paragraph(rest, b);
+          add_paragraph(paragraphs, rest, b);
           points += need;
           break;
         }
-        if (!paragraphs.empty() || !fresh()) {
+        if (held > 0 || !fresh()) {
           place_box(paragraphs, points);
           next_slide();
           continue;
@@ -335,7 +363,7 @@ struct PageSlides {
                emu(points + paragraph_points(rest.substr(0, ends[take]), width, b.size)) <= room())
           ++take;
         const std::size_t cut = ends[take - 1] > 0 ? ends[take - 1] : rest.size();
-        paragraphs += paragraph(rest.substr(0, cut), b);
+        add_paragraph(paragraphs, rest.substr(0, cut), b);
         points += paragraph_points(rest.substr(0, cut), width, b.size);
         rest = detail::trim(rest.substr(cut));
         place_box(paragraphs, points);
@@ -380,12 +408,14 @@ struct PageSlides {
   }
 };
 
+// The slides of one page; when `dry`, empty ones, only to count them.
 std::vector<std::pair<std::string, std::string>> write_slides(
     const Page& page, const Frame& frame, std::vector<std::pair<std::string, std::string>>& media,
-    std::vector<const Image*>& pictures) {
+    std::vector<const Image*>& pictures, bool dry) {
   const auto found = tables(page.blocks);
   const auto used = [&](std::size_t i) { return i < found.used.size() && found.used[i]; };
   PageSlides slides{frame, media, pictures};
+  slides.slide.dry = dry;
   std::optional<std::size_t> title;
   for (std::size_t i = 0; i < page.blocks.size(); ++i) {
     if (used(i) || detail::trim(page.blocks[i].text).empty()) continue;
@@ -480,14 +510,16 @@ std::vector<std::uint8_t> pptx(std::span<const Page> pages, std::string_view tit
 
   std::vector<std::pair<std::string, std::string>> media;
   std::vector<const Image*> pictures;
-  // A page may take several slides, so the slides are laid out before the parts that list them.
-  std::vector<std::pair<std::string, std::string>> slides;
-  if (pages.empty()) {
-    for (auto& slide : write_slides(blank, frame, media, pictures)) slides.push_back(std::move(slide));
+  // A page may take several slides, and the parts that list the slides come first: a dry
+  // layout counts them, so that each slide is written only when it goes into the archive.
+  const std::span<const Page> laid = pages.empty() ? std::span<const Page>(&blank, 1) : pages;
+  std::size_t slide_count = 0;
+  {
+    std::vector<std::pair<std::string, std::string>> scratch_media;
+    std::vector<const Image*> scratch_pictures;
+    for (const auto& page : laid)
+      slide_count += write_slides(page, frame, scratch_media, scratch_pictures, true).size();
   }
-  for (const auto& page : pages)
-    for (auto& slide : write_slides(page, frame, media, pictures)) slides.push_back(std::move(slide));
-  const std::size_t slide_count = slides.size();
 
   using namespace ooxml;
   using detail::decimal;
@@ -565,12 +597,13 @@ std::vector<std::uint8_t> pptx(std::span<const Page> pages, std::string_view tit
 
   archive.add("ppt/theme/theme1.xml", theme(), true);
 
-  for (std::size_t l = 0; l < slide_count; ++l) {
-    const auto number = decimal(static_cast<std::int64_t>(l + 1));
-    archive.add("ppt/slides/slide" + number + ".xml", slides[l].first, true);
-    archive.add("ppt/slides/_rels/slide" + number + ".xml.rels", slides[l].second, true);
-    slides[l] = {};
-  }
+  std::size_t written = 0;
+  for (const auto& page : laid)
+    for (const auto& slide : write_slides(page, frame, media, pictures, false)) {
+      const auto number = decimal(static_cast<std::int64_t>(++written));
+      archive.add("ppt/slides/slide" + number + ".xml", slide.first, true);
+      archive.add("ppt/slides/_rels/slide" + number + ".xml.rels", slide.second, true);
+    }
   for (std::size_t m = 0; m < pictures.size(); ++m)
     archive.add("ppt/media/" + media[m].first, pictures[m]->data, false);
   return std::move(archive).finish();
