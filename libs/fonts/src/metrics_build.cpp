@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "code_bytes.hpp"
+#include "folium/cos/ascii.hpp"
 #include "folium/fonts/encodings.hpp"
 #include "folium/fonts/metrics.hpp"
 #include "utf.hpp"
@@ -26,13 +27,7 @@ std::uint32_t clamp_u32(double v) {
   return static_cast<std::uint32_t>(v);
 }
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
+using folium_cos::ascii::ascii_lower;
 
 // The value of a key only when it is a direct name (a reference counts as absent).
 std::optional<std::string_view> direct_name(const Dict& d, std::string_view key) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "folium/cos/ascii.hpp"
 #include "folium/forms/af.hpp"
 #include "text.hpp"
 
@@ -21,12 +22,7 @@ constexpr std::array<std::string_view, 12> MONTHS = {
 constexpr std::array<std::string_view, 7> WEEKDAYS = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                       "Thursday", "Friday", "Saturday"};
 
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+using folium_cos::ascii::ascii_lower;
 
 bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
 
@@ -173,7 +169,7 @@ std::optional<std::string> apply_mask(std::string_view mask, std::string_view te
 std::optional<DateTime> parse_date(std::string_view text, std::string_view pattern) {
   const auto trimmed = trim(text);
   if (trimmed.empty()) return std::nullopt;
-  const std::string low = lower_ascii(trimmed);
+  const std::string low = ascii_lower(trimmed);
   const bool afternoon = low.find("pm") != std::string::npos || low.ends_with('p');
   const bool morning = low.find("am") != std::string::npos;
 
@@ -188,9 +184,9 @@ std::optional<DateTime> parse_date(std::string_view text, std::string_view patte
     if (ec == std::errc() && end == t.data() + t.size() && is_ascii_digit(token.front())) {
       numbers.push_back(n);
     } else if (t.size() >= 3) {
-      const std::string lt = lower_ascii(t);
+      const std::string lt = ascii_lower(t);
       for (std::uint32_t m = 0; m < 12; ++m)
-        if (lower_ascii(MONTHS[m]).starts_with(lt)) {
+        if (ascii_lower(MONTHS[m]).starts_with(lt)) {
           named_month = m + 1;
           break;
         }

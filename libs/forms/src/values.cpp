@@ -1,6 +1,7 @@
 // Writing field values: one field's value by its kind, setting by name, reset and
 // recalculation in the /CO order.
 
+#include "folium/cos/ascii.hpp"
 #include "folium/forms/values.hpp"
 
 #include <algorithm>
@@ -34,12 +35,7 @@ std::expected<void, FormError> update(Document& doc, ObjRef ref, const auto& cha
   return {};
 }
 
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+using folium_cos::ascii::ascii_lower;
 
 std::expected<void, FormError> write_text(Document& doc, const Field& field,
                                           const FieldValue& value, Scripts& scripts) {
@@ -87,7 +83,7 @@ std::expected<void, FormError> write_check(Document& doc, const Field& field, co
       if (t == on || field.state_for(t)) {
         is_on = true;
       } else {
-        const std::string l = lower_ascii(t);
+        const std::string l = ascii_lower(t);
         if (l == "1" || l == "x" || l == "on" || l == "yes" || l == "true" || l == "checked")
           is_on = true;
         else if (l.empty() || l == "0" || l == "no" || l == "off" || l == "false" || l == "unchecked")

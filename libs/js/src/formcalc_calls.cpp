@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "folium/cos/ascii.hpp"
 #include "folium/js/formcalc.hpp"
 #include "formcalc_text.hpp"
 
@@ -11,12 +12,7 @@ namespace folium_js::formcalc {
 
 namespace {
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+using folium_cos::ascii::ascii_lower;
 
 std::optional<std::uint64_t> count_of(double n) {
   if (!std::isfinite(n) || n < 0) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "formcalc_text.hpp"
+#include "folium/cos/ascii.hpp"
 #include "folium/js/formcalc.hpp"
 
 namespace folium_js::formcalc {
@@ -16,12 +17,7 @@ namespace {
 using xfa::HNode;
 using xfa::NodeKind;
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+using folium_cos::ascii::ascii_lower;
 
 constexpr std::string_view kind_name(NodeKind k) {
   switch (k) {

@@ -9,6 +9,8 @@
 #include "formcalc_builtins.hpp"
 #include "formcalc_text.hpp"
 
+#include "folium/cos/ascii.hpp"
+
 namespace folium_js::formcalc {
 
 namespace {
@@ -28,12 +30,7 @@ bool white_space(char32_t c) {
          c == 0x205F || c == 0x3000;
 }
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+using folium_cos::ascii::ascii_lower;
 
 // Fixed-point text of x with `places` decimals, ties to even; NaN and infinities by name.
 std::string fixed(double x, int places) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "folium/cos/ascii.hpp"
 #include "folium/ui/comments/family.hpp"
 #include "folium/engine/catalog.hpp"
 #include "ascii_text.hpp"
@@ -47,12 +48,7 @@ using Result = std::expected<void, std::string>;
 
 std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+using folium_cos::ascii::ascii_lower;
 
 std::string_view strip_percent(std::string_view s) {
   while (!s.empty() && s.back() == '%') s.remove_suffix(1);
@@ -179,7 +175,7 @@ Result set_ui_scale(FoliumApp& app, std::string_view value) {
 }
 
 Result set_scroll_speed(FoliumApp& app, std::string_view value) {
-  auto speed = scroll_speed::ScrollSpeed::parse(lower_ascii(value));
+  auto speed = scroll_speed::ScrollSpeed::parse(ascii_lower(value));
   if (!speed) return fail("scroll_speed must be slow, normal, or fast");
   app.prefs.scroll_speed = *speed;
   return {};

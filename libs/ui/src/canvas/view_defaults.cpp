@@ -1,3 +1,4 @@
+#include "folium/cos/ascii.hpp"
 #include "folium/ui/view_defaults.hpp"
 
 #include <charconv>
@@ -10,12 +11,7 @@ namespace folium_ui::canvas {
 
 namespace {
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+using folium_cos::ascii::ascii_lower;
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The line editor's state: opening, the change test, the style it hands the rewrite, the
 // baseline after an apply, the look of the source fonts and the geometry of picking blocks.
 
+#include "folium/cos/ascii.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/ui/edit_text/line_editor.hpp"
 
@@ -16,12 +17,7 @@ namespace {
 
 using folium_edit::text::RangeStyle;
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+using folium_cos::ascii::ascii_lower;
 
 bool has_any(const std::string& lower, std::initializer_list<std::string_view> words) {
   return std::ranges::any_of(words, [&](std::string_view w) { return lower.find(w) != std::string::npos; });
