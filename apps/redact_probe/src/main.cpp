@@ -10,6 +10,10 @@
 //     takes what lies under the marks out of every page of IN (the marks themselves stay),
 //     writes OUT as a full rewrite and prints the counters as one line of JSON.
 //
+//   quire_redact_probe apply IN OUT
+//     applies every mark of IN for good (content, covered comments and fields, XFA, overlays,
+//     verification), writes OUT as a full rewrite and prints the counters as one line of JSON.
+//
 // On failure it writes the message to standard error and exits with 1.
 
 #include <cstdint>
@@ -86,9 +90,30 @@ int process(const Words& words) {
   return folium_probe::print(counts.dump() + "\n");
 }
 
+int apply(const Words& words) {
+  auto doc = folium_probe::open_document(words.at(1));
+  if (!doc) return fail(doc.error().message());
+  const auto tally = folium_redact::apply(*doc, std::nullopt);
+  if (!tally) return fail(tally.error().message());
+  auto bytes = folium_cos::writer::write_full(*doc, {});
+  if (!bytes) return fail(bytes.error().message());
+  if (const int status = folium_probe::write_out(words.at(2), *bytes); status != 0) return status;
+  const nlohmann::json counts = {
+      {"marks_applied", tally->marks_applied},       {"pages_redacted", tally->pages_redacted},
+      {"glyphs_removed", tally->glyphs_removed},     {"images_removed", tally->images_removed},
+      {"images_cleared", tally->images_cleared},     {"paths_removed", tally->paths_removed},
+      {"paths_clipped", tally->paths_clipped},       {"forms_rewritten", tally->forms_rewritten},
+      {"forms_removed", tally->forms_removed},       {"comments_removed", tally->comments_removed},
+      {"fields_removed", tally->fields_removed},     {"tags_changed", tally->tags_changed},
+      {"xfa_removed", tally->xfa_removed},
+  };
+  return folium_probe::print(counts.dump() + "\n");
+}
+
 constexpr std::string_view kUsage =
     "usage: quire_redact_probe marks FILE\n"
-    "       quire_redact_probe process IN OUT";
+    "       quire_redact_probe process IN OUT\n"
+    "       quire_redact_probe apply IN OUT";
 
 }  // namespace
 
@@ -96,6 +121,7 @@ int main(int argc, char** argv) {
   const folium_probe::Command commands[] = {
       {"marks", 1, 1, print_marks},
       {"process", 2, 2, process},
+      {"apply", 2, 2, apply},
   };
   return folium_probe::run_command(argc, argv, commands, kUsage);
 }

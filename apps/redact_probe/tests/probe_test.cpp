@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -153,6 +154,40 @@ TEST_F(RedactProbe, WhatLiesUnderTheMarksIsGoneAndTheRestKeepsItsPlace) {
   std::string expected;
   for (int row = 0; row < 4; ++row) expected += std::string(4, '\0') + std::string(4, '\xC8');
   EXPECT_EQ(samples.out, expected);
+}
+
+TEST_F(RedactProbe, ApplyLeavesOverlaysAndNoMarksAndTheJudgesAgree) {
+  const auto r = probe({"apply", path("in.pdf"), path("out.pdf")});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto counts = nlohmann::json::parse(r.out);
+  EXPECT_EQ(counts["marks_applied"], 4);
+  EXPECT_EQ(counts["pages_redacted"], 1);
+
+  const auto check = run_tool({"qpdf", "--check", path("out.pdf")});
+  EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+  const auto text = run_tool({"pdftotext", path("out.pdf"), "-"});
+  ASSERT_EQ(text.exit_code, 0) << text.err;
+  for (const char* covered : {"Secretword", "Formsecret"})
+    EXPECT_EQ(text.out.find(covered), std::string::npos) << covered;
+  EXPECT_NE(text.out.find("Public"), std::string::npos) << text.out;
+
+  const std::string saved = folium_testing::read_file(path("out.pdf"));
+  const std::string qdf = folium_testing::qpdf_rewrite(saved, {"--qdf", "--object-streams=disable"});
+  ASSERT_FALSE(qdf.empty());
+  // No Redact annotation is left (the overlays' own /Redaction name aside).
+  for (auto at = qdf.find("/Redact"); at != std::string::npos; at = qdf.find("/Redact", at + 1))
+    EXPECT_EQ(qdf.compare(at, 10, "/Redaction"), 0) << qdf.substr(at, 40);
+  EXPECT_EQ(qdf.find("Secretword"), std::string::npos);
+  std::size_t xrefs = 0;
+  for (auto at = saved.find("startxref"); at != std::string::npos; at = saved.find("startxref", at + 1))
+    ++xrefs;
+  EXPECT_EQ(xrefs, 1u);
+  // The fills are drawn where the marks were.
+  EXPECT_NE(qdf.find("70 676 64 18 re f"), std::string::npos);
+
+  // A document without marks is refused and nothing is written.
+  EXPECT_EQ(probe({"apply", path("out.pdf"), path("again.pdf")}).exit_code, 1);
+  EXPECT_FALSE(std::filesystem::exists(path("again.pdf")));
 }
 
 }  // namespace

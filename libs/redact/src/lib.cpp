@@ -130,10 +130,6 @@ std::expected<void, RedactError> redact_page(Document& store, std::size_t index,
   return clean_tags(store, index, page.reference, resources, *streams, out, tally);
 }
 
-std::expected<void, RedactError> apply(Document&, const std::optional<std::vector<std::size_t>>&) {
-  return std::unexpected(RedactError::not_built("applying redactions"));
-}
-
 namespace sanitize {
 
 std::expected<std::vector<Finding>, RedactError> scan(const Document&) {

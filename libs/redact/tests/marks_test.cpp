@@ -216,7 +216,6 @@ TEST(RedactError, OperationsNotWrittenYetSayWhich) {
   namespace sanitize = folium_redact::sanitize;
   Document store;
   const std::vector<std::pair<RedactError, std::string>> cases = {
-      {folium_redact::apply(store, std::nullopt).error(), "applying redactions"},
       {sanitize::scan(store).error(), "finding hidden information"},
       {sanitize::remove_hidden(store, {sanitize::Hidden::Metadata}).error(),
        "removing hidden information"},

@@ -92,7 +92,8 @@ class RedactError
   const std::optional<folium_cos::CosError>& cos_error() const { return cos_; }
 
   // The named values of the kind's template; a wrapped error is said through `translate`
-  // by its own kind; a composed reason quotes the document, so it is shown as data.
+  // by its own kind; a composed reason is shown whole: the library writes it and quotes at
+  // most one character of the document in it, so it is never long.
   folium_feature::Args args(folium_feature::Translate translate) const {
     switch (kind()) {
       case Kind::NoMarks:
@@ -103,7 +104,7 @@ class RedactError
       case Kind::Unverified:
         return {{"count", folium_feature::number(number_)}};
       case Kind::Message:
-        return {{"reason", folium_feature::data(text_)}};
+        return {{"reason", text_}};
       case Kind::Edit:
         return {{"error", edit_ ? folium_feature::say(*edit_, translate) : std::string()}};
       case Kind::Form:

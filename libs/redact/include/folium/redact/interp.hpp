@@ -22,29 +22,12 @@
 #include "folium/content/matrix.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/fonts/metrics.hpp"
+#include "folium/redact/redact.hpp"
 
 namespace folium_redact {
 
 using folium_content::Rect;
 using folium_cos::object::ObjRef;
-
-// The counters of one redaction run.
-struct Tally {
-  std::size_t marks_applied = 0;
-  std::size_t pages_redacted = 0;
-  std::size_t glyphs_removed = 0;
-  std::size_t images_removed = 0;
-  std::size_t images_cleared = 0;
-  std::size_t paths_removed = 0;
-  std::size_t paths_clipped = 0;
-  std::size_t forms_rewritten = 0;
-  std::size_t forms_removed = 0;
-  std::size_t comments_removed = 0;
-  std::size_t fields_removed = 0;
-  std::size_t tags_changed = 0;
-  bool xfa_removed = false;
-  friend bool operator==(const Tally&, const Tally&) = default;
-};
 
 namespace interp {
 

@@ -20,6 +20,24 @@ namespace folium_redact {
 using folium_content::Rect;
 using folium_cos::object::ObjRef;
 
+// The counters of one redaction run.
+struct Tally {
+  std::size_t marks_applied = 0;
+  std::size_t pages_redacted = 0;
+  std::size_t glyphs_removed = 0;
+  std::size_t images_removed = 0;
+  std::size_t images_cleared = 0;
+  std::size_t paths_removed = 0;
+  std::size_t paths_clipped = 0;
+  std::size_t forms_rewritten = 0;
+  std::size_t forms_removed = 0;
+  std::size_t comments_removed = 0;
+  std::size_t fields_removed = 0;
+  std::size_t tags_changed = 0;
+  bool xfa_removed = false;
+  friend bool operator==(const Tally&, const Tally&) = default;
+};
+
 // The font an overlay text is drawn with.
 enum class MarkFont : std::uint8_t { Helvetica, Times, Courier };
 
@@ -60,10 +78,14 @@ std::optional<Rect> rect_of(const folium_cos::document::Document& store,
 std::expected<std::size_t, RedactError> clear_marks(
     folium_cos::document::Document& store, const std::optional<std::vector<std::size_t>>& pages);
 
-// Removes what the redaction marks of the pages (none: every page) cover and the marks
-// with it. Not built yet: refuses with "applying redactions is not built yet".
-std::expected<void, RedactError> apply(folium_cos::document::Document& store,
-                                       const std::optional<std::vector<std::size_t>>& pages);
+// Removes for good what the redaction marks of the pages (none: every page) cover: the
+// content under them, the comments and whole form fields that overlap them, an XFA form,
+// the pages' thumbnails, and the marks with their pop-ups; draws each mark's overlay and
+// verifies that nothing is left under the marks. Changes the document step by step: the
+// caller runs it on a working copy it keeps only on success. Success asks for the next save
+// to be a full rewrite, so no earlier revision keeps what was removed.
+std::expected<Tally, RedactError> apply(folium_cos::document::Document& store,
+                                        const std::optional<std::vector<std::size_t>>& pages);
 
 namespace sanitize {
 

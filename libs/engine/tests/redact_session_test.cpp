@@ -1,0 +1,83 @@
+// Applying redaction marks through the session: the document's bytes afterwards (which the
+// recovery copy and the next save take) hold nothing of what was removed, in any object.
+
+#include "helpers.hpp"
+
+#include "folium/cos/document.hpp"
+#include "folium/cos/writer.hpp"
+
+namespace folium_engine::test {
+namespace {
+
+// One page showing "Topsecretword" under a red mark with overlay text, and "Visible" beside.
+std::string marked_pdf() {
+  const std::string content =
+      "BT /F1 12 Tf 72 700 Td (Topsecretword) Tj ET\nBT /F1 12 Tf 72 400 Td (Visible) Tj ET";
+  return folium_testing::write_pdf({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+      "/Resources << /Font << /F1 5 0 R >> >> /Annots [6 0 R] >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      "<< /Type /Annot /Subtype /Redact /Rect [60 690 200 720] /IC [1 0 0] /OverlayText (b6) >>",
+  });
+}
+
+std::size_t count_of(const std::string& text, std::string_view what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Every object of `bytes`, streams decoded, as one text.
+std::string every_object(const Buffer& bytes) {
+  auto doc = folium_cos::document::Document::open(bytes);
+  EXPECT_TRUE(doc);
+  if (!doc) return {};
+  std::string out;
+  const auto size = doc->trailer.integer("Size").value_or(0);
+  for (std::int64_t n = 1; n < size; ++n) {
+    const auto object = doc->get(static_cast<std::uint32_t>(n));
+    if (const auto* s = object->as_stream()) {
+      if (auto decoded = s->decoded_within(1 << 24))
+        out.append(decoded->begin(), decoded->end());
+    }
+    folium_cos::writer::Out text;
+    folium_cos::writer::serialize(*object, text);
+    out.append(text.begin(), text.end());
+  }
+  return out;
+}
+
+TEST(RedactSession, BytesAfterApplyAreOneRevisionWithoutTheRemovedWord) {
+  Session s = test_session();
+  const DocId id = open_ok(s, marked_pdf(), "m.pdf");
+  ASSERT_EQ(s.get(id)->redaction_marks(), 1u);
+  ASSERT_TRUE(s.apply(id, Edit::ApplyRedactions{}));
+  EXPECT_EQ(s.get(id)->redaction_marks(), 0u);
+
+  const auto snapshots = s.autosave_snapshots();
+  ASSERT_EQ(snapshots.size(), 1u);
+  const std::string recovery = text_of(snapshots[0].bytes);
+  EXPECT_EQ(count_of(recovery, "startxref"), 1u);
+  const std::string objects = every_object(snapshots[0].bytes);
+  EXPECT_EQ(objects.find("Topsecretword"), std::string::npos);
+  EXPECT_EQ(objects.find("/Redact "), std::string::npos);
+  EXPECT_NE(objects.find("Visible"), std::string::npos);
+
+  const auto saved = s.save_bytes(id);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(count_of(text_of(*saved), "startxref"), 1u);
+  EXPECT_EQ(every_object(*saved).find("Topsecretword"), std::string::npos);
+  if (folium_testing::have_tool("qpdf")) {
+    EXPECT_EQ(qpdf_check(text_of(*saved)), "");
+  }
+
+  // Undo brings the marked page back, in memory.
+  ASSERT_TRUE(s.undo(id));
+  EXPECT_EQ(s.get(id)->redaction_marks(), 1u);
+}
+
+}  // namespace
+}  // namespace folium_engine::test
