@@ -1,17 +1,28 @@
 #!/usr/bin/env python3
-"""Removing redaction marks unapplied in the real window.
+"""Redaction marks cleared, applied for good, styled and drawn in the real window.
 
 redaction_window.py QUIRE OUT_DIR
 
-Starts quire on marks.pdf: a page of text with two redaction marks (the first with a pop-up
-note), and a text comment. The command "redact.clear" removes both marks and the first mark's
-pop-up as one undo step, leaving the comment; Ctrl+S writes marks.pdf, whose page qpdf finds
-with the comment alone in /Annots and the page's text unchanged. The screenshot
-redaction-cleared.png goes to OUT_DIR. Exits 0 when every check holds, 77 when xdotool or
-qpdf is missing.
+Three sessions, as a new user works:
+- marks.pdf: a page of text with two redaction marks (the first with a pop-up note), and a
+  text comment. The command "redact.clear" removes both marks and the first mark's pop-up as
+  one undo step, leaving the comment; Ctrl+S writes marks.pdf, whose page qpdf finds with the
+  comment alone in /Annots and the page's text unchanged (redaction-cleared.png).
+- apply.pdf: covered words under one red mark whose overlay text is (b)(6), and a visible
+  line. "redact.apply" opens the confirmation with its singular text (redaction-apply.png),
+  "Apply" applies the mark (redaction-applied.png), Ctrl+S saves; pdftotext finds no covered
+  word but (b)(6) and the visible line, mutool draws pure red inside the mark, qpdf --qdf of
+  the file holds no covered word and no Redact annotation, the file has one startxref and
+  qpdf --check passes.
+- drag.pdf: "redact.properties" (redaction-props.png), "Use overlay text" ticked and a
+  custom text typed, OK; "redact.mark" and a drag on the page make a mark that qpdf --json
+  reads at the dragged place (within 1 point) with that /OverlayText (redaction-dragged.png).
+Exits 0 when every check holds, 77 when xdotool, qpdf, pdftotext or mutool is missing.
 """
 
 import os
+import re
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
@@ -57,12 +68,120 @@ def clear_marks(q, window, out_dir):
     check(page.get("/Contents") == "8 0 R", f"the page's text is untouched: {page.get('/Contents')}")
 
 
+COVERED = b"Coveredword"
+
+
+def apply_pdf():
+    return qw.one_page_pdf(
+        b"<< /Type /Annot /Subtype /Redact /Rect [60 580 400 640] /IC [1 0 0] /OverlayText ((b)\\(6\\)) >>",
+        qw.stream(b"BT /F1 24 Tf 72 600 Td (" + COVERED + b" beneath) Tj ET\n"
+                  b"BT /F1 24 Tf 72 300 Td (Visible line) Tj ET"),
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        page=b"/Annots [4 0 R] /Contents 5 0 R /Resources << /Font << /F1 6 0 R >> >>")
+
+
+def dialog_is(q, name):
+    return wait_until(f"the dialog {name} opens", 20, lambda: q.call("ui.state")["dialog"] == name)
+
+
+def rgb_at(path, work, x, y_up):
+    """The colour mutool draws at the user-space point (x, y_up) of the 612 x 792 page."""
+    out = os.path.join(work, "drawn.ppm")
+    drawn = subprocess.run(["mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-o", out, path, "1"],
+                           capture_output=True)
+    if not check(drawn.returncode == 0, f"mutool draws the page: {drawn.stderr!r}"):
+        return None
+    data = open(out, "rb").read()
+    pixels = data[len(data) - 612 * 792 * 3:]
+    i = ((791 - y_up) * 612 + x) * 3
+    return tuple(pixels[i:i + 3])
+
+
+def apply_marks(q, window, out_dir):
+    pdf = window.path("apply.pdf")
+    qw.drawn_page(q)
+    steps = qw.undo_steps(q)
+    qw.run_command(q, "redact.apply")
+    if not check(dialog_is(q, "RedactApply"), "\"redact.apply\" opens Apply redactions"):
+        return
+    text = ("You are about to apply 1 redaction mark. Text, images and drawings under the marks, "
+            "and comments and form fields that overlap them, are removed permanently.")
+    check(wait_until("the confirmation shows", 10, lambda: qw.widget(q, "Label", text)),
+          "the dialog says one mark is applied")
+    if not qw.shot_and_press(q, window, os.path.join(out_dir, "redaction-apply.png"), "Apply",
+                             "\"Apply\" closes the dialog"):
+        return
+    check(wait_until("the mark is applied", 30, lambda: qw.undo_steps(q) == steps + 1),
+          "applying is one undo step")
+    notice = q.call("ui.state")["notice"] or ""
+    check("Applied 1 redaction mark" in notice, f"the toast tells the mark was applied: {notice}")
+    qw.rendered(q)
+    q.screenshot(os.path.join(out_dir, "redaction-applied.png"))
+    if not qw.ctrl_s(q, qw.focused(window), pdf):
+        return
+    qw.qpdf_checked(pdf)
+    shown = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True).stdout
+    check(COVERED.decode() not in shown and "beneath" not in shown, f"no covered word is left: {shown!r}")
+    check("(b)(6)" in shown and "Visible line" in shown, f"the overlay text and the visible line show: {shown!r}")
+    check(rgb_at(pdf, window.work, 380, 590) == (255, 0, 0), "the mark is pure red once applied")
+    saved = open(pdf, "rb").read()
+    check(saved.count(b"startxref") == 1, "the save is one revision: the whole file written anew")
+    qdf = subprocess.run(["qpdf", "--qdf", "--object-streams=disable", pdf, "-"], capture_output=True).stdout
+    check(COVERED not in qdf and b"beneath" not in qdf, "qpdf --qdf finds no covered word")
+    check(not re.search(rb"/Subtype\s*/Redact\b", qdf), "no Redact annotation is left")
+
+
+def drag_mark(q, window, out_dir):
+    pdf = window.path("drag.pdf")
+    qw.drawn_page(q)
+    qw.run_command(q, "redact.properties")
+    if not check(dialog_is(q, "RedactProps"), "\"redact.properties\" opens the properties"):
+        return
+    qw.click_widget(q, window, "CheckBox", "Use overlay text")
+    check(wait_until("the custom text is enabled", 10,
+                     lambda: (w := qw.widget(q, "TextField", "Custom text:")) and w.get("enabled", True)),
+          "the custom text takes input once the overlay is on")
+    qw.typed_over(q, window, qw.focused(window), "Custom text:", "Withheld",
+                  what="the custom text reads what was typed")
+    if not qw.shot_and_press(q, window, os.path.join(out_dir, "redaction-props.png"), "OK",
+                             "OK closes the properties"):
+        return
+    qw.run_command(q, "redact.mark")
+    page = qw.first_page(q)
+    sx, sy = qw.page_mapper(page)
+    steps = qw.undo_steps(q)
+    qw.drag(q, qw.focused(window), (sx(100), sy(500)), (sx(300), sy(400)))
+    if not check(wait_until("the mark is made", 20, lambda: qw.undo_steps(q) > steps),
+                 "the dragged rectangle becomes a mark, one undo step"):
+        return
+    qw.rendered(q)
+    q.screenshot(os.path.join(out_dir, "redaction-dragged.png"))
+    if not qw.ctrl_s(q, qw.focused(window), pdf):
+        return
+    marks = [a for a in qw.qpdf_annotations(pdf) if a.get("/Subtype") == "/Redact"]
+    if not check(len(marks) == 1, f"one Redact annotation: {marks!r}"):
+        return
+    quads = marks[0].get("/QuadPoints", [])
+    # The screen maps whole pixels to points: within a point of the dragged corners.
+    want = [100, 500, 300, 500, 100, 400, 300, 400]
+    check(len(quads) == 8 and all(abs(a - b) <= 1.5 for a, b in zip(quads, want)),
+          f"the mark lies where it was dragged: {quads}")
+    check(qw.qpdf_text(marks[0].get("/OverlayText")) == "Withheld",
+          f"the mark carries the custom text: {marks[0].get('/OverlayText')}")
+
+
 def main():
-    if qw.missing("xdotool", "qpdf"):
+    if qw.missing("xdotool", "qpdf", "pdftotext", "mutool"):
         return 77
     quire, out_dir = qw.arguments()
     body = qw.when_open("marks.pdf", lambda q, w: clear_marks(q, w, out_dir))
     window = qw.session(quire, {"marks.pdf": marks_pdf()}, body)
+    qw.outcome(window.work)
+    body = qw.when_open("apply.pdf", lambda q, w: apply_marks(q, w, out_dir))
+    window = qw.session(quire, {"apply.pdf": apply_pdf()}, body)
+    qw.outcome(window.work)
+    body = qw.when_open("drag.pdf", lambda q, w: drag_mark(q, w, out_dir))
+    window = qw.session(quire, {"drag.pdf": qw.text_page_pdf(b"Page to mark")}, body)
     print("failures:", len(qw.failures))
     return qw.outcome(window.work)
 

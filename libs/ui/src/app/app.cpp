@@ -178,7 +178,7 @@ struct FoliumApp::Held {
   PrintFamily printing{services.all(), dialog_host.drafts};
   ExportFamily exporting{services.all()};
   Measuring measuring{services.all()};
-  Redaction redaction{services.all()};
+  Redaction redaction{services.all(), dialog_host.drafts};
   ContentTools content{services.all()};
   ViewCommands view_commands{services.all()};
   ActionWizard action_wizard{services.all()};

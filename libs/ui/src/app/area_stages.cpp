@@ -45,6 +45,7 @@
 #include "folium/ui/edit_text/edit_view.hpp"
 #include "folium/ui/edit_text/family.hpp"
 #include "folium/ui/fill_sign/on_page.hpp"
+#include "folium/ui/redaction/prefs.hpp"
 #include "folium/ui/forms/duplicate_field.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
@@ -279,23 +280,24 @@ void signature_area(FoliumApp& app, AreaFrame& f) {
 void marked_areas(FoliumApp& app, AreaFrame& f) {
   auto& marks = canvas::tool_state(f.ctx, f.view).pending_markup;
   if (!marks) return;
-  folium_annot::NewAnnotation mark;
-  mark.page = static_cast<std::uint32_t>(marks->page);
+  std::optional<folium_engine::Edit> edit;
   if (f.surface.route.tool.is_comment(canvas::CommentTool::Highlight)) {
+    folium_annot::NewAnnotation mark;
+    mark.page = static_cast<std::uint32_t>(marks->page);
     mark.shape = folium_annot::Shape::TextMarkup{folium_annot::MarkupKind::Highlight, marks->quads};
     mark.color = {1.0, 0.82, 0.0};
-  } else {
-    folium_annot::Shape::Redaction redaction;
-    redaction.quads = marks->quads;
-    mark.shape = std::move(redaction);
+    edit = folium_engine::Edit(folium_engine::Edit::AddAnnotation{std::move(mark)});
+  } else if (const auto* prefs = dialogs::draft_store(app).get<redact_ui::RedactPrefs>("RedactProps")) {
+    // Made with the tool's settings, as the properties dialog leaves them.
+    edit = prefs->mark(static_cast<std::size_t>(marks->page), std::move(marks->quads),
+                       comment_prefs_of(app).author);
   }
   marks.reset();
   // Through the application's edit path, which repaints the page and selects a new
   // highlight; only the tab in front takes input, and it is the one edited.
   const auto active = app.active_document();
-  if (active && *active < app.tabs.size() && &app.tabs[*active]->view == &f.view)
-    (void)app.apply_edit(folium_engine::Edit(folium_engine::Edit::AddAnnotation{mark}),
-                         FoliumApp::Refusal::ReasonOnly);
+  if (edit && active && *active < app.tabs.size() && &app.tabs[*active]->view == &f.view)
+    (void)app.apply_edit(std::move(*edit), FoliumApp::Refusal::ReasonOnly);
 }
 
 // Whether the tab's document lets comments be added and changed, and its pages' content.

@@ -1,7 +1,7 @@
-// The redaction commands, each id beside its action: marking (a page tool) and clearing the
-// marks; and what confirming the redaction dialogs does. Redacting pages or search results,
-// the marks' properties, and removing hidden information from the commands are not built
-// yet.
+// The redaction commands, each id beside its action: marking (a page tool, and the text
+// selection at once), the marks' properties, applying and clearing the marks; and what
+// confirming the redaction dialogs does. Redacting pages or search results and removing
+// hidden information from the commands are not built yet.
 
 #include <array>
 #include <string>
@@ -10,14 +10,18 @@
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/command_registry.hpp"
+#include "folium/ui/doc_view.hpp"
 #include "folium/ui/redaction/family.hpp"
+#include "folium/ui/redaction/prefs.hpp"
 
 namespace folium_ui {
 
 std::span<const Redaction::Entry> Redaction::entries() {
-  static constexpr std::array<Entry, 2> kTable{{
+  static constexpr std::array<Entry, 4> kTable{{
       {{"redact.clear", "Clear redaction marks", "eraser"}, &Redaction::clear_marks},
       {{"redact.mark", "Redact text and images", "rectangle-horizontal"}, &Redaction::mark},
+      {{"redact.properties", "Redaction properties…", "settings-2"}, &Redaction::properties},
+      {{"redact.apply", "Apply redactions…", "check"}, &Redaction::apply_command},
   }};
   return kTable;
 }
@@ -26,8 +30,6 @@ std::span<const commands::Declaration> Redaction::not_built() {
   static constexpr commands::Declaration kTable[] = {
       {"redact.pages", "Redact pages…", "file-x"},
       {"redact.search", "Find text and redact…", "file-search"},
-      {"redact.properties", "Redaction properties…", "settings-2"},
-      {"redact.apply", "Apply redactions…", "check"},
       {"redact.sanitize", "Sanitize document…", "sparkles"},
       {"protect.remove_hidden", "Remove hidden information…", "eye-off"},
   };
@@ -42,8 +44,37 @@ void Redaction::clear_marks(canvas::DocView*) {
   (void)documents_.apply(folium_engine::Edit{folium_engine::Edit::ClearRedactionMarks{}});
 }
 
-// Marking only chooses the page tool: the marks are drawn or selected on the page.
-void Redaction::mark(canvas::DocView*) { workspace_.choose_page_tool(PageTool::Redact); }
+// Marking chooses the page tool, where marks are drawn or selected; a text selection already
+// made is marked at once with the tool's settings.
+void Redaction::mark(canvas::DocView* view) {
+  workspace_.choose_page_tool(PageTool::Redact);
+  const auto id = documents_.active();
+  const folium_engine::Document* doc = id ? documents_.document(*id) : nullptr;
+  const auto* prefs = drafts_.get<redact_ui::RedactPrefs>("RedactProps");
+  if (view == nullptr || doc == nullptr || prefs == nullptr) return;
+  auto selected = view->selection_quads(doc->info.pages);
+  if (!selected || selected->second.empty()) return;
+  std::vector<redact_ui::Quad> quads;
+  for (const auto& q : selected->second)
+    quads.push_back({q[0].first, q[0].second, q[1].first, q[1].second, q[2].first, q[2].second,
+                     q[3].first, q[3].second});
+  view->text_selection.reset();
+  (void)documents_.apply(prefs->mark(static_cast<std::size_t>(selected->first), std::move(quads),
+                                     std::string(prefs_.author())));
+}
+
+void Redaction::properties(canvas::DocView*) { dialogs_.open("RedactProps"); }
+
+// The confirmation opens only over marks to apply.
+void Redaction::apply_command(canvas::DocView*) {
+  const auto id = documents_.active();
+  const folium_engine::Document* doc = id ? documents_.document(*id) : nullptr;
+  if (doc == nullptr || doc->redaction_marks() == 0) {
+    notices_.notify("There are no redaction marks to apply");
+    return;
+  }
+  dialogs_.open("RedactApply");
+}
 
 void Redaction::apply_marks(const Apply& apply) {
   std::size_t count = 0;

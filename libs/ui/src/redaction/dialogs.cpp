@@ -1,27 +1,265 @@
-// The redaction dialogs: what confirming Redact pages, Redact search results, Apply
-// redactions, Remove hidden information and Sanitize does, each the family's own. Their
-// bodies are not built yet.
+// The redaction dialogs: the bodies of Redaction Tool Properties and Apply redactions, and
+// what confirming Redact pages, Redact search results, Apply redactions, Remove hidden
+// information and Sanitize does, each the family's own. The other bodies are not built yet.
 
+#include <algorithm>
+#include <array>
 #include <functional>
+#include <limits>
 #include <span>
+#include <string>
 #include <utility>
 
+#include "folium/engine/document.hpp"
 #include "folium/engine/edit.hpp"
-#include "folium/ui/dialog_services.hpp"
+#include "folium/ui/app/services.hpp"
+#include "folium/ui/dialog_outcome.hpp"
+#include "folium/ui/dialog_parts.hpp"
 #include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/dialog_services.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/fields.hpp"
+#include "folium/ui/look/swatches.hpp"
+#include "folium/ui/look/theme.hpp"
+#include "folium/ui/look/widgets.hpp"
+#include "folium/ui/look/widgets_wrapped.hpp"
 #include "folium/ui/redaction/drafts.hpp"
 #include "folium/ui/redaction/family.hpp"
+#include "folium/ui/redaction/prefs.hpp"
 
 namespace folium_ui::dialogs {
 
+using i18n::t;
+using loom_ui::gui::Rect;
+using loom_ui::gui::Ui;
+using redact_ui::RedactPrefs;
+
+namespace {
+
+// The two columns of the properties grid: labels, then the controls 12 points to their right.
+constexpr float kLabelColumn = 120;
+constexpr float kColumnGap = 12;
+constexpr float kRowGap = 10;
+// Codes four to a row across the whole grid (their label cell is empty), each cell at least
+// 62 by 18 points.
+constexpr float kCodeCell[2] = {62, 18};
+// The tallest a control row gets; the swatch grids take two rows of swatches.
+constexpr float kRowHeight = 32;
+constexpr float kSwatchRows = 60;
+
+struct Grid {
+  Ui& ui;
+  float y;
+  theme::Tokens tokens;
+  float value_x() const { return ui.rect().x0 + kLabelColumn + kColumnGap; }
+
+  // A muted label in the first column.
+  void label(std::string_view text) {
+    Ui cell = ui.child(widgets::Salt("label", text).c_str(),
+                       Rect{ui.rect().x0, y, ui.rect().x0 + kLabelColumn, y + 2 * kRowHeight});
+    (void)widgets::wrapped_text(cell, {cell.rect().x0, y + 4}, t(text), body_font(ui.ctx()),
+                                tokens.text_muted, false);
+  }
+  // A content cell from the value column to the right edge, `height` tall, enabled or not.
+  Ui cell(std::string_view salt, bool enabled, float height = kRowHeight) {
+    Ui c = ui.child(widgets::Salt("cell", salt).c_str(), Rect{value_x(), y, ui.rect().x1, y + height});
+    c.set_enabled(enabled);
+    return c;
+  }
+  // A check box in the content cell; true when it was clicked.
+  bool check(std::string_view text, bool& flag, bool enabled) {
+    Ui c = cell(text, enabled);
+    const auto r = widgets::toggle(c, {value_x(), y}, enabled,
+                                   widgets::CheckBox{&flag, std::string(t(text))}, std::uint8_t{3});
+    y = r.rect.y1 + kRowGap;
+    return r.changed;
+  }
+  void next(float bottom) { y = bottom + kRowGap; }
+};
+
+// "No colour" and the fill's swatches.
+void fill_rows(Grid& g, RedactPrefs& p) {
+  g.label(i18n::en("Redacted area fill colour:"));
+  bool none = !p.fill;
+  if (g.check(i18n::en("No colour"), none, true)) p.fill = none ? std::nullopt : std::optional(redact_ui::Rgb{0, 0, 0});
+  Ui c = g.cell("fill swatches", true, kSwatchRows);
+  const auto pick = swatches::swatch_grid(c, {g.value_x(), g.y}, p.fill);
+  if (pick.chosen) p.fill = *pick.chosen;
+  g.next(g.y + pick.size.y);
+}
+
+// The custom text, or the codes of a chosen set.
+void overlay_rows(Grid& g, RedactPrefs& p) {
+  (void)g.check(i18n::en("Use overlay text"), p.use_overlay, true);
+  auto& ctx = g.ui.ctx();
+  const float field_h = theme::text_size(ctx, body_font(ctx), "Ag").y + 12;
+  {
+    Ui radio = g.ui.child("custom radio", Rect{g.ui.rect().x0, g.y, g.value_x(), g.y + kRowHeight});
+    radio.set_enabled(p.use_overlay);
+    (void)widgets::radio_value(radio, {radio.rect().x0, g.y}, p.use_codes, false, t("Custom text:"));
+    Ui c = g.cell("custom text", p.use_overlay && !p.use_codes);
+    (void)widgets::text_field(c, Rect{g.value_x(), g.y, g.value_x() + 220, g.y + field_h},
+                              t("Custom text:"), p.custom_text,
+                              std::numeric_limits<std::size_t>::max());
+    g.next(g.y + field_h);
+  }
+  const bool codes_on = p.use_overlay && p.use_codes;
+  {
+    Ui radio = g.ui.child("code radio", Rect{g.ui.rect().x0, g.y, g.value_x(), g.y + kRowHeight});
+    radio.set_enabled(p.use_overlay);
+    (void)widgets::radio_value(radio, {radio.rect().x0, g.y}, p.use_codes, true, t("Redaction code:"));
+    Ui c = g.cell("code set", codes_on);
+    std::vector<widgets::ComboItem> items;
+    for (const auto& set : folium_redact::codes::CODE_SETS)
+      items.push_back({std::string(set.name), set.id == p.code_set.id});
+    const auto r = widgets::combo(c, {g.value_x(), g.y}, 220, t("Redaction code:"), p.code_set.name,
+                                  items, [&p](std::size_t i) {
+                                    redact_ui::choose_code_set(p, folium_redact::codes::CODE_SETS[i]);
+                                    return true;
+                                  });
+    g.next(r.rect.y1);
+  }
+  const auto codes = p.code_set.codes;
+  const float code_w = std::max(kCodeCell[0], g.ui.rect().width() / 4);
+  for (std::size_t row = 0; row * 4 < codes.size(); ++row) {
+    for (std::size_t i = row * 4; i < std::min(codes.size(), row * 4 + 4); ++i) {
+      const float x = g.ui.rect().x0 + code_w * static_cast<float>(i - row * 4);
+      Ui c = g.ui.child(widgets::Salt("code", codes[i]).c_str(),
+                        Rect{x, g.y, x + code_w, g.y + kCodeCell[1] + 8});
+      c.set_enabled(codes_on);
+      bool ticked = std::find(p.codes.begin(), p.codes.end(), codes[i]) != p.codes.end();
+      if (widgets::toggle(c, {x, g.y}, codes_on, widgets::CheckBox{&ticked, std::string(codes[i])},
+                          std::uint8_t{3})
+              .changed)
+        redact_ui::tick_code(p, codes[i], ticked);
+    }
+    g.y += kCodeCell[1] + kRowGap;
+  }
+}
+
+// Font, size, colour, repetition and alignment of the overlay text.
+void style_rows(Grid& g, RedactPrefs& p) {
+  constexpr std::array<const char*, 3> kFonts{"Helvetica", "Times Roman", "Courier"};
+  auto& s = p.style;
+  g.label(i18n::en("Font:"));
+  {
+    Ui c = g.cell("font", p.use_overlay);
+    std::vector<widgets::ComboItem> items;
+    for (std::size_t i = 0; i < kFonts.size(); ++i) items.push_back({kFonts[i], i == s.font});
+    const auto r = widgets::combo(c, {g.value_x(), g.y}, 220, t("Font:"), kFonts[std::min<std::size_t>(s.font, 2)],
+                                  items, [&s](std::size_t i) {
+                                    s.font = static_cast<std::uint8_t>(i);
+                                    return true;
+                                  });
+    g.next(r.rect.y1);
+  }
+  g.label(i18n::en("Font size:"));
+  {
+    Ui c = g.cell("auto size", p.use_overlay, 2 * kRowHeight);
+    bool fit = s.font_size <= 0;
+    const auto r = widgets::toggle(c, {g.value_x(), g.y}, p.use_overlay,
+                                   widgets::CheckBox{&fit, std::string(t("Auto-size text to fit redaction region"))},
+                                   std::uint8_t{3});
+    if (r.changed) s.font_size = fit ? 0 : 10;
+    float bottom = r.rect.y1;
+    if (!fit) {
+      const bool beside = r.rect.x1 + 8 + 80 <= g.ui.rect().x1;
+      const float x = beside ? r.rect.x1 + 8 : g.value_x();
+      const float y = beside ? g.y : r.rect.y1 + 4;
+      (void)widgets::drag_value(c, Rect{x, y, x + 80, y + r.rect.height()}, t("Font size:"), s.font_size, 2,
+                                144, 0.5, 1, " pt");
+      bottom = std::max(bottom, y + r.rect.height());
+    }
+    g.next(bottom);
+  }
+  g.label(i18n::en("Font colour:"));
+  {
+    Ui c = g.cell("font swatches", p.use_overlay, kSwatchRows);
+    const auto pick = swatches::swatch_grid(c, {g.value_x(), g.y}, s.font_colour);
+    if (pick.chosen && p.use_overlay) s.font_colour = *pick.chosen;
+    g.next(g.y + pick.size.y);
+  }
+  (void)g.check(i18n::en("Repeat overlay text"), s.repeat, p.use_overlay);
+  g.label(i18n::en("Text alignment:"));
+  Ui c = g.cell("alignment", p.use_overlay);
+  float x = g.value_x();
+  float bottom = g.y;
+  constexpr std::array<const char*, 3> kAlign{i18n::en("Left"), i18n::en("Center"), i18n::en("Right")};
+  for (std::size_t i = 0; i < kAlign.size(); ++i) {
+    const auto value = static_cast<std::uint8_t>(i);
+    const auto r = widgets::radio_value(c, {x, g.y}, s.align, value, t(kAlign[i]));
+    x = r.rect.x1 + 10;
+    bottom = std::max(bottom, r.rect.y1);
+  }
+  g.next(bottom);
+}
+
+float draw_props(Ui& ui, Host& host, DialogOutcome& outcome) {
+  auto* prefs = host.draft<RedactPrefs>("RedactProps");
+  if (prefs == nullptr) {
+    outcome.close = true;
+    return 0;
+  }
+  // The rows work on a copy that is written back every frame, whatever was pressed: every
+  // change takes effect at once, and Cancel keeps it.
+  RedactPrefs copy = *prefs;
+  Column col{ui, ui.rect().y0};
+  col.title(t("Redaction Tool Properties"));
+  Ui body = ui.child("redact-props", ui.rect());
+  Grid g{body, col.y, theme::Tokens::get(ui.ctx())};
+  fill_rows(g, copy);
+  overlay_rows(g, copy);
+  style_rows(g, copy);
+  col.y = g.y - kRowGap;
+  col.space(12);
+  const auto pressed = redact_ui::buttons(col, i18n::en("OK"));
+  *prefs = std::move(copy);
+  if (pressed.primary || pressed.cancel) outcome.close = true;
+  return col.y - ui.rect().y0;
+}
+
+// What the bound confirmation of the dialog does, run as the host runs a confirmed dialog.
+DialogStep confirmed(DialogId kind) {
+  return [kind](StepContext& c) {
+    if (const DialogBinding* own = c.host.bound ? c.host.bound->find(kind) : nullptr;
+        own != nullptr && own->confirm)
+      own->confirm(c.host);
+  };
+}
+
+float draw_apply(Ui& ui, Host& host, DialogOutcome& outcome) {
+  std::size_t n = 0;
+  if (const auto id = host.services.documents.active())
+    if (const folium_engine::Document* doc = host.services.documents.document(*id))
+      n = doc->redaction_marks();
+  const theme::Tokens tokens = theme::Tokens::get(ui.ctx());
+  Column col{ui, ui.rect().y0};
+  col.title(t("Apply redactions"));
+  (void)col.text(redact_ui::apply_text(n), body_font(ui.ctx()), tokens.text);
+  col.space(4);
+  (void)col.text(t("Save the document afterwards: saving rewrites the whole file so no trace of the "
+                   "removed content stays in it."),
+                 body_font(ui.ctx()), tokens.text_muted);
+  col.space(12);
+  const auto pressed = redact_ui::buttons(col, i18n::en("Apply"));
+  if (pressed.primary) outcome.then(Stage::WhileOpen, confirmed(DialogId{"RedactApply"}));
+  if (pressed.primary || pressed.cancel) outcome.close = true;
+  return col.y - ui.rect().y0;
+}
+
+}  // namespace
+
 void register_redaction_dialogs(DialogRegistry& r) {
-  // The bodies are the stand-in; what confirming each does is the family's.
-  for (DialogId kind : {DialogId{"RedactPages"}, DialogId{"RedactSearch"}, DialogId{"RedactApply"},
-                        DialogId{"RemoveHidden"}, DialogId{"Sanitize"}})
+  // The bodies still to build are the stand-in; what confirming each does is the family's.
+  for (DialogId kind : {DialogId{"RedactPages"}, DialogId{"RedactSearch"}, DialogId{"RemoveHidden"},
+                        DialogId{"Sanitize"}})
     r.add(kind, hosted(stand_in));
-  r.add_name("RedactProps");
+  r.add("RedactApply", hosted(draw_apply, 420));
+  r.add("RedactProps", hosted(draw_props, 380));
   r.add_draft("RedactSearch", draft_of<RedactSearchDraft>());
   r.add_draft("RemoveHidden", draft_of<HiddenScan>());
+  // The tool's settings, made with the application and never started over.
+  r.add_draft("RedactProps", draft_of<RedactPrefs>());
 }
 
 }  // namespace folium_ui::dialogs

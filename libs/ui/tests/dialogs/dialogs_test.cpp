@@ -33,6 +33,7 @@
 #include "folium/ui/forms/duplicate_field.hpp"
 #include "folium/ui/pages/number_pages.hpp"
 #include "folium/ui/redaction/drafts.hpp"
+#include "folium/ui/redaction/prefs.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "dialogs/dialog_screen.hpp"
@@ -465,7 +466,7 @@ TEST(DialogRegistry, EveryDraftIsFreshOfItsTypeOnOpeningAndAnotherTypeIsRefused)
     store.drop(kind);
     EXPECT_EQ(store.held(kind), nullptr);
   }
-  EXPECT_EQ(registered, 15u) << "each with its case below";
+  EXPECT_EQ(registered, 16u) << "each with its case below";
 
   using folium_ui::create_ui::ImageImport;
   starts_over(store, DialogId{"Protect"}, &folium_ui::protect::ProtectDraft::password,
@@ -490,6 +491,8 @@ TEST(DialogRegistry, EveryDraftIsFreshOfItsTypeOnOpeningAndAnotherTypeIsRefused)
   starts_over(store, DialogId{"Print"}, &folium_ui::print_ui::PrintDraft::copies, std::uint32_t{7});
   starts_over(store, DialogId{"LinkProps"}, &folium_ui::link_ui::LinkDraft::url,
               std::string("https://example.org"));
+  starts_over(store, DialogId{"RedactProps"}, &folium_ui::redact_ui::RedactPrefs::custom_text,
+              std::string("Withheld"));
 }
 
 TEST(Host, PropertiesDraftsFollowTheActiveDocumentAndGoWithTheDialog) {

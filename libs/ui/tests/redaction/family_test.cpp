@@ -25,7 +25,8 @@ using folium_ui::fakes::FakeServices;
 TEST(RedactionFamily, CommandsRunOnFakeServicesAlone) {
   FakeServices fake;
   folium_ui::services::Services services = fake.all();
-  Redaction redaction(services);
+  folium_ui::dialogs::DraftStore drafts;
+  Redaction redaction(services, drafts);
 
   // Marking leaves an armed tool for the redaction page tool; clearing is one edit.
   fake.armed_tool = folium_ui::canvas::QuickTool::hand();
@@ -36,8 +37,16 @@ TEST(RedactionFamily, CommandsRunOnFakeServicesAlone) {
   ASSERT_EQ(fake.applied.size(), 1u);
   EXPECT_NE(fake.applied[0].get_if<Edit::ClearRedactionMarks>(), nullptr);
 
+  // Applying without a document (so without marks) opens nothing and says why.
+  EXPECT_TRUE(redaction.run("redact.apply", nullptr));
+  EXPECT_EQ(fake.notices, std::vector<std::string>{"There are no redaction marks to apply"});
+  fake.notices.clear();
+  EXPECT_FALSE(fake.dialog);
+  EXPECT_TRUE(redaction.run("redact.properties", nullptr));
+  EXPECT_EQ(fake.dialog, folium_ui::DialogId{"RedactProps"});
+
   // The commands not built yet, and other families' ids, have no action here.
-  for (std::string_view id : {"redact.apply", "redact.pages", "comment.flatten", ""})
+  for (std::string_view id : {"redact.pages", "comment.flatten", ""})
     EXPECT_FALSE(redaction.run(id, nullptr)) << id;
   EXPECT_TRUE(fake.notices.empty());
 }
@@ -61,7 +70,8 @@ TEST(RedactionFamily, ConfirmationsHandTheirEditOnAndTellWhatTheyDid) {
   for (const Case& c : cases) {
     FakeServices fake;
     folium_ui::services::Services services = fake.all();
-    Redaction redaction(services);
+    folium_ui::dialogs::DraftStore drafts;
+  Redaction redaction(services, drafts);
     std::vector<Edit> handed;
     redaction.remove_hidden(c.entries, [&](Edit e) {
       handed.push_back(std::move(e));
@@ -79,7 +89,8 @@ TEST(RedactionFamily, ConfirmationsHandTheirEditOnAndTellWhatTheyDid) {
   // A refused edit tells nothing of its own (the road it took told why).
   FakeServices fake;
   folium_ui::services::Services services = fake.all();
-  Redaction redaction(services);
+  folium_ui::dialogs::DraftStore drafts;
+  Redaction redaction(services, drafts);
   const auto refuse = [](Edit) { return false; };
   redaction.apply_marks(refuse);
   redaction.sanitize(refuse);
@@ -99,12 +110,13 @@ TEST(RedactionFamily, ConfirmationsHandTheirEditOnAndTellWhatTheyDid) {
 TEST(RedactionFamily, DeclaredCommandsAreTableIdsWithActions) {
   FakeServices fake;
   folium_ui::services::Services services = fake.all();
-  Redaction redaction(services);
+  folium_ui::dialogs::DraftStore drafts;
+  Redaction redaction(services, drafts);
   folium_ui::CommandRegistry registry;
   redaction.register_commands(registry);
   std::vector<std::string_view> ids;
   for (const auto& entry : Redaction::entries()) ids.push_back(entry.id);
-  ASSERT_EQ(ids.size(), 2u);
+  ASSERT_EQ(ids.size(), 4u);
   for (std::string_view id : ids) {
     EXPECT_NE(folium_ui::commands::command(id), nullptr) << id;
     EXPECT_TRUE(registry.has_action(id)) << id;

@@ -9,19 +9,21 @@
 #include <string_view>
 
 #include "folium/ui/app/services.hpp"
+#include "folium/ui/dialog_drafts.hpp"
 #include "folium/ui/forward.hpp"
 #include "folium/ui/redaction/drafts.hpp"
 #include "folium/ui/command_table.hpp"
 
 namespace folium_ui {
 
-// Marking (a page tool), clearing the marks, and what Apply redactions, Remove hidden
-// information and Sanitize do once confirmed. Redacting pages or search results is not
-// built yet.
+// Marking (a page tool, and the text selection at once), the mark properties, applying and
+// clearing the marks, and what Apply redactions, Remove hidden information and Sanitize do
+// once confirmed. Redacting pages or search results is not built yet. The settings new marks
+// are made with are the properties dialog's draft in `drafts`.
 class Redaction : services::Held {
  public:
-  explicit Redaction(services::Services& services)
-      : services::Held(services) {}
+  Redaction(services::Services& services, dialogs::DraftStore& drafts)
+      : services::Held(services), drafts_(drafts) {}
   Redaction(const Redaction&) = delete;
   Redaction& operator=(const Redaction&) = delete;
 
@@ -54,6 +56,10 @@ class Redaction : services::Held {
  private:
   void clear_marks(canvas::DocView* view);
   void mark(canvas::DocView* view);
+  void properties(canvas::DocView* view);
+  void apply_command(canvas::DocView* view);
+
+  dialogs::DraftStore& drafts_;
 };
 
 

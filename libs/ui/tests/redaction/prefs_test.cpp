@@ -1,0 +1,288 @@
+// The redaction tool's settings and the marks they make, the screen-to-page conversion of
+// the tool's rectangle, and the Redaction Tool Properties and Apply redactions dialogs as a
+// user drives them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dialogs/dialog_screen.hpp"
+#include "folium/annot/annot.hpp"
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/page_route.hpp"
+#include "folium/ui/page_view.hpp"
+#include "folium/ui/redaction/prefs.hpp"
+
+namespace redaction_prefs_tests {
+
+using folium_ui::DialogId;
+using folium_ui::redact_ui::Quad;
+using folium_ui::redact_ui::RedactPrefs;
+using loom_ui::gui::Role;
+
+const folium_annot::NewAnnotation& annotation_of(const folium_engine::Edit& edit) {
+  const auto* add = edit.get_if<folium_engine::Edit::AddAnnotation>();
+  EXPECT_NE(add, nullptr);
+  return add->annotation;
+}
+
+const folium_annot::Shape::Redaction& shape_of(const folium_engine::Edit& edit) {
+  return *annotation_of(edit).shape.get<folium_annot::Shape::Redaction>();
+}
+
+TEST(RedactPrefs, DefaultsMakeABlackMarkWithoutOverlay) {
+  const RedactPrefs prefs;
+  const Quad quad{10, 100, 90, 100, 10, 80, 90, 80};
+  const auto edit = prefs.mark(2, {quad}, "Ana");
+  EXPECT_EQ(edit.label().text(), "Add redaction mark");
+  const auto& a = annotation_of(edit);
+  EXPECT_EQ(a.page, 2u);
+  EXPECT_EQ(a.fill, (std::optional<folium_annot::Color>{{0, 0, 0}}));
+  EXPECT_EQ(a.color, (folium_annot::Color{0.89, 0.13, 0.13}));
+  EXPECT_EQ(a.opacity, 1.0);
+  EXPECT_EQ(a.width, 1.0);
+  EXPECT_EQ(a.author, "Ana");
+  EXPECT_TRUE(a.contents.empty());
+  const auto& s = shape_of(edit);
+  EXPECT_EQ(s.font_size, 0);
+  EXPECT_EQ(s.text_color, (folium_annot::Color{1, 0, 0}));
+  EXPECT_EQ(s.alignment, 1);
+  EXPECT_EQ(s.font, folium_annot::OverlayFont::Helvetica);
+  EXPECT_FALSE(s.repeat);
+  EXPECT_EQ(s.quads, std::vector<Quad>{quad});
+  EXPECT_EQ(s.overlay_text, "");
+  EXPECT_EQ(prefs.code_set.name, "U.S. FOIA");
+}
+
+TEST(RedactPrefs, OverlayTextFromCodesOrCustomText) {
+  struct Row {
+    const char* what;
+    bool use_overlay;
+    bool use_codes;
+    std::vector<std::string> codes;
+    std::string custom;
+    std::string text;
+  } rows[] = {
+      {"codes in the set's order", true, true, {"(b)(6)", "(b)(1)(A)"}, "x", "(b)(1)(A), (b)(6)"},
+      {"no code ticked", true, true, {}, "x", ""},
+      {"a code the set lacks", true, true, {"(b)(6)", "(z)"}, "x", ""},
+      {"the custom text", true, false, {"(b)(6)"}, "Mine", "Mine"},
+      {"overlay off", false, false, {"(b)(6)"}, "Mine", ""},
+      {"overlay off with codes", false, true, {"(b)(6)"}, "Mine", ""},
+  };
+  for (const Row& row : rows) {
+    RedactPrefs prefs;
+    prefs.use_overlay = row.use_overlay;
+    prefs.use_codes = row.use_codes;
+    prefs.codes = row.codes;
+    prefs.custom_text = row.custom;
+    EXPECT_EQ(prefs.overlay_text(), row.text) << row.what;
+    EXPECT_EQ(shape_of(prefs.mark(0, {Quad{}}, "")).overlay_text, row.text) << row.what;
+  }
+}
+
+TEST(RedactPrefs, StyleTravelsIntoTheMark) {
+  RedactPrefs prefs;
+  prefs.fill.reset();
+  prefs.style = {14, {0, 0, 1}, 2, 2, true};
+  const auto edit = prefs.mark(0, {Quad{}}, "");
+  EXPECT_FALSE(annotation_of(edit).fill);
+  const auto& s = shape_of(edit);
+  EXPECT_EQ(s.font_size, 14);
+  EXPECT_EQ(s.text_color, (folium_annot::Color{0, 0, 1}));
+  EXPECT_EQ(s.alignment, 2);
+  EXPECT_EQ(s.font, folium_annot::OverlayFont::Courier);
+  EXPECT_TRUE(s.repeat);
+  prefs.style.font = 1;
+  EXPECT_EQ(shape_of(prefs.mark(0, {Quad{}}, "")).font, folium_annot::OverlayFont::Times);
+}
+
+TEST(RedactPrefs, SwitchingTheCodeSetUnticksChoosingTheCurrentKeeps) {
+  const auto& sets = folium_redact::codes::CODE_SETS;
+  RedactPrefs prefs;
+  folium_ui::redact_ui::tick_code(prefs, "(b)(6)", true);
+  folium_ui::redact_ui::tick_code(prefs, "(b)(1)(A)", true);
+  folium_ui::redact_ui::tick_code(prefs, "(b)(6)", true);
+  EXPECT_EQ(prefs.codes, (std::vector<std::string>{"(b)(1)(A)", "(b)(6)"}));
+  folium_ui::redact_ui::choose_code_set(prefs, sets[0]);
+  EXPECT_EQ(prefs.codes.size(), 2u);
+  folium_ui::redact_ui::tick_code(prefs, "(b)(1)(A)", false);
+  EXPECT_EQ(prefs.codes, std::vector<std::string>{"(b)(6)"});
+  folium_ui::redact_ui::choose_code_set(prefs, sets[1]);
+  EXPECT_TRUE(prefs.codes.empty());
+  EXPECT_EQ(prefs.code_set.id, "privacy-act");
+}
+
+// The tool's rectangle corners: the page's screen rectangle to its user space.
+TEST(RedactToUser, CornersOfThePageRectangle) {
+  const auto info = folium_render::inspect::PageInfo::make("1", {0, 0, 612, 792}, {0, 0, 612, 792}, 0, 1);
+  struct Row {
+    std::uint16_t view;
+    loom_ui::gui::Vec2 point;
+    double x, y;
+  } rows[] = {
+      {0, {100, 50}, 0, 792},     // top left: (x0, y1)
+      {0, {712, 842}, 612, 0},    // bottom right: (x1, y0)
+      {0, {406, 446}, 306, 396},  // the middle
+      {90, {100, 50}, 0, 0},      // top left of a view turned by 90: (x0, y0)
+  };
+  for (const Row& row : rows) {
+    folium_ui::canvas::PageXform xf;
+    xf.rect = {100, 50, 712, 842};
+    xf.size = {612, 792};
+    xf.rotation = row.view;
+    const auto [x, y] = folium_ui::canvas::screen_to_user(xf, info, row.point);
+    EXPECT_NEAR(x, row.x, 0.01) << row.view << " " << row.point.x;
+    EXPECT_NEAR(y, row.y, 0.01) << row.view << " " << row.point.x;
+  }
+}
+
+TEST(RedactDialogs, RegisteredWithTheirWidthsBodiesAndTheSettingsDraft) {
+  const auto& registry = folium_ui::dialogs::dialog_registry();
+  struct Row {
+    DialogId id;
+    float width;
+  } rows[] = {{DialogId{"RedactProps"}, 380}, {DialogId{"RedactApply"}, 420}};
+  for (const Row& row : rows) {
+    const auto* entry = registry.find(row.id);
+    ASSERT_NE(entry, nullptr) << row.width;
+    EXPECT_EQ(entry->width, row.width);
+    EXPECT_NE(entry->host_body, nullptr) << row.width;
+  }
+  const auto* draft = registry.draft(DialogId{"RedactProps"});
+  ASSERT_NE(draft, nullptr);
+  EXPECT_EQ(*draft->type, typeid(RedactPrefs));
+  EXPECT_TRUE(draft->with_app);
+}
+
+TEST(RedactDialogs, ApplyTextsSingularAndPlural) {
+  EXPECT_EQ(folium_ui::redact_ui::apply_text(1),
+            "You are about to apply 1 redaction mark. Text, images and drawings under the marks, "
+            "and comments and form fields that overlap them, are removed permanently.");
+  for (std::size_t n : {0u, 3u})
+    EXPECT_EQ(folium_ui::redact_ui::apply_text(n),
+              "You are about to apply " + std::to_string(n) +
+                  " redaction marks. Text, images and drawings under the marks, and comments "
+                  "and form fields that overlap them, are removed permanently.");
+}
+
+// A one-page document with `marks` Redact annotations.
+std::string marked_pdf(int marks) {
+  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>",
+                                   "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"};
+  std::string annots;
+  for (int i = 0; i < marks; ++i) annots += std::to_string(4 + i) + " 0 R ";
+  objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]" +
+                    (marks > 0 ? " /Annots [" + annots + "]" : std::string()) + " >>");
+  for (int i = 0; i < marks; ++i)
+    objects.push_back("<< /Type /Annot /Subtype /Redact /Rect [10 10 50 50] >>");
+  return folium_testing::write_pdf(objects);
+}
+
+struct Screen : folium_ui::testing::DialogScreen {
+  std::vector<std::string> edits;
+  Screen() {
+    app->dialog_host.services.apply_edit = [this](folium_engine::Edit e) {
+      edits.push_back(e.label().text());
+      return true;
+    };
+  }
+  RedactPrefs& prefs() { return *draft<RedactPrefs>(DialogId{"RedactProps"}); }
+};
+
+TEST(RedactApplyDialog, OpensOverMarksAndAppliesThemWithTheCountTold) {
+  struct Row {
+    int marks;
+    std::string shown;
+    std::string toast;
+  } rows[] = {
+      {3, folium_ui::redact_ui::apply_text(3),
+       "Applied 3 redaction marks. Save to remove the content from the file."},
+      {1, folium_ui::redact_ui::apply_text(1),
+       "Applied 1 redaction mark. Save to remove the content from the file."},
+  };
+  for (const Row& row : rows) {
+    Screen s;
+    s.open(marked_pdf(row.marks), "m.pdf");
+    s.command("redact.apply");
+    ASSERT_TRUE(s.app->dialog) << row.marks;
+    EXPECT_EQ(s.app->dialog->kind, DialogId{"RedactApply"});
+    EXPECT_TRUE(s.shows(row.shown)) << row.marks;
+    EXPECT_TRUE(s.has(Role::Button, "Apply"));
+    s.click(Role::Button, "Apply");
+    EXPECT_FALSE(s.app->dialog);
+    EXPECT_EQ(s.edits, std::vector<std::string>{"Apply redactions"});
+    EXPECT_EQ(s.app->notice.text, row.toast);
+  }
+  // Without marks the command is refused and nothing opens; Cancel applies nothing.
+  Screen none;
+  none.open(marked_pdf(0), "n.pdf");
+  EXPECT_FALSE(none.app->execute("redact.apply"));
+  none.settle();
+  EXPECT_FALSE(none.app->dialog);
+  EXPECT_TRUE(none.edits.empty());
+  Screen cancel;
+  cancel.open(marked_pdf(2), "c.pdf");
+  cancel.command("redact.apply");
+  cancel.click(Role::Button, "Cancel");
+  EXPECT_FALSE(cancel.app->dialog);
+  EXPECT_TRUE(cancel.edits.empty());
+}
+
+TEST(RedactPropsDialog, EveryChangeTakesEffectAtOnceAndCancelKeepsIt) {
+  Screen s;
+  s.open(marked_pdf(0), "p.pdf");
+  s.command("redact.properties");
+  ASSERT_TRUE(s.app->dialog);
+  EXPECT_EQ(s.app->dialog->kind, DialogId{"RedactProps"});
+  EXPECT_TRUE(s.shows("Redaction Tool Properties"));
+
+  // "No colour" removes the fill; unticking it gives black back.
+  s.click(Role::CheckBox, "No colour");
+  EXPECT_FALSE(s.prefs().fill);
+  s.click(Role::CheckBox, "No colour");
+  EXPECT_EQ(s.prefs().fill, (std::optional<folium_ui::redact_ui::Rgb>{{0, 0, 0}}));
+
+  // The overlay rows wait for "Use overlay text".
+  EXPECT_TRUE(s.node(Role::TextField, "Custom text:").flags.disabled);
+  s.click(Role::CheckBox, "Use overlay text");
+  EXPECT_TRUE(s.prefs().use_overlay);
+  EXPECT_FALSE(s.node(Role::TextField, "Custom text:").flags.disabled);
+  s.act(Role::TextField, "Custom text:", loom_ui::gui::ActionKind::SetValue, "Withheld");
+  EXPECT_EQ(s.prefs().custom_text, "Withheld");
+  EXPECT_EQ(s.prefs().overlay_text(), "Withheld");
+
+  // The codes: ticked in one order, written in the set's.
+  EXPECT_TRUE(s.node(Role::CheckBox, "(b)(6)").flags.disabled);
+  s.click(Role::CheckBox, "Redaction code:");
+  EXPECT_TRUE(s.prefs().use_codes);
+  EXPECT_TRUE(s.node(Role::TextField, "Custom text:").flags.disabled);
+  s.click(Role::CheckBox, "(b)(6)");
+  s.click(Role::CheckBox, "(b)(1)(A)");
+  EXPECT_EQ(s.prefs().overlay_text(), "(b)(1)(A), (b)(6)");
+
+  // Auto-size off shows 10 pt; on again stores 0.
+  s.click(Role::CheckBox, "Auto-size text to fit redaction region");
+  EXPECT_EQ(s.prefs().style.font_size, 10);
+  s.click(Role::CheckBox, "Auto-size text to fit redaction region");
+  EXPECT_EQ(s.prefs().style.font_size, 0);
+
+  s.click(Role::CheckBox, "Repeat overlay text");
+  s.click(Role::CheckBox, "Right");
+  EXPECT_TRUE(s.prefs().style.repeat);
+  EXPECT_EQ(s.prefs().style.align, 2);
+
+  // Cancel closes and keeps every change.
+  s.click(Role::Button, "Cancel");
+  EXPECT_FALSE(s.app->dialog);
+  EXPECT_EQ(s.prefs().style.align, 2);
+  EXPECT_EQ(s.prefs().overlay_text(), "(b)(1)(A), (b)(6)");
+  // The settings outlive the dialog: opening it again starts from them.
+  s.command("redact.properties");
+  EXPECT_TRUE(s.prefs().use_codes);
+}
+
+}  // namespace redaction_prefs_tests
