@@ -3,6 +3,7 @@
 // confirming the redaction dialogs does. Redacting pages or search results and removing
 // hidden information from the commands are not built yet.
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -17,18 +18,18 @@
 namespace folium_ui {
 
 std::span<const Redaction::Entry> Redaction::entries() {
-  static constexpr std::array<Entry, 4> kTable{{
+  static constexpr std::array<Entry, 5> kTable{{
       {{"redact.clear", "Clear redaction marks", "eraser"}, &Redaction::clear_marks},
       {{"redact.mark", "Redact text and images", "rectangle-horizontal"}, &Redaction::mark},
       {{"redact.properties", "Redaction properties…", "settings-2"}, &Redaction::properties},
       {{"redact.apply", "Apply redactions…", "check"}, &Redaction::apply_command},
+      {{"redact.pages", "Redact pages…", "file-x"}, &Redaction::pages_command},
   }};
   return kTable;
 }
 
 std::span<const commands::Declaration> Redaction::not_built() {
   static constexpr commands::Declaration kTable[] = {
-      {"redact.pages", "Redact pages…", "file-x"},
       {"redact.search", "Find text and redact…", "file-search"},
       {"redact.sanitize", "Sanitize document…", "sparkles"},
       {"protect.remove_hidden", "Remove hidden information…", "eye-off"},
@@ -64,6 +65,31 @@ void Redaction::mark(canvas::DocView* view) {
 }
 
 void Redaction::properties(canvas::DocView*) { dialogs_.open("RedactProps"); }
+
+// Each opening starts from the current page alone, the span running from it to the end.
+void Redaction::pages_command(canvas::DocView*) {
+  if (const auto id = documents_.active())
+    if (auto* range = drafts_.get<redact_ui::PageRange>("RedactPages")) {
+      const folium_engine::Document* doc = documents_.document(*id);
+      const std::size_t count = doc ? doc->info.pages.size() : 1;
+      range->current_page = true;
+      range->from_page = static_cast<int>(documents_.page_shown(*id)) + 1;
+      range->to_page = static_cast<int>(std::max<std::size_t>(count, 1));
+    }
+  dialogs_.open("RedactPages");
+}
+
+void Redaction::mark_pages(const Apply& apply) {
+  const auto id = documents_.active();
+  const folium_engine::Document* doc = id ? documents_.document(*id) : nullptr;
+  const auto* prefs = drafts_.get<redact_ui::RedactPrefs>("RedactProps");
+  const auto* range = drafts_.get<redact_ui::PageRange>("RedactPages");
+  if (doc == nullptr || prefs == nullptr || range == nullptr) return;
+  const auto current = static_cast<std::size_t>(documents_.page_shown(*id));
+  if (auto edit = redact_ui::pages_edit(*prefs, *range, current, doc->info.pages,
+                                        std::string(prefs_.author())))
+    (void)apply(std::move(*edit));
+}
 
 // The confirmation opens only over marks to apply.
 void Redaction::apply_command(canvas::DocView*) {

@@ -1,6 +1,7 @@
-// The redaction dialogs: the bodies of Redaction Tool Properties and Apply redactions, and
-// what confirming Redact pages, Redact search results, Apply redactions, Remove hidden
-// information and Sanitize does, each the family's own. The other bodies are not built yet.
+// The redaction dialogs: the bodies of Redaction Tool Properties, Apply redactions and Mark
+// Page Range, and what confirming Redact pages, Redact search results, Apply redactions,
+// Remove hidden information and Sanitize does, each the family's own. The other bodies are
+// not built yet.
 
 #include <algorithm>
 #include <array>
@@ -247,19 +248,66 @@ float draw_apply(Ui& ui, Host& host, DialogOutcome& outcome) {
   return col.y - ui.rect().y0;
 }
 
+float draw_pages(Ui& ui, Host& host, DialogOutcome& outcome) {
+  auto* range = host.draft<redact_ui::PageRange>("RedactPages");
+  if (range == nullptr) {
+    outcome.close = true;
+    return 0;
+  }
+  int count = 1;
+  if (const auto id = host.services.documents.active())
+    if (const folium_engine::Document* doc = host.services.documents.document(*id))
+      count = std::max(1, static_cast<int>(doc->info.pages.size()));
+  auto& ctx = ui.ctx();
+  const theme::Tokens tokens = theme::Tokens::get(ctx);
+  Column col{ui, ui.rect().y0};
+  col.title(t("Mark Page Range"));
+  {
+    Ui row = ui.child("current", Rect{ui.rect().x0, col.y, ui.rect().x1, col.y + kRowHeight});
+    const auto r = widgets::radio_value(row, {row.rect().x0, col.y}, range->current_page, true, t("Current page"));
+    col.y = r.rect.y1 + 6;
+  }
+  const float h = theme::text_size(ctx, body_font(ctx), "Ag").y + 12;
+  Ui row = ui.child("span", Rect{ui.rect().x0, col.y, ui.rect().x1, col.y + kRowHeight});
+  const auto radio = widgets::radio_value(row, {row.rect().x0, col.y}, range->current_page, false, t("Pages from"));
+  float x = radio.rect.x1 + 8;
+  const float y = col.y + (radio.rect.height() - h) / 2;
+  Ui fields = ui.child("span fields", Rect{x, col.y, ui.rect().x1, col.y + kRowHeight});
+  fields.set_enabled(!range->current_page);
+  range->from_page = std::clamp(range->from_page, 1, count);
+  range->to_page = std::clamp(range->to_page, 1, count);
+  (void)widgets::number_field(fields, Rect{x, y, x + 70, y + h}, t("Pages from"), range->from_page, 1, count, "");
+  x += 78;
+  const auto to = widgets::wrapped_text(fields, {x, y + 6}, t("to"), body_font(ctx), tokens.text, false);
+  x = to.rect.x1 + 8;
+  (void)widgets::number_field(fields, Rect{x, y, x + 70, y + h}, t("to"), range->to_page, 1, count, "");
+  x += 78;
+  (void)widgets::wrapped_text(fields, {x, y + 6}, i18n::fmt(t("of {name}"), {{"name", std::to_string(count)}}),
+                              body_font(ctx), tokens.text, false);
+  // A span that would run backwards runs from its first page to itself.
+  range->to_page = std::max(range->to_page, range->from_page);
+  col.y = std::max(radio.rect.y1, y + h);
+  col.space(12);
+  const auto pressed = redact_ui::buttons(col, i18n::en("OK"));
+  if (pressed.primary) outcome.then(Stage::WhileOpen, confirmed(DialogId{"RedactPages"}));
+  if (pressed.primary || pressed.cancel) outcome.close = true;
+  return col.y - ui.rect().y0;
+}
+
 }  // namespace
 
 void register_redaction_dialogs(DialogRegistry& r) {
   // The bodies still to build are the stand-in; what confirming each does is the family's.
-  for (DialogId kind : {DialogId{"RedactPages"}, DialogId{"RedactSearch"}, DialogId{"RemoveHidden"},
-                        DialogId{"Sanitize"}})
+  for (DialogId kind : {DialogId{"RedactSearch"}, DialogId{"RemoveHidden"}, DialogId{"Sanitize"}})
     r.add(kind, hosted(stand_in));
+  r.add("RedactPages", hosted(draw_pages));
   r.add("RedactApply", hosted(draw_apply, 420));
   r.add("RedactProps", hosted(draw_props, 380));
   r.add_draft("RedactSearch", draft_of<RedactSearchDraft>());
   r.add_draft("RemoveHidden", draft_of<HiddenScan>());
   // The tool's settings, made with the application and never started over.
   r.add_draft("RedactProps", draft_of<RedactPrefs>());
+  r.add_draft("RedactPages", draft_of<redact_ui::PageRange>());
 }
 
 }  // namespace folium_ui::dialogs
@@ -271,7 +319,7 @@ void Redaction::bind_dialogs(dialogs::DialogBindings& bindings) {
   const auto confirm = [&bindings](DialogId kind, std::function<void(Host&)> then) {
     bindings.bind(kind, {.confirm = std::move(then)});
   };
-  confirm("RedactPages", [this](Host&) { not_built_yet("redact_pages"); });
+  confirm("RedactPages", [this](Host& host) { mark_pages(host.operations.apply_edit); });
   confirm("RedactSearch", [this](Host& host) {
     not_built_yet("redact_search");
     if (auto* search = host.draft<dialogs::RedactSearchDraft>("RedactSearch")) search->result = 0;

@@ -71,6 +71,32 @@ void tick_code(RedactPrefs& prefs, std::string_view code, bool ticked) {
   if (ticked) prefs.codes.emplace_back(code);
 }
 
+Quad page_quad(const folium_render::inspect::PageInfo& page) {
+  const auto& b = page.visible_box;
+  const double x0 = std::min(b[0], b[2]), x1 = std::max(b[0], b[2]);
+  const double y0 = std::min(b[1], b[3]), y1 = std::max(b[1], b[3]);
+  return {x0, y1, x1, y1, x0, y0, x1, y0};
+}
+
+std::optional<folium_engine::Edit> pages_edit(const RedactPrefs& prefs, const PageRange& range,
+                                              std::size_t current,
+                                              const std::vector<folium_render::inspect::PageInfo>& pages,
+                                              const std::string& author) {
+  std::vector<std::size_t> chosen;
+  if (range.current_page) {
+    if (current < pages.size()) chosen.push_back(current);
+  } else {
+    const std::size_t from = range.from_page > 0 ? static_cast<std::size_t>(range.from_page) - 1 : 0;
+    const std::size_t to = std::min(static_cast<std::size_t>(std::max(range.to_page, 0)), pages.size());
+    for (std::size_t i = from; i < to; ++i) chosen.push_back(i);
+  }
+  if (chosen.empty()) return std::nullopt;
+  std::vector<folium_engine::Edit> edits;
+  for (std::size_t i : chosen) edits.push_back(prefs.mark(i, {page_quad(pages[i])}, author));
+  if (edits.size() == 1) return std::move(edits.front());
+  return folium_engine::batch_of("Mark pages for redaction", std::move(edits));
+}
+
 Pressed buttons(dialogs::Column& col, std::string_view label) {
   Pressed pressed;
   if (const auto clicked = col.buttons({{i18n::t(label), true}, {i18n::t("Cancel"), false}})) {

@@ -466,7 +466,7 @@ TEST(DialogRegistry, EveryDraftIsFreshOfItsTypeOnOpeningAndAnotherTypeIsRefused)
     store.drop(kind);
     EXPECT_EQ(store.held(kind), nullptr);
   }
-  EXPECT_EQ(registered, 16u) << "each with its case below";
+  EXPECT_EQ(registered, 17u) << "each with its case below";
 
   using folium_ui::create_ui::ImageImport;
   starts_over(store, DialogId{"Protect"}, &folium_ui::protect::ProtectDraft::password,
@@ -493,6 +493,7 @@ TEST(DialogRegistry, EveryDraftIsFreshOfItsTypeOnOpeningAndAnotherTypeIsRefused)
               std::string("https://example.org"));
   starts_over(store, DialogId{"RedactProps"}, &folium_ui::redact_ui::RedactPrefs::custom_text,
               std::string("Withheld"));
+  starts_over(store, DialogId{"RedactPages"}, &folium_ui::redact_ui::PageRange::current_page, false);
 }
 
 TEST(Host, PropertiesDraftsFollowTheActiveDocumentAndGoWithTheDialog) {

@@ -44,9 +44,11 @@ TEST(RedactionFamily, CommandsRunOnFakeServicesAlone) {
   EXPECT_FALSE(fake.dialog);
   EXPECT_TRUE(redaction.run("redact.properties", nullptr));
   EXPECT_EQ(fake.dialog, folium_ui::DialogId{"RedactProps"});
+  EXPECT_TRUE(redaction.run("redact.pages", nullptr));
+  EXPECT_EQ(fake.dialog, folium_ui::DialogId{"RedactPages"});
 
   // The commands not built yet, and other families' ids, have no action here.
-  for (std::string_view id : {"redact.pages", "comment.flatten", ""})
+  for (std::string_view id : {"comment.flatten", ""})
     EXPECT_FALSE(redaction.run(id, nullptr)) << id;
   EXPECT_TRUE(fake.notices.empty());
 }
@@ -116,7 +118,7 @@ TEST(RedactionFamily, DeclaredCommandsAreTableIdsWithActions) {
   redaction.register_commands(registry);
   std::vector<std::string_view> ids;
   for (const auto& entry : Redaction::entries()) ids.push_back(entry.id);
-  ASSERT_EQ(ids.size(), 4u);
+  ASSERT_EQ(ids.size(), 5u);
   for (std::string_view id : ids) {
     EXPECT_NE(folium_ui::commands::command(id), nullptr) << id;
     EXPECT_TRUE(registry.has_action(id)) << id;

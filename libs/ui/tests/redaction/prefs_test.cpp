@@ -285,4 +285,72 @@ TEST(RedactPropsDialog, EveryChangeTakesEffectAtOnceAndCancelKeepsIt) {
   EXPECT_TRUE(s.prefs().use_codes);
 }
 
+TEST(RedactPages, TheChosenPagesAreMarkedOverTheirWholeBoxes) {
+  std::vector<folium_render::inspect::PageInfo> pages;
+  for (int i = 0; i < 5; ++i)
+    pages.push_back(folium_render::inspect::PageInfo::make("", {0, 0, 612, 792}, {10, 20, 600, 780}, 0, 1));
+  EXPECT_EQ(folium_ui::redact_ui::page_quad(pages[0]), (Quad{10, 780, 600, 780, 10, 20, 600, 20}));
+  const RedactPrefs prefs;
+  using folium_ui::redact_ui::PageRange;
+  struct Row {
+    const char* what;
+    PageRange range;
+    std::size_t current;
+    std::string label;
+    std::vector<std::uint32_t> marked;
+  } rows[] = {
+      {"pages 2 to 4 of 5", {false, 2, 4}, 0, "Mark pages for redaction", {1, 2, 3}},
+      {"the current page 3 alone", {true, 1, 5}, 2, "Add redaction mark", {2}},
+      {"a span past the end", {false, 4, 9}, 0, "Mark pages for redaction", {3, 4}},
+      {"one page of a span", {false, 5, 5}, 0, "Add redaction mark", {4}},
+      {"an empty span", {false, 6, 9}, 0, "", {}},
+      {"no current page", {true, 1, 1}, 7, "", {}},
+  };
+  for (const Row& row : rows) {
+    const auto edit = folium_ui::redact_ui::pages_edit(prefs, row.range, row.current, pages, "Ana");
+    if (row.marked.empty()) {
+      EXPECT_FALSE(edit) << row.what;
+      continue;
+    }
+    ASSERT_TRUE(edit) << row.what;
+    EXPECT_EQ(edit->label().text(), row.label) << row.what;
+    std::vector<std::uint32_t> marked;
+    if (const auto* batch = edit->get_if<folium_engine::Edit::Batch>()) {
+      for (const auto& e : batch->edits) marked.push_back(annotation_of(e).page);
+    } else {
+      marked.push_back(annotation_of(*edit).page);
+    }
+    EXPECT_EQ(marked, row.marked) << row.what;
+  }
+}
+
+TEST(RedactPagesDialog, OpensOnTheCurrentPageRaisesToAndMarksOnOk) {
+  Screen s;
+  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>",
+                                   "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>"};
+  for (int i = 0; i < 3; ++i) objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+  s.open(folium_testing::write_pdf(objects), "three.pdf");
+  s.command("redact.pages");
+  ASSERT_TRUE(s.app->dialog);
+  EXPECT_EQ(s.app->dialog->kind, DialogId{"RedactPages"});
+  auto* range = s.draft<folium_ui::redact_ui::PageRange>(DialogId{"RedactPages"});
+  ASSERT_NE(range, nullptr);
+  EXPECT_TRUE(range->current_page);
+  EXPECT_EQ(range->from_page, 1);
+  EXPECT_EQ(range->to_page, 3);
+  EXPECT_TRUE(s.shows("of 3"));
+  EXPECT_TRUE(s.node(Role::TextField, "Pages from").flags.disabled);
+  s.click(Role::CheckBox, "Pages from");
+  EXPECT_FALSE(range->current_page);
+  EXPECT_FALSE(s.node(Role::TextField, "Pages from").flags.disabled);
+  s.act(Role::TextField, "to", loom_ui::gui::ActionKind::SetValue, "1");
+  s.act(Role::TextField, "Pages from", loom_ui::gui::ActionKind::SetValue, "2");
+  EXPECT_EQ(range->from_page, 2);
+  EXPECT_EQ(range->to_page, 2) << "to is raised to from";
+  s.act(Role::TextField, "to", loom_ui::gui::ActionKind::SetValue, "3");
+  s.click(Role::Button, "OK");
+  EXPECT_FALSE(s.app->dialog);
+  EXPECT_EQ(s.edits, std::vector<std::string>{"Mark pages for redaction"});
+}
+
 }  // namespace redaction_prefs_tests

@@ -45,6 +45,8 @@ class Redaction : services::Held {
   using Apply = std::function<bool(folium_engine::Edit)>;
   // Applies the active document's redaction marks and tells how many there were.
   void apply_marks(const Apply& apply);
+  // Marks the pages Mark Page Range chose in the active document.
+  void mark_pages(const Apply& apply);
   // Removes the kinds of hidden information selected in `entries` that the scan found.
   void remove_hidden(std::span<const dialogs::HiddenEntry> entries, const Apply& apply);
   void sanitize(const Apply& apply);
@@ -58,6 +60,7 @@ class Redaction : services::Held {
   void mark(canvas::DocView* view);
   void properties(canvas::DocView* view);
   void apply_command(canvas::DocView* view);
+  void pages_command(canvas::DocView* view);
 
   dialogs::DraftStore& drafts_;
 };

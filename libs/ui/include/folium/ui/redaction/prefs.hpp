@@ -14,6 +14,7 @@
 
 #include "folium/engine/edit.hpp"
 #include "folium/redact/overlay.hpp"
+#include "folium/render/inspect/page_info.hpp"
 
 namespace loom_ui::gui {
 class Ui;
@@ -66,6 +67,24 @@ struct RedactPrefs {
 void choose_code_set(RedactPrefs& prefs, const folium_redact::codes::CodeSet& set);
 // Ticking a code puts it last (once); unticking removes it.
 void tick_code(RedactPrefs& prefs, std::string_view code, bool ticked);
+
+// Which pages Mark Page Range marks: the current page alone, or the pages from `from_page`
+// to `to_page` (from 1). The command sets them each time it opens the dialog.
+struct PageRange {
+  bool current_page = true;
+  int from_page = 1;
+  int to_page = 1;
+};
+
+// The quad over the whole page box of `page`.
+Quad page_quad(const folium_render::inspect::PageInfo& page);
+// The edit that marks the pages `range` names (with `current` the current page, from 0) over
+// their whole boxes: one page's mark alone, several pages' as one step "Mark pages for
+// redaction"; none for an empty range.
+std::optional<folium_engine::Edit> pages_edit(const RedactPrefs& prefs, const PageRange& range,
+                                              std::size_t current,
+                                              const std::vector<folium_render::inspect::PageInfo>& pages,
+                                              const std::string& author);
 
 // The redaction dialogs' closing row: `label` (translated here) as the primary pill, then
 // "Cancel"; each flag is true in the frame its button was clicked.
