@@ -1,17 +1,27 @@
 #!/usr/bin/env python3
-"""Whole pages marked for redaction in the real window.
+"""Search hits and whole pages marked for redaction in the real window.
 
 redact_search_window.py QUIRE OUT_DIR
 
-Starts quire on three.pdf (three pages). "redact.pages" opens Mark Page Range on the current
+First quire on search.pdf: a line with the word Secret and a line with an e-mail address.
+"redact.search" opens Find text and redact; "Secret" typed into "Text to find" and "Mark all"
+show "1 match(es) marked for redaction." (redact-search.png); "Patterns" with "Email
+Addresses" and "Mark all" mark the address; Cancel and Ctrl+S write the file, which passes
+qpdf --check, and qpdf --json reads two Redact annotations: one whose QuadPoints cover the
+box pdftotext -bbox gives the word (1 point across, 3 up and down), one covering the address
+and not the words beside it.
+
+Then quire on three.pdf (three pages). "redact.pages" opens Mark Page Range on the current
 page; "Pages from" chosen, the first page typed as 2 (the last stays 3), OK marks the pages
 (redact-pages.png shows the dialog, redact-pages-marked.png the pages after). Ctrl+S writes
 the file: qpdf --check passes and qpdf --json finds one Redact annotation on page 2 and one
 on page 3, each covering its whole page, and none on page 1. Exits 0 when every check holds,
-77 when xdotool or qpdf is missing.
+77 when xdotool, qpdf or pdftotext is missing.
 """
 
 import os
+import re
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
@@ -59,8 +69,87 @@ def mark_pages(q, window, out_dir):
     check(all(q_ == whole for _, q_ in marked), f"each mark covers its whole page: {marked}")
 
 
+def search_pdf():
+    return qw.pages_pdf([b"BT /F1 24 Tf 72 600 Td (Secret words) Tj ET\n"
+                         b"BT /F1 24 Tf 72 400 Td (mail ana@example.com now) Tj ET"])
+
+
+def word_box(pdf, word):
+    """The box (x0, y0, x1, y1 in user space, y up) pdftotext -bbox gives `word` on page 1."""
+    shown = subprocess.run(["pdftotext", "-bbox", pdf, "-"], capture_output=True, text=True).stdout
+    m = re.search(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">' + re.escape(word) + "</word>", shown)
+    if not m:
+        return None
+    x0, top, x1, bottom = (float(v) for v in m.groups())
+    return x0, 792 - bottom, x1, 792 - top
+
+
+def redact_marks(data):
+    objects = data["qpdf"][1]
+    marks = []
+    for _, annots in qw.page_entries(data, "/Annots"):
+        for ref in annots if isinstance(annots, list) else []:
+            body = objects.get("obj:" + ref, {}).get("value", {})
+            if body.get("/Subtype") == "/Redact":
+                marks.append(body.get("/QuadPoints"))
+    return marks
+
+
+def covers(quads, box, across=1.0, up_down=3.0):
+    xs, ys = quads[0::2], quads[1::2]
+    return (abs(min(xs) - box[0]) <= across and abs(max(xs) - box[2]) <= across
+            and abs(min(ys) - box[1]) <= up_down and abs(max(ys) - box[3]) <= up_down)
+
+
+def search_marks(q, window, out_dir):
+    pdf = window.path("search.pdf")
+    secret, address = word_box(pdf, "Secret"), word_box(pdf, "ana@example.com")
+    qw.drawn_page(q)
+    steps = qw.undo_steps(q)
+    qw.run_command(q, "redact.search")
+    if not check(wait_until("Find text and redact opens", 20, lambda: q.call("ui.state")["dialog"] == "RedactSearch"),
+                 "\"redact.search\" opens Find text and redact"):
+        return
+    qw.type_into(q, "Text to find", "Secret")
+    qw.click_widget(q, window, "Button", "Mark all")
+    said = "1 match(es) marked for redaction."
+    check(wait_until("the count shows", 20, lambda: qw.widget(q, "Label", said)), f"the dialog says \"{said}\"")
+    check(qw.undo_steps(q) == steps + 1, "the hit is marked in one undo step")
+    check(q.call("ui.state")["dialog"] == "RedactSearch", "the dialog stays open")
+    qw.steady(q)
+    q.screenshot(os.path.join(out_dir, "redact-search.png"))
+    qw.click_widget(q, window, "CheckBox", "Patterns")
+    qw.click_widget(q, window, "Button", "Patterns")
+    check(wait_until("the list of kinds opens", 10, lambda: qw.widget(q, "MenuItem", "Email Addresses")),
+          "the kinds are listed")
+    qw.click_widget(q, window, "MenuItem", "Email Addresses")
+    qw.click_widget(q, window, "Button", "Mark all")
+    check(wait_until("the address is marked", 20, lambda: qw.undo_steps(q) == steps + 2),
+          "the pattern run marks in one more undo step")
+    if not qw.shot_and_press(q, window, os.path.join(out_dir, "redact-search-patterns.png"), "Cancel",
+                             "Cancel closes Find text and redact"):
+        return
+    data = qw.saved_json(q, window, "search.pdf")
+    if data is None:
+        return
+    marks = redact_marks(data)
+    if not check(len(marks) == 2, f"two Redact annotations: {marks}"):
+        return
+    check(secret is not None and covers(marks[0], secret), f"the first covers Secret {secret}: {marks[0]}")
+    check(address is not None and covers(marks[1], address), f"the second covers the address alone {address}: {marks[1]}")
+
+
 def main():
-    return qw.one_document("three.pdf", qw.three_pages_pdf(), mark_pages, tools=("xdotool", "qpdf"))
+    if qw.missing("xdotool", "qpdf", "pdftotext"):
+        return 77
+    quire, out_dir = qw.arguments()
+    body = qw.when_open("search.pdf", lambda q, w: search_marks(q, w, out_dir))
+    window = qw.session(quire, {"search.pdf": search_pdf()}, body)
+    qw.outcome(window.work)
+    body = qw.when_open("three.pdf", lambda q, w: mark_pages(q, w, out_dir))
+    window = qw.session(quire, {"three.pdf": qw.three_pages_pdf()}, body)
+    print("failures:", len(qw.failures))
+    return qw.outcome(window.work)
 
 
 if __name__ == "__main__":

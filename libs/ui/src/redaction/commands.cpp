@@ -1,7 +1,7 @@
 // The redaction commands, each id beside its action: marking (a page tool, and the text
-// selection at once), the marks' properties, applying and clearing the marks; and what
-// confirming the redaction dialogs does. Redacting pages or search results and removing
-// hidden information from the commands are not built yet.
+// selection at once), pages and search hits, the marks' properties, applying and clearing
+// the marks; and what confirming the redaction dialogs does. Removing hidden information
+// from the commands is not built yet.
 
 #include <algorithm>
 #include <array>
@@ -13,24 +13,26 @@
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/redaction/family.hpp"
+#include "folium/render/raster/renderer.hpp"
 #include "folium/ui/redaction/prefs.hpp"
+#include "folium/ui/redaction/search.hpp"
 
 namespace folium_ui {
 
 std::span<const Redaction::Entry> Redaction::entries() {
-  static constexpr std::array<Entry, 5> kTable{{
+  static constexpr std::array<Entry, 6> kTable{{
       {{"redact.clear", "Clear redaction marks", "eraser"}, &Redaction::clear_marks},
       {{"redact.mark", "Redact text and images", "rectangle-horizontal"}, &Redaction::mark},
       {{"redact.properties", "Redaction properties…", "settings-2"}, &Redaction::properties},
       {{"redact.apply", "Apply redactions…", "check"}, &Redaction::apply_command},
       {{"redact.pages", "Redact pages…", "file-x"}, &Redaction::pages_command},
+      {{"redact.search", "Find text and redact…", "file-search"}, &Redaction::search_command},
   }};
   return kTable;
 }
 
 std::span<const commands::Declaration> Redaction::not_built() {
   static constexpr commands::Declaration kTable[] = {
-      {"redact.search", "Find text and redact…", "file-search"},
       {"redact.sanitize", "Sanitize document…", "sparkles"},
       {"protect.remove_hidden", "Remove hidden information…", "eye-off"},
   };
@@ -77,6 +79,37 @@ void Redaction::pages_command(canvas::DocView*) {
       range->to_page = static_cast<int>(std::max<std::size_t>(count, 1));
     }
   dialogs_.open("RedactPages");
+}
+
+// The search's settings stay from one opening to the next; only its last count goes.
+void Redaction::search_command(canvas::DocView*) {
+  if (auto* search = drafts_.get<redact_ui::SearchDraft>("RedactSearch")) search->marked.reset();
+  dialogs_.open("RedactSearch");
+}
+
+std::size_t Redaction::redact_search(const Apply& apply) {
+  const auto id = documents_.active();
+  const folium_engine::Document* doc = id ? documents_.document(*id) : nullptr;
+  const auto* prefs = drafts_.get<redact_ui::RedactPrefs>("RedactProps");
+  const auto* search = drafts_.get<redact_ui::SearchDraft>("RedactSearch");
+  if (doc == nullptr || prefs == nullptr || search == nullptr) return 0;
+  if (search->mode != 2 && redact_ui::search_terms(*search).empty()) return 0;
+  // One renderer reads the document's bytes as they are now, once, for every page's text.
+  folium_render::raster::PageRenderer renderer(doc->bytes, doc->render);
+  std::vector<folium_render::text::SharedPageText> texts;
+  std::vector<redact_ui::SearchedPage> pages;
+  for (std::size_t i = 0; i < doc->info.pages.size(); ++i) {
+    folium_render::raster::RenderRequest request;
+    request.page = i;
+    request.kind = folium_render::raster::RequestKind::Text;
+    auto rendered = renderer.render(request);
+    if (!rendered.text) continue;
+    texts.push_back(rendered.text);
+    pages.push_back({i, texts.back().get(), &doc->info.pages[i]});
+  }
+  auto marks = redact_ui::search_marks(*search, *prefs, pages, std::string(prefs_.author()));
+  if (marks.edit) (void)apply(std::move(*marks.edit));
+  return marks.count;
 }
 
 void Redaction::mark_pages(const Apply& apply) {

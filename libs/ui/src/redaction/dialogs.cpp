@@ -1,9 +1,10 @@
-// The redaction dialogs: the bodies of Redaction Tool Properties, Apply redactions and Mark
-// Page Range, and what confirming Redact pages, Redact search results, Apply redactions,
-// Remove hidden information and Sanitize does, each the family's own. The other bodies are
-// not built yet.
+// The redaction dialogs: the bodies of Redaction Tool Properties, Apply redactions, Mark Page
+// Range and Find text and redact, and what confirming each of them, Remove hidden
+// information and Sanitize does, each the family's own. The other bodies are not built yet.
 
 #include <algorithm>
+#include <expected>
+#include <filesystem>
 #include <array>
 #include <functional>
 #include <limits>
@@ -27,6 +28,11 @@
 #include "folium/ui/redaction/drafts.hpp"
 #include "folium/ui/redaction/family.hpp"
 #include "folium/ui/redaction/prefs.hpp"
+#include "folium/ui/redaction/search.hpp"
+#include "folium/ui/file_reading.hpp"
+#include "folium/ui/i18n/describe.hpp"
+#include "folium/ui/look/code_editor.hpp"
+#include "folium/ui/look/line_edit.hpp"
 
 namespace folium_ui::dialogs {
 
@@ -294,16 +300,127 @@ float draw_pages(Ui& ui, Host& host, DialogOutcome& outcome) {
   return col.y - ui.rect().y0;
 }
 
+// The most bytes a word list file may hold.
+constexpr std::uint64_t kWordListBytes = 1048576;
+
+// Asks for a word list; its distinct terms replace the words, one a line. The answer comes in
+// a later frame and is dropped once the dialog is closed.
+void browse_word_list(Host& host) {
+  pickers::DialogRequest request;
+  request.filters = {{std::string(t("Text")), {"txt"}}};
+  (void)host.services.dialogs.ask_and_read(
+      request, std::nullopt, kWordListBytes,
+      [&open = host.dialog, &drafts = host.drafts, &notices = host.services.notices](
+          std::string path, std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes) {
+        if (!open || open->kind != DialogId{"RedactSearch"}) return;
+        auto* search = drafts.get<redact_ui::SearchDraft>("RedactSearch");
+        if (search == nullptr) return;
+        const std::string name = files::valid_utf8(std::filesystem::path(path).filename().string());
+        if (!bytes) {
+          if (bytes.error().too_large())
+            notices.notify("{name} is too large for a word list (at most 1 MB).", {{"name", name}});
+          else
+            notices.notify("Couldn't read {name}: {e}", {{"name", name}, {"e", i18n::describe(bytes.error())}});
+          return;
+        }
+        search->words = redact_ui::word_lines(files::valid_utf8(std::string(bytes->begin(), bytes->end())));
+        search->mode = 1;
+      });
+}
+
+// A section of the search enabled only in its mode.
+Ui section(Ui& ui, const char* salt, float y, float height, bool enabled) {
+  Ui s = ui.child(salt, Rect{ui.rect().x0, y, ui.rect().x1, y + height});
+  s.set_enabled(enabled);
+  return s;
+}
+
+// The three ways to search, each with its section; true when Enter was pressed in the text.
+bool search_modes(Ui& ui, Column& col, redact_ui::SearchDraft& d, Host& host) {
+  auto& ctx = ui.ctx();
+  const theme::Tokens tokens = theme::Tokens::get(ctx);
+  const float field_h = theme::text_size(ctx, body_font(ctx), "Ag").y + 12;
+  const auto radio = [&](const char* salt, std::uint8_t mode, std::string_view label) {
+    Ui row = ui.child(salt, Rect{ui.rect().x0, col.y, ui.rect().x1, col.y + kRowHeight});
+    col.y = widgets::radio_value(row, {row.rect().x0, col.y}, d.mode, mode, t(label)).rect.y1 + 4;
+  };
+  radio("single", 0, i18n::en("Single word or phrase"));
+  Ui single = section(ui, "single text", col.y, field_h, d.mode == 0);
+  const auto field = widgets::text_field(single, Rect{col.x(), col.y, col.x() + 380, col.y + field_h},
+                                         t("Text to find"), d.text, 4096);
+  const bool enter = d.mode == 0 && field.has_focus && ctx.consume_key(loom_ui::gui::Key::Enter);
+  col.y += field_h + 6;
+  radio("several", 1, i18n::en("Multiple words or phrases"));
+  const float editor_h = std::min(120.0f, widgets::code_editor_height(ctx, 4));
+  Ui several = section(ui, "several words", col.y, editor_h + kRowHeight + 4, d.mode == 1);
+  (void)widgets::code_editor(several, Rect{col.x(), col.y, col.x() + 380, col.y + editor_h}, "redact-words",
+                             t("One word or phrase per line"), d.words, 1u << 20, widgets::field_clipboard(ctx));
+  col.y += editor_h + 4;
+  const auto import = widgets::pill_button(several, {col.x(), col.y}, t("Import list…"), false);
+  if (import.clicked && d.mode == 1) browse_word_list(host);
+  (void)widgets::wrapped_text(several, {import.rect.x1 + 10, col.y + 6},
+                              i18n::fmt(t("{n} word(s) or phrase(s)"), {{"n", std::to_string(redact_ui::word_count(d.words))}}),
+                              body_font(ctx), tokens.text_muted, false);
+  col.y = import.rect.y1 + 6;
+  Ui options = section(ui, "options", col.y, kRowHeight, d.mode != 2);
+  const auto whole = widgets::toggle(options, {col.x(), col.y}, d.mode != 2,
+                                     widgets::CheckBox{&d.whole_words, std::string(t("Whole words only"))}, std::uint8_t{3});
+  (void)widgets::toggle(options, {whole.rect.x1 + 16, col.y}, d.mode != 2,
+                        widgets::CheckBox{&d.case_sensitive, std::string(t("Case-sensitive"))}, std::uint8_t{3});
+  col.y = whole.rect.y1 + 6;
+  radio("patterns", 2, i18n::en("Patterns"));
+  Ui kinds = section(ui, "pattern kind", col.y, kRowHeight + 4, d.mode == 2);
+  std::vector<widgets::ComboItem> items;
+  for (std::size_t i = 0; i < std::size(redact_ui::kPatternNames); ++i)
+    items.push_back({std::string(t(redact_ui::kPatternNames[i])), i == d.pattern});
+  const auto combo = widgets::combo(kinds, {col.x(), col.y}, 240, t("Patterns"),
+                                    t(redact_ui::kPatternNames[std::min<std::size_t>(d.pattern, 4)]), items,
+                                    [&d](std::size_t i) {
+                                      d.pattern = static_cast<std::uint8_t>(i);
+                                      return true;
+                                    });
+  col.y = combo.rect.y1;
+  return enter;
+}
+
+float draw_search(Ui& ui, Host& host, DialogOutcome& outcome) {
+  auto* d = host.draft<redact_ui::SearchDraft>("RedactSearch");
+  if (d == nullptr) {
+    outcome.close = true;
+    return 0;
+  }
+  const theme::Tokens tokens = theme::Tokens::get(ui.ctx());
+  Column col{ui, ui.rect().y0};
+  col.title(t("Find text and redact"));
+  const bool enter = search_modes(ui, col, *d, host);
+  col.space(6);
+  (void)col.text(t("Text in images isn't found; recognise text (OCR) first."), body_font(ui.ctx()),
+                 tokens.text_faint);
+  if (d->marked) {
+    const std::string said = *d->marked > 0
+                                 ? i18n::fmt(t("{n} match(es) marked for redaction."), {{"n", std::to_string(*d->marked)}})
+                                 : std::string(t("No matches."));
+    (void)col.text(said, body_font(ui.ctx()), tokens.text_muted);
+  }
+  col.space(12);
+  const auto pressed = redact_ui::buttons(col, i18n::en("Mark all"));
+  // Marking keeps the dialog open: the count shows in the next frame.
+  if (pressed.primary || enter) outcome.then(Stage::WhileOpen, confirmed(DialogId{"RedactSearch"}));
+  if (pressed.cancel) outcome.close = true;
+  return col.y - ui.rect().y0;
+}
+
 }  // namespace
 
 void register_redaction_dialogs(DialogRegistry& r) {
   // The bodies still to build are the stand-in; what confirming each does is the family's.
-  for (DialogId kind : {DialogId{"RedactSearch"}, DialogId{"RemoveHidden"}, DialogId{"Sanitize"}})
+  for (DialogId kind : {DialogId{"RemoveHidden"}, DialogId{"Sanitize"}})
     r.add(kind, hosted(stand_in));
+  r.add("RedactSearch", hosted(draw_search, 420));
   r.add("RedactPages", hosted(draw_pages));
   r.add("RedactApply", hosted(draw_apply, 420));
   r.add("RedactProps", hosted(draw_props, 380));
-  r.add_draft("RedactSearch", draft_of<RedactSearchDraft>());
+  r.add_draft("RedactSearch", draft_of<redact_ui::SearchDraft>());
   r.add_draft("RemoveHidden", draft_of<HiddenScan>());
   // The tool's settings, made with the application and never started over.
   r.add_draft("RedactProps", draft_of<RedactPrefs>());
@@ -321,8 +438,8 @@ void Redaction::bind_dialogs(dialogs::DialogBindings& bindings) {
   };
   confirm("RedactPages", [this](Host& host) { mark_pages(host.operations.apply_edit); });
   confirm("RedactSearch", [this](Host& host) {
-    not_built_yet("redact_search");
-    if (auto* search = host.draft<dialogs::RedactSearchDraft>("RedactSearch")) search->result = 0;
+    const std::size_t marked = redact_search(host.operations.apply_edit);
+    if (auto* search = host.draft<redact_ui::SearchDraft>("RedactSearch")) search->marked = marked;
   });
   confirm("RedactApply", [this](Host& host) { apply_marks(host.operations.apply_edit); });
   confirm("RemoveHidden", [this](Host& host) {

@@ -34,6 +34,7 @@
 #include "folium/ui/pages/number_pages.hpp"
 #include "folium/ui/redaction/drafts.hpp"
 #include "folium/ui/redaction/prefs.hpp"
+#include "folium/ui/redaction/search.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "dialogs/dialog_screen.hpp"
@@ -484,7 +485,7 @@ TEST(DialogRegistry, EveryDraftIsFreshOfItsTypeOnOpeningAndAnotherTypeIsRefused)
               std::string("DRAFT"));
   starts_over(store, DialogId{"DuplicateField"}, &dialogs::DuplicateDraft::name,
               std::optional<std::string>("Name"));
-  starts_over(store, DialogId{"RedactSearch"}, &dialogs::RedactSearchDraft::result,
+  starts_over(store, DialogId{"RedactSearch"}, &folium_ui::redact_ui::SearchDraft::marked,
               std::optional<std::size_t>(3));
   starts_over(store, DialogId{"RemoveHidden"}, &dialogs::HiddenScan::entries,
               std::vector<dialogs::HiddenEntry>(2));

@@ -118,7 +118,7 @@ TEST(RedactionFamily, DeclaredCommandsAreTableIdsWithActions) {
   redaction.register_commands(registry);
   std::vector<std::string_view> ids;
   for (const auto& entry : Redaction::entries()) ids.push_back(entry.id);
-  ASSERT_EQ(ids.size(), 5u);
+  ASSERT_EQ(ids.size(), 6u);
   for (std::string_view id : ids) {
     EXPECT_NE(folium_ui::commands::command(id), nullptr) << id;
     EXPECT_TRUE(registry.has_action(id)) << id;

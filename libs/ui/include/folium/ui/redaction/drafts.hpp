@@ -1,6 +1,5 @@
 #pragma once
-// The redaction dialogs' drafts: what the hidden-information scan found, and the result
-// Redact search results works on.
+// The redaction dialogs' drafts: what the hidden-information scan found.
 
 #include <cstddef>
 #include <optional>
@@ -21,11 +20,6 @@ struct HiddenEntry {
 // The Remove hidden information dialog's draft.
 struct HiddenScan {
   std::vector<HiddenEntry> entries;
-};
-
-// The Redact search results dialog's draft.
-struct RedactSearchDraft {
-  std::optional<std::size_t> result;
 };
 
 }  // namespace folium_ui::dialogs

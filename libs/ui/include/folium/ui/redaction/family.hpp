@@ -16,10 +16,10 @@
 
 namespace folium_ui {
 
-// Marking (a page tool, and the text selection at once), the mark properties, applying and
-// clearing the marks, and what Apply redactions, Remove hidden information and Sanitize do
-// once confirmed. Redacting pages or search results is not built yet. The settings new marks
-// are made with are the properties dialog's draft in `drafts`.
+// Marking (a page tool, and the text selection at once), pages and search hits, the mark
+// properties, applying and clearing the marks, and what Apply redactions, Remove hidden
+// information and Sanitize do once confirmed. The settings new marks are made with are the
+// properties dialog's draft in `drafts`.
 class Redaction : services::Held {
  public:
   Redaction(services::Services& services, dialogs::DraftStore& drafts)
@@ -47,6 +47,9 @@ class Redaction : services::Held {
   void apply_marks(const Apply& apply);
   // Marks the pages Mark Page Range chose in the active document.
   void mark_pages(const Apply& apply);
+  // Marks every hit of Find text and redact in the active document's pages as one step;
+  // gives how many marks that made.
+  std::size_t redact_search(const Apply& apply);
   // Removes the kinds of hidden information selected in `entries` that the scan found.
   void remove_hidden(std::span<const dialogs::HiddenEntry> entries, const Apply& apply);
   void sanitize(const Apply& apply);
@@ -61,6 +64,7 @@ class Redaction : services::Held {
   void properties(canvas::DocView* view);
   void apply_command(canvas::DocView* view);
   void pages_command(canvas::DocView* view);
+  void search_command(canvas::DocView* view);
 
   dialogs::DraftStore& drafts_;
 };
