@@ -15,6 +15,7 @@
 #include "folium/ui/page_route.hpp"
 #include "folium/ui/page_view.hpp"
 #include "folium/ui/redaction/prefs.hpp"
+#include "folium/ui/redaction/search.hpp"
 
 namespace redaction_prefs_tests {
 
@@ -145,7 +146,8 @@ TEST(RedactDialogs, RegisteredWithTheirWidthsBodiesAndTheSettingsDraft) {
   struct Row {
     DialogId id;
     float width;
-  } rows[] = {{DialogId{"RedactProps"}, 380}, {DialogId{"RedactApply"}, 420}};
+  } rows[] = {{DialogId{"RedactProps"}, 380}, {DialogId{"RedactApply"}, 420},
+              {DialogId{"RedactSearch"}, 420}, {DialogId{"RedactPages"}, 520}};
   for (const Row& row : rows) {
     const auto* entry = registry.find(row.id);
     ASSERT_NE(entry, nullptr) << row.width;
@@ -351,6 +353,56 @@ TEST(RedactPagesDialog, OpensOnTheCurrentPageRaisesToAndMarksOnOk) {
   s.click(Role::Button, "OK");
   EXPECT_FALSE(s.app->dialog);
   EXPECT_EQ(s.edits, std::vector<std::string>{"Mark pages for redaction"});
+}
+
+TEST(RedactSearchDialog, MarkAllAndEnterMarkTheHitsAndTheDialogStaysOpen) {
+  const std::string content = "BT /F1 24 Tf 72 600 Td (Secret plan) Tj ET BT /F1 24 Tf 72 400 Td (no secret) Tj ET";
+  const std::string pdf = folium_testing::write_pdf({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+      "/Resources << /Font << /F1 5 0 R >> >> >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+  });
+  Screen s;
+  s.open(pdf, "s.pdf");
+  s.command("redact.search");
+  ASSERT_TRUE(s.app->dialog);
+  EXPECT_EQ(s.app->dialog->kind, DialogId{"RedactSearch"});
+  auto* draft = s.draft<folium_ui::redact_ui::SearchDraft>(DialogId{"RedactSearch"});
+  ASSERT_NE(draft, nullptr);
+  // Blanks only: nothing marked, "No matches." shown.
+  s.act(Role::TextField, "Text to find", loom_ui::gui::ActionKind::SetValue, "   ");
+  s.click(Role::Button, "Mark all");
+  EXPECT_TRUE(s.edits.empty());
+  EXPECT_EQ(draft->marked, std::optional<std::size_t>(0));
+  EXPECT_TRUE(s.shows("No matches."));
+  s.act(Role::TextField, "Text to find", loom_ui::gui::ActionKind::SetValue, "secret");
+  s.click(Role::Button, "Mark all");
+  EXPECT_EQ(s.edits, std::vector<std::string>{"Mark for redaction"});
+  EXPECT_EQ(draft->marked, std::optional<std::size_t>(2));
+  EXPECT_TRUE(s.shows("2 match(es) marked for redaction."));
+  ASSERT_TRUE(s.app->dialog) << "Mark all keeps the dialog open";
+  // Enter in the text field searches as Mark all does.
+  s.act(Role::TextField, "Text to find", loom_ui::gui::ActionKind::Focus);
+  s.h.key(loom_ui::gui::Key::Enter);
+  s.draw();
+  s.draw();
+  EXPECT_EQ(s.edits.size(), 2u);
+  ASSERT_TRUE(s.app->dialog);
+  // The text options wait out the patterns.
+  EXPECT_FALSE(s.node(Role::CheckBox, "Whole words only").flags.disabled);
+  s.click(Role::CheckBox, "Patterns");
+  EXPECT_EQ(draft->mode, 2);
+  EXPECT_TRUE(s.node(Role::CheckBox, "Whole words only").flags.disabled);
+  EXPECT_TRUE(s.node(Role::CheckBox, "Case-sensitive").flags.disabled);
+  // Opening again clears the count and keeps the rest.
+  s.click(Role::Button, "Cancel");
+  EXPECT_FALSE(s.app->dialog);
+  s.command("redact.search");
+  EXPECT_FALSE(draft->marked);
+  EXPECT_EQ(draft->text, "secret");
 }
 
 }  // namespace redaction_prefs_tests
