@@ -1,10 +1,11 @@
-// The painter's shapes: drawn inside its clip only, and a fade that scales the alpha of
-// what was painted since a mark, exactly as the disabled groups of the chrome need it; the
-// clip an enclosing push set, and channels that put a later one above.
+// The painter's shapes: drawn inside its clip only, a turn and a fade of what was painted
+// since a mark (the fade scales the alpha exactly as the disabled groups of the chrome need
+// it); the clip an enclosing push set, and channels that put a later one above.
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -74,6 +75,46 @@ TEST(Painter, FadeScalesOnlyTheAlphaOfWhatCameAfterTheMark) {
       EXPECT_EQ(now & ~IM_COL32_A_MASK, old & ~IM_COL32_A_MASK);
       EXPECT_EQ((now >> IM_COL32_A_SHIFT) & 0xFF, (a * 2) / 5) << a;
     }
+  });
+}
+
+// A turn moves only what came after the mark, about the centre, and a positive angle goes
+// counter-clockwise on the screen, whose y grows downwards.
+TEST(Painter, TurnMovesOnlyWhatCameAfterTheMark) {
+  Harness h;
+  h.frame(0, [](Ui& ui) {
+    Painter p = ui.painter();
+    ImDrawList* list = p.draw_list();
+    p.rect_filled({0, 0, 10, 10}, {200, 100, 50, 255});
+    const int mark = p.vertex_count();
+    const ImVec2 kept = list->VtxBuffer[0].pos;
+    // A bar from the centre to the right.
+    p.rect_filled({100, 99, 120, 101}, {0, 0, 0, 255});
+    std::vector<ImVec2> start;
+    for (int i = mark; i < list->VtxBuffer.Size; ++i) start.push_back(list->VtxBuffer[i].pos);
+    const struct {
+      float degrees;
+      float cos, sin;
+    } rows[] = {{90, 0, 1}, {-90, 0, -1}, {180, -1, 0}, {45, 0.70710678f, 0.70710678f}};
+    for (const auto& row : rows) {
+      p.turn_since(mark, {100, 100}, row.degrees * 3.14159265f / 180);
+      for (int i = mark; i < list->VtxBuffer.Size; ++i) {
+        const ImVec2 b = start[static_cast<std::size_t>(i - mark)];
+        const ImVec2 v = list->VtxBuffer[i].pos;
+        const float dx = b.x - 100, dy = b.y - 100;
+        // Counter-clockwise as seen: a point right of the centre rises (its y falls).
+        EXPECT_NEAR(v.x, 100 + dx * row.cos + dy * row.sin, 1e-3) << row.degrees;
+        EXPECT_NEAR(v.y, 100 - dx * row.sin + dy * row.cos, 1e-3) << row.degrees;
+      }
+      p.turn_since(mark, {100, 100}, -row.degrees * 3.14159265f / 180);
+    }
+    // The bar's far end after a quarter turn stands above the centre.
+    p.turn_since(mark, {100, 100}, 3.14159265f / 2);
+    float top = 100;
+    for (int i = mark; i < list->VtxBuffer.Size; ++i) top = std::min(top, list->VtxBuffer[i].pos.y);
+    EXPECT_LT(top, 81);
+    EXPECT_EQ(list->VtxBuffer[0].pos.x, kept.x);
+    EXPECT_EQ(list->VtxBuffer[0].pos.y, kept.y);
   });
 }
 

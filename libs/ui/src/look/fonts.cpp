@@ -564,6 +564,11 @@ Vec2 text_size(Context& ctx, const FontId& id, std::string_view text) {
 
 void paint_text(loom_ui::gui::Ui& ui, Vec2 pos, const FontId& id, Color color,
                 std::string_view text) {
+  paint_text_scaled(ui, pos, id, id.size, color, text);
+}
+
+void paint_text_scaled(loom_ui::gui::Ui& ui, Vec2 pos, const FontId& id, float size, Color color,
+                       std::string_view text) {
   if (text.empty()) return;
   InterfaceFonts& fonts = interface_fonts(ui.ctx());
   loom_ui::gui::Font* f = fonts.font(id);
@@ -574,7 +579,7 @@ void paint_text(loom_ui::gui::Ui& ui, Vec2 pos, const FontId& id, Color color,
   const bidi::Shown glyphs = bidi::glyph_order(text);
   const std::string_view g = glyphs.view();
   fonts.note_missing(f, g);
-  ui.painter().text(f, id.size, pos, color, g);
+  ui.painter().text(f, size, pos, color, g);
 }
 
 }  // namespace folium_ui::theme

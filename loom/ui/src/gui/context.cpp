@@ -639,6 +639,18 @@ void Painter::fade_since(int start, float alpha) {
   }
 }
 
+void Painter::turn_since(int start, Vec2 centre, float radians) {
+  const float c = std::cos(radians);
+  const float s = std::sin(radians);
+  for (int i = std::max(start, 0); i < list_->VtxBuffer.Size; ++i) {
+    ImVec2& p = list_->VtxBuffer[i].pos;
+    const float dx = p.x - centre.x;
+    const float dy = p.y - centre.y;
+    // The screen's y grows downwards, so the turn that looks counter-clockwise lifts +x.
+    p = ImVec2(centre.x + dx * c + dy * s, centre.y - dx * s + dy * c);
+  }
+}
+
 void Painter::image(void* texture, Rect r) {
   if (texture == nullptr) return;  // no texture: nothing the renderer could bind
   list_->PushClipRect({clip_.x0, clip_.y0}, {clip_.x1, clip_.y1}, true);

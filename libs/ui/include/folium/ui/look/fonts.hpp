@@ -153,5 +153,9 @@ loom_ui::gui::Vec2 text_size(loom_ui::gui::Context& ctx, const FontId& font, std
 // Paints `text` with its top left at `pos`.
 void paint_text(loom_ui::gui::Ui& ui, loom_ui::gui::Vec2 pos, const FontId& font, Color color,
                 std::string_view text);
+// The same in `font`'s face drawn at `size` points, scaled from the face's built size so that
+// a sketch at any size builds no font of its own.
+void paint_text_scaled(loom_ui::gui::Ui& ui, loom_ui::gui::Vec2 pos, const FontId& font,
+                       float size, Color color, std::string_view text);
 
 }  // namespace folium_ui::theme

@@ -118,6 +118,9 @@ class Painter {
   // `start`: their alpha multiplied by `alpha` (0..1).
   int vertex_count() const;
   void fade_since(int start, float alpha);
+  // The vertices painted since `start` turned by `radians` about `centre`, counter-clockwise
+  // on the screen for a positive angle (turned text, a tilted sketch).
+  void turn_since(int start, Vec2 centre, float radians);
   Rect clip() const { return clip_; }
   // The layer's Dear ImGui list, for the toolkit's own drawing.
   ImDrawList* draw_list() const { return list_; }
