@@ -13,6 +13,16 @@ with the red square where the comment was and no grey where the watermark was. T
 and Escape closes it with nothing applied: the document stays unchanged. Screenshots
 marks-flattened.png and marks-dialog.png go to OUT_DIR. Exits 0 when every check holds, 77
 when xdotool, qpdf or mutool is missing.
+
+A second session on three.pdf (three pages) works as a new user would, with the real pointer
+and keyboard: "edit.header_footer", a click in the centre footer field, "Page 1 of n" chosen
+and "Insert Page Number", OK and Ctrl+S: pdftotext reads "Page 1 of 3", "Page 2 of 3" and
+"Page 3 of 3" on the three pages. Then "edit.watermark" with "DRAFT" typed, level ("None"),
+pages 2 to 3, OK and
+Ctrl+S: page 1 has no DRAFT, pages 2 and 3 have it; "edit.watermark.update" with OK and Ctrl+S
+replaces it, one DRAFT a page. qpdf checks every saved file. Screenshots
+marks-header-footer.png, marks-watermark.png and marks-background.png show the three kinds.
+It needs pdftotext as well (77 without).
 """
 
 import json
@@ -102,13 +112,128 @@ def marks_dialog(q, window, out_dir):
     check(not q.call("ui.state")["documents"][0]["dirty"], "closing it applied nothing")
 
 
+def page_texts(pdf, pages):
+    """What pdftotext reads on each of the pages, one text a page."""
+    out = []
+    for page in range(1, pages + 1):
+        read = subprocess.run(["pdftotext", "-f", str(page), "-l", str(page), pdf, "-"],
+                              capture_output=True, text=True, timeout=60)
+        check(read.returncode == 0, f"pdftotext reads page {page}: {read.stderr}")
+        out.append(read.stdout)
+    return out
+
+
+def open_marks(q, command, kind):
+    q.call("ui.command", {"id": command})
+    return check(wait_until("the dialog opens", 20,
+                            lambda: q.call("ui.state")["dialog"] == f"Marks({kind})"),
+                 f"\"{command}\" opens the Marks dialog for {kind}")
+
+
+def press_ok(q, window, shot):
+    """The screenshot `shot` once the dialog stands still, then OK with the real pointer; true
+    once the dialog has closed and the edit made the document changed."""
+    if not qw.shot_and_press(q, window, shot, "OK", "OK closes the dialog"):
+        return False
+    return check(wait_until("the edit is applied", 20,
+                            lambda: q.call("ui.state")["documents"][0]["dirty"]),
+                 "OK changes the document")
+
+
+def header_footer(q, window, out_dir):
+    pdf = window.path("three.pdf")
+    if not open_marks(q, "edit.header_footer", "HeaderFooter"):
+        return
+    # The centre footer field takes the token once it was worked in.
+    qw.click_widget(q, window, "TextField", "Center Footer Text")
+    qw.click_widget(q, window, "Button", "Page number format")
+    check(wait_until("the formats are listed", 10, lambda: widget(q, "MenuItem", "Page 1 of n")),
+          "the page-number formats are listed")
+    qw.click_widget(q, window, "MenuItem", "Page 1 of n")
+    check(wait_until("the format is chosen", 10,
+                     lambda: (w := widget(q, "Button", "Page number format")) and w.get("value") == "Page 1 of n"),
+          "\"Page 1 of n\" is chosen")
+    qw.click_widget(q, window, "Button", "Insert Page Number")
+    check(wait_until("the token is inserted", 10,
+                     lambda: (w := widget(q, "TextField", "Center Footer Text"))
+                     and w.get("value") == "<<Page 1 of n>>"),
+          "the centre footer text holds the token")
+    if not press_ok(q, window, os.path.join(out_dir, "marks-header-footer.png")):
+        return
+    if not qw.ctrl_s(q, qw.focused(window), pdf):
+        return
+    qw.qpdf_checked(pdf)
+    texts = page_texts(pdf, 3)
+    for page, text in enumerate(texts, 1):
+        check(f"Page {page} of 3" in text, f"page {page} reads \"Page {page} of 3\": {text!r}")
+
+
+def watermark(q, window, out_dir):
+    pdf = window.path("three.pdf")
+    if not open_marks(q, "edit.watermark", "Watermark"):
+        return
+    ok = widget(q, "Button", "OK")
+    check(ok is not None and not ok.get("enabled", True), "OK waits for the watermark text")
+    x = qw.focused(window)
+    qw.typed_over(q, window, x, "Text", "DRAFT", what="the watermark text is typed")
+    # Level text, which pdftotext reads as one word (a turned one comes apart in letters).
+    qw.click_widget(q, window, "Button", "None")
+    check(wait_until("the angle is chosen", 10,
+                     lambda: (w := widget(q, "TextField", "Rotation")) and w.get("value") == "0"),
+          "\"None\" sets the angle to 0")
+    qw.click_widget(q, window, "CheckBox", "Pages from")
+    qw.typed_over(q, window, x, "Pages from", "2", what="the range starts at page 2")
+    check(wait_until("the range is shown", 10, lambda: widget(q, "Label", "Applies to 2 pages")),
+          "the dialog says the watermark goes to 2 pages")
+    if not press_ok(q, window, os.path.join(out_dir, "marks-watermark.png")):
+        return
+    if not qw.ctrl_s(q, qw.focused(window), pdf):
+        return
+    qw.qpdf_checked(pdf)
+    texts = page_texts(pdf, 3)
+    check("DRAFT" not in texts[0], f"page 1 has no watermark: {texts[0]!r}")
+    for page in (2, 3):
+        check(texts[page - 1].count("DRAFT") == 1, f"page {page} has the watermark: {texts[page - 1]!r}")
+    # Updating replaces the watermark of those pages instead of adding a second.
+    qw.run_command(q, "edit.watermark.update")
+    if not check(wait_until("the dialog opens", 20,
+                            lambda: q.call("ui.state")["dialog"] == "Marks(Watermark)"),
+                 "\"edit.watermark.update\" opens the dialog"):
+        return
+    check(wait_until("the title shows", 10, lambda: widget(q, "Label", "Update Watermark")),
+          "the dialog is titled \"Update Watermark\"")
+    if not press_ok(q, window, os.path.join(out_dir, "marks-watermark-update.png")):
+        return
+    if not qw.ctrl_s(q, qw.focused(window), pdf):
+        return
+    qw.qpdf_checked(pdf)
+    texts = page_texts(pdf, 3)
+    check("DRAFT" not in texts[0], f"page 1 still has no watermark: {texts[0]!r}")
+    for page in (2, 3):
+        check(texts[page - 1].count("DRAFT") == 1,
+              f"page {page} has one watermark after the update: {texts[page - 1]!r}")
+
+
+def background(q, window, out_dir):
+    if not open_marks(q, "edit.background", "Background"):
+        return
+    qw.steady(q)
+    q.screenshot(os.path.join(out_dir, "marks-background.png"))
+    qw.xdotool("key", "--window", qw.focused(window), "Escape")
+    check(wait_until("the dialog closes", 10, lambda: q.call("ui.state")["dialog"] is None),
+          "Escape closes the background dialog")
+
+
 def main():
-    if qw.missing("xdotool", "qpdf", "mutool"):
+    if qw.missing("xdotool", "qpdf", "mutool", "pdftotext"):
         return 77
     quire, out_dir = qw.arguments()
     body = qw.when_open("marked.pdf", lambda q, w: flatten_and_save(q, w, out_dir),
                         lambda q, w: marks_dialog(q, w, out_dir))
-    window = qw.session(quire, {"marked.pdf": marked_pdf()}, body)
+    qw.session(quire, {"marked.pdf": marked_pdf()}, body)
+    body = qw.when_open("three.pdf", lambda q, w: header_footer(q, w, out_dir),
+                        lambda q, w: watermark(q, w, out_dir), lambda q, w: background(q, w, out_dir))
+    window = qw.session(quire, {"three.pdf": qw.three_pages_pdf()}, body)
     print("failures:", len(qw.failures))
     return qw.outcome(window.work)
 

@@ -26,6 +26,7 @@ namespace {
 struct MarkCommand : commands::Declaration {
   marks_ui::MarksKind kind;
   bool update;
+  bool bates = false;  // readies the footer for Bates numbers
 };
 constexpr MarkCommand kMarkCommands[] = {
     {{"edit.header_footer", "Add header & footer…", "heading"},
@@ -34,7 +35,7 @@ constexpr MarkCommand kMarkCommands[] = {
     {{"edit.header_footer.update", "Update header & footer…", "heading"},
      marks_ui::MarksKind::HeaderFooter,
      true},
-    {{"edit.bates", "Add Bates numbering…", "hash"}, marks_ui::MarksKind::HeaderFooter, false},
+    {{"edit.bates", "Add Bates numbering…", "hash"}, marks_ui::MarksKind::HeaderFooter, false, true},
     {{"edit.watermark", "Add watermark…", "stamp"}, marks_ui::MarksKind::Watermark, false},
     {{"edit.watermark.update", "Update watermark…", "stamp"}, marks_ui::MarksKind::Watermark, true},
     {{"edit.background", "Add background…", "palette"}, marks_ui::MarksKind::Background, false},
@@ -150,11 +151,12 @@ void ContentTools::register_commands(CommandRegistry& r, dialogs::DraftStore& dr
   add_family_commands(r, *this, entries());
   // The marks' dialogs keep their drafts with the dialog host.
   for (const MarkCommand& m : kMarkCommands) {
-    r.add(m.id, [this, &drafts, kind = m.kind, update = m.update](canvas::DocView*) {
-      marks_ui::open(dialogs_, drafts, kind, update);
+    r.add(m.id, [this, &drafts, kind = m.kind, update = m.update, bates = m.bates](canvas::DocView*) {
+      if (bates)
+        marks_ui::open_bates(dialogs_, drafts);
+      else
+        marks_ui::open(dialogs_, drafts, kind, update);
     });
-    // The dialog has its page range but not yet the fields of its marks.
-    r.unfinished(m.id);
   }
   add_family_commands(r, *this, link_entries());
 }

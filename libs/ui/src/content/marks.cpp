@@ -1,11 +1,14 @@
 // The header and footer, watermark and background dialog: its title and sections, the page
-// range, OK and Cancel, the picture file it asks for, and the edit OK applies.
+// range, the preview, OK and when it may apply, the picture file it asks for, and the edit
+// OK applies.
 
 #include "folium/engine/edit.hpp"
 #include "folium/ui/content/marks.hpp"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
+#include <string>
 #include <utility>
 
 #include "folium/ui/dialog_parts.hpp"
@@ -41,20 +44,46 @@ bool background_chosen(const MarksDraft& draft) {
   return (draft.from_file && draft.file) || draft.background.color != kPageWhite;
 }
 
-std::optional<Edit> edit_of(const MarksDraft& draft, MarksKind kind, std::size_t current,
-                            std::size_t count) {
-  auto pages = draft.range.pages(current, count);
-  if (pages.empty()) return std::nullopt;
-  if (kind == MarksKind::Background && !background_chosen(draft)) return std::nullopt;
+namespace {
+
+bool blank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+
+}  // namespace
+
+bool ready(const MarksDraft& draft, MarksKind kind, std::uint64_t count) {
+  if (draft.range.pages(count).empty()) return false;
+  switch (kind) {
+    case MarksKind::HeaderFooter: {
+      const auto& texts = draft.header_footer.texts;
+      return std::any_of(texts.begin(), texts.end(), [](const std::string& s) { return !blank(s); });
+    }
+    case MarksKind::Watermark:
+      return draft.from_file ? draft.file.has_value() : !blank(draft.watermark_text);
+    case MarksKind::Background:
+      break;
+  }
+  // OK waits for a background: applied as it opens, a white one would lay an invisible
+  // fill over every page.
+  return draft.from_file ? draft.file.has_value() : background_chosen(draft);
+}
+
+std::optional<Edit> edit_of(const MarksDraft& draft, MarksKind kind, std::uint64_t count) {
+  if (!ready(draft, kind, count)) return std::nullopt;
+  auto pages = draft.range.pages(count);
   std::optional<folium_engine::MarkFile> picture;
   if (draft.from_file && draft.file)
-    picture = folium_engine::MarkFile{draft.file->name, draft.file->bytes, 0};
+    picture = folium_engine::MarkFile{draft.file->name, draft.file->bytes,
+                                      draft.file_page == 0 ? 0 : draft.file_page - 1};
   switch (kind) {
     case MarksKind::HeaderFooter:
       return Edit::SetHeaderFooter{std::move(pages), draft.header_footer, draft.update};
-    case MarksKind::Watermark:
-      return Edit::SetWatermark{std::move(pages), draft.watermark_text, std::move(picture),
-                                draft.watermark, draft.update};
+    case MarksKind::Watermark: {
+      auto style = draft.watermark;
+      // No size tells the engine to fit the text to the page.
+      if (draft.fit) style.font_size = 0;
+      return Edit::SetWatermark{std::move(pages), draft.watermark_text, std::move(picture), style,
+                                draft.update};
+    }
     case MarksKind::Background:
       break;
   }
@@ -67,27 +96,45 @@ void open(services::Dialogs& dialogs, dialogs::DraftStore& drafts, MarksKind kin
   dialogs.show(Dialog{"Marks", static_cast<std::uint8_t>(kind)});
 }
 
+void open_bates(services::Dialogs& dialogs, dialogs::DraftStore& drafts) {
+  if (auto* draft = drafts.get<MarksDraft>("Marks")) place_bates(*draft);
+  open(dialogs, drafts, MarksKind::HeaderFooter, false);
+}
+
 void browse(dialogs::Host& host, MarksKind kind) {
   pickers::DialogRequest request;
   request.filters = {{std::string(i18n::t("PDF or image")),
                       {"pdf", "png", "jpg", "jpeg", "tif", "tiff", "gif", "bmp", "jp2", "j2k",
                        "jpx"}}};
+  // The answer belongs to this opening of the dialog: the host counts every change of the
+  // open dialog, so one closed and opened again meanwhile no longer matches.
+  const std::uint64_t generation = host.services.dialogs.generation();
   // A refusal (another dialog open, no picker) is told by the broker's own notification.
   // The answer comes in a later frame: it keeps what outlives the frame's host, not the host.
   (void)host.services.dialogs.ask_and_read(
       request, std::nullopt, kMaxFileBytes,
-      [kind, &open = host.dialog, &drafts = host.drafts, &notices = host.services.notices](
+      [kind, generation, &dialogs = host.services.dialogs, &open = host.dialog,
+       &drafts = host.drafts, &notices = host.services.notices](
           std::string path, std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes) {
-        if (!open || *open != Dialog{"Marks", static_cast<std::uint8_t>(kind)}) return;
+        if (dialogs.generation() != generation || !open ||
+            *open != Dialog{"Marks", static_cast<std::uint8_t>(kind)})
+          return;
         auto* draft = drafts.get<MarksDraft>("Marks");
         if (draft == nullptr) return;
+        const std::string name = files::valid_utf8(std::filesystem::path(path).filename().string());
         if (!bytes) {
+          // A file past the bound leaves the file chosen before; one that cannot be read
+          // leaves none, so OK waits for a file that can.
+          if (bytes.error().too_large()) {
+            notices.notify("{name} is too large to use as a mark (at most 256 MB).", {{"name", name}});
+            return;
+          }
+          draft->file.reset();
           notices.notify("Couldn't read {name}: {e}",
                      {{"name", files::valid_utf8(path)}, {"e", i18n::describe(bytes.error())}});
           return;
         }
-        draft->file = ChosenFile{files::valid_utf8(std::filesystem::path(path).filename().string()),
-                                 folium_cos::bytes::make_buffer(std::move(*bytes))};
+        draft->file = ChosenFile{name, folium_cos::bytes::make_buffer(std::move(*bytes))};
       });
 }
 
@@ -98,8 +145,7 @@ void apply(dialogs::Host& host) {
   const auto* draft = host.draft<MarksDraft>("Marks");
   if (doc == nullptr || draft == nullptr) return;
   const auto kind = static_cast<MarksKind>(host.dialog->page);
-  const auto current = static_cast<std::size_t>(host.services.documents.page_shown(*id));
-  if (auto edit = edit_of(*draft, kind, current, doc->info.pages.size()))
+  if (auto edit = edit_of(*draft, kind, doc->info.pages.size()))
     (void)host.operations.apply_edit(std::move(*edit));
 }
 
@@ -116,11 +162,12 @@ namespace {
 constexpr std::array<std::string_view, 3> kMarksPages{"HeaderFooter", "Watermark", "Background"};
 
 void marks_footer(Column& col, Host& host, DialogOutcome& outcome) {
-  // OK waits for a background to be chosen: applied as it opens, it would lay an
-  // invisible white fill over every page.
   const auto* draft = host.draft<marks_ui::MarksDraft>("Marks");
-  const bool ready = static_cast<marks_ui::MarksKind>(outcome.dialog.page) != marks_ui::MarksKind::Background ||
-                     (draft != nullptr && marks_ui::background_chosen(*draft));
+  const auto id = host.services.documents.active();
+  const folium_engine::Document* doc = id ? host.services.documents.document(*id) : nullptr;
+  const bool ready = draft != nullptr && doc != nullptr &&
+                     marks_ui::ready(*draft, static_cast<marks_ui::MarksKind>(outcome.dialog.page),
+                                     doc->info.pages.size());
   (void)col.confirm_or_cancel(outcome, Stage::WhileOpen,
                               [](StepContext& c) {
                                 if (c.at_start && c.at_start->kind == DialogId{"Marks"} &&
@@ -130,9 +177,8 @@ void marks_footer(Column& col, Host& host, DialogOutcome& outcome) {
                               {t("OK"), true, 8, ready});
 }
 
-// The body: the sections of the kind come between the title and the page range; the
-// controls of each section, the range chooser and the preview are drawn by the document
-// tools' mark editors into these places.
+// The body: the title, the section of the kind, the page range, the preview, then OK and
+// Cancel; a click on "Browse…" asks for the picture file after the frame's drawing.
 float draw_marks(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome) {
   const auto id = host.services.documents.active();
   const folium_engine::Document* doc = id ? host.services.documents.document(*id) : nullptr;
@@ -142,14 +188,37 @@ float draw_marks(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome) {
     return 0;
   }
   const auto kind = static_cast<marks_ui::MarksKind>(outcome.dialog.page);
+  const std::uint64_t count = doc->info.pages.size();
   Column col{ui, ui.rect().y0};
   const std::string verb(draft->update ? t("Update") : t("Add"));
   col.title(fmt(t(marks_ui::title_template(kind)), {{"verb", verb}}));
   col.space(8);
-  (void)col.text(t("Page Range Options"), theme::semibold(12.5f), theme::Tokens::get(ui.ctx()).text);
+  bool browse = false;
+  switch (kind) {
+    case marks_ui::MarksKind::HeaderFooter:
+      col.y = marks_ui::header_footer_section(ui, col.y, *draft,
+                                              host.services.prefs.preferences().units);
+      break;
+    case marks_ui::MarksKind::Watermark:
+      col.y = marks_ui::watermark_section(ui, col.y, *draft, browse);
+      break;
+    case marks_ui::MarksKind::Background:
+      col.y = marks_ui::background_section(ui, col.y, *draft, browse);
+      break;
+  }
   col.space(8);
+  (void)col.text(t("Page Range Options"), theme::semibold(12.5f), theme::Tokens::get(ui.ctx()).text);
+  col.space(draft->range.ui(ui, {col.x(), col.y}, count) + 8);
+  // The page the view shows, or a letter page when it is not in the document's list.
+  const auto page = static_cast<std::size_t>(host.services.documents.page_shown(*id));
+  std::array<double, 2> size{612, 792};
+  if (page < doc->info.pages.size())
+    size = {doc->info.pages[page].size[0], doc->info.pages[page].size[1]};
+  col.y = marks_ui::preview(ui, col.y, *draft, kind, page, count, size);
   col.space(10);
-  return dialog_footer(ui, col.y, host, outcome) - ui.rect().y0;
+  const float bottom = dialog_footer(ui, col.y, host, outcome);
+  if (browse) marks_ui::browse(host, kind);
+  return bottom - ui.rect().y0;
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST(MarksDialog, OkAppliesTheDraftToItsPages) {
   Rig rig;
   rig.command("edit.header_footer");
   rig.draft().header_footer.texts[4] = "Page <<1>> of <<n>>";
-  rig.draft().range = {mu::PageRange::Scope::Span, 2, 3};
+  rig.draft().range = {false, 2, 3};
   rig.click(Role::Button, "OK");
   EXPECT_FALSE(rig.app->dialog);
   EXPECT_TRUE(rig.doc().modified);
@@ -113,7 +113,7 @@ TEST(MarksDialog, BackgroundsOkWaitsForABackground) {
     rig.draft().background.color = row.colour;
     rig.settle();
     EXPECT_EQ(mu::background_chosen(rig.draft()), row.ready);
-    EXPECT_EQ(mu::edit_of(rig.draft(), mu::MarksKind::Background, 0, 3).has_value(), row.ready);
+    EXPECT_EQ(mu::edit_of(rig.draft(), mu::MarksKind::Background, 3).has_value(), row.ready);
     const auto ok = rig.node(Role::Button, "OK");
     EXPECT_EQ(ok.flags.disabled, !row.ready);
     if (!row.ready) {
@@ -122,9 +122,12 @@ TEST(MarksDialog, BackgroundsOkWaitsForABackground) {
       EXPECT_FALSE(rig.doc().modified);
     }
   }
-  // The other kinds keep OK as it was.
+  // A watermark's OK waits for its text.
   Rig rig;
   rig.command("edit.watermark");
+  rig.settle();
+  EXPECT_TRUE(rig.node(Role::Button, "OK").flags.disabled);
+  rig.draft().watermark_text = "DRAFT";
   rig.settle();
   EXPECT_FALSE(rig.node(Role::Button, "OK").flags.disabled);
 }
@@ -133,10 +136,10 @@ TEST(MarksDialog, TheEditOfEachKind) {
   mu::MarksDraft draft;
   draft.watermark_text = "DRAFT";
   draft.update = true;
-  draft.range = {mu::PageRange::Scope::Current, 1, 1};
+  draft.range = {false, 2, 2};
   draft.file = mu::ChosenFile{"logo.png", folium_cos::bytes::make_buffer(std::vector<std::uint8_t>{1})};
   // The file goes with the edit only while the file source is chosen.
-  const auto text = mu::edit_of(draft, mu::MarksKind::Watermark, 1, 3);
+  const auto text = mu::edit_of(draft, mu::MarksKind::Watermark, 3);
   ASSERT_TRUE(text);
   const auto* w = text->get_if<Edit::SetWatermark>();
   ASSERT_TRUE(w);
@@ -145,13 +148,13 @@ TEST(MarksDialog, TheEditOfEachKind) {
   EXPECT_FALSE(w->picture);
   EXPECT_TRUE(w->update);
   draft.from_file = true;
-  const auto background = mu::edit_of(draft, mu::MarksKind::Background, 1, 3);
+  const auto background = mu::edit_of(draft, mu::MarksKind::Background, 3);
   ASSERT_TRUE(background);
   const auto* b = background->get_if<Edit::SetBackground>();
   ASSERT_TRUE(b && b->picture);
   EXPECT_EQ(b->picture->name, "logo.png");
-  draft.range = {mu::PageRange::Scope::Span, 5, 9};
-  EXPECT_FALSE(mu::edit_of(draft, mu::MarksKind::HeaderFooter, 1, 3));
+  draft.range = {false, 5, 9};
+  EXPECT_FALSE(mu::edit_of(draft, mu::MarksKind::HeaderFooter, 3));
   EXPECT_EQ(mu::title_template(mu::MarksKind::Background), "{verb} Background");
 }
 

@@ -293,10 +293,12 @@ TEST(ToolsPanel, EveryRowsBadgeSaysWhetherItsCommandDoesTheWork) {
       }
   }
   EXPECT_GT(ready, 50u);
-  // The header and footer, watermark, Bates and background rows wait for their dialogs' fields.
+  // Rows whose commands do not work yet are held back.
   EXPECT_GE(held_back, 4u);
+  // The header and footer, watermark, Bates and background rows work now that their dialog
+  // has its fields.
   for (const char* id : {"edit.header_footer", "edit.watermark", "edit.bates", "edit.background"})
-    EXPECT_FALSE(registry.does_work(id)) << id;
+    EXPECT_TRUE(registry.does_work(id)) << id;
   EXPECT_TRUE(registry.does_work("edit.edit_text"));
 }
 
