@@ -14,6 +14,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/ocr.hpp"
+#include "folium/engine/optimizer.hpp"
 #include "folium/js/records.hpp"
 #include "folium/render/inspect/open_error.hpp"
 #include "folium/sign/x509.hpp"
@@ -92,6 +93,11 @@ struct FakeServices final : services::Documents,
   std::expected<std::size_t, folium_engine::EditError> apply_ocr(
       folium_engine::DocId, const std::vector<folium_engine::ocr::OcrPage>& pages) override {
     return pages.size();
+  }
+  std::expected<folium_engine::optimizer::OptimizeJob, folium_engine::EditError> optimize_job(
+      folium_engine::DocId, const folium_optimize::OptimizeSettings&,
+      std::vector<folium_redact::sanitize::Hidden>) override {
+    return std::unexpected(folium_engine::EditError::no_such_document());
   }
   void refresh_views(folium_engine::DocId id) override { refreshed.push_back(id); }
   // Applied as `apply` does; refused with `refusal` when a test sets one.

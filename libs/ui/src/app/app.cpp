@@ -53,6 +53,7 @@
 #include "folium/ui/home/family.hpp"
 #include "folium/ui/home/pinned.hpp"
 #include "folium/ui/ocr/recognition.hpp"
+#include "folium/ui/optimize/optimize_ui.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/look/line_edit.hpp"
 
@@ -213,6 +214,7 @@ struct FoliumApp::Held {
   CombineWorkspace combine{services.all()};
   Revealer revealer{services.all()};
   TextRecognition ocr{services.all()};
+  OptimizeRuns optimize{services.all()};
   Standards standards{services.all()};
   FiscalViewer fiscal{services.all()};
 
@@ -287,7 +289,7 @@ struct FoliumApp::Held {
     register_a11y_commands(c, services.all(), standards);
     measuring.register_commands(c);
     exporting.register_commands(c);
-    register_optimize_commands(c);
+    optimize.register_commands(c);
     ocr.register_commands(c);
     comparing.register_commands(c);
     printing.register_commands(c);
@@ -389,6 +391,8 @@ std::expected<nlohmann::json, std::string> docking::command(FoliumApp& app, bool
 ScriptConsole& script_console_of(FoliumApp& app) { return app.held_->scripts; }
 const ScriptConsole& script_console_of(const FoliumApp& app) { return app.held_->scripts; }
 TextRecognition& text_recognition_of(FoliumApp& app) { return app.held_->ocr; }
+OptimizeRuns& optimize_runs_of(FoliumApp& app) { return app.held_->optimize; }
+void FoliumApp::poll_optimize() { held_->optimize.poll(); }
 const TextRecognition& text_recognition_of(const FoliumApp& app) { return app.held_->ocr; }
 Standards& standards_of(FoliumApp& app) { return app.held_->standards; }
 Opener& opener_of(FoliumApp& app) { return app.held_->opener; }
@@ -541,8 +545,8 @@ void FoliumApp::show_progress(loom_ui::gui::Context& c) {
   if (!notice.progress) return;
   const widgets::Progress record{notice.progress->text, notice.progress->fraction,
                                  notice.progress->cancel_offered};
-  // Nothing the notice shows can be cancelled yet.
-  (void)widgets::progress_notice(c, record, theme::Tokens::get(c));
+  // The progress that offers Cancel is the smaller copy's.
+  if (widgets::progress_notice(c, record, theme::Tokens::get(c))) held_->optimize.cancel();
 }
 
 // ---- Frame ----

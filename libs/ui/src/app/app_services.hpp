@@ -44,6 +44,9 @@ class AppServices final : public services::Documents,
       const std::optional<std::string>& field) override;
   std::expected<std::size_t, folium_engine::EditError> apply_ocr(
       folium_engine::DocId id, const std::vector<folium_engine::ocr::OcrPage>& pages) override;
+  std::expected<folium_engine::optimizer::OptimizeJob, folium_engine::EditError> optimize_job(
+      folium_engine::DocId id, const folium_optimize::OptimizeSettings& settings,
+      std::vector<folium_redact::sanitize::Hidden> hidden) override;
   void refresh_views(folium_engine::DocId id) override;
   std::optional<i18n::Text> apply_or_reason(folium_engine::Edit edit) override;
   bool may_change(folium_engine::DocId id) const override;

@@ -7,7 +7,6 @@
 
 namespace folium_ui {
 
-void FoliumApp::poll_optimize() {}
 void FoliumApp::complete_grid_drop() {}
 void FoliumApp::copy_picked_image(std::size_t) {}
 

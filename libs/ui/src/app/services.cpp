@@ -17,6 +17,7 @@
 #include "folium/engine/recognition.hpp"
 #include "folium/engine/revisions.hpp"
 #include "folium/engine/run_javascript.hpp"
+#include "folium/engine/optimizer.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/modes.hpp"
@@ -125,6 +126,12 @@ std::expected<folium_js::Outcome, folium_engine::EditError> AppServices::run_scr
 std::expected<std::size_t, folium_engine::EditError> AppServices::apply_ocr(
     folium_engine::DocId id, const std::vector<folium_engine::ocr::OcrPage>& pages) {
   return folium_engine::ocr::apply_words(app_.session, id, pages);
+}
+
+std::expected<folium_engine::optimizer::OptimizeJob, folium_engine::EditError> AppServices::optimize_job(
+    folium_engine::DocId id, const folium_optimize::OptimizeSettings& settings,
+    std::vector<folium_redact::sanitize::Hidden> hidden) {
+  return app_.session.optimize_job(id, settings, std::move(hidden));
 }
 
 void AppServices::refresh_views(folium_engine::DocId id) {

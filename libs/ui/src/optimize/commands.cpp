@@ -1,7 +1,9 @@
-// The optimizing commands, not built yet.
+// The optimizing commands: "Reduce file size…" makes a smaller copy with the fixed preset;
+// the optimizer's own dialog is not built yet.
 
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/command_table.hpp"
+#include "folium/ui/optimize/optimize_ui.hpp"
 
 namespace folium_ui {
 
@@ -14,8 +16,9 @@ constexpr commands::Declaration kOptimizeCommands[] = {
 
 }  // namespace
 
-void register_optimize_commands(CommandRegistry& r) {
-  for (const commands::Declaration& command : kOptimizeCommands) r.not_built(command.id);
+void OptimizeRuns::register_commands(CommandRegistry& r) {
+  r.add("optimize.reduce", [this](canvas::DocView*) { reduce_file_size(); });
+  r.not_built("optimize.advanced");
 }
 
 void declare_optimize_commands(commands::Declarations& out) {

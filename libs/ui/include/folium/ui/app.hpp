@@ -328,6 +328,7 @@ class FoliumApp {
   friend const CombineWorkspace& combine_of(const FoliumApp& app);
   friend Revealer& revealer_of(FoliumApp& app);
   friend TextRecognition& text_recognition_of(FoliumApp& app);
+  friend OptimizeRuns& optimize_runs_of(FoliumApp& app);
   friend const TextRecognition& text_recognition_of(const FoliumApp& app);
   friend Standards& standards_of(FoliumApp& app);
   friend FiscalViewer& fiscal_of(FoliumApp& app);

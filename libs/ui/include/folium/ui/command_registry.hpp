@@ -101,9 +101,6 @@ void add_family_commands(CommandRegistry& registry, Family& family, std::span<co
     });
 }
 
-// The families with no object of their own register by a function over what their
-// commands run on (each in its folder): optimizing only marks its ids not built yet.
-void register_optimize_commands(CommandRegistry& registry);
 // The PDF/A command opens the standards family's dialog.
 class Standards;
 void register_a11y_commands(CommandRegistry& registry, services::Services& services,

@@ -161,6 +161,7 @@ class ViewCommands;
 class RecoveryService;
 class Revealer;
 class TextRecognition;
+class OptimizeRuns;
 class Standards;
 class TextEditing;
 class Forms;

@@ -47,6 +47,18 @@ namespace folium_engine::ocr {
 struct OcrPage;
 }  // namespace folium_engine::ocr
 
+namespace folium_engine::optimizer {
+struct OptimizeJob;
+}  // namespace folium_engine::optimizer
+
+namespace folium_optimize {
+struct OptimizeSettings;
+}  // namespace folium_optimize
+
+namespace folium_redact::sanitize {
+enum class Hidden : std::uint8_t;
+}  // namespace folium_redact::sanitize
+
 namespace folium_sign::x509 {
 struct Certificate;
 }  // namespace folium_sign::x509
@@ -145,6 +157,11 @@ class Documents {
   // Adds recognised words to `id` as invisible text in one undo step; gives how many.
   virtual std::expected<std::size_t, folium_engine::EditError> apply_ocr(
       folium_engine::DocId id, const std::vector<folium_engine::ocr::OcrPage>& pages) = 0;
+  // The job that makes a smaller copy of `id` as it stands now, with `settings`, removing
+  // the `hidden` kinds; it runs off the session (folium/engine/optimizer.hpp).
+  virtual std::expected<folium_engine::optimizer::OptimizeJob, folium_engine::EditError> optimize_job(
+      folium_engine::DocId id, const folium_optimize::OptimizeSettings& settings,
+      std::vector<folium_redact::sanitize::Hidden> hidden) = 0;
   // Brings every view of `id` up to date with its document after a change made outside
   // `apply` (its pages and what they show).
   virtual void refresh_views(folium_engine::DocId id) = 0;

@@ -1,0 +1,90 @@
+#pragma once
+// Making a smaller copy of the active document from the window: the run on the jobs service
+// with its stage shown as progress and a Cancel, and the copy offered for saving beside a
+// report of the sizes. The open document is never changed. Built from the documents,
+// notice, jobs and dialog services; the application owns one and polls it once a frame.
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "folium/engine/doc_id.hpp"
+#include "folium/engine/edit_error.hpp"
+#include "folium/engine/jobs.hpp"
+#include "folium/engine/optimizer.hpp"
+#include "folium/ui/app/services.hpp"
+
+namespace folium_ui::optimize_ui {
+
+// Where a run was started: the one-step command or the optimizer's dialog.
+enum class Origin : std::uint8_t { Preset, Dialog };
+
+// What the running job and the window share, behind its mutex: the stage the job is at and
+// whether the user asked it to stop.
+struct OptimizeProgress {
+  std::mutex mutex;
+  folium_engine::optimizer::OptimizeStage stage;
+  bool cancel = false;
+};
+
+using Outcome = std::expected<folium_engine::OptimizeReport, folium_engine::EditError>;
+
+// A byte count as the reports show it: bytes below 1 KB, then KB and MB with one decimal.
+std::string size_text(std::uint64_t bytes);
+// The progress shown for a stage: its text ("Cancelling…" once a stop is asked, then
+// without Cancel) and its share of the work.
+ProgressText progress_of(const folium_engine::optimizer::OptimizeStage& stage, bool cancel);
+// The name offered for the copy of `name`: "Report.pdf" gives "Report (reduced).pdf" or
+// "Report (optimized).pdf".
+std::string copy_name(std::string_view name, Origin origin);
+// How much smaller `after` is than `before`, in whole percent (a half goes to the even).
+std::uint64_t percent_smaller(std::uint64_t before, std::uint64_t after);
+// What a dialog run adds to its report: "; 3 images optimized, 4 items discarded", or
+// nothing.
+std::string detail_of(const folium_engine::OptimizeReport& report, Origin origin);
+
+}  // namespace folium_ui::optimize_ui
+
+namespace folium_ui {
+
+class OptimizeRuns : services::Held {
+ public:
+  explicit OptimizeRuns(services::Services& services) : services::Held(services) {}
+  OptimizeRuns(const OptimizeRuns&) = delete;
+  OptimizeRuns& operator=(const OptimizeRuns&) = delete;
+
+  // "Reduce file size…": a run with the fixed preset and no hidden information removed.
+  void reduce_file_size();
+  // Starts a run of the active document with `settings`, removing the `hidden` kinds.
+  void start(optimize_ui::Origin origin, const folium_optimize::OptimizeSettings& settings,
+             std::vector<folium_redact::sanitize::Hidden> hidden);
+  // Once a frame: the job's stage as progress, and its outcome once it ended.
+  void poll();
+  // Asks the running job to stop at its next stage.
+  void cancel();
+  // Says the outcome of a run on `doc`, or offers its copy for saving; nothing when the
+  // document has closed meanwhile.
+  void save(folium_engine::DocId doc, optimize_ui::Origin origin, optimize_ui::Outcome outcome);
+  bool running() const { return progress_ != nullptr; }
+
+  // Adds the family's commands to `registry`.
+  void register_commands(CommandRegistry& registry);
+
+ private:
+  // Writes `bytes` to `path` and reports the sizes.
+  void write_copy(const std::string& path, const folium_cos::bytes::Buffer& bytes,
+                  std::uint64_t before, const std::string& detail);
+
+  std::shared_ptr<optimize_ui::OptimizeProgress> progress_;
+  folium_engine::jobs::Result<optimize_ui::Outcome> job_;
+  folium_engine::DocId doc_;
+  optimize_ui::Origin origin_ = optimize_ui::Origin::Preset;
+  std::optional<std::string> shown_;  // the progress text last shown
+};
+
+}  // namespace folium_ui
