@@ -17,6 +17,8 @@
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/jobs.hpp"
 #include "folium/engine/optimizer.hpp"
+#include "folium/optimize/optimize.hpp"
+#include "folium/redact/redact.hpp"
 #include "folium/ui/app/services.hpp"
 
 namespace folium_ui::optimize_ui {
@@ -33,6 +35,59 @@ struct OptimizeProgress {
 };
 
 using Outcome = std::expected<folium_engine::OptimizeReport, folium_engine::EditError>;
+
+// One kind of picture as the optimizer's dialog edits it: downsampled to `target_ppi` when
+// above `threshold_ppi` (never below the target), and encoded again as JPEG at `quality`, as
+// ZIP, or as it was.
+struct ImageOptions {
+  double target_ppi = 150;
+  double threshold_ppi = 225;
+  folium_optimize::Compression::Kind compression = folium_optimize::Compression::Kind::Jpeg;
+  std::uint8_t quality = 60;
+  bool downsample = true;
+  friend bool operator==(const ImageOptions&, const ImageOptions&) = default;
+};
+
+// Everything the optimizer's dialog edits, kept while the program runs (never saved). The
+// hidden kinds are in the order they were ticked, without duplicates.
+struct OptimizeOptions {
+  std::vector<folium_redact::sanitize::Hidden> hidden;
+  ImageOptions color;
+  ImageOptions gray;
+  bool discard_thumbnails = true;
+  bool discard_alternates = true;
+  bool discard_tags = false;
+  bool discard_print_settings = false;
+  bool flate_unencoded = true;
+  bool remove_invalid_links = true;
+  bool remove_unreferenced_dests = true;
+  bool audit_requested = false;
+  std::uint8_t tab = 0;
+  friend bool operator==(const OptimizeOptions&, const OptimizeOptions&) = default;
+};
+
+// The JPEG quality presets in their order, each with the English label the dialog shows
+// translated.
+struct QualityPreset {
+  std::string_view label;
+  std::uint8_t quality;
+};
+inline constexpr QualityPreset kQualityPresets[] = {
+    {"Minimum", 25}, {"Low", 45}, {"Medium", 60}, {"High", 80}, {"Maximum", 95}};
+// The preset nearest to `quality`, the lower one on a tie.
+const QualityPreset& nearest_preset(std::uint8_t quality);
+// The threshold after the target moved: never below the target (a target that is not a
+// number leaves it).
+void keep_threshold(ImageOptions& image);
+// Chooses a compression: JPEG chosen anew starts at quality 60, JPEG chosen again keeps its
+// quality; the others leave the quality as it was.
+void choose_compression(ImageOptions& image, folium_optimize::Compression::Kind kind);
+// Ticks or unticks a hidden kind: ticking appends it, unticking takes every occurrence out
+// and keeps the others' order.
+void tick_hidden(std::vector<folium_redact::sanitize::Hidden>& hidden,
+                 folium_redact::sanitize::Hidden kind, bool ticked);
+// The optimizer's settings the options stand for.
+folium_optimize::OptimizeSettings settings_of(const OptimizeOptions& options);
 
 // A byte count as the reports show it: bytes below 1 KB, then KB and MB with one decimal.
 std::string size_text(std::uint64_t bytes);
