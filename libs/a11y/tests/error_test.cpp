@@ -1,5 +1,4 @@
-// The checker not written yet refuses with its typed error, the edits' errors are kept whole,
-// and every rule has its shown name.
+// The edits' errors are kept whole, and every rule has its shown name.
 
 #include <gtest/gtest.h>
 
@@ -17,12 +16,7 @@ namespace {
 
 using folium_a11y::A11yError;
 
-TEST(A11yError, TheCheckerIsNotBuiltAndEditErrorsAreKeptWhole) {
-  folium_cos::document::Document store;
-  const auto check = folium_a11y::check(store, {});
-  ASSERT_FALSE(check);
-  EXPECT_EQ(check.error(), A11yError::not_built("the accessibility check"));
-  EXPECT_EQ(check.error().message(), "the accessibility check is not built yet");
+TEST(A11yError, EditErrorsAreKeptWhole) {
   using folium_a11y::AltError;
   using folium_a11y::TagError;
   const std::vector<std::tuple<A11yError, A11yError::Kind, std::string>> cases = {

@@ -129,8 +129,8 @@ QueryFeatures QueryFeatures::defaults() {
     return list ? std::move(*list) : folium_forms::actions::ActionList{};
   };
   f.document_scripts = [](S store) { return folium_forms::scripting::document_scripts_named(store); };
-  f.accessibility_check = [](S, const folium_a11y::Options&) {
-    return std::optional<std::vector<folium_a11y::Finding>>{};
+  f.accessibility_check = [](S store, const folium_a11y::Options& options) {
+    return std::optional(folium_a11y::check(store, options));
   };
   f.tags = [](S store) { return folium_a11y::tags::tags(store); };
   f.figures = [](S store) { return folium_a11y::alt::figures(store); };
@@ -263,7 +263,7 @@ std::vector<std::pair<std::string, std::string>> Document::document_scripts(cons
   return with.document_scripts(editor->store);
 }
 
-std::optional<std::vector<folium_a11y::Finding>> Document::accessibility_check(
+std::optional<folium_a11y::Report> Document::accessibility_check(
     const folium_a11y::Options& options, const Q& with) const {
   if (!editor) return std::nullopt;
   return with.accessibility_check(editor->store, options);

@@ -358,9 +358,9 @@ struct DelegatingQueries {
                       : std::vector<std::pair<std::string, std::string>>{};
     };
     q.accessibility_check = [&](const Store& st, const folium_a11y::Options& o) {
-      return mine(st) && !o.contrast ? std::optional(std::vector<folium_a11y::Finding>{
-                                           {folium_a11y::Rule::TaggedPdf, true, ""}})
-                                     : std::nullopt;
+      return mine(st) && !o.rules.contains(folium_a11y::Rule::ColorContrast)
+                 ? std::optional(folium_a11y::Report{{{{}, folium_a11y::Status::Passed, folium_a11y::Rule::TaggedPdf}}})
+                 : std::nullopt;
     };
     q.tags = [&](const Store& st) {
       return mine(st) ? std::vector<folium_a11y::tags::TagInfo>{{.tag_type = "P", .id = {12, 0}, .depth = 1}}
@@ -387,7 +387,7 @@ struct DelegatingQueries {
   void expect_answers_with_the_store(const QueryFeatures& q) {
     folium_measure::Scale half;
     half.x_factor = 0.5;
-    const folium_a11y::Options no_contrast{false};
+    const folium_a11y::Options no_contrast;
 
     EXPECT_EQ(doc.initial_view(q), french_titled());
     EXPECT_EQ(doc.info_value("Author", q), std::optional<std::string>("Ana"));
@@ -409,7 +409,7 @@ struct DelegatingQueries {
               std::optional(folium_forms::author::CheckStyle::Circle));
     EXPECT_EQ(doc.field_actions("Name", q).size(), 1u);
     EXPECT_EQ(doc.document_scripts(q).size(), 1u);
-    EXPECT_EQ(doc.accessibility_check(no_contrast, q).value().size(), 1u);
+    EXPECT_EQ(doc.accessibility_check(no_contrast, q).value().results.size(), 1u);
     EXPECT_EQ(doc.tags(q).size(), 1u);
     EXPECT_EQ(doc.figures(q).size(), 1u);
     EXPECT_EQ(doc.pdfa_verify(folium_preflight::Level::A3b, q).value().size(), 1u);
@@ -425,7 +425,7 @@ struct DelegatingQueries {
   void expect_neutral_answers_without_an_editor(const QueryFeatures& q) {
     folium_measure::Scale half;
     half.x_factor = 0.5;
-    const folium_a11y::Options no_contrast{false};
+    const folium_a11y::Options no_contrast;
     const int with_store = asked;
     doc.editor.reset();
     const std::string unreadable = "the document can't be read";
@@ -495,6 +495,17 @@ TEST(Queries, PdfaQuestionsGoToThePreflight) {
   EXPECT_EQ(s.get(id)->pdfa_verify(folium_preflight::Level::A3b, with)->size(), 1u);
   EXPECT_EQ(asked, folium_preflight::Level::A3b);
   EXPECT_EQ(s.get(id)->standards(with).pdfa->first, 2);
+}
+
+TEST(Queries, TheAccessibilityCheckRunsOverTheOpenDocument) {
+  Session s = test_session();
+  const DocId id = open_ok(s, titled_pdf("Annual", true), "Annual.pdf");
+  const auto report = s.get(id)->accessibility_check(folium_a11y::Options{});
+  ASSERT_TRUE(report.has_value());
+  ASSERT_EQ(report->results.size(), folium_a11y::RULE_COUNT);
+  EXPECT_EQ(report->result(folium_a11y::Rule::Title)->status, folium_a11y::Status::Passed);
+  EXPECT_EQ(report->result(folium_a11y::Rule::TaggedPdf)->status, folium_a11y::Status::Failed);
+  EXPECT_EQ(report->result(folium_a11y::Rule::ColorContrast)->status, folium_a11y::Status::Skipped);
 }
 
 // ---- Finding web addresses ----

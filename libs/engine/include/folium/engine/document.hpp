@@ -316,7 +316,8 @@ struct Document {
       const std::string& name, const Q& with = Q::standard()) const;
   std::vector<std::pair<std::string, std::string>> document_scripts(
       const Q& with = Q::standard()) const;
-  std::optional<std::vector<folium_a11y::Finding>> accessibility_check(
+  // The check over the document; nothing when it can't be read for editing.
+  std::optional<folium_a11y::Report> accessibility_check(
       const folium_a11y::Options& options, const Q& with = Q::standard()) const;
   std::vector<folium_a11y::tags::TagInfo> tags(const Q& with = Q::standard()) const;
   std::vector<folium_a11y::alt::Figure> figures(const Q& with = Q::standard()) const;

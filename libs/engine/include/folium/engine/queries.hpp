@@ -84,8 +84,7 @@ struct QueryFeatures {
   Fn<folium_forms::actions::ActionList(S, const std::string& name)> field_actions;
   Fn<std::vector<std::pair<std::string, std::string>>(S)> document_scripts;
   // ---- Accessibility ----
-  Fn<std::optional<std::vector<folium_a11y::Finding>>(S, const folium_a11y::Options&)>
-      accessibility_check;
+  Fn<std::optional<folium_a11y::Report>(S, const folium_a11y::Options&)> accessibility_check;
   Fn<std::vector<folium_a11y::tags::TagInfo>(S)> tags;
   Fn<std::vector<folium_a11y::alt::Figure>(S)> figures;
   // ---- PDF/A ----

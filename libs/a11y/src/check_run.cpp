@@ -1,0 +1,227 @@
+// The check itself: the document rules from the catalog, trailer and security; the page
+// rules from one scan of the checked pages; the structure rules from one walk of the tag
+// tree; figure boxes as highlights; and each rule's list capped with a line for the rest.
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "check_parts.hpp"
+#include "folium/a11y/alt.hpp"
+#include "folium/crypt/security_handler.hpp"
+
+namespace folium_a11y {
+namespace {
+
+using Rect = std::array<double, 4>;
+
+Dict resolved_dict(const Document& doc, const Object* value) {
+  if (!value) return {};
+  return doc.dict(*value).value_or(Dict{});
+}
+
+Dict catalog_of(const Document& doc) {
+  const auto root = doc.root();
+  if (!root) return {};
+  const auto catalog = doc.get(root->num);
+  const Dict* d = catalog->dict_view();
+  return d ? *d : Dict{};
+}
+
+bool marked(const Document& doc, const Dict& catalog) {
+  const Object* info = catalog.get("MarkInfo");
+  if (!info) return false;
+  const auto resolved = doc.resolve(*info);
+  const Dict* d = resolved->dict_view();
+  const Object* value = d ? d->get("Marked") : nullptr;
+  return value && value->as_bool() == true;
+}
+
+bool shows_title(const Document& doc, const Dict& catalog) {
+  const Object* prefs = catalog.get("ViewerPreferences");
+  if (!prefs) return false;
+  const auto resolved = doc.resolve(*prefs);
+  const Dict* d = resolved->dict_view();
+  const Object* show = d ? d->get("DisplayDocTitle") : nullptr;
+  return show && doc.resolve(*show)->as_bool() == true;
+}
+
+bool has_bookmarks(const Document& doc, const Dict& catalog) {
+  const Object* outlines = catalog.get("Outlines");
+  if (!outlines) return false;
+  const auto resolved = doc.resolve(*outlines);
+  const Dict* d = resolved->dict_view();
+  return d && d->contains("First");
+}
+
+std::vector<Finding> document_rule(const Document& doc, Rule rule, const Dict& catalog,
+                                   const content::Scan& scan, std::size_t page_count) {
+  std::vector<Finding> out;
+  const auto add = [&](std::string_view text) {
+    auto one = content::doc_finding(text);
+    out.push_back(std::move(one.front()));
+  };
+  switch (rule) {
+    case Rule::AccessibilityPermissionFlag:
+      if (doc.security && (doc.security->permissions() & 0x200) == 0)
+        add("The security settings don't allow screen readers to read the text");
+      break;
+    case Rule::ImageOnlyPdf:
+      if (!scan.shows_text && scan.shows_images)
+        add("No page has text: the document appears to be images of pages");
+      break;
+    case Rule::TaggedPdf:
+      if (!catalog.contains("StructTreeRoot")) add("The document has no tags (structure tree)");
+      if (!marked(doc, catalog)) add("The document isn't marked as tagged (MarkInfo Marked)");
+      break;
+    case Rule::PrimaryLanguage:
+      if (!content::text_of(doc, catalog, "Lang")) add("No document language is set");
+      break;
+    case Rule::Title: {
+      const Dict info = resolved_dict(doc, doc.trailer.get("Info"));
+      if (!content::text_of(doc, info, "Title")) add("The document has no title");
+      if (!shows_title(doc, catalog))
+        add("The window shows the file name, not the title (Initial View > Show)");
+      break;
+    }
+    case Rule::Bookmarks:
+      if (page_count > 20 && !has_bookmarks(doc, catalog)) {
+        Finding f;
+        f.template_ = "{n} pages and no bookmarks";
+        f.args = {{"{n}", std::to_string(page_count)}};
+        f.message = say(f.template_, f.args);
+        out.push_back(std::move(f));
+      }
+      break;
+    default: break;
+  }
+  return out;
+}
+
+bool manual(Rule rule) {
+  switch (rule) {
+    case Rule::LogicalReadingOrder:
+    case Rule::ColorContrast:
+    case Rule::ScreenFlicker:
+    case Rule::Scripts:
+    case Rule::TimedResponses:
+    case Rule::NavigationLinks: return true;
+    default: return false;
+  }
+}
+
+bool alt_rule(Rule rule) {
+  const auto i = static_cast<std::size_t>(rule);
+  return i >= static_cast<std::size_t>(Rule::FiguresAlternateText) &&
+         i <= static_cast<std::size_t>(Rule::OtherElementsAlternateText);
+}
+
+using FigureMap = std::unordered_map<ObjRef, std::pair<std::size_t, Rect>>;
+
+FigureMap figure_map(const Document& doc) {
+  FigureMap map;
+  for (const alt::Figure& f : alt::figures(doc)) {
+    if (!f.page || !f.bbox) continue;
+    const Rect r{f.bbox->x0, f.bbox->y0, f.bbox->x1, f.bbox->y1};
+    if (!(std::isfinite(r[0]) && std::isfinite(r[1]) && std::isfinite(r[2]) && std::isfinite(r[3])))
+      continue;
+    if (!(r[0] < r[2] && r[1] < r[3])) continue;
+    map.insert_or_assign(f.id, std::pair{*f.page, r});
+  }
+  return map;
+}
+
+void cap(std::vector<Finding>& findings, std::size_t total) {
+  if (total <= kKeptFindings) return;
+  if (findings.size() > kKeptFindings) findings.resize(kKeptFindings);
+  Finding more;
+  more.template_ = "\u2026 and {n} more";
+  more.args = {{"{n}", std::to_string(total - kKeptFindings)}};
+  more.message = say(more.template_, more.args);
+  findings.push_back(std::move(more));
+}
+
+// The selected pages' content, scanned once for every rule that reads it.
+content::Scan scan_pages(const Document& doc, const folium_model::PageList& pages,
+                         const std::vector<std::size_t>& selected) {
+  content::Scan scan;
+  for (std::size_t index : selected) {
+    const auto& page = pages[index].dict;
+    const Object* res = page.get("Resources");
+    Dict resources;
+    if (res)
+      if (const auto resolved = doc.resolve(*res); const Dict* d = resolved->as_dict()) resources = *d;
+    const auto bytes = content::page_bytes(doc, page);
+    content::Walk walk{doc, scan, index, {}};
+    walk.content(bytes, resources, false, 0);
+  }
+  return scan;
+}
+
+}  // namespace
+
+Report check(const Document& doc, const Options& options) {
+  const auto list = folium_model::page_list(doc);
+  const folium_model::PageList empty_list;
+  const folium_model::PageList& pages = list ? *list : empty_list;
+  const std::size_t n = pages.size();
+  std::vector<std::size_t> selected;
+  if (!options.pages) {
+    for (std::size_t i = 0; i < n; ++i) selected.push_back(i);
+  } else {
+    for (std::size_t i : *options.pages)
+      if (i < n) selected.push_back(i);
+  }
+  const bool tagged = structure::struct_root(doc) != nullptr;
+  const content::Scan scan = scan_pages(doc, pages, selected);
+  auto walked = structure::run(doc, options);
+  const Dict catalog = catalog_of(doc);
+  std::optional<FigureMap> figures;
+
+  Report report;
+  report.results.reserve(RULE_COUNT);
+  for (std::size_t i = 0; i < RULE_COUNT; ++i) {
+    const auto rule = static_cast<Rule>(i);
+    RuleResult result;
+    result.rule = rule;
+    if (!options.rules.contains(rule)) {
+      result.status = Status::Skipped;
+      report.results.push_back(std::move(result));
+      continue;
+    }
+    if (manual(rule)) {
+      result.status = Status::Manual;
+      report.results.push_back(std::move(result));
+      continue;
+    }
+    std::size_t total = 0;
+    if (i < static_cast<std::size_t>(Rule::TaggedContent)) {
+      result.findings = document_rule(doc, rule, catalog, scan, n);
+      total = result.findings.size();
+    } else if (i < static_cast<std::size_t>(Rule::FiguresAlternateText)) {
+      result.findings = content::page_rule(doc, rule, pages, selected, scan, tagged);
+      total = result.findings.size();
+    } else {
+      for (auto& [r, pair] : walked)
+        if (r == rule) {
+          result.findings = std::move(pair.first);
+          total = pair.second;
+        }
+    }
+    if (alt_rule(rule) &&
+        std::ranges::any_of(result.findings, [](const Finding& f) { return f.element.has_value(); })) {
+      if (!figures) figures = figure_map(doc);
+      for (Finding& f : result.findings) {
+        if (!f.element || !f.page) continue;
+        const auto found = figures->find(*f.element);
+        if (found != figures->end() && found->second.first == *f.page) f.rect = found->second.second;
+      }
+    }
+    cap(result.findings, total);
+    result.status = result.findings.empty() ? Status::Passed : Status::Failed;
+    report.results.push_back(std::move(result));
+  }
+  return report;
+}
+
+}  // namespace folium_a11y

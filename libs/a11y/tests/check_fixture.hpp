@@ -1,0 +1,56 @@
+#pragma once
+// Documents built object by object for the checker's tests: a catalog (1), a page tree (2),
+// then pages and whatever else a test adds, numbered in the order added.
+
+#include <string>
+#include <vector>
+
+#include "folium/cos/document.hpp"
+#include "folium/testing/cos_documents.hpp"
+#include "folium/testing/pdf_writer.hpp"
+
+namespace check_fixture {
+
+inline std::string stream(const std::string& content, const std::string& extra = "") {
+  return "<< /Length " + std::to_string(content.size()) + " " + extra + " >>\nstream\n" +
+         content + "\nendstream";
+}
+
+struct Pdf {
+  std::vector<std::string> objects{"", ""};
+  std::vector<int> pages;
+  std::string catalog_extra;
+  std::string trailer_extra;
+
+  int next() const { return static_cast<int>(objects.size()) + 1; }
+  int add(std::string body) {
+    objects.push_back(std::move(body));
+    return static_cast<int>(objects.size());
+  }
+  static std::string ref(int n) { return std::to_string(n) + " 0 R"; }
+  // A page drawing `content` (no Contents when empty) with `extra` page entries.
+  int page(const std::string& content, const std::string& extra = "") {
+    std::string entries = extra;
+    if (!content.empty()) entries += " /Contents " + ref(add(stream(content)));
+    const int p = add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + entries + " >>");
+    pages.push_back(p);
+    return p;
+  }
+  // A structure tree root with `entries`; the catalog names it and is marked tagged.
+  int tag(const std::string& entries = "") {
+    const int root = add("<< /Type /StructTreeRoot " + entries + " >>");
+    catalog_extra += " /StructTreeRoot " + ref(root) + " /MarkInfo << /Marked true >>";
+    return root;
+  }
+  std::string text() const {
+    std::vector<std::string> all = objects;
+    all[0] = "<< /Type /Catalog /Pages 2 0 R " + catalog_extra + " >>";
+    std::string kids;
+    for (int p : pages) kids += ref(p) + " ";
+    all[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>";
+    return folium_testing::write_pdf(all, 1, trailer_extra);
+  }
+  folium_cos::document::Document open() const { return folium_testing::open_text(text()); }
+};
+
+}  // namespace check_fixture
