@@ -115,6 +115,19 @@ TEST(CheckContent, AFormPaintingItselfIsReadOncePerPathAndChainsStopAtTwelve) {
   }
 }
 
+TEST(CheckContent, AStreamThatCannotBeDecodedCountsAsEmpty) {
+  for (const char* filter : {"/Filter /FlateDecode", "/Filter /NoSuchFilter"}) {
+    Pdf pdf;
+    pdf.tag();
+    const int bad = pdf.add(stream("not compressed at all (a) Tj", filter));
+    const int good = pdf.add(stream("0 0 m 1 1 l S"));
+    pdf.page("", "/Contents [" + Pdf::ref(bad) + " " + Pdf::ref(good) + "]");
+    EXPECT_EQ(said(pdf, Rule::TaggedContent),
+              (std::vector<std::string>{"Page 1: 1 untagged content item"}))
+        << filter;
+  }
+}
+
 TEST(CheckContent, AnUntaggedDocumentHasOneDocumentWideFinding) {
   Pdf untagged;
   untagged.page("BT (a) Tj ET");

@@ -190,6 +190,11 @@ TEST(CheckStructure, FindingsNameTheirPageAndElement) {
   EXPECT_EQ(f[0].template_, "{ty} element on page {p}: {what}");
   EXPECT_EQ(f[0].page, 0u);
   EXPECT_EQ(f[0].element, (folium_cos::object::ObjRef{4, 0}));
+  // The figure's drawing on its page is the area to highlight.
+  ASSERT_TRUE(f[0].rect.has_value());
+  EXPECT_LT((*f[0].rect)[0], (*f[0].rect)[2]);
+  EXPECT_LT((*f[0].rect)[1], (*f[0].rect)[3]);
+  EXPECT_LE((*f[0].rect)[2], 101.0);
 }
 
 TEST(CheckStructure, TwoHundredFindingsAreKeptOfTwoHundredAndFifty) {

@@ -1,6 +1,7 @@
-// The accessibility and standards commands: the PDF/A dialog, the Tags panel and the
-// reading options. The checks, their report and alternate text are not built yet.
+// The accessibility and standards commands: the PDF/A dialog, the check with its options
+// and its report, the Tags panel and the reading options. Alternate text is not built yet.
 
+#include "folium/ui/a11y/checker.hpp"
 #include "folium/ui/a11y/standards_ui.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/command_registry.hpp"
@@ -30,10 +31,14 @@ constexpr A11yCommand kA11yCommands[] = {
 }  // namespace
 
 void register_a11y_commands(CommandRegistry& r, services::Services& services,
-                            Standards& standards) {
+                            Standards& standards, Accessibility& accessibility) {
   r.add("standards.pdfa", [&standards](canvas::DocView*) { standards.open(); });
+  r.add("a11y.check", [&accessibility](canvas::DocView*) { accessibility.check_command(); });
+  r.add("a11y.report",
+        [&accessibility](canvas::DocView*) { accessibility.show_accessibility_report(); });
   for (const A11yCommand& command : kA11yCommands) {
-    if (command.id == std::string_view("standards.pdfa")) continue;
+    const std::string_view id = command.id;
+    if (id == "standards.pdfa" || id == "a11y.check" || id == "a11y.report") continue;
     if (command.action == nullptr) {
       r.not_built(command.id);
       continue;

@@ -228,6 +228,9 @@ void Standards::bind_dialogs(dialogs::DialogBindings& bindings) {
 
 namespace folium_ui::dialogs {
 
-void register_a11y_dialogs(DialogRegistry& r) { r.add("PdfA", bound(520)); }
+void register_a11y_dialogs(DialogRegistry& r) {
+  r.add("PdfA", bound(520));
+  r.add("AccessibilityOptions", bound(520));
+}
 
 }  // namespace folium_ui::dialogs

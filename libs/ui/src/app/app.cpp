@@ -3,6 +3,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/engine/dates.hpp"
 #include "folium/engine/edit_error.hpp"
+#include "folium/ui/a11y/checker.hpp"
 #include "folium/ui/a11y/standards_ui.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/app/settings.hpp"
@@ -216,6 +217,7 @@ struct FoliumApp::Held {
   TextRecognition ocr{services.all()};
   OptimizeRuns optimize{services.all()};
   Standards standards{services.all()};
+  Accessibility accessibility{services.all()};
   FiscalViewer fiscal{services.all()};
 
   explicit Held(FoliumApp& app)
@@ -286,7 +288,7 @@ struct FoliumApp::Held {
     redaction.register_commands(c);
     sign->register_commands(c);
     fill_sign->register_commands(c);
-    register_a11y_commands(c, services.all(), standards);
+    register_a11y_commands(c, services.all(), standards, accessibility);
     measuring.register_commands(c);
     exporting.register_commands(c);
     optimize.register_commands(c);
@@ -395,6 +397,7 @@ OptimizeRuns& optimize_runs_of(FoliumApp& app) { return app.held_->optimize; }
 void FoliumApp::poll_optimize() { held_->optimize.poll(); }
 const TextRecognition& text_recognition_of(const FoliumApp& app) { return app.held_->ocr; }
 Standards& standards_of(FoliumApp& app) { return app.held_->standards; }
+Accessibility& accessibility_of(FoliumApp& app) { return app.held_->accessibility; }
 Opener& opener_of(FoliumApp& app) { return app.held_->opener; }
 const Opener& opener_of(const FoliumApp& app) { return app.held_->opener; }
 FileDialogs& file_dialogs_of(FoliumApp& app) { return app.held_->file_dialogs; }

@@ -20,6 +20,7 @@
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/updates/updates.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
+#include "folium/ui/a11y/checker.hpp"
 #include "folium/ui/a11y/standards_ui.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/comments/comment_props.hpp"
@@ -117,7 +118,8 @@ Services& services(FoliumApp& app) {
   if (!s.split_active)
     s.split_active = [&app](const SplitPlan& plan) { pages_of(app).split_active(plan); };
   stub(s.apply_alt_text, app, "apply_alt_text");
-  stub(s.run_accessibility_check, app, "run_accessibility_check");
+  if (!s.run_accessibility_check)
+    s.run_accessibility_check = [&app] { accessibility_of(app).run_accessibility_check(); };
   if (!s.refresh_fonts) {
     s.refresh_fonts = [&app](folium_engine::DocId id) { (void)app.session.refresh_fonts(id); };
   }
@@ -232,6 +234,7 @@ void bind_dialogs(FoliumApp& app) {
   text_recognition_of(app).bind_dialogs(bindings);
   comparing_of(app).bind_dialogs(bindings);
   standards_of(app).bind_dialogs(bindings);
+  accessibility_of(app).bind_dialogs(bindings);
   signing_of(app).bind_dialogs(bindings);
   forms_of(app).bind_dialogs(bindings);
 }

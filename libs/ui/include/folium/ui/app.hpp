@@ -331,6 +331,7 @@ class FoliumApp {
   friend OptimizeRuns& optimize_runs_of(FoliumApp& app);
   friend const TextRecognition& text_recognition_of(const FoliumApp& app);
   friend Standards& standards_of(FoliumApp& app);
+  friend Accessibility& accessibility_of(FoliumApp& app);
   friend FiscalViewer& fiscal_of(FoliumApp& app);
   friend const FiscalViewer& fiscal_of(const FoliumApp& app);
   friend PinnedFolders& pinned_of(FoliumApp& app);

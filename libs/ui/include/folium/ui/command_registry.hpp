@@ -101,10 +101,12 @@ void add_family_commands(CommandRegistry& registry, Family& family, std::span<co
     });
 }
 
-// The PDF/A command opens the standards family's dialog.
+// The PDF/A command opens the standards family's dialog; the check and its report are the
+// accessibility family's.
 class Standards;
+class Accessibility;
 void register_a11y_commands(CommandRegistry& registry, services::Services& services,
-                            Standards& standards);
+                            Standards& standards, Accessibility& accessibility);
 // Protecting asks for the permissions password first where the document withholds
 // permissions (`request_unlock`, given the command to run once they are lifted, none for
 // none), and starts the protect dialog's draft afresh in `drafts`.

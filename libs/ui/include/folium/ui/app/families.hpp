@@ -55,6 +55,7 @@ const CustomStamps& custom_stamps_of(const FoliumApp& app);
 TextRecognition& text_recognition_of(FoliumApp& app);
 const TextRecognition& text_recognition_of(const FoliumApp& app);
 Standards& standards_of(FoliumApp& app);
+Accessibility& accessibility_of(FoliumApp& app);
 PrintFamily& printing_of(FoliumApp& app);
 Measuring& measuring_of(FoliumApp& app);
 DocumentFiles& document_files_of(FoliumApp& app);

@@ -163,6 +163,7 @@ class Revealer;
 class TextRecognition;
 class OptimizeRuns;
 class Standards;
+class Accessibility;
 class TextEditing;
 class Forms;
 class Comparing;
