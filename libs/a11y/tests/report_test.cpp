@@ -81,6 +81,14 @@ TEST(ReportHtml, SummaryLinesFollowTheCounts) {
             0u);
 }
 
+TEST(ReportHtml, EveryOwnWordIsOnThePage) {
+  Report r = all(Status::Passed);
+  r.results[2].status = Status::Failed;
+  const auto page = report_html(r, "a.pdf", "d", "en", &same);
+  for (std::string_view word : folium_a11y::report::kReportWords)
+    EXPECT_NE(page.find(word), std::string::npos) << word;
+}
+
 TEST(ReportHtml, EveryCategoryHasItsTableEvenWhenEmpty) {
   const auto page = report_html(Report{}, "a.pdf", "d", "pt-BR", &same);
   EXPECT_EQ(occurrences(page, "<table>"), 7u);

@@ -1,6 +1,7 @@
 #pragma once
 // A check's result as one self-contained HTML page, for saving.
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,14 @@
 #include "folium/feature/kinds.hpp"
 
 namespace folium_a11y::report {
+
+// The page's own words, each shown through the caller's translation (the rules, categories
+// and statuses come from the checker's tables).
+inline constexpr std::array<std::string_view, 11> kReportWords{
+    "Accessibility Report", "Filename", "Report created", "Summary", "Detailed Report",
+    "Rule Name", "Status", "Description",
+    "The checker found problems which may prevent the document from being fully accessible.",
+    "Passed", "Failed"};
 
 // `text` safe inside HTML text and double-quoted attributes: & first, then <, >, ".
 std::string esc(std::string_view text);

@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "folium/a11y/check.hpp"
 #include "folium/a11y/error.hpp"
+#include "folium/a11y/report.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/cos/error.hpp"
 #include "folium/create/create.hpp"
@@ -81,6 +83,18 @@ inline ErrorTable pdfa_issue_table() {
   return table;
 }
 
+// The accessibility checker's words that its options and its saved report show: each rule's
+// description, the categories and the report's own words.
+inline ErrorTable a11y_check_table() {
+  ErrorTable table{"the accessibility checker", {}};
+  for (std::size_t i = 0; i < folium_a11y::RULE_COUNT; ++i)
+    table.templates.push_back(folium_a11y::rule_description(static_cast<folium_a11y::Rule>(i)));
+  for (std::size_t c = 0; c < folium_a11y::CATEGORY_COUNT; ++c)
+    table.templates.push_back(folium_a11y::category_name(static_cast<folium_a11y::Category>(c)));
+  for (std::string_view word : folium_a11y::report::kReportWords) table.templates.push_back(word);
+  return table;
+}
+
 inline std::vector<ErrorTable> error_tables() {
   return {
       error_table("cos", folium_cos::kCosTemplates),
@@ -100,6 +114,7 @@ inline std::vector<ErrorTable> error_tables() {
       error_table("alternate text", folium_a11y::kAltTemplates),
       error_table("PDF/A", folium_preflight::kPreflightTemplates),
       pdfa_issue_table(),
+      a11y_check_table(),
       error_table("sign", folium_sign::kSignTemplates),
       error_table("redaction", folium_redact::kRedactTemplates),
       error_table("edit", folium_edit::kEditTemplates),
