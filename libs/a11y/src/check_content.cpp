@@ -80,6 +80,7 @@ void Walk::content(std::span<const std::uint8_t> bytes, const Dict& resources, b
   const Dict xobjects = sub(doc, resources, "XObject");
   const Dict properties = sub(doc, resources, "Properties");
   const auto parsed = folium_content::parse(bytes);
+  if (depth > 0) scan.form_ops += parsed.ops.size();
   std::vector<bool> marks;
   std::size_t untagged = 0;
   for (const Op& op : parsed.ops) {
@@ -119,11 +120,13 @@ void Walk::content(std::span<const std::uint8_t> bytes, const Dict& resources, b
         untagged += now ? 0 : 1;
       } else if (subtype == std::string_view("Form")) {
         if (depth > kMaxFormDepth || std::ranges::find(path, *ref) != path.end()) continue;
+        if (scan.form_ops >= kMaxFormOps || scan.form_bytes >= kMaxFormBytes) continue;
         path.push_back(*ref);
         Dict own = resources;
         if (const Object* res = stream->dict.get("Resources"))
           if (auto d = doc.dict(*res)) own = std::move(*d);
         const auto data = stream->decoded_within(kMaxCheckedStream);
+        if (data) scan.form_bytes += data->size();
         const std::vector<std::uint8_t> empty;
         content(data ? std::span<const std::uint8_t>(*data) : std::span<const std::uint8_t>(empty),
                 own, now, depth + 1);

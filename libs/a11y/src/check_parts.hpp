@@ -30,6 +30,11 @@ namespace content {
 // Content read at this depth or less enters the forms it paints: forms nest at most 12
 // levels below the page.
 inline constexpr std::size_t kMaxFormDepth = 11;
+// Forms are read again each time they are painted, so a few forms painting each other many
+// times would ask for more readings than atoms in the world; a check reads at most this many
+// operations and decoded bytes of forms in all, then paints no further forms.
+inline constexpr std::size_t kMaxFormOps = 4'000'000;
+inline constexpr std::size_t kMaxFormBytes = std::size_t{256} << 20;
 // A field's full name gathers at most this many objects up its parents.
 inline constexpr std::size_t kMaxParents = 64;
 
@@ -39,6 +44,8 @@ struct Scan {
   std::map<std::size_t, std::set<ObjRef>> fonts;  // page -> fonts its text selects
   bool shows_text = false;
   bool shows_images = false;
+  std::size_t form_ops = 0;    // operations of forms read so far
+  std::size_t form_bytes = 0;  // decoded bytes of forms read so far
 };
 
 // The scan of one page.

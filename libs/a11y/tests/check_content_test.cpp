@@ -128,6 +128,28 @@ TEST(CheckContent, AStreamThatCannotBeDecodedCountsAsEmpty) {
   }
 }
 
+TEST(CheckContent, FormsPaintingEachOtherManyTimesEndWithinTheFormBudget) {
+  // Six forms, each painting the next one a hundred times: read in full, the innermost would
+  // be read 10^10 times. The check ends having read at most its budget of form operations.
+  Pdf pdf;
+  pdf.tag();
+  const int first = pdf.next();
+  std::string hundred;
+  for (int i = 0; i < 100; ++i) hundred += "/N Do ";
+  for (int i = 0; i < 6; ++i) {
+    const bool last = i == 5;
+    const std::string res =
+        last ? "" : " /Resources << /XObject << /N " + Pdf::ref(first + i + 1) + " >> >>";
+    pdf.add(stream(last ? "0 0 m 1 1 l S" : hundred, "/Type /XObject /Subtype /Form" + res));
+  }
+  pdf.page("/N Do", "/Resources << /XObject << /N " + Pdf::ref(first) + " >> >>");
+  const auto f = found(pdf, Rule::TaggedContent);
+  ASSERT_EQ(f.size(), 1u);
+  const auto n = std::stoull(f[0].args[1].second);
+  EXPECT_GT(n, 1000u);
+  EXPECT_LT(n, 4'000'000u);
+}
+
 TEST(CheckContent, AnUntaggedDocumentHasOneDocumentWideFinding) {
   Pdf untagged;
   untagged.page("BT (a) Tj ET");
