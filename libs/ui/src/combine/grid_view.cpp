@@ -2,6 +2,7 @@
 // pictures, buttons, tooltip, menu and drags, the drops between cards, the zoom about a
 // card, and the page-size control.
 
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/combine/grid.hpp"
 
 #include <algorithm>

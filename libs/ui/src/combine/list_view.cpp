@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/combine/columns.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/combine/workspace.hpp"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/engine/document.hpp"
 #include "folium/engine/jobs.hpp"
 #include "folium/ui/documents/family.hpp"

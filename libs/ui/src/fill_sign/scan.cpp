@@ -3,6 +3,7 @@
 
 #include "folium/ui/fill_sign/scan.hpp"
 
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui::fill_sign {
