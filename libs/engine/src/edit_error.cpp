@@ -58,6 +58,7 @@ folium_feature::Args EditError::args(folium_feature::Translate translate) const 
           [&](const E::Failed& e) { return reason(e.reason); },
           [&](const E::Recognition& e) { return wrapped(e); },
           [&](const E::Preflight& e) { return wrapped(e); },
+          [&](const E::Camera& e) { return wrapped(e); },
       },
       value_);
 }

@@ -1,5 +1,6 @@
 // The encoders of exported page images: premultiplied RGBA as straight-alpha PNG, as JPEG
-// over white, and as uncompressed TIFF over white through the creation library's writer.
+// over white, and as uncompressed TIFF over white through the creation library's writer;
+// and grey samples as a PNG of one channel.
 
 #include <png.h>
 
@@ -66,6 +67,26 @@ std::expected<std::vector<std::uint8_t>, ExportError> encode_png(
     return std::unexpected(ExportError::encoder(image.message));
   std::vector<std::uint8_t> out(size);
   if (!png_image_write_to_memory(&image, out.data(), &size, 0, straight.data(), 0, nullptr))
+    return std::unexpected(ExportError::encoder(image.message));
+  out.resize(size);
+  return out;
+}
+
+std::expected<std::vector<std::uint8_t>, ExportError> encode_grey_png(
+    std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> grey) {
+  if (width == 0 || height == 0) return std::unexpected(ExportError::of(ExportErrorKind::EmptyImage));
+  if (grey.size() / width < height) return std::unexpected(ExportError::of(ExportErrorKind::ShortImage));
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = PNG_FORMAT_GRAY;
+  image.flags = PNG_IMAGE_FLAG_FAST;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_get_memory_size(image, size, 0, grey.data(), 0, nullptr))
+    return std::unexpected(ExportError::encoder(image.message));
+  std::vector<std::uint8_t> out(size);
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, grey.data(), 0, nullptr))
     return std::unexpected(ExportError::encoder(image.message));
   out.resize(size);
   return out;

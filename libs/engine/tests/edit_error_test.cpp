@@ -80,9 +80,10 @@ TEST(EditError, EveryVariantInOrderWithItsMessage) {
       {Err::Preflight{folium_preflight::PreflightError::cos_error(
            folium_cos::CosError::not_dictionary({4, 0}))},
        "object 4 0 R is not a dictionary"},
+      {Err::Camera{folium_engine::camera::CameraError::no_page(3)}, "there is no page 4"},
   };
-  ASSERT_EQ(cases.size(), 29u);
-  ASSERT_EQ(std::variant_size_v<EditError::Value>, 29u);
+  ASSERT_EQ(cases.size(), 30u);
+  ASSERT_EQ(std::variant_size_v<EditError::Value>, 30u);
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const auto& [error, message] = cases[i];
     EXPECT_EQ(static_cast<std::size_t>(error.kind()), i);
@@ -181,6 +182,8 @@ std::optional<EditError> session_sample(EditError::Kind kind) {
     case K::Recognition: return Err::Recognition{folium_ocr::OcrError::not_installed()};
     case K::Preflight:
       return Err::Preflight{folium_preflight::PreflightError::cos_error(folium_cos::CosError::syntax("no catalog", 0))};
+    case K::Camera:
+      return Err::Camera{folium_engine::camera::CameraError::render(0, "the document could not be parsed")};
   }
   return std::nullopt;
 }

@@ -356,5 +356,23 @@ TEST(Exporting, EncodersRefuseAnImageWithoutItsPixels) {
   }
 }
 
+TEST(GreyPng, OneChannelSamplesComeBackAsTheyWereWritten) {
+  std::vector<std::uint8_t> grey(7 * 5);
+  for (std::size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<std::uint8_t>(i * 53 % 256);
+  const auto png = exporting::encode_grey_png(7, 5, grey);
+  ASSERT_TRUE(png);
+  ASSERT_GT(png->size(), 26u);
+  EXPECT_EQ((*png)[24], 8);  // bit depth
+  EXPECT_EQ((*png)[25], 0);  // colour type: grey
+  const auto decoded = codecs::decode_png(*png, 1 << 20);
+  ASSERT_TRUE(decoded);
+  ASSERT_EQ(decoded->width, 7u);
+  ASSERT_EQ(decoded->height, 5u);
+  const auto rgba = codecs::to_rgba(*decoded);
+  for (std::size_t i = 0; i < grey.size(); ++i) EXPECT_EQ(rgba[i * 4], grey[i]) << i;
+  EXPECT_EQ(exporting::encode_grey_png(0, 5, grey).error().kind(), exporting::ExportErrorKind::EmptyImage);
+  EXPECT_EQ(exporting::encode_grey_png(7, 6, grey).error().kind(), exporting::ExportErrorKind::ShortImage);
+}
+
 }  // namespace
 }  // namespace folium_engine::test

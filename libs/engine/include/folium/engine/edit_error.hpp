@@ -21,6 +21,7 @@
 #include "folium/create/create.hpp"
 #include "folium/cos/error.hpp"
 #include "folium/edit/error.hpp"
+#include "folium/engine/camera_error.hpp"
 #include "folium/engine/label.hpp"
 #include "folium/feature/fault.hpp"
 #include "folium/feature/error_base.hpp"
@@ -277,10 +278,11 @@ enum class EditErrorKind : std::uint8_t {
   Failed,
   Recognition,
   Preflight,
+  Camera,
 };
 
 // A wrapped error and a reason are said by their own words.
-inline constexpr folium_feature::Templates<EditErrorKind, 29> kSessionTemplates{{
+inline constexpr folium_feature::Templates<EditErrorKind, 30> kSessionTemplates{{
     {EditErrorKind::NoSuchDocument, "no such document"},
     {EditErrorKind::CannotEdit, "this document can't be edited: {reason}"},
     {EditErrorKind::NotPermitted,
@@ -316,6 +318,7 @@ inline constexpr folium_feature::Templates<EditErrorKind, 29> kSessionTemplates{
     {EditErrorKind::Failed, "{reason}"},
     {EditErrorKind::Recognition, "{error}"},
     {EditErrorKind::Preflight, "{error}"},
+    {EditErrorKind::Camera, "{error}"},
 }};
 static_assert(folium_feature::in_kind_order(kSessionTemplates));
 
@@ -453,13 +456,18 @@ class EditError {
     folium_preflight::PreflightError error;
     friend bool operator==(const Preflight&, const Preflight&) = default;
   };
+  // A camera page that could not be straightened or cleaned into a scan.
+  struct Camera {
+    camera::CameraError error;
+    friend bool operator==(const Camera&, const Camera&) = default;
+  };
 
   using Value =
       std::variant<NoSuchDocument, CannotEdit, NotPermitted, Organize, Outline, Annot, Measure,
                    Message, WrongPassword, Form, Redact, Print, Accessibility, Data, Editing,
                    Create, WriteFailed, ReopenFailed, Source, NothingToUndo, NothingToRedo, Sign,
                    Optimize, Cancelled, SignedDocument, SignedNeedsIncremental, Failed,
-                   Recognition, Preflight>;
+                   Recognition, Preflight, Camera>;
 
   // Any variant converts: `EditError(EditError::NothingToUndo{})`.
   template <class T>

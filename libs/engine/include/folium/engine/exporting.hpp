@@ -182,6 +182,9 @@ class Exporter {
 std::expected<std::vector<std::uint8_t>, ExportError> encode_png(std::uint32_t width,
                                                                  std::uint32_t height,
                                                                  std::span<const std::uint8_t> rgba);
+// PNG of 8-bit grey samples, one a pixel (colour type 0), compressed for speed.
+std::expected<std::vector<std::uint8_t>, ExportError> encode_grey_png(
+    std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> grey);
 // JPEG: laid over white; quality 0 is 1 and above 100 is 100.
 std::expected<std::vector<std::uint8_t>, ExportError> encode_jpeg(
     std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,

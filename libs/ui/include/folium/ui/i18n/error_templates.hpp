@@ -14,6 +14,7 @@
 #include "folium/cos/error.hpp"
 #include "folium/create/create.hpp"
 #include "folium/edit/error.hpp"
+#include "folium/engine/camera_error.hpp"
 #include "folium/engine/dates.hpp"
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/jobs.hpp"
@@ -140,6 +141,7 @@ inline std::vector<ErrorTable> error_tables() {
       error_table("the jobs service", folium_engine::jobs::kJobsTemplates),
       error_table("signature pictures", folium_engine::signature_image::kSignatureImageTemplates),
       error_table("signature photos", folium_engine::signature_scan::kScanTemplates),
+      error_table("camera pages", folium_engine::camera::kCameraTemplates),
       error_table("signature previews", folium_engine::signature_image::kPreviewTemplates),
       error_table("the clipboard", kClipboardTemplates),
       spooler_table(),
