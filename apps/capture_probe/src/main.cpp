@@ -1,5 +1,5 @@
 // A developer probe over the session's capture services (text recognition, signature photos
-// and pictures, typed signatures), driven as the program drives them. Pages are numbered from 1.
+// and pictures, typed signatures, camera pages), driven as the program drives them. Pages are numbered from 1.
 //
 //   quire_capture_probe ocr-image PICTURE
 //     reads the PNG or JPEG file PICTURE and prints one line per recognised word: the line
@@ -32,6 +32,17 @@
 //     the drag preview of the annotation at INDEX of the page's /Annots: writes its
 //     document to OUT and prints "rotation R opacity O image W H", or prints "nothing".
 //
+//   quire_capture_probe corners FILE PAGE
+//     finds the paper's corners on the page as camera capture does and prints them in user
+//     space, "x0 y0 x1 y1 x2 y2 x3 y3" (top-left, top-right, bottom-right, bottom-left, three
+//     decimals), or "none".
+//
+//   quire_capture_probe enhance FILE PAGE LEVEL STRENGTH OUT [x0 y0 x1 y1 x2 y2 x3 y3]
+//     makes the page a clean scan with the corners given (user space, any order), or those
+//     found ("no corners" and exit 1 when none are), at LEVEL (0 Original, 1 Colour, 2
+//     Greyscale, 3 Black and white) and STRENGTH (0 to 100); writes the saved document to OUT
+//     and prints the undo label of its newest step.
+//
 // On failure it writes the message to standard error and exits with 1 (2 for a wrong
 // command line of the recognition commands).
 
@@ -48,6 +59,7 @@
 #include "folium/engine/recognition.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/probe/probe.hpp"
+#include "camera_commands.hpp"
 #include "signature_commands.hpp"
 
 namespace {
@@ -59,7 +71,9 @@ constexpr std::size_t DECODE_LIMIT = std::size_t{1} << 30;
 constexpr std::string_view kUsage =
     "usage: quire_capture_probe ocr-image PICTURE\n"
     "       quire_capture_probe ocr-pdf IN OUT [DPI] [--include-text-pages]\n"
-    "       quire_capture_probe signature-photo|signature-image|place|typed|preview ...";
+    "       quire_capture_probe signature-photo|signature-image|place|typed|preview ...\n"
+    "       quire_capture_probe corners FILE PAGE\n"
+    "       quire_capture_probe enhance FILE PAGE LEVEL STRENGTH OUT [x0 y0 ... x3 y3]";
 int usage() { return folium_probe::wrong_command_line(kUsage); }
 
 using folium_probe::fail;
@@ -149,6 +163,8 @@ int main(int argc, char** argv) {
       {"place", 0, kAnyCount, rest(capture_probe::place)},
       {"typed", 0, kAnyCount, rest(capture_probe::typed)},
       {"preview", 0, kAnyCount, rest(capture_probe::preview)},
+      {"corners", 0, kAnyCount, rest(capture_probe::corners)},
+      {"enhance", 0, kAnyCount, rest(capture_probe::enhance)},
       {"ocr-image", 1, 1, [](const Words& words) { return ocr_image(words[1]); }},
       {"ocr-pdf", 2, 4, [](const Words& words) { return ocr_pdf(after_name(words)); }},
   };

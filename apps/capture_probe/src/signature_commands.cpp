@@ -46,31 +46,6 @@ std::expected<SignatureImage, std::string> import_picture(const std::string& pat
   return std::move(*cleared);
 }
 
-struct Opened {
-  folium_engine::Session session;
-  folium_engine::DocId id;
-};
-
-std::expected<std::unique_ptr<Opened>, std::string> open(const std::string& path) {
-  auto bytes = folium_probe::read_buffer(path);
-  if (!bytes) return std::unexpected("cannot read " + path);
-  auto opened = std::make_unique<Opened>();
-  auto id = opened->session.open(std::filesystem::path(path).filename().string(), path,
-                                 std::move(*bytes), std::nullopt);
-  if (!id) return std::unexpected(id.error().message());
-  opened->id = *id;
-  return opened;
-}
-
-// The page index (from a page number from 1) of an open document.
-std::expected<std::size_t, std::string> page_of(const Opened& opened, const std::string& text) {
-  const auto page = number<std::size_t>(text);
-  const auto* doc = opened.session.get(opened.id);
-  if (!page || *page == 0 || !doc || *page > doc->info.pages.size())
-    return std::unexpected("no page " + text);
-  return *page - 1;
-}
-
 // The document, page and point that `place` and `typed` take first: PDF PAGE X Y.
 struct PagePoint {
   std::unique_ptr<Opened> opened;
@@ -103,6 +78,25 @@ int apply_and_save(Opened& opened, folium_engine::Edit edit, const std::string& 
 }
 
 }  // namespace
+
+std::expected<std::unique_ptr<Opened>, std::string> open(const std::string& path) {
+  auto bytes = folium_probe::read_buffer(path);
+  if (!bytes) return std::unexpected("cannot read " + path);
+  auto opened = std::make_unique<Opened>();
+  auto id = opened->session.open(std::filesystem::path(path).filename().string(), path,
+                                 std::move(*bytes), std::nullopt);
+  if (!id) return std::unexpected(id.error().message());
+  opened->id = *id;
+  return opened;
+}
+
+std::expected<std::size_t, std::string> page_of(const Opened& opened, const std::string& text) {
+  const auto page = number<std::size_t>(text);
+  const auto* doc = opened.session.get(opened.id);
+  if (!page || *page == 0 || !doc || *page > doc->info.pages.size())
+    return std::unexpected("no page " + text);
+  return *page - 1;
+}
 
 int signature_photo(const Args& args) {
   if (args.size() < 2 || args.size() > 3)

@@ -1,12 +1,28 @@
 #pragma once
-// The probe's signature commands; each takes the arguments after its name.
+// The probe's signature commands; each takes the arguments after its name. The document
+// opening and page numbers they read are shared with the camera commands.
 
+#include <cstddef>
+#include <expected>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "folium/engine/session.hpp"
 
 namespace capture_probe {
 
 using Args = std::vector<std::string>;
+
+// A document open in a session of its own.
+struct Opened {
+  folium_engine::Session session;
+  folium_engine::DocId id;
+};
+// The PDF at `path` opened as the program opens it, or the message why not.
+std::expected<std::unique_ptr<Opened>, std::string> open(const std::string& path);
+// The page index of a page number (from 1) of the open document, or "no page TEXT".
+std::expected<std::size_t, std::string> page_of(const Opened& opened, const std::string& text);
 
 int signature_photo(const Args& args);
 int signature_image(const Args& args);
