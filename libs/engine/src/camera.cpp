@@ -204,14 +204,18 @@ EditError said(CameraError error) { return EditError(EditError::Camera{std::move
 
 }  // namespace
 
-std::optional<Corners> detect_corners(const Session& session, DocId id, std::size_t page) {
+std::optional<CornersJob> corners_job(const Session& session, DocId id, std::size_t page) {
   const Document* doc = session.get(id);
   if (!doc || page >= doc->info.pages.size()) return std::nullopt;
-  const auto& info = doc->info.pages[page];
+  return CornersJob{page, doc->info.pages[page], drawn_bytes(*doc), doc->render};
+}
+
+std::optional<Corners> detect_corners(const CornersJob& job) {
+  const auto& info = job.info;
   float longest = info.size[0];
   if (!std::isnan(info.size[1])) longest = std::fmax(longest, info.size[1]);
   const float scale = std::clamp(1200.0F / std::fmax(longest, 1.0F), 0.05F, 600.0F / 72.0F);
-  const auto drawn = draw(drawn_bytes(*doc), doc->render, page, scale, {});
+  const auto drawn = draw(job.bytes, job.render, job.page, scale, {});
   if (!drawn) return std::nullopt;
   const auto found =
       camera_edges::detect_document(drawn->pixels, drawn->page.width, drawn->page.height);
@@ -219,6 +223,12 @@ std::optional<Corners> detect_corners(const Session& session, DocId id, std::siz
   Corners out{};
   for (std::size_t i = 0; i < 4; ++i) out[i] = pixel_to_user(info, drawn->page.width, (*found)[i]);
   return out;
+}
+
+std::optional<Corners> detect_corners(const Session& session, DocId id, std::size_t page) {
+  const auto job = corners_job(session, id, page);
+  if (!job) return std::nullopt;
+  return detect_corners(*job);
 }
 
 std::expected<CameraJob, EditError> camera_job(const Session& session, DocId id, std::size_t page,
@@ -287,11 +297,15 @@ std::expected<folium_cos::bytes::Buffer, EditError> enhance(const CameraJob& job
   return create_from_images(with, {std::move(*file)}, page_dpi(s));
 }
 
-std::expected<void, EditError> apply_camera_page(Session& session, DocId id, const CameraJob& job,
-                                                 const folium_cos::bytes::Buffer& pdf) {
+Edit camera_edit(const CameraJob& job, const folium_cos::bytes::Buffer& pdf) {
   std::vector<Edit> edits;
   edits.emplace_back(Edit::ReplacePages{{job.page}, "camera.pdf", pdf, {0}});
-  return session.apply(id, batch_of("Enhance camera image", std::move(edits)));
+  return batch_of("Enhance camera image", std::move(edits));
+}
+
+std::expected<void, EditError> apply_camera_page(Session& session, DocId id, const CameraJob& job,
+                                                 const folium_cos::bytes::Buffer& pdf) {
+  return session.apply(id, camera_edit(job, pdf));
 }
 
 std::expected<void, EditError> enhance_camera_page_at(Session& session, DocId id,

@@ -53,6 +53,7 @@
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/home/family.hpp"
 #include "folium/ui/home/pinned.hpp"
+#include "folium/ui/camera/capture.hpp"
 #include "folium/ui/ocr/recognition.hpp"
 #include "folium/ui/optimize/optimize_ui.hpp"
 #include "folium/ui/scripts/script_console.hpp"
@@ -216,6 +217,7 @@ struct FoliumApp::Held {
   Revealer revealer{services.all()};
   TextRecognition ocr{services.all()};
   OptimizeRuns optimize{services.all()};
+  CameraCapture camera{services.all()};
   Standards standards{services.all()};
   Accessibility accessibility{services.all()};
   FiscalViewer fiscal{services.all()};
@@ -293,6 +295,7 @@ struct FoliumApp::Held {
     exporting.register_commands(c);
     optimize.register_commands(c);
     ocr.register_commands(c);
+    camera.register_commands(c);
     comparing.register_commands(c);
     printing.register_commands(c);
 
@@ -395,6 +398,7 @@ const ScriptConsole& script_console_of(const FoliumApp& app) { return app.held_-
 TextRecognition& text_recognition_of(FoliumApp& app) { return app.held_->ocr; }
 OptimizeRuns& optimize_runs_of(FoliumApp& app) { return app.held_->optimize; }
 void FoliumApp::poll_optimize() { held_->optimize.poll(); }
+CameraCapture& camera_capture_of(FoliumApp& app) { return app.held_->camera; }
 const TextRecognition& text_recognition_of(const FoliumApp& app) { return app.held_->ocr; }
 Standards& standards_of(FoliumApp& app) { return app.held_->standards; }
 Accessibility& accessibility_of(FoliumApp& app) { return app.held_->accessibility; }

@@ -42,6 +42,8 @@ class AppServices final : public services::Documents,
   std::expected<folium_js::Outcome, folium_engine::EditError> run_script(
       folium_engine::DocId id, const std::string& source,
       const std::optional<std::string>& field) override;
+  bool undo_step(folium_engine::DocId id) override;
+  bool redo_step(folium_engine::DocId id) override;
   std::expected<std::size_t, folium_engine::EditError> apply_ocr(
       folium_engine::DocId id, const std::vector<folium_engine::ocr::OcrPage>& pages) override;
   std::expected<folium_engine::optimizer::OptimizeJob, folium_engine::EditError> optimize_job(

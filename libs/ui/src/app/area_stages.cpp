@@ -51,6 +51,7 @@
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/line_edit.hpp"
+#include "folium/ui/camera/capture.hpp"
 #include "folium/ui/ocr/recognition.hpp"
 #include "folium/ui/compare/family.hpp"
 #include "folium/ui/pages/organize.hpp"
@@ -461,6 +462,11 @@ void install_over_pages(FoliumApp& app, canvas::AreaStages& stages) {
   });
   // The quick bar applies restyles and runs its commands at once.
   over.push_back([&app](AreaFrame& f) { canvas::quick_bar(app, f.tokens, f.area); });
+  // The camera capture bar while the camera tool is on.
+  over.push_back([&app](AreaFrame& f) {
+    if (services_of(app).workspace.page_tool() == PageTool::EnhanceCamera)
+      camera_ui::floating_bar(f.ctx, f.view, f.area, f.permissions.modify);
+  });
   over.push_back([&app](AreaFrame& f) {
     std::optional<canvas::PointerHint> hint;
     if (f.shown.hover_tip.text)
@@ -485,9 +491,13 @@ class NoticeHost final : public canvas::NoticeHost {
  public:
   explicit NoticeHost(FoliumApp& app) : app_(app) {}
   std::optional<std::string> job_on(folium_engine::DocId id) override {
+    if (auto camera = camera_capture_of(app_).running_on(id)) return camera;
     return text_recognition_of(app_).running_on(id);
   }
-  void cancel_job() override { text_recognition_of(app_).cancel(); }
+  void cancel_job() override {
+    camera_capture_of(app_).cancel();
+    text_recognition_of(app_).cancel();
+  }
   void set_highlight_default(bool on) override { document_area_of(app_).view_defaults().highlight_fields = on; }
   void reload(folium_engine::DocId id) override { document_files_of(app_).watch().reload_request = id; }
   void ask_unlock(const folium_engine::Document& doc, folium_engine::DocId id) override {

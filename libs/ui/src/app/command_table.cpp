@@ -20,6 +20,7 @@
 #include "folium/ui/forms/family.hpp"
 #include "folium/ui/home/family.hpp"
 #include "folium/ui/measure/family.hpp"
+#include "folium/ui/camera/capture.hpp"
 #include "folium/ui/ocr/recognition.hpp"
 #include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/panels/panels.hpp"
@@ -60,6 +61,7 @@ Declarations declarations() {
   declare_optimize_commands(out);
   declare(out, TextRecognition::entries());
   declare(out, TextRecognition::not_built());
+  declare(out, CameraCapture::entries());
   declare_compare_commands(out);
   declare(out, PrintFamily::entries());
   return out;

@@ -22,6 +22,7 @@
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
+#include "folium/ui/camera/capture.hpp"
 #include "folium/ui/ocr/recognition.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
@@ -192,6 +193,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
 
   // 23. Background jobs.
   contained(*this, [&] { text_recognition_of(*this).poll(); });
+  contained(*this, [&] { camera_capture_of(*this).poll(); });
   contained(*this, [&] { poll_optimize(); });
   contained(*this, [&] { action_wizard_of(*this).poll(); });
   contained(*this, [&] { revealer_of(*this).poll_reveal(); });

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "folium/ui/camera/capture.hpp"
 #include "folium/ui/comments/layer.hpp"
 #include "folium/ui/comments/state.hpp"
 #include "folium/ui/comments/tools.hpp"
@@ -57,7 +58,10 @@ void install_page_steps(canvas::PageSteps& steps) {
     auto& flags = canvas::tool_state(ui.ctx(), view).prepare_flags;
     return prepare::page_input(ui, *args, view, *in.prepare_tools, flags);
   });
-  // The placing tools after the stamps: Fill & Sign, then measuring.
+  // The placing tools after the stamps: the camera page's corners, Fill & Sign, then
+  // measuring.
+  steps.placing.push_back([](Ui& ui, const RouteInput& in, const PageTurn& turn, const PageCx&,
+                             DocView& view) { return camera_ui::corners_step(ui, in, turn, view); });
   steps.placing.push_back(fill_sign::page_step);
   steps.placing.push_back(
       [](Ui& ui, const RouteInput& in, const PageTurn& turn, const PageCx&, DocView& view) {
@@ -92,8 +96,12 @@ void install_page_steps(canvas::PageSteps& steps) {
       return comments::comment_layer(ui, in, turn, cx, view, tools);
     });
   });
-  // The marks over the page: comments, form filling or the form being prepared, added
-  // content, selected objects.
+  // The marks over the page: the camera page's corners, comments, form filling or the form
+  // being prepared, added content, selected objects.
+  steps.overlays.push_back([](Ui& ui, const RouteInput& in, const PageTurn& turn, const PageCx&,
+                              DocView& view, std::optional<Vec2>) {
+    camera_ui::corners_overlay(ui, in, turn, view);
+  });
   steps.overlays.push_back([](Ui& ui, const RouteInput& in, const PageTurn&, const PageCx& cx,
                               DocView& view, std::optional<Vec2> pointer) {
     with_comment_tools(in, [&](comments::CommentView& tools) {

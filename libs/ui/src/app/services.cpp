@@ -134,6 +134,18 @@ std::expected<folium_engine::optimizer::OptimizeJob, folium_engine::EditError> A
   return app_.session.optimize_job(id, settings, std::move(hidden));
 }
 
+bool AppServices::undo_step(folium_engine::DocId id) {
+  const bool done = app_.session.undo(id).has_value();
+  if (done) refresh_views(id);
+  return done;
+}
+
+bool AppServices::redo_step(folium_engine::DocId id) {
+  const bool done = app_.session.redo(id).has_value();
+  if (done) refresh_views(id);
+  return done;
+}
+
 void AppServices::refresh_views(folium_engine::DocId id) {
   const folium_engine::Document* now = std::as_const(app_.session).get(id);
   if (now == nullptr) return;

@@ -15,6 +15,7 @@
 #include "folium/ui/combine/page.hpp"
 #include "folium/ui/file_texts.hpp"
 #include "folium/ui/i18n/bidi.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/fonts.hpp"

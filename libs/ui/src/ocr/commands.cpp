@@ -1,6 +1,6 @@
 // The text recognition commands, each id beside its action: the Recognize Text dialog for
-// the active document, and searchable copies of several files; enhancing a camera image is
-// not built yet.
+// the active document, and searchable copies of several files (enhancing a camera image is
+// the camera family's).
 
 #include <array>
 #include <string_view>
@@ -19,12 +19,7 @@ std::span<const TextRecognition::Entry> TextRecognition::entries() {
   return kTable;
 }
 
-std::span<const commands::Declaration> TextRecognition::not_built() {
-  static constexpr commands::Declaration kTable[] = {
-      {"ocr.enhance_camera", "Enhance camera image", "camera"},
-  };
-  return kTable;
-}
+std::span<const commands::Declaration> TextRecognition::not_built() { return {}; }
 
 bool TextRecognition::run(std::string_view id, canvas::DocView* view) {
   return run_family_command(*this, entries(), id, view);

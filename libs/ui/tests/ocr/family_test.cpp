@@ -58,7 +58,8 @@ TEST(TextRecognitionFamily, CommandsRunOnFakeServicesAlone) {
     EXPECT_NE(folium_ui::commands::command(entry.id), nullptr) << entry.id;
     EXPECT_TRUE(registry.has_action(entry.id)) << entry.id;
   }
-  EXPECT_TRUE(registry.is_not_built("ocr.enhance_camera"));
+  // Enhancing a camera image is the camera family's, no longer a command left unbuilt here.
+  EXPECT_FALSE(registry.is_not_built("ocr.enhance_camera"));
 }
 
 }  // namespace ocr_family_tests

@@ -19,6 +19,7 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/engine/camera_error.hpp"
 #include "folium/engine/doc_id.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/faults.hpp"
 #include "folium/engine/page_image.hpp"
@@ -147,6 +148,16 @@ using camera_clean::ScanLevel;
 // bottom-left as the page is shown), or none: an unknown document or page, a page that
 // cannot be drawn and a picture without a convincing sheet all give none.
 std::optional<Corners> detect_corners(const Session& session, DocId id, std::size_t page);
+// The same in two halves, so that the finding runs off the window's thread: what it reads
+// (none for an unknown document or page), then the finding on any thread.
+struct CornersJob {
+  std::size_t page = 0;
+  folium_render::inspect::PageInfo info;
+  folium_cos::bytes::Buffer bytes;
+  folium_render::raster::RenderConfig render;
+};
+std::optional<CornersJob> corners_job(const Session& session, DocId id, std::size_t page);
+std::optional<Corners> detect_corners(const CornersJob& job);
 
 // Everything an enhancement reads, owned by the job.
 struct CameraJob {
@@ -171,7 +182,10 @@ std::expected<CameraJob, EditError> camera_job(const Session& session, DocId id,
 // Runs on any thread; a stop asked for ends it between stages as cancelled.
 std::expected<folium_cos::bytes::Buffer, EditError> enhance(const CameraJob& job,
                                                             std::stop_token stop = {});
-// Replaces the job's page by the first page of `pdf`, one undo step "Enhance camera image".
+// The change that puts the first page of `pdf` in place of the job's page, one undo step
+// "Enhance camera image".
+Edit camera_edit(const CameraJob& job, const folium_cos::bytes::Buffer& pdf);
+// Applies `camera_edit` to the document.
 std::expected<void, EditError> apply_camera_page(Session& session, DocId id, const CameraJob& job,
                                                  const folium_cos::bytes::Buffer& pdf);
 // The three at once, on the calling thread.

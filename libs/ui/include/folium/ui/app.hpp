@@ -330,6 +330,7 @@ class FoliumApp {
   friend TextRecognition& text_recognition_of(FoliumApp& app);
   friend OptimizeRuns& optimize_runs_of(FoliumApp& app);
   friend const TextRecognition& text_recognition_of(const FoliumApp& app);
+  friend CameraCapture& camera_capture_of(FoliumApp& app);
   friend Standards& standards_of(FoliumApp& app);
   friend Accessibility& accessibility_of(FoliumApp& app);
   friend FiscalViewer& fiscal_of(FoliumApp& app);

@@ -53,6 +53,7 @@ CommentSummary& comment_summary_of(FoliumApp& app);
 CustomStamps& custom_stamps_of(FoliumApp& app);
 const CustomStamps& custom_stamps_of(const FoliumApp& app);
 TextRecognition& text_recognition_of(FoliumApp& app);
+CameraCapture& camera_capture_of(FoliumApp& app);
 const TextRecognition& text_recognition_of(const FoliumApp& app);
 Standards& standards_of(FoliumApp& app);
 Accessibility& accessibility_of(FoliumApp& app);

@@ -162,6 +162,7 @@ class RecoveryService;
 class Revealer;
 class TextRecognition;
 class OptimizeRuns;
+class CameraCapture;
 class Standards;
 class Accessibility;
 class TextEditing;

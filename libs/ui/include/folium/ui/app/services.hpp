@@ -162,6 +162,16 @@ class Documents {
   virtual std::expected<folium_engine::optimizer::OptimizeJob, folium_engine::EditError> optimize_job(
       folium_engine::DocId id, const folium_optimize::OptimizeSettings& settings,
       std::vector<folium_redact::sanitize::Hidden> hidden) = 0;
+  // Takes back (redo: makes again) the newest step of `id`'s history and brings its views up
+  // to date; true when there was one and it went.
+  virtual bool undo_step(folium_engine::DocId id) {
+    (void)id;
+    return false;
+  }
+  virtual bool redo_step(folium_engine::DocId id) {
+    (void)id;
+    return false;
+  }
   // Brings every view of `id` up to date with its document after a change made outside
   // `apply` (its pages and what they show).
   virtual void refresh_views(folium_engine::DocId id) = 0;
