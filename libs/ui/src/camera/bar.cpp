@@ -145,8 +145,10 @@ void floating_bar(loom_ui::gui::Context& ctx, DocView& view, Rect area, bool ena
   const auto tokens = theme::Tokens::get(ctx);
   const float width = view.camera ? 900 : 260;
   const float x0 = std::max(area.x0 + 12, (area.x0 + area.x1 - width) / 2);
-  const Rect frame{x0, area.y1 - kBarHeight - 28, std::min(area.x1 - 12, x0 + width), area.y1 - 12};
+  // At the top of the pages, clear of the notices that rise from the bottom.
+  const Rect frame{x0, area.y0 + 12, std::min(area.x1 - 12, x0 + width), area.y0 + 12 + kBarHeight + 16};
   Ui layer = ctx.layer_ui("camera-bar", frame);
+  ctx.raise_layer(layer.id());
   layer.painter().rect_filled(frame, tokens.raised, 10);
   layer.painter().rect_stroke(frame, tokens.border, 1, 10);
   (void)layer.interact("camera-bar-frame", frame, loom_ui::gui::Role::Group, "", {false, false, false});
