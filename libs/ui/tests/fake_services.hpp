@@ -100,6 +100,9 @@ struct FakeServices final : services::Documents,
     return std::unexpected(folium_engine::EditError::no_such_document());
   }
   void refresh_views(folium_engine::DocId id) override { refreshed.push_back(id); }
+  // The session's own undo and redo of `id`'s newest step.
+  bool undo_step(folium_engine::DocId id) override { return session_.undo(id).has_value(); }
+  bool redo_step(folium_engine::DocId id) override { return session_.redo(id).has_value(); }
   // Applied as `apply` does; refused with `refusal` when a test sets one.
   std::optional<folium_ui::i18n::Text> apply_or_reason(folium_engine::Edit edit) override {
     if (refusal) return folium_ui::i18n::Text::already_translated(*refusal);
