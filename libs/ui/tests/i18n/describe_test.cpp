@@ -328,6 +328,11 @@ std::vector<Case> session_cases() {
          EditError(Err::Failed{Reason::xfa(folium_xfa::XfaError::not_built("Running form scripts"))})),
       of("headings not built",
          EditError(Err::Accessibility{folium_a11y::A11yError::not_built("Reading headings")})),
+      of("camera page missing", EditError(Err::Camera{folium_engine::camera::CameraError::no_page(1)})),
+      of("camera corners in a line",
+         EditError(Err::Camera{folium_engine::camera::CameraError::of(folium_engine::camera::CameraErrorKind::NotConvex)})),
+      of("camera page not encoded",
+         EditError(Err::Camera{folium_engine::camera::CameraError::encode("libpng: out of memory")})),
   };
 }
 
