@@ -20,7 +20,6 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/family_entries.hpp"
 #include "folium/ui/app/create.hpp"
-#include "folium/ui/app/family_entries.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/app/frame.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
