@@ -80,9 +80,14 @@ enum class XfaReasonKind : std::uint8_t {
   NoteNotUnicode,
   NoteTooLarge,  // limit
   NoteIllFormed,
+  LayoutTooDeep,
+  LayoutTooManyObjects,
+  LayoutTooManyPages,  // limit
+  NoPageArea,
+  PicturesTooLarge,
 };
 
-inline constexpr folium_feature::Templates<XfaReasonKind, 44> kXfaReasonTemplates{{
+inline constexpr folium_feature::Templates<XfaReasonKind, 49> kXfaReasonTemplates{{
     {XfaReasonKind::PacketsTooLarge, "the XFA packets are larger than 64 MB"},
     {XfaReasonKind::PacketsHoldNoTemplate, "the XFA packets hold no template"},
     {XfaReasonKind::TooDeep,
@@ -149,6 +154,11 @@ inline constexpr folium_feature::Templates<XfaReasonKind, 44> kXfaReasonTemplate
     {XfaReasonKind::NoteTooLarge, "The XFA data would be larger than {limit} MB; it was not written"},
     {XfaReasonKind::NoteIllFormed,
      "The XFA data would not be well-formed XML after this change; it was not written"},
+    {XfaReasonKind::LayoutTooDeep, "the form is nested too deeply to lay out"},
+    {XfaReasonKind::LayoutTooManyObjects, "the form has too many objects to lay out"},
+    {XfaReasonKind::LayoutTooManyPages, "the form lays out to more than {limit} pages"},
+    {XfaReasonKind::NoPageArea, "the template has no page area"},
+    {XfaReasonKind::PicturesTooLarge, "the form's pictures are too large together to lay out"},
 }};
 static_assert(folium_feature::in_kind_order(kXfaReasonTemplates));
 

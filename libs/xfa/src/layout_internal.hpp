@@ -1,0 +1,24 @@
+#pragma once
+// Helpers the layout's sources share: style and paragraph sources of captions, the plain
+// text of a value, and the one-line refusals of the caps.
+
+#include <string>
+
+#include "folium/xfa/layout.hpp"
+
+namespace folium_xfa::layout {
+
+TextStyle style_of(const Style& s);
+Style caption_font(const model::Caption& c, const Ctx& ctx);
+text::ParaSettings caption_para(const model::Caption& c, const Ctx& ctx);
+std::string value_text(const model::Value& v);
+
+inline bool shown(model::Presence p) {
+  return p == model::Presence::Visible || p == model::Presence::Invisible;
+}
+// The number of earlier nodes of the list with the same name; 0 for an unnamed node.
+std::size_t same_name_index(const std::vector<model::Node>& nodes, std::size_t at);
+
+inline XfaError refusal(XfaReasonKind kind) { return XfaError::refused(XfaReason::of(kind)); }
+
+}  // namespace folium_xfa::layout
