@@ -25,6 +25,16 @@
 //     replaces the form data by the XDP or XML file DATA, prints the number of nodes
 //     imported and saves the document to OUT as an incremental update.
 //
+//   quire_xfa_probe layout FILE
+//     lays the dynamic form out with its data and prints one JSON line: "pages" (each with
+//     "width", "height", "items" with "kind", "rect" [x, y, width, height] from the page's
+//     top left and, for text, "text"; and "widgets" with "kind", "name", "som" and "rect")
+//     and "warnings".
+//
+//   quire_xfa_probe image FILE
+//     prints the picture's "kind" (jpeg, png, gif or null) and "size" [width, height] read
+//     from its header (null when unreadable) as one JSON line.
+//
 //   quire_xfa_probe formcalc [--event NAME] FILE
 //     runs the FormCalc source in FILE as the script of a form of one subform form1, with the
 //     limits the XFA runner gives the event ("calculate" when not given), and prints one JSON
@@ -47,6 +57,7 @@
 #include "folium/probe/probe.hpp"
 #include "folium/xfa/xfa.hpp"
 #include "formcalc.hpp"
+#include "layout.hpp"
 
 namespace {
 
@@ -61,6 +72,8 @@ constexpr std::string_view kUsage =
     "       quire_xfa_probe write IN OUT PATH=TEXT...\n"
     "       quire_xfa_probe export IN OUT\n"
     "       quire_xfa_probe import IN DATA OUT\n"
+    "       quire_xfa_probe layout FILE\n"
+    "       quire_xfa_probe image FILE\n"
     "       quire_xfa_probe formcalc [--event NAME] FILE";
 
 int packets(const folium_probe::Words& words) {
@@ -243,6 +256,8 @@ int main(int argc, char** argv) {
       {"export", 2, 2, export_file},
       {"import", 3, 3, import_file},
       {"formcalc", 1, 3, xfa_probe::formcalc},
+      {"layout", 1, 1, xfa_probe::layout},
+      {"image", 1, 1, xfa_probe::image},
   };
   return folium_probe::run_command(argc, argv, commands, kUsage);
 }
