@@ -192,4 +192,23 @@ TEST(XfaLayoutProbe, SixtyRowsAreCutAtFiftyWithTheWarning) {
                                                     "out (calculations see those)"}));
 }
 
+// The layout shows 50 of 60 rows; writing the data back leaves the 10 it did not show.
+TEST(XfaLayoutProbe, RowsBeyondTheLayoutSurviveADataWrite) {
+  folium_testing::TempDir dir;
+  const std::string in = (dir / "rows.pdf").string();
+  const std::string out = (dir / "written.pdf").string();
+  folium_testing::write_file(in, form_pdf(kRowsTemplate, rows_datasets(60)));
+  const auto write = run_tool({kProbe, "write", in, out, "form1[0].row[2].v[0]=changed"});
+  ASSERT_EQ(write.exit_code, 0) << write.err;
+  const auto data = run_tool({kProbe, "data", out});
+  ASSERT_EQ(data.exit_code, 0) << data.err;
+  const auto tree = nlohmann::json::parse(data.out);
+  const auto& rows = tree["children"][0]["children"];
+  ASSERT_EQ(rows.size(), 60u);
+  EXPECT_EQ(rows[2]["children"][0]["text"], "changed");
+  EXPECT_EQ(rows[59]["children"][0]["text"], "59");
+  const auto laid = nlohmann::json::parse(run_tool({kProbe, "layout", out}).out);
+  EXPECT_EQ(laid["warnings"].size(), 1u);
+}
+
 }  // namespace
