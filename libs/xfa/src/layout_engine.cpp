@@ -58,13 +58,14 @@ Done Layouter::new_page() {
   page_state = PageState::Empty;
   Ctx root;
   root.som = pa.name ? *pa.name + "[0]" : std::string();
+  const auto names_of = same_name_indices(pa.nodes);
   for (std::size_t i = 0; i < pa.nodes.size(); ++i) {
     const auto& n = pa.nodes[i];
     const auto p = n.common().presence;
     if (p == model::Presence::Hidden || p == model::Presence::Inactive) continue;
     const double x = n.common().x.value_or(0), y = n.common().y.value_or(0);
     const Size s = size_of(n, std::max(pa.width - x, 1.0), root, 2);
-    if (auto d = draw_node(n, model::Rect{x, y, s.w, std::max(s.h, 0.0)}, root, 2, same_name_index(pa.nodes, i)); !d)
+    if (auto d = draw_node(n, model::Rect{x, y, s.w, std::max(s.h, 0.0)}, root, 2, names_of[i]); !d)
       return d;
   }
   return {};
@@ -130,10 +131,11 @@ Done Layouter::flow_subform(const model::Node& node, std::optional<Across> acros
     if (s->layout == model::Layout::Table) {
       if (auto d = flow_table(*s, ix, iw, ic, depth); !d) return d;
     } else {
+      const auto names_of = same_name_indices(s->children);
       for (std::size_t i = 0; i < s->children.size(); ++i) {
         const auto& child = s->children[i];
         if (!shown(child.common().presence)) continue;
-        const std::size_t same = same_name_index(s->children, i);
+        const std::size_t same = names_of[i];
         if (const auto* cs = child.subform(); cs != nullptr && flowed(*cs)) {
           if (auto d = flow_subform(child, Across{ix, iw}, ic, depth + 1, same); !d) return d;
         } else {
@@ -151,6 +153,7 @@ Done Layouter::flow_subform(const model::Node& node, std::optional<Across> acros
 Done Layouter::flow_table(const model::Subform& s, double ix, double iw, const Ctx& ic,
                           std::size_t depth) {
   const auto cols = columns(s, iw);
+  const auto names_of = same_name_indices(s.children);
   const model::Subform* header = nullptr;
   std::size_t header_index = 0;
   if (s.overflow_leader) {
@@ -158,7 +161,7 @@ Done Layouter::flow_table(const model::Subform& s, double ix, double iw, const C
       const auto* r = s.children[i].subform();
       if (r != nullptr && r->layout == model::Layout::Row && r->common.name == s.overflow_leader) {
         header = r;
-        header_index = same_name_index(s.children, i);
+        header_index = names_of[i];
         break;
       }
     }
@@ -166,7 +169,7 @@ Done Layouter::flow_table(const model::Subform& s, double ix, double iw, const C
   for (std::size_t i = 0; i < s.children.size(); ++i) {
     const auto& child = s.children[i];
     if (!shown(child.common().presence)) continue;
-    const std::size_t same = same_name_index(s.children, i);
+    const std::size_t same = names_of[i];
     const auto* row = child.subform();
     if (row == nullptr || row->layout != model::Layout::Row) {
       if (row != nullptr && flowed(*row)) {

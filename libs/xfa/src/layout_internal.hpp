@@ -16,8 +16,9 @@ std::string value_text(const model::Value& v);
 inline bool shown(model::Presence p) {
   return p == model::Presence::Visible || p == model::Presence::Invisible;
 }
-// The number of earlier nodes of the list with the same name; 0 for an unnamed node.
-std::size_t same_name_index(const std::vector<model::Node>& nodes, std::size_t at);
+// For each node of the list, the number of earlier nodes with the same name (0 for an
+// unnamed node), counted in one pass so that long lists of one name stay linear.
+std::vector<std::size_t> same_name_indices(const std::vector<model::Node>& nodes);
 
 inline XfaError refusal(XfaReasonKind kind) { return XfaError::refused(XfaReason::of(kind)); }
 

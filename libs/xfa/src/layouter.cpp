@@ -20,13 +20,14 @@ std::string value_text(const model::Value& v) {
   return {};
 }
 
-std::size_t same_name_index(const std::vector<model::Node>& nodes, std::size_t at) {
-  const auto& name = nodes[at].common().name;
-  if (!name) return 0;
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < at; ++i)
-    if (nodes[i].common().name == name) ++n;
-  return n;
+std::vector<std::size_t> same_name_indices(const std::vector<model::Node>& nodes) {
+  std::vector<std::size_t> out(nodes.size(), 0);
+  std::unordered_map<std::string_view, std::size_t> seen;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const auto& name = nodes[i].common().name;
+    if (name) out[i] = seen[*name]++;
+  }
+  return out;
 }
 
 namespace {

@@ -23,13 +23,14 @@ Done Layouter::draw_node(const model::Node& node, const model::Rect& r, const Ct
   if (depth > kMaxDepth || node.common().presence == model::Presence::Invisible) return {};
   if (const auto* a = node.area()) {
     const Ctx cc = Ctx::with_som(ctx, a->common, index);
+    const auto names_of = same_name_indices(a->children);
     for (std::size_t i = 0; i < a->children.size(); ++i) {
       const auto& k = a->children[i];
       if (!shown(k.common().presence)) continue;
       const double kx = k.common().x.value_or(0), ky = k.common().y.value_or(0);
       const Size s = size_of(k, std::max(r.w - kx, 1.0), cc, depth + 2);
       if (auto d = draw_node(k, positive(r.x + kx, r.y + ky, s.w, s.h), cc, depth + 2,
-                             same_name_index(a->children, i));
+                             names_of[i]);
           !d)
         return d;
     }
@@ -88,6 +89,7 @@ Done Layouter::draw_subform(const model::Subform& s, const model::Rect& r, const
   const auto& m = s.common.margin;
   const double ix = r.x + m.left, iy = r.y + m.top, iw = std::max(r.w - m.left - m.right, 0.0);
   const auto& kids = s.children;
+  const auto names_of = same_name_indices(kids);
   switch (s.layout) {
     case model::Layout::Position:
       for (std::size_t i = 0; i < kids.size(); ++i) {
@@ -96,7 +98,7 @@ Done Layouter::draw_subform(const model::Subform& s, const model::Rect& r, const
         const double kx = k.common().x.value_or(0), ky = k.common().y.value_or(0);
         const Size sz = size_of(k, std::max(iw - kx, 1.0), cc, depth + 2);
         if (auto d = draw_node(k, positive(ix + kx, iy + ky, sz.w, sz.h), cc, depth + 2,
-                               same_name_index(kids, i));
+                               names_of[i]);
             !d)
           return d;
       }
@@ -108,7 +110,7 @@ Done Layouter::draw_subform(const model::Subform& s, const model::Rect& r, const
         if (!shown(k.common().presence)) continue;
         const Size sz = size_of(k, iw, cc, depth + 1);
         const std::uint32_t count = instances(k.subform() == nullptr, k, cc.som);
-        const std::size_t base = same_name_index(kids, i);
+        const std::size_t base = names_of[i];
         for (std::uint32_t n = 0; n < count; ++n) {
           if (auto d = draw_node(k, positive(ix, y, sz.w, sz.h), cc, depth + 1, base + n); !d) return d;
           y += sz.h;
@@ -123,7 +125,7 @@ Done Layouter::draw_subform(const model::Subform& s, const model::Rect& r, const
         if (pl.node >= kids.size()) continue;
         const double x = s.layout == model::Layout::LrTb ? ix + pl.x : ix + iw - pl.x - pl.w;
         if (auto d = draw_node(kids[pl.node], positive(x, iy + pl.y, pl.w, pl.h), cc, depth + 1,
-                               same_name_index(kids, pl.node) + pl.instance);
+                               names_of[pl.node] + pl.instance);
             !d)
           return d;
       }
@@ -138,12 +140,12 @@ Done Layouter::draw_subform(const model::Subform& s, const model::Rect& r, const
         const auto* row = k.subform();
         if (row != nullptr && row->layout == model::Layout::Row) {
           const double h = row_height(*row, cols, iw, cc, depth + 1);
-          if (auto d = draw_row(*row, cols, positive(ix, y, iw, h), cc, depth + 1, same_name_index(kids, i)); !d)
+          if (auto d = draw_row(*row, cols, positive(ix, y, iw, h), cc, depth + 1, names_of[i]); !d)
             return d;
           y += h;
         } else {
           const Size sz = size_of(k, iw, cc, depth + 1);
-          if (auto d = draw_node(k, positive(ix, y, sz.w, sz.h), cc, depth + 1, same_name_index(kids, i)); !d)
+          if (auto d = draw_node(k, positive(ix, y, sz.w, sz.h), cc, depth + 1, names_of[i]); !d)
             return d;
           y += sz.h;
         }
@@ -170,6 +172,7 @@ Done Layouter::draw_group(const model::ExclGroup& g, const model::Rect& r, const
   std::vector<model::Node> fields;
   fields.reserve(g.fields.size());
   for (const auto& f : g.fields) fields.emplace_back(f);
+  const auto names_of = same_name_indices(fields);
   const auto& m = g.common.margin;
   const double ix = r.x + m.left, iy = r.y + m.top, iw = std::max(r.w - m.left - m.right, 0.0);
   std::vector<Placement> placements;
@@ -202,7 +205,7 @@ Done Layouter::draw_group(const model::ExclGroup& g, const model::Rect& r, const
     member.group = group;
     member.selected = current && *current == member.on_value;
     if (auto d = draw_field(f, positive(ix + pl.x, iy + pl.y, pl.w, pl.h), gc, &member,
-                            same_name_index(fields, pl.node));
+                            names_of[pl.node]);
         !d)
       return d;
   }
@@ -217,12 +220,13 @@ Done Layouter::draw_row(const model::Subform& row, const std::vector<double>& co
   }
   const Ctx rc = Ctx::with_som(ctx, row.common, index);
   const auto& m = row.common.margin;
+  const auto names_of = same_name_indices(row.children);
   const auto [cs, height] = cells(row, cols, std::max(r.w - m.left - m.right, 0.0), rc, depth);
   for (const auto& c : cs) {
     if (c.child >= row.children.size()) continue;
     if (auto d = draw_node(row.children[c.child],
                            positive(r.x + m.left + c.x, r.y + m.top, c.w, r.h - m.top - m.bottom), rc,
-                           depth + 1, same_name_index(row.children, c.child));
+                           depth + 1, names_of[c.child]);
         !d)
       return d;
   }

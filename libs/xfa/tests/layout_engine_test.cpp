@@ -208,4 +208,23 @@ TEST(XfaLayoutEngine, HostileNestingIsRefusedOrCutShort) {
   EXPECT_TRUE(f.pages[0].items.empty());
 }
 
+TEST(XfaLayoutEngine, LongListsOfOneNameStayLinear) {
+  // 100,000 invisible siblings of one name: each takes its room and draws nothing, and
+  // their indices are counted in one pass (a quadratic count would not finish).
+  Subform root = root_of(Layout::Position, {});
+  for (int i = 0; i < 100000; ++i) {
+    Node n = box(1, 1);
+    n.common().name = "same";
+    n.common().presence = Presence::Invisible;
+    root.children.push_back(std::move(n));
+  }
+  root.children.push_back(field("last"));
+  root.children.back().common().name = "same";
+  const Form f = laid(form_of(std::move(root)));
+  ASSERT_EQ(f.pages.size(), 1u);
+  const auto ws = widgets(f.pages[0]);
+  ASSERT_EQ(ws.size(), 1u);
+  EXPECT_EQ(ws[0].som, "form1[0].same[100000]");
+}
+
 }  // namespace
