@@ -227,4 +227,22 @@ TEST(XfaLayoutEngine, LongListsOfOneNameStayLinear) {
   EXPECT_EQ(ws[0].som, "form1[0].same[100000]");
 }
 
+TEST(XfaLayoutEngine, TextLinesCrossingTheCutMoveOnWhole) {
+  // A draw taller than the content area keeps no unit of its own: its lines decide the cut.
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "line " + std::to_string(i) + "\n";
+  const Form f = laid(form_of(root_of(Layout::Tb, {draw(Value{text}, 300.0, 1200.0)})));
+  ASSERT_EQ(f.pages.size(), 2u);
+  std::size_t lines = 0;
+  for (const auto& t : all_of<items::Text>(f.pages[0])) {
+    ++lines;
+    EXPECT_LE(folium_xfa::layout::extent(t).second, 756.01) << t.text;
+  }
+  const auto next = all_of<items::Text>(f.pages[1]);
+  ASSERT_FALSE(next.empty());
+  EXPECT_GE(folium_xfa::layout::extent(next[0]).first, 36 - 0.01);
+  EXPECT_EQ(next[0].text, "line " + std::to_string(lines));
+  EXPECT_EQ(lines + next.size(), 100u);
+}
+
 }  // namespace

@@ -177,6 +177,12 @@ TEST(XfaTextLayout, PlacesLinesByAlignmentIndentAndVerticalAlignment) {
   // Text taller than its box starts at the top whatever the alignment.
   EXPECT_DOUBLE_EQ(layout(two, Rect{0, 0, 50, 5}, bottom, courier(), kNone).spans[0].y,
                    11.5 - 1.75 - 0.8);
+  // A box 100 high holding text 20 high: the text's top is 80 below the box's top.
+  ParaSettings twenty = bottom;
+  twenty.line_height = 20;
+  const auto one = layout(plain("A"), Rect{0, 50, 50, 100}, twenty, courier(), kNone);
+  EXPECT_DOUBLE_EQ(one.height, 20);
+  EXPECT_DOUBLE_EQ(one.spans[0].y, 50 + 80 + 20 - (20 - 8) / 2.0 - 0.8);
   // measure_height always measures from the top.
   EXPECT_DOUBLE_EQ(measure_height(two, 50, bottom, courier(), kNone), 23);
 }
