@@ -76,4 +76,22 @@ std::expected<std::optional<std::string>, EditError> rewrite_read(Document& doc,
                                                                   const std::vector<TextLine>& lines,
                                                                   const PageContent& content);
 
+// A line rewritten word by word: the operators that take the anchor's place and the font
+// label when some word had to be drawn in another font.
+struct WordSplice {
+  std::vector<Op> ops;
+  std::optional<std::string> label;
+};
+// The line with only the words `text` changes rewritten, its other words, gaps and kerning
+// written back as the page drew them; a new word the source font cannot draw goes to the
+// standard or Type3 font, whose entry is put into `fonts`. Nothing when the line is not one
+// show operator of plain left-to-right text, or when no word of it is kept.
+std::optional<std::expected<WordSplice, EditError>> splice_words(Document& doc, Dict& fonts, const TextLine& line,
+                                                                 const Op& anchor, const Metrics& metrics,
+                                                                 const std::string& font, std::string_view text,
+                                                                 double space_advance);
+// The space advance (per unit of size, before Tc and Tw) of the line's first word gap drawn
+// as a TJ displacement; `fallback` when it has none.
+double line_gap_advance(const Op& anchor, const TextLine& line, double fallback);
+
 }  // namespace folium_edit::text::detail

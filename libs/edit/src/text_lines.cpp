@@ -111,12 +111,30 @@ bool compatible_word(const TextLine& line, const Shown& run) {
   return std::equal(s.fill_ops.begin(), s.fill_ops.end(), t.fill_ops.begin(), t.fill_ops.end(), same_op);
 }
 
+bool draws_code(const Metrics& metrics, std::uint32_t code) {
+  if (metrics.composite || metrics.widths.empty()) return true;
+  return code >= metrics.first_char && code - metrics.first_char < metrics.widths.size() &&
+         metrics.widths[code - metrics.first_char] > 0;
+}
+
+bool draws_space(const Metrics& metrics) {
+  const auto bytes = metrics.encode(" ");
+  if (!bytes) return false;
+  const auto codes = metrics.codes(*bytes);
+  return !codes.empty() && std::ranges::all_of(codes, [&](const auto& c) {
+    return draws_code(metrics, c.code) && metrics.width(c.code) > 0;
+  });
+}
+
 bool source_encodes(const Metrics& metrics, std::string_view text) {
   std::size_t from = 0;
   while (true) {
     const std::size_t space = text.find(' ', from);
     const std::string_view piece = text.substr(from, space == std::string_view::npos ? text.npos : space - from);
-    if (!metrics.encode(piece)) return false;
+    const auto bytes = metrics.encode(piece);
+    if (!bytes) return false;
+    for (const auto& code : metrics.codes(*bytes))
+      if (!draws_code(metrics, code.code)) return false;
     if (space == std::string_view::npos) return true;
     from = space + 1;
   }

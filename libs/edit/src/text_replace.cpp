@@ -89,8 +89,20 @@ std::expected<std::optional<std::string>, EditError> replace_line(Document& doc,
   if (anchor_op.operator_ == "\"" || anchor_op.operator_ == "'") ops.push_back(Op::create("T*", {}));
 
   std::optional<std::string> label;
-  if (own_font) {
-    const double space = source_space(doc, fonts, *metrics);
+  std::optional<std::expected<detail::WordSplice, EditError>> by_words;
+  double space = 0.33;
+  if (metrics) {
+    space = source_space(doc, fonts, *metrics);
+    // The line's own word gap says best how far a typed space moves where the font's space
+    // glyph is empty or missing.
+    if (!draws_space(*metrics)) space = detail::line_gap_advance(anchor_op, line, space);
+    by_words = detail::splice_words(doc, fonts, line, anchor_op, *metrics, font, normalised, space);
+  }
+  if (by_words) {
+    if (!*by_words) return std::unexpected(std::move(by_words->error()));
+    ops = std::move((*by_words)->ops);
+    label = std::move((*by_words)->label);
+  } else if (own_font) {
     const double size = line.state.font ? line.state.font->second : line.size;
     auto shown = source_show(*metrics, source_visual, size, space, line.state.char_spacing, line.state.word_spacing);
     if (!shown) return std::unexpected(std::move(shown.error()));

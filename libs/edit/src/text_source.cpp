@@ -3,6 +3,8 @@
 
 #include "folium/edit/text_source.hpp"
 
+#include "folium/edit/text.hpp"
+
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
@@ -52,6 +54,8 @@ std::string_view after_tag(std::string_view name) {
 }
 
 std::optional<double> own_space(const Metrics& m) {
+  // A space of width 0 or without a glyph would run the words together.
+  if (!draws_space(m)) return std::nullopt;
   const auto space = m.encode(" ");
   if (!space) return std::nullopt;
   double w = 0;
@@ -84,7 +88,8 @@ Object op_number(double value) {
 std::expected<std::vector<Op>, EditError> source_show(const Metrics& metrics, std::string_view text, double size,
                                                       double space_advance, double char_spacing,
                                                       double word_spacing) {
-  if (auto whole = metrics.encode(text)) return std::vector<Op>{show_op(std::move(*whole))};
+  const bool spaces_drawn = text.find(' ') == std::string_view::npos || draws_space(metrics);
+  if (auto whole = metrics.encode(text); whole && spaces_drawn) return std::vector<Op>{show_op(std::move(*whole))};
   // Usually a subset without a space glyph: the spaces become pen moves of the same length.
   const double v = -1000.0 * (space_advance + (char_spacing + word_spacing) / size);
   if (!std::isfinite(v)) return std::unexpected(EditError::refused(EditError::Kind::SpaceAdvanceInvalid));
@@ -103,7 +108,9 @@ std::expected<std::vector<Op>, EditError> source_show(const Metrics& metrics, st
 
 double source_width(const Metrics& metrics, std::string_view text, double size, double space_advance,
                     double char_spacing, double word_spacing) {
-  if (auto whole = metrics.encode(text)) return encoded_width(metrics, *whole, size, char_spacing, word_spacing, true);
+  const bool spaces_drawn = text.find(' ') == std::string_view::npos || draws_space(metrics);
+  if (auto whole = metrics.encode(text); whole && spaces_drawn)
+    return encoded_width(metrics, *whole, size, char_spacing, word_spacing, true);
   double w = 0;
   std::size_t spaces = 0;
   for (const auto piece : words(text)) {

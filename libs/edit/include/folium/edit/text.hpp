@@ -285,8 +285,16 @@ std::expected<std::vector<TextLine>, EditError> text_lines(const Document& doc, 
 bool compatible_word(const TextLine& line, const Shown& run);
 // The RGB fill colour the last fill-colour operator sets; black when there is none.
 Rgb fill_color(std::span<const Op> ops);
-// Whether every space-separated piece of the text encodes in the font.
+// Whether every space-separated piece of the text encodes in the font and every code of it
+// has a glyph the font draws (a subset's missing letters are there in its encoding but
+// have no width).
 bool source_encodes(const Metrics& metrics, std::string_view text);
+// Whether the font draws `code`: a simple font with widths draws only the codes it gives a
+// width above 0; other fonts are taken at their word.
+bool draws_code(const Metrics& metrics, std::uint32_t code);
+// Whether the font's space is a glyph that moves the pen: many embedded subsets map code 32
+// to nothing or to a glyph of width 0.
+bool draws_space(const Metrics& metrics);
 // The size of the nearest Tf before `index`, when it is a number.
 std::optional<double> font_size_before(std::span<const Op> ops, std::size_t index);
 // The first page font (by ascending resource name) of the family that encodes the text.

@@ -1,0 +1,390 @@
+// Replacing only the words of a line that the new text changes. The line's show operator is
+// cut into words and the gaps between them exactly as the page drew them (TJ displacements,
+// space glyphs with Tc and Tw, kerning inside a word); the words the user kept are written
+// back element for element, the new words take the gaps the line already uses, and the
+// width they gain or lose is settled in the gaps after them, so that the kept words stay
+// where they were and a justified line keeps its right edge.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "folium/cos/utf8.hpp"
+#include "folium/edit/bidi.hpp"
+#include "folium/edit/text.hpp"
+#include "folium/edit/text_source.hpp"
+#include "folium/edit/text_type3.hpp"
+#include "folium/fonts/sfnt.hpp"
+#include "folium/fonts/win_ansi.hpp"
+#include "text_detail.hpp"
+
+namespace folium_edit::text::detail {
+
+// Named, not anonymous: the library's sources are compiled in batches.
+namespace line_words {
+
+using folium_cos::object::Array;
+using Kind = folium_cos::object::Object::Kind;
+using folium_cos::object::PdfString;
+
+// A word or the gap after it: the TJ elements that draw it and the advance they make in
+// unscaled text space.
+struct Part {
+  Array elements;
+  std::string text;
+  double width = 0;
+  bool has_strings = false;
+};
+
+void add_bytes(Part& part, std::string_view bytes) {
+  part.has_strings = true;
+  if (!part.elements.empty()) {
+    if (auto* last = part.elements.back().as_string_mut()) {
+      last->bytes.append(bytes);
+      return;
+    }
+  }
+  part.elements.push_back(Object(PdfString{std::string(bytes)}));
+}
+
+// The line as the page drew it: gaps[i] comes before words[i], the last gap after the last
+// word (either may be empty).
+struct Drawn {
+  std::vector<Part> words;
+  std::vector<Part> gaps;
+};
+
+struct Setting {
+  const Metrics* metrics = nullptr;
+  double size = 0;
+  double hscale = 1;
+  double tc = 0;
+  double tw = 0;
+};
+
+bool is_gap_text(std::string_view t) {
+  return !t.empty() && std::ranges::all_of(t, [](char c) { return c == ' ' || c == '\t'; });
+}
+
+// The words and gaps of the shown elements; a displacement counts as a gap where the page's
+// text reads a space for it.
+Drawn cut(std::span<const Object> elements, const Setting& s) {
+  Drawn d;
+  d.gaps.emplace_back();
+  bool in_word = false;
+  const auto to_gap = [&] {
+    if (in_word) d.gaps.emplace_back();
+    in_word = false;
+  };
+  const auto to_word = [&] {
+    if (!in_word) d.words.emplace_back();
+    in_word = true;
+  };
+  for (const Object& element : elements) {
+    if (const auto* string = element.as_string()) {
+      std::size_t at = 0;
+      for (const auto& code : s.metrics->codes(string->bytes)) {
+        const std::string_view bytes = std::string_view(string->bytes).substr(at, code.len);
+        at += code.len;
+        const std::string t = s.metrics->decode(bytes);
+        double w = s.metrics->width(code.code) * s.size + s.tc;
+        if (code.len == 1 && code.code == 32) w += s.tw;
+        if (is_gap_text(t)) to_gap(); else to_word();
+        Part& part = in_word ? d.words.back() : d.gaps.back();
+        add_bytes(part, bytes);
+        if (in_word) part.text += t;
+        part.width += w;
+      }
+    } else if (element.kind() == Kind::Integer || element.kind() == Kind::Real) {
+      const double advance = -*element.as_f64() / 1000.0 * s.size;
+      if (advance * s.hscale > 0.2 * s.size) to_gap();
+      Part& part = in_word ? d.words.back() : d.gaps.back();
+      part.elements.push_back(element);
+      part.width += advance;
+    }
+  }
+  if (in_word) d.gaps.emplace_back();
+  return d;
+}
+
+std::vector<std::string> split_words(std::string_view text) {
+  std::vector<std::string> out;
+  std::size_t from = 0;
+  while (from <= text.size()) {
+    const std::size_t at = std::min(text.find(' ', from), text.size());
+    if (at > from) out.emplace_back(text.substr(from, at - from));
+    from = at + 1;
+  }
+  return out;
+}
+
+// A displacement that moves the pen by `width` (unscaled text space).
+Object displacement(double width, double size) { return op_number(-width * 1000.0 / size); }
+
+// How the new words are drawn: the source font, a standard WinAnsi font or Type3 fonts.
+struct NewWords {
+  std::string font;  // resource name; the source font's when it draws them
+  std::vector<std::vector<std::pair<std::string, std::string>>> runs;  // per word: (font, codes)
+  std::vector<double> widths;
+  std::optional<std::string> label;
+};
+
+std::expected<NewWords, EditError> draw_new(Document& doc, Dict& fonts, const TextLine& line,
+                                            const std::string& source, const std::vector<std::string>& words,
+                                            const Setting& s) {
+  NewWords out;
+  out.font = source;
+  std::string joined;
+  for (const auto& w : words) joined += (joined.empty() ? "" : " ") + w;
+  const auto width_of = [&](const Metrics& m, std::string_view bytes) {
+    double width = 0;
+    for (const auto& c : m.codes(bytes)) width += m.width(c.code) * s.size + s.tc;
+    return width;
+  };
+  if (std::ranges::all_of(words, [&](const auto& w) { return source_encodes(*s.metrics, w); })) {
+    for (const auto& w : words) {
+      std::string bytes = *s.metrics->encode(w);
+      out.widths.push_back(width_of(*s.metrics, bytes));
+      out.runs.push_back({{source, std::move(bytes)}});
+    }
+    return out;
+  }
+  if (!needs_type3(joined)) {
+    // A letter the source font lacks: the words are drawn in the nearest standard font.
+    const std::string base = base_font(source_family(line.base_font), line.bold, line.italic);
+    std::string name = "FLEd" + base;
+    std::erase(name, '-');
+    const Metrics standard = Metrics::from_dict(doc, folium_fonts::measured_standard_font(base));
+    for (const auto& w : words) {
+      std::string bytes = folium_fonts::win_ansi(w);
+      const auto chars = folium_fonts::sfnt::chars(w);
+      for (std::size_t i = 0; i < chars.size() && i < bytes.size(); ++i) {
+        if (chars[i] != '?' && bytes[i] == '?')
+          return std::unexpected(EditError::refused(EditError::Kind::StandardFontCannotShow,
+                                                    {{"text", joined}, {"font", line.base_font}}));
+      }
+      out.widths.push_back(width_of(standard, bytes));
+      out.runs.push_back({{name, std::move(bytes)}});
+    }
+    fonts.set(name, Object(folium_fonts::standard_font(base)));
+    out.label = base;
+    return out;
+  }
+  auto fallback = type3_font(doc, fonts, joined);
+  if (!fallback) return std::unexpected(std::move(fallback.error()));
+  for (const auto& w : words) {
+    auto runs = type3_encode(*fallback, w);
+    if (!runs)
+      return std::unexpected(
+          EditError::refused(EditError::Kind::FallbackCannotShow, {{"text", joined}, {"family", fallback->family}}));
+    double width = 0;
+    for (const char32_t c : folium_fonts::sfnt::chars(w)) {
+      const auto it = std::ranges::find(fallback->advances, c, &std::pair<char32_t, double>::first);
+      width += (it == fallback->advances.end() ? 0.0 : it->second) * s.size + s.tc;
+    }
+    out.widths.push_back(width);
+    std::vector<std::pair<std::string, std::string>> word;
+    for (auto& [font, codes] : *runs) word.emplace_back(font, std::move(codes));
+    out.runs.push_back(std::move(word));
+  }
+  out.label = fallback->family + " Type3";
+  return out;
+}
+
+// The TJ elements of the new line, cut where the font changes.
+class Writer {
+ public:
+  Writer(std::string source, double size) : source_(std::move(source)), size_(size) {}
+
+  void elements(const std::string& font, const Array& elements) {
+    if (elements.empty()) return;
+    if (segments_.empty() || segments_.back().first != font) segments_.emplace_back(font, Array{});
+    for (const Object& e : elements) {
+      Array& to = segments_.back().second;
+      if (const auto* s = e.as_string(); s && !to.empty() && to.back().as_string()) {
+        to.back().as_string_mut()->bytes += s->bytes;
+      } else {
+        to.push_back(e);
+      }
+    }
+  }
+  // A gap drawn with the source font's space glyphs cannot go into another font's string:
+  // there it becomes the displacement of the same width.
+  void gap(const Part& gap, double adjust) {
+    const std::string font = segments_.empty() ? source_ : segments_.back().first;
+    if (font == source_ || !gap.has_strings) {
+      elements(font, gap.elements);
+    } else if (gap.width != 0) {
+      elements(font, {displacement(gap.width, size_)});
+    }
+    if (std::fabs(adjust) * 1000.0 / size_ >= 0.005) elements(font, {displacement(adjust, size_)});
+  }
+
+  std::vector<Op> ops() const {
+    std::vector<Op> out;
+    std::string current = source_;
+    for (const auto& [font, elements] : segments_) {
+      if (font != current) out.push_back(Op::create("Tf", {Object::name(font), op_number(size_)}));
+      current = font;
+      out.push_back(Op::create("TJ", {Object(elements)}));
+    }
+    if (current != source_) out.push_back(Op::create("Tf", {Object::name(source_), op_number(size_)}));
+    return out;
+  }
+
+ private:
+  std::string source_;
+  double size_;
+  std::vector<std::pair<std::string, Array>> segments_;
+};
+
+}  // namespace line_words
+
+using namespace line_words;
+
+std::optional<std::expected<WordSplice, EditError>> splice_words(Document& doc, Dict& fonts, const TextLine& line,
+                                                                 const Op& anchor, const Metrics& metrics,
+                                                                 const std::string& font, std::string_view text,
+                                                                 double space_advance) {
+  const std::string& op = anchor.operator_;
+  if (line.ops.size() != 1 || anchor.operands.empty() || !line.state.font) return std::nullopt;
+  if (op != "Tj" && op != "TJ" && op != "'" && op != "\"") return std::nullopt;
+  if (line.rtl_actual || line.actual_text || line.indic || metrics.legacy_indic || !line.all_mapped)
+    return std::nullopt;
+  if (bidi::to_visual(text) != text) return std::nullopt;
+  const Setting s{&metrics, line.state.font->second, line.state.horizontal_scale, line.state.char_spacing,
+                  line.state.word_spacing};
+  if (!std::isfinite(s.size) || s.size == 0) return std::nullopt;
+  const Object& shown = anchor.operands.back();
+  std::span<const Object> elements(&shown, 1);
+  if (op == "TJ") {
+    const Array* array = shown.as_array();
+    if (!array) return std::nullopt;
+    elements = *array;
+  }
+  Drawn d = cut(elements, s);
+  std::vector<std::string> old_words;
+  for (const auto& w : d.words) old_words.push_back(w.text);
+  if (old_words != split_words(line.text)) return std::nullopt;
+  const std::vector<std::string> new_words = split_words(text);
+  const std::size_t n_old = old_words.size();
+  const std::size_t n_new = new_words.size();
+  std::size_t p = 0;
+  while (p < n_old && p < n_new && old_words[p] == new_words[p]) ++p;
+  std::size_t k = 0;
+  while (k < n_old - p && k < n_new - p && old_words[n_old - 1 - k] == new_words[n_new - 1 - k]) ++k;
+  // A line the user rewrote whole is written afresh.
+  if (p == 0 && k == 0) return std::nullopt;
+  const std::size_t e = n_old - k;
+  const std::vector<std::string> middle(new_words.begin() + static_cast<std::ptrdiff_t>(p),
+                                        new_words.begin() + static_cast<std::ptrdiff_t>(n_new - k));
+
+  auto drawn_new = draw_new(doc, fonts, line, font, middle, s);
+  if (!drawn_new) return std::unexpected(std::move(drawn_new.error()));
+
+  // The gaps the changed words had, in order, for the new words to take.
+  std::vector<Part> pool;
+  for (std::size_t g = std::max<std::size_t>(p, 1); g <= std::min(e, n_old - 1); ++g) pool.push_back(d.gaps[g]);
+  Part typical;
+  if (!pool.empty()) {
+    typical = pool.front();
+  } else if (n_old > 1) {
+    typical = d.gaps[1];
+  } else {
+    // No gap to copy: a stand-in displacement of the font's space, never a glyph it lacks.
+    typical.width = space_advance * s.size + s.tc + s.tw;
+    typical.elements.push_back(displacement(typical.width, s.size));
+  }
+  double old_width = 0;
+  for (std::size_t w = p; w < e; ++w) old_width += d.words[w].width;
+  for (const auto& g : pool) old_width += g.width;
+
+  // The output: prefix words with their gaps, new words, then the suffix.
+  Writer out(font, s.size);
+  std::vector<Part> used;
+  std::size_t next_pool = 0;
+  const auto take_gap = [&] {
+    used.push_back(next_pool < pool.size() ? pool[next_pool++] : typical);
+    return used.back();
+  };
+  out.elements(font, d.gaps[0].elements);
+  bool any = false;
+  for (std::size_t w = 0; w < p; ++w) {
+    if (w > 0) out.elements(font, d.gaps[w].elements);
+    out.elements(font, d.words[w].elements);
+    any = true;
+  }
+  double new_width = 0;
+  for (std::size_t i = 0; i < middle.size(); ++i) {
+    if (any) {
+      const Part g = take_gap();
+      out.gap(g, 0);
+      new_width += g.width;
+    }
+    for (const auto& [run_font, codes] : drawn_new->runs[i]) {
+      Array bytes{Object(PdfString{codes})};
+      out.elements(run_font, bytes);
+    }
+    new_width += drawn_new->widths[i];
+    any = true;
+  }
+  if (k > 0) {
+    // The gap before the kept suffix takes the width the edit gained or lost, down to a
+    // narrow word space; what is left over comes out of the suffix's own gaps.
+    std::vector<Part> after;
+    if (any) {
+      after.push_back(take_gap());
+      new_width += after.back().width;
+    }
+    for (std::size_t w = e + 1; w < n_old; ++w) after.push_back(d.gaps[w]);
+    const double narrow = std::max(0.25, 0.8 * space_advance) * s.size;
+    double owed = old_width - new_width;  // positive: the suffix would move left
+    std::vector<double> adjust(after.size(), 0.0);
+    if (!after.empty() && any) {
+      if (owed >= 0) {
+        adjust[0] = owed;
+      } else {
+        double need = -owed;
+        for (std::size_t g = 0; g < after.size() && need > 0; ++g) {
+          const double take = std::min(need, std::max(0.0, after[g].width - narrow));
+          adjust[g] = -take;
+          need -= take;
+        }
+      }
+    }
+    for (std::size_t w = e; w < n_old; ++w) {
+      const std::size_t g = any ? w - e : w - e - 1;
+      if (w > e || any) out.gap(after[g], adjust[g]);
+      out.elements(font, d.words[w].elements);
+    }
+  }
+  out.elements(font, d.gaps[n_old].elements);
+
+  WordSplice result;
+  if (op == "\"") {
+    result.ops.push_back(Op::create("Tw", {operand_or_zero(anchor, 0)}));
+    result.ops.push_back(Op::create("Tc", {operand_or_zero(anchor, 1)}));
+  }
+  if (op == "\"" || op == "'") result.ops.push_back(Op::create("T*", {}));
+  for (Op& o : out.ops()) result.ops.push_back(std::move(o));
+  result.label = std::move(drawn_new->label);
+  return result;
+}
+
+double line_gap_advance(const Op& anchor, const TextLine& line, double fallback) {
+  if (!line.state.font || anchor.operator_ != "TJ" || anchor.operands.empty()) return fallback;
+  const double fs = line.state.font->second;
+  const Array* array = anchor.operands.back().as_array();
+  if (!array || fs == 0 || !std::isfinite(fs)) return fallback;
+  for (const Object& e : *array) {
+    if (e.kind() != Kind::Integer && e.kind() != Kind::Real) continue;
+    const double advance = -*e.as_f64() / 1000.0 * fs;
+    if (advance * line.state.horizontal_scale > 0.2 * fs)
+      return advance / fs - (line.state.char_spacing + line.state.word_spacing) / fs;
+  }
+  return fallback;
+}
+
+}  // namespace folium_edit::text::detail

@@ -1,0 +1,234 @@
+// Replacing one word of a line keeps the rest of the line as the page drew it: judged from
+// outside by pdftotext's word boxes, MuPDF's pixels outside the line, qpdf's check and the
+// original bytes staying the start of the saved file.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "folium/cos/bytes.hpp"
+#include "folium/cos/writer.hpp"
+#include "folium/edit/text.hpp"
+#include "folium/edit/text_edit.hpp"
+#include "folium/fonts/metrics.hpp"
+#include "folium/fonts/win_ansi.hpp"
+#include "folium/testing/bbox_words.hpp"
+#include "folium/testing/cos_documents.hpp"
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/tools.hpp"
+
+namespace {
+
+namespace text = folium_edit::text;
+using folium_cos::document::Document;
+
+// A simple font with the real Times-Roman widths from code `first` on, named like a subset;
+// the codes in `empty` get width 0, as a subset's missing glyphs do.
+std::string times_like(int first, const std::string& empty) {
+  const auto standard = folium_fonts::pdf::Metrics::from_dict(
+      folium_testing::open_objects({"<< /Type /Catalog >>"}), folium_fonts::measured_standard_font("Times-Roman"));
+  std::string widths;
+  for (int code = first; code <= 255; ++code) {
+    const bool gone = empty.find(static_cast<char>(code)) != std::string::npos;
+    widths += std::to_string(gone ? 0 : static_cast<int>(std::lround(standard.width(code) * 1000))) + " ";
+  }
+  return "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+NimbusRomNo9L-Regu /FirstChar " + std::to_string(first) +
+         " /LastChar 255 /Encoding /WinAnsiEncoding /Widths [" + widths + "] >>";
+}
+
+struct Page {
+  const char* what;
+  std::string font;     // /F1; /F2 is Helvetica
+  std::string content;  // line 0 is the one edited
+  std::string old_word;
+};
+
+const std::vector<Page>& pages() {
+  // The other column and the lines below must stay as they were.
+  const std::string others =
+      " BT /F2 10 Tf 330 700 Td (right column words) Tj ET BT /F2 10 Tf 72 670 Td (a line below it) Tj ET";
+  static const std::vector<Page> all = {
+      {"TJ gaps, space of width 0", times_like(32, " "),
+       "BT /F1 10 Tf 72 700 Td [(ters)-253(that)-253(start)-253(as)-253(inte)15(gers)]TJ ET" + others, "start"},
+      {"TJ gaps, no space glyph", times_like(33, ""),
+       "BT /F1 10 Tf 72 700 Td [(ters)-253(that)-253(start)-253(as)-253(inte)15(gers)]TJ ET" + others, "start"},
+      {"justified by Tw in two columns", times_like(32, ""),
+       "BT /F1 10 Tf 3 Tw 72 700 Td (alpha beta start delta omega) Tj ET" + others, "start"},
+      {"a subset without R", times_like(32, "R"),
+       "BT /F1 10 Tf 72 700 Td [(The)-250(start)-250(Wo)30(rd)-250(stays)]TJ ET" + others, "start"},
+  };
+  return all;
+}
+
+std::string pdf_of(const Page& p) {
+  const std::string content = p.content;
+  return folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R /F2 5 0 R >> >> "
+       "/Contents 6 0 R >>",
+       p.font, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+}
+
+std::string replaced(std::string line, const std::string& old_word, const std::string& new_word) {
+  line.replace(line.find(old_word), old_word.size(), new_word);
+  return line;
+}
+
+std::vector<folium_testing::BoxWord> words_of(const std::filesystem::path& file) {
+  const auto r = folium_testing::run_tool({"pdftotext", "-bbox", file.string(), "-"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return folium_testing::bbox_words(r.out);
+}
+
+std::string pixels_of(const folium_testing::TempDir& dir, const std::filesystem::path& file) {
+  const auto out = dir / (file.stem().string() + ".ppm");
+  const auto r = folium_testing::run_tool(
+      {"mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-o", out.string(), file.string(), "1"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string ppm = folium_testing::read_file(out);
+  const std::size_t size = 612 * 792 * 3;
+  return ppm.size() >= size ? ppm.substr(ppm.size() - size) : std::string();
+}
+
+// Pixels that differ outside `box` (PDF space), the box grown by a point for antialiasing.
+std::size_t changed_outside(const std::string& a, const std::string& b, const text::Box& box) {
+  std::size_t changed = 0;
+  for (int y = 0; y < 792; ++y)
+    for (int x = 0; x < 612; ++x) {
+      const double ux = x + 0.5;
+      const double uy = 792 - y - 0.5;
+      if (ux >= box[0] - 1 && ux <= box[2] + 1 && uy >= box[1] - 1 && uy <= box[3] + 1) continue;
+      const std::size_t i = (static_cast<std::size_t>(y) * 612 + x) * 3;
+      if (a.compare(i, 3, b, i, 3) != 0) ++changed;
+    }
+  return changed;
+}
+
+TEST(WordSplice, OnlyTheTypedWordChangesOnThePage) {
+  FOLIUM_REQUIRE_TOOL("pdftotext");
+  FOLIUM_REQUIRE_TOOL("mutool");
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  const folium_testing::TempDir dir;
+  for (const auto& p : pages()) {
+    for (const std::string new_word : {std::string("trats"), std::string("Revised")}) {
+      const std::string what = std::string(p.what) + " -> " + new_word;
+      const std::string original = pdf_of(p);
+      const auto before_file = dir / "before.pdf";
+      folium_testing::write_file(before_file, original);
+      auto doc = Document::open(folium_cos::bytes::make_buffer(folium_testing::bytes_of(original)));
+      ASSERT_TRUE(doc) << what;
+      const auto lines = text::text_lines(*doc, 0);
+      ASSERT_TRUE(lines && !lines->empty()) << what;
+      const text::TextLine line = (*lines)[0];
+      const auto done = text::replace_line(*doc, 0, 0, replaced(line.text, p.old_word, new_word));
+      ASSERT_TRUE(done) << what << ": " << done.error().message();
+
+      const std::string saved = folium_testing::saved(*doc);
+      ASSERT_GT(saved.size(), original.size()) << what;
+      EXPECT_EQ(saved.substr(0, original.size()), original) << what << ": the original bytes are kept";
+      const auto after_file = dir / "after.pdf";
+      folium_testing::write_file(after_file, saved);
+      const auto check = folium_testing::run_tool({"qpdf", "--check", after_file.string()});
+      EXPECT_EQ(check.exit_code, 0) << what << "\n" << check.out << check.err;
+
+      // Every word keeps its box and the new word sits where the old one began. A word of the
+      // same width leaves the whole row in place; a wider one that the gaps after it cannot
+      // take pushes the rest of its row along, but never into the other column.
+      const auto old_words = words_of(before_file);
+      const auto new_words = words_of(after_file);
+      ASSERT_EQ(old_words.size(), new_words.size()) << what;
+      bool after_edit = false;
+      const double row = old_words.empty() ? 0 : old_words[0].y0;
+      for (std::size_t i = 0; i < old_words.size(); ++i) {
+        const auto& o = old_words[i];
+        const auto& n = new_words[i];
+        if (o.text == p.old_word) {
+          // A stand-in face has its own ascent: the word only has to share the old one's row.
+          EXPECT_TRUE(n.y0 < o.y1 && n.y1 > o.y0) << what << ": " << n.text;
+        } else {
+          EXPECT_NEAR(n.y0, o.y0, 0.5) << what << ": " << o.text << " / " << n.text;
+        }
+        const bool pushed = after_edit && new_word.size() > p.old_word.size() && std::fabs(o.y0 - row) < 0.5;
+        if (pushed) {
+          EXPECT_GE(n.x0, o.x0 - 0.5) << what << ": " << o.text;
+          EXPECT_LT(n.x1, 325) << what << ": " << o.text << " crossed into the other column";
+        } else {
+          EXPECT_NEAR(n.x0, o.x0, 0.5) << what << ": " << o.text << " / " << n.text;
+        }
+        if (o.text == p.old_word) {
+          EXPECT_EQ(n.text, new_word) << what;
+          after_edit = true;
+        } else {
+          EXPECT_EQ(n.text, o.text) << what;
+          if (!pushed) EXPECT_NEAR(n.x1, o.x1, 0.5) << what << ": " << o.text;
+        }
+      }
+      // The edited row, which a stand-in font cuts into lines of its own.
+      const auto edited = text::text_lines(*doc, 0);
+      ASSERT_TRUE(edited && !edited->empty()) << what;
+      text::Box box = line.bbox;
+      std::string row_text;
+      for (const auto& l : *edited) {
+        if (std::fabs(l.baseline - line.baseline) > 0.01 || l.bbox[0] > 320) continue;
+        for (std::size_t i = 0; i < 4; ++i) box[i] = i < 2 ? std::min(box[i], l.bbox[i]) : std::max(box[i], l.bbox[i]);
+        std::string t = l.text;
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        row_text += (row_text.empty() ? "" : " ") + t;
+      }
+      EXPECT_EQ(row_text, replaced(line.text, p.old_word, new_word)) << what;
+      const std::string a = pixels_of(dir, before_file);
+      const std::string b = pixels_of(dir, after_file);
+      ASSERT_FALSE(a.empty() || b.empty()) << what;
+      EXPECT_EQ(changed_outside(a, b, box), 0U) << what;
+      EXPECT_NE(a, b) << what << ": the line was drawn anew";
+    }
+  }
+}
+
+// The operators written: kept words element for element, the typed word in the line's own
+// gaps, and the width it gained or lost settled in the gap after it.
+TEST(WordSplice, TheLineKeepsItsOwnGapsAndKerning) {
+  const struct {
+    const char* what;
+    std::string font;
+    std::string line;
+    std::string text;
+    std::string want;
+  } cases[] = {
+      {"same width", times_like(32, " "), "[(ters)-253(that)-253(start)-253(inte)15(gers)]TJ", "ters that trats integers",
+       "[(ters) -253 (that) -253 (trats) -253 (inte) 15 (gers)] TJ\n"},
+      {"a narrower word keeps the rest in place", times_like(32, " "), "[(ab)-253(start)-253(cd)]TJ", "ab st cd",
+       "[(ab) -253 (st) -253 -1055 (cd)] TJ\n"},
+      {"an added word takes the line's gap", times_like(33, ""), "[(ab)-253(cd)]TJ", "ab cd ef",
+       "[(ab) -253 (cd) -253 (ef)] TJ\n"},
+      {"a removed word leaves the rest in place", times_like(32, " "), "[(ab)-253(cd)-253(ef)]TJ", "ab ef",
+       "[(ab) -253 -1197 (ef)] TJ\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string content = "BT /F1 10 Tf 72 700 Td " + c.line + " ET";
+    auto doc = folium_testing::open_objects(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
+         "/Contents 5 0 R >>",
+         c.font, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+    const auto done = text::replace_line(doc, 0, 0, c.text);
+    ASSERT_TRUE(done) << c.what << ": " << done.error().message();
+    EXPECT_EQ(*done, std::nullopt) << c.what;
+    const auto page = text::page_dict(doc, 0);
+    std::string written;
+    for (const auto& [object, bytes] : text::content_streams(doc, page->dict)) written.append(bytes.begin(), bytes.end());
+    EXPECT_EQ(written, "BT /F1 10 Tf 72 700 Td " + c.want + " ET") << c.what;
+    const auto lines = text::text_lines(doc, 0);
+    ASSERT_TRUE(lines && lines->size() == 1) << c.what;
+    EXPECT_EQ((*lines)[0].text, c.text) << c.what;
+  }
+}
+
+}  // namespace
