@@ -52,6 +52,40 @@ void BM_ReplaceLineLibrary(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplaceLineLibrary)->Unit(benchmark::kMillisecond);
 
+// The dense page again, each line one TJ whose words are parted by displacements, as TeX
+// writes them: one word of line 60 gets new letters, the rest of the line written back as it
+// was (the library's rewrite alone, 8 ms).
+std::string tj_dense_pdf() {
+  std::string content;
+  for (int line = 0; line < 120; ++line) {
+    char at[64];
+    std::snprintf(at, sizeof at, "BT /F1 6 Tf %.2f %.2f Td [", 36.0, 760.0 - 6 * line);
+    content += at;
+    for (std::size_t w = 0; w < bench_pages::kWords.size(); ++w)
+      content += (w ? "-400(" : "(") + bench_pages::kWords[w] + ")";
+    content += "]TJ ET\n";
+  }
+  return bench_pages::courier_page_pdf(content, 612, 792);
+}
+
+void BM_ReplaceWordOfTjLine(benchmark::State& state) {
+  const auto doc = Document::open(bench_pages::bytes_of(tj_dense_pdf()));
+  std::string text;
+  for (const auto& w : bench_pages::kWords) text += (text.empty() ? "" : " ") + (w == "theta" ? std::string("Revised") : w);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Document copy = doc->clone();
+    state.ResumeTiming();
+    auto done = folium_edit::text::replace_line(copy, 0, 60, text);
+    if (!done) {
+      state.SkipWithError(done.error().message().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(done);
+  }
+}
+BENCHMARK(BM_ReplaceWordOfTjLine)->Unit(benchmark::kMillisecond);
+
 void BM_Type3Fallback50(benchmark::State& state) {
   if (!folium_edit::text::system_japanese_face()) {
     state.SkipWithError("Noto Sans CJK JP is not installed");

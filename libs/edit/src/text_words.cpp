@@ -126,14 +126,33 @@ Object displacement(double width, double size) { return op_number(-width * 1000.
 // How the new words are drawn: the source font, a standard WinAnsi font or Type3 fonts.
 struct NewWords {
   std::string font;  // resource name; the source font's when it draws them
-  std::vector<std::vector<std::pair<std::string, std::string>>> runs;  // per word: (font, codes)
+  std::vector<std::vector<std::pair<std::string, Array>>> runs;  // per word: (font, TJ elements)
   std::vector<double> widths;
   std::optional<std::string> label;
 };
 
+// The one displacement a letter-spaced word puts after each of its glyphs, when every word
+// of `words` is drawn so.
+std::optional<Object> tracking_of(std::span<const Part> words, const Setting& s) {
+  std::optional<Object> found;
+  for (const Part& w : words) {
+    if (w.elements.size() < 4 || w.elements.size() % 2 != 0) return std::nullopt;
+    for (std::size_t i = 0; i < w.elements.size(); i += 2) {
+      const auto* string = w.elements[i].as_string();
+      const Object& n = w.elements[i + 1];
+      if (!string || s.metrics->codes(string->bytes).size() != 1 || !n.as_f64()) return std::nullopt;
+      if (!found) found = n;
+      if (*n.as_f64() != *found->as_f64()) return std::nullopt;
+    }
+  }
+  return found;
+}
+
+Array strings(std::string bytes) { return Array{Object(PdfString{std::move(bytes)})}; }
+
 std::expected<NewWords, EditError> draw_new(Document& doc, Dict& fonts, const TextLine& line,
                                             const std::string& source, const std::vector<std::string>& words,
-                                            const Setting& s) {
+                                            const Setting& s, const std::optional<Object>& tracking) {
   NewWords out;
   out.font = source;
   std::string joined;
@@ -145,9 +164,23 @@ std::expected<NewWords, EditError> draw_new(Document& doc, Dict& fonts, const Te
   };
   if (std::ranges::all_of(words, [&](const auto& w) { return source_encodes(*s.metrics, w); })) {
     for (const auto& w : words) {
-      std::string bytes = *s.metrics->encode(w);
-      out.widths.push_back(width_of(*s.metrics, bytes));
-      out.runs.push_back({{source, std::move(bytes)}});
+      const std::string bytes = *s.metrics->encode(w);
+      double width = width_of(*s.metrics, bytes);
+      if (!tracking) {
+        out.runs.push_back({{source, strings(bytes)}});
+      } else {
+        // A letter-spaced line keeps its letter spacing in the new words.
+        Array elements;
+        std::size_t at = 0;
+        for (const auto& c : s.metrics->codes(bytes)) {
+          elements.push_back(Object(PdfString{bytes.substr(at, c.len)}));
+          elements.push_back(*tracking);
+          width += -*tracking->as_f64() / 1000.0 * s.size;
+          at += c.len;
+        }
+        out.runs.push_back({{source, std::move(elements)}});
+      }
+      out.widths.push_back(width);
     }
     return out;
   }
@@ -166,7 +199,7 @@ std::expected<NewWords, EditError> draw_new(Document& doc, Dict& fonts, const Te
                                                     {{"text", joined}, {"font", line.base_font}}));
       }
       out.widths.push_back(width_of(standard, bytes));
-      out.runs.push_back({{name, std::move(bytes)}});
+      out.runs.push_back({{name, strings(std::move(bytes))}});
     }
     fonts.set(name, Object(folium_fonts::standard_font(base)));
     out.label = base;
@@ -185,8 +218,8 @@ std::expected<NewWords, EditError> draw_new(Document& doc, Dict& fonts, const Te
       width += (it == fallback->advances.end() ? 0.0 : it->second) * s.size + s.tc;
     }
     out.widths.push_back(width);
-    std::vector<std::pair<std::string, std::string>> word;
-    for (auto& [font, codes] : *runs) word.emplace_back(font, std::move(codes));
+    std::vector<std::pair<std::string, Array>> word;
+    for (auto& [font, codes] : *runs) word.emplace_back(font, strings(std::move(codes)));
     out.runs.push_back(std::move(word));
   }
   out.label = fallback->family + " Type3";
@@ -281,7 +314,9 @@ std::optional<std::expected<WordSplice, EditError>> splice_words(Document& doc, 
   const std::vector<std::string> middle(new_words.begin() + static_cast<std::ptrdiff_t>(p),
                                         new_words.begin() + static_cast<std::ptrdiff_t>(n_new - k));
 
-  auto drawn_new = draw_new(doc, fonts, line, font, middle, s);
+  const std::span<const Part> changed = e > p ? std::span<const Part>(d.words).subspan(p, e - p)
+                                               : std::span<const Part>(d.words).subspan(p > 0 ? p - 1 : e, 1);
+  auto drawn_new = draw_new(doc, fonts, line, font, middle, s, tracking_of(changed, s));
   if (!drawn_new) return std::unexpected(std::move(drawn_new.error()));
 
   // The gaps the changed words had, in order, for the new words to take.
@@ -323,10 +358,7 @@ std::optional<std::expected<WordSplice, EditError>> splice_words(Document& doc, 
       out.gap(g, 0);
       new_width += g.width;
     }
-    for (const auto& [run_font, codes] : drawn_new->runs[i]) {
-      Array bytes{Object(PdfString{codes})};
-      out.elements(run_font, bytes);
-    }
+    for (const auto& [run_font, elements] : drawn_new->runs[i]) out.elements(run_font, elements);
     new_width += drawn_new->widths[i];
     any = true;
   }

@@ -9,6 +9,7 @@
 
 #include "folium/annot/annot.hpp"
 #include "folium/cos/security.hpp"
+#include "folium/edit/text.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/render/inspect/inspect.hpp"
@@ -837,6 +838,46 @@ TEST(OpenXfa, AnEditThatChangesNoFieldSaves) {
   const std::string bytes = text_of(*saved);
   EXPECT_EQ(bytes.substr(0, pdf.size()), pdf);
   EXPECT_EQ(qpdf_check(bytes), "");
+}
+
+// A line of an XFA form's page is rewritten, the page turned and the file saved: neither
+// touches a field, so neither needs the form's data writer; a field edit still ends in its
+// refusal and leaves the document as it was.
+TEST(OpenXfa, ATextLineEditAndATurnSave) {
+  const std::string xml = "<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\"></xdp:xdp>";
+  const std::string content = "BT /F1 12 Tf 72 650 Td (Name of the applicant) Tj ET";
+  const std::string pdf = folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /XFA 5 0 R >> >>",
+       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] /Contents 6 0 R "
+       "/Resources << /Font << /F1 7 0 R >> >> >>",
+       "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [72 700 272 720] /P 3 0 R >>",
+       "<< /Length " + std::to_string(xml.size()) + " >>\nstream\n" + xml + "\nendstream",
+       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"},
+      1);
+  Session s = test_session();
+  const DocId id = open_ok(s, pdf);
+  ASSERT_TRUE(s.get(id)->info.xfa.has_value());
+  const auto line = s.apply(id, Edit::ReplaceLine{0, 0, "Name of the owner"});
+  ASSERT_TRUE(line) << line.error().message();
+  ASSERT_TRUE(s.apply(id, Edit::RotatePages{{0}, 90}));
+  const std::size_t undo = s.get(id)->editor->undo.size();
+  const auto filled = s.apply(id, Edit::SetFieldValue{"name", folium_forms::FieldValue::text("1")});
+  ASSERT_FALSE(filled);
+  EXPECT_EQ(filled.error().message(),
+            "the edited document could not be written: Writing XFA data is not built yet");
+  EXPECT_EQ(s.get(id)->editor->undo.size(), undo);
+  const auto saved = s.save_bytes(id);
+  ASSERT_TRUE(saved) << saved.error().message();
+  const std::string bytes = text_of(*saved);
+  EXPECT_EQ(bytes.substr(0, pdf.size()), pdf);
+  EXPECT_EQ(qpdf_check(bytes), "");
+  auto reread = folium_cos::document::Document::open(buffer_of(bytes));
+  ASSERT_TRUE(reread);
+  const auto lines = folium_edit::text::text_lines(*reread, 0);
+  ASSERT_TRUE(lines && lines->size() == 1);
+  EXPECT_EQ((*lines)[0].text, "Name of the owner");
 }
 
 // Every outside file opens, refreshes and saves, or fails with its message.

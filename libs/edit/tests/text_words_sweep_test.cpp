@@ -1,0 +1,164 @@
+// Real pages: one word of a line in a simple font is replaced by its reversal (the same
+// letters, the same width), and MuPDF must draw every pixel outside that line as before.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "folium/cos/bytes.hpp"
+#include "folium/cos/writer.hpp"
+#include "folium/edit/text.hpp"
+#include "folium/edit/text_edit.hpp"
+#include "folium/testing/tools.hpp"
+
+namespace {
+
+namespace text = folium_edit::text;
+using folium_cos::document::Document;
+
+struct Picture {
+  int width = 0, height = 0;
+  std::string pixels;
+};
+
+std::optional<Picture> drawn(const folium_testing::TempDir& dir, const std::string& pdf, std::size_t page,
+                             const std::string& name) {
+  const auto file = dir / (name + ".pdf");
+  const auto out = dir / (name + ".ppm");
+  folium_testing::write_file(file, pdf);
+  // A page built to exhaust a renderer (a picture bomb, say) is given up after twenty seconds.
+  const auto r = folium_testing::run_tool({"timeout", "20", "mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-o",
+                                           out.string(), file.string(), std::to_string(page + 1)});
+  if (r.exit_code != 0) return std::nullopt;
+  const std::string ppm = folium_testing::read_file(out);
+  std::istringstream header(ppm);
+  std::string magic;
+  Picture p;
+  int depth = 0;
+  header >> magic >> p.width >> p.height >> depth;
+  const std::size_t size = static_cast<std::size_t>(p.width) * p.height * 3;
+  if (magic != "P6" || ppm.size() < size) return std::nullopt;
+  p.pixels = ppm.substr(ppm.size() - size);
+  return p;
+}
+
+// The first line worth the test: in a simple font, two words or more, one of them (after
+// the first when there are three) of three or more letters that reads differently backwards.
+std::optional<std::pair<std::size_t, std::string>> pick(const Document& doc, const std::vector<text::TextLine>& lines,
+                                                        const folium_cos::object::Dict& fonts) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto& l = lines[i];
+    if (!l.all_mapped || l.rtl_actual || l.actual_text || l.indic) continue;
+    const auto* entry = fonts.get(l.font);
+    const auto font = entry ? doc.dict(*entry) : std::nullopt;
+    if (!font || text::Metrics::from_dict(doc, *font).composite) continue;
+    std::vector<std::string> words;
+    std::istringstream in(l.text);
+    for (std::string w; in >> w;) words.push_back(w);
+    if (words.size() < 2) continue;
+    // A word after the first when there is one, so that words stay on both sides of it.
+    std::optional<std::size_t> at;
+    for (std::size_t w = words.size() > 2 ? 1 : 0; w < words.size() && !at; ++w) {
+      const std::string& word = words[w];
+      if (word.size() >= 3 && std::ranges::all_of(word, [](unsigned char c) { return std::isalpha(c); }) &&
+          !std::ranges::equal(word, std::string(word.rbegin(), word.rend())))
+        at = w;
+    }
+    if (!at) continue;
+    std::string edited;
+    for (std::size_t w = 0; w < words.size(); ++w)
+      edited += (w ? " " : "") + (w == *at ? std::string(words[w].rbegin(), words[w].rend()) : words[w]);
+    return std::pair{i, edited};
+  }
+  return std::nullopt;
+}
+
+TEST(WordSpliceSweep, AReversedWordChangesNothingOutsideItsLine) {
+  const auto files = folium_testing::corpus_files();
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  FOLIUM_REQUIRE_TOOL("mutool");
+  const folium_testing::TempDir dir;
+  std::size_t tried = 0;
+  std::vector<std::string> faults;
+  for (const auto& path : files) {
+    if (tried == 30) break;
+    const std::string bytes = folium_testing::read_file(path);
+    auto doc = Document::open(folium_cos::bytes::make_buffer(folium_testing::bytes_of(bytes)));
+    if (!doc) continue;
+    for (std::size_t page = 0; page < 5 && tried < 30; ++page) {
+      const auto p = text::page_dict(*doc, page);
+      if (!p) break;
+      if (p->rotation(*doc) != 0 || p->user_unit(*doc) != 1) continue;
+      const auto lines = text::text_lines(*doc, page);
+      if (!lines) continue;
+      const auto resources = p->dict.get("Resources") ? doc->dict(*p->dict.get("Resources")) : std::nullopt;
+      const auto* font_entry = resources ? resources->get("Font") : nullptr;
+      const auto fonts = font_entry ? doc->dict(*font_entry) : std::nullopt;
+      if (!fonts) continue;
+      const auto chosen = pick(*doc, *lines, *fonts);
+      if (!chosen) continue;
+      const std::string what = path.filename().string() + " page " + std::to_string(page + 1) + ": " +
+                               (*lines)[chosen->first].text;
+      const auto before = drawn(dir, bytes, page, "before");
+      if (!before) continue;  // MuPDF cannot draw the page as it is
+      ++tried;
+      Document copy = doc->clone();
+      const auto done = text::replace_line(copy, page, chosen->first, chosen->second);
+      if (!done) {
+        faults.push_back(what + ": refused: " + done.error().message());
+        continue;
+      }
+      const auto saved = folium_cos::writer::write_incremental(copy, {});
+      if (!saved) {
+        faults.push_back(what + ": not written: " + saved.error().message());
+        continue;
+      }
+      const auto after = drawn(dir, std::string(saved->begin(), saved->end()), page, "after");
+      if (!after || before->width != after->width || before->height != after->height) {
+        faults.push_back(what + ": not drawn alike");
+        continue;
+      }
+      const auto crop = p->crop(*doc);
+      // The line reaches from its start to the next line of its row: a font without widths
+      // is measured from standard metrics, which may end the line's own box short of where
+      // a viewer draws its last words.
+      const auto& edited_line = (*lines)[chosen->first];
+      text::Box box = edited_line.bbox;
+      double reach = crop.x1;
+      for (const auto& l : *lines)
+        if (std::fabs(l.baseline - edited_line.baseline) < 0.5 && l.start > box[2] - 0.5) reach = std::min(reach, l.start - 0.5);
+      box[2] = std::max(box[2], reach - 1.5);
+      // Ascent and descent come from the font's descriptor or a guess, and a glyph may
+      // reach past them.
+      const double overhang = 0.25 * edited_line.size;
+      box[1] -= overhang;
+      box[3] += overhang;
+      const double sx = (crop.x1 - crop.x0) / before->width;
+      const double sy = (crop.y1 - crop.y0) / before->height;
+      std::size_t changed = 0;
+      for (int y = 0; y < before->height; ++y)
+        for (int x = 0; x < before->width; ++x) {
+          const double ux = crop.x0 + (x + 0.5) * sx;
+          const double uy = crop.y1 - (y + 0.5) * sy;
+          if (ux >= box[0] - 1.5 && ux <= box[2] + 1.5 && uy >= box[1] - 1.5 && uy <= box[3] + 1.5) continue;
+          const std::size_t i = (static_cast<std::size_t>(y) * before->width + x) * 3;
+          if (before->pixels.compare(i, 3, after->pixels, i, 3) != 0) ++changed;
+        }
+      if (changed > 0) faults.push_back(what + ": " + std::to_string(changed) + " pixels changed outside the line");
+    }
+  }
+  std::string said;
+  for (const auto& f : faults) said += f + "\n";
+  std::printf("reversed one word on %zu pages: %zu kept every pixel outside the line\n", tried, tried - faults.size());
+  // At least 29 of every 30 pages.
+  EXPECT_LE(faults.size() * 30, tried) << said;
+}
+
+}  // namespace
