@@ -85,8 +85,11 @@ struct WordSplice {
 // The line with only the words `text` changes rewritten, its other words, gaps and kerning
 // written back as the page drew them; a new word the source font cannot draw goes to the
 // standard or Type3 font, whose entry is put into `fonts`. Nothing when the line is not one
-// show operator of plain left-to-right text, or when no word of it is kept.
+// show operator of plain left-to-right text, or when no word of it is kept. Refused when
+// the words after the edit, pushed along, would run into a line beside it (`lines` are the
+// page's).
 std::optional<std::expected<WordSplice, EditError>> splice_words(Document& doc, Dict& fonts, const TextLine& line,
+                                                                 std::span<const TextLine> lines,
                                                                  const Op& anchor, const Metrics& metrics,
                                                                  const std::string& font, std::string_view text,
                                                                  double space_advance);

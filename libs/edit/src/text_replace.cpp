@@ -96,7 +96,7 @@ std::expected<std::optional<std::string>, EditError> replace_line(Document& doc,
     // The line's own word gap says best how far a typed space moves where the font's space
     // glyph is empty or missing.
     if (!draws_space(*metrics)) space = detail::line_gap_advance(anchor_op, line, space);
-    by_words = detail::splice_words(doc, fonts, line, anchor_op, *metrics, font, normalised, space);
+    by_words = detail::splice_words(doc, fonts, line, *lines, anchor_op, *metrics, font, normalised, space);
   }
   if (by_words) {
     if (!*by_words) return std::unexpected(std::move(by_words->error()));

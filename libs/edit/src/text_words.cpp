@@ -273,11 +273,31 @@ class Writer {
   std::vector<std::pair<std::string, Array>> segments_;
 };
 
+// Whether the line, grown by `grown` (text space, after the horizontal scale) at its end,
+// would reach a line of the same row that began after it: a line is rewritten within its
+// own column.
+bool runs_into_neighbour(const TextLine& line, std::span<const TextLine> lines, double grown) {
+  const Matrix& t = line.text_matrix;
+  const Matrix& c = line.ctm;
+  const double ux = t.a * c.a + t.b * c.c;
+  const double uy = t.a * c.b + t.b * c.d;
+  // Only a line that runs left to right across the page has an end to compare.
+  if (!(ux > 0) || std::fabs(uy) > 1e-6 * ux) return false;
+  const double end = line.bbox[2] + grown * ux;
+  for (const TextLine& other : lines) {
+    if (other.bbox == line.bbox) continue;
+    const bool same_row = other.bbox[1] < line.bbox[3] && other.bbox[3] > line.bbox[1];
+    if (same_row && other.bbox[0] >= line.bbox[2] - 0.5 && end > other.bbox[0] - 0.5) return true;
+  }
+  return false;
+}
+
 }  // namespace line_words
 
 using namespace line_words;
 
 std::optional<std::expected<WordSplice, EditError>> splice_words(Document& doc, Dict& fonts, const TextLine& line,
+                                                                 std::span<const TextLine> lines,
                                                                  const Op& anchor, const Metrics& metrics,
                                                                  const std::string& font, std::string_view text,
                                                                  double space_advance) {
@@ -362,6 +382,7 @@ std::optional<std::expected<WordSplice, EditError>> splice_words(Document& doc, 
     new_width += drawn_new->widths[i];
     any = true;
   }
+  double grown = k > 0 ? 0.0 : std::max(0.0, new_width - old_width);
   if (k > 0) {
     // The gap before the kept suffix takes the width the edit gained or lost, down to a
     // narrow word space; what is left over comes out of the suffix's own gaps.
@@ -371,7 +392,7 @@ std::optional<std::expected<WordSplice, EditError>> splice_words(Document& doc, 
       new_width += after.back().width;
     }
     for (std::size_t w = e + 1; w < n_old; ++w) after.push_back(d.gaps[w]);
-    const double narrow = std::max(0.25, 0.8 * space_advance) * s.size;
+    const double narrow = 0.25 * s.size;
     double owed = old_width - new_width;  // positive: the suffix would move left
     std::vector<double> adjust(after.size(), 0.0);
     if (!after.empty() && any) {
@@ -384,6 +405,7 @@ std::optional<std::expected<WordSplice, EditError>> splice_words(Document& doc, 
           adjust[g] = -take;
           need -= take;
         }
+        grown = need;
       }
     }
     for (std::size_t w = e; w < n_old; ++w) {
@@ -393,6 +415,8 @@ std::optional<std::expected<WordSplice, EditError>> splice_words(Document& doc, 
     }
   }
   out.elements(font, d.gaps[n_old].elements);
+  if (grown > 0 && runs_into_neighbour(line, lines, grown * s.hscale))
+    return std::unexpected(EditError::refused(EditError::Kind::RunsIntoNeighbour));
 
   WordSplice result;
   if (op == "\"") {

@@ -22,6 +22,7 @@ namespace {
 constexpr EditErrorKind PLAIN[] = {
     EditErrorKind::PageContentChanged,
     EditErrorKind::SpaceAdvanceInvalid,
+    EditErrorKind::RunsIntoNeighbour,
     EditErrorKind::HebrewPoints,
     EditErrorKind::NoHebrewFont,
     EditErrorKind::NoJapaneseFont,

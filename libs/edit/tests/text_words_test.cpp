@@ -208,6 +208,8 @@ TEST(WordSplice, TheLineKeepsItsOwnGapsAndKerning) {
        "[(ab) -253 (st) -253 -1055 (cd)] TJ\n"},
       {"an added word takes the line's gap", times_like(33, ""), "[(ab)-253(cd)]TJ", "ab cd ef",
        "[(ab) -253 (cd) -253 (ef)] TJ\n"},
+      {"a wider word takes room from the gap after it", times_like(32, " "), "[(ab)-1000(cd)]TJ", "abc cd",
+       "[(abc) -1000 444 (cd)] TJ\n"},
       {"a removed word leaves the rest in place", times_like(32, " "), "[(ab)-253(cd)-253(ef)]TJ", "ab ef",
        "[(ab) -253 -1197 (ef)] TJ\n"},
   };
@@ -228,6 +230,40 @@ TEST(WordSplice, TheLineKeepsItsOwnGapsAndKerning) {
     const auto lines = text::text_lines(doc, 0);
     ASSERT_TRUE(lines && lines->size() == 1) << c.what;
     EXPECT_EQ((*lines)[0].text, c.text) << c.what;
+  }
+}
+
+// A word too wide for the gaps after it pushes the rest of its line along, but not into the
+// line that stands beside it: that edit is refused and the page stays as it was.
+TEST(WordSplice, ALineIsNotPushedIntoItsNeighbour) {
+  const struct {
+    const char* what;
+    std::string neighbour;  // x of the line beside it
+    bool refused;
+  } cases[] = {
+      {"a neighbour close by", "135", true},
+      {"a neighbour far off", "300", false},
+  };
+  for (const auto& c : cases) {
+    const std::string content = "BT /F1 10 Tf 72 700 Td [(ab)-253(cd)-253(ef)]TJ ET BT /F1 10 Tf " + c.neighbour +
+                                " 700 Td (beside) Tj ET";
+    auto doc = folium_testing::open_objects(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
+         "/Contents 5 0 R >>",
+         times_like(32, " "), "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+    const auto before = *doc.get(5);
+    const auto done = text::replace_line(doc, 0, 0, "ab cdcdcdcdcd ef");
+    if (c.refused) {
+      ASSERT_FALSE(done) << c.what;
+      EXPECT_EQ(done.error().message(), "the new text is too wide for its line: it would run into the text beside it")
+          << c.what;
+      EXPECT_EQ(*doc.get(5), before) << c.what;
+      EXPECT_EQ(text::page_dict(doc, 0)->dict.get("Contents")->as_ref(), std::optional(folium_cos::object::ObjRef{5, 0}))
+          << c.what;
+    } else {
+      ASSERT_TRUE(done) << c.what << ": " << done.error().message();
+    }
   }
 }
 

@@ -35,6 +35,7 @@ enum class EditErrorKind : std::uint8_t {
   // Refusals of a text edit.
   PageContentChanged,
   SpaceAdvanceInvalid,
+  RunsIntoNeighbour,
   HebrewPoints,
   NoHebrewFont,
   NoJapaneseFont,
@@ -185,7 +186,7 @@ enum class EditErrorKind : std::uint8_t {
 };
 
 // A wrapped error is said by its own words.
-inline constexpr folium_feature::Templates<EditErrorKind, 153> kEditTemplates{{
+inline constexpr folium_feature::Templates<EditErrorKind, 154> kEditTemplates{{
     {EditErrorKind::NotBuilt, "{what} is not built yet"},
     {EditErrorKind::Cos, "{error}"},
     {EditErrorKind::NoPage, "page {page} does not exist"},
@@ -202,6 +203,8 @@ inline constexpr folium_feature::Templates<EditErrorKind, 153> kEditTemplates{{
     {EditErrorKind::ResourceCannotShow, "the selected font resource {font} cannot show U+{code}"},
     {EditErrorKind::PageContentChanged, "the page's content changed"},
     {EditErrorKind::SpaceAdvanceInvalid, "the source font's space advance is invalid"},
+    {EditErrorKind::RunsIntoNeighbour,
+     "the new text is too wide for its line: it would run into the text beside it"},
     {EditErrorKind::HebrewPoints,
      "Hebrew points (niqqud) can't be written into a PDF yet; type the text without them"},
     {EditErrorKind::NoHebrewFont,
