@@ -92,7 +92,13 @@ std::optional<std::expected<WordSplice, EditError>> splice_words(Document& doc, 
                                                                  std::span<const TextLine> lines,
                                                                  const Op& anchor, const Metrics& metrics,
                                                                  const std::string& font, std::string_view text,
-                                                                 double space_advance);
+                                                                 double space_advance, bool source_only = false);
+// `replace_line` over the page's lines and content as `text_lines_of` read them. With
+// `words_only`, nothing (and the page untouched) unless the line keeps some of its words and
+// the source font draws the new ones: the paragraph editor's one-line edits take that path.
+std::optional<std::expected<std::optional<std::string>, EditError>> replace_read(
+    Document& doc, std::size_t page, std::size_t line_index, std::string_view text,
+    const std::vector<TextLine>& lines, const PageContent& content, bool words_only);
 // The space advance (per unit of size, before Tc and Tw) of the line's first word gap drawn
 // as a TJ displacement; `fallback` when it has none.
 double line_gap_advance(const Op& anchor, const TextLine& line, double fallback);

@@ -31,13 +31,20 @@ Op tj(std::string bytes) { return Op::create("Tj", {Object(PdfString{std::move(b
 
 std::expected<std::optional<std::string>, EditError> replace_line(Document& doc, std::size_t page,
                                                                   std::size_t line_index, std::string_view text) {
+  detail::PageContent content;
+  const auto lines = detail::text_lines_of(doc, page, content);
+  if (!lines) return std::unexpected(lines.error());
+  return *detail::replace_read(doc, page, line_index, text, *lines, content, false);
+}
+
+std::optional<std::expected<std::optional<std::string>, EditError>> detail::replace_read(
+    Document& doc, std::size_t page, std::size_t line_index, std::string_view text,
+    const std::vector<TextLine>& all_lines, const PageContent& content, bool words_only) {
   std::string normalised(text);
   for (char& c : normalised)
     if (c == '\n' || c == '\r') c = ' ';
 
-  detail::PageContent content;
-  const auto lines = detail::text_lines_of(doc, page, content);
-  if (!lines) return std::unexpected(lines.error());
+  const std::vector<TextLine>* lines = &all_lines;
   if (line_index >= lines->size())
     return std::unexpected(EditError::refused(EditError::Kind::NoLine,
         {{"page", std::to_string(page + 1)}, {"line", std::to_string(line_index + 1)}}));
@@ -96,8 +103,9 @@ std::expected<std::optional<std::string>, EditError> replace_line(Document& doc,
     // The line's own word gap says best how far a typed space moves where the font's space
     // glyph is empty or missing.
     if (!draws_space(*metrics)) space = detail::line_gap_advance(anchor_op, line, space);
-    by_words = detail::splice_words(doc, fonts, line, *lines, anchor_op, *metrics, font, normalised, space);
+    by_words = detail::splice_words(doc, fonts, line, *lines, anchor_op, *metrics, font, normalised, space, words_only);
   }
+  if (words_only && !by_words) return std::nullopt;
   if (by_words) {
     if (!*by_words) return std::unexpected(std::move(by_words->error()));
     ops = std::move((*by_words)->ops);
@@ -158,7 +166,7 @@ std::expected<std::optional<std::string>, EditError> replace_line(Document& doc,
   }
   auto stored = update_dict(doc, found->reference, std::move(update));
   if (!stored) return std::unexpected(std::move(stored.error()));
-  return label;
+  return std::expected<std::optional<std::string>, EditError>(std::move(label));
 }
 
 }  // namespace folium_edit::text

@@ -445,6 +445,13 @@ std::expected<std::optional<std::string>, EditError> detail::rewrite_read(
     const BlockStyle& style, const std::vector<TextLine>& lines, const PageContent& content) {
   PlainRewrite r{doc, page, replacement, style, lines, content};
   if (auto done = r.find_block(block_index); !done) return std::unexpected(std::move(done.error()));
+  // A one-line paragraph whose words the user only retyped keeps the rest of its line as the
+  // page drew it; anything else is laid out anew.
+  if (style == BlockStyle{} && replacement && r.block_->lines.size() == 1 &&
+      replacement->find_first_of("\r\n") == std::string::npos) {
+    if (auto by_words = replace_read(doc, page, r.block_->lines[0], *replacement, lines, content, true))
+      return std::move(*by_words);
+  }
   if (auto styled = r.styled_instead()) return std::move(*styled);
   if (!finite_style(style)) return std::unexpected(not_finite());
   if (auto done = r.read_state(); !done) return std::unexpected(std::move(done.error()));

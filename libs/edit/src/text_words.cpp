@@ -300,7 +300,7 @@ std::optional<std::expected<WordSplice, EditError>> splice_words(Document& doc, 
                                                                  std::span<const TextLine> lines,
                                                                  const Op& anchor, const Metrics& metrics,
                                                                  const std::string& font, std::string_view text,
-                                                                 double space_advance) {
+                                                                 double space_advance, bool source_only) {
   const std::string& op = anchor.operator_;
   if (line.ops.size() != 1 || anchor.operands.empty() || !line.state.font) return std::nullopt;
   if (op != "Tj" && op != "TJ" && op != "'" && op != "\"") return std::nullopt;
@@ -336,6 +336,8 @@ std::optional<std::expected<WordSplice, EditError>> splice_words(Document& doc, 
 
   const std::span<const Part> changed = e > p ? std::span<const Part>(d.words).subspan(p, e - p)
                                                : std::span<const Part>(d.words).subspan(p > 0 ? p - 1 : e, 1);
+  if (source_only && !std::ranges::all_of(middle, [&](const auto& w) { return source_encodes(metrics, w); }))
+    return std::nullopt;
   auto drawn_new = draw_new(doc, fonts, line, font, middle, s, tracking_of(changed, s));
   if (!drawn_new) return std::unexpected(std::move(drawn_new.error()));
 
@@ -415,8 +417,11 @@ std::optional<std::expected<WordSplice, EditError>> splice_words(Document& doc, 
     }
   }
   out.elements(font, d.gaps[n_old].elements);
-  if (grown > 0 && runs_into_neighbour(line, lines, grown * s.hscale))
+  if (grown > 0 && runs_into_neighbour(line, lines, grown * s.hscale)) {
+    // The paragraph editor re-flows such a line within its column instead.
+    if (source_only) return std::nullopt;
     return std::unexpected(EditError::refused(EditError::Kind::RunsIntoNeighbour));
+  }
 
   WordSplice result;
   if (op == "\"") {

@@ -16,6 +16,7 @@
 #include "folium/cos/writer.hpp"
 #include "folium/edit/text.hpp"
 #include "folium/edit/text_edit.hpp"
+#include "folium/edit/text_paragraph.hpp"
 #include "folium/fonts/metrics.hpp"
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/testing/bbox_words.hpp"
@@ -220,16 +221,23 @@ TEST(WordSplice, TheLineKeepsItsOwnGapsAndKerning) {
          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
          "/Contents 5 0 R >>",
          c.font, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
-    const auto done = text::replace_line(doc, 0, 0, c.text);
-    ASSERT_TRUE(done) << c.what << ": " << done.error().message();
-    EXPECT_EQ(*done, std::nullopt) << c.what;
-    const auto page = text::page_dict(doc, 0);
-    std::string written;
-    for (const auto& [object, bytes] : text::content_streams(doc, page->dict)) written.append(bytes.begin(), bytes.end());
-    EXPECT_EQ(written, "BT /F1 10 Tf 72 700 Td " + c.want + " ET") << c.what;
-    const auto lines = text::text_lines(doc, 0);
-    ASSERT_TRUE(lines && lines->size() == 1) << c.what;
-    EXPECT_EQ((*lines)[0].text, c.text) << c.what;
+    // The line edit, and the paragraph editor's edit of the one-line paragraph with no style
+    // changed, write the same.
+    for (const bool paragraph : {false, true}) {
+      Document edited = doc.clone();
+      const auto done = paragraph ? text::rewrite_block(edited, 0, 0, c.text, text::BlockStyle{})
+                                  : text::replace_line(edited, 0, 0, c.text);
+      ASSERT_TRUE(done) << c.what << ": " << done.error().message();
+      EXPECT_EQ(*done, std::nullopt) << c.what;
+      const auto page = text::page_dict(edited, 0);
+      std::string written;
+      for (const auto& [object, bytes] : text::content_streams(edited, page->dict))
+        written.append(bytes.begin(), bytes.end());
+      EXPECT_EQ(written, "BT /F1 10 Tf 72 700 Td " + c.want + " ET") << c.what << (paragraph ? " (paragraph)" : "");
+      const auto lines = text::text_lines(edited, 0);
+      ASSERT_TRUE(lines && lines->size() == 1) << c.what;
+      EXPECT_EQ((*lines)[0].text, c.text) << c.what;
+    }
   }
 }
 
