@@ -31,7 +31,7 @@ folium_engine::Pages listed_pages(const canvas::DocView& view) {
 }  // namespace
 
 std::span<const PageCommands::Entry> PageCommands::entries() {
-  static constexpr std::array<Entry, 14> kTable{{
+  static constexpr std::array<Entry, 17> kTable{{
       {{"page.organize", "Organize pages", "layout-grid", "Pages"},
        &PageCommands::toggle_organizer},
       {{"page.rotate", "Rotate pages clockwise", "rotate-cw", "Pages"},
@@ -53,17 +53,16 @@ std::span<const PageCommands::Entry> PageCommands::entries() {
       {{"page.rotate_dialog", "Rotate pages…", "rotate-cw", "Pages"}, &PageCommands::open_rotate},
       {{"page.boxes", "Set page boxes…", "square-dashed-mouse-pointer", "Pages"},
        &PageCommands::open_boxes},
+      // Reached from the palette, the Pages tab and the page grid, in no menu of their own.
+      {{"page.copy", "Copy pages", "copy"}, &PageCommands::copy_listed},
+      {{"page.cut", "Cut pages", "scissors"}, &PageCommands::cut_listed},
+      {{"page.paste", "Paste pages", "clipboard-paste"}, &PageCommands::paste_after},
   }};
   return kTable;
 }
 
 std::span<const commands::Declaration> PageCommands::not_built() {
-  static constexpr commands::Declaration kTable[] = {
-      {"page.copy", "Copy pages", "copy"},
-      {"page.cut", "Cut pages", "scissors"},
-      {"page.paste", "Paste pages", "clipboard-paste"},
-  };
-  return kTable;
+  return {};
 }
 
 bool PageCommands::run(std::string_view id, canvas::DocView* view) {
@@ -139,6 +138,12 @@ void PageCommands::replace(canvas::DocView*) { replace_pages_dialog(); }
 void PageCommands::extract(canvas::DocView*) { open_extract_dialog(); }
 
 void PageCommands::open_split(canvas::DocView*) { dialogs_.open("Split"); }
+
+void PageCommands::copy_listed(canvas::DocView*) { copy_pages(false); }
+
+void PageCommands::cut_listed(canvas::DocView*) { copy_pages(true); }
+
+void PageCommands::paste_after(canvas::DocView*) { paste_pages(); }
 
 // The rotate draft takes the document's page count as its range's end and chooses the
 // selection when pages are selected; its other settings stay as they were.

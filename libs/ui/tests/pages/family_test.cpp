@@ -101,8 +101,8 @@ TEST(PagesFamily, CommandsOpenTheirDialogsAndToolsThroughTheServices) {
   EXPECT_EQ(fake.picked_for.size(), 2u) << "nothing more was asked for";
   EXPECT_EQ(fake.notices.back(), "Open a document first");
 
-  // The commands not built yet, and other families' ids, have no action here.
-  for (std::string_view id : {"page.copy", "page.paste", "comment.flatten", ""})
+  // Other families' ids have no action here.
+  for (std::string_view id : {"comment.flatten", "file.open", ""})
     EXPECT_FALSE(pages.run(id, nullptr)) << id;
 }
 

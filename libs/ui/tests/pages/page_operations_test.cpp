@@ -507,4 +507,138 @@ TEST_F(PageFiles, WithoutADocumentInsertAndReplaceAskForOne) {
   EXPECT_EQ(extract_draft(*app).name, "");
 }
 
+// ---- The page clipboard ----
+
+// The labels of the active document's undo steps, oldest first.
+std::vector<std::string> undo_labels(FoliumApp& app, folium_engine::DocId id) {
+  std::vector<std::string> out;
+  for (const auto& step : app.session.get(id)->editor->undo) out.emplace_back(step.label.text());
+  return out;
+}
+
+TEST_F(PageFiles, CopyAndCutTakeThePageSetAndSayHowManyPages) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  FOLIUM_REQUIRE_TOOL("pdftotext");
+  struct Case {
+    std::string_view command;
+    std::vector<std::uint64_t> selected;
+    std::uint64_t current;
+    std::string notice;
+    std::vector<std::size_t> clip;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      // No selection: the current page.
+      {"page.copy", {}, 2, "Copied 1 page", {2}, {"A1", "A2", "A3", "A4", "A5"}},
+      {"page.copy", {4, 0}, 1, "Copied 2 pages", {0, 4}, {"A1", "A2", "A3", "A4", "A5"}},
+      {"page.cut", {3, 1, 2}, 0, "Cut 3 pages", {1, 2, 3}, {"A1", "A5"}},
+      {"page.cut", {}, 4, "Cut 1 page", {4}, {"A1", "A2", "A3", "A4"}},
+      // Every page may be copied, never cut.
+      {"page.copy", {0, 1, 2, 3, 4}, 0, "Copied 5 pages", {0, 1, 2, 3, 4},
+       {"A1", "A2", "A3", "A4", "A5"}},
+  };
+  for (const Case& c : cases) {
+    open(named_pdf("A", 5), "a.pdf");
+    view().selected_pages = c.selected;
+    view().page = c.current;
+    ASSERT_TRUE(app->execute(c.command)) << c.command;
+    EXPECT_EQ(notice(), c.notice);
+    const auto& clip = pages_of(*app).clip();
+    ASSERT_TRUE(clip) << c.notice;
+    EXPECT_EQ(clip->pages, c.clip) << c.notice;
+    EXPECT_EQ(clip->source_name, "a.pdf");
+    EXPECT_EQ(clip->source, view().doc);
+    EXPECT_EQ(page_texts(), c.texts) << c.notice;
+    if (c.command == "page.cut") {
+      // The cut is one undo step, and undoing it gives every page back.
+      EXPECT_EQ(undo_labels(*app, view().doc).size(), 1u);
+      ASSERT_TRUE(app->session.undo(view().doc));
+      EXPECT_EQ(doc().info.pages.size(), 5u);
+    }
+  }
+}
+
+TEST_F(PageFiles, CuttingEveryPageIsRefusedAndLeavesTheClipAsItWas) {
+  open(named_pdf("A", 3), "a.pdf");
+  view().page = 1;
+  ASSERT_TRUE(app->execute("page.copy"));
+  view().selected_pages = {0, 1, 2};
+  ASSERT_TRUE(app->execute("page.cut"));
+  EXPECT_EQ(notice(), "A document needs at least one page: copy instead");
+  ASSERT_TRUE(pages_of(*app).clip());
+  EXPECT_EQ(pages_of(*app).clip()->pages, std::vector<std::size_t>{1});
+  EXPECT_EQ(doc().info.pages.size(), 3u);
+  EXPECT_TRUE(undo_labels(*app, view().doc).empty());
+}
+
+TEST_F(PageFiles, PastingGivesThePagesAsCopiedAfterThePageSetEachTimeAndSelectsThem) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  FOLIUM_REQUIRE_TOOL("pdftotext");
+  open(named_pdf("A", 4), "a.pdf");
+  const auto id = view().doc;
+  ASSERT_TRUE(app->execute("page.paste"));
+  EXPECT_EQ(notice(), "Copy or cut pages first");
+  EXPECT_EQ(doc().info.pages.size(), 4u);
+  view().selected_pages = {0, 1};
+  ASSERT_TRUE(app->execute("page.copy"));
+  // The copied pages go from the document after the copy: the clip still has them.
+  ASSERT_TRUE(app->execute("page.delete"));
+  EXPECT_EQ(page_texts(), (std::vector<std::string>{"A3", "A4"}));
+  view().selected_pages.clear();
+  view().page = 0;
+  ASSERT_TRUE(app->execute("page.paste"));
+  EXPECT_EQ(page_texts(), (std::vector<std::string>{"A3", "A1", "A2", "A4"}));
+  EXPECT_EQ(view().selected_pages, (std::vector<std::uint64_t>{1, 2}));
+  EXPECT_EQ(undo_labels(*app, id).back(), "Insert pages from a.pdf");
+  // Again: after the largest selected page, selected in their turn.
+  ASSERT_TRUE(app->execute("page.paste"));
+  EXPECT_EQ(page_texts(), (std::vector<std::string>{"A3", "A1", "A2", "A1", "A2", "A4"}));
+  EXPECT_EQ(view().selected_pages, (std::vector<std::uint64_t>{3, 4}));
+
+  // Into another document, after the source was closed: from the clip's own bytes.
+  const auto shared = pages_of(*app).clip()->bytes;
+  closing_of(*app).close_tab(*app->active_document());
+  open(named_pdf("B", 1), "b.pdf");
+  ASSERT_TRUE(app->execute("page.paste"));
+  EXPECT_EQ(page_texts(), (std::vector<std::string>{"B1", "A1", "A2"}));
+  EXPECT_EQ(view().selected_pages, (std::vector<std::uint64_t>{1, 2}));
+  EXPECT_EQ(pages_of(*app).clip()->bytes.get(), shared.get()) << "the bytes are shared, not copied";
+}
+
+TEST_F(PageFiles, AFailedPasteSelectsNothingAndKeepsTheClip) {
+  open(named_pdf("A", 2), "a.pdf");
+  ASSERT_TRUE(app->execute("page.copy"));
+  open(named_pdf("B", 2), "b.pdf");
+  view().selected_pages.clear();
+  view().page = 1;
+  app->session.faults.open_store = [](folium_engine::Buffer, const std::optional<std::string>&,
+                                      std::uint64_t)
+      -> std::expected<folium_engine::Store, folium_cos::CosError> {
+    throw std::runtime_error("boom");
+  };
+  ASSERT_TRUE(app->execute("page.paste"));
+  EXPECT_TRUE(notice().starts_with("Insert pages from a.pdf failed")) << notice();
+  EXPECT_TRUE(view().selected_pages.empty());
+  EXPECT_EQ(view().page, 1u);
+  EXPECT_EQ(doc().info.pages.size(), 2u);
+  EXPECT_TRUE(pages_of(*app).clip());
+}
+
+TEST_F(PageFiles, PagesPastedBackIntoTheirDocumentKeepTheirFieldNames) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  open(named_pdf("A", 1, {}, {}, "Name"), "a.pdf");
+  ASSERT_TRUE(app->execute("page.copy"));
+  ASSERT_TRUE(app->execute("page.paste"));
+  ASSERT_EQ(doc().info.pages.size(), 2u);
+  auto bytes = app->session.save_bytes(view().doc);
+  ASSERT_TRUE(bytes);
+  folium_testing::write_file(dir / "pasted.pdf", std::string((*bytes)->begin(), (*bytes)->end()));
+  const auto json = folium_testing::run_tool({"qpdf", "--json", "--json-key=acroform",
+                                              (dir / "pasted.pdf").string()}).out;
+  // Both widgets answer to the one name, as a duplicated page's do.
+  const auto first = json.find("\"fullname\": \"Name\"");
+  ASSERT_NE(first, std::string::npos) << json;
+  EXPECT_NE(json.find("\"fullname\": \"Name\"", first + 10), std::string::npos) << json;
+}
+
 }  // namespace page_operations_tests

@@ -21,6 +21,7 @@
 #include "folium/engine/doc_id.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/pages/organize.hpp"
+#include "folium/ui/pages/page_clip.hpp"
 #include "folium/ui/pages/page_selection.hpp"
 #include "folium/ui/command_table.hpp"
 
@@ -46,7 +47,7 @@ class PageCommands : services::Held {
   static std::span<const Entry> entries();
   // Adds the family's commands to `registry`, each run on this object.
   void register_commands(CommandRegistry& registry);
-  // The family's commands that are not built yet.
+  // The family's commands that are not built yet (none now).
   static std::span<const commands::Declaration> not_built();
   // Runs the family's command `id` with the active tab's view (none on the home tab);
   // false for an id this family has no action for.
@@ -103,6 +104,15 @@ class PageCommands : services::Held {
   void split_active(const dialogs::SplitPlan& plan);
   // Rotates the pages the Rotate Pages draft chooses, as one undo step.
   void rotate_with_draft();
+  // Copies (or cuts) the active view's page set into the page clip, after putting in the
+  // form value being typed. A cut that would leave no page is refused before anything is
+  // copied; a cut whose deletion fails keeps the copied pages in the clip.
+  void copy_pages(bool cut);
+  // Inserts the clip's pages after the largest page of the active view's page set and
+  // selects them; a failed paste selects nothing.
+  void paste_pages();
+  // The pages last copied or cut; none before the first copy.
+  const std::optional<PageClip>& clip() const { return clip_; }
   // Writes extracted page files into `folder` and then, when asked and nothing changed
   // meanwhile, deletes the pages from document `doc`.
   void write_extracted(const std::vector<PageFile>& files, const std::string& folder,
@@ -124,6 +134,9 @@ class PageCommands : services::Held {
   void extract(canvas::DocView* view);
   void open_split(canvas::DocView* view);
   void open_rotate(canvas::DocView* view);
+  void copy_listed(canvas::DocView* view);
+  void cut_listed(canvas::DocView* view);
+  void paste_after(canvas::DocView* view);
   // Set Page Boxes, which reads the boxes afresh each time it opens (pages/dialogs.cpp).
   void open_boxes(canvas::DocView* view);
 
@@ -137,6 +150,7 @@ class PageCommands : services::Held {
   bool write_files_into(const std::vector<PageFile>& files, const std::string& folder);
   dialogs::DraftStore& drafts_;
   services::PerTab<PageTab> tabs_;
+  std::optional<PageClip> clip_;
 };
 
 }  // namespace folium_ui

@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""Real-window test of the page clipboard, as a user moves a page from one document into
+another: a.pdf (Alpha, Bravo, Charlie) and b.pdf (Delta) are open. "page.cut" on one-page b
+is refused with "A document needs at least one page: copy instead". On a, page 2 is cut
+("Cut 1 page"); b's tab is chosen and "page.paste" puts Bravo after Delta, selected, with
+"Undo Insert pages from a.pdf" offered in the palette. Both are saved with Ctrl+S:
+pdftotext reads a as Alpha, Charlie and b as Delta, Bravo, and both pass qpdf --check. The
+screenshots page-clipboard-*.png are kept in OUT_DIR.
+
+    page_clipboard_window.py QUIRE_EXE OUT_DIR
+"""
+
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                "scripts"))
+import quire_window as qw  # noqa: E402
+from quire_window import check, wait_until  # noqa: E402
+
+
+def named_pages(*names):
+    return qw.pages_pdf([b"0 0 0 rg BT /F1 48 Tf 150 380 Td (%s) Tj ET" % name.encode() for name in names])
+
+
+def tool(*argv):
+    return subprocess.run(list(argv), capture_output=True, text=True)
+
+
+def page_texts(path):
+    count = int(tool("qpdf", "--show-npages", path).stdout.strip() or 0)
+    return [" ".join(tool("pdftotext", "-f", str(p), "-l", str(p), path, "-").stdout.split())
+            for p in range(1, count + 1)]
+
+
+def active(q):
+    return q.call("ui.state").get("active") or {}
+
+
+def in_front(q):
+    return next((d for d in q.call("ui.state")["documents"] if d.get("active")), {})
+
+
+def select_tab(q, name):
+    tabs = [w for w in q.call("ui.inspect", {"role": "Tab"})["widgets"] if name in w.get("label", "")]
+    if not check(tabs, f"a tab labelled {name}"):
+        return False
+    x0, y0, x1, y1 = tabs[0]["rect"]
+    q.call("ui.click", {"x": (x0 + x1) / 2, "y": (y0 + y1) / 2})
+    return check(wait_until(f"{name} is in front", 10, lambda: in_front(q).get("name") == name),
+                 f"{name} is in front")
+
+
+def notice_is(q, text):
+    return check(wait_until(f"the notice says {text!r}", 10,
+                            lambda: q.call("ui.state").get("notice") == text),
+                 f"the notice: {q.call('ui.state').get('notice')!r}, wanted {text!r}")
+
+
+def save(q, x, window, name):
+    path = window.path(name)
+    before = os.stat(path).st_mtime_ns
+    qw.xdotool("key", "--window", x, "--delay", "50", "ctrl+s")
+    return check(wait_until(f"{name} is written", 30, lambda: os.stat(path).st_mtime_ns != before
+                            and not in_front(q).get("dirty")), f"Ctrl+S writes {name}")
+
+
+def run(q, window, out_dir):
+    if not qw.wait_documents(q, "both documents are open", 2):
+        q.call("ui.quit")
+        return
+    x = qw.focused(window)
+    qw.drawn_page(q)
+
+    # A one-page document can give its page only as a copy.
+    if select_tab(q, "b.pdf"):
+        qw.run_command(q, "page.cut")
+        notice_is(q, "A document needs at least one page: copy instead")
+        check(in_front(q).get("pages") == 1, "b keeps its page")
+
+    if select_tab(q, "a.pdf"):
+        q.call("ui.set", {"key": "page", "value": "2"})
+        wait_until("page 2 is current", 10, lambda: active(q).get("page") == 2)
+        qw.run_command(q, "page.cut")
+        notice_is(q, "Cut 1 page")
+        check(wait_until("a has two pages", 10, lambda: in_front(q).get("pages") == 2),
+              f"a has two pages: {in_front(q)}")
+        qw.steady(q)
+        q.screenshot(os.path.join(out_dir, "page-clipboard-cut.png"))
+
+    if select_tab(q, "b.pdf"):
+        qw.run_command(q, "page.paste")
+        check(wait_until("b has two pages", 10, lambda: in_front(q).get("pages") == 2),
+              f"b has two pages: {in_front(q)}")
+        check(active(q).get("selected_pages") == [2],
+              f"the pasted page is selected: {active(q).get('selected_pages')}")
+        q.call("ui.set", {"key": "palette", "value": "Undo Insert pages"})
+        check(wait_until("the undo names the paste", 10, lambda: q.call(
+            "ui.inspect", {"query": "Undo Insert pages from a.pdf"})["widgets"]),
+              "the undo step is \"Insert pages from a.pdf\"")
+        qw.steady(q)
+        q.screenshot(os.path.join(out_dir, "page-clipboard-pasted.png"))
+        qw.xdotool("key", "--window", x, "Escape")
+        wait_until("the palette closes", 10, lambda: not q.call(
+            "ui.inspect", {"query": "Undo Insert pages from a.pdf"})["widgets"])
+        save(q, x, window, "b.pdf")
+    if select_tab(q, "a.pdf"):
+        save(q, x, window, "a.pdf")
+
+    for name, texts in (("a.pdf", ["Alpha", "Charlie"]), ("b.pdf", ["Delta", "Bravo"])):
+        path = window.path(name)
+        check(tool("qpdf", "--check", path).returncode == 0, f"qpdf --check passes {name}")
+        got = page_texts(path)
+        check(got == texts, f"pdftotext reads {name} as {texts}: {got}")
+    q.call("ui.quit")
+
+
+def main():
+    quire, out_dir = qw.arguments()
+    if qw.missing("xdotool", "qpdf", "pdftotext"):
+        return 77
+    window = qw.session(quire, {"a.pdf": named_pages("Alpha", "Bravo", "Charlie"),
+                                "b.pdf": named_pages("Delta")},
+                        lambda client, w: run(client, w, out_dir))
+    return qw.outcome(window.work)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
