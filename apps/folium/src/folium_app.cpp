@@ -228,11 +228,11 @@ class FoliumAppShell final : public App {
       if (!png)
         return std::unexpected(
             folium_ui::ClipboardError::of(folium_ui::ClipboardErrorKind::NotEncoded));
-      return x11_offer_clipboard(*jobs, std::move(*png), "image/png");
+      return x11_offer_clipboard(*jobs, {std::move(*png), "image/png", std::nullopt});
     };
     app_->shell.copy_image_file = [jobs = &app_->jobs](std::vector<std::uint8_t> bytes,
-                                                       std::string media_type) {
-      return x11_offer_clipboard(*jobs, std::move(bytes), media_type);
+                                                       std::string media_type, std::string path) {
+      return x11_offer_clipboard(*jobs, {std::move(bytes), std::move(media_type), std::move(path)});
     };
     folium_ui::chrome::hooks().start_window_move = [&frame] { frame.start_move = true; };
     folium_ui::chrome::hooks().toggle_maximized = [&frame] { frame.toggle_maximized = true; };

@@ -1,6 +1,7 @@
 // The clipboard's picture over X11: the selection CLIPBOARD converted to "image/png" onto a
 // hidden window's property, read at once or, for a large picture, piece by piece (INCR);
-// and holding the selection with a picture of our own.
+// and holding the selection with a picture of our own, or a picture's file as a file list,
+// its path and its bytes, answered at once or in pieces.
 
 #include "x11_clipboard.hpp"
 
@@ -11,11 +12,13 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <system_error>
 
 extern "C" {
@@ -146,11 +149,117 @@ struct StopPipe {
   }
 };
 
+// What the owner offers: each target with its bytes, beside TARGETS and TIMESTAMP.
+struct Offered {
+  Atom target;
+  Atom type;
+  std::vector<std::uint8_t> bytes;
+};
+
+// One answer sent in pieces (INCR): the requestor deletes the property to ask for the next,
+// and an empty piece ends it.
+struct Transfer {
+  Window requestor;
+  Atom property;
+  Atom type;
+  const std::vector<std::uint8_t>* bytes;
+  std::size_t sent = 0;
+};
+
+struct Owner {
+  Display* d;
+  Window window;
+  Time taken;
+  std::vector<Offered> offered;
+  std::size_t chunk;
+  std::vector<Transfer> transfers;
+};
+
+void answer(Owner& owner, const XSelectionRequestEvent& request) {
+  Display* d = owner.d;
+  const Atom targets = XInternAtom(d, "TARGETS", False);
+  const Atom timestamp = XInternAtom(d, "TIMESTAMP", False);
+  const Atom incr = XInternAtom(d, "INCR", False);
+  XSelectionEvent reply{};
+  reply.type = SelectionNotify;
+  reply.display = request.display;
+  reply.requestor = request.requestor;
+  reply.selection = request.selection;
+  reply.target = request.target;
+  reply.time = request.time;
+  reply.property = None;
+  // Old clients name no property: the target's name stands for it.
+  const Atom property = request.property == None ? request.target : request.property;
+  if (request.target == targets) {
+    std::vector<Atom> list{targets, timestamp};
+    for (const Offered& o : owner.offered) list.push_back(o.target);
+    XChangeProperty(d, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(list.data()), static_cast<int>(list.size()));
+    reply.property = property;
+  } else if (request.target == timestamp) {
+    long when = static_cast<long>(owner.taken);
+    XChangeProperty(d, request.requestor, property, XA_INTEGER, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&when), 1);
+    reply.property = property;
+  } else {
+    for (const Offered& o : owner.offered) {
+      if (o.target != request.target) continue;
+      if (o.bytes.size() <= owner.chunk) {
+        XChangeProperty(d, request.requestor, property, o.type, 8, PropModeReplace, o.bytes.data(),
+                        static_cast<int>(o.bytes.size()));
+      } else {
+        // Too large for one request: announce the size and send pieces as the requestor
+        // deletes each one.
+        long size = static_cast<long>(std::min<std::size_t>(o.bytes.size(), LONG_MAX));
+        XSelectInput(d, request.requestor, PropertyChangeMask);
+        XChangeProperty(d, request.requestor, property, incr, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&size), 1);
+        owner.transfers.push_back({request.requestor, property, o.type, &o.bytes, 0});
+      }
+      reply.property = property;
+      break;
+    }
+  }
+  XSendEvent(d, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+  XFlush(d);
+}
+
+// The next piece of the transfer whose property the requestor just deleted.
+void next_piece(Owner& owner, const XPropertyEvent& event) {
+  if (event.state != PropertyDelete) return;
+  for (auto it = owner.transfers.begin(); it != owner.transfers.end(); ++it) {
+    if (it->requestor != event.window || it->property != event.atom) continue;
+    const std::size_t left = it->bytes->size() - it->sent;
+    const std::size_t n = std::min(left, owner.chunk);
+    XChangeProperty(owner.d, it->requestor, it->property, it->type, 8, PropModeReplace,
+                    it->bytes->data() + it->sent, static_cast<int>(n));
+    it->sent += n;
+    // The empty piece that ends the transfer has gone: the requestor is left alone.
+    if (n == 0) {
+      XSelectInput(owner.d, it->requestor, NoEventMask);
+      owner.transfers.erase(it);
+    }
+    XFlush(owner.d);
+    return;
+  }
+}
+
+// A requestor that went away mid-answer gives an error on the owner's own connection, which
+// is no reason to end the program; errors on any other connection go where they went.
+XErrorHandler g_previous_handler = nullptr;
+int owner_errors(Display* d, XErrorEvent* error) {
+  if (d != glfwGetX11Display() || g_previous_handler == nullptr) return 0;
+  return g_previous_handler(d, error);
+}
+void install_owner_errors() {
+  static std::once_flag once;
+  std::call_once(once, [] { g_previous_handler = XSetErrorHandler(owner_errors); });
+}
+
 // Answers the requests for the clipboard until another owner takes it or the service
 // stops, then lets go of the window and the connection.
-void serve_selection(Display* d, Window window, Atom type, const std::vector<std::uint8_t>& bytes,
-                     const folium_engine::jobs::Token& token, const StopPipe& stop) {
-  const Atom targets = XInternAtom(d, "TARGETS", False);
+void serve_selection(Owner owner, const folium_engine::jobs::Token& token, const StopPipe& stop) {
+  Display* d = owner.d;
   while (!token.stop_requested()) {
     if (XPending(d) == 0) {
       pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {stop.fds[0], POLLIN, 0}};
@@ -160,73 +269,96 @@ void serve_selection(Display* d, Window window, Atom type, const std::vector<std
     }
     XEvent event{};
     XNextEvent(d, &event);
-    if (event.type == SelectionClear) break;
-    if (event.type != SelectionRequest) continue;
-    const XSelectionRequestEvent& request = event.xselectionrequest;
-    XSelectionEvent reply{};
-    reply.type = SelectionNotify;
-    reply.display = request.display;
-    reply.requestor = request.requestor;
-    reply.selection = request.selection;
-    reply.target = request.target;
-    reply.time = request.time;
-    reply.property = None;
-    // Old clients name no property: the target's name stands for it.
-    const Atom property = request.property == None ? request.target : request.property;
-    if (request.target == targets) {
-      Atom offered[] = {targets, type};
-      XChangeProperty(d, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<unsigned char*>(offered), 2);
-      reply.property = property;
-    } else if (request.target == type) {
-      XChangeProperty(d, request.requestor, property, type, 8, PropModeReplace, bytes.data(),
-                      static_cast<int>(bytes.size()));
-      reply.property = property;
-    }
-    XSendEvent(d, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
-    XFlush(d);
+    if (event.type == SelectionClear && event.xselectionclear.window == owner.window) break;
+    if (event.type == SelectionRequest) answer(owner, event.xselectionrequest);
+    if (event.type == PropertyNotify) next_piece(owner, event.xproperty);
   }
-  XDestroyWindow(d, window);
+  XDestroyWindow(d, owner.window);
   XCloseDisplay(d);
 }
 
+// "file://" and the path with every byte other than an unreserved character or "/"
+// percent-encoded.
+std::string file_uri(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "file://";
+  for (const char ch : path) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+    if (plain) {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
 }  // namespace
 
-std::expected<void, folium_ui::ClipboardError> x11_offer_clipboard(
-    folium_engine::jobs::Jobs& jobs, std::vector<std::uint8_t> bytes, const std::string& media_type) {
+std::string clipboard_file_uri(std::string_view path) { return file_uri(path); }
+
+std::expected<void, folium_ui::ClipboardError> x11_offer_clipboard(folium_engine::jobs::Jobs& jobs,
+                                                                   ClipboardOffer offer) {
   const char* name = std::getenv("DISPLAY");
   if (name == nullptr || *name == '\0')
-    return std::unexpected(ClipboardError::of(ClipboardErrorKind::NoDisplay));
+    return std::unexpected(ClipboardError::of(offer.path ? ClipboardErrorKind::FilesNotHere
+                                                         : ClipboardErrorKind::NoDisplay));
+  if (offer.bytes.size() > static_cast<std::size_t>(INT_MAX))
+    return std::unexpected(ClipboardError::of(ClipboardErrorKind::TooLarge));
   Display* d = XOpenDisplay(nullptr);
   if (d == nullptr) return std::unexpected(ClipboardError::display_unreachable(name));
-  // One property change carries the whole picture; beyond the server's request size the
-  // picture is refused rather than cut.
-  long request_words = XExtendedMaxRequestSize(d);
-  if (request_words == 0) request_words = XMaxRequestSize(d);
-  const std::size_t most = static_cast<std::size_t>(request_words) * 4 - 4096;
-  if (bytes.size() > most || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
-    XCloseDisplay(d);
-    return std::unexpected(ClipboardError::of(ClipboardErrorKind::TooLarge));
-  }
+  install_owner_errors();
+  // Answers larger than one plain request of the server go in pieces of about that size.
+  const auto request_words = static_cast<std::size_t>(XMaxRequestSize(d));
+  const std::size_t chunk = std::max<std::size_t>(request_words * 4, 8192) - 4096;
   const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
-  const Atom type = XInternAtom(d, media_type.c_str(), False);
-  const Window window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
-  XSetSelectionOwner(d, clipboard, window, CurrentTime);
-  if (XGetSelectionOwner(d, clipboard) != window) {
-    XDestroyWindow(d, window);
+  Owner owner{d, XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0), CurrentTime, {},
+              chunk, {}};
+  // The time the clipboard is taken at, from a property change of our own window.
+  XSelectInput(d, owner.window, PropertyChangeMask);
+  const Atom stamp = XInternAtom(d, "QUIRE_TIMESTAMP", False);
+  XChangeProperty(d, owner.window, stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
+  XEvent event{};
+  XWindowEvent(d, owner.window, PropertyChangeMask, &event);
+  owner.taken = event.xproperty.time;
+  XSelectInput(d, owner.window, NoEventMask);
+
+  const Atom picture = XInternAtom(d, offer.media_type.c_str(), False);
+  if (offer.path) {
+    const std::string uri = file_uri(*offer.path);
+    owner.offered.push_back({XInternAtom(d, "text/uri-list", False),
+                             XInternAtom(d, "text/uri-list", False), bytes_of(uri + "\r\n")});
+    owner.offered.push_back({XInternAtom(d, "x-special/gnome-copied-files", False),
+                             XInternAtom(d, "x-special/gnome-copied-files", False),
+                             bytes_of("copy\n" + uri)});
+    owner.offered.push_back({XInternAtom(d, "UTF8_STRING", False),
+                             XInternAtom(d, "UTF8_STRING", False), bytes_of(*offer.path)});
+  }
+  owner.offered.push_back({picture, picture, std::move(offer.bytes)});
+
+  XSetSelectionOwner(d, clipboard, owner.window, owner.taken);
+  if (XGetSelectionOwner(d, clipboard) != owner.window) {
+    XDestroyWindow(d, owner.window);
     XCloseDisplay(d);
     return std::unexpected(ClipboardError::of(ClipboardErrorKind::NotTaken));
   }
   XFlush(d);
   auto stop = std::make_shared<const StopPipe>();
-  auto held = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+  auto held = std::make_shared<Owner>(std::move(owner));
+  const Window window = held->window;
   // Without its stop pipe the server could not be woken to end: it does not start.
   const bool served =
       stop->fds[0] >= 0 &&
       jobs.service(
-              "clipboard-selection",
-              [d, window, type, held, stop](const folium_engine::jobs::Token& token) {
-                serve_selection(d, window, type, *held, token, *stop);
+              "folium-clip",
+              [held, stop](const folium_engine::jobs::Token& token) {
+                serve_selection(std::move(*held), token, *stop);
               },
               [stop] { stop->wake(); })
           .has_value();

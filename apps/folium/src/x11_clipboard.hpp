@@ -9,6 +9,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <span>
 #include <vector>
 
@@ -31,11 +32,24 @@ std::optional<std::vector<std::uint8_t>> x11_clipboard_png(std::chrono::millisec
 // window, which answers only between frames.
 void remember_own_clipboard_owner();
 
-// Takes the clipboard and offers `bytes` as `media_type` to whoever asks until another
-// owner takes it or `jobs` shuts down, serving it as a service job; the reason when there
-// is no X display or the clipboard can't be taken. Nothing waits on the server.
-std::expected<void, folium_ui::ClipboardError> x11_offer_clipboard(
-    folium_engine::jobs::Jobs& jobs, std::vector<std::uint8_t> bytes, const std::string& media_type);
+// What is put on the clipboard: a picture's bytes as `media_type`, and when `path` names
+// the picture's file, that file as a file list ("text/uri-list" and
+// "x-special/gnome-copied-files") and its path as text.
+struct ClipboardOffer {
+  std::vector<std::uint8_t> bytes;
+  std::string media_type;
+  std::optional<std::string> path;
+};
+
+// Takes the clipboard and offers `offer` to whoever asks until another owner takes it, a
+// later offer replaces it or `jobs` shuts down, serving it as a service job; any other
+// target is refused. The reason when there is no X display or the clipboard can't be
+// taken. Nothing waits on the server.
+std::expected<void, folium_ui::ClipboardError> x11_offer_clipboard(folium_engine::jobs::Jobs& jobs,
+                                                                   ClipboardOffer offer);
+
+// "file://" and `path` percent-encoded, as a file list names it.
+std::string clipboard_file_uri(std::string_view path);
 
 // 8-bit RGBA pixels as PNG bytes; nothing when they can't be encoded.
 std::optional<std::vector<std::uint8_t>> encode_clipboard_png(std::uint32_t width,

@@ -35,6 +35,7 @@
 #include "folium/ui/clipboard_error.hpp"
 #include "folium/ui/atomic_write.hpp"
 #include "folium/ui/i18n/catalog.hpp"
+#include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/error_templates.hpp"
 #include "folium/ui/i18n/languages.hpp"
@@ -86,7 +87,8 @@ std::optional<folium_ui::ClipboardError> clipboard_sample(folium_ui::ClipboardEr
     case K::TooLarge:
     case K::NotTaken:
     case K::NotServed:
-    case K::NotEncoded: return folium_ui::ClipboardError::of(kind);
+    case K::NotEncoded:
+    case K::FilesNotHere: return folium_ui::ClipboardError::of(kind);
   }
   return std::nullopt;
 }
@@ -97,6 +99,31 @@ TEST(ErrorTemplates, TheClipboardsRefusalsHaveTemplatesAndTheDisplayIsData) {
   LanguageScope scope("pt-br");
   EXPECT_EQ(describe(folium_ui::ClipboardError::display_unreachable("{display} %s")),
             "não é possível acessar a tela X {display} %s");
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+std::optional<folium_ui::image_pick::CopyFileError> copy_file_sample(
+    folium_ui::image_pick::CopyFileErrorKind kind) {
+  using K = folium_ui::image_pick::CopyFileErrorKind;
+  using E = folium_ui::image_pick::CopyFileError;
+  switch (kind) {
+    case K::NotAFolder: return E::not_a_folder("/tmp/x");
+    case K::NotWritten: return E::not_written(ENOSPC);
+    case K::NoFolder:
+    case K::BadName: return E::of(kind);
+  }
+  return std::nullopt;
+}
+#pragma GCC diagnostic pop
+
+TEST(ErrorTemplates, ACopiedPicturesFileErrorsHaveTemplatesWithThePathAsDataAndTheSystemsWords) {
+  folium_testing::expect_error_table<folium_ui::image_pick::CopyFileError>(copy_file_sample);
+  LanguageScope scope("pt-br");
+  EXPECT_EQ(describe(folium_ui::image_pick::CopyFileError::not_a_folder("/a/{path}")),
+            "/a/{path} não é uma pasta");
+  EXPECT_EQ(describe(folium_ui::image_pick::CopyFileError::not_written(ENOSPC)),
+            folium_ui::i18n::system_reason(ENOSPC));
 }
 
 #pragma GCC diagnostic push

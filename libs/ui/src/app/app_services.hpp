@@ -123,7 +123,8 @@ class AppServices final : public services::Documents,
   std::expected<void, ClipboardError> copy_image(std::uint32_t width, std::uint32_t height,
                                               std::vector<std::uint8_t> rgba) override;
   std::expected<void, ClipboardError> copy_image_file(std::vector<std::uint8_t> bytes,
-                                                   std::string media_type) override;
+                                                   std::string media_type,
+                                                   std::string path) override;
   bool palette_open() const override;
   loom_ui::gui::Context* gui() const override;
   void set_page_tool(PageTool tool) override;

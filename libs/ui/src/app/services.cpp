@@ -415,10 +415,11 @@ std::expected<void, ClipboardError> AppServices::copy_image(std::uint32_t width,
 }
 
 std::expected<void, ClipboardError> AppServices::copy_image_file(std::vector<std::uint8_t> bytes,
-                                                              std::string media_type) {
+                                                              std::string media_type,
+                                                              std::string path) {
   if (!app_.shell.copy_image_file)
-    return Workspace::copy_image_file(std::move(bytes), std::move(media_type));
-  return app_.shell.copy_image_file(std::move(bytes), std::move(media_type));
+    return Workspace::copy_image_file(std::move(bytes), std::move(media_type), std::move(path));
+  return app_.shell.copy_image_file(std::move(bytes), std::move(media_type), std::move(path));
 }
 bool AppServices::palette_open() const { return chrome_of(app_).state().palette_open; }
 

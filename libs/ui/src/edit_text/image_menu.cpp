@@ -10,6 +10,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/edit_text/family.hpp"
+#include "folium/ui/edit_text/image_copy.hpp"
 #include "folium/ui/edit_text/images.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -114,6 +115,10 @@ void TextEditing::carry_out_request(canvas::DocView& view,
     if (replace_image_) replace_image_(request.page, request.index);
     return;
   }
+  if (request.kind == Kind::CopyFile) {
+    copy_page_image_file(view, request.page, request.index);
+    return;
+  }
   const folium_engine::Document* doc = documents_.document(view.doc);
   if (doc == nullptr || !documents_.may_copy(view.doc)) return;
   const std::size_t page = request.page;
@@ -144,21 +149,46 @@ void TextEditing::carry_out_request(canvas::DocView& view,
     }
     notices_.notify("The image has been copied ({w} \u00d7 {h} pixels)",
                {{"w", std::to_string(w)}, {"h", std::to_string(h)}});
-    return;
   }
-  auto file = folium_engine::page_image_copy_file(*doc, page, request.index);
+}
+
+void TextEditing::copy_page_image_file(const canvas::DocView& view, std::uint64_t page,
+                                       std::size_t image) {
+  if (!documents_.may_copy(view.doc)) return;
+  const folium_engine::Document* doc = documents_.document(view.doc);
+  if (doc == nullptr || image >= folium_engine::page_images(*doc, static_cast<std::size_t>(page)).size())
+    return;
+  const std::string prefix = image_pick::copied_image_prefix(doc->name);
+  auto file = folium_engine::page_image_copy_file(*doc, static_cast<std::size_t>(page), image);
   if (!file) {
     notices_.notify("Couldn't copy the image: {e}", {{"e", i18n::describe(file.error())}});
     return;
   }
   const std::string extension = file->extension;
-  auto copied =
-      workspace_.copy_image_file(std::move(file->bytes), media_type(extension));
-  if (!copied) {
-    notices_.notify("Couldn't copy the image: {e}", {{"e", i18n::describe(copied.error())}});
+  const std::string name = image_pick::copied_image_name(prefix, page, image, extension);
+  const auto failed = [&](std::string reason) {
+    notices_.notify("Couldn't copy the image: {e}", {{"e", std::move(reason)}});
+  };
+  const auto folder = image_pick::copy_folder();
+  if (!folder) {
+    failed(i18n::describe(image_pick::CopyFileError::of(image_pick::CopyFileErrorKind::NoFolder)));
     return;
   }
-  notices_.notify("The image has been copied as a {ext} file", {{"ext", extension}});
+  auto written = image_pick::write_copied_image(*folder, name, file->bytes);
+  if (!written) {
+    failed(i18n::describe(written.error()));
+    return;
+  }
+  auto copied = workspace_.copy_image_file(std::move(file->bytes), edit_text_ui::media_type(extension),
+                                           written->string());
+  if (!copied) {
+    failed(i18n::describe(copied.error()));
+    return;
+  }
+  std::string shown = extension;
+  for (char& c : shown)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  notices_.notify("The image has been copied as a {ext} file", {{"ext", shown}});
 }
 
 }  // namespace folium_ui

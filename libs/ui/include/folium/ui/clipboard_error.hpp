@@ -19,9 +19,10 @@ enum class ClipboardErrorKind : std::uint8_t {
   NotTaken,
   NotServed,
   NotEncoded,
+  FilesNotHere,
 };
 
-inline constexpr folium_feature::Templates<ClipboardErrorKind, 7> kClipboardTemplates{{
+inline constexpr folium_feature::Templates<ClipboardErrorKind, 8> kClipboardTemplates{{
     {ClipboardErrorKind::NotHere, "pictures can't be put on the clipboard here"},
     {ClipboardErrorKind::NoDisplay,
      "there is no X display to hold the clipboard (a Wayland session without XWayland)"},
@@ -30,6 +31,7 @@ inline constexpr folium_feature::Templates<ClipboardErrorKind, 7> kClipboardTemp
     {ClipboardErrorKind::NotTaken, "the clipboard could not be taken"},
     {ClipboardErrorKind::NotServed, "the clipboard could not be served"},
     {ClipboardErrorKind::NotEncoded, "the image could not be encoded"},
+    {ClipboardErrorKind::FilesNotHere, "the clipboard can't hold files here"},
 }};
 static_assert(folium_feature::in_kind_order(kClipboardTemplates));
 

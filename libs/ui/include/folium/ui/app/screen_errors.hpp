@@ -10,6 +10,7 @@
 #include "folium/ui/comments/tool_option_error.hpp"
 #include "folium/ui/documents/open_failure.hpp"
 #include "folium/ui/documents/reveal.hpp"
+#include "folium/ui/edit_text/image_copy.hpp"
 #include "folium/ui/file_reading.hpp"
 #include "folium/ui/fill_sign/scan.hpp"
 #include "folium/ui/forms/action_refusal.hpp"
@@ -37,6 +38,7 @@ inline std::vector<i18n::ErrorTable> screen_error_tables() {
       i18n::error_table("reading a file", files::kReadFailureTemplates),
       i18n::error_table("reading an attachment", panels::kAttachmentTemplates),
       i18n::error_table("the panel layout", docking::kLayoutTemplates),
+      i18n::error_table("copying a picture as a file", image_pick::kCopyFileTemplates),
   };
 }
 

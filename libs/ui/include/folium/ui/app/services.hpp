@@ -387,8 +387,8 @@ class Workspace {
   virtual void show_left_dock() = 0;
   // Runs the command `id` as its menu entry does.
   virtual void run_command(std::string_view id) = 0;
-  // Puts a picture on the clipboard: 8-bit RGBA pixels row by row, or a file's bytes with
-  // its media type; why the clipboard can't take it.
+  // Puts a picture on the clipboard: 8-bit RGBA pixels row by row, or a picture's file
+  // written at `path` with its bytes and media type; why the clipboard can't take it.
   virtual std::expected<void, ClipboardError> copy_image(std::uint32_t width, std::uint32_t height,
                                                          std::vector<std::uint8_t> rgba) {
     (void)width;
@@ -397,10 +397,12 @@ class Workspace {
     return std::unexpected(ClipboardError::of(ClipboardErrorKind::NotHere));
   }
   virtual std::expected<void, ClipboardError> copy_image_file(std::vector<std::uint8_t> bytes,
-                                                              std::string media_type) {
+                                                              std::string media_type,
+                                                              std::string path) {
     (void)bytes;
     (void)media_type;
-    return std::unexpected(ClipboardError::of(ClipboardErrorKind::NotHere));
+    (void)path;
+    return std::unexpected(ClipboardError::of(ClipboardErrorKind::FilesNotHere));
   }
   // Whether the command palette is open over the window.
   virtual bool palette_open() const { return false; }

@@ -24,13 +24,14 @@ struct WindowHooks {
   // Copies text to the clipboard, and the text on the clipboard now.
   std::function<void(const std::string&)> copy_text;
   std::function<std::string()> paste_text;
-  // Puts a picture on the clipboard: 8-bit RGBA pixels row by row, or a file's bytes with
-  // its media type; why the clipboard can't take it.
+  // Puts a picture on the clipboard: 8-bit RGBA pixels row by row, or a picture's file
+  // already written at `path` with its bytes and media type, offered as the file and as
+  // the picture; why the clipboard can't take it.
   std::function<std::expected<void, ClipboardError>(std::uint32_t width, std::uint32_t height,
                                                     std::vector<std::uint8_t> rgba)>
       copy_image;
   std::function<std::expected<void, ClipboardError>(std::vector<std::uint8_t> bytes,
-                                                    std::string media_type)>
+                                                    std::string media_type, std::string path)>
       copy_image_file;
   // The file lists later launches handed to this instance since the last frame.
   std::function<std::vector<std::vector<std::string>>()> instance_inbox;

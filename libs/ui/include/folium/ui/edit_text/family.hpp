@@ -50,6 +50,9 @@ class TextEditing : services::Held {
                   const folium_engine::Document& doc, bool may_modify);
   // Carries out the request the menu left.
   void carry_out_request(canvas::DocView& view, const edit_text_ui::ImageRequest& request);
+  // Copies picture `image` of page `page` (both from 0) of the view's document as an image
+  // file in the copy folder and puts that file on the clipboard; the notice tells how it went.
+  void copy_page_image_file(const canvas::DocView& view, std::uint64_t page, std::size_t image);
 
   // The edit group's section while the active tab has a line editor: the font chooser,
   // the format panel and the extra controls on a copy of the editor; a change applies at
