@@ -5,7 +5,11 @@ is refused with "A document needs at least one page: copy instead". On a, page 2
 ("Cut 1 page"); b's tab is chosen and "page.paste" puts Bravo after Delta, selected, with
 "Undo Insert pages from a.pdf" offered in the palette. Both are saved with Ctrl+S:
 pdftotext reads a as Alpha, Charlie and b as Delta, Bravo, and both pass qpdf --check. The
-screenshots page-clipboard-*.png are kept in OUT_DIR.
+Then on "Annual report.pdf", a right click on its picture with "Edit text & images" and
+"Copy Image in Original Format" write "Annual report p1 img1.png" into the copy folder
+(LOCALAPPDATA/Folium/Clipboard) and xclip reads the clipboard's targets, the file's URI and
+the picture's bytes exactly; text copied in the window afterwards (the palette's field, Ctrl+C)
+is what xclip reads next. The screenshots page-clipboard-*.png are kept in OUT_DIR.
 
     page_clipboard_window.py QUIRE_EXE OUT_DIR
 """
@@ -13,6 +17,7 @@ screenshots page-clipboard-*.png are kept in OUT_DIR.
 import os
 import subprocess
 import sys
+import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
                                 "scripts"))
@@ -66,8 +71,67 @@ def save(q, x, window, name):
                             and not in_front(q).get("dirty")), f"Ctrl+S writes {name}")
 
 
+def xclip(target):
+    return subprocess.run(["xclip", "-selection", "clipboard", "-o", "-t", target],
+                          capture_output=True, timeout=30)
+
+
+def picture_pdf():
+    picture = qw.stream(b"FF0000" * 4 + b">", b"/Type /XObject /Subtype /Image /Width 2 /Height 2 "
+                        b"/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /ASCIIHexDecode ")
+    return qw.one_page_pdf(qw.stream(b"q 150 0 0 100 100 600 cm /Im0 Do Q"), picture,
+                           page=b"/Contents 4 0 R /Resources << /XObject << /Im0 5 0 R >> >>")
+
+
+def picture_file(q, window, out_dir, x):
+    """Copy Image in Original Format, judged by xclip; then text copied in the window takes
+    the clipboard back."""
+    if not select_tab(q, "Annual report.pdf"):
+        return
+    page = qw.drawn_page(q)
+    if not page:
+        return
+    qw.run_command(q, "edit.edit_text")
+    sx, sy = qw.page_mapper(page)
+    qw.press_at(x, sx(175), sy(650), button="3")
+    check(wait_until("the picture menu opens", 10,
+                     lambda: qw.widget(q, "MenuItem", "Copy Image in Original Format")),
+          "a right click on the picture opens its menu")
+    if not qw.click_widget(q, window, "MenuItem", "Copy Image in Original Format"):
+        return
+    notice_is(q, "The image has been copied as a PNG file")
+    path = os.path.join(window.work, "local", "Folium", "Clipboard", "Annual report p1 img1.png")
+    if not check(os.path.isfile(path), f"the copy is written at {path}"):
+        return
+    with open(path, "rb") as f:
+        written = f.read()
+    check(written[:8] == b"\x89PNG\r\n\x1a\n", "the copy is a PNG file")
+    targets = xclip("TARGETS").stdout.decode().split()
+    for wanted in ("TARGETS", "TIMESTAMP", "text/uri-list", "x-special/gnome-copied-files",
+                   "image/png", "UTF8_STRING"):
+        check(wanted in targets, f"the clipboard offers {wanted}: {targets}")
+    uri = "file://" + urllib.parse.quote(path)
+    got = xclip("text/uri-list").stdout
+    check(got == (uri + "\r\n").encode(), f"the file list names the copy: {got!r}")
+    check(xclip("image/png").stdout == written, "the picture on the clipboard is the file's bytes")
+    qw.steady(q)
+    q.screenshot(os.path.join(out_dir, "page-clipboard-picture.png"))
+
+    # Text copied in the window takes the clipboard back from the picture.
+    q.call("ui.set", {"key": "palette", "value": "copied words"})
+    wait_until("the palette shows the words", 10,
+               lambda: q.call("ui.inspect", {"query": "copied words"})["widgets"])
+    qw.frames(q)
+    qw.xdotool("key", "--window", x, "ctrl+a")
+    qw.xdotool("key", "--window", x, "ctrl+c")
+    check(wait_until("xclip reads the copied text", 10,
+                     lambda: xclip("UTF8_STRING").stdout == b"copied words"),
+          f"the text copied last is on the clipboard: {xclip('UTF8_STRING').stdout!r}")
+    qw.xdotool("key", "--window", x, "Escape")
+
+
 def run(q, window, out_dir):
-    if not qw.wait_documents(q, "both documents are open", 2):
+    if not qw.wait_documents(q, "the documents are open", 3):
         q.call("ui.quit")
         return
     x = qw.focused(window)
@@ -113,15 +177,17 @@ def run(q, window, out_dir):
         check(tool("qpdf", "--check", path).returncode == 0, f"qpdf --check passes {name}")
         got = page_texts(path)
         check(got == texts, f"pdftotext reads {name} as {texts}: {got}")
+    picture_file(q, window, out_dir, x)
     q.call("ui.quit")
 
 
 def main():
     quire, out_dir = qw.arguments()
-    if qw.missing("xdotool", "qpdf", "pdftotext"):
+    if qw.missing("xdotool", "qpdf", "pdftotext", "xclip"):
         return 77
     window = qw.session(quire, {"a.pdf": named_pages("Alpha", "Bravo", "Charlie"),
-                                "b.pdf": named_pages("Delta")},
+                                "b.pdf": named_pages("Delta"),
+                                "Annual report.pdf": picture_pdf()},
                         lambda client, w: run(client, w, out_dir))
     return qw.outcome(window.work)
 

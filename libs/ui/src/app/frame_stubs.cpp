@@ -8,7 +8,6 @@
 namespace folium_ui {
 
 void FoliumApp::complete_grid_drop() {}
-void FoliumApp::copy_picked_image(std::size_t) {}
 
 
 }  // namespace folium_ui

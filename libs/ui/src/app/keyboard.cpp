@@ -31,6 +31,10 @@
 #include "folium/ui/canvas/tools.hpp"
 #include "folium/ui/chrome/family.hpp"
 #include "folium/ui/documents/family.hpp"
+#include "folium/ui/app/families.hpp"
+#include "folium/ui/edit_text/family.hpp"
+#include "folium/engine/page_images.hpp"
+#include "folium/engine/session.hpp"
 
 namespace folium_ui {
 
@@ -223,6 +227,23 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
     else if (copy_event && !view.text_selection)
       copy_picked_image(*now_tab);
   }
+}
+
+// The picked picture's own file goes to the clipboard, as "Copy Image in Original Format"
+// does, while the picture at that index still has the outline it was picked with: an edit
+// in between may have put another picture there.
+void FoliumApp::copy_picked_image(std::size_t tab) {
+  if (tab >= tabs.size()) return;
+  const canvas::DocView& view = tabs[tab]->view;
+  if (!view.picked_image) return;
+  const folium_engine::Document* doc = session.get(view.doc);
+  if (doc == nullptr) return;
+  const canvas::PickedImage picked = *view.picked_image;
+  const auto images = folium_engine::page_images(*doc, static_cast<std::size_t>(picked.page));
+  if (picked.index >= images.size()) return;
+  const auto& box = images[picked.index].bbox;
+  if (std::array<double, 4>{box[0], box[1], box[2], box[3]} != picked.rect) return;
+  text_editing_of(*this).copy_page_image_file(view, picked.page, picked.index);
 }
 
 }  // namespace folium_ui

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "../i18n_test_support.hpp"
+#include "folium/engine/page_images.hpp"
+#include "folium/engine/session.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
@@ -234,6 +236,26 @@ TEST(CopyImageFile, TheFileIsWrittenNamedAndHandedToTheClipboard) {
   };
   rig.copy();
   EXPECT_EQ(rig.note(), "Couldn't copy the image: the clipboard can't hold files here");
+}
+
+TEST(CopyImageFile, CtrlCOnAPickedPictureCopiesItsFileWhileItIsStillThere) {
+  folium_testing::TempDir dir;
+  Env env;
+  env.set("LOCALAPPDATA", dir.path().string());
+  CopyRig rig(picture_pdf(), "scan.pdf");
+  auto& view = rig.app->tabs.front()->view;
+  const auto images = folium_engine::page_images(*rig.app->session.get(view.doc), 0);
+  ASSERT_EQ(images.size(), 1u);
+  const auto& b = images[0].bbox;
+  // Picked with another outline: the picture there now is not the one picked.
+  view.picked_image = folium_ui::canvas::PickedImage{0, 0, {b[0], b[1], b[2] + 5, b[3]}};
+  rig.app->copy_picked_image(0);
+  EXPECT_TRUE(rig.copied.empty());
+  view.picked_image = folium_ui::canvas::PickedImage{0, 0, {b[0], b[1], b[2], b[3]}};
+  rig.app->copy_picked_image(0);
+  ASSERT_EQ(rig.copied.size(), 1u);
+  EXPECT_EQ(rig.copied[0].path, (dir / "Folium/Clipboard/scan p1 img1.png").string());
+  EXPECT_EQ(rig.note(), "The image has been copied as a PNG file");
 }
 
 TEST(CopyImageFile, NoFolderALinkedFolderAndForbiddenCopying) {
