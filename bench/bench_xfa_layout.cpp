@@ -95,3 +95,5 @@ void FiftyInstancesOfTwentyFields(benchmark::State& state) {
 BENCHMARK(FiftyInstancesOfTwentyFields)->Unit(benchmark::kMillisecond);
 
 }  // namespace xfa_layout_bench
+
+BENCHMARK_MAIN();
