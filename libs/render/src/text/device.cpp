@@ -121,12 +121,16 @@ void TextDevice::run_glyph(const std::string_view* glyph_text, double x, double 
   std::string_view text;
   if (glyph_text == nullptr) {
     if (!span_) {
+      ++textless_;
       if (debug_) [[unlikely]] debug_no_unicode(kind, m);
       return;
     }
   } else {
     text = *glyph_text;
-    if (!span_ && !detail::is_printable_ascii_char(text) && !has_visible_char(text)) return;
+    if (!span_ && !detail::is_printable_ascii_char(text) && !has_visible_char(text)) {
+      ++textless_;
+      return;
+    }
   }
   if (debug_) [[unlikely]] {
     Affine glyph_transform = run_.glyph_transform;

@@ -76,7 +76,10 @@ std::optional<PageText> extract_page(raster::ParsedDocument& shared, std::size_t
     if (!fault.empty()) throw std::runtime_error(fault);
     if (shown != nullptr) *shown = show_text;
     device.end_actual_text();
-    return build_page_text(std::move(device).finish(), size.width, size.height);
+    const std::size_t textless = device.textless();
+    PageText text = build_page_text(std::move(device).finish(), size.width, size.height);
+    text.set_textless(textless);
+    return text;
   }
   return std::nullopt;
 }

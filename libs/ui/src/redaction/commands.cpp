@@ -83,17 +83,20 @@ void Redaction::pages_command(canvas::DocView*) {
 
 // The search's settings stay from one opening to the next; only its last count goes.
 void Redaction::search_command(canvas::DocView*) {
-  if (auto* search = drafts_.get<redact_ui::SearchDraft>("RedactSearch")) search->marked.reset();
+  if (auto* search = drafts_.get<redact_ui::SearchDraft>("RedactSearch")) {
+    search->marked.reset();
+    search->unsearchable = false;
+  }
   dialogs_.open("RedactSearch");
 }
 
-std::size_t Redaction::redact_search(const Apply& apply) {
+Redaction::SearchTold Redaction::redact_search(const Apply& apply) {
   const auto id = documents_.active();
   const folium_engine::Document* doc = id ? documents_.document(*id) : nullptr;
   const auto* prefs = drafts_.get<redact_ui::RedactPrefs>("RedactProps");
   const auto* search = drafts_.get<redact_ui::SearchDraft>("RedactSearch");
-  if (doc == nullptr || prefs == nullptr || search == nullptr) return 0;
-  if (search->mode != 2 && redact_ui::search_terms(*search).empty()) return 0;
+  if (doc == nullptr || prefs == nullptr || search == nullptr) return {};
+  if (search->mode != 2 && redact_ui::search_terms(*search).empty()) return {};
   // One renderer reads the document's bytes as they are now, once, for every page's text.
   folium_render::raster::PageRenderer renderer(doc->bytes, doc->render);
   std::vector<folium_render::text::SharedPageText> texts;
@@ -109,7 +112,7 @@ std::size_t Redaction::redact_search(const Apply& apply) {
   }
   auto marks = redact_ui::search_marks(*search, *prefs, pages, std::string(prefs_.author()));
   if (marks.edit) (void)apply(std::move(*marks.edit));
-  return marks.count;
+  return {marks.count, marks.unsearchable};
 }
 
 void Redaction::mark_pages(const Apply& apply) {

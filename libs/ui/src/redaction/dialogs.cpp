@@ -401,6 +401,9 @@ float draw_search(Ui& ui, Host& host, DialogOutcome& outcome) {
                                  ? i18n::fmt(t("{n} match(es) marked for redaction."), {{"n", std::to_string(*d->marked)}})
                                  : std::string(t("No matches."));
     (void)col.text(said, body_font(ui.ctx()), tokens.text_muted);
+    if (d->unsearchable)
+      (void)col.text(t("Some pages have text that can't be searched; mark those areas by hand."),
+                     body_font(ui.ctx()), tokens.text_muted);
   }
   col.space(12);
   const auto pressed = redact_ui::buttons(col, i18n::en("Mark all"));
@@ -438,8 +441,11 @@ void Redaction::bind_dialogs(dialogs::DialogBindings& bindings) {
   };
   confirm("RedactPages", [this](Host& host) { mark_pages(host.operations.apply_edit); });
   confirm("RedactSearch", [this](Host& host) {
-    const std::size_t marked = redact_search(host.operations.apply_edit);
-    if (auto* search = host.draft<redact_ui::SearchDraft>("RedactSearch")) search->marked = marked;
+    const auto marks = redact_search(host.operations.apply_edit);
+    if (auto* search = host.draft<redact_ui::SearchDraft>("RedactSearch")) {
+      search->marked = marks.count;
+      search->unsearchable = marks.unsearchable;
+    }
   });
   confirm("RedactApply", [this](Host& host) { apply_marks(host.operations.apply_edit); });
   confirm("RemoveHidden", [this](Host& host) {

@@ -102,6 +102,8 @@ std::vector<folium_render::text::GlyphRange> page_hits(const SearchDraft& draft,
 SearchMarks search_marks(const SearchDraft& draft, const RedactPrefs& prefs,
                          const std::vector<SearchedPage>& pages, const std::string& author) {
   SearchMarks out;
+  for (const SearchedPage& page : pages)
+    if (page.text != nullptr && page.text->textless() > 0) out.unsearchable = true;
   const std::vector<std::string> terms = search_terms(draft);
   if (draft.mode != 2 && terms.empty()) return out;
   std::vector<folium_engine::Edit> edits;

@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "dialogs/dialog_screen.hpp"
+#include "documents/scripted_pickers.hpp"
+#include "folium/testing/tools.hpp"
+#include "folium/ui/app/families.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
@@ -403,6 +407,120 @@ TEST(RedactSearchDialog, MarkAllAndEnterMarkTheHitsAndTheDialogStaysOpen) {
   s.command("redact.search");
   EXPECT_FALSE(draft->marked);
   EXPECT_EQ(draft->text, "secret");
+}
+
+// A page of Helvetica words and, when `blind`, a line drawn with a Type3 font whose glyph
+// names are no standard names, whose codes are control codes and which has no ToUnicode:
+// its glyphs give no text.
+std::string search_pdf(bool blind) {
+  const std::string content = std::string("BT /F1 24 Tf 72 600 Td (Secret plan) Tj ET") +
+                              (blind ? " BT /T3 24 Tf 72 400 Td (\\001\\002\\001\\002) Tj ET" : "");
+  const std::string glyph = "750 0 0 0 750 750 d1 0 0 750 750 re f";
+  return folium_testing::write_pdf({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+      "/Resources << /Font << /F1 5 0 R /T3 6 0 R >> >> >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 750 750] /FontMatrix [0.001 0 0 0.001 0 0] "
+      "/CharProcs << /Xqzglyph 7 0 R /Yqzglyph 7 0 R >> "
+      "/Encoding << /Type /Encoding /Differences [1 /Xqzglyph /Yqzglyph] >> "
+      "/FirstChar 1 /LastChar 2 /Widths [750 750] /Resources << >> >>",
+      "<< /Length " + std::to_string(glyph.size()) + " >>\nstream\n" + glyph + "\nendstream",
+  });
+}
+
+TEST(RedactSearchDialog, TextThatCannotBeSearchedIsToldBesideTheCount) {
+  const std::string line = "Some pages have text that can't be searched; mark those areas by hand.";
+  struct Row {
+    const char* what;
+    bool blind;
+    const char* find;
+    const char* count;
+  } rows[] = {
+      {"every glyph reads", false, "secret", "1 match(es) marked for redaction."},
+      {"a hit beside unreadable glyphs", true, "secret", "1 match(es) marked for redaction."},
+      {"no hit beside unreadable glyphs", true, "nowhere", "No matches."},
+  };
+  for (const Row& row : rows) {
+    Screen s;
+    s.open(search_pdf(row.blind), "b.pdf");
+    s.command("redact.search");
+    s.act(Role::TextField, "Text to find", loom_ui::gui::ActionKind::SetValue, row.find);
+    s.click(Role::Button, "Mark all");
+    EXPECT_TRUE(s.shows(row.count)) << row.what;
+    EXPECT_EQ(s.shows(line), row.blind) << row.what;
+    // Opening again forgets the last search's lines.
+    s.click(Role::Button, "Cancel");
+    s.command("redact.search");
+    EXPECT_FALSE(s.shows(line)) << row.what;
+  }
+}
+
+// Import list… reads one text file of at most 1 MiB into the word list: a file of exactly
+// that size is taken (its distinct terms, the list chosen), one byte more is refused with a
+// toast and changes nothing, and an answer that comes after the dialog closed is dropped.
+TEST(RedactSearchDialog, ImportListTakesAFileUpToOneMebibyteWhileTheDialogIsOpen) {
+  constexpr std::size_t kCap = 1048576;
+  folium_testing::TempDir dir;
+  const auto list_of = [](std::size_t size) {
+    std::string text = "Budget\n budget \nBudget\nplan\n";
+    text.resize(size, '\n');
+    return text;
+  };
+  folium_testing::write_file(dir / "words.txt", list_of(kCap));
+  folium_testing::write_file(dir / "big.txt", list_of(kCap + 1));
+  struct Row {
+    const char* what;
+    std::string file;
+    bool close_first;
+    std::string words;
+    std::uint8_t mode;
+    std::optional<std::string> toast;
+  } rows[] = {
+      {"exactly 1 MiB", "words.txt", false, "Budget\nbudget\nplan", 1, std::nullopt},
+      {"one byte more", "big.txt", false, "kept", 1, "big.txt is too large for a word list (at most 1 MB)."},
+      {"answered after closing", "words.txt", true, "kept", 1, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    Screen s;
+    std::vector<std::function<void()>> waiting;
+    std::vector<std::pair<folium_ui::pickers::AskKind, folium_ui::pickers::DialogRequest>> asked;
+    std::vector<folium_ui::pickers::DialogAnswer> answers{scripted_pickers::paths({(dir / row.file).string()})};
+    auto& dialogs = folium_ui::file_dialogs_of(*s.app);
+    scripted_pickers::install(dialogs.pickers, asked, answers);
+    // The read waits until the test lets it run, as a dialog the user takes time over.
+    dialogs.pickers.start = [&waiting](std::function<void()> body)
+        -> std::expected<void, folium_engine::jobs::JobsError> {
+      waiting.push_back(std::move(body));
+      return {};
+    };
+    s.open(search_pdf(false), "w.pdf");
+    s.command("redact.search");
+    auto* draft = s.draft<folium_ui::redact_ui::SearchDraft>(DialogId{"RedactSearch"});
+    ASSERT_NE(draft, nullptr);
+    draft->words = "kept";
+    s.click(Role::CheckBox, "Multiple words or phrases");
+    ASSERT_EQ(draft->mode, 1) << row.what;
+    s.click(Role::Button, "Import list…");
+    ASSERT_EQ(waiting.size(), 1u) << row.what;
+    if (row.close_first) {
+      s.click(Role::Button, "Cancel");
+      ASSERT_FALSE(s.app->dialog) << row.what;
+    }
+    for (auto& body : waiting) body();
+    for (int i = 0; i < 3; ++i) dialogs.take_file_dialog_results();
+    s.settle();
+    ASSERT_EQ(asked.size(), 1u) << row.what;
+    ASSERT_EQ(asked[0].second.filters.size(), 1u) << row.what;
+    EXPECT_EQ(asked[0].second.filters[0].second, std::vector<std::string>{"txt"}) << row.what;
+    EXPECT_EQ(draft->words, row.words) << row.what;
+    EXPECT_EQ(draft->mode, row.mode) << row.what;
+    EXPECT_EQ(s.app->notice.text, row.toast) << row.what;
+    if (!row.close_first) EXPECT_TRUE(s.shows(row.words == "kept" ? "1 word(s) or phrase(s)" : "3 word(s) or phrase(s)"))
+        << row.what;
+  }
 }
 
 }  // namespace redaction_prefs_tests

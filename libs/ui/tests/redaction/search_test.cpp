@@ -143,4 +143,33 @@ TEST(RedactSearch, PatternsMarkWhatTheyMatchAloneWhateverTheTextOptions) {
   EXPECT_EQ(folium_ui::redact_ui::page_hits(phones, {}, pages[0]).size(), 1u);
 }
 
+// A page whose glyphs give no text hides what no search finds: the search says so whether
+// or not it hit anything elsewhere, and says nothing when every glyph read as text.
+TEST(RedactSearch, PagesWithGlyphsWithoutTextAreTold) {
+  PageText plain = page_of({"Secret plan"});
+  PageText blind = page_of({"the rest"});
+  blind.set_textless(4);
+  PageText empty;
+  empty.set_textless(1);
+  struct Row {
+    const char* what;
+    std::vector<const PageText*> pages;
+    SearchDraft draft;
+    std::size_t count;
+    bool unsearchable;
+  } rows[] = {
+      {"every glyph has text", {&plain}, {.text = "secret"}, 1, false},
+      {"a hit and a page with unreadable glyphs", {&plain, &blind}, {.text = "secret"}, 1, true},
+      {"no hit, only unreadable glyphs", {&empty}, {.text = "secret"}, 0, true},
+      {"a pattern search over them", {&blind}, {.mode = 2, .pattern = 1}, 0, true},
+  };
+  for (const Row& row : rows) {
+    std::vector<SearchedPage> searched;
+    for (std::size_t i = 0; i < row.pages.size(); ++i) searched.push_back({i, row.pages[i], &letter()});
+    const auto marks = folium_ui::redact_ui::search_marks(row.draft, {}, searched, "");
+    EXPECT_EQ(marks.count, row.count) << row.what;
+    EXPECT_EQ(marks.unsearchable, row.unsearchable) << row.what;
+  }
+}
+
 }  // namespace redaction_search_tests

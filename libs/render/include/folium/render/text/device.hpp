@@ -76,6 +76,8 @@ class TextDevice {
 
   [[nodiscard]] const std::vector<CapturedGlyph>& glyphs() const noexcept { return glyphs_; }
   [[nodiscard]] const std::vector<Replaced>& replaced() const noexcept { return replaced_; }
+  /// Glyphs painted outside an ActualText span with no text or no visible character.
+  [[nodiscard]] std::size_t textless() const noexcept { return textless_; }
 
  private:
   struct Span {
@@ -88,6 +90,7 @@ class TextDevice {
   std::optional<Span> span_;
   std::size_t depth_ = 0;
   std::size_t events_ = 0;
+  std::size_t textless_ = 0;
   // FOLIUM_TEXT_DEBUG, read when the device is made: the environment of a running
   // extraction does not change, and reading it for every glyph was a tenth of the work.
   bool debug_ = std::getenv("FOLIUM_TEXT_DEBUG") != nullptr;

@@ -109,10 +109,16 @@ class PageText {
   [[nodiscard]] std::size_t size() const noexcept { return glyphs_.size(); }
   [[nodiscard]] bool empty() const noexcept { return glyphs_.empty(); }
 
+  /// Glyphs painted on the page that gave no text (their font maps them to no character), so
+  /// that a search can say it could not see everything the page shows.
+  [[nodiscard]] std::size_t textless() const noexcept { return textless_; }
+  void set_textless(std::size_t n) noexcept { textless_ = n; }
+
  private:
   std::vector<TextGlyph> glyphs_;
   std::vector<std::uint32_t> lines_;
   std::vector<std::uint8_t> space_before_;
+  std::size_t textless_ = 0;
 };
 
 /// A finished page text as it is shared between the render job, the pool and the UI cache.

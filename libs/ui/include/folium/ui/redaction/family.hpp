@@ -4,6 +4,7 @@
 // application reach it through the application they are handed, by the function below;
 // nothing else here sees the application.
 
+#include <cstddef>
 #include <functional>
 #include <span>
 #include <string_view>
@@ -48,8 +49,12 @@ class Redaction : services::Held {
   // Marks the pages Mark Page Range chose in the active document.
   void mark_pages(const Apply& apply);
   // Marks every hit of Find text and redact in the active document's pages as one step;
-  // gives how many marks that made.
-  std::size_t redact_search(const Apply& apply);
+  // tells how many marks that made and whether some page holds glyphs without text.
+  struct SearchTold {
+    std::size_t count = 0;
+    bool unsearchable = false;
+  };
+  SearchTold redact_search(const Apply& apply);
   // Removes the kinds of hidden information selected in `entries` that the scan found.
   void remove_hidden(std::span<const dialogs::HiddenEntry> entries, const Apply& apply);
   void sanitize(const Apply& apply);

@@ -21,6 +21,8 @@ namespace folium_ui::redact_ui {
 struct SearchDraft {
   // How many marks the last search made.
   std::optional<std::size_t> marked;
+  // The last search went over glyphs that give no text, which no search can find.
+  bool unsearchable = false;
   std::string text;
   // One term a line.
   std::string words;
@@ -58,10 +60,11 @@ struct SearchedPage {
   const folium_render::inspect::PageInfo* info = nullptr;
 };
 // The marks the hits make on the pages, and the one edit "Mark for redaction" adding them
-// all; none when nothing was hit.
+// all; none when nothing was hit. `unsearchable` when some page has glyphs without text.
 struct SearchMarks {
   std::size_t count = 0;
   std::optional<folium_engine::Edit> edit;
+  bool unsearchable = false;
 };
 SearchMarks search_marks(const SearchDraft& draft, const RedactPrefs& prefs,
                          const std::vector<SearchedPage>& pages, const std::string& author);
