@@ -15,6 +15,8 @@
 #include "folium/ui/comments/panel.hpp"
 #include "folium/ui/compare/family.hpp"
 #include "folium/ui/forms/fields_tab.hpp"
+#include "folium/ui/a11y/panel.hpp"
+#include "folium/ui/app/families.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/comments/state.hpp"
@@ -145,6 +147,13 @@ class AppPanelsHost final : public panels::PanelsHost {
                                  signing_state_of(app_).signatures.expanded);
     if (!action) return {};
     return [this, act = std::move(*action)]() mutable { sign_ui::carry_out(app_, std::move(act)); };
+  }
+  std::function<void()> accessibility_tab(panels::Column& body, const panels::Tokens& tokens,
+                                          canvas::DocView& view) override {
+    Accessibility& a11y = accessibility_of(app_);
+    auto action = a11y_ui::panel(body, tokens, a11y.state, view.doc);
+    if (!action) return {};
+    return [&a11y, act = std::move(*action)] { a11y.carry_out(act); };
   }
   std::function<void()> compare_tab(panels::Column& body, const panels::Tokens& tokens,
                                     canvas::DocView& view) override {

@@ -22,6 +22,7 @@
 namespace folium_ui::a11y_ui {
 
 using folium_a11y::Rule;
+struct A11yAction;
 
 // What the next check covers, edited in the options dialog.
 struct CheckerOptions {
@@ -40,6 +41,12 @@ struct A11yState {
   std::optional<std::pair<folium_engine::DocId, folium_a11y::Report>> report;
   std::optional<std::pair<folium_engine::DocId, folium_a11y::Report>> previous;
   std::optional<folium_a11y::Options> checked_with;
+  // What the Accessibility tab shows open, kept across checks and documents: changed only
+  // by the tab's own clicks.
+  std::set<folium_a11y::Category> collapsed;
+  std::set<Rule> expanded;
+  std::uint8_t explained = kNoRule;  // a rule's value, or kNoRule
+  static constexpr std::uint8_t kNoRule = 255;
 };
 
 // The check's options: every page, or the 0-based pages from page_from to the larger of the
@@ -75,6 +82,8 @@ class Accessibility : services::Held {
   void show_accessibility_report();
   // Moves the view of `doc` to `page` (0-based).
   void a11y_show_on_page(folium_engine::DocId doc, std::size_t page);
+  // What the Accessibility tab asked for, carried out after its frame on the active document.
+  void carry_out(const a11y_ui::A11yAction& action);
 
   float options_body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome);
   void bind_dialogs(dialogs::DialogBindings& bindings);

@@ -86,6 +86,15 @@ class PanelsHost {
                                            std::optional<folium_engine::Edit>& edit) = 0;
   virtual std::function<void()> signatures_tab(Column& body, const Tokens& tokens,
                                                canvas::DocView& view) = 0;
+  // The Accessibility tab for the view's document, which may leave its click for after the
+  // frame.
+  virtual std::function<void()> accessibility_tab(Column& body, const Tokens& tokens,
+                                                  canvas::DocView& view) {
+    (void)body;
+    (void)tokens;
+    (void)view;
+    return {};
+  }
   // The Compare tab, which may leave its choice for after the frame, and the count its
   // header shows for the view's document (none without a comparison of it).
   virtual std::function<void()> compare_tab(Column& body, const Tokens& tokens,

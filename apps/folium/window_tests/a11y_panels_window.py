@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""The Accessibility tab in the real window: checked, fixed from a rule's menu, saved.
+
+a11y_panels_window.py QUIRE OUT_DIR
+
+Starts `quire --control cf --language en plain.pdf` under the display it is given. plain.pdf
+has one page of text, no tags, no title and no language. "a11y.check" and "Start Checking"
+show the Accessibility tab with the seven categories and "Title - Failed" (screenshot
+a11y-tab.png). A right click on that row opens its menu; "Fix" sets the title, checks again
+(the row reads "Title - Passed" and "Compare" lists "Failed: n → n-1") and opens the document
+properties (screenshot a11y-fixed.png). Ctrl+S writes the file; qpdf reads its /Title
+(plain) and passes --check. Exits 0 when every check holds, 77 when xdotool or qpdf is missing.
+"""
+
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+import quire_window as qw  # noqa: E402
+from quire_window import check, wait_until, widget  # noqa: E402
+
+CATEGORIES = ("Document", "Page Content", "Forms", "Alternate Text", "Tables", "Lists", "Headings")
+
+
+def plain_pdf():
+    return qw.pdf_file([
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+        b"/Resources << /Font << /F1 5 0 R >> >> >>",
+        qw.stream(b"BT /F1 24 Tf 72 700 Td (Minutes of the meeting) Tj ET"),
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    ])
+
+
+def failed_count(q):
+    for label in qw.labels(q):
+        m = re.fullmatch(r"(\d+) issues?", label or "")
+        if m:
+            return int(m.group(1))
+    return None
+
+
+def tab(q, window, out_dir, pdf):
+    q.call("ui.command", {"id": "a11y.check"})
+    if not check(wait_until("the options open", 20,
+                            lambda: q.call("ui.state")["dialog"] == "AccessibilityOptions"),
+                 "\"a11y.check\" opens the checker's options"):
+        return
+    qw.click_widget(q, window, "Button", "Start Checking")
+    if not check(wait_until("the tab lists the rules", 20,
+                            lambda: widget(q, "Button", "Title - Failed")),
+                 "the Accessibility tab lists \"Title - Failed\""):
+        return
+    labels = qw.labels(q)
+    for category in CATEGORIES:
+        check(any(l == category or (l or "").startswith(category + " (") for l in labels),
+              f"the category \"{category}\" has its header")
+    before = failed_count(q)
+    check(before is not None and before >= 3, f"the summary counts the failed rules ({before})")
+    qw.steady(q)
+    q.screenshot(os.path.join(out_dir, "a11y-tab.png"))
+
+    row = qw.settled(q, "Button", "Title - Failed")
+    x0, y0, x1, y1 = row["rect"]
+    qw.press_at(qw.x_window(window.program), int((x0 + x1) / 2), int((y0 + y1) / 2), "3")
+    if not check(wait_until("the rule's menu opens", 10, lambda: widget(q, "MenuItem", "Fix")),
+                 "a right click opens the rule's menu"):
+        return
+    qw.click_widget(q, window, "MenuItem", "Fix")
+    check(wait_until("the check runs again", 20, lambda: widget(q, "Button", "Title - Passed")),
+          "after Fix the row reads \"Title - Passed\"")
+    check(wait_until("the properties open", 10,
+                     lambda: q.call("ui.state")["dialog"] == "Properties"),
+          "Fix on Title opens the document properties")
+    if before is not None:
+        check(wait_until("the comparison", 10,
+                         lambda: widget(q, "Label", f"Failed: {before} \u2192 {before - 1}")),
+              f"Compare reads \"Failed: {before} \u2192 {before - 1}\"")
+    qw.steady(q)
+    q.screenshot(os.path.join(out_dir, "a11y-fixed.png"))
+    x_win = qw.x_window(window.program)
+    qw.xdotool("key", "--window", x_win, "Escape")
+    check(wait_until("the properties close", 10, lambda: q.call("ui.state")["dialog"] is None),
+          "Escape closes the properties")
+    if not qw.ctrl_s(q, x_win, pdf):
+        return
+    titles = [d.get("/Title") for d in qw.qpdf_dictionaries(pdf) if "/Title" in d]
+    check([qw.qpdf_text(t) for t in titles] == ["plain"], f"qpdf reads the title ({titles})")
+    qw.qpdf_checked(pdf)
+
+
+def main():
+    if qw.missing("xdotool", "qpdf"):
+        return 77
+    quire, out_dir = qw.arguments()
+    work, programs, _picker = qw.picker_folder("quire-a11y-panels-")
+    pdf = os.path.join(work, "docs", "plain.pdf")
+    body = qw.when_open("plain.pdf", lambda q, w: tab(q, w, out_dir, pdf))
+    qw.session(quire, {"plain.pdf": plain_pdf()}, body, folder=work, programs=programs)
+    print("failures:", len(qw.failures))
+    return qw.outcome(work)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

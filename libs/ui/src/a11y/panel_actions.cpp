@@ -1,0 +1,58 @@
+// What the Accessibility tab's clicks do once its frame is drawn: the options, a check, the
+// report, a skipped rule, a fix through the session, and the finding's page or tag.
+
+#include "folium/engine/document.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/a11y/panel.hpp"
+#include "folium/ui/dialog.hpp"
+#include "folium/ui/i18n/describe.hpp"
+#include "folium/ui/right_panel.hpp"
+
+namespace folium_ui {
+
+namespace {
+
+template <class... F>
+struct Overload : F... {
+  using F::operator()...;
+};
+
+}  // namespace
+
+void Accessibility::carry_out(const a11y_ui::A11yAction& action) {
+  using A = a11y_ui::A11yAction;
+  const auto id = documents_.active();
+  if (!id || documents_.document(*id) == nullptr) return;
+  const auto fix = [&](folium_a11y::Rule rule) {
+    // The language is typed by the user: the fix is the place where it is typed.
+    if (rule == folium_a11y::Rule::PrimaryLanguage) {
+      dialogs_.show(Dialog::on_page("Properties", "Advanced"));
+      return;
+    }
+    auto edit = documents_.document(*id)->accessibility_fix(rule, std::nullopt);
+    if (!edit) {
+      notices_.notify_error(edit.error());
+      return;
+    }
+    if (!documents_.apply(std::move(*edit))) return;
+    run_accessibility_check();
+    if (rule == folium_a11y::Rule::Title)
+      dialogs_.show(Dialog::on_page("Properties", "Description"));
+  };
+  std::visit(Overload{
+                 [&](const A::OpenOptions&) { dialogs_.open("AccessibilityOptions"); },
+                 [&](const A::CheckAgain&) { run_accessibility_check(); },
+                 [&](const A::ShowReport&) { show_accessibility_report(); },
+                 [&](const A::SkipRule& s) { a11y_ui::skip_rule(state, skipped_rules, s.rule); },
+                 [&](const A::Fix& f) { fix(f.rule); },
+                 [&](const A::GoToPage& g) { a11y_show_on_page(*id, g.page); },
+                 [&](const A::ShowTag& s) {
+                   // The Tags tab lists the element; the finding's page is shown as well.
+                   workspace_.show_panel(RightPanel::Tags);
+                   if (s.page) a11y_show_on_page(*id, *s.page);
+                 },
+             },
+             action.what);
+}
+
+}  // namespace folium_ui
