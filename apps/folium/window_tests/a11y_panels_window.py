@@ -71,9 +71,10 @@ def tab(q, window, out_dir, pdf):
     qw.click_widget(q, window, "MenuItem", "Fix")
     check(wait_until("the check runs again", 20, lambda: widget(q, "Button", "Title - Passed")),
           "after Fix the row reads \"Title - Passed\"")
-    check(wait_until("the properties open", 10,
-                     lambda: q.call("ui.state")["dialog"] == "Properties"),
-          "Fix on Title opens the document properties")
+    shown = wait_until("the properties open", 10,
+                       lambda: (d := q.call("ui.state")["dialog"]) and d.startswith("Properties") and d)
+    check(shown and "Description" in shown,
+          f"Fix on Title opens the document properties on Description ({shown})")
     if before is not None:
         check(wait_until("the comparison", 10,
                          lambda: widget(q, "Label", f"Failed: {before} \u2192 {before - 1}")),
