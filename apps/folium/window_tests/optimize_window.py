@@ -7,8 +7,12 @@ Starts quire on photo.pdf, one page showing a 600 x 600 picture stored without c
 and drawn an inch and a half wide (400 ppi). "optimize.reduce" runs the one-step preset: the
 save question is answered by a stand-in zenity with photo-small.pdf, and the notice then
 reads "Saved …: … → … (…% smaller)". The copy passes `qpdf --check`, is smaller than
-photo.pdf, and photo.pdf itself and its tab are left unchanged. Screenshot optimize-saved.png
-goes to OUT_DIR. Exits 0 when every check holds, 77 without qpdf.
+photo.pdf, and photo.pdf itself and its tab are left unchanged. "optimize.advanced" then shows
+"PDF Optimizer" with its four tabs; "Audit space usage…" shows "Space Audit" with an "Images"
+row and "Total", and its "OK" returns to the optimizer; the optimizer's "OK" makes a copy
+photo-optimized.pdf that qpdf accepts. Screenshots optimize-saved.png, optimize-dialog.png,
+optimize-audit.png and optimize-progress.png (when the run is still going) go to OUT_DIR.
+Exits 0 when every check holds, 77 without qpdf.
 """
 
 import os
@@ -16,7 +20,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
-from quire_window import check, wait_until  # noqa: E402
+from quire_window import check, wait_until, widget  # noqa: E402
 
 SIDE = 600
 
@@ -60,12 +64,57 @@ def reduce(q, window, out_dir, picker):
     check(not q.call("ui.state")["documents"][0]["dirty"], "the open tab is unchanged")
 
 
+def dialog_is(q, kind):
+    return q.call("ui.state").get("dialog") == kind
+
+
+def advanced(q, window, out_dir, picker):
+    qw.run_command(q, "optimize.advanced")
+    if not check(wait_until("the optimizer opens", 20, lambda: dialog_is(q, "Optimize")),
+                 "\"optimize.advanced\" opens the PDF Optimizer"):
+        return
+    check(wait_until("its title", 10, lambda: widget(q, "Label", "PDF Optimizer")), "it is titled PDF Optimizer")
+    for tab in ("Images", "Discard Objects", "Discard User Data", "Clean Up"):
+        check(widget(q, "Tab", tab) is not None, f"it has the tab {tab}")
+    check(widget(q, "Label", "Color Images") is not None, "the Images tab shows the colour image row")
+    qw.steady(q)
+    q.screenshot(os.path.join(out_dir, "optimize-dialog.png"))
+    qw.click_widget(q, window, "Button", "Audit space usage…")
+    if not check(wait_until("the audit opens", 20, lambda: dialog_is(q, "AuditSpace")),
+                 "\"Audit space usage…\" opens the Space Audit"):
+        return
+    check(wait_until("the audit's rows", 10, lambda: widget(q, "Label", "Total")), "the audit has its Total row")
+    check(widget(q, "Label", "Space Audit") is not None, "it is titled Space Audit")
+    check(widget(q, "Label", "Images") is not None, "the picture takes an Images row")
+    check(widget(q, "Label", "100.00%") is not None, "the total is 100.00%")
+    qw.steady(q)
+    q.screenshot(os.path.join(out_dir, "optimize-audit.png"))
+    qw.click_widget(q, window, "Button", "OK")
+    if not check(wait_until("back to the optimizer", 20, lambda: dialog_is(q, "Optimize")),
+                 "the audit's OK returns to the PDF Optimizer"):
+        return
+    copy = os.path.join(window.work, "photo-optimized.pdf")
+    picker.answer(copy)
+    qw.click_widget(q, window, "Button", "OK")
+    check(wait_until("the optimizer closes", 20, lambda: not q.call("ui.state").get("dialog")),
+          "the optimizer's OK closes it")
+    if (n := q.call("ui.state").get("notice")) and n.startswith("Optimizing"):
+        q.screenshot(os.path.join(out_dir, "optimize-progress.png"))
+    saved = wait_until("the dialog's copy is saved", 120,
+                       lambda: (n := q.call("ui.state")["notice"]) and "photo-optimized.pdf" in n and n)
+    if check(bool(saved) and saved.startswith("Saved "), f"the dialog's run saves its copy: {saved}"):
+        if check(os.path.exists(copy), "photo-optimized.pdf is written"):
+            qw.qpdf_checked(copy)
+    check(not q.call("ui.state")["documents"][0]["dirty"], "the open tab is still unchanged")
+
+
 def main():
     if qw.missing("qpdf"):
         return 77
     quire, out_dir = qw.arguments()
     work, programs, picker = qw.picker_folder("quire-optimize-")
-    body = qw.when_open("photo.pdf", lambda q, w: reduce(q, w, out_dir, picker))
+    body = qw.when_open("photo.pdf", lambda q, w: reduce(q, w, out_dir, picker),
+                        lambda q, w: advanced(q, w, out_dir, picker))
     qw.session(quire, {"photo.pdf": photo_pdf()}, body, folder=work, programs=programs)
     print("failures:", len(qw.failures))
     return qw.outcome(work)

@@ -26,6 +26,7 @@
 #include "folium/ui/comments/comment_props.hpp"
 #include "folium/ui/comments/comment_summary.hpp"
 #include "folium/ui/export/family.hpp"
+#include "folium/ui/optimize/optimize_ui.hpp"
 #include "folium/ui/fill_sign/family.hpp"
 #include "folium/ui/forms/family.hpp"
 #include "folium/ui/ocr/recognition.hpp"
@@ -237,6 +238,7 @@ void bind_dialogs(FoliumApp& app) {
   accessibility_of(app).bind_dialogs(bindings);
   signing_of(app).bind_dialogs(bindings);
   forms_of(app).bind_dialogs(bindings);
+  optimize_runs_of(app).bind_dialogs(bindings);
 }
 
 }  // namespace folium_ui::dialogs

@@ -24,6 +24,7 @@ void register_ocr_dialogs(DialogRegistry& registry);
 void register_signature_viewer_dialogs(DialogRegistry& registry);
 void register_digital_id_dialogs(DialogRegistry& registry);
 void register_a11y_dialogs(DialogRegistry& registry);
+void register_optimize_dialogs(DialogRegistry& registry);
 
 const DialogRegistry& dialog_registry() {
   static const DialogRegistry registry = [] {
@@ -46,6 +47,7 @@ const DialogRegistry& dialog_registry() {
     register_signature_viewer_dialogs(r);
     register_digital_id_dialogs(r);
     register_a11y_dialogs(r);
+    register_optimize_dialogs(r);
     return r;
   }();
   return registry;

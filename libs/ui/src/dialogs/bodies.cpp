@@ -182,7 +182,7 @@ void register_host_dialogs(DialogRegistry& r) {
   r.add("CreateImages", hosted(draw_create_images));
   // The dialogs not built yet: the stand-in, under their names.
   for (DialogId kind :
-       {DialogId{"Optimize"}, DialogId{"AltText"}, DialogId{"AuditSpace"}})
+       {DialogId{"AltText"}})
     r.add_name(kind);
   // The Properties draft is made for the active document by the host while the dialog is
   // open, and the images wait from their choice until the dialog closes.

@@ -1,5 +1,5 @@
-// The optimizing commands: "Reduce file size…" makes a smaller copy with the fixed preset;
-// the optimizer's own dialog is not built yet.
+// The optimizing commands: "Reduce file size…" makes a smaller copy with the fixed preset,
+// "Optimize PDF…" opens the optimizer's dialog on the options left last time.
 
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/command_table.hpp"
@@ -18,7 +18,9 @@ constexpr commands::Declaration kOptimizeCommands[] = {
 
 void OptimizeRuns::register_commands(CommandRegistry& r) {
   r.add("optimize.reduce", [this](canvas::DocView*) { reduce_file_size(); });
-  r.not_built("optimize.advanced");
+  r.add("optimize.advanced", [this](canvas::DocView*) {
+    if (documents_.active()) dialogs_.open("Optimize");
+  });
 }
 
 void declare_optimize_commands(commands::Declarations& out) {

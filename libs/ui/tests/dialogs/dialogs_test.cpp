@@ -388,7 +388,7 @@ TEST(DialogRegistry, EveryBoundKindIsBoundOnceByTheApplication) {
     }
     if (own != nullptr) EXPECT_NE(entry, nullptr);
   }
-  EXPECT_EQ(bound, 18u);
+  EXPECT_EQ(bound, 20u);
   // The redaction dialogs keep the stand-in and bind what confirming does.
   for (DialogId kind : {DialogId{"RedactPages"}, DialogId{"RedactSearch"}, DialogId{"RedactApply"},
                         DialogId{"RemoveHidden"}, DialogId{"Sanitize"}}) {

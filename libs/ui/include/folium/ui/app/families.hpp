@@ -57,6 +57,7 @@ CameraCapture& camera_capture_of(FoliumApp& app);
 const TextRecognition& text_recognition_of(const FoliumApp& app);
 Standards& standards_of(FoliumApp& app);
 Accessibility& accessibility_of(FoliumApp& app);
+OptimizeRuns& optimize_runs_of(FoliumApp& app);
 PrintFamily& printing_of(FoliumApp& app);
 Measuring& measuring_of(FoliumApp& app);
 DocumentFiles& document_files_of(FoliumApp& app);

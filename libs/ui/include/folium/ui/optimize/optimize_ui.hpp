@@ -17,9 +17,19 @@
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/jobs.hpp"
 #include "folium/engine/optimizer.hpp"
+#include "folium/optimize/audit.hpp"
 #include "folium/optimize/optimize.hpp"
 #include "folium/redact/redact.hpp"
 #include "folium/ui/app/services.hpp"
+
+namespace loom_ui::gui {
+class Ui;
+}  // namespace loom_ui::gui
+
+namespace folium_ui::dialogs {
+struct DialogOutcome;
+class DialogBindings;
+}  // namespace folium_ui::dialogs
 
 namespace folium_ui::optimize_ui {
 
@@ -103,6 +113,35 @@ std::uint64_t percent_smaller(std::uint64_t before, std::uint64_t after);
 // nothing.
 std::string detail_of(const folium_engine::OptimizeReport& report, Origin origin);
 
+// One row of the space audit as the table shows it: the category's English label, its bytes
+// as plain digits and its share of the total with two decimals.
+struct AuditRow {
+  std::string_view label;
+  std::string bytes;
+  std::string percent;
+  friend bool operator==(const AuditRow&, const AuditRow&) = default;
+};
+// A category's label as the table shows it, in English, marked for the catalogues.
+std::string_view category_label(folium_optimize::audit::SpaceCategory category);
+// The rows the table shows: each category over 0 bytes in the audit's order, its share of
+// the rows' total; `total` gets that total.
+std::vector<AuditRow> audit_rows(const std::vector<folium_optimize::audit::SpaceUse>& uses,
+                                 std::uint64_t& total);
+
+// A discard box of the optimizer's dialog: its English label and the hidden kinds it stands
+// for (none: the kind is not removable yet and the box stays greyed out).
+struct DiscardBox {
+  std::string_view label;
+  std::vector<folium_redact::sanitize::Hidden> kinds;
+};
+// Whether the box shows ticked: every kind it stands for is in `hidden`.
+bool box_ticked(const DiscardBox& box, const std::vector<folium_redact::sanitize::Hidden>& hidden);
+// Ticks or unticks every kind of the box, in the box's order.
+void tick_box(std::vector<folium_redact::sanitize::Hidden>& hidden, const DiscardBox& box, bool ticked);
+// The four tabs of the dialog, in order, in English.
+inline constexpr std::string_view kTabs[] = {"Images", "Discard Objects", "Discard User Data",
+                                             "Clean Up"};
+
 }  // namespace folium_ui::optimize_ui
 
 namespace folium_ui {
@@ -129,6 +168,20 @@ class OptimizeRuns : services::Held {
 
   // Adds the family's commands to `registry`.
   void register_commands(CommandRegistry& registry);
+  // Binds the optimizer's dialog and its space audit to this object's bodies.
+  void bind_dialogs(dialogs::DialogBindings& bindings);
+
+  // The optimizer's dialog ("Optimize"): its tabs, and OK starting a run with the options.
+  float body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome);
+  // The space audit ("AuditSpace"): the striped table of the last audit, and OK back.
+  float audit_body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome);
+  // Measures the active document into the audit's rows (none without a document).
+  void audit();
+
+  // What the dialog edits, kept for the whole run so it opens again as it was left.
+  optimize_ui::OptimizeOptions options;
+  // The last audit's categories, empty when no document could be measured.
+  std::vector<folium_optimize::audit::SpaceUse> audited;
 
  private:
   // Writes `bytes` to `path` and reports the sizes.
