@@ -11,6 +11,7 @@ photo.pdf, and photo.pdf itself and its tab are left unchanged. "optimize.advanc
 "PDF Optimizer" with its four tabs; "Audit space usage…" shows "Space Audit" with an "Images"
 row and "Total", and its "OK" returns to the optimizer; the optimizer's "OK" makes a copy
 photo-optimized.pdf that qpdf accepts. Screenshots optimize-saved.png, optimize-dialog.png,
+optimize-objects.png, optimize-cleanup.png,
 optimize-audit.png and optimize-progress.png (when the run is still going) go to OUT_DIR.
 Exits 0 when every check holds, 77 without qpdf.
 """
@@ -79,6 +80,14 @@ def advanced(q, window, out_dir, picker):
     check(widget(q, "Label", "Color Images") is not None, "the Images tab shows the colour image row")
     qw.steady(q)
     q.screenshot(os.path.join(out_dir, "optimize-dialog.png"))
+    for tab, shot in (("Discard Objects", "optimize-objects.png"), ("Clean Up", "optimize-cleanup.png")):
+        qw.click_widget(q, window, "Tab", tab)
+        check(wait_until(f"the {tab} tab", 10, lambda: (w := widget(q, "Tab", tab)) and w.get("selected")),
+              f"the tab {tab} is chosen")
+        qw.steady(q)
+        q.screenshot(os.path.join(out_dir, shot))
+    check(widget(q, "CheckBox", "Compress document structure (object streams)") is not None,
+          "Clean Up lists the structure compression that always happens")
     qw.click_widget(q, window, "Button", "Audit space usage…")
     if not check(wait_until("the audit opens", 20, lambda: dialog_is(q, "AuditSpace")),
                  "\"Audit space usage…\" opens the Space Audit"):

@@ -65,6 +65,13 @@ TEST(OptimizeDialog, CompressionChoicesAndTheThreshold) {
   s.options().color.threshold_ppi = 225;
   s.settle();
   EXPECT_EQ(s.options().color.threshold_ppi, 300);
+  // The two values follow the downsampling switch; the colour row is listed first.
+  EXPECT_FALSE(s.node(Role::TextField, "for images above").flags.disabled);
+  s.click(Role::CheckBox, "Bicubic downsampling to");
+  EXPECT_FALSE(s.options().color.downsample);
+  EXPECT_TRUE(s.node(Role::TextField, "Bicubic downsampling to").flags.disabled);
+  EXPECT_TRUE(s.node(Role::TextField, "for images above").flags.disabled);
+  EXPECT_TRUE(s.options().gray.downsample);
   // ZIP, then JPEG anew: quality 60.
   s.options().color.quality = 80;
   s.click(Role::Button, "Compression");
