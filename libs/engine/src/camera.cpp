@@ -178,8 +178,8 @@ struct Drawn {
   std::span<const std::uint8_t> pixels;
 };
 
-// The whole page drawn at `scale` into premultiplied RGBA, or the renderer's words.
-std::expected<Drawn, std::string> draw(const folium_cos::bytes::Buffer& bytes,
+// The whole page drawn at `scale` into premultiplied RGBA, or why it could not be.
+std::expected<Drawn, CameraError> draw(const folium_cos::bytes::Buffer& bytes,
                                        folium_render::raster::RenderConfig config, std::size_t page,
                                        float scale, const folium_render::raster::RenderLimits& limits) {
   config.strict_scale = false;
@@ -189,10 +189,10 @@ std::expected<Drawn, std::string> draw(const folium_cos::bytes::Buffer& bytes,
   request.kind = folium_render::raster::RequestKind::Raster;
   request.scale = scale;
   Drawn drawn{renderer.render(request, limits), {}};
-  if (drawn.page.error) return std::unexpected(*drawn.page.error);
+  if (drawn.page.error) return std::unexpected(CameraError::render(page, *drawn.page.error));
   drawn.pixels = drawn.page.pixels.bytes();
   if (!is_picture(drawn.pixels, drawn.page.width, drawn.page.height))
-    return std::unexpected(std::string("the page was not drawn"));
+    return std::unexpected(CameraError::render(page, "the page was not drawn"));
   return drawn;
 }
 
@@ -278,12 +278,12 @@ std::expected<folium_cos::bytes::Buffer, EditError> enhance(const CameraJob& job
   limits.cancel = flag;
   auto drawn = draw(job.bytes, job.render, job.page, job.scale, limits);
   if (stop.stop_requested()) return cancelled();
-  if (!drawn) return std::unexpected(said(CameraError::render(job.page, std::move(drawn.error()))));
+  if (!drawn) return std::unexpected(said(std::move(drawn.error())));
   Corners pixels{};
   for (std::size_t i = 0; i < 4; ++i) pixels[i] = user_to_pixel(job.info, drawn->page.width, job.corners[i]);
   auto straight = warp(drawn->pixels, drawn->page.width, drawn->page.height, pixels);
   const double s = effective_scale(job.info, drawn->page.width);
-  drawn = std::unexpected(std::string());  // the drawn page's memory goes before the next stage
+  drawn = std::unexpected(CameraError::of(CameraErrorKind::NotPicture));  // its memory goes first
   if (!straight) return std::unexpected(said(std::move(straight.error())));
   if (stop.stop_requested()) return cancelled();
   auto cleaned = camera_clean::apply(straight->rgb, straight->width, straight->height, job.level, job.strength);
