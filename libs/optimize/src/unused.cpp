@@ -4,6 +4,8 @@
 
 #include "folium/optimize/unused.hpp"
 
+#include "folium/cos/names.hpp"
+
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -14,12 +16,7 @@
 namespace folium_optimize::unused {
 namespace {
 
-using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
-using folium_cos::object::Stream;
+using namespace folium_cos::names;
 
 enum class PlaceKind : std::uint8_t { Dictionary, Resources, Page };
 

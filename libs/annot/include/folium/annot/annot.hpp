@@ -22,16 +22,12 @@
 #include "folium/cos/document.hpp"
 #include "folium/cos/error.hpp"
 #include "folium/feature/error_base.hpp"
+#include "folium/cos/names.hpp"
 #include "folium/cos/object.hpp"
 
 namespace folium_annot {
 
-using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
-using folium_cos::object::Stream;
+using namespace folium_cos::names;
 
 // Default user space of the page: points, origin bottom left, page rotation not applied.
 using Point = std::array<double, 2>;
