@@ -3,10 +3,12 @@
 // original bytes staying the start of the saved file.
 
 #include <gtest/gtest.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -43,11 +45,49 @@ std::string times_like(int first, const std::string& empty) {
          " /LastChar 255 /Encoding /WinAnsiEncoding /Widths [" + widths + "] >>";
 }
 
+// A real face cut down by hb-subset to `chars`, the way a producer embeds only the glyphs a
+// page uses; empty when the tool or the face is missing. Its missing glyphs draw as the
+// .notdef box, so a code the subset lacks shows in MuPDF's pixels.
+std::string noto_subset(const std::string& chars) {
+  const std::filesystem::path face = "/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf";
+  if (!folium_testing::have_tool("hb-subset") || !std::filesystem::exists(face)) return {};
+  const folium_testing::TempDir dir;
+  const auto out = dir / "subset.ttf";
+  const auto r = folium_testing::run_tool({"hb-subset", "--notdef-outline", "--text=" + chars,
+                                           "--output-file=" + out.string(), face.string()});
+  return r.exit_code == 0 ? folium_testing::read_file(out) : std::string();
+}
+
+// The simple TrueType font of `program` with WinAnsi codes from `first` to 126, its widths
+// read from the program (0 where it has no glyph, as producers write them), and the codes in
+// `empty` given width 0 whatever the program holds.
+std::string embedded_font(const std::string& program, int first, const std::string& empty) {
+  hb_blob_t* blob = hb_blob_create(program.data(), static_cast<unsigned>(program.size()), HB_MEMORY_MODE_READONLY,
+                                   nullptr, nullptr);
+  hb_face_t* face = hb_face_create(blob, 0);
+  hb_font_t* font = hb_font_create(face);
+  const double upem = hb_face_get_upem(face);
+  std::string widths;
+  for (int code = first; code <= 126; ++code) {
+    hb_codepoint_t glyph = 0;
+    const bool has = hb_font_get_nominal_glyph(font, static_cast<hb_codepoint_t>(code), &glyph) &&
+                     empty.find(static_cast<char>(code)) == std::string::npos;
+    const double w = has ? hb_font_get_glyph_h_advance(font, glyph) * 1000.0 / upem : 0.0;
+    widths += std::to_string(std::lround(w)) + " ";
+  }
+  hb_font_destroy(font);
+  hb_face_destroy(face);
+  hb_blob_destroy(blob);
+  return "<< /Type /Font /Subtype /TrueType /BaseFont /GHIJKL+NotoSerif /FirstChar " + std::to_string(first) +
+         " /LastChar 126 /Encoding /WinAnsiEncoding /Widths [" + widths + "] /FontDescriptor 7 0 R >>";
+}
+
 struct Page {
   const char* what;
   std::string font;     // /F1; /F2 is Helvetica
   std::string content;  // line 0 is the one edited
   std::string old_word;
+  std::string program;  // the embedded font program of /F1, when it has one
 };
 
 const std::vector<Page>& pages() {
@@ -64,17 +104,52 @@ const std::vector<Page>& pages() {
       {"a subset without R", times_like(32, "R"),
        "BT /F1 10 Tf 72 700 Td [(The)-250(start)-250(Wo)30(rd)-250(stays)]TJ ET" + others, "start"},
   };
-  return all;
+  static const std::vector<Page> with_embedded = [&] {
+    std::vector<Page> out = all;
+    // The same lines in an embedded subset of a real face: MuPDF draws its glyphs, so a space
+    // code the subset draws as nothing or as a box, or a dropped letter, shows in its pixels.
+    const std::string tex = "BT /F1 10 Tf 72 700 Td [(ters)-253(that)-253(start)-253(as)-253(inte)15(gers)]TJ ET";
+    const std::string letters = "tersthaingRvd";
+    const struct {
+      const char* what;
+      std::string line;
+      std::string chars;  // the subset's characters
+      int first;
+      std::string empty;
+    } embedded[] = {
+        {"embedded subset, TJ gaps, space of width 0", tex, letters + " ", 32, " "},
+        {"embedded subset, TJ gaps, no space glyph", tex, letters, 33, ""},
+        {"embedded subset justified by Tw in two columns",
+         "BT /F1 10 Tf 3 Tw 72 700 Td (alpha beta start delta omega) Tj ET", "alphbetsrdomgRvi ", 32, ""},
+        {"embedded subset without R", "BT /F1 10 Tf 72 700 Td [(The)-250(start)-250(Wo)30(rd)-250(stays)]TJ ET",
+         "ThestarWodyvi", 32, ""},
+    };
+    for (const auto& e : embedded) {
+      const std::string program = noto_subset(e.chars);
+      if (program.empty()) continue;
+      out.push_back({e.what, embedded_font(program, e.first, e.empty), e.line + others, "start", program});
+    }
+    return out;
+  }();
+  return with_embedded;
 }
 
 std::string pdf_of(const Page& p) {
   const std::string content = p.content;
-  return folium_testing::write_pdf(
-      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R /F2 5 0 R >> >> "
-       "/Contents 6 0 R >>",
-       p.font, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R /F2 5 0 R >> >> "
+      "/Contents 6 0 R >>",
+      p.font, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
+  if (!p.program.empty()) {
+    objects.push_back(
+        "<< /Type /FontDescriptor /FontName /GHIJKL+NotoSerif /Flags 34 /FontBBox [-600 -300 2000 1100] "
+        "/ItalicAngle 0 /Ascent 1069 /Descent -293 /CapHeight 714 /StemV 80 /FontFile2 8 0 R >>");
+    objects.push_back("<< /Length " + std::to_string(p.program.size()) + " >>\nstream\n" + p.program +
+                      "\nendstream");
+  }
+  return folium_testing::write_pdf(objects);
 }
 
 std::string replaced(std::string line, const std::string& old_word, const std::string& new_word) {
@@ -117,6 +192,7 @@ TEST(WordSplice, OnlyTheTypedWordChangesOnThePage) {
   FOLIUM_REQUIRE_TOOL("mutool");
   FOLIUM_REQUIRE_TOOL("qpdf");
   const folium_testing::TempDir dir;
+  if (pages().size() == 4) std::printf("no subset of a real face: the embedded fixtures are left out\n");
   for (const auto& p : pages()) {
     for (const std::string new_word : {std::string("trats"), std::string("Revised")}) {
       const std::string what = std::string(p.what) + " -> " + new_word;
