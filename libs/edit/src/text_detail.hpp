@@ -81,18 +81,34 @@ std::expected<std::optional<std::string>, EditError> rewrite_read(Document& doc,
 struct WordSplice {
   std::vector<Op> ops;
   std::optional<std::string> label;
+  double moved = 0;  // how much further the pen ends than before (unscaled text space)
 };
 // The line with only the words `text` changes rewritten, its other words, gaps and kerning
 // written back as the page drew them; a new word the source font cannot draw goes to the
 // standard or Type3 font, whose entry is put into `fonts`. Nothing when the line is not one
 // show operator of plain left-to-right text, or when no word of it is kept. Refused when
 // the words after the edit, pushed along, would run into a line beside it (`lines` are the
-// page's).
+// page's). A `part` of a longer line may have all its words changed.
 std::optional<std::expected<WordSplice, EditError>> splice_words(Document& doc, Dict& fonts, const TextLine& line,
                                                                  std::span<const TextLine> lines,
                                                                  const Op& anchor, const Metrics& metrics,
                                                                  const std::string& font, std::string_view text,
-                                                                 double space_advance, bool source_only = false);
+                                                                 double space_advance, bool source_only = false,
+                                                                 bool part = false);
+// A line of several show operators whose edit changes the words of one of them: that
+// operator, rewritten as `splice_words` rewrites a line, and the pen put back where it
+// ended so that the operators after it keep their places. Nothing when the changed words
+// are not one operator's, when the line is rewritten whole, or when a wider operator would
+// reach the next one.
+struct RunSplice {
+  std::size_t op = 0;
+  WordSplice splice;
+};
+std::optional<std::expected<RunSplice, EditError>> splice_run(Document& doc, Dict& fonts, const TextLine& line,
+                                                              std::span<const TextLine> lines,
+                                                              std::span<const Op> ops, const Metrics& metrics,
+                                                              const std::string& font, std::string_view text,
+                                                              double space_advance, bool source_only);
 // `replace_line` over the page's lines and content as `text_lines_of` read them. With
 // `words_only`, nothing (and the page untouched) unless the line keeps some of its words and
 // the source font draws the new ones: the paragraph editor's one-line edits take that path.

@@ -1,5 +1,6 @@
 // Replacing the text of one line inside the page's content.
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -26,6 +27,24 @@ using detail::entries;
 
 Op tf(const std::string& name, double size) { return Op::create("Tf", {Object::name(name), op_number(size)}); }
 Op tj(std::string bytes) { return Op::create("Tj", {Object(PdfString{std::move(bytes)})}); }
+
+// The page with operation `anchor` replaced by the rewritten line and the operations of
+// `remove` taken out; the resources written back when a font had to be added.
+std::expected<std::optional<std::string>, EditError> write_line(
+    Document& doc, const folium_model::Page& page, const std::vector<ContentStream>& streams,
+    const folium_content::Pieces& pieces, const folium_content::Parsed& parsed, std::size_t anchor,
+    detail::WordSplice line, std::set<std::size_t> remove, Dict resources, Dict fonts) {
+  const auto rewritten = splice(pieces, parsed.ops, LineSplice{anchor, std::move(line.ops), std::move(remove)});
+  Object contents = rewritten_contents(doc, streams, rewritten);
+  PageUpdate update{std::move(contents), std::nullopt};
+  if (line.label) {
+    resources.set("Font", Object(std::move(fonts)));
+    update.resources = std::move(resources);
+  }
+  auto stored = update_dict(doc, page.reference, std::move(update));
+  if (!stored) return std::unexpected(std::move(stored.error()));
+  return std::expected<std::optional<std::string>, EditError>(std::move(line.label));
+}
 
 }  // namespace
 
@@ -104,6 +123,19 @@ std::optional<std::expected<std::optional<std::string>, EditError>> detail::repl
     // glyph is empty or missing.
     if (!draws_space(*metrics)) space = detail::line_gap_advance(anchor_op, line, space);
     by_words = detail::splice_words(doc, fonts, line, *lines, anchor_op, *metrics, font, normalised, space, words_only);
+    if (!by_words && line.ops.size() > 1) {
+      // A line of several operators: only the one holding the changed words is rewritten,
+      // unless a copy drawn over the line (a shadow, say) would keep the old words.
+      const Box boxes[] = {line.bbox};
+      const auto over = coincident_ops(*lines, boxes);
+      const bool alone = std::ranges::all_of(over, [&](std::size_t op) { return std::ranges::find(line.ops, op) != line.ops.end(); });
+      auto in_run = alone ? detail::splice_run(doc, fonts, line, *lines, parsed.ops, *metrics, font, normalised, space,
+                                               words_only)
+                          : std::nullopt;
+      if (in_run && !*in_run) return std::unexpected(std::move(in_run->error()));
+      if (in_run) return write_line(doc, *found, streams, pieces, parsed, (*in_run)->op, std::move((*in_run)->splice),
+                                    {(*in_run)->op}, std::move(resources), std::move(fonts));
+    }
   }
   if (words_only && !by_words) return std::nullopt;
   if (by_words) {
@@ -156,17 +188,8 @@ std::optional<std::expected<std::optional<std::string>, EditError>> detail::repl
   const auto coincident = coincident_ops(*lines, boxes);
   std::set<std::size_t> remove(coincident.begin(), coincident.end());
   remove.insert(line.ops.begin(), line.ops.end());
-  const auto rewritten = splice(pieces, parsed.ops, LineSplice{anchor, std::move(ops), std::move(remove)});
-  Object contents = rewritten_contents(doc, streams, rewritten);
-
-  PageUpdate update{std::move(contents), std::nullopt};
-  if (label) {
-    resources.set("Font", Object(std::move(fonts)));
-    update.resources = std::move(resources);
-  }
-  auto stored = update_dict(doc, found->reference, std::move(update));
-  if (!stored) return std::unexpected(std::move(stored.error()));
-  return std::expected<std::optional<std::string>, EditError>(std::move(label));
+  return write_line(doc, *found, streams, pieces, parsed, anchor, detail::WordSplice{std::move(ops), std::move(label)},
+                    std::move(remove), std::move(resources), std::move(fonts));
 }
 
 }  // namespace folium_edit::text

@@ -300,7 +300,8 @@ std::optional<std::expected<WordSplice, EditError>> splice_words(Document& doc, 
                                                                  std::span<const TextLine> lines,
                                                                  const Op& anchor, const Metrics& metrics,
                                                                  const std::string& font, std::string_view text,
-                                                                 double space_advance, bool source_only) {
+                                                                 double space_advance, bool source_only,
+                                                                 bool part) {
   const std::string& op = anchor.operator_;
   if (line.ops.size() != 1 || anchor.operands.empty() || !line.state.font) return std::nullopt;
   if (op != "Tj" && op != "TJ" && op != "'" && op != "\"") return std::nullopt;
@@ -328,8 +329,8 @@ std::optional<std::expected<WordSplice, EditError>> splice_words(Document& doc, 
   while (p < n_old && p < n_new && old_words[p] == new_words[p]) ++p;
   std::size_t k = 0;
   while (k < n_old - p && k < n_new - p && old_words[n_old - 1 - k] == new_words[n_new - 1 - k]) ++k;
-  // A line the user rewrote whole is written afresh.
-  if (p == 0 && k == 0) return std::nullopt;
+  // A line the user rewrote whole is written afresh; one operator of a longer line is not.
+  if (p == 0 && k == 0 && !part) return std::nullopt;
   const std::size_t e = n_old - k;
   const std::vector<std::string> middle(new_words.begin() + static_cast<std::ptrdiff_t>(p),
                                         new_words.begin() + static_cast<std::ptrdiff_t>(n_new - k));
@@ -385,6 +386,8 @@ std::optional<std::expected<WordSplice, EditError>> splice_words(Document& doc, 
     any = true;
   }
   double grown = k > 0 ? 0.0 : std::max(0.0, new_width - old_width);
+  // How far the pen ends from where the operator left it.
+  double moved = k > 0 ? (any ? 0.0 : -old_width) : new_width - old_width;
   if (k > 0) {
     // The gap before the kept suffix takes the width the edit gained or lost, down to a
     // narrow word space; what is left over comes out of the suffix's own gaps.
@@ -408,6 +411,7 @@ std::optional<std::expected<WordSplice, EditError>> splice_words(Document& doc, 
           need -= take;
         }
         grown = need;
+        moved = need;
       }
     }
     for (std::size_t w = e; w < n_old; ++w) {
@@ -431,7 +435,125 @@ std::optional<std::expected<WordSplice, EditError>> splice_words(Document& doc, 
   if (op == "\"" || op == "'") result.ops.push_back(Op::create("T*", {}));
   for (Op& o : out.ops()) result.ops.push_back(std::move(o));
   result.label = std::move(drawn_new->label);
+  result.moved = moved;
   return result;
+}
+
+std::optional<std::expected<RunSplice, EditError>> splice_run(Document& doc, Dict& fonts, const TextLine& line,
+                                                              std::span<const TextLine> lines,
+                                                              std::span<const Op> ops, const Metrics& metrics,
+                                                              const std::string& font, std::string_view text,
+                                                              double space_advance, bool source_only) {
+  if (line.ops.size() < 2 || !line.state.font || line.ops.back() >= ops.size()) return std::nullopt;
+  // The line's runs, read again with their own states, and the bytes of its text each gave.
+  std::vector<Shown> all;
+  FontCache cache;
+  Carry carry;
+  interpret(all, doc, ops, fonts, cache, carry, nullptr, true);
+  std::vector<Shown> runs;
+  for (const std::size_t op : line.ops) {
+    const auto it = std::ranges::find(all, op, &Shown::op);
+    if (it == all.end() || !it->merged_ops.empty()) return std::nullopt;
+    runs.push_back(*it);
+  }
+  TextLine rebuilt = line_of(runs[0], line.stream);
+  std::vector<std::pair<std::size_t, std::size_t>> spans{{0, rebuilt.text.size()}};
+  for (std::size_t r = 1; r < runs.size(); ++r) {
+    const std::size_t before = rebuilt.text.size();
+    join(rebuilt, runs[r - 1], runs[r]);
+    spans.emplace_back(rebuilt.text.size() - runs[r].text.size(), rebuilt.text.size());
+    if (spans.back().first < before) return std::nullopt;
+  }
+  if (rebuilt.text != line.text) return std::nullopt;
+  // Each word of the line and the one run that drew all of it (none when it spans two).
+  struct Word {
+    std::string text;
+    std::optional<std::size_t> run;
+    std::size_t end = 0;
+  };
+  std::vector<Word> old_words;
+  for (std::size_t at = 0; at < line.text.size();) {
+    if (line.text[at] == ' ') {
+      ++at;
+      continue;
+    }
+    const std::size_t end = std::min(line.text.find(' ', at), line.text.size());
+    Word w{line.text.substr(at, end - at), std::nullopt, end};
+    for (std::size_t r = 0; r < spans.size(); ++r)
+      if (spans[r].first <= at && end <= spans[r].second) w.run = r;
+    old_words.push_back(std::move(w));
+    at = end;
+  }
+  const std::vector<std::string> new_words = split_words(text);
+  const std::size_t n_old = old_words.size();
+  const std::size_t n_new = new_words.size();
+  std::size_t p = 0;
+  while (p < n_old && p < n_new && old_words[p].text == new_words[p]) ++p;
+  std::size_t k = 0;
+  while (k < n_old - p && k < n_new - p && old_words[n_old - 1 - k].text == new_words[n_new - 1 - k]) ++k;
+  if ((p == 0 && k == 0) || n_old == 0) return std::nullopt;
+  const std::size_t e = n_old - k;
+  // The run holding the changed words; an inserted word joins the word before it.
+  const std::size_t probe = e > p ? p : (p > 0 ? p - 1 : p);
+  const std::optional<std::size_t> run = old_words[probe].run;
+  if (!run) return std::nullopt;
+  for (std::size_t w = p; w < e; ++w)
+    if (old_words[w].run != run) return std::nullopt;
+  const Shown& shown = runs[*run];
+  if (shown.op >= line.ops.back() + (*run + 1 == runs.size() ? 1 : 0) || folium_cos::utf8::lossy_utf8(shown.font) != line.font) return std::nullopt;
+  // The run's own words: those of the line it drew whole, and a piece of one it shares.
+  std::size_t first = probe;
+  while (first > 0 && old_words[first - 1].run == run) --first;
+  std::size_t last = probe + 1;
+  while (last < n_old && old_words[last].run == run) ++last;
+  const std::vector<std::string> own = split_words(shown.text);
+  const std::size_t lead = first > 0 && !old_words[first - 1].run && old_words[first - 1].end > spans[*run].first;
+  if (own.size() < lead + (last - first)) return std::nullopt;
+  std::vector<std::string> edited(own.begin(), own.begin() + static_cast<std::ptrdiff_t>(lead + (p - first)));
+  edited.insert(edited.end(), new_words.begin() + static_cast<std::ptrdiff_t>(p),
+                new_words.begin() + static_cast<std::ptrdiff_t>(n_new - k));
+  edited.insert(edited.end(), own.begin() + static_cast<std::ptrdiff_t>(lead + (e - first)), own.end());
+  std::string part_text;
+  for (const auto& w : edited) part_text += (part_text.empty() ? "" : " ") + w;
+
+  TextLine part = line;
+  part.text = shown.text;
+  part.ops = {shown.op};
+  part.state = TextState::of(shown.state);
+  part.bbox = shown.bbox;
+  auto done = splice_words(doc, fonts, part, lines, ops[shown.op], metrics, font, part_text, space_advance,
+                           source_only, true);
+  if (!done || !*done) return done ? std::optional(std::expected<RunSplice, EditError>(std::unexpected(
+                                                       std::move(done->error()))))
+                                   : std::nullopt;
+  WordSplice splice = std::move(**done);
+  const double size = part.state.font ? part.state.font->second : 0;
+  if (*run + 1 < runs.size() && std::fabs(splice.moved) * 1000.0 / size >= 0.005) {
+    // The operators after it stay where they were drawn: the pen goes back by what the
+    // run gained, which must not reach the next run.
+    const Matrix& t = shown.text_matrix;
+    const double ux = std::hypot(t.a * shown.state.ctm.a + t.b * shown.state.ctm.c,
+                                 t.a * shown.state.ctm.b + t.b * shown.state.ctm.d);
+    const double reach = shown.end + splice.moved * part.state.horizontal_scale * ux;
+    if (splice.moved <= 0 || reach <= runs[*run + 1].start - 0.1 * shown.size) {
+      splice.ops.push_back(Op::create("TJ", {Object(Array{op_number(splice.moved * 1000.0 / size)})}));
+    } else {
+      // Too wide to keep the rest in place: runs that only follow the pen are pushed along,
+      // as the words after an edit in one operator are, but not into the line beside them.
+      const auto moves_pen = [](const Op& o) {
+        return o.operator_ != "Tj" && o.operator_ != "TJ" && o.operator_ != "Tf" && o.operator_ != "Tc" &&
+               o.operator_ != "Tw";
+      };
+      if (std::any_of(ops.begin() + static_cast<std::ptrdiff_t>(shown.op) + 1,
+                      ops.begin() + static_cast<std::ptrdiff_t>(line.ops.back()), moves_pen))
+        return std::nullopt;
+      if (runs_into_neighbour(line, lines, splice.moved * part.state.horizontal_scale)) {
+        if (source_only) return std::nullopt;
+        return std::unexpected(EditError::refused(EditError::Kind::RunsIntoNeighbour));
+      }
+    }
+  }
+  return RunSplice{shown.op, std::move(splice)};
 }
 
 double line_gap_advance(const Op& anchor, const TextLine& line, double fallback) {

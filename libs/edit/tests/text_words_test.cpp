@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "folium/cos/bytes.hpp"
@@ -103,6 +104,11 @@ const std::vector<Page>& pages() {
        "BT /F1 10 Tf 3 Tw 72 700 Td (alpha beta start delta omega) Tj ET" + others, "start"},
       {"a subset without R", times_like(32, "R"),
        "BT /F1 10 Tf 72 700 Td [(The)-250(start)-250(Wo)30(rd)-250(stays)]TJ ET" + others, "start"},
+      {"one word per operator, placed by Td", times_like(33, ""),
+       "BT /F1 10 Tf 72 700 Td (ters) Tj 24 0 Td (that) Tj 24 0 Td (start) Tj 36 0 Td (as) Tj ET" + others, "start"},
+      {"operators that follow the pen", times_like(32, " "),
+       "BT /F1 10 Tf 72 700 Td [(ters)-253(that)-253]TJ [(start)-253(as)-253]TJ [(inte)15(gers)]TJ ET" + others,
+       "start"},
   };
   static const std::vector<Page> with_embedded = [&] {
     std::vector<Page> out = all;
@@ -157,10 +163,17 @@ std::string replaced(std::string line, const std::string& old_word, const std::s
   return line;
 }
 
+// The page's words in page order: column by column, row by row, left to right. pdftotext's
+// own reading order may take the columns in another order once a line grows.
 std::vector<folium_testing::BoxWord> words_of(const std::filesystem::path& file) {
   const auto r = folium_testing::run_tool({"pdftotext", "-bbox", file.string(), "-"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  return folium_testing::bbox_words(r.out);
+  auto words = folium_testing::bbox_words(r.out);
+  const auto key = [](const folium_testing::BoxWord& w) {
+    return std::tuple(w.x0 >= 320, std::lround((w.y0 + w.y1) / 2 / 15), w.x0);
+  };
+  std::ranges::stable_sort(words, [&](const auto& a, const auto& b) { return key(a) < key(b); });
+  return words;
 }
 
 std::string pixels_of(const folium_testing::TempDir& dir, const std::filesystem::path& file) {
@@ -192,7 +205,7 @@ TEST(WordSplice, OnlyTheTypedWordChangesOnThePage) {
   FOLIUM_REQUIRE_TOOL("mutool");
   FOLIUM_REQUIRE_TOOL("qpdf");
   const folium_testing::TempDir dir;
-  if (pages().size() == 4) std::printf("no subset of a real face: the embedded fixtures are left out\n");
+  if (pages().size() == 6) std::printf("no subset of a real face: the embedded fixtures are left out\n");
   for (const auto& p : pages()) {
     for (const std::string new_word : {std::string("trats"), std::string("Revised")}) {
       const std::string what = std::string(p.what) + " -> " + new_word;
@@ -314,6 +327,49 @@ TEST(WordSplice, TheLineKeepsItsOwnGapsAndKerning) {
       ASSERT_TRUE(lines && lines->size() == 1) << c.what;
       EXPECT_EQ((*lines)[0].text, c.text) << c.what;
     }
+  }
+}
+
+// A line of several operators: only the one holding the changed words is written anew, and
+// the pen is put back where it ended so that the operators after it stay in place.
+TEST(WordSplice, OnlyTheOperatorOfTheChangedWordsIsWritten) {
+  const struct {
+    const char* what;
+    std::string line;
+    std::string text;
+    std::string want;
+  } cases[] = {
+      {"a word in its own operator", "(ters) Tj 24 0 Td (that) Tj 24 0 Td (start) Tj", "ters taht start",
+       "(ters) Tj 24 0 Td [(taht)] TJ\n 24 0 Td (start) Tj"},
+      {"a narrower word puts the pen back", "[(ab)-253(cd)-253]TJ [(ef)]TJ", "ab c ef",
+       "[(ab) -253 (c) -253] TJ\n[-500] TJ\n [(ef)]TJ"},
+      {"a wider word that fits before the next operator", "(ab) Tj 30 0 Td (cd) Tj", "abab cd",
+       "[(abab)] TJ\n[944] TJ\n 30 0 Td (cd) Tj"},
+      {"a wider word placed by Td", "(ab) Tj 24 0 Td (start) Tj 36 0 Td (as) Tj", "ab Revised as",
+       "(ab) Tj 24 0 Td [(Revised)] TJ\n[1500] TJ\n 36 0 Td (as) Tj"},
+      {"a word added to an operator", "(ab) Tj 30 0 Td (cd) Tj", "ab cd ef", "(ab) Tj 30 0 Td [(cd) -250 (ef)] TJ\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string content = "BT /F1 10 Tf 72 700 Td " + c.line + " ET";
+    auto doc = folium_testing::open_objects(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
+         "/Contents 5 0 R >>",
+         times_like(32, ""), "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+    const auto before = text::text_lines(doc, 0);
+    ASSERT_TRUE(before && before->size() == 1) << c.what;
+    const auto done = text::replace_line(doc, 0, 0, c.text);
+    ASSERT_TRUE(done) << c.what << ": " << done.error().message();
+    const auto page = text::page_dict(doc, 0);
+    std::string written;
+    for (const auto& [object, bytes] : text::content_streams(doc, page->dict)) written.append(bytes.begin(), bytes.end());
+    EXPECT_EQ(written, "BT /F1 10 Tf 72 700 Td " + c.want + " ET") << c.what;
+    const auto after = text::text_lines(doc, 0);
+    ASSERT_TRUE(after && after->size() == 1) << c.what;
+    EXPECT_EQ((*after)[0].text, c.text) << c.what;
+    // The line still ends where it did unless the edit added to its last operator.
+    if (c.text.size() <= (*before)[0].text.size() || c.want.starts_with("[("))
+      EXPECT_NEAR((*after)[0].bbox[2], (*before)[0].bbox[2], 0.01) << c.what;
   }
 }
 
