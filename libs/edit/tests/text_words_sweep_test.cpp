@@ -49,10 +49,10 @@ std::optional<Picture> drawn(const folium_testing::TempDir& dir, const std::stri
   return p;
 }
 
-// The first line worth the test: in a simple font, two words or more, one of them (after
+// The first line worth the test: in a simple font, `least` words or more, one of them (after
 // the first when there are three) of three or more letters that reads differently backwards.
 std::optional<std::pair<std::size_t, std::string>> pick(const Document& doc, const std::vector<text::TextLine>& lines,
-                                                        const folium_cos::object::Dict& fonts) {
+                                                        const folium_cos::object::Dict& fonts, std::size_t least) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto& l = lines[i];
     if (!l.all_mapped || l.rtl_actual || l.actual_text || l.indic) continue;
@@ -62,7 +62,7 @@ std::optional<std::pair<std::size_t, std::string>> pick(const Document& doc, con
     std::vector<std::string> words;
     std::istringstream in(l.text);
     for (std::string w; in >> w;) words.push_back(w);
-    if (words.size() < 2) continue;
+    if (words.size() < least) continue;
     // A word after the first when there is one, so that words stay on both sides of it.
     std::optional<std::size_t> at;
     for (std::size_t w = words.size() > 2 ? 1 : 0; w < words.size() && !at; ++w) {
@@ -92,17 +92,22 @@ TEST(WordSpliceSweep, AReversedWordChangesNothingOutsideItsLine) {
     const std::string bytes = folium_testing::read_file(path);
     auto doc = Document::open(folium_cos::bytes::make_buffer(folium_testing::bytes_of(bytes)));
     if (!doc) continue;
-    for (std::size_t page = 0; page < 5 && tried < 30; ++page) {
+    for (std::size_t page = 0; page < 12 && tried < 30; ++page) {
       const auto p = text::page_dict(*doc, page);
       if (!p) break;
       if (p->rotation(*doc) != 0 || p->user_unit(*doc) != 1) continue;
       const auto lines = text::text_lines(*doc, page);
       if (!lines) continue;
-      const auto resources = p->dict.get("Resources") ? doc->dict(*p->dict.get("Resources")) : std::nullopt;
+      // A page may take its resources from the page tree above it.
+      const auto* resources_entry = p->dict.get("Resources");
+      if (!resources_entry && p->inherited) resources_entry = p->inherited->get("Resources");
+      const auto resources = resources_entry ? doc->dict(*resources_entry) : std::nullopt;
       const auto* font_entry = resources ? resources->get("Font") : nullptr;
       const auto fonts = font_entry ? doc->dict(*font_entry) : std::nullopt;
       if (!fonts) continue;
-      const auto chosen = pick(*doc, *lines, *fonts);
+      // A page whose lines are single words (a title page, a form) has one of them reversed.
+      auto chosen = pick(*doc, *lines, *fonts, 2);
+      if (!chosen) chosen = pick(*doc, *lines, *fonts, 1);
       if (!chosen) continue;
       const std::string what = path.filename().string() + " page " + std::to_string(page + 1) + ": " +
                                (*lines)[chosen->first].text;
