@@ -247,7 +247,10 @@ struct PlainRewrite {
       limit = own_width;
     }
     if (!std::isfinite(limit)) return std::unexpected(width_not_a_number());
-    align = style.align ? *style.align : rtl ? ALIGN_RIGHT : ALIGN_NONE;
+    align = style.align ? *style.align : rtl ? ALIGN_RIGHT : justified() ? ALIGN_JUSTIFY : ALIGN_NONE;
+    // The old lines' word spacing was their justification, not a style to keep: the new
+    // lines are measured without it and justified afresh.
+    if (align == ALIGN_JUSTIFY && !style.align) state.word_spacing = 0;
     anchor_width = growing ? std::max(x1 - x0, 0.0) : limit;
     moved = dx != 0 || dy != 0;
     if (moved) {
@@ -258,6 +261,27 @@ struct PlainRewrite {
       ty = dx * inverse->b + dy * inverse->d;
     }
     return {};
+  }
+
+  // Whether the paragraph was set justified: every line but the last reaches its right
+  // edge, and some of them only by word gaps wider than the font's space.
+  bool justified() const {
+    const TextBlock& block = this->block();
+    if (one_line || growing || style.width || block.lines.size() < 2) return false;
+    bool stretched = false;
+    for (std::size_t i = 0; i + 1 < block.lines.size(); ++i) {
+      const TextLine& l = lines[block.lines[i]];
+      if (!l.state.font) return false;
+      const double l_em = l.state.font->second * l.scale;
+      if (!(block.bbox[2] - l.bbox[2] <= std::max(0.5, 0.15 * l_em))) return false;
+      if (l.text.find(' ') == std::string::npos) continue;
+      const double hs = l.state.horizontal_scale * l.scale;
+      double natural = l.bbox[2] - l.bbox[0];
+      if (metrics && l.state.font->first == ref().state.font->first)
+        natural = source_width(*metrics, l.text, l.state.font->second, space, l.state.char_spacing, 0) * hs;
+      if (l.state.word_spacing * hs > 0.05 * l_em || l.bbox[2] - l.bbox[0] - natural > 0.25 * l_em) stretched = true;
+    }
+    return stretched;
   }
 
   // ---- The font ----

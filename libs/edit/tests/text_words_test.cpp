@@ -407,4 +407,124 @@ TEST(WordSplice, ALineIsNotPushedIntoItsNeighbour) {
   }
 }
 
+// A justified paragraph in the left of two columns, re-flowed around a longer word: its
+// lines stay justified to the same edges, inside its own column, and nothing else on the
+// page moves.
+TEST(JustifiedReflow, AJustifiedParagraphKeepsItsEdgesInItsColumn) {
+  FOLIUM_REQUIRE_TOOL("pdftotext");
+  FOLIUM_REQUIRE_TOOL("mutool");
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  const double left = 72, width = 170, right = left + width;
+  const std::vector<std::string> rows = {"alpha beta gamma delta epsilon", "zeta eta theta iota kappa lambda",
+                                         "mu nu xi omicron"};
+  const auto standard = folium_fonts::pdf::Metrics::from_dict(
+      folium_testing::open_objects({"<< /Type /Catalog >>"}), folium_fonts::measured_standard_font("Times-Roman"));
+  const auto natural = [&](const std::string& t) {
+    double w = 0;
+    for (const char c : t)
+      if (c != ' ') w += standard.width(static_cast<unsigned char>(c)) * 10;
+    return w;
+  };
+  const auto spaces = [](const std::string& t) { return static_cast<double>(std::ranges::count(t, ' ')); };
+  // Each row but the last stretched to the column by Tw over its spaces, or by TJ gaps.
+  const auto by_tw = [&] {
+    std::string c = "BT /F1 10 Tf 12 TL " + std::to_string(left) + " 700 Td ";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const double space = standard.width(32) * 10;
+      const double tw =
+          i + 1 < rows.size() ? (width - natural(rows[i]) - space * spaces(rows[i])) / spaces(rows[i]) : 0;
+      c += std::to_string(tw) + " Tw (" + rows[i] + ") Tj T* ";
+    }
+    return c + "ET";
+  }();
+  const auto by_gaps = [&] {
+    std::string c = "BT /F1 10 Tf 12 TL " + std::to_string(left) + " 700 Td ";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const double gap =
+          i + 1 < rows.size() ? (width - natural(rows[i])) / spaces(rows[i]) : standard.width(32) * 10;
+      std::string tj = "[(";
+      for (const char ch : rows[i]) tj += ch == ' ' ? ")" + std::to_string(-gap * 100) + "(" : std::string(1, ch);
+      c += tj + ")]TJ T* ";
+    }
+    return c + "ET";
+  }();
+  const std::string others =
+      " BT /F2 10 Tf 300 700 Td (right column words) Tj ET BT /F2 10 Tf 72 610 Td (a line below it) Tj ET";
+  const struct {
+    const char* what;
+    std::string font;
+    std::string content;
+  } cases[] = {
+      {"justified by Tw", times_like(32, ""), by_tw + others},
+      {"justified by TJ gaps, no space glyph", times_like(33, ""), by_gaps + others},
+  };
+  const folium_testing::TempDir dir;
+  for (const auto& c : cases) {
+    const Page page{c.what, c.font, c.content, "beta", ""};
+    const std::string original = pdf_of(page);
+    const auto before_file = dir / "before.pdf";
+    folium_testing::write_file(before_file, original);
+    auto doc = Document::open(folium_cos::bytes::make_buffer(folium_testing::bytes_of(original)));
+    ASSERT_TRUE(doc) << c.what;
+    const auto blocks = text::text_blocks(*doc, 0);
+    ASSERT_TRUE(blocks) << c.what;
+    const auto found = std::ranges::find_if(*blocks, [](const auto& b) { return b.flow_text.starts_with("alpha"); });
+    ASSERT_NE(found, blocks->end()) << c.what;
+    ASSERT_EQ(found->lines.size(), 3U) << c.what;
+    const text::Box old_box = found->bbox;
+    std::string typed = found->flow_text;
+    typed.replace(typed.find("beta"), 4, "Revisedwords");
+    const auto done = text::rewrite_block(*doc, 0, static_cast<std::size_t>(found - blocks->begin()), typed,
+                                          text::BlockStyle{});
+    ASSERT_TRUE(done) << c.what << ": " << done.error().message();
+
+    const std::string saved = folium_testing::saved(*doc);
+    EXPECT_EQ(saved.substr(0, original.size()), original) << c.what << ": the original bytes are kept";
+    const auto after_file = dir / "after.pdf";
+    folium_testing::write_file(after_file, saved);
+    const auto check = folium_testing::run_tool({"qpdf", "--check", after_file.string()});
+    EXPECT_EQ(check.exit_code, 0) << c.what << "\n" << check.out << check.err;
+
+    // The words outside the paragraph keep their boxes; the paragraph's words read as typed,
+    // stay in the column and end every row but the last at its right edge.
+    const auto old_words = words_of(before_file);
+    const auto new_words = words_of(after_file);
+    const auto in_paragraph = [&](const folium_testing::BoxWord& w) { return w.x0 < 290 && w.y1 < 792 - 620; };
+    std::vector<folium_testing::BoxWord> kept_before, kept_after, paragraph;
+    for (const auto& w : old_words)
+      if (!in_paragraph(w)) kept_before.push_back(w);
+    for (const auto& w : new_words) (in_paragraph(w) ? paragraph : kept_after).push_back(w);
+    ASSERT_EQ(kept_before.size(), kept_after.size()) << c.what;
+    for (std::size_t i = 0; i < kept_before.size(); ++i) {
+      EXPECT_EQ(kept_after[i].text, kept_before[i].text) << c.what;
+      EXPECT_NEAR(kept_after[i].x0, kept_before[i].x0, 0.5) << c.what << ": " << kept_before[i].text;
+      EXPECT_NEAR(kept_after[i].y0, kept_before[i].y0, 0.5) << c.what << ": " << kept_before[i].text;
+    }
+    std::string read;
+    std::size_t row_count = 0;
+    for (std::size_t i = 0; i < paragraph.size(); ++i) {
+      const auto& w = paragraph[i];
+      read += (read.empty() ? "" : " ") + w.text;
+      EXPECT_GE(w.x0, left - 0.5) << c.what << ": " << w.text;
+      EXPECT_LE(w.x1, right + 0.5) << c.what << ": " << w.text << " left its column";
+      const bool row_end = i + 1 == paragraph.size() || std::fabs(paragraph[i + 1].y0 - w.y0) > 1;
+      if (row_end) ++row_count;
+      if (row_end && i + 1 < paragraph.size())
+        EXPECT_NEAR(w.x1, right, 0.5) << c.what << ": the row ending in " << w.text << " is not justified";
+    }
+    EXPECT_EQ(read, typed) << c.what;
+    EXPECT_GE(row_count, 3U) << c.what;
+
+    const std::string a = pixels_of(dir, before_file);
+    const std::string b = pixels_of(dir, after_file);
+    ASSERT_FALSE(a.empty() || b.empty()) << c.what;
+    const auto edited = text::text_blocks(*doc, 0);
+    ASSERT_TRUE(edited) << c.what;
+    text::Box box = old_box;
+    for (const auto& blk : *edited)
+      if (blk.flow_text.starts_with("alpha")) box = text::Box{std::min(box[0], blk.bbox[0]), std::min(box[1], blk.bbox[1]), std::max(box[2], blk.bbox[2]), std::max(box[3], blk.bbox[3])};
+    EXPECT_EQ(changed_outside(a, b, box), 0U) << c.what;
+  }
+}
+
 }  // namespace
