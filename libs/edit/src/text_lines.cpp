@@ -112,6 +112,7 @@ bool compatible_word(const TextLine& line, const Shown& run) {
 }
 
 bool draws_code(const Metrics& metrics, std::uint32_t code) {
+  if (metrics.no_glyph && metrics.no_glyph->contains(code)) return false;
   if (metrics.composite || metrics.widths.empty()) return true;
   return code >= metrics.first_char && code - metrics.first_char < metrics.widths.size() &&
          metrics.widths[code - metrics.first_char] > 0;

@@ -100,7 +100,10 @@ std::optional<std::expected<std::optional<std::string>, EditError>> detail::repl
   }
   std::optional<Metrics> metrics;
   if (const Object* entry = fonts.get(font)) {
-    if (auto dict = doc.dict(*entry)) metrics = Metrics::from_dict(doc, *dict);
+    if (auto dict = doc.dict(*entry)) {
+      metrics = Metrics::from_dict(doc, *dict);
+      read_missing_glyphs(doc, *dict, *metrics);
+    }
   }
   const bool indic_text = (metrics && metrics->legacy_indic) || line.indic;
   const std::string source_visual = bidi::to_visual(indic_text ? indic::to_visual(normalised) : normalised);

@@ -208,7 +208,10 @@ struct PlainRewrite {
     if (style.horizontal_scale) state.horizontal_scale = std::clamp(*style.horizontal_scale / 100.0, 0.1, 10.0);
 
     if (const Object* entry = fonts.get(ref.state.font->first)) {
-      if (auto dict = doc.dict(*entry)) metrics = Metrics::from_dict(doc, *dict);
+      if (auto dict = doc.dict(*entry)) {
+        metrics = Metrics::from_dict(doc, *dict);
+        read_missing_glyphs(doc, *dict, *metrics);
+      }
     }
     const bool indic_visual = ref.indic || (metrics && metrics->legacy_indic);
     const std::string tested = indic_visual ? indic::to_visual(text) : text;

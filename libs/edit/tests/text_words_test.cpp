@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -49,8 +50,10 @@ std::string times_like(int first, const std::string& empty) {
 // A real face cut down by hb-subset to `chars`, the way a producer embeds only the glyphs a
 // page uses; empty when the tool or the face is missing. Its missing glyphs draw as the
 // .notdef box, so a code the subset lacks shows in MuPDF's pixels.
+const std::filesystem::path noto_face = "/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf";
+
 std::string noto_subset(const std::string& chars) {
-  const std::filesystem::path face = "/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf";
+  const std::filesystem::path& face = noto_face;
   if (!folium_testing::have_tool("hb-subset") || !std::filesystem::exists(face)) return {};
   const folium_testing::TempDir dir;
   const auto out = dir / "subset.ttf";
@@ -59,28 +62,42 @@ std::string noto_subset(const std::string& chars) {
   return r.exit_code == 0 ? folium_testing::read_file(out) : std::string();
 }
 
-// The simple TrueType font of `program` with WinAnsi codes from `first` to 126, its widths
-// read from the program (0 where it has no glyph, as producers write them), and the codes in
-// `empty` given width 0 whatever the program holds.
-std::string embedded_font(const std::string& program, int first, const std::string& empty) {
+// The widths of WinAnsi codes `first` to 126 in `program`, in thousandths of the em: 0
+// where it has no glyph, as producers write them, and for the codes in `empty`.
+std::vector<long> program_widths(const std::string& program, int first, const std::string& empty) {
   hb_blob_t* blob = hb_blob_create(program.data(), static_cast<unsigned>(program.size()), HB_MEMORY_MODE_READONLY,
                                    nullptr, nullptr);
   hb_face_t* face = hb_face_create(blob, 0);
   hb_font_t* font = hb_font_create(face);
   const double upem = hb_face_get_upem(face);
-  std::string widths;
+  std::vector<long> widths;
   for (int code = first; code <= 126; ++code) {
     hb_codepoint_t glyph = 0;
     const bool has = hb_font_get_nominal_glyph(font, static_cast<hb_codepoint_t>(code), &glyph) &&
                      empty.find(static_cast<char>(code)) == std::string::npos;
-    const double w = has ? hb_font_get_glyph_h_advance(font, glyph) * 1000.0 / upem : 0.0;
-    widths += std::to_string(std::lround(w)) + " ";
+    widths.push_back(has ? std::lround(hb_font_get_glyph_h_advance(font, glyph) * 1000.0 / upem) : 0);
   }
   hb_font_destroy(font);
   hb_face_destroy(face);
   hb_blob_destroy(blob);
+  return widths;
+}
+
+// The simple TrueType font with those widths, its program object 8.
+std::string embedded_font(const std::string& program, int first, const std::string& empty) {
+  std::string widths;
+  for (const long w : program_widths(program, first, empty)) widths += std::to_string(w) + " ";
   return "<< /Type /Font /Subtype /TrueType /BaseFont /GHIJKL+NotoSerif /FirstChar " + std::to_string(first) +
          " /LastChar 126 /Encoding /WinAnsiEncoding /Widths [" + widths + "] /FontDescriptor 7 0 R >>";
+}
+
+// How many glyphs MuPDF draws as the missing glyph (glyph 0, the .notdef box).
+std::size_t boxes_drawn(const std::filesystem::path& file) {
+  const auto r = folium_testing::run_tool({"mutool", "trace", file.string(), "1"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::size_t n = 0;
+  for (auto at = r.out.find("glyph=\"0\""); at != std::string::npos; at = r.out.find("glyph=\"0\"", at + 1)) ++n;
+  return n;
 }
 
 struct Page {
@@ -89,6 +106,7 @@ struct Page {
   std::string content;  // line 0 is the one edited
   std::string old_word;
   std::string program;  // the embedded font program of /F1, when it has one
+  std::string lacks;    // letters of the typed words /F1 cannot draw
 };
 
 const std::vector<Page>& pages() {
@@ -103,7 +121,7 @@ const std::vector<Page>& pages() {
       {"justified by Tw in two columns", times_like(32, ""),
        "BT /F1 10 Tf 3 Tw 72 700 Td (alpha beta start delta omega) Tj ET" + others, "start"},
       {"a subset without R", times_like(32, "R"),
-       "BT /F1 10 Tf 72 700 Td [(The)-250(start)-250(Wo)30(rd)-250(stays)]TJ ET" + others, "start"},
+       "BT /F1 10 Tf 72 700 Td [(The)-250(start)-250(Wo)30(rd)-250(stays)]TJ ET" + others, "start", "", "R"},
       {"one word per operator, placed by Td", times_like(33, ""),
        "BT /F1 10 Tf 72 700 Td (ters) Tj 24 0 Td (that) Tj 24 0 Td (start) Tj 36 0 Td (as) Tj ET" + others, "start"},
       {"operators that follow the pen", times_like(32, " "),
@@ -116,24 +134,30 @@ const std::vector<Page>& pages() {
     // code the subset draws as nothing or as a box, or a dropped letter, shows in its pixels.
     const std::string tex = "BT /F1 10 Tf 72 700 Td [(ters)-253(that)-253(start)-253(as)-253(inte)15(gers)]TJ ET";
     const std::string letters = "tersthaingRvd";
+    const std::string stays = "BT /F1 10 Tf 72 700 Td [(The)-250(start)-250(Wo)30(rd)-250(stays)]TJ ET";
     const struct {
       const char* what;
       std::string line;
       std::string chars;  // the subset's characters
       int first;
       std::string empty;
+      bool full_widths;  // the widths of the whole face, missing glyphs included
+      std::string lacks;
     } embedded[] = {
-        {"embedded subset, TJ gaps, space of width 0", tex, letters + " ", 32, " "},
-        {"embedded subset, TJ gaps, no space glyph", tex, letters, 33, ""},
+        {"embedded subset, TJ gaps, space of width 0", tex, letters + " ", 32, " ", false, ""},
+        {"embedded subset, TJ gaps, no space glyph", tex, letters, 33, "", false, ""},
+        {"embedded subset, TJ gaps, no space glyph but a width for it", tex, letters, 32, "", true, ""},
         {"embedded subset justified by Tw in two columns",
-         "BT /F1 10 Tf 3 Tw 72 700 Td (alpha beta start delta omega) Tj ET", "alphbetsrdomgRvi ", 32, ""},
-        {"embedded subset without R", "BT /F1 10 Tf 72 700 Td [(The)-250(start)-250(Wo)30(rd)-250(stays)]TJ ET",
-         "ThestarWodyvi", 32, ""},
+         "BT /F1 10 Tf 3 Tw 72 700 Td (alpha beta start delta omega) Tj ET", "alphbetsrdomgRvi ", 32, "", false, ""},
+        {"embedded subset without R", stays, "ThestarWodyvi", 32, "", false, "R"},
+        {"embedded subset without R, its widths listing R", stays, "ThestarWodyvi", 32, "", true, "R"},
     };
+    const std::string face = std::filesystem::exists(noto_face) ? folium_testing::read_file(noto_face) : "";
     for (const auto& e : embedded) {
       const std::string program = noto_subset(e.chars);
       if (program.empty()) continue;
-      out.push_back({e.what, embedded_font(program, e.first, e.empty), e.line + others, "start", program});
+      out.push_back({e.what, embedded_font(e.full_widths ? face : program, e.first, e.empty), e.line + others,
+                     "start", program, e.lacks});
     }
     return out;
   }();
@@ -163,17 +187,33 @@ std::string replaced(std::string line, const std::string& old_word, const std::s
   return line;
 }
 
-// The page's words in page order: column by column, row by row, left to right. pdftotext's
-// own reading order may take the columns in another order once a line grows.
+// The page's words in page order: column by column (the columns split at x 290), row by
+// row, left to right. pdftotext's own reading order may take the columns in another order
+// once a line grows.
 std::vector<folium_testing::BoxWord> words_of(const std::filesystem::path& file) {
   const auto r = folium_testing::run_tool({"pdftotext", "-bbox", file.string(), "-"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   auto words = folium_testing::bbox_words(r.out);
-  const auto key = [](const folium_testing::BoxWord& w) {
-    return std::tuple(w.x0 >= 320, std::lround((w.y0 + w.y1) / 2 / 15), w.x0);
-  };
-  std::ranges::stable_sort(words, [&](const auto& a, const auto& b) { return key(a) < key(b); });
-  return words;
+  const auto mid = [](const folium_testing::BoxWord& w) { return (w.y0 + w.y1) / 2; };
+  std::ranges::stable_sort(words, [&](const auto& a, const auto& b) {
+    return std::tuple(a.x0 >= 290, mid(a)) < std::tuple(b.x0 >= 290, mid(b));
+  });
+  // A row is the words whose middles lie within half a word's height of its first word's.
+  std::vector<int> row(words.size(), 0);
+  for (std::size_t i = 1, first = 0; i < words.size(); ++i) {
+    const bool same = (words[i].x0 >= 290) == (words[first].x0 >= 290) &&
+                      std::fabs(mid(words[i]) - mid(words[first])) < (words[first].y1 - words[first].y0) / 2;
+    if (!same) first = i;
+    row[i] = row[i - 1] + (same ? 0 : 1);
+  }
+  std::vector<std::size_t> order(words.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) {
+    return std::tuple(row[a], words[a].x0) < std::tuple(row[b], words[b].x0);
+  });
+  std::vector<folium_testing::BoxWord> out;
+  for (const std::size_t i : order) out.push_back(words[i]);
+  return out;
 }
 
 std::string pixels_of(const folium_testing::TempDir& dir, const std::filesystem::path& file) {
@@ -205,7 +245,7 @@ TEST(WordSplice, OnlyTheTypedWordChangesOnThePage) {
   FOLIUM_REQUIRE_TOOL("mutool");
   FOLIUM_REQUIRE_TOOL("qpdf");
   const folium_testing::TempDir dir;
-  if (pages().size() == 6) std::printf("no subset of a real face: the embedded fixtures are left out\n");
+  if (pages().size() == 6U) std::printf("no subset of a real face: the embedded fixtures are left out\n");
   for (const auto& p : pages()) {
     for (const std::string new_word : {std::string("trats"), std::string("Revised")}) {
       const std::string what = std::string(p.what) + " -> " + new_word;
@@ -219,6 +259,9 @@ TEST(WordSplice, OnlyTheTypedWordChangesOnThePage) {
       const text::TextLine line = (*lines)[0];
       const auto done = text::replace_line(*doc, 0, 0, replaced(line.text, p.old_word, new_word));
       ASSERT_TRUE(done) << what << ": " << done.error().message();
+      // A letter the font cannot draw comes from a stand-in face, never as a box or not at all.
+      const bool lacking = std::ranges::any_of(new_word, [&](char c) { return p.lacks.find(c) != std::string::npos; });
+      EXPECT_EQ(done->has_value(), lacking) << what << ": " << done->value_or("the line's own font");
 
       const std::string saved = folium_testing::saved(*doc);
       ASSERT_GT(saved.size(), original.size()) << what;
@@ -227,6 +270,7 @@ TEST(WordSplice, OnlyTheTypedWordChangesOnThePage) {
       folium_testing::write_file(after_file, saved);
       const auto check = folium_testing::run_tool({"qpdf", "--check", after_file.string()});
       EXPECT_EQ(check.exit_code, 0) << what << "\n" << check.out << check.err;
+      EXPECT_EQ(boxes_drawn(after_file), boxes_drawn(before_file)) << what << ": a glyph the font lacks is drawn";
 
       // Every word keeps its box and the new word sits where the old one began. A word of the
       // same width leaves the whole row in place; a wider one that the gaps after it cannot
@@ -419,48 +463,69 @@ TEST(JustifiedReflow, AJustifiedParagraphKeepsItsEdgesInItsColumn) {
                                          "mu nu xi omicron"};
   const auto standard = folium_fonts::pdf::Metrics::from_dict(
       folium_testing::open_objects({"<< /Type /Catalog >>"}), folium_fonts::measured_standard_font("Times-Roman"));
-  const auto natural = [&](const std::string& t) {
+  using Widths = std::function<double(unsigned char)>;  // at size 10
+  const Widths times = [&](unsigned char c) { return standard.width(c) * 10; };
+  const auto natural = [&](const Widths& width_of, const std::string& t) {
     double w = 0;
     for (const char c : t)
-      if (c != ' ') w += standard.width(static_cast<unsigned char>(c)) * 10;
+      if (c != ' ') w += width_of(static_cast<unsigned char>(c));
     return w;
   };
   const auto spaces = [](const std::string& t) { return static_cast<double>(std::ranges::count(t, ' ')); };
   // Each row but the last stretched to the column by Tw over its spaces, or by TJ gaps.
-  const auto by_tw = [&] {
+  const auto by_tw = [&](const Widths& width_of) {
     std::string c = "BT /F1 10 Tf 12 TL " + std::to_string(left) + " 700 Td ";
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      const double space = standard.width(32) * 10;
-      const double tw =
-          i + 1 < rows.size() ? (width - natural(rows[i]) - space * spaces(rows[i])) / spaces(rows[i]) : 0;
+      const double space = width_of(32);
+      const double tw = i + 1 < rows.size()
+                            ? (width - natural(width_of, rows[i]) - space * spaces(rows[i])) / spaces(rows[i])
+                            : 0;
       c += std::to_string(tw) + " Tw (" + rows[i] + ") Tj T* ";
     }
     return c + "ET";
-  }();
-  const auto by_gaps = [&] {
+  };
+  const auto by_gaps = [&](const Widths& width_of) {
     std::string c = "BT /F1 10 Tf 12 TL " + std::to_string(left) + " 700 Td ";
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      const double gap =
-          i + 1 < rows.size() ? (width - natural(rows[i])) / spaces(rows[i]) : standard.width(32) * 10;
+      const double gap = i + 1 < rows.size() ? (width - natural(width_of, rows[i])) / spaces(rows[i]) : 2.5;
       std::string tj = "[(";
       for (const char ch : rows[i]) tj += ch == ' ' ? ")" + std::to_string(-gap * 100) + "(" : std::string(1, ch);
       c += tj + ")]TJ T* ";
     }
     return c + "ET";
-  }();
+  };
+  // A subset of a real face without a space glyph, whose widths still give the space one:
+  // a space written in it would draw as a box.
+  std::string letters;
+  for (const auto& r : rows) letters += r;
+  std::erase(letters, ' ');
+  const std::string program = noto_subset(letters + "Revisedwords");
+  const std::string face = std::filesystem::exists(noto_face) ? folium_testing::read_file(noto_face) : "";
+  const auto face_widths = face.empty() ? std::vector<long>() : program_widths(face, 32, "");
+  const Widths noto = [&](unsigned char c) {
+    return c >= 32 && c - 32U < face_widths.size() ? face_widths[c - 32U] / 100.0 : 0.0;
+  };
   const std::string others =
       " BT /F2 10 Tf 300 700 Td (right column words) Tj ET BT /F2 10 Tf 72 610 Td (a line below it) Tj ET";
-  const struct {
+  struct Case {
     const char* what;
     std::string font;
     std::string content;
-  } cases[] = {
-      {"justified by Tw", times_like(32, ""), by_tw + others},
-      {"justified by TJ gaps, no space glyph", times_like(33, ""), by_gaps + others},
+    std::string program;
   };
+  std::vector<Case> cases = {
+      {"justified by Tw", times_like(32, ""), by_tw(times) + others, ""},
+      {"justified by TJ gaps, no space glyph", times_like(33, ""), by_gaps(times) + others, ""},
+  };
+  if (!program.empty() && !face.empty()) {
+    cases.push_back({"justified by Tw, an embedded subset without a space glyph", embedded_font(face, 32, ""),
+                     by_tw(noto) + others, program});
+    cases.push_back({"justified by TJ gaps, an embedded subset without a space glyph", embedded_font(face, 32, ""),
+                     by_gaps(noto) + others, program});
+  }
   const folium_testing::TempDir dir;
   for (const auto& c : cases) {
-    const Page page{c.what, c.font, c.content, "beta", ""};
+    const Page page{c.what, c.font, c.content, "beta", c.program, ""};
     const std::string original = pdf_of(page);
     const auto before_file = dir / "before.pdf";
     folium_testing::write_file(before_file, original);
@@ -484,6 +549,9 @@ TEST(JustifiedReflow, AJustifiedParagraphKeepsItsEdgesInItsColumn) {
     folium_testing::write_file(after_file, saved);
     const auto check = folium_testing::run_tool({"qpdf", "--check", after_file.string()});
     EXPECT_EQ(check.exit_code, 0) << c.what << "\n" << check.out << check.err;
+    // A page that drew its spaces as boxes is drawn with none once re-flowed.
+    EXPECT_LE(boxes_drawn(after_file), boxes_drawn(before_file)) << c.what << ": a glyph the font lacks is drawn";
+    EXPECT_EQ(boxes_drawn(after_file), 0U) << c.what;
 
     // The words outside the paragraph keep their boxes; the paragraph's words read as typed,
     // stay in the column and end every row but the last at its right edge.

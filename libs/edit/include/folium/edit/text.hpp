@@ -290,8 +290,12 @@ Rgb fill_color(std::span<const Op> ops);
 // have no width).
 bool source_encodes(const Metrics& metrics, std::string_view text);
 // Whether the font draws `code`: a simple font with widths draws only the codes it gives a
-// width above 0; other fonts are taken at their word.
+// width above 0 and whose glyph its program holds where that was read; other fonts are
+// taken at their word.
 bool draws_code(const Metrics& metrics, std::uint32_t code);
+// `metrics` of the simple font `font`, told which of its codes the embedded TrueType or
+// OpenType program has no glyph for, so that a text edit never draws them as boxes.
+void read_missing_glyphs(const Document& doc, const Dict& font, Metrics& metrics);
 // Whether the font's space is a glyph that moves the pen: many embedded subsets map code 32
 // to nothing or to a glyph of width 0.
 bool draws_space(const Metrics& metrics);

@@ -6,10 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "folium/cos/object.hpp"
@@ -77,6 +79,10 @@ struct Metrics {
   bool legacy_indic = false;  // an old Indic font whose maps give Indic characters
   Unicode unicode;
   std::unordered_map<char32_t, std::uint32_t> encode_map;  // lowest explicit/encoding code
+  // Codes whose glyph the embedded font program lacks though the dictionary gives them a
+  // width (a viewer draws its missing-glyph box for them); set only where a caller read
+  // the program, absent otherwise.
+  std::shared_ptr<const std::unordered_set<std::uint32_t>> no_glyph;
 
   // Reads a simple, composite or Type3 font dictionary of `doc`, following references
   // and decoding its CMap streams through the document (within its decode limit).
