@@ -20,18 +20,23 @@
 namespace folium_model {
 
 using detail::ArenaAllocator;
-using detail::ArenaArray;
 using detail::RecordArena;
 using folium_cos::document::SharedObject;
 
 // One skimmed reading of a page object, shared by every walk that meets the number and by
-// the kept tree objects: the whole object is read from it once, on the first ask.
+// the kept tree objects: the whole object is read from it once, on the first ask. A large
+// document keeps one for every page, so it holds only what the readers after the walk ask
+// and what reading it whole takes, packed: its values and the keys of its other entries
+// live in the walk's arena, and where it was read is one pointer with an offset.
 struct SkimRead {
   // `box` is a media box another page holds: taken instead of a copy when this page's is
   // the same value, as the pages of most documents have one size.
-  // The values read are taken from `found`, into `arena` when there is one.
-  SkimRead(folium_cos::document::Skimmed r, folium_cos::parser::WantedValues& found,
-           const SharedObject& box, RecordArena* arena);
+  // The values read are taken from `found`, into `arena`.
+  SkimRead(const folium_cos::document::Skimmed& r, folium_cos::parser::WantedValues& found,
+           const SharedObject& box, RecordArena& arena);
+  ~SkimRead();
+  SkimRead(const SkimRead&) = delete;
+  SkimRead& operator=(const SkimRead&) = delete;
   // Where each of `SKIMMED_KEYS` stands among the entries the page has of them, in the
   // page's order (`ABSENT` when the page lacks it), found once: the readers after the walk
   // ask each page for several of these keys, and a scan of the entries' keys for each ask
@@ -40,13 +45,24 @@ struct SkimRead {
   static constexpr std::size_t MEDIA_BOX = 4;
   std::array<std::uint8_t, std::size(SKIMMED_KEYS)> at{};
   std::uint8_t entry_count = 0;
-  // The media box array when it is shared with other pages (null otherwise).
-  SharedObject media_box;
-  // What the skim read (but its values).
-  folium_cos::document::Skimmed read;
+  mutable std::atomic<bool> done{false};
+  mutable std::once_flag once;
+  // The deepest nesting of the values it stepped over (`Skimmed::deepest`).
+  std::uint32_t deepest = 0;
+  // The keys of its other entries, each ended by a zero byte (`Skimmed::others`).
+  std::uint32_t others_size = 0;
+  const char* others = nullptr;
   // Its values in their order, but a media box held in `media_box`. The keys are told by
   // `at`, and a page holds no copy of them.
-  ArenaArray<Object> values;
+  Object* values = nullptr;
+  // The media box array when it is shared with other pages (null otherwise).
+  SharedObject media_box;
+  mutable SharedObject object;
+  // Made on the first need: most pages inherit nothing they lack, or are never read whole.
+  using Copies = std::vector<std::pair<std::shared_ptr<const Dict>, std::unique_ptr<const Dict>>>;
+  mutable std::unique_ptr<Copies> filled_copies;
+
+  std::size_t value_count() const { return media_box ? entry_count - 1u : entry_count; }
   // The entry under the walk's key number `slot`, or null.
   const Object* own(std::size_t slot) const {
     const std::uint8_t i = at[slot];
@@ -65,12 +81,6 @@ struct SkimRead {
         if (at[slot] == i) out.set(SKIMMED_KEYS[slot], *own(slot));
     return out;
   }
-  mutable std::once_flag once;
-  mutable std::atomic<bool> done{false};
-  mutable SharedObject object;
-  // Made on the first need: most pages inherit nothing they lack, or are never read whole.
-  using Copies = std::vector<std::pair<std::shared_ptr<const Dict>, std::unique_ptr<const Dict>>>;
-  mutable std::unique_ptr<Copies> filled_copies;
 
   // The whole dictionary with the values of `inherited` that it lacks filled in: the whole
   // one itself when it lacks none. Places below other ancestors get copies of their own.
@@ -78,7 +88,7 @@ struct SkimRead {
 
   const SharedObject& whole() const {
     std::call_once(once, [this] {
-      auto loaded = read.whole();
+      auto loaded = where().whole();
       if (loaded && loaded->as_dict()) {
         object = std::make_shared<const Object>(std::move(*loaded));
       } else {
@@ -90,7 +100,39 @@ struct SkimRead {
     });
     return object;
   }
-  bool has_other(std::string_view key) const { return read.has_other(key); }
+  bool has_other(std::string_view key) const {
+    const std::string_view keys(others, others_size);
+    std::size_t from = 0;
+    while (from < keys.size()) {
+      const std::size_t end = keys.find('\0', from);
+      if (keys.substr(from, end - from) == key) return true;
+      from = end + 1;
+    }
+    return false;
+  }
+  // The object stream's data it was read from, or null when it was read from the file.
+  folium_cos::document::SharedObjStmData stream() const {
+    if (!in_stream()) return nullptr;
+    return std::static_pointer_cast<const folium_cos::document::ObjStmData>(source_);
+  }
+
+ private:
+  // The top bit of `offset_` tells a member of an object stream from an object of the file.
+  static constexpr std::uint64_t IN_STREAM = std::uint64_t{1} << 63;
+  bool in_stream() const { return (offset_ & IN_STREAM) != 0; }
+  // Where it was read, as the skim told it: what reading it whole starts from.
+  folium_cos::document::Skimmed where() const {
+    folium_cos::document::Skimmed out;
+    if (in_stream())
+      out.stream = stream();
+    else
+      out.file = std::static_pointer_cast<const folium_cos::bytes::Storage>(source_);
+    out.offset = offset_ & ~IN_STREAM;
+    return out;
+  }
+  // The object stream's data or the file's bytes, and the offset there.
+  std::shared_ptr<const void> source_;
+  std::uint64_t offset_ = 0;
 };
 
 namespace {
@@ -273,18 +315,31 @@ class ShapeCheck {
 };
 
 // One object a walk read.
+// A large tree's walk makes one for every page: a number and a packed word.
 struct Read {
   std::uint32_t num = 0;
+
   // Where the object came from. One read from the file stays the same for every store of
   // those bytes that does not edit the number; an edited one is valid only while a store's
-  // slot holds that very object (`seen`; held weakly, so that the walk keeps no object of
-  // a store alive).
-  bool edited = false;
+  // slot holds that very object (the walk's `seen`).
+  bool edited() const { return (bits_ & EDITED) != 0; }
+  void set_edited(bool edited) { bits_ = edited ? bits_ | EDITED : bits_ & ~EDITED; }
   // The page this node gave, when it gave one: such a read can be done again on its own.
   // Every other read (catalog, inner node, Kids array, a node that was no dictionary)
   // shapes the tree.
-  std::optional<std::uint32_t> page;
-  std::weak_ptr<const Object> seen;
+  std::optional<std::uint32_t> page() const {
+    const std::uint32_t at = bits_ & ~EDITED;
+    if (at == NO_PAGE) return std::nullopt;
+    return at;
+  }
+  // `at` is below `MAX_NODES`, as every page of a walk is.
+  void set_page(std::uint32_t at) { bits_ = (bits_ & EDITED) | at; }
+
+ private:
+  static constexpr std::uint32_t EDITED = std::uint32_t{1} << 31;
+  static constexpr std::uint32_t NO_PAGE = EDITED - 1;
+  static_assert(MAX_NODES < NO_PAGE, "every page index fits beside the edited bit");
+  std::uint32_t bits_ = NO_PAGE;
 };
 
 // One walk of the tree with what it read, for later walks to take or patch.
@@ -292,6 +347,9 @@ struct Walk {
   ObjRef root;
   std::vector<Read> reads;            // ascending by number
   std::vector<std::uint32_t> edited;  // indices of the edited reads
+  // The object each edited number held when it was read, held weakly so that the walk
+  // keeps no object of a store alive.
+  std::unordered_map<std::uint32_t, std::weak_ptr<const Object>> seen;
   std::shared_ptr<const PageList> pages;
   std::uint64_t cost = 0;        // estimated bytes the walk holds
   bool direct_kids = false;      // a /Kids array held a dictionary
@@ -309,7 +367,15 @@ struct Walk {
   void list_edited() {
     edited.clear();
     for (std::size_t i = 0; i < reads.size(); ++i)
-      if (reads[i].edited) edited.push_back(static_cast<std::uint32_t>(i));
+      if (reads[i].edited()) edited.push_back(static_cast<std::uint32_t>(i));
+  }
+  // Notes what `read`, just read from a store as `object`, found.
+  void saw(Read& read, bool edited_there, const SharedObject& object) {
+    read.set_edited(edited_there);
+    if (edited_there)
+      seen[read.num] = object;
+    else
+      seen.erase(read.num);
   }
 };
 
@@ -318,12 +384,14 @@ std::uint64_t page_cost(const Object& node, const Document& doc) {
   return 256 + folium_cos::document::owned_bytes(node, doc.source());
 }
 
-// Whether `read` found in `doc` what the walk found; `slot` is the doc's slot of the number.
-bool reads_the_same(const Read& read, const folium_cos::document::Slot* slot) {
-  if (!slot) return !read.edited;
-  if (!read.edited || slot->kind != folium_cos::document::Slot::Kind::Live || !slot->object)
+// Whether `read` of `walk` found in `doc` what the walk found; `slot` is the doc's slot of
+// the number.
+bool reads_the_same(const Walk& walk, const Read& read, const folium_cos::document::Slot* slot) {
+  if (!slot) return !read.edited();
+  if (!read.edited() || slot->kind != folium_cos::document::Slot::Kind::Live || !slot->object)
     return false;
-  return read.seen.lock() == slot->object;
+  const auto held = walk.seen.find(read.num);
+  return held != walk.seen.end() && held->second.lock() == slot->object;
 }
 
 // The reads of `walk` that `doc` answers differently, when all of them are page reads;
@@ -336,8 +404,8 @@ std::optional<std::vector<std::uint32_t>> differing_reads(const Walk& walk, cons
     for (std::size_t i = 0; i < walk.reads.size(); ++i) {
       const Read& read = walk.reads[i];
       const auto slot = doc.slots.find(read.num);
-      if (reads_the_same(read, slot == doc.slots.end() ? nullptr : &slot->second)) continue;
-      if (!read.page) return std::nullopt;
+      if (reads_the_same(walk, read, slot == doc.slots.end() ? nullptr : &slot->second)) continue;
+      if (!read.page()) return std::nullopt;
       out.push_back(static_cast<std::uint32_t>(i));
     }
     return out;
@@ -346,15 +414,15 @@ std::optional<std::vector<std::uint32_t>> differing_reads(const Walk& walk, cons
   for (const auto& [num, slot] : doc.slots) {
     auto it = std::lower_bound(walk.reads.begin(), walk.reads.end(), num, by_num);
     for (; it != walk.reads.end() && it->num == num; ++it) {
-      if (reads_the_same(*it, &slot)) continue;
-      if (!it->page) return std::nullopt;
+      if (reads_the_same(walk, *it, &slot)) continue;
+      if (!it->page()) return std::nullopt;
       out.push_back(static_cast<std::uint32_t>(it - walk.reads.begin()));
     }
   }
   for (std::uint32_t i : walk.edited) {
     const Read& read = walk.reads[i];
     if (doc.is_edited(read.num)) continue;  // compared above
-    if (!read.page) return std::nullopt;
+    if (!read.page()) return std::nullopt;
     out.push_back(i);
   }
   return out;
@@ -475,8 +543,8 @@ class TreeObjects {
       }
       return nullptr;
     }
-    auto made = std::allocate_shared<const SkimRead>(ArenaAllocator<SkimRead>(arena),
-                                                     std::move(*read), found, box, &arena);
+    auto made = std::allocate_shared<const SkimRead>(ArenaAllocator<SkimRead>(arena), *read,
+                                                     found, box, arena);
     const std::uint64_t cost = skim_cost(*made);
     const std::unique_lock lock(mutex_);
     if (made->media_box)
@@ -563,7 +631,7 @@ class TreeObjects {
   static constexpr std::uint64_t MAX_WALK_BYTES = std::uint64_t{64} << 20;
   static constexpr std::uint64_t READ_COST = sizeof(Read) + 2 * sizeof(PageList::Shared);
   // About what a skimmed page's records take in a walk's arena.
-  static constexpr std::size_t PAGE_RECORD_BYTES = 448;
+  static constexpr std::size_t PAGE_RECORD_BYTES = 352;
 
   // Whether inner node `node` lists `kid` in its /Kids (an indirect array read by `read`).
   template <class ReadFn>
@@ -614,9 +682,8 @@ class TreeObjects {
       SharedObject obj = get(doc, num, failed);
       Read r;
       r.num = num;
-      r.edited = doc.is_edited(num);
-      if (r.edited) r.seen = obj;
-      walk->reads.push_back(std::move(r));
+      walk->saw(r, doc.is_edited(num), obj);
+      walk->reads.push_back(r);
       walk->cost += READ_COST;
       return obj;
     };
@@ -672,8 +739,8 @@ class TreeObjects {
       if (auto skimmed = skim(doc, ref.num, arena); skimmed && !skimmed->inner()) {
         Read r;
         r.num = ref.num;
-        r.page = static_cast<std::uint32_t>(list.size());
-        walk->reads.push_back(std::move(r));
+        r.set_page(static_cast<std::uint32_t>(list.size()));
+        walk->reads.push_back(r);
         walk->cost += READ_COST + skim_cost(*skimmed);
         list.push_back(std::allocate_shared<const Page>(
             ArenaAllocator<Page>(arena),
@@ -729,7 +796,7 @@ class TreeObjects {
         continue;
       }
 
-      walk->reads[node_read].page = static_cast<std::uint32_t>(list.size());
+      walk->reads[node_read].set_page(static_cast<std::uint32_t>(list.size()));
       walk->cost += page_cost(*node_obj, doc);
       list.push_back(std::allocate_shared<const Page>(
           ArenaAllocator<Page>(arena),
@@ -746,6 +813,7 @@ class TreeObjects {
     auto walk = std::make_shared<Walk>();
     walk->root = base.root;
     walk->reads = base.reads;
+    walk->seen = base.seen;
     walk->cost = base.cost;
     std::vector<PageList::Shared> list(base.pages->size());
     for (std::size_t i = 0; i < list.size(); ++i) list[i] = base.pages->shared(i);
@@ -755,9 +823,8 @@ class TreeObjects {
       const Dict* node = obj->dict_view();
       if (!node || inner_node(*node)) return nullptr;
       if (obj->as_stream()) walk->stream_nodes = true;
-      read.edited = doc.is_edited(read.num);
-      read.seen = read.edited ? std::weak_ptr<const Object>(obj) : std::weak_ptr<const Object>();
-      const std::uint32_t at = *read.page;
+      walk->saw(read, doc.is_edited(read.num), obj);
+      const std::uint32_t at = *read.page();
       walk->cost += page_cost(*obj, doc);
       const Page& was = *list[at];
       list[at] = std::make_shared<const Page>(
@@ -790,7 +857,7 @@ class TreeObjects {
 
   // The estimated bytes a skimmed reading holds before it is read whole.
   static std::uint64_t skim_cost(const SkimRead& read) {
-    return OBJECT_OVERHEAD + sizeof(Dict::Pair) * read.entry_count + read.read.others.size();
+    return OBJECT_OVERHEAD + sizeof(Dict::Pair) * read.entry_count + read.others_size;
   }
 
   folium_cos::document::SourceIdentity source_;
@@ -884,21 +951,44 @@ bool same_plain_array(const Object& a, const Object& b) {
 
 }  // namespace
 
-SkimRead::SkimRead(folium_cos::document::Skimmed r, folium_cos::parser::WantedValues& found,
-                   const SharedObject& box, RecordArena* arena)
-    : read(std::move(r)) {
+SkimRead::SkimRead(const folium_cos::document::Skimmed& r,
+                   folium_cos::parser::WantedValues& found, const SharedObject& box,
+                   RecordArena& arena)
+    : deepest(r.deepest), source_(r.stream), offset_(r.offset) {
+  if (r.stream)
+    offset_ |= IN_STREAM;
+  else
+    source_ = r.file;
   at.fill(ABSENT);
   // The skim was asked for `SKIMMED_KEYS`: each key's place there is the walk's key number.
-  entry_count = read.count;
-  for (std::uint8_t i = 0; i < entry_count; ++i) at[read.keys[i]] = i;
+  entry_count = r.count;
+  for (std::uint8_t i = 0; i < entry_count; ++i) at[r.keys[i]] = i;
   if (at[MEDIA_BOX] != ABSENT && box && same_plain_array(found.values[at[MEDIA_BOX]], *box))
     media_box = box;
-  const std::size_t kept = media_box ? entry_count - 1 : entry_count;
-  if (kept == 0) return;
-  values = ArenaArray<Object>(kept, arena);
+  // The values and then the other keys, in one piece of the arena.
+  const std::size_t kept = value_count();
+  others_size = static_cast<std::uint32_t>(r.others.size());
+  const std::size_t bytes = kept * sizeof(Object) + others_size;
+  if (bytes == 0) return;
+  char* piece = static_cast<char*>(arena.allocate(bytes, alignof(Object)));
+  values = reinterpret_cast<Object*>(piece);
   std::size_t k = 0;
   for (std::uint8_t i = 0; i < entry_count; ++i)
-    if (!media_box || i != at[MEDIA_BOX]) values[k++] = std::move(found.values[i]);
+    if (!media_box || i != at[MEDIA_BOX])
+      ::new (static_cast<void*>(values + k++)) Object(std::move(found.values[i]));
+  if (others_size > 0) {
+    char* keys = piece + kept * sizeof(Object);
+    std::memcpy(keys, r.others.data(), others_size);
+    others = keys;
+  }
+}
+
+SkimRead::~SkimRead() {
+  const std::size_t kept = value_count();
+  const std::size_t bytes = kept * sizeof(Object) + others_size;
+  if (bytes == 0) return;
+  std::destroy_n(values, kept);
+  RecordArena::deallocate(values, bytes);
 }
 
 bool SkimRead::inner() const {
@@ -1022,7 +1112,7 @@ std::optional<PageObject> skimmed_page_object(const Document& doc, std::uint32_t
   if (!found) return std::nullopt;
   auto skimmed = found->skimmed(num);
   if (!skimmed) return std::nullopt;
-  const auto& stream = skimmed->read.stream;
+  const auto stream = skimmed->stream();
   if (stream && stream->size() > doc.decode_limit) return std::nullopt;
   PageObject out;
   out.skimmed_ = std::move(skimmed);
@@ -1046,7 +1136,7 @@ bool PageObject::all_skimmed_entries(bool (*each)(const Object&)) const {
 }
 
 std::size_t PageObject::skipped_depth() const {
-  return skimmed_ ? skimmed_->read.deepest : 0;
+  return skimmed_ ? skimmed_->deepest : 0;
 }
 
 const Object* PageObject::get(std::string_view key) const {

@@ -261,11 +261,16 @@ TEST(PageTree, PagesReadForTheWalksEntriesAnswerAsReadWhole) {
        " /Thumb >>",
        true},
       {"a value nested deep", "<< /Deep " + deep + " /Type /Page /Parent 2 0 R >>", true},
+      {"many other keys, longer than a short string holds",
+       "<< /PieceInfoOfALongName 1 /Type /Page /SeparationInfoLong << /X 1 >> /Parent 2 0 R"
+       " /Contents 9 0 R /AnotherRatherLongKeyName [1 2] >>",
+       true},
       {"a stream", "<< /Type /Page /Parent 2 0 R /Length 1 >>\nstream\nx\nendstream", false},
   };
   const std::vector<std::string_view> keys = {
       "Type",   "Parent", "Kids",      "Count", "MediaBox", "CropBox", "Rotate", "UserUnit",
-      "Annots", "Contents", "Resources", "Group", "Thumb",  "Deep",    "T",      "Nope"};
+      "Annots", "Contents", "Resources", "Group", "Thumb",  "Deep",    "T",      "Nope",
+      "PieceInfoOfALongName", "SeparationInfoLong", "AnotherRatherLongKeyName"};
   for (const auto& c : cases) {
     for (const bool in_stream : {true, false}) {
       // A stream cannot sit in an object stream: it stays a file object there.
