@@ -315,41 +315,39 @@ class ShapeCheck {
 };
 
 // One object a walk read.
-// A large tree's walk makes one for every page: a number and a packed word.
+// One object a walk read; a large tree's walk makes one for every page.
 struct Read {
   std::uint32_t num = 0;
 
-  // Where the object came from. One read from the file stays the same for every store of
-  // those bytes that does not edit the number; an edited one is valid only while a store's
-  // slot holds that very object (the walk's `seen`).
-  bool edited() const { return (bits_ & EDITED) != 0; }
-  void set_edited(bool edited) { bits_ = edited ? bits_ | EDITED : bits_ & ~EDITED; }
   // The page this node gave, when it gave one: such a read can be done again on its own.
   // Every other read (catalog, inner node, Kids array, a node that was no dictionary)
   // shapes the tree.
   std::optional<std::uint32_t> page() const {
-    const std::uint32_t at = bits_ & ~EDITED;
-    if (at == NO_PAGE) return std::nullopt;
-    return at;
+    if (page_ == NO_PAGE) return std::nullopt;
+    return page_;
   }
   // `at` is below `MAX_NODES`, as every page of a walk is.
-  void set_page(std::uint32_t at) { bits_ = (bits_ & EDITED) | at; }
+  void set_page(std::uint32_t at) { page_ = at; }
 
  private:
-  static constexpr std::uint32_t EDITED = std::uint32_t{1} << 31;
-  static constexpr std::uint32_t NO_PAGE = EDITED - 1;
-  static_assert(MAX_NODES < NO_PAGE, "every page index fits beside the edited bit");
-  std::uint32_t bits_ = NO_PAGE;
+  static constexpr std::uint32_t NO_PAGE = ~std::uint32_t{0};
+  static_assert(MAX_NODES < NO_PAGE, "every page index is told from no page");
+  std::uint32_t page_ = NO_PAGE;
 };
 
 // One walk of the tree with what it read, for later walks to take or patch.
 struct Walk {
   ObjRef root;
-  std::vector<Read> reads;            // ascending by number
-  std::vector<std::uint32_t> edited;  // indices of the edited reads
-  // The object each edited number held when it was read, held weakly so that the walk
-  // keeps no object of a store alive.
+  // What it read, ascending by number: the same for a walk and the walks patched from it,
+  // which share it.
+  std::shared_ptr<const std::vector<Read>> shared_reads = std::make_shared<std::vector<Read>>();
+  const std::vector<Read>& reads() const { return *shared_reads; }
+  // Where each object came from. One read from the file stays the same for every store of
+  // those bytes that does not edit the number; an edited one is valid only while a store's
+  // slot holds that very object: the object each edited number held when it was read, held
+  // weakly so that the walk keeps no object of a store alive.
   std::unordered_map<std::uint32_t, std::weak_ptr<const Object>> seen;
+  std::vector<std::uint32_t> edited;  // indices of the edited reads
   std::shared_ptr<const PageList> pages;
   std::uint64_t cost = 0;        // estimated bytes the walk holds
   bool direct_kids = false;      // a /Kids array held a dictionary
@@ -357,25 +355,31 @@ struct Walk {
   bool stream_nodes = false;     // a node was a stream
   TreeShape shape;
 
-  void sort_reads() {
+  bool was_edited(std::uint32_t num) const { return seen.contains(num); }
+  // Notes what the read of `num` from a store, which gave `object`, found.
+  void saw(std::uint32_t num, bool edited_there, const SharedObject& object) {
+    if (edited_there)
+      seen[num] = object;
+    else
+      seen.erase(num);
+  }
+  // Takes `reads` as what the walk read.
+  void take_reads(std::vector<Read> reads) {
     const auto by_num = [](const Read& a, const Read& b) { return a.num < b.num; };
     // A tree numbered in page order is read in order already.
     if (!std::is_sorted(reads.begin(), reads.end(), by_num))
       std::sort(reads.begin(), reads.end(), by_num);
+    shared_reads = std::make_shared<const std::vector<Read>>(std::move(reads));
     list_edited();
   }
   void list_edited() {
     edited.clear();
-    for (std::size_t i = 0; i < reads.size(); ++i)
-      if (reads[i].edited()) edited.push_back(static_cast<std::uint32_t>(i));
-  }
-  // Notes what `read`, just read from a store as `object`, found.
-  void saw(Read& read, bool edited_there, const SharedObject& object) {
-    read.set_edited(edited_there);
-    if (edited_there)
-      seen[read.num] = object;
-    else
-      seen.erase(read.num);
+    const auto& all = reads();
+    const auto by_num = [](const Read& r, std::uint32_t n) { return r.num < n; };
+    for (const auto& [num, object] : seen)
+      for (auto it = std::lower_bound(all.begin(), all.end(), num, by_num);
+           it != all.end() && it->num == num; ++it)
+        edited.push_back(static_cast<std::uint32_t>(it - all.begin()));
   }
 };
 
@@ -387,22 +391,24 @@ std::uint64_t page_cost(const Object& node, const Document& doc) {
 // Whether `read` of `walk` found in `doc` what the walk found; `slot` is the doc's slot of
 // the number.
 bool reads_the_same(const Walk& walk, const Read& read, const folium_cos::document::Slot* slot) {
-  if (!slot) return !read.edited();
-  if (!read.edited() || slot->kind != folium_cos::document::Slot::Kind::Live || !slot->object)
-    return false;
   const auto held = walk.seen.find(read.num);
-  return held != walk.seen.end() && held->second.lock() == slot->object;
+  const bool edited = held != walk.seen.end();
+  if (!slot) return !edited;
+  if (!edited || slot->kind != folium_cos::document::Slot::Kind::Live || !slot->object)
+    return false;
+  return held->second.lock() == slot->object;
 }
 
 // The reads of `walk` that `doc` answers differently, when all of them are page reads;
 // nothing when a read that shapes the tree differs.
 std::optional<std::vector<std::uint32_t>> differing_reads(const Walk& walk, const Document& doc) {
+  const std::vector<Read>& reads = walk.reads();
   std::vector<std::uint32_t> out;
   // Looked up from the smaller side: a store may have far more edits than its tree has
   // nodes, or the other way round.
-  if (doc.slots.size() > walk.reads.size()) {
-    for (std::size_t i = 0; i < walk.reads.size(); ++i) {
-      const Read& read = walk.reads[i];
+  if (doc.slots.size() > reads.size()) {
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+      const Read& read = reads[i];
       const auto slot = doc.slots.find(read.num);
       if (reads_the_same(walk, read, slot == doc.slots.end() ? nullptr : &slot->second)) continue;
       if (!read.page()) return std::nullopt;
@@ -412,15 +418,15 @@ std::optional<std::vector<std::uint32_t>> differing_reads(const Walk& walk, cons
   }
   const auto by_num = [](const Read& r, std::uint32_t n) { return r.num < n; };
   for (const auto& [num, slot] : doc.slots) {
-    auto it = std::lower_bound(walk.reads.begin(), walk.reads.end(), num, by_num);
-    for (; it != walk.reads.end() && it->num == num; ++it) {
+    auto it = std::lower_bound(reads.begin(), reads.end(), num, by_num);
+    for (; it != reads.end() && it->num == num; ++it) {
       if (reads_the_same(walk, *it, &slot)) continue;
       if (!it->page()) return std::nullopt;
-      out.push_back(static_cast<std::uint32_t>(it - walk.reads.begin()));
+      out.push_back(static_cast<std::uint32_t>(it - reads.begin()));
     }
   }
   for (std::uint32_t i : walk.edited) {
-    const Read& read = walk.reads[i];
+    const Read& read = reads[i];
     if (doc.is_edited(read.num)) continue;  // compared above
     if (!read.page()) return std::nullopt;
     out.push_back(i);
@@ -678,17 +684,18 @@ class TreeObjects {
     auto walk = std::make_shared<Walk>();
     walk->root = root;
     std::vector<PageList::Shared> list;
+    std::vector<Read> reads;
     const auto read = [&](std::uint32_t num) {
       SharedObject obj = get(doc, num, failed);
       Read r;
       r.num = num;
-      walk->saw(r, doc.is_edited(num), obj);
-      walk->reads.push_back(r);
+      walk->saw(num, doc.is_edited(num), obj);
+      reads.push_back(r);
       walk->cost += READ_COST;
       return obj;
     };
     const auto done = [&] {
-      walk->sort_reads();
+      walk->take_reads(std::move(reads));
       walk->pages =
           std::make_shared<const PageList>(std::move(list), walk->direct_kids,
                                            walk->childless_inner, walk->stream_nodes, walk->shape);
@@ -740,7 +747,7 @@ class TreeObjects {
         Read r;
         r.num = ref.num;
         r.set_page(static_cast<std::uint32_t>(list.size()));
-        walk->reads.push_back(r);
+        reads.push_back(r);
         walk->cost += READ_COST + skim_cost(*skimmed);
         list.push_back(std::allocate_shared<const Page>(
             ArenaAllocator<Page>(arena),
@@ -748,7 +755,7 @@ class TreeObjects {
         continue;
       }
       const auto node_obj = read(ref.num);
-      const std::size_t node_read = walk->reads.size() - 1;
+      const std::size_t node_read = reads.size() - 1;
       const Dict* node = node_obj->dict_view();
       if (!node) continue;
       if (node_obj->as_stream()) walk->stream_nodes = true;
@@ -761,7 +768,7 @@ class TreeObjects {
           if (count && *count > 0 && static_cast<std::uint64_t>(*count) <= objects) {
             list.reserve(static_cast<std::size_t>(*count));
             arena.expect(static_cast<std::size_t>(*count) * PAGE_RECORD_BYTES);
-            walk->reads.reserve(static_cast<std::size_t>(*count) + walk->reads.size() + 1);
+            reads.reserve(static_cast<std::size_t>(*count) + reads.size() + 1);
           }
         }
         std::shared_ptr<Dict> changed;
@@ -796,7 +803,7 @@ class TreeObjects {
         continue;
       }
 
-      walk->reads[node_read].set_page(static_cast<std::uint32_t>(list.size()));
+      reads[node_read].set_page(static_cast<std::uint32_t>(list.size()));
       walk->cost += page_cost(*node_obj, doc);
       list.push_back(std::allocate_shared<const Page>(
           ArenaAllocator<Page>(arena),
@@ -807,37 +814,39 @@ class TreeObjects {
   }
 
   // `base` with the pages of the reads `patch` read again from `doc`; null when one of
-  // them is no longer a page (the tree must be walked again).
+  // them is no longer a page (the tree must be walked again). The new walk shares what
+  // `base` read and its list of pages but those read again.
   std::shared_ptr<const Walk> patched(const Document& doc, const Walk& base,
                                       const std::vector<std::uint32_t>& patch, bool& failed) {
     auto walk = std::make_shared<Walk>();
     walk->root = base.root;
-    walk->reads = base.reads;
+    walk->shared_reads = base.shared_reads;
     walk->seen = base.seen;
     walk->cost = base.cost;
-    std::vector<PageList::Shared> list(base.pages->size());
-    for (std::size_t i = 0; i < list.size(); ++i) list[i] = base.pages->shared(i);
+    walk->stream_nodes = base.stream_nodes;
+    std::vector<PageList::Patch> patches;
+    patches.reserve(patch.size());
     for (std::uint32_t i : patch) {
-      Read& read = walk->reads[i];
+      const Read& read = walk->reads()[i];
       const SharedObject obj = get(doc, read.num, failed);
       const Dict* node = obj->dict_view();
       if (!node || inner_node(*node)) return nullptr;
       if (obj->as_stream()) walk->stream_nodes = true;
-      walk->saw(read, doc.is_edited(read.num), obj);
+      walk->saw(read.num, doc.is_edited(read.num), obj);
       const std::uint32_t at = *read.page();
       walk->cost += page_cost(*obj, doc);
-      const Page& was = *list[at];
-      list[at] = std::make_shared<const Page>(
-          make_page(was.reference, obj, *node, was.inherited, was.parent, was.slot));
+      const Page& was = (*base.pages)[at];
+      patches.push_back({at, std::make_shared<const Page>(make_page(
+                                 was.reference, obj, *node, was.inherited, was.parent, was.slot))});
     }
+    std::sort(patches.begin(), patches.end(),
+              [](const PageList::Patch& a, const PageList::Patch& b) { return a.index < b.index; });
     walk->list_edited();
     walk->direct_kids = base.direct_kids;
     walk->childless_inner = base.childless_inner;
-    walk->stream_nodes = walk->stream_nodes || base.stream_nodes;
     walk->shape = base.shape;
-    walk->pages = std::make_shared<const PageList>(std::move(list), walk->direct_kids,
-                                                   walk->childless_inner, walk->stream_nodes,
-                                                   walk->shape);
+    walk->pages = std::make_shared<const PageList>(base.pages, std::move(patches),
+                                                   walk->stream_nodes);
     return walk;
   }
 
@@ -1036,6 +1045,45 @@ PageEntries PageDict::entries() const {
     if (slot < std::size(slots) && !*slots[slot]) *slots[slot] = &value;
   }
   return out;
+}
+
+PageList::PageList(std::shared_ptr<const PageList> base, std::vector<Patch> patches,
+                   bool stream_nodes)
+    : direct_kids_(base->direct_kids_),
+      childless_inner_(base->childless_inner_),
+      stream_nodes_(stream_nodes),
+      shape_(base->shape_) {
+  const auto by_index = [](const Patch& a, const Patch& b) { return a.index < b.index; };
+  if (base->base_) {
+    // The base's patches, and the new ones where both put a page.
+    std::vector<Patch> merged;
+    merged.reserve(base->patches_.size() + patches.size());
+    auto mine = patches.begin();
+    for (const Patch& theirs : base->patches_) {
+      while (mine != patches.end() && mine->index < theirs.index) merged.push_back(*mine++);
+      if (mine != patches.end() && mine->index == theirs.index) continue;
+      merged.push_back(theirs);
+    }
+    merged.insert(merged.end(), mine, patches.end());
+    std::sort(merged.begin(), merged.end(), by_index);
+    patches = std::move(merged);
+    base = base->base_;
+  }
+  // Past a sixteenth of the pages, a list of its own is read faster and holds little more.
+  if (patches.size() > base->pages_.size() / 16) {
+    pages_ = base->pages_;
+    for (Patch& p : patches) pages_[p.index] = std::move(p.page);
+    return;
+  }
+  base_ = std::move(base);
+  patches_ = std::move(patches);
+}
+
+const PageList::Shared& PageList::patched(std::size_t i) const {
+  const auto at = std::lower_bound(patches_.begin(), patches_.end(), i,
+                                   [](const Patch& p, std::size_t n) { return p.index < n; });
+  if (at != patches_.end() && at->index == i) return at->page;
+  return base_->pages_[i];
 }
 
 namespace {

@@ -986,6 +986,78 @@ TEST(PageTree, RememberedWalksAnswerAsAFreshWalkAfterEdits) {
   }
 }
 
+// Edits of a few pages of a large tree, one store after another as a user's edits make
+// them: each list answers as a walk of the written bytes, reads the same by index and by
+// iterator, and shares every page its edit left alone with the list before it; the list
+// before still answers for its own store.
+TEST(PageTree, EditsOfAFewPagesOfALargeTreeShareTheRest) {
+  constexpr std::size_t COUNT = 200;
+  std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  std::string kids;
+  for (std::size_t i = 0; i < COUNT; ++i) {
+    kids += std::to_string(3 + i) + " 0 R ";
+    bodies.push_back("<< /Type /Page /Parent 2 0 R /Contents 9999 0 R >>");
+  }
+  bodies[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(COUNT) +
+              " /MediaBox [0 0 500 700] >>";
+  const auto page_num = [](std::size_t page) { return static_cast<std::uint32_t>(3 + page); };
+  const auto set_on = [&](std::vector<std::size_t> pages, std::function<void(Dict&)> change) {
+    return [=](Document& d) {
+      for (const std::size_t page : pages) ASSERT_TRUE(d.update_dict(page_num(page), 0, change));
+    };
+  };
+  std::vector<std::size_t> many;
+  for (std::size_t i = 20; i < 40; ++i) many.push_back(i);
+  struct Step {
+    std::string name;
+    std::function<void(Document&)> edit;
+  };
+  const Step steps[] = {
+      {"one page turned", set_on({10}, [](Dict& d) { d.set("Rotate", 90); })},
+      {"another page given comments", set_on({150}, [](Dict& d) { d.set("Annots", Array{}); })},
+      {"the first page edited again", set_on({10}, [](Dict& d) { d.set("UserUnit", 2); })},
+      {"the first and the last page", set_on({0, COUNT - 1}, [](Dict& d) { d.set("Rotate", 180); })},
+      {"twenty pages at once", set_on(many, [](Dict& d) { d.set("Rotate", 270); })},
+      {"one more after those", set_on({100}, [](Dict& d) { d.set("Rotate", 90); })},
+  };
+  const auto f = from_objects(bodies);
+  std::vector<Document> stores;
+  stores.push_back(f.doc.clone());
+  std::vector<std::shared_ptr<const folium_model::PageList>> lists = {
+      folium_model::page_list(stores.back())};
+  for (const auto& step : steps) {
+    Document next = stores.back().clone();
+    step.edit(next);
+    const auto list = folium_model::page_list(next);
+    const auto& before = *lists.back();
+    expect_pages(*list, fresh_pages(next), step.name);
+    ASSERT_EQ(list->size(), COUNT) << step.name;
+    ASSERT_EQ(list->end() - list->begin(), static_cast<std::ptrdiff_t>(COUNT)) << step.name;
+    std::size_t at = 0;
+    for (const folium_model::Page& page : *list) {
+      EXPECT_EQ(&page, &(*list)[at]) << step.name << ", page " << at;
+      EXPECT_EQ(&page, list->shared(at).get()) << step.name << ", page " << at;
+      ++at;
+    }
+    EXPECT_EQ(&*std::prev(list->end()), &(*list)[COUNT - 1]) << step.name;
+    EXPECT_EQ(&list->begin()[7], &(*list)[7]) << step.name;
+    std::size_t shared = 0;
+    for (std::size_t i = 0; i < COUNT; ++i) {
+      if (next.is_edited(page_num(i)) && next.get(page_num(i)) != stores.back().get(page_num(i)))
+        continue;
+      EXPECT_EQ(list->shared(i), before.shared(i)) << step.name << ", page " << i;
+      ++shared;
+    }
+    EXPECT_GE(shared, COUNT - many.size()) << step.name;
+    stores.push_back(std::move(next));
+    lists.push_back(list);
+  }
+  // Each earlier store still lists its own pages (undo), and the last its own (redo).
+  for (std::size_t i = 0; i < stores.size(); ++i)
+    expect_pages(*folium_model::page_list(stores[i]), fresh_pages(stores[i]),
+                 "store " + std::to_string(i) + " again");
+}
+
 // The walk keeps its own stack: a tree far deeper than any call stack allows is fine,
 // and a wide one lists every page in order.
 int mutool_pages(const folium_testing::TempDir& dir, const std::string& bytes) {

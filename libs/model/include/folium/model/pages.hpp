@@ -4,6 +4,7 @@
 // matrix between the displayed page and PDF user space. Read-only; nothing here fails.
 
 #include <compare>
+#include <cstdint>
 #include <cstddef>
 #include <functional>
 #include <iterator>
@@ -187,7 +188,8 @@ inline constexpr std::size_t MAX_TREE_DEPTH = 1024;
 
 // The pages of one walk, never changed once made. Lists are shared: walks of stores whose
 // page trees read the same objects give the same list, and the list after an edit of a few
-// page objects holds every other page of the list before it.
+// page objects holds every other page of the list before it: it is that list with the few
+// pages put in their places, not a copy of every entry.
 class PageList {
  public:
   using Shared = std::shared_ptr<const Page>;
@@ -200,20 +202,30 @@ class PageList {
     using pointer = const Page*;
     using reference = const Page&;
     iterator() = default;
-    explicit iterator(std::vector<Shared>::const_iterator at) : at_(at) {}
-    const Page& operator*() const { return **at_; }
-    const Page* operator->() const { return at_->get(); }
-    const Page& operator[](difference_type n) const { return *at_[n]; }
+    iterator(const PageList* list, difference_type at) : list_(list), at_(at) {}
+    const Page& operator*() const { return (*list_)[static_cast<std::size_t>(at_)]; }
+    const Page* operator->() const { return &**this; }
+    const Page& operator[](difference_type n) const {
+      return (*list_)[static_cast<std::size_t>(at_ + n)];
+    }
     iterator& operator++() {
       ++at_;
       return *this;
     }
-    iterator operator++(int) { return iterator(at_++); }
+    iterator operator++(int) {
+      iterator was = *this;
+      ++at_;
+      return was;
+    }
     iterator& operator--() {
       --at_;
       return *this;
     }
-    iterator operator--(int) { return iterator(at_--); }
+    iterator operator--(int) {
+      iterator was = *this;
+      --at_;
+      return was;
+    }
     iterator& operator+=(difference_type n) {
       at_ += n;
       return *this;
@@ -230,7 +242,14 @@ class PageList {
     friend auto operator<=>(const iterator&, const iterator&) = default;
 
    private:
-    std::vector<Shared>::const_iterator at_;
+    const PageList* list_ = nullptr;
+    difference_type at_ = 0;
+  };
+
+  // One page put in place of the page at `index` of a list.
+  struct Patch {
+    std::uint32_t index = 0;
+    Shared page;
   };
 
   PageList() = default;
@@ -242,14 +261,18 @@ class PageList {
         childless_inner_(childless_inner),
         stream_nodes_(stream_nodes),
         shape_(std::move(shape)) {}
+  // The pages of `base` with `patches` (ascending by index, each index once, each below
+  // `base`'s size) in their places, and `base`'s other findings but `stream_nodes`. A
+  // patched base lends its own base: the list made never reaches through more than one.
+  PageList(std::shared_ptr<const PageList> base, std::vector<Patch> patches, bool stream_nodes);
 
-  std::size_t size() const { return pages_.size(); }
-  bool empty() const { return pages_.empty(); }
-  const Page& operator[](std::size_t i) const { return *pages_[i]; }
-  iterator begin() const { return iterator(pages_.begin()); }
-  iterator end() const { return iterator(pages_.end()); }
+  std::size_t size() const { return base_ ? base_->pages_.size() : pages_.size(); }
+  bool empty() const { return size() == 0; }
+  const Page& operator[](std::size_t i) const { return *shared(i); }
+  iterator begin() const { return iterator(this, 0); }
+  iterator end() const { return iterator(this, static_cast<std::ptrdiff_t>(size())); }
   // The shared page at `i`, to keep beyond the list.
-  const Shared& shared(std::size_t i) const { return pages_[i]; }
+  const Shared& shared(std::size_t i) const { return base_ ? patched(i) : pages_[i]; }
   // True when the walk met a dictionary written directly inside a /Kids array: such a kid
   // has no object of its own and contributes no page until it is given one
   // (`number_direct_kids`).
@@ -264,7 +287,11 @@ class PageList {
   const TreeShape& shape() const { return shape_; }
 
  private:
-  std::vector<Shared> pages_;
+  const Shared& patched(std::size_t i) const;
+
+  std::vector<Shared> pages_;  // a list of its own (empty when it patches a base)
+  std::shared_ptr<const PageList> base_;
+  std::vector<Patch> patches_;  // ascending by index
   bool direct_kids_ = false;
   bool childless_inner_ = false;
   bool stream_nodes_ = false;
