@@ -28,12 +28,28 @@ using folium_cos::document::SharedObject;
 // document keeps one for every page, so it holds only what the readers after the walk ask
 // and what reading it whole takes, packed: its values and the keys of its other entries
 // live in the walk's arena, and where it was read is one pointer with an offset.
+// The values of Type, Parent and MediaBox that a run of pages has alike, held once for the
+// run: the pages of one inner node mostly have one type, one parent and one size.
+struct CommonValues {
+  // Their places in `SKIMMED_KEYS`.
+  static constexpr std::size_t SLOTS[] = {0, 1, 4};
+  // In the order of `SLOTS`; empty where the run's pages lack the key.
+  std::array<std::optional<Object>, std::size(SLOTS)> values;
+  // Where `slot` stands in `SLOTS`, or -1.
+  static constexpr int index(std::size_t slot) {
+    return slot == 0 ? 0 : slot == 1 ? 1 : slot == 4 ? 2 : -1;
+  }
+};
+static_assert(SKIMMED_KEYS[0] == "Type" && SKIMMED_KEYS[1] == "Parent" &&
+                  SKIMMED_KEYS[4] == "MediaBox",
+              "the keys a run of pages shares");
+
 struct SkimRead {
-  // `box` is a media box another page holds: taken instead of a copy when this page's is
-  // the same value, as the pages of most documents have one size.
-  // The values read are taken from `found`, into `arena`.
+  // `common` holds the values under the keys of `CommonValues` for this page and others,
+  // with the same keys as this page has of them (null when it shares none).
+  // The other values read are taken from `found`, into `arena`.
   SkimRead(const folium_cos::document::Skimmed& r, folium_cos::parser::WantedValues& found,
-           const SharedObject& box, RecordArena& arena);
+           std::shared_ptr<const CommonValues> common, RecordArena& arena);
   ~SkimRead();
   SkimRead(const SkimRead&) = delete;
   SkimRead& operator=(const SkimRead&) = delete;
@@ -42,7 +58,6 @@ struct SkimRead {
   // ask each page for several of these keys, and a scan of the entries' keys for each ask
   // missed the cache on every page.
   static constexpr std::uint8_t ABSENT = 0xFF;
-  static constexpr std::size_t MEDIA_BOX = 4;
   std::array<std::uint8_t, std::size(SKIMMED_KEYS)> at{};
   std::uint8_t entry_count = 0;
   mutable std::atomic<bool> done{false};
@@ -52,24 +67,32 @@ struct SkimRead {
   // The keys of its other entries, each ended by a zero byte (`Skimmed::others`).
   std::uint32_t others_size = 0;
   const char* others = nullptr;
-  // Its values in their order, but a media box held in `media_box`. The keys are told by
-  // `at`, and a page holds no copy of them.
+  // Its values in their order, but those held in `common`. The keys are told by `at`, and
+  // a page holds no copy of them.
   Object* values = nullptr;
-  // The media box array when it is shared with other pages (null otherwise).
-  SharedObject media_box;
+  std::shared_ptr<const CommonValues> common;
   mutable SharedObject object;
   // Made on the first need: most pages inherit nothing they lack, or are never read whole.
   using Copies = std::vector<std::pair<std::shared_ptr<const Dict>, std::unique_ptr<const Dict>>>;
   mutable std::unique_ptr<Copies> filled_copies;
 
-  std::size_t value_count() const { return media_box ? entry_count - 1u : entry_count; }
+  // How many of its entries `common` holds.
+  std::size_t common_count() const {
+    if (!common) return 0;
+    std::size_t n = 0;
+    for (const std::size_t slot : CommonValues::SLOTS) n += at[slot] != ABSENT;
+    return n;
+  }
+  std::size_t value_count() const { return entry_count - common_count(); }
   // The entry under the walk's key number `slot`, or null.
   const Object* own(std::size_t slot) const {
     const std::uint8_t i = at[slot];
     if (i == ABSENT) return nullptr;
-    if (!media_box) return &values[i];
-    if (slot == MEDIA_BOX) return media_box.get();
-    return &values[i > at[MEDIA_BOX] ? i - 1 : i];
+    if (!common) return &values[i];
+    if (const int c = CommonValues::index(slot); c >= 0) return &*common->values[c];
+    std::size_t k = i;
+    for (const std::size_t s : CommonValues::SLOTS) k -= at[s] != ABSENT && at[s] < i;
+    return &values[k];
   }
   // Whether the node is an inner node of the tree, as `inner_node` tells from its entries.
   bool inner() const;
@@ -136,6 +159,12 @@ struct SkimRead {
 };
 
 namespace {
+
+// The common values of the page skimmed as `read` (its values in `found`): `last` when they
+// are its own, else new ones; null when it has none or one that cannot be shared.
+std::shared_ptr<const CommonValues> common_for(const folium_cos::document::Skimmed& read,
+                                               const folium_cos::parser::WantedValues& found,
+                                               const std::shared_ptr<const CommonValues>& last);
 
 constexpr std::size_t MAX_NODES = 1000000;
 constexpr std::string_view INHERITABLE[] = {"Resources", "MediaBox", "CropBox", "Rotate"};
@@ -523,12 +552,12 @@ class TreeObjects {
   // skimmed.
   std::shared_ptr<const SkimRead> skim(const Document& doc, std::uint32_t num, RecordArena& arena) {
     if (doc.is_edited(num)) return nullptr;
-    SharedObject box;
+    std::shared_ptr<const CommonValues> last;
     {
       const std::shared_lock lock(mutex_);
       if (objects_.find(num)) return nullptr;
       if (auto found = skims_.find(num)) return found;
-      box = last_box_;
+      last = last_common_;
     }
     thread_local folium_cos::parser::WantedValues found;
     auto read = doc.skim_into(num, SKIMMED_KEYS, found);
@@ -549,14 +578,11 @@ class TreeObjects {
       }
       return nullptr;
     }
-    auto made = std::allocate_shared<const SkimRead>(ArenaAllocator<SkimRead>(arena), *read,
-                                                     found, box, arena);
+    auto made = std::allocate_shared<const SkimRead>(
+        ArenaAllocator<SkimRead>(arena), *read, found, common_for(*read, found, last), arena);
     const std::uint64_t cost = skim_cost(*made);
     const std::unique_lock lock(mutex_);
-    if (made->media_box)
-      last_box_ = made->media_box;
-    else if (const Object* own = made->own(SkimRead::MEDIA_BOX); own && own->as_array())
-      last_box_ = SharedObject(made, own);
+    if (made->common) last_common_ = made->common;
     if (auto found = skims_.find(num)) return found;
     if (skims_.size() < MAX_OBJECTS && bytes_ + cost <= MAX_BYTES) {
       if (skims_.insert(num, made)) bytes_ += cost;
@@ -878,8 +904,8 @@ class TreeObjects {
   std::shared_mutex mutex_;
   KeptObjects objects_;
   KeptSkims skims_;
-  // The media box of the page skimmed last, for the next page to share.
-  SharedObject last_box_;
+  // The common values of the page skimmed last, for the next page to share.
+  std::shared_ptr<const CommonValues> last_common_;
   std::uint64_t bytes_ = 0;
   std::vector<std::shared_ptr<const Walk>> walks_;  // newest first
 };
@@ -958,12 +984,52 @@ bool same_plain_array(const Object& a, const Object& b) {
   return true;
 }
 
+// Whether `a` and `b` are the same name, the same reference or `same_plain_array`.
+bool same_value(const Object& a, const Object& b) {
+  if (const auto name = a.as_name()) return name == b.as_name();
+  if (const auto ref = a.as_ref()) return ref == b.as_ref();
+  return same_plain_array(a, b);
+}
+
+// Whether another page may hold `value` for a page: a name, a reference or numbers, which
+// `same_value` compares exactly.
+bool shareable(const Object& value) {
+  return value.as_name() || value.as_ref() || same_plain_array(value, value);
+}
+
+std::shared_ptr<const CommonValues> common_for(const folium_cos::document::Skimmed& read,
+                                               const folium_cos::parser::WantedValues& found,
+                                               const std::shared_ptr<const CommonValues>& last) {
+  std::array<const Object*, std::size(CommonValues::SLOTS)> mine{};
+  bool any = false;
+  for (std::size_t i = 0; i < read.count; ++i)
+    if (const int c = CommonValues::index(read.keys[i]); c >= 0) {
+      mine[static_cast<std::size_t>(c)] = &found.values[i];
+      any = true;
+    }
+  if (!any) return nullptr;
+  if (last) {
+    bool same = true;
+    for (std::size_t c = 0; c < mine.size() && same; ++c)
+      same = mine[c] ? last->values[c] && same_value(*mine[c], *last->values[c])
+                     : !last->values[c];
+    if (same) return last;
+  }
+  auto made = std::make_shared<CommonValues>();
+  for (std::size_t c = 0; c < mine.size(); ++c) {
+    if (!mine[c]) continue;
+    if (!shareable(*mine[c])) return nullptr;
+    made->values[c] = *mine[c];
+  }
+  return made;
+}
+
 }  // namespace
 
 SkimRead::SkimRead(const folium_cos::document::Skimmed& r,
-                   folium_cos::parser::WantedValues& found, const SharedObject& box,
-                   RecordArena& arena)
-    : deepest(r.deepest), source_(r.stream), offset_(r.offset) {
+                   folium_cos::parser::WantedValues& found,
+                   std::shared_ptr<const CommonValues> shared, RecordArena& arena)
+    : deepest(r.deepest), common(std::move(shared)), source_(r.stream), offset_(r.offset) {
   if (r.stream)
     offset_ |= IN_STREAM;
   else
@@ -972,8 +1038,6 @@ SkimRead::SkimRead(const folium_cos::document::Skimmed& r,
   // The skim was asked for `SKIMMED_KEYS`: each key's place there is the walk's key number.
   entry_count = r.count;
   for (std::uint8_t i = 0; i < entry_count; ++i) at[r.keys[i]] = i;
-  if (at[MEDIA_BOX] != ABSENT && box && same_plain_array(found.values[at[MEDIA_BOX]], *box))
-    media_box = box;
   // The values and then the other keys, in one piece of the arena.
   const std::size_t kept = value_count();
   others_size = static_cast<std::uint32_t>(r.others.size());
@@ -983,7 +1047,7 @@ SkimRead::SkimRead(const folium_cos::document::Skimmed& r,
   values = reinterpret_cast<Object*>(piece);
   std::size_t k = 0;
   for (std::uint8_t i = 0; i < entry_count; ++i)
-    if (!media_box || i != at[MEDIA_BOX])
+    if (!common || CommonValues::index(r.keys[i]) < 0)
       ::new (static_cast<void*>(values + k++)) Object(std::move(found.values[i]));
   if (others_size > 0) {
     char* keys = piece + kept * sizeof(Object);
@@ -1174,13 +1238,17 @@ bool PageObject::answers(std::string_view key) const {
 bool PageObject::all_skimmed_entries(bool (*each)(const Object&)) const {
   if (!skimmed_) return false;
   // Each key the skim read is held once (a key repeated in the page keeps one value), so
-  // its values are the entries, in the page's order, with a shared media box apart: no
+  // its values are the entries, in the page's order, with those shared with other pages
+  // apart: no
   // look through every key the walk asks for, most of which a page lacks.
   const SkimRead& read = *skimmed_;
-  const std::size_t own = read.media_box ? read.entry_count - 1u : read.entry_count;
+  const std::size_t own = read.value_count();
   for (std::size_t i = 0; i < own; ++i)
     if (!each(read.values[i])) return false;
-  return !read.media_box || each(*read.media_box);
+  if (read.common)
+    for (const auto& value : read.common->values)
+      if (value && !each(*value)) return false;
+  return true;
 }
 
 std::size_t PageObject::skipped_depth() const {

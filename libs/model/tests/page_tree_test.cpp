@@ -420,7 +420,9 @@ bool exactly(const Object* a, const Object* b) {
 
 // Pages in a row whose media boxes are written alike, or nearly (an integer or a real, 0 or
 // -0, a fifth number, a name, a reference, none), with their other entries before and after
-// the box: each page answers every entry the walk read exactly as the page read whole.
+// the box, and whose type and parent change from one to the next (another parent, another
+// generation, none, a string, an array): each page answers every entry the walk read exactly
+// as the page read whole.
 TEST(PageTree, PagesInARowAnswerTheirOwnBoxesExactly) {
   const std::string pages[] = {
       "/MediaBox [0 0 612 792] /Type /Page /Parent 2 0 R",
@@ -432,13 +434,19 @@ TEST(PageTree, PagesInARowAnswerTheirOwnBoxesExactly) {
       "/Type /Page /Parent 2 0 R /Rotate 270",
       "/Type /Page /Parent 2 0 R /MediaBox [0 0 612 792 1]",
       "/Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]",
-      "/Type /Page /Parent 2 0 R /MediaBox 18 0 R /CropBox [0 0 612 792]",
+      "/Type /Page /Parent 2 0 R /MediaBox 24 0 R /CropBox [0 0 612 792]",
       "/CropBox [2 2 3 3] /Type /Page /MediaBox [0 0 612 792] /Parent 2 0 R",
       "/Type /Page /Parent 2 0 R /MediaBox [/a 0 612 792]",
       "/Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << >> >>",
+      "/Type /Page /Parent 3 0 R /MediaBox [0 0 612 792]",
+      "/MediaBox [0 0 612 792] /Parent 3 0 R /Type /Page",
+      "/Type /Page /Parent 3 1 R /MediaBox [0 0 612 792]",
+      "/Parent 3 0 R /MediaBox [0 0 612 792]",
+      "/Type (Page) /Parent 3 0 R /MediaBox [0 0 612 792]",
+      "/Type /Page /Parent [3 0 R] /MediaBox [0 0 612 792]",
   };
   const std::size_t count = std::size(pages);
-  ASSERT_EQ(count, 13u);  // pages 4 to 16; 18 is the box by reference
+  ASSERT_EQ(count, 19u);  // pages 4 to 22; 24 is the box by reference
   std::string kids;
   for (std::size_t i = 0; i < count; ++i) kids += std::to_string(4 + i) + " 0 R ";
   std::vector<std::string> bodies = {
