@@ -9,6 +9,12 @@ run starts our process and tesseract's in turn (A B A B ...) on the same picture
 same language data and the same alphabet, RUNS times after one warm-up pair, and prints the
 medians of wall time, processor time and peak resident memory of each side and the median of
 the paired wall ratios (ours / tesseract's). --pin runs both sides on those processors.
+
+Both sides recognise on one thread: the engine limits its OpenMP threads to one (they spin
+while they wait, and several recognitions at once would share the processors), so tesseract
+runs under the same OMP_THREAD_LIMIT=1. Without it, the command's threads spin against
+each other on a pinned or busy machine and its time says more about the machine's load than
+about the recognition.
 """
 
 import argparse
@@ -77,7 +83,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="quire-bench-") as scratch:
         png = a4_page(scratch)
         ours = [args.probe, "ocr-image", png]
-        peer = ["tesseract", png, "-", "--tessdata-dir", args.models, "-l",
+        peer = ["env", "OMP_THREAD_LIMIT=1", "tesseract", png, "-", "--tessdata-dir", args.models, "-l",
                 "text-recognition+text-detection", "--oem", "1", "--psm", "3",
                 "-c", "tessedit_char_whitelist=" + ALPHABET]
         a, b, ratio = paired(ours, peer, cpus, args.runs)

@@ -3,7 +3,8 @@
 // document (the session's open with the program's allocator policy) and prints its page
 // count; `comment FILE OUT` opens it the same way, adds a rectangle comment to its first
 // and to its last page and writes the incremental save to OUT, as a user's two comments and
-// a save do; `text FILE` prints the text of every page as the program reads it. Not a user
+// a save do; `comment-first FILE OUT` puts both comments on the first page, so that the edit
+// reads one page as a user's two comments on the page in view do; `text FILE` prints the text of every page as the program reads it. Not a user
 // feature: it exists so that a start, an open and a read are measured as users pay for them.
 // `fonts FILE` opens the file the same way and prints the font list the window's fonts
 // panel shows, once the thread that reads it after the open is done.
@@ -72,7 +73,7 @@ int pages(const char* path, folium_cos::bytes::Buffer bytes) {
   std::_Exit(0);
 }
 
-int comment(const char* path, folium_cos::bytes::Buffer bytes, const char* out) {
+int comment(const char* path, folium_cos::bytes::Buffer bytes, const char* out, bool first_only) {
   folium_engine::Session session;
   auto id = open_as_the_window(session, path, std::move(bytes));
   if (!id) {
@@ -80,7 +81,7 @@ int comment(const char* path, folium_cos::bytes::Buffer bytes, const char* out) 
     return 1;
   }
   const std::size_t count = session.get(*id)->info.pages.size();
-  for (const std::size_t page : {std::size_t{0}, count - 1}) {
+  for (const std::size_t page : {std::size_t{0}, first_only ? 0 : count - 1}) {
     folium_annot::NewAnnotation box;
     box.contents = "box";
     box.shape = folium_annot::shapes::Rectangle{{100, 100, 200, 200}};
@@ -147,9 +148,11 @@ int text(folium_cos::bytes::Buffer bytes) {
 
 int main(int argc, char** argv) {
   folium_platform::keep_working_memory();
-  constexpr const char* usage = "usage: quire_probe pages|fonts|text FILE | comment FILE OUT\n";
+  constexpr const char* usage =
+      "usage: quire_probe pages|fonts|text FILE | comment|comment-first FILE OUT\n";
   const std::string_view what = argc > 1 ? argv[1] : "";
-  if (argc != (what == "comment" ? 4 : 3)) {
+  const bool commenting = what == "comment" || what == "comment-first";
+  if (argc != (commenting ? 4 : 3)) {
     std::fprintf(stderr, "%s", usage);
     return 2;
   }
@@ -159,7 +162,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (what == "pages") return pages(argv[2], std::move(*bytes));
-  if (what == "comment") return comment(argv[2], std::move(*bytes), argv[3]);
+  if (commenting) return comment(argv[2], std::move(*bytes), argv[3], what == "comment-first");
   if (what == "fonts") return fonts(argv[2], std::move(*bytes));
   if (what == "text") return text(std::move(*bytes));
   std::fprintf(stderr, "%s", usage);

@@ -3,11 +3,14 @@
 
     bench/whole_process.py PROBE FIXTURES [--runs N] [--pin CPUS] [--only NAME]
 
-PROBE is the release build's quire_probe, FIXTURES the folder bench/make_fixtures.py wrote. Each
-row starts our process and the peer's in turn (A B A B ...) on the same file, RUNS times after
-one warm-up pair, and prints the medians of wall time, processor time and peak resident memory
-of each side and the median of the paired wall ratios (ours / peer's): pairing keeps the ratio
-fair while the machine's speed drifts. --pin runs both sides on those processors (e.g. 0,1).
+PROBE is the release build's quire_probe, FIXTURES the folder bench/make_fixtures.py wrote. Our
+side reads the file as the window reads it (into mapped storage), opens it through the session
+as the window does, and exits once it has printed without tearing the session down: the reads
+still running end with the process, as they end with a window closed at once. Each row starts
+our process and the peer's in turn (A B A B ...) on the same file, RUNS times after one warm-up
+pair, and prints the medians of wall time, processor time and peak resident memory of each side
+and the median of the paired wall ratios (ours / peer's): pairing keeps the ratio fair while the
+machine's speed drifts. --pin runs both sides on those processors (e.g. 0,1).
 """
 
 import argparse
@@ -18,11 +21,12 @@ import sys
 import tempfile
 import time
 
-# Two rectangle comments, on the first and on the last page, and an incremental save: the
-# same edits as `quire_probe comment`.
+# Two rectangle comments, on the first and on the last page (or both on the first, with a
+# third argument), and an incremental save: the same edits as `quire_probe comment` (and
+# `quire_probe comment-first`).
 MUTOOL_COMMENTS = """var doc = new PDFDocument(scriptArgs[0]);
 var n = doc.countPages();
-var pages = [0, n - 1];
+var pages = scriptArgs.length > 2 ? [0, 0] : [0, n - 1];
 for (var i = 0; i < pages.length; ++i) {
   var page = doc.loadPage(pages[i]);
   var a = page.createAnnotation("Square");
@@ -49,6 +53,9 @@ def rows(probe, fixtures, scratch):
         path = os.path.join(fixtures, "p%d_objstm.pdf" % pages)
         out.append(("comments p%d objstm" % pages, [probe, "comment", path, ours_out],
                     ["mutool", "run", script, path, peer_out]))
+        out.append(("comments on page 1 p%d objstm" % pages,
+                    [probe, "comment-first", path, ours_out],
+                    ["mutool", "run", script, path, peer_out, "first"]))
     for name in ("text200.pdf", "text1000.pdf"):
         path = os.path.join(fixtures, name)
         out.append(("text " + name, [probe, "text", path], ["pdftotext", path, "-"]))

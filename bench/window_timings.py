@@ -25,6 +25,20 @@ machine with a graphics card replaces by its own driver) after the open and at e
 tabs opens every FILE as a tab of one window and closes all but the first, N times
 (default 3), and prints the resident memory and the program's own share after each cycle,
 beside the window with the first file alone and the window with every tab closed.
+
+    scripts/with-display --screen 1280x1024x24 bench/window_timings.py page-down QUIRE
+        [--presses N] [--peer NAME]
+
+page-down writes a 1,000-page file of text (each page with a red block and its number, as
+bench/window_costs.py makes it), opens it in the program and in the peer viewer (evince by
+default, when installed) and presses Page Down N times (default 30) on the real X keyboard,
+one press at a time, near the start of the file. For each press it grabs the screen about
+every few milliseconds until it stays the same for 120 ms, and takes the time from the press
+to the last change; a press whose screen changed more than once before it settled was drawn
+in steps (a placeholder or a coarse image first). For the program it also takes the time
+until its state shows the next page with nothing left to draw. It prints the median and the
+90th percentile of each beside the peer's, the ratios, and how many presses were drawn in
+steps. Use a release build.
 """
 
 import os
@@ -38,6 +52,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import quire_window  # noqa: E402
 
 PRESENTED = re.compile(r"first (frame|page) presented [0-9.]+ ms after start \(monotonic ([0-9.]+) s\)")
@@ -280,7 +295,113 @@ def tabs(quire, documents, cycles):
     return 0
 
 
+def settled_steps(started, before, quiet=0.12, limit=5.0):
+    """(seconds from `started` to the last change of the screen, how many times it changed)
+    once it changed from `before` and then stayed the same for `quiet` seconds; (None, 0)
+    when it never changed within `limit`."""
+    import window_costs
+    last_change, changes = None, 0
+    current = before
+    deadline = started + limit
+    while time.monotonic() < deadline:
+        h = window_costs.screen_hash()
+        now = time.monotonic()
+        if h != current:
+            current, last_change = h, now
+            changes += 1
+        elif last_change is not None and now - last_change >= quiet:
+            break
+    return (None, 0) if last_change is None else (last_change - started, changes)
+
+
+def page_down_presses(name, quire, document, presses):
+    """Per press of Page Down in `name` (quire or a peer) on `document`: the seconds until the
+    screen settled, the number of changes before it did, and for quire the seconds until its
+    state showed the next page with nothing left to draw."""
+    import window_costs
+    base = tempfile.mkdtemp(prefix="quire-page-down-")
+    out = {"latency": [], "steps": [], "state_latency": []}
+    program = window_costs.start(name, quire, document, base, control=(name == "quire"))
+    client = None
+    try:
+        if program.first_page() is None or not program.find_window():
+            print(f"{name}: no page on the screen within 60 s")
+            return out
+        if name == "quire":
+            client = window_costs.control_client(program)
+        time.sleep(1.0)
+        for _ in range(presses):
+            before = window_costs.screen_hash()
+            page_before = client.call("ui.state")["active"]["page"] if client else None
+            pressed = time.monotonic()
+            program.key("Next")
+            if client:
+                while time.monotonic() - pressed < 5:
+                    view = client.call("ui.state")["active"] or {}
+                    if view.get("page") != page_before and \
+                            view.get("raster_memory", {}).get("pending_requests", 1) == 0:
+                        out["state_latency"].append(time.monotonic() - pressed)
+                        break
+            latency, changes = settled_steps(pressed, before)
+            if latency is not None:
+                out["latency"].append(latency)
+                out["steps"].append(changes)
+    finally:
+        if client:
+            client.close()
+        program.stop()
+        shutil.rmtree(base, ignore_errors=True)
+    return out
+
+
+def page_down(quire, presses, peer):
+    import window_costs
+    work = tempfile.mkdtemp(prefix="quire-page-down-file-")
+    try:
+        document = os.path.join(work, "pages1000.pdf")
+        with open(document, "wb") as f:
+            f.write(window_costs.text_pages_pdf(1000))
+        names = ["quire"] + ([peer] if window_costs.installed(peer) else [])
+        if len(names) == 1:
+            print(f"{peer} is not installed: the program's figures alone")
+        figures = {name: page_down_presses(name, quire, document, presses) for name in names}
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+    def ms(value):
+        return "-" if value is None else f"{value * 1000:.1f} ms"
+
+    print("| Page Down, 1,000 pages | median | p90 | presses drawn in steps |")
+    print("|---|---|---|---|")
+    for name, got in figures.items():
+        median, p90 = window_costs.median_p90(got["latency"])
+        stepped = sum(1 for n in got["steps"] if n > 1)
+        print(f"| {name}: until the screen settles | {ms(median)} | {ms(p90)} | "
+              f"{stepped} of {len(got['steps'])} |")
+    if figures["quire"]["state_latency"]:
+        median, p90 = window_costs.median_p90(figures["quire"]["state_latency"])
+        print(f"| quire: until its state shows the page drawn | {ms(median)} | {ms(p90)} | |")
+    ours = window_costs.median_p90(figures["quire"]["latency"])
+    if len(names) > 1 and ours[0] is not None:
+        theirs = window_costs.median_p90(figures[peer]["latency"])
+        if theirs[0]:
+            print(f"ratio quire / {peer}: median {ours[0] / theirs[0]:.2f}, "
+                  f"p90 {ours[1] / theirs[1]:.2f}")
+    if ours[0] is not None:
+        print(f"quire p90 - median: {(ours[1] - ours[0]) * 1000:.1f} ms "
+              f"(target within one frame, 16.7 ms at 60 Hz)")
+    return 0
+
+
 def main():
+    if len(sys.argv) >= 3 and sys.argv[1] == "page-down":
+        args = sys.argv[3:]
+        presses, peer = 30, "evince"
+        if "--presses" in args:
+            presses = int(args[args.index("--presses") + 1])
+        if "--peer" in args:
+            peer = args[args.index("--peer") + 1]
+        return page_down(os.path.abspath(sys.argv[2]), presses, peer)
     if len(sys.argv) < 4 or sys.argv[1] not in ("first-page", "memory", "tabs"):
         sys.exit(__doc__)
     quire = os.path.abspath(sys.argv[2])
