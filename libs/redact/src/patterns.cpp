@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <set>
+#include <span>
 
 namespace folium_redact::patterns {
 
@@ -196,15 +197,56 @@ bool address_char(char32_t c) {
   return true;
 }
 
+namespace {
+
+// The month names and abbreviations grouped by their first letter folded, each group in
+// table order: a word can only match a name whose first letter folds as its own does, so
+// a word start tries the few names of its letter and not all 84.
+struct MonthIndex {
+  struct Entry {
+    char32_t first;
+    std::u32string_view name;
+  };
+  std::vector<Entry> names;
+  std::vector<Entry> abbreviations;
+
+  static std::vector<Entry> grouped(std::vector<Entry> entries) {
+    std::ranges::stable_sort(entries, {}, &Entry::first);
+    return entries;
+  }
+  static std::span<const Entry> of(const std::vector<Entry>& entries, char32_t first) {
+    const auto [from, to] = std::ranges::equal_range(entries, first, {}, &Entry::first);
+    return {from, to};
+  }
+};
+
+const MonthIndex& month_index() {
+  static const MonthIndex index = [] {
+    std::vector<MonthIndex::Entry> names;
+    for (const auto& language : MONTH_NAMES)
+      for (std::u32string_view name : language) names.push_back({fold(name.front()), name});
+    std::vector<MonthIndex::Entry> abbreviations;
+    for (std::u32string_view abbreviation : kAbbreviations)
+      abbreviations.push_back({fold(abbreviation.front()), abbreviation});
+    return MonthIndex{MonthIndex::grouped(std::move(names)),
+                      MonthIndex::grouped(std::move(abbreviations))};
+  }();
+  return index;
+}
+
+}  // namespace
+
 std::optional<std::size_t> month(std::u32string_view text, std::size_t at) {
+  if (at >= text.size()) return std::nullopt;
   if (const auto b = before(text, at); b && alnum(*b)) return std::nullopt;
+  const char32_t first = fold(text[at]);
+  const MonthIndex& index = month_index();
   std::optional<std::size_t> longest;
-  for (const auto& language : MONTH_NAMES)
-    for (std::u32string_view name : language)
-      if (const auto n = word_at(text, at, name); n && (!longest || *n > *longest)) longest = n;
+  for (const auto& entry : MonthIndex::of(index.names, first))
+    if (const auto n = word_at(text, at, entry.name); n && (!longest || *n > *longest)) longest = n;
   if (longest) return longest;
-  for (std::u32string_view abbreviation : kAbbreviations)
-    if (const auto n = word_at(text, at, abbreviation)) {
+  for (const auto& entry : MonthIndex::of(index.abbreviations, first))
+    if (const auto n = word_at(text, at, entry.name)) {
       const std::size_t end = at + *n;
       return *n + (end < text.size() && text[end] == U'.' ? 1 : 0);
     }

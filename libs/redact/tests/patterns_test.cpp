@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,46 @@ TEST(Patterns, MonthsAndWords) {
   EXPECT_TRUE(patterns::address_char(U'é'));
   EXPECT_FALSE(patterns::address_char(U'中'));
   EXPECT_FALSE(patterns::address_char(U'.'));
+}
+
+// Upper case for the letters the month names are written in.
+char32_t upper(char32_t c) {
+  if (c >= U'a' && c <= U'z') return c - 32;
+  switch (c) {
+    case U'ä': return U'Ä';
+    case U'é': return U'É';
+    case U'û': return U'Û';
+    case U'ü': return U'Ü';
+    case U'ğ': return U'Ğ';
+    case U'ş': return U'Ş';
+    case U'ı': return U'I';
+    default: return c;
+  }
+}
+
+TEST(Patterns, EveryMonthNameIsFoundInEveryCaseAfterAnySeparator) {
+  for (const auto& language : patterns::MONTH_NAMES)
+    for (std::u32string_view name : language) {
+      std::u32string lower(name);
+      std::u32string capital(name);
+      capital.front() = upper(capital.front());
+      std::u32string shouted;
+      for (char32_t c : name) shouted.push_back(upper(c));
+      for (const std::u32string& word : {lower, capital, shouted})
+        for (std::u32string_view before : {U"", U" ", U"(", U"1 "}) {
+          const std::u32string text = std::u32string(before) + word + U" 2024";
+          EXPECT_EQ(patterns::month(text, before.size()), name.size()) << utf8(text);
+        }
+    }
+  const struct {
+    const char* text;
+    std::optional<std::size_t> found;
+  } rows[] = {
+      {"ŞUB. 3", 4}, {"Ağu 3", 3}, {"OCA.", 4}, {"Xmas", std::nullopt}, {"éte", std::nullopt},
+      {"Şubat.", 5}, {"İ", std::nullopt}, {"", std::nullopt},
+  };
+  for (const auto& row : rows) EXPECT_EQ(patterns::month(u32(row.text), 0), row.found) << row.text;
+  EXPECT_EQ(patterns::month(u32("may"), 3), std::nullopt);
 }
 
 TEST(Patterns, WordLists) {
