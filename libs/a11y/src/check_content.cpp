@@ -7,11 +7,13 @@
 #include <unordered_set>
 
 #include "check_parts.hpp"
+#include "folium/a11y/finding_texts.hpp"
 #include "folium/content/content.hpp"
 
 namespace folium_a11y::content {
 namespace {
 
+namespace text = finding_text;
 using folium_content::Op;
 
 bool painting(std::string_view op) {
@@ -203,14 +205,13 @@ std::vector<Finding> untagged_annotations(const Document& doc, Rule rule,
       if (tagged && a.dict.contains("StructParent")) continue;
       const auto rect = annotation_rect(doc, a.dict);
       if (s == "Widget") {
-        out.push_back(page_finding(page, "Form field on page {p} isn't tagged",
-                                   {{"{p}", page_number(page)}}, rect));
+        out.push_back(page_finding(page, text::kUntaggedField, {{"{p}", page_number(page)}}, rect));
+      } else if (const auto named = a.dict.name("Subtype")) {
+        out.push_back(page_finding(page, text::kUntaggedAnnotation,
+                                   {{"{p}", page_number(page)}, {"{}", utf8_lossy(*named)}}, rect));
       } else {
-        const auto named = a.dict.name("Subtype");
-        out.push_back(page_finding(page, "{} annotation on page {p} isn't tagged",
-                                   {{"{p}", page_number(page)},
-                                    {"{}", named ? utf8_lossy(*named) : std::string("Unknown")}},
-                                   rect));
+        out.push_back(page_finding(page, text::kUntaggedUnknownAnnotation,
+                                   {{"{p}", page_number(page)}}, rect));
       }
     }
   }
@@ -267,12 +268,10 @@ std::vector<Finding> encodings(const Document& doc, const Scan& scan) {
       const Dict* font = object->dict_view();
       if (!font || maps_to_unicode(doc, *font)) continue;
       if (const auto base = font->name("BaseFont"))
-        out.push_back(page_finding(page, "Font {} on page {p} doesn't map its characters to Unicode",
+        out.push_back(page_finding(page, text::kNoUnicode,
                                    {{"{}", utf8_lossy(*base)}, {"{p}", page_number(page)}}));
       else
-        out.push_back(page_finding(page,
-                                   "Font (unnamed) on page {p} doesn't map its characters to Unicode",
-                                   {{"{p}", page_number(page)}}));
+        out.push_back(page_finding(page, text::kNoUnicodeUnnamed, {{"{p}", page_number(page)}}));
     }
   }
   return out;
@@ -313,7 +312,7 @@ std::vector<Finding> descriptions(const Document& doc, const folium_model::PageL
       const auto object = doc.get(field->num);
       const Dict* d = object->dict_view();
       if (text_of(doc, d ? *d : Dict{}, "TU")) continue;
-      out.push_back(page_finding(page, "Field \"{}\" on page {p} has no description (tooltip)",
+      out.push_back(page_finding(page, text::kNoTooltip,
                                  {{"{}", full_name(doc, *field)}, {"{p}", page_number(page)}},
                                  annotation_rect(doc, a.dict)));
     }
@@ -330,12 +329,11 @@ std::vector<Finding> page_rule(const Document& doc, Rule rule,
   switch (rule) {
     case Rule::TaggedContent: {
       if (!tagged && !scan.untagged.empty())
-        return doc_finding("The document isn't tagged, so none of its content is");
+        return doc_finding(text::kUntaggedDocument);
       std::vector<Finding> out;
       for (const auto& [page, n] : scan.untagged)
         out.push_back(page_finding(page,
-                                   n == 1 ? "Page {p}: {n} untagged content item"
-                                          : "Page {p}: {n} untagged content items",
+                                   n == 1 ? text::kUntaggedItem : text::kUntaggedItems,
                                    {{"{p}", page_number(page)}, {"{n}", std::to_string(n)}}));
       return out;
     }
@@ -349,8 +347,7 @@ std::vector<Finding> page_rule(const Document& doc, Rule rule,
         const auto& dict = pages[page].dict;
         if (annotations(doc, dict).empty()) continue;
         if (dict.name("Tabs") == std::string_view("S")) continue;
-        out.push_back(page_finding(page, "Page {p} doesn't tab in structure order",
-                                   {{"{p}", page_number(page)}}));
+        out.push_back(page_finding(page, text::kNotStructureTabs, {{"{p}", page_number(page)}}));
       }
       return out;
     }

@@ -8,11 +8,13 @@
 
 #include "check_parts.hpp"
 #include "folium/a11y/alt.hpp"
+#include "folium/a11y/finding_texts.hpp"
 #include "folium/crypt/security_handler.hpp"
 
 namespace folium_a11y {
 namespace {
 
+namespace text = finding_text;
 using Rect = std::array<double, 4>;
 
 Dict resolved_dict(const Document& doc, const Object* value) {
@@ -64,30 +66,29 @@ std::vector<Finding> document_rule(const Document& doc, Rule rule, const Dict& c
   switch (rule) {
     case Rule::AccessibilityPermissionFlag:
       if (doc.security && (doc.security->permissions() & 0x200) == 0)
-        add("The security settings don't allow screen readers to read the text");
+        add(text::kNoScreenReaders);
       break;
     case Rule::ImageOnlyPdf:
       if (!scan.shows_text && scan.shows_images)
-        add("No page has text: the document appears to be images of pages");
+        add(text::kImagesOnly);
       break;
     case Rule::TaggedPdf:
-      if (!catalog.contains("StructTreeRoot")) add("The document has no tags (structure tree)");
-      if (!marked(doc, catalog)) add("The document isn't marked as tagged (MarkInfo Marked)");
+      if (!catalog.contains("StructTreeRoot")) add(text::kNoTags);
+      if (!marked(doc, catalog)) add(text::kNotMarked);
       break;
     case Rule::PrimaryLanguage:
-      if (!content::text_of(doc, catalog, "Lang")) add("No document language is set");
+      if (!content::text_of(doc, catalog, "Lang")) add(text::kNoLanguage);
       break;
     case Rule::Title: {
       const Dict info = resolved_dict(doc, doc.trailer.get("Info"));
-      if (!content::text_of(doc, info, "Title")) add("The document has no title");
-      if (!shows_title(doc, catalog))
-        add("The window shows the file name, not the title (Initial View > Show)");
+      if (!content::text_of(doc, info, "Title")) add(text::kNoTitle);
+      if (!shows_title(doc, catalog)) add(text::kTitleNotShown);
       break;
     }
     case Rule::Bookmarks:
       if (page_count > 20 && !has_bookmarks(doc, catalog)) {
         Finding f;
-        f.template_ = "{n} pages and no bookmarks";
+        f.template_ = text::kNoBookmarks;
         f.args = {{"{n}", std::to_string(page_count)}};
         f.message = say(f.template_, f.args);
         out.push_back(std::move(f));
@@ -135,7 +136,7 @@ void cap(std::vector<Finding>& findings, std::size_t total) {
   if (total <= kKeptFindings) return;
   if (findings.size() > kKeptFindings) findings.resize(kKeptFindings);
   Finding more;
-  more.template_ = "\u2026 and {n} more";
+  more.template_ = text::kMore;
   more.args = {{"{n}", std::to_string(total - kKeptFindings)}};
   more.message = say(more.template_, more.args);
   findings.push_back(std::move(more));

@@ -10,10 +10,13 @@
 
 #include "check_parts.hpp"
 #include "folium/a11y/alt.hpp"
+#include "folium/a11y/finding_texts.hpp"
 #include "walk.hpp"
 
 namespace folium_a11y::structure {
 namespace {
+
+namespace text = finding_text;
 
 constexpr std::size_t kMaxSpan = 10000;
 
@@ -212,8 +215,7 @@ struct Found {
 Kept worded(const Frame& frame, std::string_view what, std::vector<FindingArg> args) {
   args.emplace_back("{ty}", frame.type);
   if (frame.page) args.emplace_back("{p}", std::to_string(*frame.page + 1));
-  const std::string_view templ =
-      frame.page ? "{ty} element on page {p}: {what}" : "{ty} element: {what}";
+  const std::string_view templ = frame.page ? text::kElementOnPage : text::kElement;
   Finding f = Finding::nested(frame.page, templ, what, std::move(args));
   f.element = frame.ref;
   return {std::move(f), frame.seq};
@@ -256,50 +258,48 @@ void Checks::enter(const std::vector<Frame>& frames, std::size_t n, const Frame&
   const bool parent = n > 0;
   const Kind up = parent ? frames[n - 1].kind : Kind::Other;
   if (e.has_alt && e.ancestor_alt)
-    record(Rule::NestedAlternateText, e,
-           "its alternate text is inside another element's and will never be read");
+    record(Rule::NestedAlternateText, e, text::kInnerAlt);
   switch (e.kind) {
     case Kind::Figure:
-      if (!e.has_alt && !e.ancestor_alt) record(Rule::FiguresAlternateText, e, "no alternate text");
+      if (!e.has_alt && !e.ancestor_alt) record(Rule::FiguresAlternateText, e, text::kNoAlt);
       break;
     case Kind::Formula:
       if (!e.has_alt && !e.ancestor_alt)
-        record(Rule::OtherElementsAlternateText, e, "no alternate text");
+        record(Rule::OtherElementsAlternateText, e, text::kNoAlt);
       break;
     case Kind::Table:
       tables.push_back({.frame = n});
-      if (!e.has_summary) record(Rule::Summary, e, "no summary");
+      if (!e.has_summary) record(Rule::Summary, e, text::kNoSummary);
       break;
     case Kind::Row:
       if (!parent || (up != Kind::Table && up != Kind::Section))
-        record(Rule::Rows, e, "not in a Table, THead, TBody or TFoot");
+        record(Rule::Rows, e, text::kRowOutside);
       if (Table* t = open_table(row_table(frames, n))) t->start_row();
       break;
     case Kind::HeaderCell:
     case Kind::DataCell:
       if (!parent || up != Kind::Row) {
-        record(Rule::ThAndTd, e, "not in a TR");
+        record(Rule::ThAndTd, e, text::kCellOutside);
       } else if (Table* t = open_table(row_table(frames, n - 1))) {
         t->place(e.col_span, e.row_span);
         if (e.kind == Kind::HeaderCell) t->has_th = true;
       }
       break;
     case Kind::ListItem:
-      if (!parent || up != Kind::List) record(Rule::ListItems, e, "not in an L (list)");
+      if (!parent || up != Kind::List) record(Rule::ListItems, e, text::kItemOutside);
       break;
     case Kind::Label:
     case Kind::ListBody:
       if (!parent || (up != Kind::ListItem && up != Kind::LabelHolder))
-        record(Rule::LblAndLBody, e, "not in an LI (list item)");
+        record(Rule::LblAndLBody, e, text::kLabelOutside);
       break;
     case Kind::Heading:
       if (last_heading + 1 < e.level) {
         if (last_heading == 0)
-          record(Rule::AppropriateNesting, e,
-                 "the first heading is an H{n}; headings should not skip levels",
+          record(Rule::AppropriateNesting, e, text::kFirstHeadingSkips,
                  {{"{n}", std::to_string(e.level)}});
         else
-          record(Rule::AppropriateNesting, e, "H{n} follows an H{d}; headings should not skip levels",
+          record(Rule::AppropriateNesting, e, text::kHeadingSkips,
                  {{"{n}", std::to_string(e.level)}, {"{d}", std::to_string(last_heading)}});
       }
       last_heading = e.level;
@@ -312,18 +312,18 @@ void Checks::exit(const std::vector<Frame>& frames, std::size_t n, const Frame& 
   if (e.kind == Kind::Table && !tables.empty() && tables.back().frame == n) {
     const Table t = std::move(tables.back());
     tables.pop_back();
-    if (!t.has_th) record(Rule::Headers, e, "no header cells (TH)");
+    if (!t.has_th) record(Rule::Headers, e, text::kNoHeaderCells);
     if (t.width && t.width->first != t.width->second)
-      record(Rule::Regularity, e, "rows have between {min} and {max} columns",
+      record(Rule::Regularity, e, text::kUnevenRows,
              {{"{min}", std::to_string(t.width->first)}, {"{max}", std::to_string(t.width->second)}});
   }
   if (e.kind == Kind::Row)
     if (Table* t = open_table(row_table(frames, n))) t->end_row();
   if (e.has_alt) {
     if (!e.direct_content && !e.content_below)
-      record(Rule::AssociatedWithContent, e, "alternate text on an element with no page content");
+      record(Rule::AssociatedWithContent, e, text::kAltWithoutContent);
     if (e.direct_annot || e.annot_below)
-      record(Rule::HidesAnnotation, e, "alternate text hides an annotation inside it");
+      record(Rule::HidesAnnotation, e, text::kAltHidesAnnotation);
   }
 }
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "../dialogs/dialog_screen.hpp"
+#include "../i18n_test_support.hpp"
+#include "folium/a11y/report.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/a11y/checker.hpp"
@@ -189,6 +191,37 @@ TEST(AccessibilityCheck, ReportChecksFirstAndSavesThePageOnce) {
   s.command("a11y.report");
   EXPECT_EQ(s.asked.size(), 2u);
   EXPECT_FALSE(s.a11y().state.previous.has_value());
+}
+
+TEST(AccessibilityCheck, TheSavedReportSpeaksTheUsersLanguageDownToEachFinding) {
+  i18n_test::LanguageScope scope("pt-br");
+  CheckScreen s;
+  s.open(pages_pdf(1), "Ata.pdf");
+  s.a11y().options.show_options = false;
+  s.command("a11y.report");
+  folium_ui::file_dialogs_of(*s.app).take_file_dialog_results();
+  const auto path = s.dir / "Ata Accessibility Report.html";
+  ASSERT_TRUE(std::filesystem::exists(path));
+  const std::string page = folium_testing::read_file(path);
+  EXPECT_EQ(page.rfind("<!doctype html>\n<html lang=\"pt-br\">", 0), 0u);
+  for (const char* said : {
+           "<td>PDF marcado</td><td class=\"Failed\">Reprovado</td>",
+           "<li>O documento não tem tags (árvore de estrutura)</li>",
+           "<li>A janela mostra o nome do arquivo, não o título (Visualização inicial &gt; Mostrar)</li>",
+           "<td>Ordem de leitura lógica</td><td class=\"Manual\">Requer verificação manual</td>",
+           "<td>Contraste de cores</td><td class=\"Skipped\">Ignorado</td>",
+       })
+    EXPECT_NE(page.find(said), std::string::npos) << said;
+  // No rule's English name and no finding's English sentence is left on the page.
+  const auto& report = s.a11y().state.report->second;
+  for (const auto& result : report.results) {
+    if (result.rule == Rule::Scripts) continue;  // the same word in Portuguese
+    EXPECT_EQ(page.find("<td>" + std::string(folium_a11y::rule_name(result.rule)) + "</td>"),
+              std::string::npos)
+        << folium_a11y::rule_name(result.rule);
+    for (const auto& f : result.findings)
+      EXPECT_EQ(page.find(folium_a11y::report::esc(f.message)), std::string::npos) << f.message;
+  }
 }
 
 TEST(AccessibilityOptionsDialog, ClampsThePagesAndEditsTheRulesOfOneCategory) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "../dialogs/dialog_screen.hpp"
+#include "../i18n_test_support.hpp"
+#include "folium/a11y/finding_texts.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/a11y/panel.hpp"
 #include "folium/ui/app/families.hpp"
@@ -315,6 +317,41 @@ TEST(AccessibilityTab, ExplainTogglesAndMovesAndSkipRuleLowersTheCounts) {
   tab.menu(now_skipped, "Skip Rule");
   EXPECT_TRUE(tab.find(Role::MenuItem, "Skip Rule")->flags.disabled);
   EXPECT_FALSE(tab.action);
+}
+
+TEST(AccessibilityTab, RulesExplanationsAndFindingsAreShownInTheUsersLanguage) {
+  i18n_test::LanguageScope scope("pt-br");
+  Tab tab;
+  RuleResult figures = result(Rule::FiguresAlternateText, Status::Failed);
+  figures.findings = {
+      Finding::nested(1, folium_a11y::finding_text::kElementOnPage, folium_a11y::finding_text::kNoAlt,
+                      {{"{ty}", "Figure"}, {"{p}", "2"}}),
+      Finding::nested(std::nullopt, folium_a11y::finding_text::kElement,
+                      folium_a11y::finding_text::kHeadingSkips,
+                      {{"{ty}", "H3"}, {"{n}", "3"}, {"{d}", "1"}}),
+  };
+  figures.findings[0].element = folium_cos::object::ObjRef{12, 0};
+  RuleResult content = result(Rule::TaggedContent, Status::Failed);
+  content.findings = {folium_a11y::Finding{}};
+  content.findings[0].page = 0;
+  content.findings[0].template_ = folium_a11y::finding_text::kUntaggedItems;
+  content.findings[0].args = {{"{p}", "1"}, {"{n}", "4"}};
+  content.findings[0].message = "Page 1: 4 untagged content items";
+  tab.state.report.emplace(tab.doc, report_of(Status::Passed, {figures, content}));
+  tab.draw();
+  const std::string row = "Texto alternativo das figuras - Reprovado";
+  ASSERT_TRUE(tab.find(Role::Button, row));
+  EXPECT_TRUE(tab.find(Role::Button, "Cintilação da tela - Aprovado"));
+  tab.click(row);
+  EXPECT_TRUE(tab.find(Role::Button, "Elemento Figure na página 2: sem texto alternativo"));
+  EXPECT_TRUE(tab.find(Role::Label,
+                       "Elemento H3: H3 vem depois de um H1; os títulos não devem pular níveis"));
+  tab.menu(row, "Explicar");
+  EXPECT_TRUE(tab.find(Role::Label,
+                       "Imagens precisam de um texto alternativo que as descreva ou devem ser "
+                       "marcadas como decorativas. Adicione texto alternativo a cada figura."));
+  tab.click("Conteúdo com tags - Reprovado");
+  EXPECT_TRUE(tab.find(Role::Button, "Página 1: 4 itens de conteúdo sem tags"));
 }
 
 TEST(AccessibilityTab, TheSecondCheckShowsTheComparison) {

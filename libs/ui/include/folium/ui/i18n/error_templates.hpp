@@ -9,6 +9,7 @@
 
 #include "folium/a11y/check.hpp"
 #include "folium/a11y/error.hpp"
+#include "folium/a11y/finding_texts.hpp"
 #include "folium/a11y/report.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/cos/error.hpp"
@@ -84,14 +85,22 @@ inline ErrorTable pdfa_issue_table() {
   return table;
 }
 
-// The accessibility checker's words that its options and its saved report show: each rule's
-// description, the categories and the report's own words.
+// The accessibility checker's words that its options, its tab and its saved report show:
+// each rule's name, description and explanation, the categories, the statuses, the
+// sentences of its findings and the report's own words.
 inline ErrorTable a11y_check_table() {
   ErrorTable table{"the accessibility checker", {}};
-  for (std::size_t i = 0; i < folium_a11y::RULE_COUNT; ++i)
-    table.templates.push_back(folium_a11y::rule_description(static_cast<folium_a11y::Rule>(i)));
+  for (std::size_t i = 0; i < folium_a11y::RULE_COUNT; ++i) {
+    const auto rule = static_cast<folium_a11y::Rule>(i);
+    table.templates.push_back(folium_a11y::rule_name(rule));
+    table.templates.push_back(folium_a11y::rule_description(rule));
+    table.templates.push_back(folium_a11y::rule_explanation(rule));
+  }
   for (std::size_t c = 0; c < folium_a11y::CATEGORY_COUNT; ++c)
     table.templates.push_back(folium_a11y::category_name(static_cast<folium_a11y::Category>(c)));
+  for (folium_a11y::Status status : folium_a11y::kStatuses)
+    table.templates.push_back(folium_a11y::status_word(status));
+  for (std::string_view text : folium_a11y::finding_text::kAll) table.templates.push_back(text);
   for (std::string_view word : folium_a11y::report::kReportWords) table.templates.push_back(word);
   return table;
 }
