@@ -1,6 +1,6 @@
 // Find text and redact over the 200 pages of two-column text, on the UI thread as the dialog
-// runs it: one renderer over the file's bytes, every page's text, then one word searched
-// and its hits made into marks. Beside it, the page texts alone read as `quire_probe text`
+// runs it: one renderer over the file's bytes, each page's text searched for one word as it
+// is read and its hits made into marks. Beside it, the page texts alone read as `quire_probe text`
 // reads them. Target (release): the search within 1.3 times the probe's reading (the
 // counter search_over_text), for a word found nowhere (0) and one on every line (1).
 
@@ -47,21 +47,7 @@ std::size_t probe_text(const folium_cos::bytes::Buffer& bytes) {
 std::size_t redact_search(const folium_cos::bytes::Buffer& bytes,
                           const folium_ui::redact_ui::SearchDraft& draft,
                           const std::vector<folium_render::inspect::PageInfo>& infos) {
-  folium_render::raster::PageRenderer renderer(bytes, {});
-  std::vector<folium_render::text::SharedPageText> texts;
-  std::vector<folium_ui::redact_ui::SearchedPage> pages;
-  texts.reserve(infos.size());
-  for (std::size_t i = 0; i < infos.size(); ++i) {
-    folium_render::raster::RenderRequest request;
-    request.page = i;
-    request.kind = folium_render::raster::RequestKind::Text;
-    auto rendered = renderer.render(request);
-    if (!rendered.text) continue;
-    texts.push_back(rendered.text);
-    pages.push_back({i, texts.back().get(), &infos[i]});
-  }
-  const auto marks = folium_ui::redact_ui::search_marks(draft, {}, pages, "Ana");
-  return marks.count;
+  return folium_ui::redact_ui::search_document(bytes, {}, infos, draft, {}, "Ana").count;
 }
 
 void BM_RedactSearch(benchmark::State& state) {

@@ -13,7 +13,6 @@
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/redaction/family.hpp"
-#include "folium/render/raster/renderer.hpp"
 #include "folium/ui/redaction/prefs.hpp"
 #include "folium/ui/redaction/search.hpp"
 
@@ -96,21 +95,8 @@ Redaction::SearchTold Redaction::redact_search(const Apply& apply) {
   const auto* prefs = drafts_.get<redact_ui::RedactPrefs>("RedactProps");
   const auto* search = drafts_.get<redact_ui::SearchDraft>("RedactSearch");
   if (doc == nullptr || prefs == nullptr || search == nullptr) return {};
-  if (search->mode != 2 && redact_ui::search_terms(*search).empty()) return {};
-  // One renderer reads the document's bytes as they are now, once, for every page's text.
-  folium_render::raster::PageRenderer renderer(doc->bytes, doc->render);
-  std::vector<folium_render::text::SharedPageText> texts;
-  std::vector<redact_ui::SearchedPage> pages;
-  for (std::size_t i = 0; i < doc->info.pages.size(); ++i) {
-    folium_render::raster::RenderRequest request;
-    request.page = i;
-    request.kind = folium_render::raster::RequestKind::Text;
-    auto rendered = renderer.render(request);
-    if (!rendered.text) continue;
-    texts.push_back(rendered.text);
-    pages.push_back({i, texts.back().get(), &doc->info.pages[i]});
-  }
-  auto marks = redact_ui::search_marks(*search, *prefs, pages, std::string(prefs_.author()));
+  auto marks = redact_ui::search_document(doc->bytes, doc->render, doc->info.pages, *search,
+                                          *prefs, std::string(prefs_.author()));
   if (marks.edit) (void)apply(std::move(*marks.edit));
   return {marks.count, marks.unsearchable};
 }

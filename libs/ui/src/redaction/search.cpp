@@ -11,6 +11,7 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/redact/patterns.hpp"
+#include "folium/render/raster/renderer.hpp"
 #include "folium/render/text/queries.hpp"
 
 namespace folium_ui::redact_ui {
@@ -99,17 +100,22 @@ std::vector<folium_render::text::GlyphRange> page_hits(const SearchDraft& draft,
   return hits;
 }
 
-SearchMarks search_marks(const SearchDraft& draft, const RedactPrefs& prefs,
-                         const std::vector<SearchedPage>& pages, const std::string& author) {
-  SearchMarks out;
-  for (const SearchedPage& page : pages)
-    if (page.text != nullptr && page.text->textless() > 0) out.unsearchable = true;
-  const std::vector<std::string> terms = search_terms(draft);
-  if (draft.mode != 2 && terms.empty()) return out;
-  std::vector<folium_engine::Edit> edits;
-  for (const SearchedPage& page : pages) {
-    if (page.text == nullptr || page.info == nullptr) continue;
-    for (const auto& hit : page_hits(draft, terms, *page.text)) {
+namespace {
+
+// The marks of a search gathered page by page, made into the one edit at the end.
+class MarkCollector {
+ public:
+  MarkCollector(const SearchDraft& draft, const RedactPrefs& prefs, const std::string& author)
+      : draft_(draft), prefs_(prefs), author_(author), terms_(search_terms(draft)) {}
+
+  // Nothing is searched for: a blank text or an empty word list.
+  bool idle() const { return draft_.mode != 2 && terms_.empty(); }
+
+  void add(const SearchedPage& page) {
+    if (page.text == nullptr) return;
+    if (page.text->textless() > 0) out_.unsearchable = true;
+    if (page.info == nullptr || idle()) return;
+    for (const auto& hit : page_hits(draft_, terms_, *page.text)) {
       std::vector<Quad> quads;
       for (const auto& r : folium_render::text::line_rects(*page.text, hit.start, hit.end)) {
         const auto q = page.info->view_rect_to_quad(r.x0, r.y0, r.x1, r.y1);
@@ -117,12 +123,51 @@ SearchMarks search_marks(const SearchDraft& draft, const RedactPrefs& prefs,
                          q[3].first, q[3].second});
       }
       if (quads.empty()) continue;
-      edits.push_back(prefs.mark(page.page, std::move(quads), author));
+      edits_.push_back(prefs_.mark(page.page, std::move(quads), author_));
     }
   }
-  out.count = edits.size();
-  if (!edits.empty()) out.edit = folium_engine::batch_of("Mark for redaction", std::move(edits));
-  return out;
+
+  SearchMarks finish() && {
+    out_.count = edits_.size();
+    if (!edits_.empty()) out_.edit = folium_engine::batch_of("Mark for redaction", std::move(edits_));
+    return std::move(out_);
+  }
+
+ private:
+  const SearchDraft& draft_;
+  const RedactPrefs& prefs_;
+  const std::string& author_;
+  std::vector<std::string> terms_;
+  std::vector<folium_engine::Edit> edits_;
+  SearchMarks out_;
+};
+
+}  // namespace
+
+SearchMarks search_marks(const SearchDraft& draft, const RedactPrefs& prefs,
+                         const std::vector<SearchedPage>& pages, const std::string& author) {
+  MarkCollector marks(draft, prefs, author);
+  for (const SearchedPage& page : pages) marks.add(page);
+  return std::move(marks).finish();
+}
+
+SearchMarks search_document(const folium_cos::bytes::Buffer& bytes,
+                            const folium_render::raster::RenderConfig& render,
+                            const std::vector<folium_render::inspect::PageInfo>& infos,
+                            const SearchDraft& draft, const RedactPrefs& prefs,
+                            const std::string& author) {
+  MarkCollector marks(draft, prefs, author);
+  if (marks.idle()) return std::move(marks).finish();
+  // One renderer reads the bytes once for every page's text.
+  folium_render::raster::PageRenderer renderer(bytes, render);
+  folium_render::raster::RenderRequest request;
+  request.kind = folium_render::raster::RequestKind::Text;
+  for (std::size_t i = 0; i < infos.size(); ++i) {
+    request.page = i;
+    const auto rendered = renderer.render(request);
+    if (rendered.text) marks.add({i, rendered.text.get(), &infos[i]});
+  }
+  return std::move(marks).finish();
 }
 
 }  // namespace folium_ui::redact_ui

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "folium/annot/annot.hpp"
+#include "folium/cos/bytes.hpp"
+#include "folium/testing/text_pages.hpp"
 #include "folium/ui/redaction/search.hpp"
 
 namespace redaction_search_tests {
@@ -170,6 +172,30 @@ TEST(RedactSearch, PagesWithGlyphsWithoutTextAreTold) {
     EXPECT_EQ(marks.count, row.count) << row.what;
     EXPECT_EQ(marks.unsearchable, row.unsearchable) << row.what;
   }
+}
+
+// Searching a document reads each page's text and searches it as it goes: the marks are the
+// same, page by page, as a search over every page's text read first, and a blank text
+// searches nothing.
+TEST(RedactSearch, ADocumentIsSearchedPageByPage) {
+  const std::string pdf = folium_testing::text_pages_pdf(
+      {"BT /F1 12 Tf 72 700 Td (Secret plan) Tj 0 -20 Td (no secret here) Tj ET", "",
+       "BT /F1 12 Tf 72 700 Td (The secret is out) Tj ET"});
+  const auto bytes =
+      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end()));
+  const std::vector<PageInfo> infos(3, letter());
+  const auto marks =
+      folium_ui::redact_ui::search_document(bytes, {}, infos, {.text = "secret"}, {}, "Ana");
+  EXPECT_EQ(marks.count, 3u);
+  EXPECT_FALSE(marks.unsearchable);
+  ASSERT_TRUE(marks.edit.has_value());
+  const auto* batch = marks.edit->get_if<folium_engine::Edit::Batch>();
+  ASSERT_NE(batch, nullptr);
+  std::vector<std::uint32_t> pages;
+  for (const auto& e : batch->edits)
+    pages.push_back(e.get_if<folium_engine::Edit::AddAnnotation>()->annotation.page);
+  EXPECT_EQ(pages, (std::vector<std::uint32_t>{0, 0, 2}));
+  EXPECT_EQ(folium_ui::redact_ui::search_document(bytes, {}, infos, {.text = "  "}, {}, "").count, 0u);
 }
 
 }  // namespace redaction_search_tests

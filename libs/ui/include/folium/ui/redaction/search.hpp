@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "folium/cos/bytes.hpp"
 #include "folium/engine/edit.hpp"
+#include "folium/render/raster/config.hpp"
 #include "folium/render/inspect/page_info.hpp"
 #include "folium/render/text/page_text.hpp"
 #include "folium/render/text/search.hpp"
@@ -68,5 +70,12 @@ struct SearchMarks {
 };
 SearchMarks search_marks(const SearchDraft& draft, const RedactPrefs& prefs,
                          const std::vector<SearchedPage>& pages, const std::string& author);
+// The same over a whole document: each page's text read from `bytes` and searched before the
+// next is read, so a long document never holds the text of all its pages at once.
+SearchMarks search_document(const folium_cos::bytes::Buffer& bytes,
+                            const folium_render::raster::RenderConfig& render,
+                            const std::vector<folium_render::inspect::PageInfo>& infos,
+                            const SearchDraft& draft, const RedactPrefs& prefs,
+                            const std::string& author);
 
 }  // namespace folium_ui::redact_ui
