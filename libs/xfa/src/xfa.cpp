@@ -5,15 +5,6 @@
 
 namespace folium_xfa {
 
-std::expected<std::optional<Report>, XfaError> existing_layout(
-    const folium_cos::document::Document&) {
-  return std::unexpected(XfaError::not_built("reading an XFA layout"));
-}
-
-std::expected<Report, XfaError> render_into(folium_cos::document::Document&) {
-  return std::unexpected(XfaError::not_built("XFA layout"));
-}
-
 std::expected<void, XfaError> redraw_fields(folium_cos::document::Document&) {
   return std::unexpected(XfaError::not_built("redrawing XFA fields"));
 }

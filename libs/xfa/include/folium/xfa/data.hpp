@@ -259,6 +259,20 @@ bool readable(std::string_view text, bool whole_xdp, Notes& notes);
 
 // ---- The data writers ----
 
+// The value the data holds for each field that has one, in the fields' order: a date shown
+// in the field's picture, a check box on or off by its on value, a radio group's trimmed
+// value (none when blank). Data paths are read over the template root when given, else over
+// the document's own template, else from the SOM paths alone. Never fails.
+std::vector<std::pair<std::string, FieldData>> read_values_with(
+    const folium_cos::document::Document& store, const model::Subform* root,
+    const std::vector<FieldDatum>& fields);
+std::vector<std::pair<std::string, FieldData>> read_values(
+    const folium_cos::document::Document& store, const std::vector<FieldDatum>& fields);
+// Writes the fields' values into the datasets as one change; `prev` as for `rewrite`.
+std::expected<DatasetsWrite, XfaError> write_datasets_with(
+    folium_cos::document::Document& store, const model::Subform* root,
+    const std::vector<FieldDatum>& fields, std::optional<folium_cos::object::ObjRef> prev);
+
 // The field values the data should hold, as wants; the fields' SOM paths are read over the
 // template when its root is given.
 std::vector<Want> wanted(const folium_cos::document::Document& store,

@@ -85,9 +85,12 @@ enum class XfaReasonKind : std::uint8_t {
   LayoutTooManyPages,  // limit
   NoPageArea,
   PicturesTooLarge,
+  NoCatalog,
+  CatalogNotDictionary,
+  NoPagesLaidOut,
 };
 
-inline constexpr folium_feature::Templates<XfaReasonKind, 49> kXfaReasonTemplates{{
+inline constexpr folium_feature::Templates<XfaReasonKind, 52> kXfaReasonTemplates{{
     {XfaReasonKind::PacketsTooLarge, "the XFA packets are larger than 64 MB"},
     {XfaReasonKind::PacketsHoldNoTemplate, "the XFA packets hold no template"},
     {XfaReasonKind::TooDeep,
@@ -159,6 +162,9 @@ inline constexpr folium_feature::Templates<XfaReasonKind, 49> kXfaReasonTemplate
     {XfaReasonKind::LayoutTooManyPages, "the form lays out to more than {limit} pages"},
     {XfaReasonKind::NoPageArea, "the template has no page area"},
     {XfaReasonKind::PicturesTooLarge, "the form's pictures are too large together to lay out"},
+    {XfaReasonKind::NoCatalog, "the document has no catalog"},
+    {XfaReasonKind::CatalogNotDictionary, "the catalog is not a dictionary"},
+    {XfaReasonKind::NoPagesLaidOut, "the template laid out to no pages"},
 }};
 static_assert(folium_feature::in_kind_order(kXfaReasonTemplates));
 

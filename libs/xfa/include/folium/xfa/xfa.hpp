@@ -25,20 +25,34 @@
 
 namespace folium_xfa {
 
-// The layout report of an XFA form: its warnings and the role of each page.
+// What laying a dynamic form out did: its warnings for the user (adjacent repeats merged),
+// the pages and top-level fields written, and the length of the packets text it was made
+// from (0 in a report read back from the document).
 struct Report {
   std::vector<std::string> warnings;
-  std::vector<std::string> page_roles;
+  std::size_t pages = 0;
+  std::size_t fields = 0;
+  std::size_t xfa_bytes = 0;
+  friend bool operator==(const Report&, const Report&) = default;
 };
 
+// The most warnings a stored report gives back, and the bounds of its counts.
+inline constexpr std::size_t kMaxStoredWarnings = 100;
+inline constexpr std::int64_t kMaxStoredPages = 100000;
+inline constexpr std::int64_t kMaxStoredFields = 1000000;
 
-// The report of a form this program laid out before (kept in the file), or nothing when
-// it was not. Not built yet: refuses with "reading an XFA layout is not built yet".
+// The report this program stored when it laid the form out before (FLXfaLayout in the
+// AcroForm), or nothing when it did not; a malformed part reads as empty or 0.
 std::expected<std::optional<Report>, XfaError> existing_layout(
     const folium_cos::document::Document& store);
 
-// Lays the dynamic form out into the store's pages. Not built yet: refuses with "XFA
-// layout is not built yet".
+// Whether the document is a dynamic XFA form still to be laid out: it holds XFA packets,
+// no stored layout, and asks for rendering or has no AcroForm fields of its own.
+bool is_dynamic(const folium_cos::document::Document& store);
+
+// Lays the dynamic form out, with its data and the scripts' stored overrides, into the
+// store's pages and AcroForm fields. Nothing changes before the layout succeeded; a failure
+// while writing can leave objects behind, so callers lay out a copy.
 std::expected<Report, XfaError> render_into(folium_cos::document::Document& store);
 
 // Redraws the appearances of the fields a layout made. Not built yet: refuses with

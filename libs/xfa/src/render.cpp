@@ -1,0 +1,100 @@
+// Laying a dynamic form out into the document, and reading back the report of a layout
+// made before, whose presence marks a form whose pages are already in the document.
+
+#include <cmath>
+
+#include "folium/xfa/data.hpp"
+#include "folium/xfa/layout.hpp"
+#include "folium/xfa/overrides.hpp"
+#include "folium/xfa/packets.hpp"
+#include "folium/xfa/parse.hpp"
+#include "folium/xfa/pdf.hpp"
+#include "folium/xfa/xfa.hpp"
+
+namespace folium_xfa {
+
+namespace {
+
+using folium_cos::object::Dict;
+using folium_cos::object::Object;
+
+// A stored count: an integer, or a whole finite real, bounded; anything else 0.
+std::size_t stored_count(const Object* value, std::int64_t most) {
+  if (!value) return 0;
+  std::int64_t v = 0;
+  if (const auto* i = std::get_if<std::int64_t>(&value->value)) {
+    v = *i;
+  } else if (const auto* r = std::get_if<double>(&value->value)) {
+    if (!std::isfinite(*r) || std::trunc(*r) != *r) return 0;
+    v = *r >= 9.2e18 ? most : *r <= -9.2e18 ? 0 : static_cast<std::int64_t>(*r);
+  } else {
+    return 0;
+  }
+  return static_cast<std::size_t>(std::clamp<std::int64_t>(v, 0, most));
+}
+
+void merge_adjacent(std::vector<std::string>& warnings) {
+  warnings.erase(std::unique(warnings.begin(), warnings.end()), warnings.end());
+}
+
+}  // namespace
+
+std::expected<std::optional<Report>, XfaError> existing_layout(
+    const folium_cos::document::Document& store) {
+  const auto form = script::acroform(store);
+  if (!form) return std::nullopt;
+  const Object* entry = form->dict.get("FLXfaLayout");
+  if (!entry) return std::nullopt;
+  const auto resolved = store.resolve(*entry);
+  const Dict* d = resolved ? resolved->dict_view() : nullptr;
+  if (!d) return std::nullopt;
+  Report r;
+  if (const Object* w = d->get("Warnings")) {
+    const auto list = store.resolve(*w);
+    if (const auto* a = list ? list->as_array() : nullptr) {
+      for (const Object& item : *a) {
+        if (r.warnings.size() == kMaxStoredWarnings) break;
+        if (const auto* s = item.as_string()) r.warnings.push_back(s->to_text());
+      }
+    }
+  }
+  r.pages = stored_count(d->get("Pages"), kMaxStoredPages);
+  r.fields = stored_count(d->get("Fields"), kMaxStoredFields);
+  return r;
+}
+
+bool is_dynamic(const folium_cos::document::Document& store) {
+  const auto stored = existing_layout(store);
+  if (stored && *stored) return false;
+  const auto read = packets::read_packets(store);
+  if (!read || !*read) return false;
+  return (*read)->needs_rendering || !(*read)->has_fields;
+}
+
+std::expected<Report, XfaError> render_into(folium_cos::document::Document& store) {
+  if (!is_dynamic(store)) return std::unexpected(XfaError::not_xfa());
+  auto read = packets::read_packets(store);
+  if (!read) return std::unexpected(std::move(read.error()));
+  if (!*read) return std::unexpected(XfaError::not_xfa());
+  const std::string& text = (*read)->text;
+  if (text.find_first_not_of(" \t\n\r\f\v") == std::string::npos)
+    return std::unexpected(
+        XfaError::bad_template(XfaReason::of(XfaReasonKind::PacketsHoldNoTemplate)));
+  auto parsed = parse::parse(text);
+  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  const auto data = data::parse_datasets(text);
+  const model::Template form = script::apply_overrides(parsed->form, script::overrides(store));
+  auto laid = layout::layout(form, data ? &*data : nullptr);
+  if (!laid) return std::unexpected(std::move(laid.error()));
+  std::vector<std::string> warnings = std::move(parsed->warnings);
+  warnings.insert(warnings.end(), laid->warnings.begin(), laid->warnings.end());
+  if (laid->pages.empty())
+    return std::unexpected(XfaError::bad_template(XfaReason::of(XfaReasonKind::NoPagesLaidOut)));
+  auto written = pdf::write_form(store, *laid);
+  if (!written) return std::unexpected(std::move(written.error()));
+  warnings.insert(warnings.end(), written->warnings.begin(), written->warnings.end());
+  merge_adjacent(warnings);
+  return Report{std::move(warnings), written->pages, written->fields, text.size()};
+}
+
+}  // namespace folium_xfa
