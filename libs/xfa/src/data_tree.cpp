@@ -237,7 +237,7 @@ std::optional<std::string> text_of(const folium_cos::document::Document& store,
 
 std::string som_of(const folium_cos::document::Document& store, const FieldDatum& field) {
   const auto obj = store.get(field.id.num);
-  if (const auto* d = dict_of(*obj))
+  if (const auto* d = obj ? dict_of(*obj) : nullptr)
     if (auto som = text_of(store, *d, "FLSom")) return *som;
   return field.name;
 }
@@ -246,7 +246,7 @@ std::pair<std::string, std::string> items_of(const folium_cos::document::Documen
                                              folium_cos::object::ObjRef field) {
   const auto obj = store.get(field.num);
   std::vector<std::string> texts;
-  if (const auto* d = dict_of(*obj)) {
+  if (const auto* d = obj ? dict_of(*obj) : nullptr) {
     if (const auto* items = d->get("FLItems")) {
       const auto resolved = store.resolve(*items);
       if (const auto* a = resolved->as_array())

@@ -118,7 +118,7 @@ std::optional<std::string> pattern_to_iso(std::string_view text_in, std::string_
 std::optional<std::string> date_pattern_of(const folium_cos::document::Document& store,
                                            folium_cos::object::ObjRef field) {
   const auto obj = store.get(field.num);
-  const auto* d = obj->dict_view();
+  const auto* d = obj ? obj->dict_view() : nullptr;
   if (!d) return std::nullopt;
   const auto* aa = d->get("AA");
   if (!aa) return std::nullopt;

@@ -1,6 +1,7 @@
 // Laying a dynamic form out into the document, and reading back the report of a layout
 // made before, whose presence marks a form whose pages are already in the document.
 
+#include <algorithm>
 #include <cmath>
 
 #include "folium/xfa/data.hpp"
@@ -33,11 +34,16 @@ std::size_t stored_count(const Object* value, std::int64_t most) {
   return static_cast<std::size_t>(std::clamp<std::int64_t>(v, 0, most));
 }
 
-void merge_adjacent(std::vector<std::string>& warnings) {
-  warnings.erase(std::unique(warnings.begin(), warnings.end()), warnings.end());
-}
-
 }  // namespace
+
+std::vector<std::string> report_warnings(std::vector<std::string> reader,
+                                         const std::vector<std::string>& layout,
+                                         const std::vector<std::string>& writer) {
+  reader.insert(reader.end(), layout.begin(), layout.end());
+  reader.insert(reader.end(), writer.begin(), writer.end());
+  reader.erase(std::unique(reader.begin(), reader.end()), reader.end());
+  return reader;
+}
 
 std::expected<std::optional<Report>, XfaError> existing_layout(
     const folium_cos::document::Document& store) {
@@ -86,15 +92,12 @@ std::expected<Report, XfaError> render_into(folium_cos::document::Document& stor
   const model::Template form = script::apply_overrides(parsed->form, script::overrides(store));
   auto laid = layout::layout(form, data ? &*data : nullptr);
   if (!laid) return std::unexpected(std::move(laid.error()));
-  std::vector<std::string> warnings = std::move(parsed->warnings);
-  warnings.insert(warnings.end(), laid->warnings.begin(), laid->warnings.end());
   if (laid->pages.empty())
     return std::unexpected(XfaError::bad_template(XfaReason::of(XfaReasonKind::NoPagesLaidOut)));
   auto written = pdf::write_form(store, *laid);
   if (!written) return std::unexpected(std::move(written.error()));
-  warnings.insert(warnings.end(), written->warnings.begin(), written->warnings.end());
-  merge_adjacent(warnings);
-  return Report{std::move(warnings), written->pages, written->fields, text.size()};
+  return Report{report_warnings(std::move(parsed->warnings), laid->warnings, written->warnings),
+                written->pages, written->fields, text.size()};
 }
 
 }  // namespace folium_xfa

@@ -36,6 +36,12 @@ struct Report {
   friend bool operator==(const Report&, const Report&) = default;
 };
 
+// The warnings of a layout for its report: the template reader's, the layout's and the
+// form writer's in turn, a warning equal to the one just before it dropped.
+std::vector<std::string> report_warnings(std::vector<std::string> reader,
+                                         const std::vector<std::string>& layout,
+                                         const std::vector<std::string>& writer);
+
 // The most warnings a stored report gives back, and the bounds of its counts.
 inline constexpr std::size_t kMaxStoredWarnings = 100;
 inline constexpr std::int64_t kMaxStoredPages = 100000;

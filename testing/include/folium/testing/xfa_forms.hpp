@@ -1,0 +1,120 @@
+#pragma once
+// XFA form files written byte by byte for the tests and benchmarks: a dynamic form (a
+// heading, four fields and a repeating row with one field per data row) on a placeholder
+// page, and the same template as a static form whose AcroForm already lists its fields.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace folium_testing {
+
+struct XfaFormOptions {
+  int rows = 30;                 // data rows, one "item" field each
+  int pictures = 0;              // image draws, all showing `picture`
+  std::string picture_base64;    // the picture's bytes in base64
+  std::string picture_type = "image/png";
+  int placeholder_pages = 1;
+  bool needs_rendering = true;
+  std::string name = "Ann";
+};
+
+inline std::string xfa_template(const XfaFormOptions& o) {
+  std::string t =
+      "<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\">"
+      "<subform name=\"form1\" layout=\"tb\">"
+      "<pageSet><pageArea name=\"Page1\"><contentArea x=\"0.5in\" y=\"0.5in\" w=\"7.5in\" "
+      "h=\"10in\"/><medium stock=\"letter\" short=\"8.5in\" long=\"11in\"/></pageArea></pageSet>"
+      "<draw name=\"heading\" w=\"7in\" h=\"30pt\"><value><text>Registration form</text></value>"
+      "<font typeface=\"Helvetica\" size=\"18pt\" weight=\"bold\"/></draw>"
+      "<field name=\"name\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field>"
+      "<field name=\"born\" w=\"3in\" h=\"24pt\"><ui><dateTimeEdit/></ui>"
+      "<format><picture>date{MM/DD/YYYY}</picture></format></field>"
+      "<field name=\"agree\" w=\"1in\" h=\"20pt\"><ui><checkButton/></ui>"
+      "<items><integer>1</integer><integer>0</integer></items></field>"
+      "<field name=\"color\" w=\"2in\" h=\"24pt\"><ui><choiceList open=\"onEntry\"/></ui>"
+      "<items><text>Red</text><text>Blue</text></items>"
+      "<items save=\"1\"><text>R</text><text>B</text></items></field>";
+  for (int i = 0; i < o.pictures; ++i)
+    t += "<draw name=\"pic\" w=\"1in\" h=\"1in\"><value><image contentType=\"" + o.picture_type +
+         "\">" + o.picture_base64 + "</image></value></draw>";
+  t += "<subform name=\"row\" layout=\"tb\"><occur max=\"-1\"/>"
+       "<field name=\"item\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field></subform>"
+       "</subform></template>";
+  return t;
+}
+
+inline std::string xfa_datasets(const XfaFormOptions& o) {
+  std::string d =
+      "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
+      "<name>" + o.name + "</name><born>2024-03-05</born><agree>1</agree><color>R</color>";
+  for (int i = 0; i < o.rows; ++i) d += "<row><item>row " + std::to_string(i) + "</item></row>";
+  return d + "</form1></xfa:data></xfa:datasets>";
+}
+
+// A PDF of the objects given (1 0 obj first), its catalog object 1.
+inline std::string pdf_of(const std::vector<std::string>& objects) {
+  std::string pdf = "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t off : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+    pdf += line;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+inline std::string pdf_stream(const std::string& data) {
+  return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+// The dynamic form: catalog 1, pages 2, AcroForm 3, template 4, datasets 5, then the
+// placeholder pages and their one content stream.
+inline std::string dynamic_xfa_pdf(const XfaFormOptions& o = {}) {
+  const int first_page = 6;
+  std::string kids;
+  for (int i = 0; i < o.placeholder_pages; ++i)
+    kids += std::to_string(first_page + i) + " 0 R ";
+  const int content = first_page + o.placeholder_pages;
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R" +
+          std::string(o.needs_rendering ? " /NeedsRendering true" : "") + " >>",
+      "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(o.placeholder_pages) + " >>",
+      "<< /Fields [] /XFA [(template) 4 0 R (datasets) 5 0 R] >>",
+      pdf_stream(xfa_template(o)),
+      pdf_stream(xfa_datasets(o)),
+  };
+  for (int i = 0; i < o.placeholder_pages; ++i)
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                      std::to_string(content) + " 0 R >>");
+  objects.push_back(pdf_stream("BT /F1 12 Tf 72 720 Td (Please wait...) Tj ET"));
+  return pdf_of(objects);
+}
+
+// A static form: the same packets, one page whose AcroForm already lists a text field
+// "form1[0].name[0]" bound by its full name, no NeedsRendering.
+inline std::string static_xfa_pdf(const XfaFormOptions& o = {}) {
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R >>",
+      "<< /Type /Pages /Kids [6 0 R] /Count 1 >>",
+      "<< /Fields [7 0 R] /DA (/Helv 0 Tf 0 g) /XFA [(template) 4 0 R (datasets) 5 0 R] >>",
+      pdf_stream(xfa_template(o)),
+      pdf_stream(xfa_datasets(o)),
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [8 0 R] >>",
+      "<< /T (form1[0]) /Kids [9 0 R] >>",
+      "<< /Type /Annot /Subtype /Widget /Rect [72 700 288 724] /P 6 0 R /F 4 /Parent 9 0 R "
+      "/FT /Tx /T (name[0]) /V (" + o.name + ") /DA (/Helv 10 Tf 0 g) >>",
+      "<< /T (#subform[0]) /Parent 7 0 R /Kids [8 0 R] >>",
+  };
+  return pdf_of(objects);
+}
+
+}  // namespace folium_testing
