@@ -31,6 +31,11 @@
 //     top left and, for text, "text"; and "widgets" with "kind", "name", "som" and "rect")
 //     and "warnings".
 //
+//   quire_xfa_probe render IN OUT
+//     lays the dynamic form out into the document as the program opens it (its pages
+//     replaced, its fields added, the layout report stored), prints one JSON line: "pages",
+//     "fields" and "warnings", and saves the document to OUT as an incremental update.
+//
 //   quire_xfa_probe image FILE
 //     prints the picture's "kind" (jpeg, png, gif or null) and "size" [width, height] read
 //     from its header (null when unreadable) as one JSON line.
@@ -73,6 +78,7 @@ constexpr std::string_view kUsage =
     "       quire_xfa_probe export IN OUT\n"
     "       quire_xfa_probe import IN DATA OUT\n"
     "       quire_xfa_probe layout FILE\n"
+    "       quire_xfa_probe render IN OUT\n"
     "       quire_xfa_probe image FILE\n"
     "       quire_xfa_probe formcalc [--event NAME] FILE";
 
@@ -245,6 +251,19 @@ int import_file(const folium_probe::Words& words) {
   return save_written(*doc, imported->write, words[3]);
 }
 
+int render(const folium_probe::Words& words) {
+  auto doc = folium_probe::open_document(words[1]);
+  if (!doc) return fail(doc.error().message());
+  const auto report = folium_xfa::render_into(*doc);
+  if (!report) return fail(report.error().message());
+  const auto bytes = folium_cos::writer::write_incremental(*doc, {});
+  if (!bytes) return fail(bytes.error().message());
+  if (const int written = folium_probe::write_out(words[2], *bytes); written != 0) return written;
+  const json out = {
+      {"pages", report->pages}, {"fields", report->fields}, {"warnings", report->warnings}};
+  return folium_probe::print(out.dump() + "\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -257,6 +276,7 @@ int main(int argc, char** argv) {
       {"import", 3, 3, import_file},
       {"formcalc", 1, 3, xfa_probe::formcalc},
       {"layout", 1, 1, xfa_probe::layout},
+      {"render", 2, 2, render},
       {"image", 1, 1, xfa_probe::image},
   };
   return folium_probe::run_command(argc, argv, commands, kUsage);

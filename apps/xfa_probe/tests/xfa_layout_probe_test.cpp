@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "folium/testing/tools.hpp"
+#include "folium/testing/xfa_forms.hpp"
 
 namespace {
 
@@ -209,6 +210,32 @@ TEST(XfaLayoutProbe, RowsBeyondTheLayoutSurviveADataWrite) {
   EXPECT_EQ(rows[59]["children"][0]["text"], "59");
   const auto laid = nlohmann::json::parse(run_tool({kProbe, "layout", out}).out);
   EXPECT_EQ(laid["warnings"].size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// `render` lays the dynamic form out into the file it saves: qpdf reads its two new pages and
+// the stored report that marks it laid out; a file that is not a dynamic form is refused.
+TEST(XfaProbeRender, SavesTheLaidOutForm) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  folium_testing::TempDir dir;
+  const auto in = dir / "form.pdf";
+  const auto out = dir / "out.pdf";
+  folium_testing::write_file(in, folium_testing::dynamic_xfa_pdf());
+  const auto rendered = run_tool({kProbe, "render", in.string(), out.string()});
+  ASSERT_EQ(rendered.exit_code, 0) << rendered.err;
+  const auto report = nlohmann::json::parse(rendered.out);
+  EXPECT_EQ(report["pages"], 2);
+  EXPECT_EQ(report["fields"], 34);
+  EXPECT_TRUE(report["warnings"].empty());
+  EXPECT_EQ(run_tool({"qpdf", "--check", out.string()}).exit_code, 0);
+  const auto pages = run_tool({"qpdf", "--show-npages", out.string()});
+  EXPECT_EQ(pages.out, "2\n");
+  const auto again = run_tool({kProbe, "render", out.string(), (dir / "again.pdf").string()});
+  EXPECT_EQ(again.exit_code, 1);
+  EXPECT_EQ(again.err, "the document is not an XFA form\n");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "folium/engine/scan_colours.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/engine/session_steps.hpp"
+#include "folium/engine/xfa_fields.hpp"
 #include "folium/engine/xfa_reactions.hpp"
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/model/pages.hpp"
@@ -34,7 +35,7 @@ std::optional<std::uint64_t> system_nanos() {
 // Writes the field values into the XFA datasets of `store`.
 std::expected<std::vector<std::string>, EditError> sync_datasets(
     Store& store, const folium_xfa::model::Template* tmpl, EditCtx& ctx) {
-  auto synced = guard([&] { return folium_xfa::sync_datasets(store, tmpl, ctx.xfa_state); });
+  auto synced = guard([&] { return xfa_sync_datasets(store, tmpl, ctx.xfa_state); });
   if (!synced)
     return std::unexpected(EditError::write_failed(
         Reason::fault(std::move(synced.error()), ReasonKind::XfaDataFaulted)));

@@ -18,6 +18,7 @@
 #include "folium/engine/open_warning.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/engine/session_steps.hpp"
+#include "folium/engine/xfa_fields.hpp"
 #include "folium/platform/memory.hpp"
 #include "folium/render/inspect/inspector.hpp"
 #include "gated_reads.hpp"
@@ -262,6 +263,7 @@ struct Opening {
   // 4 to 6. XFA and the form's scripts.
   std::optional<folium_xfa::Report> xfa_report;
   std::vector<UndrawnField> xfa_undrawn;
+  bool xfa_over_signature = false;
   std::shared_ptr<const folium_xfa::model::Template> kept_template;
   js::JsOutput opening_output;
   bool ran_too_long = false;
@@ -405,6 +407,9 @@ struct Opening {
     using K = OpenWarningKind;
     std::optional<OpenWarning> failure;
     Store work = cur.store->clone();
+    // A signed form is laid out too (it has no stored layout to open from), but the band
+    // says that saving changes the signed pages.
+    const bool signed_form = has_signed_signature(work);
     auto laid = guard([&] { return folium_xfa::render_into(work); });
     if (!laid) {
       failure = OpenWarning::crashed(K::LayoutCrashed, laid.error());
@@ -412,7 +417,7 @@ struct Opening {
       failure = OpenWarning::failed(K::NotLaidOut, laid->error());
     } else {
       folium_xfa::Report report = std::move(**laid);
-      auto redrawn = folium_xfa::redraw_fields(work);
+      auto redrawn = xfa_redraw(work);
       if (!redrawn) {
         failure = OpenWarning::failed(K::NotLaidOut, redrawn.error());
       } else {
@@ -424,6 +429,7 @@ struct Opening {
           take(std::move(*committed));
           xfa_report = std::move(report);
           xfa_undrawn = std::move(undrawn);
+          xfa_over_signature = signed_form;
         }
       }
     }
@@ -435,7 +441,8 @@ struct Opening {
     std::optional<Store> work;
     auto taken = guard([&] {
       work = cur.store->clone();
-      return folium_xfa::values_from_datasets(*work);
+      return std::expected<std::vector<std::string>, folium_xfa::XfaError>(
+          xfa_values_from_datasets(*work));
     });
     using K = OpenWarningKind;
     std::optional<OpenWarning> failure;
@@ -603,6 +610,7 @@ struct Opening {
     doc.render = std::move(render);
     doc.xfa_report = std::move(xfa_report);
     doc.xfa_undrawn = std::move(xfa_undrawn);
+    doc.xfa_over_signature = xfa_over_signature;
   }
 
   // 15 and 16. Scripts state and warnings.

@@ -16,6 +16,8 @@
 #include "folium/engine/run_edit.hpp"
 #include "folium/engine/sources.hpp"
 #include "folium/engine/xfa_reactions.hpp"
+#include "folium/xfa/overrides.hpp"
+#include "folium/xfa/packets.hpp"
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/forms/author.hpp"
 #include "folium/model/pages.hpp"
@@ -894,26 +896,50 @@ struct XfaFixture {
   }
 };
 
-// Until the XFA library writes data, an edit of an XFA form's fields ends in the write-back to
-// its data, which refuses: the edit fails and the document stays. Edits that change no field
-// (the document information, a page's turn) write nothing back, and go through.
+// The datasets packet text of the store's XFA entry, after it is given one when `give` holds.
+std::string datasets_text(Store& store, bool give) {
+  const auto form = folium_xfa::script::acroform(store);
+  if (give) {
+    const std::string data =
+        "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data>"
+        "</xfa:data></xfa:datasets>";
+    const std::string form_xml = "<template><subform/></template>";
+    folium_cos::object::Array xfa{
+        folium_cos::object::PdfString{"template", false},
+        store.add(folium_cos::object::Stream::from_raw({}, {form_xml.begin(), form_xml.end()})),
+        folium_cos::object::PdfString{"datasets", false},
+        store.add(folium_cos::object::Stream::from_raw({}, {data.begin(), data.end()}))};
+    EXPECT_TRUE(form.has_value());
+    const auto root = store.root();
+    if (form->ref)
+      (void)store.update_dict(form->ref->num, form->ref->gen,
+                              [&](folium_cos::object::Dict& d) { d.set("XFA", xfa); });
+    else
+      (void)store.update_dict(root->num, root->gen, [&](folium_cos::object::Dict& d) {
+        d.get_mut("AcroForm")->as_dict_mut()->set("XFA", xfa);
+      });
+  }
+  const auto packets = folium_xfa::packets::read_packets(store);
+  return packets && *packets ? (*packets)->text : std::string();
+}
+
+// An edit of an XFA form's fields writes the values back to its data, with scripts on or off;
+// edits that change no field (the document information, a page's turn) write nothing back.
 TEST(Reactions, OnlyFieldEditsWriteBackToTheXfaData) {
   XfaFixture f({"a"});
+  const std::string empty = datasets_text(f.s.get_mut(f.id)->editor->store, true);
   ASSERT_TRUE(f.s.apply(f.id, set_info("x")));
-  const EditError refused = EditError::write_failed(
-      folium_engine::Reason::xfa(folium_xfa::XfaError::not_built("Writing XFA data")));
+  ASSERT_TRUE(f.s.apply(f.id, rotate()));
+  EXPECT_EQ(datasets_text(f.s.get_mut(f.id)->editor->store, false), empty);
   for (const bool scripts_off : {false, true}) {
     f.s.javascript_off = scripts_off;
     auto filled = f.s.apply(f.id, f.set("a"));
-    ASSERT_FALSE(filled) << scripts_off;
-    EXPECT_EQ(filled.error(), refused) << scripts_off;
-    EXPECT_EQ(filled.error().message(),
-              "the edited document could not be written: Writing XFA data is not built yet");
+    ASSERT_TRUE(filled) << filled.error().message();
+    EXPECT_NE(datasets_text(f.s.get_mut(f.id)->editor->store, false).find("<a>1</a>"),
+              std::string::npos)
+        << scripts_off;
   }
-  EXPECT_EQ(f.s.get(f.id)->editor->undo.size(), 1u);
-  EXPECT_TRUE(f.s.get(f.id)->script_output.empty());
-  ASSERT_TRUE(f.s.apply(f.id, rotate()));
-  EXPECT_EQ(f.s.get(f.id)->editor->undo.size(), 2u);
+  EXPECT_EQ(f.s.get(f.id)->editor->undo.size(), 4u);
   EXPECT_TRUE(f.s.save_bytes(f.id));
 }
 

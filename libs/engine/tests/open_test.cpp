@@ -791,31 +791,33 @@ std::string xfa_pdf(bool needs_layout) {
 }
 
 // An XFA form opens through the XFA library: a dynamic form is laid out, a static one takes
-// the values of its data, and a form with scripts keeps its template and runs its opening
-// scripts. Until the library is built, each step refuses: the refusal is said as a warning,
-// and the file opens as it is, with no layout report, no template and its scripts on.
-TEST(OpenXfa, EachStepRefusesAndTheFileOpensAsItIs) {
+// the values of its data. Packets that hold no template lay nothing out, which is said as a
+// warning, and a static form without data takes nothing: either file opens as it is, with no
+// layout report, no template and its scripts on.
+TEST(OpenXfa, PacketsWithoutATemplateOpenTheFileAsItIs) {
   const struct {
     bool needs_layout;
     bool javascript_off;
-    std::string warning;
+    std::optional<std::string> warning;
   } cases[] = {
-      {false, false,
-       "The values in this form's XFA data could not be applied: reading XFA data is not built "
-       "yet"},
-      {false, true,
-       "The values in this form's XFA data could not be applied: reading XFA data is not built "
-       "yet"},
-      {true, false, "This dynamic XFA form could not be laid out: XFA layout is not built yet"},
+      {false, false, std::nullopt},
+      {false, true, std::nullopt},
+      {true, false,
+       "This dynamic XFA form could not be laid out: the XFA template could not be read: the XFA "
+       "packets hold no template"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.warning + (c.javascript_off ? " (scripts off)" : ""));
+    SCOPED_TRACE(c.warning.value_or("static") + (c.javascript_off ? " (scripts off)" : ""));
     Session s = test_session();
     s.javascript_off = c.javascript_off;
     const std::string pdf = xfa_pdf(c.needs_layout);
     const Document* doc = s.get(open_ok(s, pdf));
-    ASSERT_FALSE(doc->warnings.empty());
-    EXPECT_EQ(doc->warnings.back().message(), c.warning);
+    if (c.warning) {
+      ASSERT_FALSE(doc->warnings.empty());
+      EXPECT_EQ(doc->warnings.back().message(), *c.warning);
+    } else {
+      EXPECT_TRUE(doc->warnings.empty()) << doc->warnings.front().message();
+    }
     EXPECT_EQ(text_of(doc->bytes), pdf);
     EXPECT_FALSE(doc->xfa_report.has_value());
     EXPECT_EQ(doc->template_, nullptr);
@@ -841,8 +843,8 @@ TEST(OpenXfa, AnEditThatChangesNoFieldSaves) {
 }
 
 // A line of an XFA form's page is rewritten, the page turned and the file saved: neither
-// touches a field, so neither needs the form's data writer; a field edit still ends in its
-// refusal and leaves the document as it was.
+// touches a field, so neither needs the form's data writer; a field edit goes through though
+// the packets hold no datasets to take its value.
 TEST(OpenXfa, ATextLineEditAndATurnSave) {
   const std::string xml = "<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\"></xdp:xdp>";
   const std::string content = "BT /F1 12 Tf 72 650 Td (Name of the applicant) Tj ET";
@@ -864,10 +866,8 @@ TEST(OpenXfa, ATextLineEditAndATurnSave) {
   ASSERT_TRUE(s.apply(id, Edit::RotatePages{{0}, 90}));
   const std::size_t undo = s.get(id)->editor->undo.size();
   const auto filled = s.apply(id, Edit::SetFieldValue{"name", folium_forms::FieldValue::text("1")});
-  ASSERT_FALSE(filled);
-  EXPECT_EQ(filled.error().message(),
-            "the edited document could not be written: Writing XFA data is not built yet");
-  EXPECT_EQ(s.get(id)->editor->undo.size(), undo);
+  ASSERT_TRUE(filled) << filled.error().message();
+  EXPECT_EQ(s.get(id)->editor->undo.size(), undo + 1);
   const auto saved = s.save_bytes(id);
   ASSERT_TRUE(saved) << saved.error().message();
   const std::string bytes = text_of(*saved);

@@ -1,18 +1,9 @@
-// The entries of the XFA forms library the session calls; laying out, redrawing, the
-// data and running scripts are not written yet.
+// The entries of the XFA forms library the session calls; importing data and pictures and
+// running scripts are not written yet.
 
 #include "folium/xfa/xfa.hpp"
 
 namespace folium_xfa {
-
-std::expected<void, XfaError> redraw_fields(folium_cos::document::Document&) {
-  return std::unexpected(XfaError::not_built("redrawing XFA fields"));
-}
-
-std::expected<std::vector<std::string>, XfaError> values_from_datasets(
-    folium_cos::document::Document&) {
-  return std::unexpected(XfaError::not_built("reading XFA data"));
-}
 
 std::expected<void, XfaError> mark_script_buttons(folium_cos::document::Document&,
                                                   const std::vector<folium_forms::Field>&) {
@@ -38,12 +29,6 @@ std::expected<std::pair<bool, std::vector<std::string>>, XfaError> write_picture
     folium_cos::document::Document&, const std::string&, const folium_cos::bytes::Buffer&,
     const std::string&, std::optional<folium_cos::object::ObjRef>&) {
   return std::unexpected(XfaError::not_built("Writing XFA pictures"));
-}
-
-std::expected<std::vector<std::string>, XfaError> sync_datasets(
-    folium_cos::document::Document&, const model::Template*,
-    std::optional<folium_cos::object::ObjRef>&) {
-  return std::unexpected(XfaError::not_built("Writing XFA data"));
 }
 
 namespace script {

@@ -20,15 +20,10 @@ TEST(XfaError, OperationsNotWrittenYetSayWhich) {
   const folium_xfa::model::Template form{};
   folium_xfa::script::Host host;
   const std::vector<std::pair<XfaError, std::string>> cases = {
-      {folium_xfa::existing_layout(store).error(), "reading an XFA layout"},
-      {folium_xfa::render_into(store).error(), "XFA layout"},
-      {folium_xfa::redraw_fields(store).error(), "redrawing XFA fields"},
-      {folium_xfa::values_from_datasets(store).error(), "reading XFA data"},
       {folium_xfa::mark_script_buttons(store, {}).error(), "marking XFA script buttons"},
       {folium_xfa::import_data(store, "<xfa:data/>", datasets).error(), "Importing XFA data"},
       {folium_xfa::write_picture(store, "Logo", {}, "image/png", datasets).error(),
        "Writing XFA pictures"},
-      {folium_xfa::sync_datasets(store, &form, datasets).error(), "Writing XFA data"},
       {folium_xfa::script::run_event(store, form, "form1.Button", "click", host).error(),
        "Running form scripts"},
       {folium_xfa::script::run_opening(store, form, std::chrono::milliseconds{10}, 1 << 20, host)

@@ -17,6 +17,7 @@ struct XfaFormOptions {
   int placeholder_pages = 1;
   bool needs_rendering = true;
   std::string name = "Ann";
+  std::string color = "R";
 };
 
 inline std::string xfa_template(const XfaFormOptions& o) {
@@ -28,8 +29,8 @@ inline std::string xfa_template(const XfaFormOptions& o) {
       "<draw name=\"heading\" w=\"7in\" h=\"30pt\"><value><text>Registration form</text></value>"
       "<font typeface=\"Helvetica\" size=\"18pt\" weight=\"bold\"/></draw>"
       "<field name=\"name\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field>"
-      "<field name=\"born\" w=\"3in\" h=\"24pt\"><ui><dateTimeEdit/></ui>"
-      "<format><picture>date{MM/DD/YYYY}</picture></format></field>"
+      "<field name=\"born\" w=\"3in\" h=\"24pt\"><ui><dateTimeEdit/>"
+      "<picture>date{MM/DD/YYYY}</picture></ui></field>"
       "<field name=\"agree\" w=\"1in\" h=\"20pt\"><ui><checkButton/></ui>"
       "<items><integer>1</integer><integer>0</integer></items></field>"
       "<field name=\"color\" w=\"2in\" h=\"24pt\"><ui><choiceList open=\"onEntry\"/></ui>"
@@ -47,7 +48,7 @@ inline std::string xfa_template(const XfaFormOptions& o) {
 inline std::string xfa_datasets(const XfaFormOptions& o) {
   std::string d =
       "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
-      "<name>" + o.name + "</name><born>2024-03-05</born><agree>1</agree><color>R</color>";
+      "<name>" + o.name + "</name><born>2024-03-05</born><agree>1</agree><color>" + o.color + "</color>";
   for (int i = 0; i < o.rows; ++i) d += "<row><item>row " + std::to_string(i) + "</item></row>";
   return d + "</form1></xfa:data></xfa:datasets>";
 }

@@ -416,6 +416,9 @@ struct Document {
   // The fields of the layout just made whose values their fonts cannot draw, told beside
   // the report's warnings; a layout read back from the file has none.
   std::vector<UndrawnField> xfa_undrawn;
+  // The layout just made replaced the pages of a form that carries a signed signature:
+  // saving changes the pages that were signed.
+  bool xfa_over_signature = false;
   std::shared_ptr<const folium_xfa::model::Template> template_;
   std::vector<folium_render::inspect::DocWarning> warnings;
   std::vector<TextNotice> text_notices;

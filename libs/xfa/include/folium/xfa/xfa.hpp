@@ -61,15 +61,6 @@ bool is_dynamic(const folium_cos::document::Document& store);
 // while writing can leave objects behind, so callers lay out a copy.
 std::expected<Report, XfaError> render_into(folium_cos::document::Document& store);
 
-// Redraws the appearances of the fields a layout made. Not built yet: refuses with
-// "redrawing XFA fields is not built yet".
-std::expected<void, XfaError> redraw_fields(folium_cos::document::Document& store);
-
-// Writes the values of the form's XFA data into its fields; gives the full names of the
-// fields it changed. Not built yet: refuses with "reading XFA data is not built yet".
-std::expected<std::vector<std::string>, XfaError> values_from_datasets(
-    folium_cos::document::Document& store);
-
 // Removes the AcroForm action of the push buttons whose XFA click script runs instead.
 // Not built yet: refuses with "marking XFA script buttons is not built yet", and every
 // button keeps its AcroForm action.
@@ -98,12 +89,6 @@ bool icon_button(const folium_cos::document::Document& store, const std::string&
 std::expected<std::pair<bool, std::vector<std::string>>, XfaError> write_picture(
     folium_cos::document::Document& store, const std::string& name,
     const folium_cos::bytes::Buffer& bytes, const std::string& media_type,
-    std::optional<folium_cos::object::ObjRef>& datasets);
-
-// Writes the field values into the XFA datasets, the reference following; gives its
-// warnings. Not built yet: refuses with "Writing XFA data is not built yet".
-std::expected<std::vector<std::string>, XfaError> sync_datasets(
-    folium_cos::document::Document& store, const model::Template* form,
     std::optional<folium_cos::object::ObjRef>& datasets);
 
 namespace script {
