@@ -169,4 +169,18 @@ TEST(XfaSession, OpensFillsAndSavesADynamicForm) {
   EXPECT_FALSE(folium_xfa::is_dynamic(*reread)) << "the saved file keeps its layout";
 }
 
+// A signed form with no stored layout is laid out on opening, and the document says that
+// saving will change the pages that were signed; an unsigned one says nothing of it.
+TEST(XfaSession, LaysASignedFormOutAndSaysSo) {
+  for (const bool is_signed : {false, true}) {
+    folium_testing::XfaFormOptions o;
+    o.signed_field = is_signed;
+    Session s = test_session();
+    const DocId id = open_ok(s, folium_testing::dynamic_xfa_pdf(o));
+    ASSERT_TRUE(s.get(id)->xfa_report.has_value()) << is_signed;
+    EXPECT_EQ(s.get(id)->xfa_report->pages, 2u);
+    EXPECT_EQ(s.get(id)->xfa_over_signature, is_signed);
+  }
+}
+
 }  // namespace

@@ -132,6 +132,10 @@ std::optional<NoticeBand> general_band(const NoticeFacts& f) {
       }
       band.sentence += '.';
     }
+    if (f.xfa_layout->over_signature) {
+      band.sentence += ' ';
+      band.sentence += tr("Saving will change the pages that were signed.");
+    }
     toggle = true;
   } else if (f.xfa == XfaKind::Dynamic) {
     band.icon = "triangle-alert";
@@ -209,6 +213,10 @@ NoticeFacts notice_facts(const folium_engine::Document& doc, const DocView& view
   f.non_button_field = std::any_of(doc.info.fields.begin(), doc.info.fields.end(),
                                    [](const auto& fl) { return fl.kind != FieldKind::PushButton; });
   if (!doc.info.warnings.empty()) f.first_warning = i18n::describe(doc.info.warnings.front());
+  if (doc.info.xfa) f.xfa = *doc.info.xfa ? XfaKind::Dynamic : XfaKind::Static;
+  if (doc.xfa_report)
+    f.xfa_layout = XfaLayout{doc.xfa_report->pages, doc.xfa_report->fields,
+                             doc.xfa_report->warnings, doc.xfa_undrawn, doc.xfa_over_signature};
   return f;
 }
 

@@ -217,6 +217,34 @@ TEST(NoticeChoice, UndrawnFieldsOfALayoutReadInTheUsersLanguage) {
   EXPECT_EQ(band->sentence.substr(band->sentence.size() - expected_tail.size()), expected_tail);
 }
 
+// The facts of a document carry its XFA kind and the report of the layout it opened with; a
+// layout that replaced a signed form's pages says that saving changes them.
+TEST(NoticeChoice, AnXfaLayoutIsReadFromTheDocument) {
+  folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
+  folium_engine::Document doc(folium_render::raster::RenderPool::new_inline({}, {}));
+  const DocView view;
+  EXPECT_EQ(notice_facts(doc, view, {}).xfa, XfaKind::None);
+  doc.info.xfa = false;
+  EXPECT_EQ(notice_facts(doc, view, {}).xfa, XfaKind::Static);
+  doc.info.xfa = true;
+  EXPECT_EQ(notice_facts(doc, view, {}).xfa, XfaKind::Dynamic);
+  EXPECT_FALSE(notice_facts(doc, view, {}).xfa_layout.has_value());
+  doc.xfa_report = folium_xfa::Report{{"overflow"}, 2, 34, 5000};
+  auto band = choose_band(notice_facts(doc, view, {}));
+  ASSERT_TRUE(band);
+  EXPECT_EQ(band->sentence,
+            "Dynamic XFA form laid out from its template: 2 pages, 34 fields. overflow.");
+  doc.xfa_over_signature = true;
+  band = choose_band(notice_facts(doc, view, {}));
+  EXPECT_EQ(band->sentence,
+            "Dynamic XFA form laid out from its template: 2 pages, 34 fields. overflow. Saving "
+            "will change the pages that were signed.");
+  i18n_test::LanguageScope scope("pt-br");
+  EXPECT_NE(choose_band(notice_facts(doc, view, {}))
+                ->sentence.find("Salvar vai alterar as p\u00e1ginas que foram assinadas."),
+            std::string::npos);
+}
+
 // Encryption ignored as damaged has a sentence of its own, ahead of the general repair
 // band and behind the security notice; its details show the repair log.
 TEST(NoticeChoice, IgnoredEncryptionIsToldApartFromOtherRepairs) {

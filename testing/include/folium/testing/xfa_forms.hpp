@@ -18,6 +18,7 @@ struct XfaFormOptions {
   bool needs_rendering = true;
   std::string name = "Ann";
   std::string color = "R";
+  bool signed_field = false;  // the AcroForm lists a signed signature field of its own
 };
 
 inline std::string xfa_template(const XfaFormOptions& o) {
@@ -85,11 +86,13 @@ inline std::string dynamic_xfa_pdf(const XfaFormOptions& o = {}) {
   for (int i = 0; i < o.placeholder_pages; ++i)
     kids += std::to_string(first_page + i) + " 0 R ";
   const int content = first_page + o.placeholder_pages;
+  const std::string sig = std::to_string(content + 1);
   std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R" +
           std::string(o.needs_rendering ? " /NeedsRendering true" : "") + " >>",
       "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(o.placeholder_pages) + " >>",
-      "<< /Fields [] /XFA [(template) 4 0 R (datasets) 5 0 R] >>",
+      "<< /Fields [" + (o.signed_field ? sig + " 0 R" : std::string()) +
+          "] /XFA [(template) 4 0 R (datasets) 5 0 R] >>",
       pdf_stream(xfa_template(o)),
       pdf_stream(xfa_datasets(o)),
   };
@@ -97,6 +100,11 @@ inline std::string dynamic_xfa_pdf(const XfaFormOptions& o = {}) {
     objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
                       std::to_string(content) + " 0 R >>");
   objects.push_back(pdf_stream("BT /F1 12 Tf 72 720 Td (Please wait...) Tj ET"));
+  if (o.signed_field) {
+    objects.push_back("<< /FT /Sig /T (Signature1) /V " + std::to_string(content + 2) +
+                      " 0 R /Rect [0 0 0 0] /Subtype /Widget >>");
+    objects.push_back("<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached >>");
+  }
   return pdf_of(objects);
 }
 

@@ -54,6 +54,8 @@ struct XfaLayout {
   // The fields whose values their fonts cannot draw, said in the user's language after
   // the warnings.
   std::vector<folium_engine::UndrawnField> undrawn;
+  // The layout replaced the pages of a signed form.
+  bool over_signature = false;
 };
 
 enum class XfaKind : std::uint8_t { None, Static, Dynamic };
