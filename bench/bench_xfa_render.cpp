@@ -1,5 +1,6 @@
-// Laying a dynamic XFA form out into its document: a form of about 20 pages (600 fields: a
-// heading, four fields and 596 data rows of one field each, and 20 pictures) opened from
+// Laying a dynamic XFA form out into its document: a form of about 20 pages (604 fields: a
+// heading, four fields and twelve repeating rows of 50 data rows each, one field a row, and
+// 20 pictures) opened from
 // bytes, then `render_into` timed in the process (target under 120 ms); and the whole process
 // `quire_xfa_probe render` on it against `qpdf --check` of its output, the counter giving the
 // median of the paired wall-time ratios (target at most 3).
@@ -73,7 +74,8 @@ std::vector<std::uint8_t> picture() {
 const std::string& form_pdf() {
   static const std::string pdf = [] {
     folium_testing::XfaFormOptions o;
-    o.rows = 596;
+    o.rows = 50;
+    o.row_groups = 12;
     o.pictures = 20;
     o.picture_base64 = base64(picture());
     return folium_testing::dynamic_xfa_pdf(o);

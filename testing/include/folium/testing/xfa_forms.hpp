@@ -10,7 +10,8 @@
 namespace folium_testing {
 
 struct XfaFormOptions {
-  int rows = 30;                 // data rows, one "item" field each
+  int rows = 30;                 // data rows of each group, one "item" field each
+  int row_groups = 1;            // repeating subforms "row", "row1", "row2", …
   int pictures = 0;              // image draws, all showing `picture`
   std::string picture_base64;    // the picture's bytes in base64
   std::string picture_type = "image/png";
@@ -20,6 +21,8 @@ struct XfaFormOptions {
   std::string color = "R";
   bool signed_field = false;  // the AcroForm lists a signed signature field of its own
 };
+
+inline std::string row_name(int group) { return group ? "row" + std::to_string(group) : "row"; }
 
 inline std::string xfa_template(const XfaFormOptions& o) {
   std::string t =
@@ -40,17 +43,19 @@ inline std::string xfa_template(const XfaFormOptions& o) {
   for (int i = 0; i < o.pictures; ++i)
     t += "<draw name=\"pic\" w=\"1in\" h=\"1in\"><value><image contentType=\"" + o.picture_type +
          "\">" + o.picture_base64 + "</image></value></draw>";
-  t += "<subform name=\"row\" layout=\"tb\"><occur max=\"-1\"/>"
-       "<field name=\"item\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field></subform>"
-       "</subform></template>";
-  return t;
+  for (int g = 0; g < o.row_groups; ++g)
+    t += "<subform name=\"" + row_name(g) + "\" layout=\"tb\"><occur max=\"-1\"/>"
+         "<field name=\"item\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field></subform>";
+  return t + "</subform></template>";
 }
 
 inline std::string xfa_datasets(const XfaFormOptions& o) {
   std::string d =
       "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
       "<name>" + o.name + "</name><born>2024-03-05</born><agree>1</agree><color>" + o.color + "</color>";
-  for (int i = 0; i < o.rows; ++i) d += "<row><item>row " + std::to_string(i) + "</item></row>";
+  for (int g = 0; g < o.row_groups; ++g)
+    for (int i = 0; i < o.rows; ++i)
+      d += "<" + row_name(g) + "><item>row " + std::to_string(i) + "</item></" + row_name(g) + ">";
   return d + "</form1></xfa:data></xfa:datasets>";
 }
 
