@@ -61,6 +61,8 @@ TEST(WriteForm, ReplacesThePagesAndAddsTheFieldsAndTheReport) {
     });
     const auto written = folium_xfa::pdf::write_form(doc, form_of(2, c.fields));
     ASSERT_TRUE(written.has_value()) << written.error().message();
+    EXPECT_FALSE(doc.is_edited(1)) << "an indirect AcroForm and a valid page tree leave the "
+                                      "catalog as it was";
     EXPECT_EQ(written->pages, 2u);
     EXPECT_EQ(written->fields, c.fields);
     const Dict tree = object(doc, ObjRef{2, 0});
