@@ -120,6 +120,26 @@ TEST(PdfPage, DrawsEachItemKind) {
   EXPECT_FALSE(page.contains("Annots"));
 }
 
+TEST(PdfPage, NamesTheFirstUndrawableCharacterOnce) {
+  struct Case {
+    std::string text;
+    std::string named;
+  } cases[] = {
+      {"e\xcc\x81", "(the first is \"\\u{301}\" (U+0301))"},
+      {"ok \xf0\x9f\x98\x80", "(the first is \"\xf0\x9f\x98\x80\" (U+1F600))"},
+      {"a\tb\n\xe2\x80\x8b", "(the first is \"\\u{200b}\" (U+200B))"},
+  };
+  for (const auto& c : cases) {
+    Document doc = Document::new_empty();
+    Emitter e = emitter(doc);
+    ASSERT_TRUE(e.page(page_of({text_item(c.text), text_item("\xce\xa9")}), doc.add(Dict{})));
+    ASSERT_EQ(e.warnings.size(), 1u) << c.text;
+    EXPECT_NE(e.warnings[0].find(c.named), std::string::npos) << e.warnings[0];
+    EXPECT_NE(e.warnings[0].find("they are shown as ? until Folium can embed fonts for them"),
+              std::string::npos);
+  }
+}
+
 std::shared_ptr<const std::vector<std::uint8_t>> shared(std::vector<std::uint8_t> bytes) {
   return std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
 }
