@@ -3,6 +3,7 @@
 
 #include "engine_module.hpp"
 #include "folium/js/run.hpp"
+#include "xfa_objects.hpp"
 
 namespace folium_js::detail {
 namespace {
@@ -25,7 +26,7 @@ Outcome guarded(std::string_view source, const Event& event, const DocInfo& doc,
 }
 
 constexpr EngineEntry kEntry{kEngineInterface, &guarded<&folium_js::run>,
-                             &guarded<&folium_js::run_here>};
+                             &guarded<&folium_js::run_here>, &folium_js::xfa::run_xfa};
 
 }  // namespace
 

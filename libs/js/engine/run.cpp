@@ -18,13 +18,19 @@
 #include <system_error>
 
 #include "engine.hpp"
+#include "run_parts.hpp"
 #include "folium/js/run.hpp"
 #include "hooks.hpp"
 #include "host_functions.hpp"
 #include "values.hpp"
 
 namespace folium_js {
+namespace detail {
+const JSClass kGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps};
+}  // namespace detail
 namespace {
+
+using detail::kGlobalClass;
 
 constexpr const char* kInternalError = "the script stopped with an internal error";
 constexpr const char* kLoopLimit =
@@ -44,8 +50,6 @@ constexpr std::size_t kMinQuota = 256 * 1024;
 // What the engine and our host functions need below the quota's end.
 constexpr std::size_t kStackMargin = 2u << 20;
 
-const JSClass kGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps};
-
 std::size_t current_stack_size() {
   pthread_attr_t attr;
   std::size_t size = 8u << 20;
@@ -56,7 +60,9 @@ std::size_t current_stack_size() {
   return size;
 }
 
-std::size_t stack_quota(std::uint64_t recursion_limit) {
+}  // namespace
+
+std::size_t detail::stack_quota(std::uint64_t recursion_limit) {
   const std::size_t stack = current_stack_size();
   const std::size_t room = stack > kStackMargin + kMinQuota ? stack - kStackMargin : kMinQuota;
   const std::size_t wanted = recursion_limit > room / kQuotaPerLevel
@@ -64,6 +70,8 @@ std::size_t stack_quota(std::uint64_t recursion_limit) {
                                  : static_cast<std::size_t>(recursion_limit) * kQuotaPerLevel;
   return std::clamp(wanted, kMinQuota, room);
 }
+
+namespace {
 
 std::chrono::steady_clock::time_point deadline_after(std::uint64_t loop_limit) {
   // One microsecond per loop iteration of the limit, saturating.
@@ -86,8 +94,9 @@ std::string trimmed_error(std::string text) {
   return text.substr(0, colon) + ": " + std::string(message.substr(first, last - first + 1));
 }
 
-// The text of why a step failed: a limit the run hit, or the script's error.
-std::string failure_text(JSContext* cx, detail::RunState& state) {
+}  // namespace
+
+std::string detail::failure_text(JSContext* cx, detail::RunState& state) {
   if (state.stop == detail::Stop::Time) return kLoopLimit;
   if (state.stop == detail::Stop::Memory || state.out_of_memory) return kMemoryLimit;
   if (!JS_IsExceptionPending(cx)) return kInternalError;
@@ -108,14 +117,20 @@ std::string failure_text(JSContext* cx, detail::RunState& state) {
   return trimmed_error(report.toStringResult().c_str());
 }
 
-bool evaluate(JSContext* cx, std::string_view source, const char* file,
-              JS::MutableHandleValue result) {
+bool detail::evaluate(JSContext* cx, std::string_view source, const char* file,
+                      JS::MutableHandleValue result) {
   JS::CompileOptions options(cx);
   options.setFileAndLine(file, 1);
   JS::SourceText<mozilla::Utf8Unit> text;
   if (!text.init(cx, source.data(), source.size(), JS::SourceOwnership::Borrowed)) return false;
   return JS::Evaluate(cx, options, text, result);
 }
+
+namespace {
+
+using detail::evaluate;
+using detail::failure_text;
+using detail::stack_quota;
 
 struct InternalFault : std::runtime_error {
   InternalFault() : std::runtime_error(kInternalError) {}

@@ -9,6 +9,10 @@
 
 #include "folium/js/records.hpp"
 
+namespace folium_js::xfa {
+struct XfaRun;
+}
+
 namespace folium_js::detail {
 
 // Why a run was stopped from outside the script.
@@ -34,6 +38,9 @@ struct RunState {
   // The engine's memory figures (gcBytes, mallocBytes), kept out of the scripts' reach.
   JS::PersistentRootedObject* memory_info = nullptr;
   Stop stop = Stop::None;
+  // An XFA script's run: its script host and the objects its scope is made of; null for a
+  // document script.
+  xfa::XfaRun* xfa = nullptr;
 };
 
 }  // namespace folium_js::detail

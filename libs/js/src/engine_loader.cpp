@@ -25,7 +25,8 @@ const detail::EngineEntry* load() {
         const detail::EngineEntry* found =
             reinterpret_cast<detail::EngineEntryFunction>(address)(&detail::hooks());
         const bool usable = found != nullptr && found->version == detail::kEngineInterface &&
-                            found->run != nullptr && found->run_here != nullptr;
+                            found->run != nullptr && found->run_here != nullptr &&
+                            found->run_xfa != nullptr;
         return usable ? found : nullptr;
       }));
 }
@@ -40,6 +41,22 @@ Outcome no_engine(const Event& event) {
 }
 
 }  // namespace
+
+namespace detail {
+
+xfa::XfaOutcome run_xfa_script(std::string_view source, xfa::XfaNode root,
+                               const xfa::XfaEvent& event, const XfaDoc& doc,
+                               const XfaLimits& limits) {
+  const EngineEntry* entry = engine();
+  if (entry == nullptr) {
+    xfa::XfaOutcome out;
+    out.error = "the script engine could not be loaded";
+    return out;
+  }
+  return entry->run_xfa(source, std::move(root), event, doc, limits);
+}
+
+}  // namespace detail
 
 Outcome run(std::string_view source, const Event& event, const DocInfo& doc,
             const std::vector<FieldState>& fields, const std::vector<std::string>& doc_scripts,

@@ -45,13 +45,17 @@ xfa::XfaOutcome run(std::string_view source, xfa::XfaNode form, const xfa::XfaEv
   auto ran = in.block(*stmts);
   std::optional<std::string> result;
   std::optional<std::string> error;
+  std::optional<bool> truth;
   if (ran) {
-    result = in.to_str(in.deref(std::move(ran->second)));
+    const Val last = in.deref(std::move(ran->second));
+    result = in.to_str(last);
+    if (!in.is_null(last)) truth = in.truthy(last);
   } else {
     error = std::move(ran.error());
   }
   xfa::XfaOutcome out = host.take_outcome();
   out.error = std::move(error);
+  out.truth = truth;
   if (result) {
     auto [text, cut] = xfa::clip_value(*result);
     out.result = std::move(text);

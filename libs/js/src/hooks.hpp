@@ -11,6 +11,8 @@ struct Hooks {
   std::atomic<int> refuse_thread_starts{0};
   // The next run's worker faults before it builds its context.
   std::atomic<bool> fault_on_worker{false};
+  // The XFA session's worker dies on receiving its next script, without answering.
+  std::atomic<bool> xfa_worker_dies{false};
 };
 
 Hooks& hooks();

@@ -138,6 +138,8 @@ struct XfaOutcome {
   std::vector<std::string> notes;
   std::optional<std::string> error;
   std::optional<std::string> result;
+  // The truth of the result, when the script ended with a value that has one.
+  std::optional<bool> truth;
   bool abandoned = false;
 };
 
