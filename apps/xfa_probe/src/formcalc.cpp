@@ -19,6 +19,8 @@ namespace fx = folium_js::xfa;
 
 json optional_text(const std::optional<std::string>& text) { return text ? json(*text) : json(); }
 
+}  // namespace
+
 json effect_json(const fx::XfaEffect& e) {
   json out = {{"kind", std::string(fx::effect_name(e))}};
   std::visit(
@@ -34,8 +36,6 @@ json effect_json(const fx::XfaEffect& e) {
       e);
   return out;
 }
-
-}  // namespace
 
 int formcalc(const folium_probe::Words& words) {
   std::string event = "calculate";

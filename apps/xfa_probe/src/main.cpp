@@ -47,6 +47,14 @@
 //     name, and its members "som", "value", "text", "list" or "address") and "notes". It
 //     exits with 0 whenever the run took place, whatever the script did.
 //
+//   quire_xfa_probe script [--formcalc] [--event NAME] FORM SOM FILE
+//     builds the live form of FORM (its template, data and stored overrides), runs the
+//     JavaScript (or, with --formcalc, FormCalc) source in FILE as the script of node SOM for
+//     the event ("click" when not given) through a script session with the limits the XFA
+//     runner gives the event, and prints one JSON line: "effects" (as formcalc prints them),
+//     "console", "notes", "error" and "result" (text or null), "abandoned" and "elapsed_ms".
+//     It exits with 0 whenever the run took place, whatever the script did.
+//
 // The writers' notes go to standard output, one a line. On failure it writes the message to
 // standard error and exits with 1.
 
@@ -62,6 +70,7 @@
 #include "folium/probe/probe.hpp"
 #include "folium/xfa/xfa.hpp"
 #include "formcalc.hpp"
+#include "script.hpp"
 #include "layout.hpp"
 
 namespace {
@@ -80,7 +89,8 @@ constexpr std::string_view kUsage =
     "       quire_xfa_probe layout FILE\n"
     "       quire_xfa_probe render IN OUT\n"
     "       quire_xfa_probe image FILE\n"
-    "       quire_xfa_probe formcalc [--event NAME] FILE";
+    "       quire_xfa_probe formcalc [--event NAME] FILE\n"
+    "       quire_xfa_probe script [--formcalc] [--event NAME] FORM SOM FILE";
 
 int packets(const folium_probe::Words& words) {
   auto doc = folium_probe::open_document(words[1]);
@@ -275,6 +285,7 @@ int main(int argc, char** argv) {
       {"export", 2, 2, export_file},
       {"import", 3, 3, import_file},
       {"formcalc", 1, 3, xfa_probe::formcalc},
+      {"script", 3, 6, xfa_probe::script},
       {"layout", 1, 1, xfa_probe::layout},
       {"render", 2, 2, render},
       {"image", 1, 1, xfa_probe::image},
