@@ -15,7 +15,6 @@
 #include <limits>
 #include <span>
 #include <string_view>
-#include <unordered_set>
 
 #include "run_state.hpp"
 #include "values.hpp"
@@ -113,10 +112,6 @@ std::optional<std::uint64_t> position(JSContext* cx, JS::HandleValue v, bool& ok
 }
 
 // ---- node object traps ----
-
-struct Snapshot {
-  HNode node;
-};
 
 bool node_has(JSContext* cx, JS::CallArgs& args) {
   args.rval().setBoolean(true);
