@@ -113,7 +113,7 @@ std::optional<std::uint64_t> position(JSContext* cx, JS::HandleValue v, bool& ok
 
 // ---- node object traps ----
 
-bool node_has(JSContext* cx, JS::CallArgs& args) {
+bool node_has(JSContext*, JS::CallArgs& args) {
   args.rval().setBoolean(true);
   return true;
 }
