@@ -1,7 +1,8 @@
 // The probe's script runs against outside readers: the effects of a FormCalc and of a
 // JavaScript click script carry the SOM paths that Python's XML reader derives from the
-// template, and a script that never ends is run by the session's own thread, which the
-// system lists by name, and returns in time.
+// template, a script that never ends is run by the session's own thread, which the system
+// lists by name, and returns in time, and a FormCalc run maps nothing of the JavaScript
+// engine.
 
 #include <gtest/gtest.h>
 
@@ -75,18 +76,20 @@ class XfaScriptProbe : public ::testing::Test {
     folium_testing::write_file(form_, fixture());
   }
   json run(const std::string& source, const std::vector<std::string>& flags,
-           const std::string& som) {
+           const std::string& som, const std::vector<std::string>& env = {}) {
     const std::string file = (dir_ / "script.txt").string();
     folium_testing::write_file(file, source);
     std::vector<std::string> argv{kProbe, "script"};
     argv.insert(argv.end(), flags.begin(), flags.end());
     argv.insert(argv.end(), {form_, som, file});
-    const auto probe = run_tool(argv);
+    const auto probe = run_tool(argv, {}, env);
+    loader_ = probe.err;
     EXPECT_EQ(probe.exit_code, 0) << probe.err;
     return probe.exit_code == 0 ? json::parse(probe.out) : json();
   }
   folium_testing::TempDir dir_;
   std::string form_;
+  std::string loader_;  // the last run's standard error
 };
 
 TEST_F(XfaScriptProbe, EffectsNameTheNodesPythonsReaderFinds) {
@@ -126,6 +129,22 @@ TEST_F(XfaScriptProbe, TheDataAndTheEventReachTheScript) {
   const json out = run("Total.rawValue + ' ' + event.name + ' ' + this.somExpression",
                        {"--event", "exit"}, "form1[0].page[0].Go[0]");
   EXPECT_EQ(out["result"], "7 exit form1[0].page[0].Go[0]");
+}
+
+TEST_F(XfaScriptProbe, OnlyJavaScriptLoadsTheEngine) {
+  // The dynamic loader lists every object it maps, also those opened while running.
+  struct Case {
+    std::vector<std::string> flags;
+    std::string source;
+    bool loads;
+  };
+  const Case cases[] = {{{"--formcalc"}, "1 + 2", false}, {{}, "1 + 2", true}};
+  for (const Case& c : cases) {
+    const json out = run(c.source, c.flags, "form1[0].page[0].Go[0]", {"LD_DEBUG=files"});
+    EXPECT_EQ(out["result"], "3");
+    ASSERT_NE(loader_.find("file="), std::string::npos) << "the loader reported nothing";
+    EXPECT_EQ(loader_.find("js_engine") != std::string::npos, c.loads) << c.source;
+  }
 }
 
 TEST_F(XfaScriptProbe, AnEndlessScriptRunsOnTheSessionsThreadAndEnds) {
