@@ -178,4 +178,16 @@ TEST(XfaScope, TheConsoleKeepsAThousandLines) {
   EXPECT_NE(out.notes[0].find("1000 console lines"), std::string::npos);
 }
 
+TEST(XfaScope, AKindLeftOpenReadsAsASubform) {
+  XfaNode open;
+  open.name = "open";
+  XfaNode form = subform("form1", {open, field("f", "1")});
+  formcalc_test::number(form, "");
+  XfaSession session;
+  const XfaOutcome out = session.run(
+      script("open.className + ' ' + xfa.form.form1.className", false, "form1[0].f[0]", "click",
+             std::move(form)));
+  EXPECT_EQ(out.result, "subform subform");
+}
+
 }  // namespace
