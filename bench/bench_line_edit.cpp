@@ -1,7 +1,8 @@
 // Giving one line of a dense page new text: the whole edit as the session applies it (working
 // copy, splice, Flate, incremental write, refresh), which must fit in a frame (16 ms); the
 // library's rewrite alone (8 ms); and the Type3 fallback for 50 distinct Japanese characters
-// drawn from the machine's Noto Sans CJK JP (30 ms). The page is the dense page of 120 lines
+// drawn from the machine's Noto Sans CJK JP (30 ms); one word of a line of the dense page,
+// whose words are text objects of their own (8 ms). The page is the dense page of 120 lines
 // of 14 words, each word a text object of its own in Courier, as bench_text_model builds it.
 
 #include <benchmark/benchmark.h>
@@ -85,6 +86,26 @@ void BM_ReplaceWordOfTjLine(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReplaceWordOfTjLine)->Unit(benchmark::kMillisecond);
+
+// The dense page as it is, each word of a line its own text object: one word of line 60 gets
+// new letters and only its operator is written anew (the library's rewrite alone, 8 ms).
+void BM_ReplaceWordOfManyOperatorLine(benchmark::State& state) {
+  const auto doc = Document::open(dense_bytes());
+  std::string text;
+  for (const auto& w : bench_pages::kWords) text += (text.empty() ? "" : " ") + (w == "theta" ? std::string("Revised") : w);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Document copy = doc->clone();
+    state.ResumeTiming();
+    auto done = folium_edit::text::replace_line(copy, 0, 60, text);
+    if (!done) {
+      state.SkipWithError(done.error().message().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(done);
+  }
+}
+BENCHMARK(BM_ReplaceWordOfManyOperatorLine)->Unit(benchmark::kMillisecond);
 
 void BM_Type3Fallback50(benchmark::State& state) {
   if (!folium_edit::text::system_japanese_face()) {

@@ -62,6 +62,7 @@ struct PageContent {
   std::vector<ContentStream> streams;
   folium_content::Pieces pieces;
   folium_content::Parsed parsed;
+  std::vector<Shown> runs;  // the shown runs the lines were built from, in content order
 };
 // `text_lines`, leaving the page, its content streams and their parse in `content`.
 std::expected<std::vector<TextLine>, EditError> text_lines_of(const Document& doc, std::size_t page,
@@ -106,7 +107,8 @@ struct RunSplice {
 };
 std::optional<std::expected<RunSplice, EditError>> splice_run(Document& doc, Dict& fonts, const TextLine& line,
                                                               std::span<const TextLine> lines,
-                                                              std::span<const Op> ops, const Metrics& metrics,
+                                                              std::span<const Shown> all, std::span<const Op> ops,
+                                                              const Metrics& metrics,
                                                               const std::string& font, std::string_view text,
                                                               double space_advance, bool source_only);
 // `replace_line` over the page's lines and content as `text_lines_of` read them. With
@@ -115,6 +117,9 @@ std::optional<std::expected<RunSplice, EditError>> splice_run(Document& doc, Dic
 std::optional<std::expected<std::optional<std::string>, EditError>> replace_read(
     Document& doc, std::size_t page, std::size_t line_index, std::string_view text,
     const std::vector<TextLine>& lines, const PageContent& content, bool words_only);
+// Whether the line, written afresh `new_width` wide (unscaled text space), would reach a
+// line of its row that began after it.
+bool rewritten_runs_into_neighbour(const TextLine& line, std::span<const TextLine> lines, double new_width);
 // The space advance (per unit of size, before Tc and Tw) of the line's first word gap drawn
 // as a TJ displacement; `fallback` when it has none.
 double line_gap_advance(const Op& anchor, const TextLine& line, double fallback);

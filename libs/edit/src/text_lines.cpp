@@ -297,6 +297,7 @@ std::expected<std::vector<TextLine>, EditError> detail::text_lines_of(const Docu
     }
     prev_stream = stream;
   }
+  content.runs = std::move(runs);
   for (TextLine& line : lines) {
     if (line.rtl_actual) continue;
     if (line.indic && !line.actual_text) line.text = indic::to_logical(line.text);

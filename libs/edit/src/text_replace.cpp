@@ -28,6 +28,13 @@ using detail::entries;
 Op tf(const std::string& name, double size) { return Op::create("Tf", {Object::name(name), op_number(size)}); }
 Op tj(std::string bytes) { return Op::create("Tj", {Object(PdfString{std::move(bytes)})}); }
 
+// The advance of the standard font's space, per unit of size.
+double standard_space(const Metrics& standard) {
+  const auto space = standard.encode(" ");
+  const auto codes = space ? standard.codes(*space) : std::vector<folium_fonts::pdf::CodeAt>{};
+  return codes.empty() ? 0.25 : standard.width(codes.front().code);
+}
+
 // The page with operation `anchor` replaced by the rewritten line and the operations of
 // `remove` taken out; the resources written back when a font had to be added.
 std::expected<std::optional<std::string>, EditError> write_line(
@@ -132,8 +139,8 @@ std::optional<std::expected<std::optional<std::string>, EditError>> detail::repl
       const Box boxes[] = {line.bbox};
       const auto over = coincident_ops(*lines, boxes);
       const bool alone = std::ranges::all_of(over, [&](std::size_t op) { return std::ranges::find(line.ops, op) != line.ops.end(); });
-      auto in_run = alone ? detail::splice_run(doc, fonts, line, *lines, parsed.ops, *metrics, font, normalised, space,
-                                               words_only)
+      auto in_run = alone ? detail::splice_run(doc, fonts, line, *lines, content.runs, parsed.ops, *metrics, font,
+                                               normalised, space, words_only)
                           : std::nullopt;
       if (in_run && !*in_run) return std::unexpected(std::move(in_run->error()));
       if (in_run) return write_line(doc, *found, streams, pieces, parsed, (*in_run)->op, std::move((*in_run)->splice),
@@ -147,6 +154,11 @@ std::optional<std::expected<std::optional<std::string>, EditError>> detail::repl
     label = std::move((*by_words)->label);
   } else if (own_font) {
     const double size = line.state.font ? line.state.font->second : line.size;
+    const double width =
+        source_width(*metrics, source_visual, size, space, line.state.char_spacing, line.state.word_spacing);
+    // A line written afresh stays out of the text beside it, as a line whose words are kept does.
+    if (detail::rewritten_runs_into_neighbour(line, *lines, width))
+      return std::unexpected(EditError::refused(EditError::Kind::RunsIntoNeighbour));
     auto shown = source_show(*metrics, source_visual, size, space, line.state.char_spacing, line.state.word_spacing);
     if (!shown) return std::unexpected(std::move(shown.error()));
     for (Op& op : *shown) ops.push_back(std::move(op));
@@ -163,6 +175,11 @@ std::optional<std::expected<std::optional<std::string>, EditError>> detail::repl
                                  {{"text", normalised}, {"font", line.base_font}}));
       }
       const std::string base = base_font(source_family(line.base_font), line.bold, line.italic);
+      const Metrics standard = Metrics::from_dict(doc, folium_fonts::measured_standard_font(base));
+      const double width = source_width(standard, visual, size, standard_space(standard), line.state.char_spacing,
+                                        line.state.word_spacing);
+      if (detail::rewritten_runs_into_neighbour(line, *lines, width))
+        return std::unexpected(EditError::refused(EditError::Kind::RunsIntoNeighbour));
       std::string name = "FLEd" + base;
       std::erase(name, '-');
       ops.push_back(tf(name, size));

@@ -441,20 +441,20 @@ std::optional<std::expected<WordSplice, EditError>> splice_words(Document& doc, 
 
 std::optional<std::expected<RunSplice, EditError>> splice_run(Document& doc, Dict& fonts, const TextLine& line,
                                                               std::span<const TextLine> lines,
-                                                              std::span<const Op> ops, const Metrics& metrics,
+                                                              std::span<const Shown> all, std::span<const Op> ops,
+                                                              const Metrics& metrics,
                                                               const std::string& font, std::string_view text,
                                                               double space_advance, bool source_only) {
   if (line.ops.size() < 2 || !line.state.font || line.ops.back() >= ops.size()) return std::nullopt;
-  // The line's runs, read again with their own states, and the bytes of its text each gave.
-  std::vector<Shown> all;
-  FontCache cache;
-  Carry carry;
-  interpret(all, doc, ops, fonts, cache, carry, nullptr, true);
+  // The line's runs with their own states (in content order, as the line took them), and
+  // the bytes of its text each gave.
   std::vector<Shown> runs;
+  auto from = all.begin();
   for (const std::size_t op : line.ops) {
-    const auto it = std::ranges::find(all, op, &Shown::op);
+    const auto it = std::find_if(from, all.end(), [&](const Shown& r) { return r.op == op; });
     if (it == all.end() || !it->merged_ops.empty()) return std::nullopt;
     runs.push_back(*it);
+    from = it + 1;
   }
   TextLine rebuilt = line_of(runs[0], line.stream);
   std::vector<std::pair<std::size_t, std::size_t>> spans{{0, rebuilt.text.size()}};
@@ -554,6 +554,15 @@ std::optional<std::expected<RunSplice, EditError>> splice_run(Document& doc, Dic
     }
   }
   return RunSplice{shown.op, std::move(splice)};
+}
+
+bool rewritten_runs_into_neighbour(const TextLine& line, std::span<const TextLine> lines, double new_width) {
+  const Matrix& t = line.text_matrix;
+  const Matrix& c = line.ctm;
+  const double ux = t.a * c.a + t.b * c.c;
+  if (!(ux > 0) || !std::isfinite(new_width)) return false;
+  const double grown = new_width * line.state.horizontal_scale - (line.bbox[2] - line.bbox[0]) / ux;
+  return grown > 0 && runs_into_neighbour(line, lines, grown);
 }
 
 double line_gap_advance(const Op& anchor, const TextLine& line, double fallback) {

@@ -402,18 +402,25 @@ TEST(WordSplice, OnlyTheOperatorOfTheChangedWordsIsWritten) {
          times_like(32, ""), "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
     const auto before = text::text_lines(doc, 0);
     ASSERT_TRUE(before && before->size() == 1) << c.what;
-    const auto done = text::replace_line(doc, 0, 0, c.text);
-    ASSERT_TRUE(done) << c.what << ": " << done.error().message();
-    const auto page = text::page_dict(doc, 0);
-    std::string written;
-    for (const auto& [object, bytes] : text::content_streams(doc, page->dict)) written.append(bytes.begin(), bytes.end());
-    EXPECT_EQ(written, "BT /F1 10 Tf 72 700 Td " + c.want + " ET") << c.what;
-    const auto after = text::text_lines(doc, 0);
-    ASSERT_TRUE(after && after->size() == 1) << c.what;
-    EXPECT_EQ((*after)[0].text, c.text) << c.what;
-    // The line still ends where it did unless the edit added to its last operator.
-    if (c.text.size() <= (*before)[0].text.size() || c.want.starts_with("[("))
-      EXPECT_NEAR((*after)[0].bbox[2], (*before)[0].bbox[2], 0.01) << c.what;
+    // The line edit, and the paragraph editor's edit of the one-line paragraph, write the same.
+    for (const bool paragraph : {false, true}) {
+      const std::string what = std::string(c.what) + (paragraph ? " (paragraph)" : "");
+      Document edited = doc.clone();
+      const auto done = paragraph ? text::rewrite_block(edited, 0, 0, c.text, text::BlockStyle{})
+                                  : text::replace_line(edited, 0, 0, c.text);
+      ASSERT_TRUE(done) << what << ": " << done.error().message();
+      const auto page = text::page_dict(edited, 0);
+      std::string written;
+      for (const auto& [object, bytes] : text::content_streams(edited, page->dict))
+        written.append(bytes.begin(), bytes.end());
+      EXPECT_EQ(written, "BT /F1 10 Tf 72 700 Td " + c.want + " ET") << what;
+      const auto after = text::text_lines(edited, 0);
+      ASSERT_TRUE(after && after->size() == 1) << what;
+      EXPECT_EQ((*after)[0].text, c.text) << what;
+      // The line still ends where it did unless the edit added to its last operator.
+      if (c.text.size() <= (*before)[0].text.size() || c.want.starts_with("[("))
+        EXPECT_NEAR((*after)[0].bbox[2], (*before)[0].bbox[2], 0.01) << what;
+    }
   }
 }
 
@@ -424,9 +431,16 @@ TEST(WordSplice, ALineIsNotPushedIntoItsNeighbour) {
     const char* what;
     std::string neighbour;  // x of the line beside it
     bool refused;
+    std::string text = "ab cdcdcdcdcd ef";
+    std::string empty = " ";  // the codes the font draws nothing for
   } cases[] = {
       {"a neighbour close by", "135", true},
       {"a neighbour far off", "300", false},
+      // No word kept: the line is written afresh, and must stay out of its neighbour too.
+      {"a line rewritten whole, a neighbour close by", "135", true, "xy wxyzwxyz uv"},
+      {"a line rewritten whole, a neighbour far off", "300", false, "xy wxyzwxyz uv"},
+      {"a line rewritten whole in a stand-in font, a neighbour close by", "135", true, "xy wxyzwxyz uv", " x"},
+      {"a line rewritten whole in a stand-in font, a neighbour far off", "300", false, "xy wxyzwxyz uv", " x"},
   };
   for (const auto& c : cases) {
     const std::string content = "BT /F1 10 Tf 72 700 Td [(ab)-253(cd)-253(ef)]TJ ET BT /F1 10 Tf " + c.neighbour +
@@ -435,9 +449,10 @@ TEST(WordSplice, ALineIsNotPushedIntoItsNeighbour) {
         {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
          "/Contents 5 0 R >>",
-         times_like(32, " "), "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+         times_like(32, c.empty), "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+             "\nendstream"});
     const auto before = *doc.get(5);
-    const auto done = text::replace_line(doc, 0, 0, "ab cdcdcdcdcd ef");
+    const auto done = text::replace_line(doc, 0, 0, c.text);
     if (c.refused) {
       ASSERT_FALSE(done) << c.what;
       EXPECT_EQ(done.error().message(), "the new text is too wide for its line: it would run into the text beside it")
