@@ -610,4 +610,36 @@ TEST(JustifiedReflow, AJustifiedParagraphKeepsItsEdgesInItsColumn) {
   }
 }
 
+// A paragraph whose rows end where their words do is not justified by the re-flow: its
+// rows keep the word spacing the page gave them, none or a wide one set as a style.
+TEST(JustifiedReflow, ARaggedParagraphKeepsItsWordSpacing) {
+  const struct {
+    const char* what;
+    std::string tw;
+  } cases[] = {
+      {"no word spacing", "0"},
+      {"a wide word spacing on every row", "3"},
+  };
+  for (const auto& c : cases) {
+    const std::string content = "BT /F1 10 Tf 12 TL " + c.tw +
+                                " Tw 72 700 Td (alpha beta gamma delta epsilon) Tj T* (zeta eta) Tj T* "
+                                "(theta iota kappa lambda) Tj ET";
+    auto doc = folium_testing::open_objects(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
+         "/Contents 5 0 R >>",
+         times_like(32, ""), "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+    const auto blocks = text::text_blocks(doc, 0);
+    ASSERT_TRUE(blocks && blocks->size() == 1) << c.what;
+    std::string typed = (*blocks)[0].flow_text;
+    typed.replace(typed.find("beta"), 4, "Revisedwords");
+    const auto done = text::rewrite_block(doc, 0, 0, typed, text::BlockStyle{});
+    ASSERT_TRUE(done) << c.what << ": " << done.error().message();
+    const auto lines = text::text_lines(doc, 0);
+    ASSERT_TRUE(lines && lines->size() >= 3) << c.what;
+    for (const auto& l : *lines)
+      EXPECT_DOUBLE_EQ(l.state.word_spacing, std::stod(c.tw)) << c.what << ": " << l.text;
+  }
+}
+
 }  // namespace
