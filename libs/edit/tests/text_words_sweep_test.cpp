@@ -1,5 +1,6 @@
 // Real pages: one word of a line in a simple font is replaced by its reversal (the same
-// letters, the same width), and MuPDF must draw every pixel outside that line as before.
+// letters, the same width) and by a word of new letters, and MuPDF must draw every pixel
+// outside that line as before.
 
 #include <gtest/gtest.h>
 
@@ -51,8 +52,23 @@ std::optional<Picture> drawn(const folium_testing::TempDir& dir, const std::stri
 
 // The first line worth the test: in a simple font, `least` words or more, one of them (after
 // the first when there are three) of three or more letters that reads differently backwards.
-std::optional<std::pair<std::size_t, std::string>> pick(const Document& doc, const std::vector<text::TextLine>& lines,
-                                                        const folium_cos::object::Dict& fonts, std::size_t least) {
+struct Chosen {
+  std::size_t line = 0;
+  std::vector<std::string> words;
+  std::size_t at = 0;  // the word replaced
+
+  // The line's text with its chosen word replaced by `word`, or by its reversal.
+  std::string with(const std::optional<std::string>& word) const {
+    std::string edited;
+    for (std::size_t w = 0; w < words.size(); ++w)
+      edited += (w ? " " : "") +
+                (w != at ? words[w] : word ? *word : std::string(words[w].rbegin(), words[w].rend()));
+    return edited;
+  }
+};
+
+std::optional<Chosen> pick(const Document& doc, const std::vector<text::TextLine>& lines,
+                           const folium_cos::object::Dict& fonts, std::size_t least) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto& l = lines[i];
     if (!l.all_mapped || l.rtl_actual || l.actual_text || l.indic) continue;
@@ -72,21 +88,58 @@ std::optional<std::pair<std::size_t, std::string>> pick(const Document& doc, con
         at = w;
     }
     if (!at) continue;
-    std::string edited;
-    for (std::size_t w = 0; w < words.size(); ++w)
-      edited += (w ? " " : "") + (w == *at ? std::string(words[w].rbegin(), words[w].rend()) : words[w]);
-    return std::pair{i, edited};
+    return Chosen{i, std::move(words), *at};
   }
   return std::nullopt;
 }
 
+// The pixels MuPDF draws differently outside the edited line's reach: from its start to the
+// next line of its row (a font without widths is measured from standard metrics, which may
+// end the line's own box short of where a viewer draws its last words), a quarter em above
+// and below it (ascent and descent come from the font's descriptor or a guess, and a glyph
+// may reach past them).
+std::size_t changed_outside_line(const Picture& before, const Picture& after, const folium_cos::document::Document& doc,
+                                 const folium_model::Page& page, const std::vector<text::TextLine>& lines,
+                                 std::size_t line) {
+  const auto crop = page.crop(doc);
+  const auto& edited_line = lines[line];
+  text::Box box = edited_line.bbox;
+  double reach = crop.x1;
+  for (const auto& l : lines)
+    if (std::fabs(l.baseline - edited_line.baseline) < 0.5 && l.start > box[2] - 0.5) reach = std::min(reach, l.start - 0.5);
+  box[2] = std::max(box[2], reach - 1.5);
+  const double overhang = 0.25 * edited_line.size;
+  box[1] -= overhang;
+  box[3] += overhang;
+  const double sx = (crop.x1 - crop.x0) / before.width;
+  const double sy = (crop.y1 - crop.y0) / before.height;
+  std::size_t changed = 0;
+  for (int y = 0; y < before.height; ++y)
+    for (int x = 0; x < before.width; ++x) {
+      const double ux = crop.x0 + (x + 0.5) * sx;
+      const double uy = crop.y1 - (y + 0.5) * sy;
+      if (ux >= box[0] - 1.5 && ux <= box[2] + 1.5 && uy >= box[1] - 1.5 && uy <= box[3] + 1.5) continue;
+      const std::size_t i = (static_cast<std::size_t>(y) * before.width + x) * 3;
+      if (before.pixels.compare(i, 3, after.pixels, i, 3) != 0) ++changed;
+    }
+  return changed;
+}
+
+// The reversal keeps the row as it was. "Revised" may move the rest of its row along,
+// within the row, or be refused because the row would run into the text beside it; a
+// letter the font lacks comes from a stand-in face.
 TEST(WordSpliceSweep, AReversedWordChangesNothingOutsideItsLine) {
   const auto files = folium_testing::corpus_files();
   if (files.empty()) GTEST_SKIP() << "no corpus";
   FOLIUM_REQUIRE_TOOL("mutool");
   const folium_testing::TempDir dir;
   std::size_t tried = 0;
-  std::vector<std::string> faults;
+  struct Figure {
+    std::optional<std::string> word;  // none: the reversal
+    std::vector<std::string> faults;
+    std::size_t refused = 0;  // refused as too wide for its row
+  };
+  Figure figures[] = {{std::nullopt, {}, 0}, {std::string("Revised"), {}, 0}};
   for (const auto& path : files) {
     if (tried == 30) break;
     const std::string bytes = folium_testing::read_file(path);
@@ -109,61 +162,47 @@ TEST(WordSpliceSweep, AReversedWordChangesNothingOutsideItsLine) {
       auto chosen = pick(*doc, *lines, *fonts, 2);
       if (!chosen) chosen = pick(*doc, *lines, *fonts, 1);
       if (!chosen) continue;
-      const std::string what = path.filename().string() + " page " + std::to_string(page + 1) + ": " +
-                               (*lines)[chosen->first].text;
+      const std::string where = path.filename().string() + " page " + std::to_string(page + 1) + ": ";
       const auto before = drawn(dir, bytes, page, "before");
       if (!before) continue;  // MuPDF cannot draw the page as it is
       ++tried;
-      Document copy = doc->clone();
-      const auto done = text::replace_line(copy, page, chosen->first, chosen->second);
-      if (!done) {
-        faults.push_back(what + ": refused: " + done.error().message());
-        continue;
-      }
-      const auto saved = folium_cos::writer::write_incremental(copy, {});
-      if (!saved) {
-        faults.push_back(what + ": not written: " + saved.error().message());
-        continue;
-      }
-      const auto after = drawn(dir, std::string(saved->begin(), saved->end()), page, "after");
-      if (!after || before->width != after->width || before->height != after->height) {
-        faults.push_back(what + ": not drawn alike");
-        continue;
-      }
-      const auto crop = p->crop(*doc);
-      // The line reaches from its start to the next line of its row: a font without widths
-      // is measured from standard metrics, which may end the line's own box short of where
-      // a viewer draws its last words.
-      const auto& edited_line = (*lines)[chosen->first];
-      text::Box box = edited_line.bbox;
-      double reach = crop.x1;
-      for (const auto& l : *lines)
-        if (std::fabs(l.baseline - edited_line.baseline) < 0.5 && l.start > box[2] - 0.5) reach = std::min(reach, l.start - 0.5);
-      box[2] = std::max(box[2], reach - 1.5);
-      // Ascent and descent come from the font's descriptor or a guess, and a glyph may
-      // reach past them.
-      const double overhang = 0.25 * edited_line.size;
-      box[1] -= overhang;
-      box[3] += overhang;
-      const double sx = (crop.x1 - crop.x0) / before->width;
-      const double sy = (crop.y1 - crop.y0) / before->height;
-      std::size_t changed = 0;
-      for (int y = 0; y < before->height; ++y)
-        for (int x = 0; x < before->width; ++x) {
-          const double ux = crop.x0 + (x + 0.5) * sx;
-          const double uy = crop.y1 - (y + 0.5) * sy;
-          if (ux >= box[0] - 1.5 && ux <= box[2] + 1.5 && uy >= box[1] - 1.5 && uy <= box[3] + 1.5) continue;
-          const std::size_t i = (static_cast<std::size_t>(y) * before->width + x) * 3;
-          if (before->pixels.compare(i, 3, after->pixels, i, 3) != 0) ++changed;
+      for (Figure& figure : figures) {
+        const std::string edited = chosen->with(figure.word);
+        const std::string what = where + (*lines)[chosen->line].text + " -> " + edited;
+        Document copy = doc->clone();
+        const auto done = text::replace_line(copy, page, chosen->line, edited);
+        if (!done && done.error().kind() == folium_edit::EditErrorKind::RunsIntoNeighbour && figure.word) {
+          ++figure.refused;
+          continue;
         }
-      if (changed > 0) faults.push_back(what + ": " + std::to_string(changed) + " pixels changed outside the line");
+        if (!done) {
+          figure.faults.push_back(what + ": refused: " + done.error().message());
+          continue;
+        }
+        const auto saved = folium_cos::writer::write_incremental(copy, {});
+        if (!saved) {
+          figure.faults.push_back(what + ": not written: " + saved.error().message());
+          continue;
+        }
+        const auto after = drawn(dir, std::string(saved->begin(), saved->end()), page, "after");
+        if (!after || before->width != after->width || before->height != after->height) {
+          figure.faults.push_back(what + ": not drawn alike");
+          continue;
+        }
+        const std::size_t changed = changed_outside_line(*before, *after, *doc, *p, *lines, chosen->line);
+        if (changed > 0)
+          figure.faults.push_back(what + ": " + std::to_string(changed) + " pixels changed outside the line");
+      }
     }
   }
-  std::string said;
-  for (const auto& f : faults) said += f + "\n";
-  std::printf("reversed one word on %zu pages: %zu kept every pixel outside the line\n", tried, tried - faults.size());
-  // At least 29 of every 30 pages.
-  EXPECT_LE(faults.size() * 30, tried) << said;
+  for (const Figure& f : figures) {
+    std::string said;
+    for (const auto& fault : f.faults) said += fault + "\n";
+    std::printf("%s one word on %zu pages: %zu kept every pixel outside the line, %zu refused as too wide\n",
+                f.word ? "wrote \"Revised\" for" : "reversed", tried, tried - f.faults.size() - f.refused, f.refused);
+    // At least 29 of every 30 pages.
+    EXPECT_LE(f.faults.size() * 30, tried) << said;
+  }
 }
 
 }  // namespace
