@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <set>
 #include <span>
@@ -46,6 +47,12 @@ inline std::set<std::size_t> paragraph_ops(std::span<const TextLine> lines, cons
   for (const std::size_t op : coincident_ops(lines, boxes)) remove.insert(op);
   return remove;
 }
+
+// Whether paragraph `block` was set justified: every line but the last reaches its right
+// edge, and some of them only by word gaps wider than the font's space. `natural` gives a
+// line's width in unscaled text space without its word spacing, when it can be measured.
+bool justified_paragraph(const TextBlock& block, std::span<const TextLine> lines,
+                         const std::function<std::optional<double>(const TextLine&)>& natural);
 
 // A new line from its first run.
 TextLine line_of(const Shown& run, std::size_t stream);

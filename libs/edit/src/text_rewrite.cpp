@@ -266,25 +266,13 @@ struct PlainRewrite {
     return {};
   }
 
-  // Whether the paragraph was set justified: every line but the last reaches its right
-  // edge, and some of them only by word gaps wider than the font's space.
+  // Whether the paragraph was set justified, its lines measured in the source font.
   bool justified() const {
-    const TextBlock& block = this->block();
-    if (one_line || growing || style.width || block.lines.size() < 2) return false;
-    bool stretched = false;
-    for (std::size_t i = 0; i + 1 < block.lines.size(); ++i) {
-      const TextLine& l = lines[block.lines[i]];
-      if (!l.state.font) return false;
-      const double l_em = l.state.font->second * l.scale;
-      if (!(block.bbox[2] - l.bbox[2] <= std::max(0.5, 0.15 * l_em))) return false;
-      if (l.text.find(' ') == std::string::npos) continue;
-      const double hs = l.state.horizontal_scale * l.scale;
-      double natural = l.bbox[2] - l.bbox[0];
-      if (metrics && l.state.font->first == ref().state.font->first)
-        natural = source_width(*metrics, l.text, l.state.font->second, space, l.state.char_spacing, 0) * hs;
-      if (l.state.word_spacing * hs > 0.05 * l_em || l.bbox[2] - l.bbox[0] - natural > 0.25 * l_em) stretched = true;
-    }
-    return stretched;
+    if (one_line || growing || style.width) return false;
+    return detail::justified_paragraph(block(), lines, [&](const TextLine& l) -> std::optional<double> {
+      if (!metrics || !l.state.font || l.state.font->first != ref().state.font->first) return std::nullopt;
+      return source_width(*metrics, l.text, l.state.font->second, space, l.state.char_spacing, 0);
+    });
   }
 
   // ---- The font ----

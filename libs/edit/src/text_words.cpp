@@ -565,6 +565,35 @@ bool rewritten_runs_into_neighbour(const TextLine& line, std::span<const TextLin
   return grown > 0 && runs_into_neighbour(line, lines, grown);
 }
 
+bool justified_paragraph(const TextBlock& block, std::span<const TextLine> lines,
+                         const std::function<std::optional<double>(const TextLine&)>& natural) {
+  std::vector<std::vector<std::size_t>> rows = block.rows;
+  if (rows.empty())
+    for (const std::size_t l : block.lines) rows.push_back({l});
+  if (rows.size() < 2) return false;
+  bool stretched = false;
+  for (std::size_t r = 0; r + 1 < rows.size(); ++r) {
+    if (rows[r].empty()) return false;
+    double end = -HUGE_VAL;
+    for (const std::size_t i : rows[r]) {
+      if (i >= lines.size() || !lines[i].state.font) return false;
+      const TextLine& l = lines[i];
+      end = std::max(end, l.bbox[2]);
+      if (l.text.find(' ') == std::string::npos) continue;
+      const double em = l.state.font->second * l.scale;
+      const double hs = l.state.horizontal_scale * l.scale;
+      const auto measured = natural(l);
+      const double width = l.bbox[2] - l.bbox[0];
+      const double plain = measured ? *measured * hs : width;
+      if (l.state.word_spacing * hs > 0.05 * em || width - plain > 0.25 * em) stretched = true;
+    }
+    const TextLine& head = lines[rows[r].front()];
+    const double em = head.state.font->second * head.scale;
+    if (!(block.bbox[2] - end <= std::max(0.5, 0.15 * em))) return false;
+  }
+  return stretched;
+}
+
 double line_gap_advance(const Op& anchor, const TextLine& line, double fallback) {
   if (!line.state.font || anchor.operator_ != "TJ" || anchor.operands.empty()) return fallback;
   const double fs = line.state.font->second;
