@@ -285,6 +285,8 @@ struct StyledRewrite {
   std::vector<std::vector<RowRun>> row_runs;
 
   std::uint8_t align = ALIGN_LEFT;
+  bool justify = false;  // the rows but the last stretched to their box by word spacing
+  std::vector<double> drawn_word_spacing;  // each style's word spacing on the page, once taken out
   double leading = 0;
   double factor = 0;
   bool keep_baselines = false;
@@ -441,6 +443,20 @@ struct StyledRewrite {
     }
     wrap_width = style.width.value_or(available);
     wrap_width = std::isnan(wrap_width) ? 1.0 : std::clamp(wrap_width, 1.0, 14400.0);
+    // A paragraph the page set justified is re-flowed justified to the same box; the old
+    // rows' word spacing was their justification, so the new rows are measured without it.
+    if (!style.align && !style.width && block.rows.size() > 1)
+      justify = detail::justified_paragraph(block, lines, [&](const TextLine& l) -> std::optional<double> {
+        const Metrics* m = metrics_of(l.font);
+        if (!m || m->composite || !l.state.font) return std::nullopt;
+        return source_width(*m, l.text, l.state.font->second, space_of(l.font), l.state.char_spacing, 0);
+      });
+    if (justify) {
+      for (TextLine& s : styles) {
+        drawn_word_spacing.push_back(s.state.word_spacing);
+        s.state.word_spacing = 0;
+      }
+    }
   }
 
   // ---- A font for every character ----
@@ -577,8 +593,9 @@ struct StyledRewrite {
     const Metrics* m = metrics_of(ls.font);
     if (m && !style.font && (!range || (!range->standard_font && !range->font))) {
       const double size = ls.state.font ? ls.state.font->second : 1.0;
-      const double width = source_width(*m, ls.text, size, source_space(doc, fonts, *m), ls.state.char_spacing,
-                                        ls.state.word_spacing) *
+      // The line as the page drew it, with the word spacing a justified paragraph had.
+      const double tw = s < drawn_word_spacing.size() ? drawn_word_spacing[s] : ls.state.word_spacing;
+      const double width = source_width(*m, ls.text, size, source_space(doc, fonts, *m), ls.state.char_spacing, tw) *
                            ls.state.horizontal_scale * across(ls);
       if (width > 0) r = std::clamp((ls.bbox[2] - ls.bbox[0]) / width, 0.5, 2.0);
     }
@@ -706,6 +723,7 @@ struct StyledRewrite {
       if (any && most - least > first().size / 2 && rows_centred(lines, block.rows, centre, first()))
         align = ALIGN_CENTRE;
     }
+    if (align != ALIGN_LEFT) justify = false;
     leading = 1.5 * first().size;
     for (std::size_t r = block.rows.size(); r >= 2; --r) {
       const auto& upper = block.rows[r - 2];
@@ -754,7 +772,7 @@ struct StyledRewrite {
       if (keep_baselines && source_row) y = templ.baseline;
       double box_left = block.bbox[0];
       double box_width = wrap_width;
-      if (!style.align && !style.width) {
+      if (!style.align && !style.width && !justify) {
         const auto box = source_row ? union_box(lines, block.rows[r]) : std::nullopt;
         const Box b = box ? *box : block.bbox;
         box_left = b[0];
@@ -764,8 +782,9 @@ struct StyledRewrite {
       for (const RowRun& rr : row_runs[r]) row_width += rr.width;
       const double free = box_width - row_width;
       double x = box_left + (align == ALIGN_RIGHT ? free : align == ALIGN_CENTRE ? free / 2 : 0.0);
+      const double extra = justify && r + 1 < rows.size() ? stretch(rows[r], row_runs[r], free) : 0.0;
       for (const RowRun& rr : row_runs[r]) {
-        auto drawn = write_run(space, rows[r], rr, x, y, coloured);
+        auto drawn = write_run(space, rows[r], rr, x, y, coloured, extra);
         if (!drawn) return std::unexpected(std::move(drawn.error()));
         x += *drawn;
       }
@@ -775,9 +794,29 @@ struct StyledRewrite {
     return {};
   }
 
-  // One run of a row at (x, y), in its text state and colour; its width as drawn.
+  // The spaces of a row's runs that word spacing can stretch: those of runs drawn in a
+  // simple font, without the row's trailing ones.
+  std::size_t stretchable(const std::vector<std::size_t>& row, const RowRun& rr, bool last) const {
+    if (rr.shaped || rr.run.first >= row.size() || row[rr.run.first] >= items.size()) return 0;
+    const Metrics* m = metrics_of(items[row[rr.run.first]].font);
+    if (!m || m->composite) return 0;
+    std::string_view t = rr.run.text;
+    if (last)
+      while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    return static_cast<std::size_t>(std::ranges::count(t, ' '));
+  }
+  // The width each stretchable space of the row gains (user space) so that it fills `free`.
+  double stretch(const std::vector<std::size_t>& row, const std::vector<RowRun>& runs, double free) const {
+    std::size_t spaces = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) spaces += stretchable(row, runs[i], i + 1 == runs.size());
+    return free > 0 && spaces > 0 ? free / static_cast<double>(spaces) : 0.0;
+  }
+
+  // One run of a row at (x, y), in its text state and colour, its spaces `extra` wider (user
+  // space); its width as drawn.
   std::expected<double, EditError> write_run(const Space& space, const std::vector<std::size_t>& row,
-                                             const RowRun& rr, double x, double y, bool& coloured) {
+                                             const RowRun& rr, double x, double y, bool& coloured,
+                                             double extra = 0) {
     const Item& head = items[row[rr.run.first]];
     const TextLine& ls = styles[head.style];
     const RangeStyle* range = range_at(head.style);
@@ -807,6 +846,10 @@ struct StyledRewrite {
     tm.f += mx * il.b + my * il.d;
 
     double run_width = rr.width;
+    if (!rr.shaped && extra > 0 && state.horizontal_scale * ls.scale > 0) {
+      state.word_spacing += extra / (state.horizontal_scale * ls.scale);
+      run_width += extra * static_cast<double>(std::ranges::count(rr.run.text, ' '));
+    }
     if (!rr.shaped) {
       ops.push_back(Op::create("BT", {}));
       for (Op& op : state.ops()) ops.push_back(std::move(op));

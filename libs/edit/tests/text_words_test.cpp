@@ -466,14 +466,16 @@ TEST(WordSplice, ALineIsNotPushedIntoItsNeighbour) {
   }
 }
 
-// A justified paragraph in the left of two columns, re-flowed around a longer word: its
-// lines stay justified to the same edges, inside its own column, and nothing else on the
-// page moves.
-TEST(JustifiedReflow, AJustifiedParagraphKeepsItsEdgesInItsColumn) {
-  FOLIUM_REQUIRE_TOOL("pdftotext");
-  FOLIUM_REQUIRE_TOOL("mutool");
-  FOLIUM_REQUIRE_TOOL("qpdf");
-  const double left = 72, width = 170, right = left + width;
+// A paragraph of three rows in the left column from `left`, `width` wide, every row but the
+// last justified to its right edge, and text in the right column and below it.
+struct JustifiedCase {
+  const char* what;
+  std::string font;
+  std::string content;
+  std::string program;
+};
+
+std::vector<JustifiedCase> justified_cases(double left, double width) {
   const std::vector<std::string> rows = {"alpha beta gamma delta epsilon", "zeta eta theta iota kappa lambda",
                                          "mu nu xi omicron"};
   const auto standard = folium_fonts::pdf::Metrics::from_dict(
@@ -509,6 +511,21 @@ TEST(JustifiedReflow, AJustifiedParagraphKeepsItsEdgesInItsColumn) {
     }
     return c + "ET";
   };
+  // The same rows with their second word in blue, so that the paragraph mixes styles and
+  // takes the styled rewrite.
+  const auto mixed_by_tw = [&] {
+    std::string c = "BT /F1 10 Tf 12 TL " + std::to_string(left) + " 700 Td ";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const auto at = rows[i].find(' ') + 1;
+      const auto end = rows[i].find(' ', at);
+      const double tw = i + 1 < rows.size()
+                            ? (width - natural(times, rows[i]) - times(32) * spaces(rows[i])) / spaces(rows[i])
+                            : 0;
+      c += std::to_string(tw) + " Tw (" + rows[i].substr(0, at) + ") Tj 0 0 1 rg (" + rows[i].substr(at, end - at) +
+           ") Tj 0 g (" + rows[i].substr(end) + ") Tj T* ";
+    }
+    return c + "ET";
+  }();
   // A subset of a real face without a space glyph, whose widths still give the space one:
   // a space written in it would draw as a box.
   std::string letters;
@@ -522,15 +539,10 @@ TEST(JustifiedReflow, AJustifiedParagraphKeepsItsEdgesInItsColumn) {
   };
   const std::string others =
       " BT /F2 10 Tf 300 700 Td (right column words) Tj ET BT /F2 10 Tf 72 610 Td (a line below it) Tj ET";
-  struct Case {
-    const char* what;
-    std::string font;
-    std::string content;
-    std::string program;
-  };
-  std::vector<Case> cases = {
+  std::vector<JustifiedCase> cases = {
       {"justified by Tw", times_like(32, ""), by_tw(times) + others, ""},
       {"justified by TJ gaps, no space glyph", times_like(33, ""), by_gaps(times) + others, ""},
+      {"justified by Tw, a word of each row in another colour", times_like(32, ""), mixed_by_tw + others, ""},
   };
   if (!program.empty() && !face.empty()) {
     cases.push_back({"justified by Tw, an embedded subset without a space glyph", embedded_font(face, 32, ""),
@@ -538,6 +550,18 @@ TEST(JustifiedReflow, AJustifiedParagraphKeepsItsEdgesInItsColumn) {
     cases.push_back({"justified by TJ gaps, an embedded subset without a space glyph", embedded_font(face, 32, ""),
                      by_gaps(noto) + others, program});
   }
+  return cases;
+}
+
+// A justified paragraph in the left of two columns, re-flowed around a longer word: its
+// lines stay justified to the same edges, inside its own column, and nothing else on the
+// page moves.
+TEST(JustifiedReflow, AJustifiedParagraphKeepsItsEdgesInItsColumn) {
+  FOLIUM_REQUIRE_TOOL("pdftotext");
+  FOLIUM_REQUIRE_TOOL("mutool");
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  const double left = 72, width = 170, right = left + width;
+  const auto cases = justified_cases(left, width);
   const folium_testing::TempDir dir;
   for (const auto& c : cases) {
     const Page page{c.what, c.font, c.content, "beta", c.program, ""};
@@ -550,7 +574,7 @@ TEST(JustifiedReflow, AJustifiedParagraphKeepsItsEdgesInItsColumn) {
     ASSERT_TRUE(blocks) << c.what;
     const auto found = std::ranges::find_if(*blocks, [](const auto& b) { return b.flow_text.starts_with("alpha"); });
     ASSERT_NE(found, blocks->end()) << c.what;
-    ASSERT_EQ(found->lines.size(), 3U) << c.what;
+    ASSERT_EQ(found->rows.size(), 3U) << c.what;
     const text::Box old_box = found->bbox;
     std::string typed = found->flow_text;
     typed.replace(typed.find("beta"), 4, "Revisedwords");
@@ -590,7 +614,8 @@ TEST(JustifiedReflow, AJustifiedParagraphKeepsItsEdgesInItsColumn) {
       read += (read.empty() ? "" : " ") + w.text;
       EXPECT_GE(w.x0, left - 0.5) << c.what << ": " << w.text;
       EXPECT_LE(w.x1, right + 0.5) << c.what << ": " << w.text << " left its column";
-      const bool row_end = i + 1 == paragraph.size() || std::fabs(paragraph[i + 1].y0 - w.y0) > 1;
+      // The words come row by row, so a row ends where the next word starts further left.
+      const bool row_end = i + 1 == paragraph.size() || paragraph[i + 1].x0 < w.x0;
       if (row_end) ++row_count;
       if (row_end && i + 1 < paragraph.size())
         EXPECT_NEAR(w.x1, right, 0.5) << c.what << ": the row ending in " << w.text << " is not justified";
