@@ -35,8 +35,8 @@ default, when installed) and presses Page Down N times (default 30) on the real 
 one press at a time, near the start of the file. For each press it grabs the screen about
 every few milliseconds until it stays the same for 120 ms, and takes the time from the press
 to the last change; a press whose screen changed more than once before it settled was drawn
-in steps (a placeholder or a coarse image first). For the program it also takes the time
-until its state shows the next page with nothing left to draw. It prints the median and the
+in steps (a placeholder or a coarse image first). For the program it then presses N times
+more, timing each until its state shows the next page with nothing left to draw. It prints the median and the
 90th percentile of each beside the peer's, the ratios, and how many presses were drawn in
 steps. Use a release build.
 """
@@ -330,22 +330,28 @@ def page_down_presses(name, quire, document, presses):
         if name == "quire":
             client = window_costs.control_client(program)
         time.sleep(1.0)
+        # The screen alone first: asking the program for its state between the grabs would
+        # delay them, and the program answers on its frames.
         for _ in range(presses):
             before = window_costs.screen_hash()
-            page_before = client.call("ui.state")["active"]["page"] if client else None
             pressed = time.monotonic()
             program.key("Next")
-            if client:
-                while time.monotonic() - pressed < 5:
-                    view = client.call("ui.state")["active"] or {}
-                    if view.get("page") != page_before and \
-                            view.get("raster_memory", {}).get("pending_requests", 1) == 0:
-                        out["state_latency"].append(time.monotonic() - pressed)
-                        break
             latency, changes = settled_steps(pressed, before)
             if latency is not None:
                 out["latency"].append(latency)
                 out["steps"].append(changes)
+        # Then as many presses timed by the program's state alone.
+        for _ in range(presses if client else 0):
+            page_before = (client.call("ui.state")["active"] or {}).get("page")
+            pressed = time.monotonic()
+            program.key("Next")
+            while time.monotonic() - pressed < 5:
+                view = client.call("ui.state")["active"] or {}
+                if view.get("page") != page_before and \
+                        view.get("raster_memory", {}).get("pending_requests", 1) == 0:
+                    out["state_latency"].append(time.monotonic() - pressed)
+                    break
+            time.sleep(0.2)
     finally:
         if client:
             client.close()
