@@ -46,7 +46,10 @@ using SharedHandler = std::shared_ptr<const folium_crypt::SecurityHandler>;
 // The limit meaning "no reduced limit": documents opened with it can be saved.
 inline constexpr std::uint64_t FULL_DECODE_LIMIT = 0x40000000;
 
-// The cross-reference entry of one object number.
+// The cross-reference entry of one object number. Held for every object of a large file
+// (beside its number, `XrefIndex`), so packed to four-byte alignment: twenty bytes, and
+// twenty-four with the number, where natural alignment took thirty-two.
+#pragma pack(push, 4)
 struct XrefEntry {
   enum class Kind : std::uint8_t { Free, InUse, Compressed };
   Kind kind = Kind::Free;
@@ -62,6 +65,9 @@ struct XrefEntry {
   }
   friend bool operator==(const XrefEntry&, const XrefEntry&) = default;
 };
+#pragma pack(pop)
+static_assert(sizeof(XrefEntry) == 20 && sizeof(std::pair<std::uint32_t, XrefEntry>) == 24,
+              "an index entry of a large file's objects stays small");
 
 using XrefMap = std::map<std::uint32_t, XrefEntry>;
 
