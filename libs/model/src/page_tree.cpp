@@ -663,7 +663,7 @@ class TreeObjects {
   static constexpr std::uint64_t MAX_WALK_BYTES = std::uint64_t{64} << 20;
   static constexpr std::uint64_t READ_COST = sizeof(Read) + 2 * sizeof(PageList::Shared);
   // About what a skimmed page's records take in a walk's arena.
-  static constexpr std::size_t PAGE_RECORD_BYTES = 352;
+  static constexpr std::size_t PAGE_RECORD_BYTES = 288;
 
   // Whether inner node `node` lists `kid` in its /Kids (an indirect array read by `read`).
   template <class ReadFn>

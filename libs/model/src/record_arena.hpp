@@ -1,6 +1,6 @@
 #pragma once
 // Memory for the small records a walk of a page tree makes: a skim, its values and a page
-// entry for every page, about 350 bytes a page in three pieces. Taken from the general heap,
+// entry for every page, about 280 bytes a page in three pieces. Taken from the general heap,
 // a walk of 50,000 pages touched some 6,000 fresh pages of memory one fault at a time, and
 // each fault cost more than the work the walk did on that page. A walk carves its records
 // from blocks of its own instead: small ones first, so that a short document's walk holds
