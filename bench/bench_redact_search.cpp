@@ -2,7 +2,8 @@
 // runs it: one renderer over the file's bytes, each page's text searched for one word as it
 // is read and its hits made into marks. Beside it, the page texts alone read as `quire_probe text`
 // reads them. Target (release): the search within 1.3 times the probe's reading (the
-// counter search_over_text), for a word found nowhere (0) and one on every line (1).
+// counter search_over_text), for a word found nowhere (0) and one on every line (1). The
+// binary runs with the program's allocator policy, as the window and the probe do.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 #include "folium/render/text/queries.hpp"
 #include "folium/ui/redaction/prefs.hpp"
 #include "folium/ui/redaction/search.hpp"
+#include "keep_memory.hpp"
 #include "two_columns.hpp"
 
 namespace {
