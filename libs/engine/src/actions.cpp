@@ -53,10 +53,8 @@ Pages all_pages(const Session& session, DocId doc) {
 Edit edit_of(const Step& s, Pages pages) {
   switch (s.kind) {
     case Kind::RemoveHiddenInformation: {
-      using H = folium_redact::sanitize::Hidden;
-      return Edit::RemoveHidden{{H::Metadata, H::Attachments, H::Scripts, H::Links, H::Comments,
-                                 H::FormFields, H::HiddenLayers, H::HiddenText,
-                                 H::OverlappingObjects}};
+      const auto& all = folium_redact::sanitize::kAllHidden;
+      return Edit::RemoveHidden{{all.begin(), all.end()}};
     }
     case Kind::Sanitize:
       return Edit::Sanitize{};

@@ -73,7 +73,7 @@ QueryFeatures QueryFeatures::defaults() {
   f.audit_space = [](S store, std::uint64_t length) {
     return folium_optimize::audit::audit_space(store, static_cast<std::size_t>(length));
   };
-  f.hidden_info = [](S) { return std::vector<folium_redact::sanitize::Finding>{}; };
+  f.hidden_info = [](S store) { return folium_redact::sanitize::scan(store); };
   f.measurements = [](S store) -> std::expected<folium_measure::Listing, EditError> {
     return folium_measure::list(store);
   };

@@ -1,7 +1,7 @@
 // The document tools that call their libraries directly: flattening is in the content
-// family's source; redaction and clearing its marks go to the redaction library, the tag
-// edits to the tagging library, PDF/A conversion to the PDF/A library, and the tools whose
-// library does not do them yet refuse as not built, named by their label.
+// family's source; redaction, clearing its marks, removing hidden information and
+// sanitizing go to the redaction library, the tag edits to the tagging library, and PDF/A
+// conversion to the PDF/A library.
 
 #include "folium/a11y/tags.hpp"
 #include "folium/preflight/preflight.hpp"
@@ -19,16 +19,19 @@ EditDone redacted(std::expected<V, folium_redact::RedactError> done) {
   return {};
 }
 
-std::string label_of(const Edit& edit) { return edit.label().text(); }
-
 }  // namespace
 
 EditDone run(Store& store, const Edit::ApplyRedactions& e, EditCtx&) {
   return redacted(folium_redact::apply(store, e.pages));
 }
 
+// Finding none of the chosen kinds is said in the words of hidden information, not in the
+// redaction library's words for a document without marks.
 EditDone run(Store& store, const Edit::RemoveHidden& e, EditCtx&) {
-  return redacted(folium_redact::sanitize::remove_hidden(store, e.kinds));
+  auto done = folium_redact::sanitize::remove_hidden(store, e.kinds);
+  if (!done && done.error().kind() == folium_redact::RedactErrorKind::NoMarks)
+    return std::unexpected(EditError::failed(Reason::of(ReasonKind::NoHiddenInfo)));
+  return redacted(std::move(done));
 }
 
 // Every mark goes: the session's edit names no pages.
@@ -36,8 +39,8 @@ EditDone run(Store& store, const Edit::ClearRedactionMarks&, EditCtx&) {
   return redacted(folium_redact::clear_marks(store, std::nullopt));
 }
 
-EditDone run(Store&, const Edit::Sanitize& e, EditCtx&) {
-  return std::unexpected(EditError::Redact{folium_redact::RedactError::not_built(label_of(e))});
+EditDone run(Store& store, const Edit::Sanitize&, EditCtx&) {
+  return redacted(folium_redact::sanitize::sanitize(store));
 }
 
 // A property byte past the known ones is refused like a bad type: nothing names it.

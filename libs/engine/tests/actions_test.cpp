@@ -99,18 +99,19 @@ TEST(ApplyStep, EditStepsWriteTheirTitleOrTheirFailureAndGoOn) {
   Session s = test_session();
   const DocId id = open_ok(s, simple_pdf(3));
   std::vector<std::string> notes;
-  const Step steps[] = {{Kind::AddWatermark, ""},
+  // Sanitizing first: it takes the document information, the title included.
+  const Step steps[] = {{Kind::Sanitize, ""},
+                        {Kind::AddWatermark, ""},
                         {Kind::SetTitle, "Quarterly"},
-                        {Kind::AddFooter, "Page <<1>> of <<n>>"},
-                        {Kind::Sanitize, ""}};
+                        {Kind::AddFooter, "Page <<1>> of <<n>>"}};
   for (const auto& step : steps) {
     auto r = actions::apply_step(s, id, step, notes);
     ASSERT_TRUE(r.has_value()) << r.error().message();
     EXPECT_FALSE(r->has_value());
   }
-  EXPECT_EQ(notes, (std::vector<std::string>{"Add watermark: type the watermark text first",
-                                             "Set document title", "Add footer",
-                                             "Sanitize document: Sanitize document is not built yet"}));
+  EXPECT_EQ(notes, (std::vector<std::string>{"Sanitize document",
+                                             "Add watermark: type the watermark text first",
+                                             "Set document title", "Add footer"}));
   EXPECT_EQ(s.get(id)->info_value("Title"), "Quarterly");
   EXPECT_EQ(s.get(id)->marks, std::vector<folium_edit::MarkKind>{folium_edit::MarkKind::HeaderFooter});
   // The footer's fixed settings: every page, the centre footer slot only, 8 pt black.

@@ -226,7 +226,8 @@ std::optional<Reason> reason_sample(ReasonKind kind) {
     case K::Xfa: return Reason::xfa(folium_xfa::XfaError::not_built("Writing XFA data"));
     case K::StructureUnreadable:
     case K::DocumentUnreadable:
-    case K::NoLanguageGiven: return Reason::of(kind);
+    case K::NoLanguageGiven:
+    case K::NoHiddenInfo: return Reason::of(kind);
     case K::NoAutomaticFix: return Reason::of(kind, {{"rule", "Tagged PDF"}});
   }
   return std::nullopt;

@@ -79,5 +79,71 @@ TEST(RedactSession, BytesAfterApplyAreOneRevisionWithoutTheRemovedWord) {
   EXPECT_EQ(s.get(id)->redaction_marks(), 1u);
 }
 
+// A file with an information dictionary, a script run on opening, an outline and text drawn
+// invisibly beside "Visible".
+std::string hidden_pdf() {
+  const std::string content =
+      "BT /F1 12 Tf 72 700 Td (Visible) Tj 3 Tr 0 -40 Td (Inkless) Tj ET";
+  return folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R /Outlines 6 0 R /OpenAction << /S /JavaScript /JS (app.alert\\('Scripted'\\)) >> >>",
+       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+       "/Resources << /Font << /F1 5 0 R >> >> >>",
+       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+       "<< /First 7 0 R /Last 7 0 R /Count 1 >>",
+       "<< /Title (Chaptermark) /Parent 6 0 R >>",
+       "<< /Title (Titleword) /Author (Authorname) >>"},
+      1, "/Info 8 0 R");
+}
+
+TEST(RedactSession, RemovingAndSanitizingLeaveOneRevisionWithoutWhatWent) {
+  using folium_redact::sanitize::Hidden;
+  struct Row {
+    const char* what;
+    Edit edit;
+    std::vector<const char*> gone;
+    std::vector<const char*> kept;
+  } rows[] = {
+      {"some kinds", Edit::RemoveHidden{{Hidden::Metadata, Hidden::HiddenText}}, {"Titleword", "Authorname", "Inkless"},
+       {"Chaptermark", "Scripted", "Visible"}},
+      {"sanitizing", Edit::Sanitize{}, {"Titleword", "Authorname", "Inkless", "Chaptermark", "Scripted"}, {"Visible"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Session s = test_session();
+    const DocId id = open_ok(s, hidden_pdf(), "h.pdf");
+    const auto before = s.get(id)->hidden_info();
+    ASSERT_EQ(before.size(), 9u);
+    EXPECT_EQ(before[static_cast<std::size_t>(Hidden::Metadata)].count, 2u);
+    EXPECT_EQ(before[static_cast<std::size_t>(Hidden::HiddenText)].count, 7u);
+    EXPECT_EQ(before[static_cast<std::size_t>(Hidden::Bookmarks)].count, 1u);
+    EXPECT_EQ(before[static_cast<std::size_t>(Hidden::Actions)].count, 1u);
+    ASSERT_TRUE(s.apply(id, row.edit));
+    for (const auto& bytes : {s.autosave_snapshots().at(0).bytes, *s.save_bytes(id)}) {
+      EXPECT_EQ(count_of(text_of(bytes), "startxref"), 1u);
+      const std::string objects = every_object(bytes);
+      for (const char* word : row.gone) EXPECT_EQ(objects.find(word), std::string::npos) << word;
+      for (const char* word : row.kept) EXPECT_NE(objects.find(word), std::string::npos) << word;
+      if (folium_testing::have_tool("qpdf")) {
+        EXPECT_EQ(qpdf_check(text_of(bytes)), "");
+      }
+    }
+    // Undo is one step that brings everything back.
+    ASSERT_TRUE(s.undo(id));
+    EXPECT_EQ(s.get(id)->hidden_info(), before);
+  }
+}
+
+TEST(RedactSession, RemovingWhatIsNotThereSaysSoInItsOwnWords) {
+  Session s = test_session();
+  const DocId id = open_ok(s, marked_pdf(), "m.pdf");
+  const auto refused = s.apply(id, Edit::RemoveHidden{{folium_redact::sanitize::Hidden::Bookmarks}});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "this document has none of the chosen hidden information");
+  // Sanitizing a document with nothing hidden still succeeds.
+  EXPECT_TRUE(s.apply(id, Edit::Sanitize{}));
+}
+
 }  // namespace
 }  // namespace folium_engine::test

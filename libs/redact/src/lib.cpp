@@ -1,5 +1,4 @@
-// A page's content taken apart into streams, one page redacted in place, and the operations
-// whose code is not written yet.
+// A page's content taken apart into streams, and one page redacted in place.
 
 #include <utility>
 
@@ -129,17 +128,5 @@ std::expected<void, RedactError> redact_page(Document& store, std::size_t index,
   }
   return clean_tags(store, index, page.reference, resources, *streams, out, tally);
 }
-
-namespace sanitize {
-
-std::expected<std::vector<Finding>, RedactError> scan(const Document&) {
-  return std::unexpected(RedactError::not_built("finding hidden information"));
-}
-
-std::expected<std::vector<Finding>, RedactError> remove_hidden(Document&, const std::vector<Hidden>&) {
-  return std::unexpected(RedactError::not_built("removing hidden information"));
-}
-
-}  // namespace sanitize
 
 }  // namespace folium_redact

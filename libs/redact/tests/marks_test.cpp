@@ -211,19 +211,4 @@ TEST(RedactError, EachKindSaysItsMessage) {
   EXPECT_NE(RedactError::unreadable(1), RedactError::unreadable(2));
 }
 
-// The operations whose code is not written yet still refuse with their typed error.
-TEST(RedactError, OperationsNotWrittenYetSayWhich) {
-  namespace sanitize = folium_redact::sanitize;
-  Document store;
-  const std::vector<std::pair<RedactError, std::string>> cases = {
-      {sanitize::scan(store).error(), "finding hidden information"},
-      {sanitize::remove_hidden(store, {sanitize::Hidden::Metadata}).error(),
-       "removing hidden information"},
-  };
-  for (const auto& [error, operation] : cases) {
-    EXPECT_EQ(error, RedactError::not_built(operation));
-    EXPECT_EQ(error.message(), operation + " is not built yet");
-  }
-}
-
 }  // namespace

@@ -3,8 +3,8 @@
 // literals passed to the translation functions and the texts marked with `i18n::en`,
 // plus every literal of the files that hold only interface texts, such as the edit
 // labels) with the tables that are not literal calls: the command table's labels and
-// menus, the tool catalogue's groups, sections and tools, and the libraries' error
-// templates.
+// menus, the tool catalogue's groups, sections and tools, the libraries' error
+// templates, and the names of the kinds of hidden information.
 //
 //   folium_ui_text_list OUTPUT CALLS.pot KEYS.pot WHOLE.pot OPERATIONS.pot
 //
@@ -31,6 +31,7 @@
 
 #include "folium/engine/catalog.hpp"
 #include "folium/platform/atomic_file.hpp"
+#include "folium/redact/redact.hpp"
 #include "folium/ui/command_table.hpp"
 #include "folium/ui/app/screen_errors.hpp"
 #include "folium/ui/i18n/error_templates.hpp"
@@ -198,6 +199,9 @@ int main(int argc, char** argv) try {
       for (const auto& tool : section.tools) add("", std::string(tool.label), where);
     }
   }
+
+  for (const auto kind : folium_redact::sanitize::kAllHidden)
+    add("", std::string(folium_redact::sanitize::label(kind)), "kind of hidden information");
 
   for (const auto& table : folium_ui::i18n::error_tables())
     for (const auto text : table.templates)

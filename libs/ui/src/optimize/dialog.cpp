@@ -98,8 +98,7 @@ void label_at(Ui& ui, loom_ui::gui::Vec2 at, std::string_view text, const theme:
   (void)widgets::wrapped_text(ui, at, text, font, color, true);
 }
 
-// The boxes by meaning. Bookmarks and the private data of other applications are not kinds
-// the removal knows yet: their boxes stay greyed out until it does.
+// The boxes by meaning, each bound to the kind of hidden information it discards.
 const ou::DiscardBox& box(std::size_t which) {
   static const std::array<ou::DiscardBox, 9> boxes{{
       {i18n::en("Discard document information and metadata"), {Hidden::Metadata}},
@@ -108,9 +107,9 @@ const ou::DiscardBox& box(std::size_t which) {
       {i18n::en("Flatten form fields"), {Hidden::FormFields}},
       {i18n::en("Discard hidden text"), {Hidden::HiddenText}},
       {i18n::en("Discard hidden layer content"), {Hidden::HiddenLayers}},
-      {i18n::en("Discard bookmarks"), {}},
-      {i18n::en("Discard all links, actions and JavaScript"), {Hidden::Links, Hidden::Scripts}},
-      {i18n::en("Discard private data of other applications"), {}},
+      {i18n::en("Discard bookmarks"), {Hidden::Bookmarks}},
+      {i18n::en("Discard all links, actions and JavaScript"), {Hidden::Actions}},
+      {i18n::en("Discard private data of other applications"), {Hidden::PrivateData}},
   }};
   return boxes[which];
 }

@@ -1,7 +1,7 @@
 // The redaction commands, each id beside its action: marking (a page tool, and the text
 // selection at once), pages and search hits, the marks' properties, applying and clearing
-// the marks; and what confirming the redaction dialogs does. Removing hidden information
-// from the commands is not built yet.
+// the marks; the scan behind Remove hidden information and Sanitize's confirmation; and what
+// confirming the redaction dialogs does.
 
 #include <algorithm>
 #include <array>
@@ -19,24 +19,20 @@
 namespace folium_ui {
 
 std::span<const Redaction::Entry> Redaction::entries() {
-  static constexpr std::array<Entry, 6> kTable{{
+  static constexpr std::array<Entry, 8> kTable{{
       {{"redact.clear", "Clear redaction marks", "eraser"}, &Redaction::clear_marks},
       {{"redact.mark", "Redact text and images", "rectangle-horizontal"}, &Redaction::mark},
       {{"redact.properties", "Redaction properties…", "settings-2"}, &Redaction::properties},
       {{"redact.apply", "Apply redactions…", "check"}, &Redaction::apply_command},
       {{"redact.pages", "Redact pages…", "file-x"}, &Redaction::pages_command},
       {{"redact.search", "Find text and redact…", "file-search"}, &Redaction::search_command},
+      {{"redact.sanitize", "Sanitize document…", "sparkles"}, &Redaction::sanitize_command},
+      {{"protect.remove_hidden", "Remove hidden information…", "eye-off"}, &Redaction::open_remove_hidden},
   }};
   return kTable;
 }
 
-std::span<const commands::Declaration> Redaction::not_built() {
-  static constexpr commands::Declaration kTable[] = {
-      {"redact.sanitize", "Sanitize document…", "sparkles"},
-      {"protect.remove_hidden", "Remove hidden information…", "eye-off"},
-  };
-  return kTable;
-}
+std::span<const commands::Declaration> Redaction::not_built() { return {}; }
 
 bool Redaction::run(std::string_view id, canvas::DocView* view) {
   return run_family_command(*this, entries(), id, view);
@@ -112,6 +108,21 @@ void Redaction::mark_pages(const Apply& apply) {
                                         std::string(prefs_.author())))
     (void)apply(std::move(*edit));
 }
+
+// The scan runs here, once, so the counts shown are the document's when the dialog opened;
+// only the kinds found start ticked. Without an active document nothing opens.
+void Redaction::open_remove_hidden(canvas::DocView*) {
+  const auto id = documents_.active();
+  const folium_engine::Document* doc = id ? documents_.document(*id) : nullptr;
+  if (doc == nullptr) return;
+  auto* scan = drafts_.fresh<dialogs::HiddenScan>("RemoveHidden");
+  if (scan == nullptr) return;
+  for (const auto& found : doc->hidden_info())
+    scan->entries.push_back({found.kind, found.count, found.count > 0});
+  dialogs_.open("RemoveHidden");
+}
+
+void Redaction::sanitize_command(canvas::DocView*) { dialogs_.open("Sanitize"); }
 
 // The confirmation opens only over marks to apply.
 void Redaction::apply_command(canvas::DocView*) {

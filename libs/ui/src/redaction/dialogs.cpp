@@ -1,6 +1,6 @@
 // The redaction dialogs: the bodies of Redaction Tool Properties, Apply redactions, Mark Page
-// Range and Find text and redact, and what confirming each of them, Remove hidden
-// information and Sanitize does, each the family's own. The other bodies are not built yet.
+// Range, Find text and redact, Remove hidden information and Sanitize, and what confirming
+// each of them does, each the family's own.
 
 #include <algorithm>
 #include <expected>
@@ -413,12 +413,76 @@ float draw_search(Ui& ui, Host& host, DialogOutcome& outcome) {
   return col.y - ui.rect().y0;
 }
 
+// One kind the scan found: its switch, disabled when nothing of it was found, and on the
+// right its count or "None found".
+void hidden_row(Ui& ui, Column& col, HiddenEntry& entry, const theme::Tokens& tokens) {
+  const bool found = entry.count > 0;
+  const std::string label(t(folium_redact::sanitize::label(entry.kind)));
+  Ui row = ui.child(widgets::Salt("hidden kind", label).c_str(),
+                    Rect{col.x(), col.y, ui.rect().x1, col.y + kRowHeight});
+  row.set_enabled(found);
+  const auto r = widgets::toggle(row, {col.x(), col.y}, found, widgets::CheckBox{&entry.selected, label},
+                                 std::uint8_t{3});
+  const std::string count = found ? std::to_string(entry.count) : std::string(t("None found"));
+  const auto& font = body_font(ui.ctx());
+  const float w = theme::text_size(ui.ctx(), font, count).x;
+  (void)widgets::wrapped_text(row, {ui.rect().x1 - w, col.y + 2}, count, font, tokens.text_muted, true);
+  col.y = std::max(r.rect.y1, col.y + 20) + 6;
+}
+
+float draw_remove_hidden(Ui& ui, Host& host, DialogOutcome& outcome) {
+  auto* scan = host.draft<HiddenScan>("RemoveHidden");
+  if (scan == nullptr) {
+    outcome.close = true;
+    return 0;
+  }
+  const theme::Tokens tokens = theme::Tokens::get(ui.ctx());
+  Column col{ui, ui.rect().y0};
+  col.title(t("Remove hidden information"));
+  col.space(-4);
+  (void)col.text(t("Select the items to remove from this document."), body_font(ui.ctx()), tokens.text_muted);
+  col.space(8);
+  std::size_t total = 0;
+  bool chosen = false;
+  for (HiddenEntry& entry : scan->entries) {
+    hidden_row(ui, col, entry, tokens);
+    total += entry.count;
+    chosen = chosen || (entry.selected && entry.count > 0);
+  }
+  col.space(6);
+  (void)col.text(t("Form fields are flattened: their values stay visible. Saving rewrites the whole file."),
+                 body_font(ui.ctx()), tokens.text_faint);
+  col.space(12);
+  const auto clicked = col.buttons({{t("Remove"), true, 8, chosen && total > 0}, {t("Cancel"), false}});
+  if (clicked == 0u) outcome.then(Stage::WhileOpen, confirmed(DialogId{"RemoveHidden"}));
+  if (clicked) outcome.close = true;
+  return col.y - ui.rect().y0;
+}
+
+float draw_sanitize(Ui& ui, Host&, DialogOutcome& outcome) {
+  const theme::Tokens tokens = theme::Tokens::get(ui.ctx());
+  Column col{ui, ui.rect().y0};
+  col.title(t("Sanitize document"));
+  (void)col.text(t("Sanitizing removes hidden information from the document: metadata, file attachments, "
+                   "comments, form fields (flattened), hidden text and layers, bookmarks, links, actions "
+                   "and scripts, and private application data."),
+                 body_font(ui.ctx()), tokens.text);
+  col.space(4);
+  (void)col.text(t("Save the document afterwards; saving rewrites the whole file so nothing removed stays in it."),
+                 body_font(ui.ctx()), tokens.text_muted);
+  col.space(12);
+  const auto pressed = redact_ui::buttons(col, i18n::en("Sanitize"));
+  if (pressed.primary) outcome.then(Stage::WhileOpen, confirmed(DialogId{"Sanitize"}));
+  if (pressed.primary || pressed.cancel) outcome.close = true;
+  return col.y - ui.rect().y0;
+}
+
 }  // namespace
 
 void register_redaction_dialogs(DialogRegistry& r) {
-  // The bodies still to build are the stand-in; what confirming each does is the family's.
-  for (DialogId kind : {DialogId{"RemoveHidden"}, DialogId{"Sanitize"}})
-    r.add(kind, hosted(stand_in));
+  // What confirming each does is the family's.
+  r.add("RemoveHidden", hosted(draw_remove_hidden, 440));
+  r.add("Sanitize", hosted(draw_sanitize, 440));
   r.add("RedactSearch", hosted(draw_search, 420));
   r.add("RedactPages", hosted(draw_pages));
   r.add("RedactApply", hosted(draw_apply, 420));

@@ -609,7 +609,7 @@ TEST(Outcome, RedactionAndHiddenInformationMessages) {
   Rig rig;
   using folium_redact::sanitize::Hidden;
   rig.draft<dialogs::HiddenScan>(DialogId{"RemoveHidden"})->entries = {
-      {Hidden::Links, 0, true}, {Hidden::Comments, 1, true}, {Hidden::FormFields, 5, false}};
+      {Hidden::Actions, 0, true}, {Hidden::Comments, 1, true}, {Hidden::FormFields, 5, false}};
   std::vector<Hidden> kinds;
   rig.app->dialog_host.services.apply_edit = [&](folium_engine::Edit e) {
     kinds = e.get_if<folium_engine::Edit::RemoveHidden>()->kinds;

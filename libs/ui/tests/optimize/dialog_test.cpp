@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dialogs/dialog_screen.hpp"
@@ -111,16 +112,24 @@ TEST(OptimizeDialog, DiscardBoxesKeepTheTickOrderAndTheAlwaysOnBoxesStay) {
   EXPECT_EQ(s.options().hidden, (std::vector{Hidden::HiddenText, Hidden::Metadata}));
   // One box stands for links, actions and scripts together.
   s.click(Role::CheckBox, "Discard all links, actions and JavaScript");
-  EXPECT_EQ(s.options().hidden,
-            (std::vector{Hidden::HiddenText, Hidden::Metadata, Hidden::Links, Hidden::Scripts}));
+  EXPECT_EQ(s.options().hidden, (std::vector{Hidden::HiddenText, Hidden::Metadata, Hidden::Actions}));
   // The plain switches edit their option.
   s.click(Role::CheckBox, "Discard document tags");
   EXPECT_TRUE(s.options().discard_tags);
-  // The kinds the removal does not know yet stay greyed out and add nothing.
-  const auto before = s.options().hidden;
-  EXPECT_TRUE(s.node(Role::CheckBox, "Discard bookmarks").flags.disabled);
-  s.click(Role::CheckBox, "Discard bookmarks");
-  EXPECT_EQ(s.options().hidden, before);
+  // Bookmarks and other applications' private data are kinds of their own.
+  for (const auto& [tab, label, kind] :
+       {std::tuple{"Discard Objects", "Discard bookmarks", Hidden::Bookmarks},
+        std::tuple{"Discard User Data", "Discard private data of other applications", Hidden::PrivateData}}) {
+    s.tab(tab);
+    EXPECT_FALSE(s.node(Role::CheckBox, label).flags.disabled) << label;
+    const auto before = s.options().hidden;
+    s.click(Role::CheckBox, label);
+    auto ticked = before;
+    ticked.push_back(kind);
+    EXPECT_EQ(s.options().hidden, ticked) << label;
+    s.click(Role::CheckBox, label);
+    EXPECT_EQ(s.options().hidden, before) << label;
+  }
   s.tab("Clean Up");
   for (const char* always : {"Compress document structure (object streams)",
                              "Remove unused objects and merge identical ones"}) {

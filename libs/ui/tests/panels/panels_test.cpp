@@ -294,7 +294,7 @@ TEST(ToolsPanel, EveryRowsBadgeSaysWhetherItsCommandDoesTheWork) {
   }
   EXPECT_GT(ready, 50u);
   // Rows whose commands do not work yet are held back.
-  EXPECT_GE(held_back, 3u);
+  EXPECT_GE(held_back, 1u);
   // The header and footer, watermark, Bates and background rows work now that their dialog
   // has its fields.
   for (const char* id : {"edit.header_footer", "edit.watermark", "edit.bates", "edit.background"})

@@ -62,11 +62,11 @@ TEST(RedactionFamily, ConfirmationsHandTheirEditOnAndTellWhatTheyDid) {
     std::string told;
   } cases[] = {
       {"one selected item",
-       {{Hidden::Links, 0, true}, {Hidden::Comments, 1, true}, {Hidden::FormFields, 5, false}},
+       {{Hidden::Actions, 0, true}, {Hidden::Comments, 1, true}, {Hidden::FormFields, 5, false}},
        {Hidden::Comments},
        "Removed 1 hidden item. Save to remove them from the file."},
-      {"several", {{Hidden::Links, 2, true}, {Hidden::Comments, 3, true}},
-       {Hidden::Links, Hidden::Comments}, "Removed {n} hidden items. Save to remove them from the file."},
+      {"several", {{Hidden::Actions, 2, true}, {Hidden::Comments, 3, true}},
+       {Hidden::Actions, Hidden::Comments}, "Removed {n} hidden items. Save to remove them from the file."},
       {"nothing found", {}, {}, "Removed {n} hidden items. Save to remove them from the file."},
   };
   for (const Case& c : cases) {
@@ -118,7 +118,7 @@ TEST(RedactionFamily, DeclaredCommandsAreTableIdsWithActions) {
   redaction.register_commands(registry);
   std::vector<std::string_view> ids;
   for (const auto& entry : Redaction::entries()) ids.push_back(entry.id);
-  ASSERT_EQ(ids.size(), 6u);
+  ASSERT_EQ(ids.size(), 8u);
   for (std::string_view id : ids) {
     EXPECT_NE(folium_ui::commands::command(id), nullptr) << id;
     EXPECT_TRUE(registry.has_action(id)) << id;

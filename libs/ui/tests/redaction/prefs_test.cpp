@@ -1,6 +1,6 @@
 // The redaction tool's settings and the marks they make, the screen-to-page conversion of
-// the tool's rectangle, and the Redaction Tool Properties and Apply redactions dialogs as a
-// user drives them.
+// the tool's rectangle, and the Redaction Tool Properties, Apply redactions, Remove hidden
+// information and Sanitize document dialogs as a user drives them.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,8 @@
 #include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/page_route.hpp"
 #include "folium/ui/page_view.hpp"
+#include "folium/redact/redact.hpp"
+#include "folium/ui/redaction/drafts.hpp"
 #include "folium/ui/redaction/prefs.hpp"
 #include "folium/ui/redaction/search.hpp"
 
@@ -524,3 +526,147 @@ TEST(RedactSearchDialog, ImportListTakesAFileUpToOneMebibyteWhileTheDialogIsOpen
 }
 
 }  // namespace redaction_prefs_tests
+
+// Remove hidden information and Sanitize document: the scan's rows, which of them can be
+// switched, when Remove can be pressed, what the toast counts, and undo as one step.
+namespace hidden_dialog_tests {
+
+using folium_redact::sanitize::Hidden;
+using folium_ui::DialogId;
+using loom_ui::gui::Role;
+namespace sanitize = folium_redact::sanitize;
+
+// One page with `notes` text notes and, when `outline`, a one-item outline.
+std::string hidden_pdf(int notes, bool outline) {
+  std::vector<std::string> objects{
+      std::string("<< /Type /Catalog /Pages 2 0 R") + (outline ? " /Outlines 3 0 R" : "") + " >>",
+      "<< /Type /Pages /Kids [5 0 R] /Count 1 >>", "<< /First 4 0 R /Last 4 0 R /Count 1 >>",
+      "<< /Title (Chapter) /Parent 3 0 R >>"};
+  std::string annots;
+  for (int i = 0; i < notes; ++i) annots += std::to_string(6 + i) + " 0 R ";
+  objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]" +
+                    (notes > 0 ? " /Annots [" + annots + "]" : std::string()) + " >>");
+  for (int i = 0; i < notes; ++i)
+    objects.push_back("<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /Contents (note) >>");
+  return folium_testing::write_pdf(objects);
+}
+
+using Screen = folium_ui::testing::DialogScreen;
+
+std::string row_label(Hidden kind) { return std::string(sanitize::label(kind)); }
+
+void untick_all_but(Screen& s, Hidden kept) {
+  for (const auto& entry : s.draft<folium_ui::dialogs::HiddenScan>(DialogId{"RemoveHidden"})->entries)
+    if (entry.selected && entry.kind != kept) s.click(Role::CheckBox, row_label(entry.kind));
+}
+
+TEST(RemoveHiddenDialog, RowsShowTheScanAndOnlyFoundKindsCanBeSwitched) {
+  Screen s;
+  s.open(hidden_pdf(3, true), "h.pdf");
+  s.command("protect.remove_hidden");
+  ASSERT_TRUE(s.app->dialog);
+  EXPECT_EQ(s.app->dialog->kind, DialogId{"RemoveHidden"});
+  EXPECT_TRUE(s.shows("Remove hidden information"));
+  EXPECT_TRUE(s.shows("Select the items to remove from this document."));
+  EXPECT_TRUE(s.shows("Form fields are flattened: their values stay visible. Saving rewrites the whole file."));
+  const auto& entries = s.draft<folium_ui::dialogs::HiddenScan>(DialogId{"RemoveHidden"})->entries;
+  ASSERT_EQ(entries.size(), 9u);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Hidden kind = sanitize::kAllHidden[i];
+    SCOPED_TRACE(row_label(kind));
+    EXPECT_EQ(entries[i].kind, kind);
+    const bool found = kind == Hidden::Comments || kind == Hidden::Bookmarks;
+    EXPECT_EQ(entries[i].selected, found);
+    const auto box = s.node(Role::CheckBox, row_label(kind));
+    EXPECT_EQ(box.flags.disabled, !found);
+    EXPECT_EQ(box.value, found ? "true" : "false");
+  }
+  EXPECT_TRUE(s.shows("3"));
+  EXPECT_TRUE(s.shows("None found"));
+  // A row found empty does not switch on when clicked.
+  s.click(Role::CheckBox, row_label(Hidden::Attachments));
+  EXPECT_FALSE(entries[static_cast<std::size_t>(Hidden::Attachments)].selected);
+  // Unticking every found row disables Remove; one row back enables it.
+  EXPECT_FALSE(s.node(Role::Button, "Remove").flags.disabled);
+  s.click(Role::CheckBox, row_label(Hidden::Comments));
+  s.click(Role::CheckBox, row_label(Hidden::Bookmarks));
+  EXPECT_TRUE(s.node(Role::Button, "Remove").flags.disabled);
+  s.click(Role::CheckBox, row_label(Hidden::Comments));
+  EXPECT_FALSE(s.node(Role::Button, "Remove").flags.disabled);
+  s.click(Role::Button, "Cancel");
+  EXPECT_FALSE(s.app->dialog);
+  EXPECT_EQ(s.doc().hidden_info()[static_cast<std::size_t>(Hidden::Comments)].count, 3u) << "Cancel removes nothing";
+}
+
+TEST(RemoveHiddenDialog, RemoveTellsHowManyAndUndoesAsOneStep) {
+  struct Row {
+    const char* what;
+    int notes;
+    Hidden kept;
+    std::string toast;
+  } rows[] = {
+      {"a row of three", 3, Hidden::Comments, "Removed 3 hidden items. Save to remove them from the file."},
+      {"a row of one", 0, Hidden::Bookmarks, "Removed 1 hidden item. Save to remove them from the file."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Screen s;
+    const auto id = s.open(hidden_pdf(row.notes, true), "h.pdf");
+    const auto before = s.doc().hidden_info();
+    s.command("protect.remove_hidden");
+    untick_all_but(s, row.kept);
+    s.click(Role::Button, "Remove");
+    EXPECT_FALSE(s.app->dialog);
+    EXPECT_EQ(s.app->notice.text, row.toast);
+    const auto after = s.doc().hidden_info();
+    EXPECT_EQ(after[static_cast<std::size_t>(row.kept)].count, 0u);
+    auto undone = s.app->session.undo(id);
+    ASSERT_TRUE(undone);
+    EXPECT_EQ(undone->text(), "Remove hidden information");
+    EXPECT_EQ(s.doc().hidden_info(), before);
+  }
+}
+
+TEST(RemoveHiddenDialog, NothingHiddenLeavesRemoveDisabledAndNoDocumentOpensNothing) {
+  Screen s;
+  s.open(hidden_pdf(0, false), "clean.pdf");
+  s.command("protect.remove_hidden");
+  ASSERT_TRUE(s.app->dialog);
+  for (const Hidden kind : sanitize::kAllHidden)
+    EXPECT_TRUE(s.node(Role::CheckBox, row_label(kind)).flags.disabled) << row_label(kind);
+  EXPECT_TRUE(s.node(Role::Button, "Remove").flags.disabled);
+
+  Screen empty;
+  (void)empty.app->execute("protect.remove_hidden");
+  empty.settle();
+  EXPECT_FALSE(empty.app->dialog);
+}
+
+TEST(SanitizeDialog, ConfirmsWithoutAChoiceAndUndoesAsOneStep) {
+  Screen s;
+  const auto id = s.open(hidden_pdf(2, true), "s.pdf");
+  const auto before = s.doc().hidden_info();
+  s.command("redact.sanitize");
+  ASSERT_TRUE(s.app->dialog);
+  EXPECT_EQ(s.app->dialog->kind, DialogId{"Sanitize"});
+  EXPECT_TRUE(s.shows("Sanitize document"));
+  EXPECT_TRUE(s.shows("Save the document afterwards; saving rewrites the whole file so nothing removed stays in it."));
+  s.click(Role::Button, "Sanitize");
+  EXPECT_FALSE(s.app->dialog);
+  EXPECT_EQ(s.app->notice.text, "Document sanitized. Save to finish: saving rewrites the whole file.");
+  for (const auto& found : s.doc().hidden_info()) EXPECT_EQ(found.count, 0u) << row_label(found.kind);
+  auto undone = s.app->session.undo(id);
+  ASSERT_TRUE(undone);
+  EXPECT_EQ(undone->text(), "Sanitize document");
+  EXPECT_EQ(s.doc().hidden_info(), before);
+
+  // Cancel sanitizes nothing.
+  Screen cancel;
+  cancel.open(hidden_pdf(2, true), "c.pdf");
+  cancel.command("redact.sanitize");
+  cancel.click(Role::Button, "Cancel");
+  EXPECT_FALSE(cancel.app->dialog);
+  EXPECT_EQ(cancel.doc().hidden_info(), before);
+}
+
+}  // namespace hidden_dialog_tests

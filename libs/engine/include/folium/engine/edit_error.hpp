@@ -94,9 +94,11 @@ enum class ReasonKind : std::uint8_t {
   // An accessibility finding's fix: the language it needs, or a rule with no fix.
   NoLanguageGiven,
   NoAutomaticFix,  // `rule`: the rule's name
+  // Removing hidden information found none of the kinds asked for.
+  NoHiddenInfo,
 };
 
-inline constexpr folium_feature::Templates<ReasonKind, 37> kReasonTemplates{{
+inline constexpr folium_feature::Templates<ReasonKind, 38> kReasonTemplates{{
     {ReasonKind::Diagnostic, "{detail}"},
     {ReasonKind::Cos, "{error}"},
     {ReasonKind::Passed, "{text}"},
@@ -146,6 +148,7 @@ inline constexpr folium_feature::Templates<ReasonKind, 37> kReasonTemplates{{
     {ReasonKind::DocumentUnreadable, "the document can't be read"},
     {ReasonKind::NoLanguageGiven, "give the document language (for example en-US)"},
     {ReasonKind::NoAutomaticFix, "\"{rule}\" has no automatic fix"},
+    {ReasonKind::NoHiddenInfo, "this document has none of the chosen hidden information"},
 }};
 static_assert(folium_feature::in_kind_order(kReasonTemplates));
 

@@ -9,6 +9,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "folium/content/matrix.hpp"
@@ -89,18 +90,29 @@ std::expected<Tally, RedactError> apply(folium_cos::document::Document& store,
 
 namespace sanitize {
 
-// The nine kinds of hidden information, numbered 0 to 8.
+// The nine kinds of hidden information; a kind's value is its place in this order, which the
+// removal, the session's edits and the optimiser's discard options share.
 enum class Hidden : std::uint8_t {
   Metadata,
   Attachments,
-  Scripts,
-  Links,
   Comments,
   FormFields,
-  HiddenLayers,
   HiddenText,
-  OverlappingObjects,
+  HiddenLayers,
+  Bookmarks,
+  Actions,
+  PrivateData,
 };
+
+// Every kind, in order.
+inline constexpr std::array<Hidden, 9> kAllHidden{
+    Hidden::Metadata,   Hidden::Attachments,  Hidden::Comments,
+    Hidden::FormFields, Hidden::HiddenText,   Hidden::HiddenLayers,
+    Hidden::Bookmarks,  Hidden::Actions,      Hidden::PrivateData,
+};
+
+// The English name a screen shows for the kind (through its translation lookup).
+std::string_view label(Hidden kind);
 
 // One kind of hidden information found, with how many items of it.
 struct Finding {
@@ -109,14 +121,22 @@ struct Finding {
   friend bool operator==(const Finding&, const Finding&) = default;
 };
 
-// The hidden information the document holds, by kind. Not built yet: refuses with
-// "finding hidden information is not built yet".
-std::expected<std::vector<Finding>, RedactError> scan(const folium_cos::document::Document& store);
+// How much of each kind the document holds: always nine findings, one per kind in order,
+// zero counts included. Never changes the document (the content passes run on a copy) and
+// cannot fail: what is missing or malformed counts nothing.
+std::vector<Finding> scan(const folium_cos::document::Document& store);
 
-// Removes the listed kinds of hidden information; gives what it removed. Not built yet:
-// refuses with "removing hidden information is not built yet".
+// Removes the listed kinds (catalog-level ones handled and reported in the list's order);
+// gives the scan's count, taken before removing, of each listed kind that was present.
+// Refuses with `NoMarks` when the document has no catalog or none of the kinds. Changes the
+// document step by step: the caller works on a copy it keeps only on success. Success asks
+// for the next save to be a full rewrite.
 std::expected<std::vector<Finding>, RedactError> remove_hidden(
     folium_cos::document::Document& store, const std::vector<Hidden>& kinds);
+
+// Removes every kind; a document with nothing hidden is an empty success. The next save is
+// a full rewrite either way, so no earlier revision keeps what was removed.
+std::expected<std::vector<Finding>, RedactError> sanitize(folium_cos::document::Document& store);
 
 }  // namespace sanitize
 

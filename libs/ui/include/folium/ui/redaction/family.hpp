@@ -70,6 +70,8 @@ class Redaction : services::Held {
   void apply_command(canvas::DocView* view);
   void pages_command(canvas::DocView* view);
   void search_command(canvas::DocView* view);
+  void open_remove_hidden(canvas::DocView* view);
+  void sanitize_command(canvas::DocView* view);
 
   dialogs::DraftStore& drafts_;
 };
