@@ -426,7 +426,7 @@ void hidden_row(Ui& ui, Column& col, HiddenEntry& entry, const theme::Tokens& to
   const std::string count = found ? std::to_string(entry.count) : std::string(t("None found"));
   const auto& font = body_font(ui.ctx());
   const float w = theme::text_size(ui.ctx(), font, count).x;
-  (void)widgets::wrapped_text(row, {ui.rect().x1 - w, col.y + 2}, count, font, tokens.text_muted, true);
+  (void)widgets::wrapped_text(row, {ui.rect().x1 - w, col.y + 7}, count, font, tokens.text_muted, true);
   col.y = std::max(r.rect.y1, col.y + 20) + 6;
 }
 
