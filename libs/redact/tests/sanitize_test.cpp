@@ -384,3 +384,47 @@ TEST(HiddenRemoval, TheSaveAfterSanitizingHoldsNothingRemoved) {
 }
 
 }  // namespace sanitize_tests
+
+namespace sanitize_sweep {
+
+using folium_cos::document::Document;
+namespace sanitize = folium_redact::sanitize;
+
+// qpdf's verdict on a file: 0 clean, 3 warnings, 2 errors.
+int qpdf_verdict(const std::string& bytes) {
+  folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "f.pdf", bytes);
+  return folium_testing::run_tool({"qpdf", "--check", (dir / "f.pdf").string()}).exit_code;
+}
+
+// Files nobody here made: the scan gives nine counts and changes nothing; sanitizing a copy
+// either refuses with a typed error or leaves nothing to count, and a file qpdf accepted
+// stays accepted.
+TEST(HiddenSweep, OutsideFilesScanAndSanitizeCleanly) {
+  const auto files = folium_testing::corpus_files();
+  if (files.empty()) GTEST_SKIP() << "the corpus is absent";
+  const bool judge = folium_testing::have_tool("qpdf");
+  std::size_t sanitized = 0;
+  for (const auto& path : files) {
+    SCOPED_TRACE(path.string());
+    const std::string bytes = folium_testing::read_file(path);
+    auto opened = Document::open(folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
+    if (!opened || opened->trailer.get("Encrypt")) continue;
+    const Document& doc = *opened;
+    const auto edited = doc.modified_objects();
+    const auto found = sanitize::scan(doc);
+    ASSERT_EQ(found.size(), 9u);
+    EXPECT_EQ(doc.modified_objects(), edited) << "the scan changed nothing";
+    Document copy = doc.clone();
+    const auto done = sanitize::sanitize(copy);
+    if (!done) continue;
+    ++sanitized;
+    EXPECT_TRUE(copy.needs_full_rewrite);
+    for (const auto& left : sanitize::scan(copy)) EXPECT_EQ(left.count, 0u) << sanitize::label(left.kind);
+    if (!judge || qpdf_verdict(bytes) == 2) continue;
+    EXPECT_NE(qpdf_verdict(folium_testing::saved(copy)), 2);
+  }
+  EXPECT_GT(sanitized, 0u);
+}
+
+}  // namespace sanitize_sweep

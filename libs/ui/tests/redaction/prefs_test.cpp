@@ -642,6 +642,23 @@ TEST(RemoveHiddenDialog, NothingHiddenLeavesRemoveDisabledAndNoDocumentOpensNoth
   EXPECT_FALSE(empty.app->dialog);
 }
 
+// Counts taken when the dialog opened can be stale by the time Remove is pressed: finding
+// none of the chosen kinds then is said in the words of hidden information, not redaction's.
+TEST(RemoveHiddenDialog, AStaleCountIsRefusedInItsOwnWords) {
+  Screen s;
+  s.open(hidden_pdf(0, false), "clean.pdf");
+  s.command("protect.remove_hidden");
+  auto& entries = s.draft<folium_ui::dialogs::HiddenScan>(DialogId{"RemoveHidden"})->entries;
+  ASSERT_EQ(entries.size(), 9u);
+  entries[static_cast<std::size_t>(Hidden::Bookmarks)] = {Hidden::Bookmarks, 1, true};
+  s.settle();
+  s.click(Role::Button, "Remove");
+  EXPECT_FALSE(s.app->dialog);
+  const std::string told = s.app->notice.text.value_or("");
+  EXPECT_NE(told.find("this document has none of the chosen hidden information"), std::string::npos) << told;
+  EXPECT_EQ(told.find("redaction marks"), std::string::npos) << told;
+}
+
 TEST(SanitizeDialog, ConfirmsWithoutAChoiceAndUndoesAsOneStep) {
   Screen s;
   const auto id = s.open(hidden_pdf(2, true), "s.pdf");
