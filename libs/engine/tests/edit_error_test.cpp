@@ -40,8 +40,8 @@ TEST(EditError, EveryVariantInOrderWithItsMessage) {
       {Err::WrongPassword{}, "the password is incorrect"},
       {Err::Form{folium_forms::FormError::of(folium_forms::FormError::Kind::AlreadyOnPages, "Total")},
        "Total is already on those pages"},
-      {Err::Redact{folium_redact::RedactError::not_built("applying redactions")},
-       "applying redactions is not built yet"},
+      {Err::Redact{folium_redact::RedactError::unreadable(2)},
+       "page 2 has content that can't be read, so it can't be redacted safely"},
       {Err::Print{"", folium_print::PrintError::NoPages{}}, "there are no pages to print"},
       {Err::Accessibility{folium_a11y::A11yError::not_built("reading the tags")},
        "reading the tags is not built yet"},
@@ -122,8 +122,6 @@ TEST(EditError, LibraryErrorsNotBuiltKeepTheirWords) {
       {Err::Sign{folium_sign::SignError::not_built("signing")}, "signing is not built yet"},
       {Err::Optimize{folium_optimize::OptimizeError(folium_cos::CosError::not_dictionary({9, 0}))},
        "object 9 0 R is not a dictionary"},
-      {Err::Redact{folium_redact::RedactError::not_built("applying redactions")},
-       "applying redactions is not built yet"},
       {Err::Editing{folium_edit::EditError::not_built("removing page marks")},
        "removing page marks is not built yet"},
       {Err::Measure{folium_measure::MeasureError::not_built("measuring")},
@@ -162,7 +160,7 @@ std::optional<EditError> session_sample(EditError::Kind kind) {
     case K::Message: return Err::Message{Reason::of(ReasonKind::NotProtected)};
     case K::WrongPassword: return Err::WrongPassword{};
     case K::Form: return Err::Form{folium_forms::FormError::of(folium_forms::FormError::Kind::AlreadyOnPages, "T")};
-    case K::Redact: return Err::Redact{folium_redact::RedactError::not_built("applying redactions")};
+    case K::Redact: return Err::Redact{folium_redact::RedactError::unreadable(2)};
     case K::Print: return Err::Print{"Report", folium_print::PrintError::NoPages{}};
     case K::Accessibility: return Err::Accessibility{folium_a11y::A11yError::not_built("tags")};
     case K::Data: return Err::Data{folium_xfdf::DataError::nothing_matches()};

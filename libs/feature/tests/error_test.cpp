@@ -49,8 +49,8 @@ TEST(FeatureError, EachLibraryKindWithItsMessage) {
           "the document has no catalog"),
       row(XfaError::not_built("XFA layout"), XfaError::Kind::NotBuilt,
           "XFA layout is not built yet"),
-      row(RedactError::not_built("applying redactions"), RedactError::Kind::NotBuilt,
-          "applying redactions is not built yet"),
+      row(RedactError::unreadable(2), RedactError::Kind::Unreadable,
+          "page 2 has content that can't be read, so it can't be redacted safely"),
       row(A11yError::not_built("the accessibility check"), A11yError::Kind::NotBuilt,
           "the accessibility check is not built yet"),
       row(OptimizeError::no_page_tree(), OptimizeError::Kind::NoPageTree,
@@ -71,7 +71,7 @@ TEST(FeatureError, EqualOnlyInKindAndWords) {
   EXPECT_NE(EditError::not_built("x"), EditError::not_built("y"));
   EXPECT_NE(PreflightError::cos_error(folium_cos::CosError::not_pdf()),
             PreflightError::cos_error(folium_cos::CosError::poisoned()));
-  EXPECT_NE(RedactError::not_built("a"), RedactError::not_built("b"));
+  EXPECT_NE(RedactError::refused("a"), RedactError::refused("b"));
 }
 
 // The engine holds the libraries' errors side by side and tells them apart by their type.

@@ -205,7 +205,6 @@ TEST(RedactError, EachKindSaysItsMessage) {
        folium_forms::FormError::no_form().message()},
       {RedactError::cos(folium_cos::CosError::not_dictionary({7, 0})),
        "object 7 0 R is not a dictionary"},
-      {RedactError::not_built("applying redactions"), "applying redactions is not built yet"},
   };
   for (const auto& [error, text] : rows) EXPECT_EQ(error.message(), text);
   EXPECT_NE(RedactError::unreadable(1), RedactError::unreadable(2));

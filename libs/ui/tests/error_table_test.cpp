@@ -41,6 +41,7 @@
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/panels/docking.hpp"
+#include "folium/xfa/error.hpp"
 #include "folium/xfdf/error.hpp"
 #include "i18n_test_support.hpp"
 
@@ -453,7 +454,7 @@ std::vector<Refusal> output_refusals(const folium_ui::editing::IoError& unwritab
            .text,
        describe(folium_measure::MeasureError::of(folium_measure::MeasureError::Kind::NoScale))},
       {"an operation not built yet", folium_feature::kFeatureTemplates[0].text,
-       describe(folium_redact::RedactError::not_built("applying redactions"))},
+       describe(folium_xfa::XfaError::not_built("redrawing XFA fields"))},
       {"a wrong PKCS #12 password", folium_sign::kSignTemplates[2].text,
        describe(folium_sign::SignError::wrong_password())},
       {"a protected document's new signature field",
@@ -641,8 +642,8 @@ TEST(ErrorTemplates, WhyTheRecognitionEngineDidNotStartIsSaidInTheUsersLanguage)
 
 TEST(ErrorTemplates, AnOperationNotBuiltYetIsNamedInTheUsersLanguage) {
   LanguageScope scope("pt-br");
-  EXPECT_EQ(describe(folium_redact::RedactError::not_built("applying redactions")),
-            "aplicar as tarjas ainda n\u00e3o foi implementado");
+  EXPECT_EQ(describe(folium_xfa::XfaError::not_built("redrawing XFA fields")),
+            "redesenhar os campos XFA ainda n\u00e3o foi implementado");
 }
 
 TEST(ErrorTemplates, ADocumentsTextIsShownAsDataInTheTranslation) {

@@ -261,7 +261,7 @@ std::vector<Case> session_cases() {
       of("message of a password",
          EditError(Err::Message{Reason::of(ReasonKind::AsciiPasswordsOnly)})),
       of("wrong password", EditError(Err::WrongPassword{})),
-      of("redact not built", EditError(Err::Redact{folium_redact::RedactError::not_built("Redacting")})),
+      of("redact of an unreadable page", EditError(Err::Redact{folium_redact::RedactError::unreadable(2)})),
       of("print", EditError(Err::Print{"", folium_print::PrintError::NoPages{}})),
       of("print of a file", EditError(Err::Print{"a.pdf", folium_print::PrintError::NoPages{}}),
          "{name}: {reason}"),
@@ -348,7 +348,6 @@ std::vector<Case> redaction_cases() {
       of("redaction's editing error", RedactError::edit(folium_edit::EditError::no_page(2))),
       of("redaction's forms error", RedactError::form(FormError::no_form())),
       of("redaction's object-layer error", RedactError::cos(CosError::not_dictionary({7, 0}))),
-      of("redaction not built", RedactError::not_built("applying redactions")),
       of("session's redaction without marks", EditError(Err::Redact{RedactError::no_marks()})),
   };
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The one error of the redaction library: a kind and its values, said through the table
 // below. A page is named as users count pages, from 1; an error of the editing, forms or
-// object layer is carried whole and said by its own words. An operation whose code is not
-// written yet names itself.
+// object layer is carried whole and said by its own words.
 
 #include <cstdint>
 #include <optional>
@@ -25,11 +24,10 @@ enum class RedactErrorKind : std::uint8_t {
   Edit,
   Form,
   Cos,
-  NotBuilt,
 };
 
 // A wrapped error's template is the wrapped error said alone: its words are its own.
-inline constexpr folium_feature::Templates<RedactErrorKind, 9> kRedactTemplates{{
+inline constexpr folium_feature::Templates<RedactErrorKind, 8> kRedactTemplates{{
     {RedactErrorKind::NoMarks, "there are no redaction marks to apply"},
     {RedactErrorKind::Unreadable,
      "page {page} has content that can't be read, so it can't be redacted safely"},
@@ -43,7 +41,6 @@ inline constexpr folium_feature::Templates<RedactErrorKind, 9> kRedactTemplates{
     {RedactErrorKind::Edit, "{error}"},
     {RedactErrorKind::Form, "{error}"},
     {RedactErrorKind::Cos, "{error}"},
-    {RedactErrorKind::NotBuilt, "{what} is not built yet"},
 }};
 static_assert(folium_feature::in_kind_order(kRedactTemplates));
 
@@ -78,12 +75,6 @@ class RedactError
     e.cos_ = std::move(error);
     return e;
   }
-  // An operation not built yet, named by the library's English phrase.
-  static RedactError not_built(std::string operation) {
-    RedactError e = of(Kind::NotBuilt);
-    e.text_ = std::move(operation);
-    return e;
-  }
 
   std::uint64_t number() const { return number_; }
   const std::string& text() const { return text_; }
@@ -111,8 +102,6 @@ class RedactError
         return {{"error", form_ ? folium_feature::say(*form_, translate) : std::string()}};
       case Kind::Cos:
         return {{"error", cos_ ? folium_feature::say(*cos_, translate) : std::string()}};
-      case Kind::NotBuilt:
-        return {{"what", std::string(translate(text_))}};
     }
     return {};
   }
