@@ -127,6 +127,15 @@ TEST(ErrorTemplates, ACopiedPicturesFileErrorsHaveTemplatesWithThePathAsDataAndT
             folium_ui::i18n::system_reason(ENOSPC));
 }
 
+// The rule a fix was asked of is named in the reader's language, as the Accessibility tab
+// names it.
+TEST(ErrorTemplates, ARuleWithNoAutomaticFixIsNamedInTheReadersLanguage) {
+  LanguageScope scope("pt-br");
+  EXPECT_EQ(describe(folium_engine::EditError::failed(folium_engine::Reason::of(
+                folium_engine::ReasonKind::NoAutomaticFix, {{"rule", "Tagged PDF"}}))),
+            "\"PDF marcado\" não tem correção automática");
+}
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic error "-Wswitch"
 std::optional<folium_ui::OpenFailure> open_failure_sample(folium_ui::OpenFailureKind kind) {

@@ -235,7 +235,12 @@ class Reason : public folium_feature::ErrorBase<Reason, ReasonKind, kReasonTempl
     if (edit_)
       out.push_back({kind() == Kind::NotBuilt ? "what" : "edit",
                      edit_->said(translate(edit_->template_text()))});
-    for (const auto& [name, value] : values_) out.push_back({name, folium_feature::data(value)});
+    // A rule's name is the checker's own word, said in the reader's language; other values
+    // are the document's or the user's data.
+    for (const auto& [name, value] : values_)
+      out.push_back({name, kind() == Kind::NoAutomaticFix && name == "rule"
+                               ? std::string(translate(value))
+                               : folium_feature::data(value)});
     return out;
   }
   friend bool operator==(const Reason&, const Reason&) = default;
