@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 
+#include <atomic>
+
 namespace folium_platform {
 
 void keep_working_memory() noexcept {
@@ -18,6 +20,17 @@ void give_back_free_memory() noexcept {
 #else
   malloc_trim(0);
 #endif
+}
+
+void give_back_free_memory_once() noexcept {
+  static std::atomic<unsigned> asked{0};
+  if (asked.fetch_add(1, std::memory_order_acq_rel) != 0) return;
+  for (;;) {
+    unsigned seen = asked.load(std::memory_order_acquire);
+    give_back_free_memory();
+    // Whoever asked during the walk may have freed more after it passed their blocks.
+    if (asked.compare_exchange_strong(seen, 0, std::memory_order_acq_rel)) return;
+  }
 }
 
 }  // namespace folium_platform

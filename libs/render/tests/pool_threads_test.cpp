@@ -536,4 +536,125 @@ TEST(RenderPoolThreads, AWorkerThatCannotStartIsLogged) {
             std::string("could not spawn render worker 0: ") + std::strerror(EAGAIN));
 }
 
+PoolOptions idle_options(FakeJob& job, std::chrono::nanoseconds idle) {
+  PoolOptions o = options_for(job);
+  o.idle_end = idle;
+  return o;
+}
+
+TEST(RenderPoolIdle, WakeChannelEndsOnlyWhenIdleTimePassesWithNothingSent) {
+  struct Case {
+    const char* what;
+    bool send_first;
+    bool close_first;
+    WakeChannel::Waited want;
+  };
+  const Case cases[] = {
+      {"a wake-up waiting", true, false, WakeChannel::Waited::Message},
+      {"a closed channel", false, true, WakeChannel::Waited::Closed},
+      {"a wake-up and a close", true, true, WakeChannel::Waited::Message},
+      {"nothing at all", false, false, WakeChannel::Waited::Idle},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WakeChannel wake;
+    if (c.send_first) EXPECT_TRUE(wake.try_send());
+    if (c.close_first) wake.close();
+    EXPECT_EQ(wake.wait_or_end(1ms), c.want);
+    const bool ended = c.want == WakeChannel::Waited::Idle;
+    EXPECT_EQ(wake.ended(), ended);
+    // Once ended, a wake-up reports that nobody will read it.
+    EXPECT_EQ(wake.try_send(), !ended);
+    EXPECT_FALSE(wake.try_wake_waiting());
+  }
+}
+
+TEST(RenderPoolIdle, AWakeUpSentWhileWaitingIsNeverTakenForIdleness) {
+  WakeChannel wake;
+  std::atomic<int> got{-1};
+  std::thread waiter([&] { got = static_cast<int>(wake.wait_or_end(60s)); });
+  ASSERT_TRUE(eventually([&] {
+    // Only a waiter can be woken this way, so this returns true once it blocks.
+    return wake.try_wake_waiting();
+  }));
+  waiter.join();
+  EXPECT_EQ(got.load(), static_cast<int>(WakeChannel::Waited::Message));
+  EXPECT_FALSE(wake.ended());
+}
+
+TEST(RenderPoolIdle, IdleWorkersEndAndWorkStartsThemAgainInTheirOwnSlots) {
+  for (const std::size_t workers : {std::size_t{1}, std::size_t{3}}) {
+    SCOPED_TRACE(workers);
+    auto job_owner = std::make_shared<FakeJob>();
+    FakeJob& job = *job_owner;
+    auto pool = RenderPool::with_options(some_bytes(), workers, {}, false,
+                                         idle_options(job, 20ms));
+    std::set<std::size_t> seen;
+    for (std::size_t round = 0; round < 4; ++round) {
+      // Nothing to do: every worker ends, and the pool itself stays usable.
+      ASSERT_TRUE(eventually([&] { return pool.threads() == 0U; })) << "round " << round;
+      std::vector<RenderRequest> wanted;
+      for (std::size_t i = 0; i < 12; ++i) wanted.push_back(pool_req(round * 12 + i));
+      pool.set_queue(wanted);
+      // The work brought every slot back at once, not one worker per poll.
+      EXPECT_EQ(pool.threads(), workers);
+      auto results = collect(pool, wanted.size());
+      ASSERT_EQ(results.size(), wanted.size());
+      for (const auto& r : results) {
+        EXPECT_FALSE(r.error.has_value()) << *r.error;
+        EXPECT_TRUE(seen.insert(r.key.page).second) << "page " << r.key.page << " twice";
+        EXPECT_EQ(r.width, r.key.page);
+      }
+    }
+    // The restarted workers took the old slots (their names) and the document parsed once
+    // stayed with the pool for them.
+    EXPECT_EQ(job.parses.load(), 1);
+    const std::lock_guard lock(job.mutex);
+    for (const auto& n : job.names) {
+      bool known = false;
+      for (std::size_t i = 0; i < workers; ++i) known |= n == "folium-render-" + std::to_string(i);
+      EXPECT_TRUE(known) << n;
+    }
+  }
+}
+
+TEST(RenderPoolIdle, WorkHandedOverWhileWorkersAreEndingIsNeverLost) {
+  // Workers end as soon as the queue is empty, so many hand-overs meet a worker on its way
+  // out: every request must still come back, once.
+  auto job_owner = std::make_shared<FakeJob>();
+  FakeJob& job = *job_owner;
+  auto pool = RenderPool::with_options(some_bytes(), 2, {}, false, idle_options(job, 1us));
+  for (std::size_t round = 0; round < 200; ++round) {
+    pool.set_queue({pool_req(round), pool_req(round + 1000)});
+    auto results = collect(pool, 2);
+    ASSERT_EQ(results.size(), 2U) << "round " << round;
+    std::set<std::size_t> pages_back;
+    for (const auto& r : results) pages_back.insert(r.key.page);
+    EXPECT_EQ(pages_back, (std::set<std::size_t>{round, round + 1000}));
+  }
+  EXPECT_FALSE(pool.try_recv().has_value());
+}
+
+TEST(RenderPoolIdle, GivenUpWorkersAreNotStartedAgainByWork) {
+  auto job_owner = std::make_shared<FakeJob>();
+  FakeJob& job = *job_owner;
+  job.acts = {{0, FakeJob::Act::Hold}};
+  auto options = idle_options(job, 1ms);
+  options.time_limit = 300ms;
+  auto pool = RenderPool::with_options(some_bytes(), 1, {}, false, std::move(options));
+  pool.set_queue({pool_req(0)});
+  // Given up on the shared document, then on the replacement's own copy.
+  auto results = collect(pool, 1);
+  ASSERT_EQ(results.size(), 1U);
+  EXPECT_EQ(results[0].error, time_out_message(RequestKind::Raster, 0, 300ms));
+  job.release = true;
+  EXPECT_TRUE(eventually([&] { return pool.threads() == 0U && stuck_workers() == 0U; }));
+  // Both slots were given up, not idle: new work gets the exhausted answer, no new thread.
+  pool.set_queue({pool_req(5)});
+  auto later = collect(pool, 1);
+  ASSERT_EQ(later.size(), 1U);
+  EXPECT_EQ(later[0].error, EXHAUSTED_MESSAGE);
+  EXPECT_EQ(pool.threads(), 0U);
+}
+
 }  // namespace

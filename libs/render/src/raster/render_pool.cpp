@@ -4,6 +4,7 @@
 #include "folium/render/raster/render_pool.hpp"
 
 #include "folium/platform/log.hpp"
+#include "folium/platform/memory.hpp"
 
 #include <pthread.h>
 
@@ -31,6 +32,9 @@ void* thread_main(void* arg) {
   WorkerInputs inputs = std::move(start->inputs);
   start.reset();
   worker(std::move(inputs));
+  // What the worker held (its caches and reader, and with the last worker the shared parse)
+  // is free now but lies among blocks still in use, where the heap keeps it.
+  folium_platform::give_back_free_memory_once();
   return nullptr;
 }
 
@@ -85,6 +89,7 @@ RenderPool RenderPool::replacing(const RenderPool& old, SharedBytes bytes, std::
     options.failures = old.failed_requests();
   }
   options.time_limit = old.inner_ ? old.inner_->time_limit : DEFAULT_TIME_LIMIT;
+  options.idle_end = old.inner_ ? old.inner_->idle_end : DEFAULT_IDLE_END;
   if (old.inner_ && old.inner_->job != page_render_job()) options.job = old.inner_->job;
   return RenderPool(std::move(bytes), workers, std::move(config), false, std::move(options));
 }
@@ -104,6 +109,7 @@ RenderPool::RenderPool(SharedBytes bytes, std::size_t workers, RenderConfig conf
   p.job = options.job ? std::move(options.job) : page_render_job();
   p.max_stuck_workers = options.max_stuck_workers;
   p.refuse_threads = options.refuse_threads;
+  p.idle_end = options.idle_end;
   p.replacements_left = to_start;
   for (std::size_t i = 0; i < to_start; ++i) (void)spawn_worker();
   bool none = false;
@@ -139,23 +145,32 @@ RenderPool::~RenderPool() {
   if (inner_) shut_down();
 }
 
-bool RenderPool::spawn_worker() {
+bool RenderPool::spawn_worker(std::optional<std::size_t> slot) {
   Inner& p = *inner_;
   Shared& shared = *p.shared;
   std::size_t n = 0;
-  auto stop = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<std::atomic<bool>> stop;
   auto life = std::make_shared<WorkerLife>();
   {
     const std::lock_guard busy_lock(shared.busy_mutex);
-    n = shared.busy.size();
-    shared.busy.emplace_back();
-    shared.lives.push_back(life);
     const std::lock_guard stop_lock(shared.stop_mutex);
-    shared.stop_flags.push_back(stop);
+    if (slot && *slot < shared.busy.size() && *slot < shared.stop_flags.size()) {
+      // A worker that ended for being idle left its slot empty and its stop flag unset.
+      n = *slot;
+      shared.lives[n] = life;
+      stop = shared.stop_flags[n];
+    } else {
+      n = shared.busy.size();
+      stop = std::make_shared<std::atomic<bool>>(false);
+      shared.busy.emplace_back();
+      shared.lives.push_back(life);
+      shared.stop_flags.push_back(stop);
+    }
   }
   auto wake = std::make_shared<WakeChannel>();
   auto start = std::make_unique<ThreadStart>();
-  start->inputs = WorkerInputs{n, p.shared, p.queue, p.bytes, p.config, stop, wake, p.job, life};
+  start->inputs = WorkerInputs{n, p.shared, p.queue, p.bytes, p.config, stop, wake, p.job, life,
+                               p.idle_end};
   start->name = "folium-render-" + std::to_string(n);
   // A refusing pool (a test option) fails the way a system out of threads does.
   if (const int rc = p.refuse_threads ? EAGAIN : start_detached(start); rc != 0) {
@@ -168,25 +183,51 @@ bool RenderPool::spawn_worker() {
   }
   {
     const std::lock_guard lock(p.wakers_mutex);
-    p.wakers.push_back(std::move(wake));
+    auto same = std::find_if(p.wakers.begin(), p.wakers.end(),
+                             [n](const Inner::Waker& w) { return w.n == n; });
+    if (slot && same != p.wakers.end()) {
+      same->wake = std::move(wake);
+    } else {
+      p.wakers.push_back(Inner::Waker{n, std::move(wake)});
+    }
   }
   const std::lock_guard lock(p.threads_mutex);
+  // Workers that ended for being idle are not waited for by anyone.
+  std::erase_if(p.threads, [](const WorkerHandle& h) {
+    return h->finished() && h->idled.load(std::memory_order_acquire);
+  });
   p.threads.push_back(std::move(life));
   return true;
 }
 
+void RenderPool::restart_idle(const std::vector<std::size_t>& slots) {
+  if (slots.empty() || !inner_->queue->has_pending()) return;
+  for (const std::size_t n : slots) (void)spawn_worker(n);
+}
+
 void RenderPool::wake_workers() {
   Inner& p = *inner_;
-  const std::lock_guard lock(p.wakers_mutex);
-  for (const auto& w : p.wakers) w->try_send();
+  std::vector<std::size_t> ended;
+  {
+    const std::lock_guard lock(p.wakers_mutex);
+    for (const auto& w : p.wakers) {
+      if (!w.wake->try_send()) ended.push_back(w.n);
+    }
+  }
+  restart_idle(ended);
 }
 
 void RenderPool::wake_one_waiting() {
   Inner& p = *inner_;
-  const std::lock_guard lock(p.wakers_mutex);
-  for (const auto& w : p.wakers) {
-    if (w->try_wake_waiting()) return;
+  std::vector<std::size_t> ended;
+  {
+    const std::lock_guard lock(p.wakers_mutex);
+    for (const auto& w : p.wakers) {
+      if (w.wake->try_wake_waiting()) return;
+      if (w.wake->ended()) ended.push_back(w.n);
+    }
   }
+  restart_idle(ended);
 }
 
 void RenderPool::set_queue(const std::vector<RenderRequest>& requests) {
@@ -303,7 +344,7 @@ void RenderPool::shut_down() {
   }
   {
     const std::lock_guard lock(p.wakers_mutex);
-    for (auto& w : p.wakers) w->close();
+    for (auto& w : p.wakers) w.wake->close();
     p.wakers.clear();
   }
   inner_.reset();

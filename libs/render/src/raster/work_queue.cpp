@@ -263,6 +263,11 @@ void WorkQueue::push_failure(RenderedPage result) {
   changed_.notify_all();
 }
 
+bool WorkQueue::has_pending() const {
+  const std::lock_guard lock(mutex_);
+  return !state_.closed && !state_.pending.empty();
+}
+
 void WorkQueue::close() {
   {
     const std::lock_guard lock(mutex_);

@@ -52,7 +52,13 @@ void run_worker(const WorkerInputs& in) {
     }
     std::optional<RenderRequest> popped = queue.pop();
     if (!popped) {
-      if (!in.wake->wait()) return;
+      // An idle worker ends rather than keep its document's caches and reader for work that
+      // may never come (a tab in the background keeps its pool); the pool starts another.
+      const WakeChannel::Waited waited = in.wake->wait_or_end(in.idle_end);
+      if (waited == WakeChannel::Waited::Idle && in.life) {
+        in.life->idled.store(true, std::memory_order_release);
+      }
+      if (waited != WakeChannel::Waited::Message) return;
       continue;
     }
     const RenderRequest request = *popped;
@@ -154,13 +160,15 @@ std::string skipped_earlier_message(std::size_t page) {
          " was skipped earlier because rendering failed or took too long";
 }
 
-void WakeChannel::try_send() {
+bool WakeChannel::try_send() {
   {
     const std::lock_guard lock(mutex_);
-    if (closed_ || pending_) return;
+    if (ended_) return false;
+    if (closed_ || pending_) return true;
     pending_ = true;
   }
   cv_.notify_one();
+  return true;
 }
 
 void WakeChannel::close() {
@@ -174,7 +182,7 @@ void WakeChannel::close() {
 bool WakeChannel::try_wake_waiting() {
   {
     const std::lock_guard lock(mutex_);
-    if (!waiting_ || pending_ || closed_) return false;
+    if (!waiting_ || pending_ || closed_ || ended_) return false;
     pending_ = true;
   }
   cv_.notify_one();
@@ -191,6 +199,26 @@ bool WakeChannel::wait() {
     return true;
   }
   return false;
+}
+
+WakeChannel::Waited WakeChannel::wait_or_end(std::chrono::nanoseconds idle) {
+  if (idle == std::chrono::nanoseconds::max()) return wait() ? Waited::Message : Waited::Closed;
+  std::unique_lock lock(mutex_);
+  waiting_ = true;
+  const bool woken = cv_.wait_for(lock, idle, [this] { return pending_ || closed_; });
+  waiting_ = false;
+  if (pending_) {
+    pending_ = false;
+    return Waited::Message;
+  }
+  if (woken || closed_) return Waited::Closed;
+  ended_ = true;
+  return Waited::Idle;
+}
+
+bool WakeChannel::ended() const {
+  const std::lock_guard lock(mutex_);
+  return ended_;
 }
 
 WakeChannel::Look WakeChannel::look() {

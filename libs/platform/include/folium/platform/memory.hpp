@@ -23,4 +23,9 @@ void keep_working_memory() noexcept;
 // heap, so it runs off the UI thread, once after a document is closed.
 void give_back_free_memory() noexcept;
 
+// The same for threads that have just let go of what they held (a pool's workers ending
+// together): a call while another thread is walking the heap asks that thread to walk it
+// once more and returns at once, so many endings cost one or two walks, not one each.
+void give_back_free_memory_once() noexcept;
+
 }  // namespace folium_platform

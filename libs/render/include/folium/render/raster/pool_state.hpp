@@ -95,6 +95,8 @@ class PoolParser {
 struct WorkerLife {
   enum : std::uint8_t { Running = 0, GivenUp = 1, Finished = 2 };
   std::atomic<std::uint8_t> state{Running};
+  /// Set when the worker ended for want of work rather than being stopped.
+  std::atomic<bool> idled{false};
 
   /// True when the thread's body has returned.
   [[nodiscard]] bool finished() const noexcept {

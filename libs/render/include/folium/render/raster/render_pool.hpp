@@ -46,6 +46,8 @@ struct PoolOptions {
   FailureSet failures;
   /// No thread is started: for the fallback when threads cannot be had.
   bool refuse_threads = false;
+  /// How long a worker waits for work before it ends; `nanoseconds::max()` keeps workers.
+  std::chrono::nanoseconds idle_end = DEFAULT_IDLE_END;
 };
 
 /// The render workers of one open document with their shared queue.
@@ -80,7 +82,8 @@ class RenderPool {
   [[nodiscard]] std::optional<RenderedPage> try_recv();
   /// The same pool with no worker replacements left.
   [[nodiscard]] RenderPool without_replacements() &&;
-  /// How many worker threads have not finished (given-up ones still running count).
+  /// How many worker threads have not finished (given-up ones still running count; workers
+  /// that ended for being idle do not until work starts them again).
   [[nodiscard]] std::size_t threads() const;
   /// Drops the pool and keeps its thread handles to poll.
   [[nodiscard]] Retiring retire() &&;
@@ -94,9 +97,10 @@ class RenderPool {
   struct Inner;
   RenderPool(SharedBytes bytes, std::size_t workers, RenderConfig config, bool inline_mode,
              PoolOptions options);
-  bool spawn_worker();
+  bool spawn_worker(std::optional<std::size_t> slot = std::nullopt);
   void wake_workers();
   void wake_one_waiting();
+  void restart_idle(const std::vector<std::size_t>& slots);
   void supervise();
   std::optional<RenderedPage> exhausted_answer();
   void shut_down();

@@ -21,8 +21,15 @@ struct RenderPool::Inner {
   std::size_t max_stuck_workers = MAX_STUCK_WORKERS;
   bool refuse_threads = false;
 
+  std::chrono::nanoseconds idle_end = DEFAULT_IDLE_END;
+
+  /// A running worker's wake channel under the number of its slot.
+  struct Waker {
+    std::size_t n = 0;
+    SharedWake wake;
+  };
   std::mutex wakers_mutex;
-  std::vector<SharedWake> wakers;
+  std::vector<Waker> wakers;
   mutable std::mutex threads_mutex;
   std::vector<WorkerHandle> threads;
   std::mutex replacements_mutex;

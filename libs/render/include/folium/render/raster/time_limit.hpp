@@ -13,6 +13,11 @@ namespace folium_render::raster {
 /// How long a job may render (or parse) before the pool gives it up.
 inline constexpr std::chrono::nanoseconds DEFAULT_TIME_LIMIT = std::chrono::seconds(20);
 
+/// How long a pool's worker waits for work before it ends; the pool starts it again when
+/// work comes. Long enough that reading and scrolling keep their workers, short enough that a
+/// tab left in the background soon gives back what its workers held.
+inline constexpr std::chrono::nanoseconds DEFAULT_IDLE_END = std::chrono::seconds(3);
+
 /// Timed-out worker threads that may still be running in the whole process before pools stop
 /// starting replacements: every edit makes a new pool, so stuck threads would otherwise pile up.
 inline constexpr std::size_t MAX_STUCK_WORKERS = 16;

@@ -80,6 +80,8 @@ class WorkQueue {
   [[nodiscard]] std::optional<RenderedPage> take_result();
   /// Queues a result made by the pool itself at the front, making room if needed.
   void push_failure(RenderedPage result);
+  /// True when requests wait to be taken (whether or not results are over budget).
+  [[nodiscard]] bool has_pending() const;
   /// Closes the queue for good: nothing more is handed out or kept.
   void close();
   /// Runs `State::retry` under the lock and notifies.

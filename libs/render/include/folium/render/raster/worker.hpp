@@ -1,6 +1,7 @@
 #pragma once
 // The body of every render worker thread, its wake channel and the job it runs.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -38,9 +39,13 @@ class WakeChannel {
  public:
   /// What a look without blocking found.
   enum class Look { Empty, Message, Closed };
+  /// How a wait ended: a wake-up (consumed), the channel closed, or the worker's idle time
+  /// passed without either, which ends the channel.
+  enum class Waited { Message, Closed, Idle };
 
-  /// Leaves one wake-up unless one is pending or the channel is closed; never blocks.
-  void try_send();
+  /// Leaves one wake-up unless one is pending or the channel is closed; never blocks. False
+  /// when the worker behind the channel has ended for being idle: the wake-up reaches nobody.
+  bool try_send();
   /// Wakes the worker only when it is blocked in `wait` with no wake-up pending; true when it
   /// did. Never blocks.
   [[nodiscard]] bool try_wake_waiting();
@@ -48,15 +53,22 @@ class WakeChannel {
   void close();
   /// Blocks until a message (true, consumed) or the channel closes (false).
   [[nodiscard]] bool wait();
+  /// Blocks until a message, the channel closing, or `idle` passing without either. The last
+  /// ends the channel under its lock, so a wake-up sent from then on reports the worker gone
+  /// instead of being left for a thread that will never read it.
+  [[nodiscard]] Waited wait_or_end(std::chrono::nanoseconds idle);
+  /// True once a wait ended the channel for idleness.
+  [[nodiscard]] bool ended() const;
   /// Consumes a waiting message without blocking.
   [[nodiscard]] Look look();
 
  private:
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable cv_;
   bool pending_ = false;
   bool closed_ = false;
   bool waiting_ = false;
+  bool ended_ = false;
 };
 using SharedWake = std::shared_ptr<WakeChannel>;
 
@@ -71,6 +83,9 @@ struct WorkerInputs {
   SharedWake wake;
   SharedJob job;
   SharedLife life;
+  /// How long the worker waits for work before it ends (its caches and private reader go
+  /// with it); the pool starts a new one when work comes.
+  std::chrono::nanoseconds idle_end = std::chrono::nanoseconds::max();
 };
 
 /// The message for a request whose page failed on this pool before.
