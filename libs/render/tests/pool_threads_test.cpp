@@ -635,6 +635,36 @@ TEST(RenderPoolIdle, WorkHandedOverWhileWorkersAreEndingIsNeverLost) {
   EXPECT_FALSE(pool.try_recv().has_value());
 }
 
+TEST(RenderPoolIdle, ARestingPoolEndsItsWorkersOnceTheirWantedJobsAreDone) {
+  auto job_owner = std::make_shared<FakeJob>();
+  FakeJob& job = *job_owner;
+  job.acts = {{0, FakeJob::Act::Hold}};
+  // The idle time is far beyond the test: only the rest can end the workers.
+  auto pool = RenderPool::with_options(some_bytes(), 3, {}, false, idle_options(job, 1h));
+  pool.set_queue({pool_req(0)});
+  ASSERT_TRUE(eventually([&] { return job.entered.load() == 1; }));
+  pool.rest();
+  // The two idle workers end at once; the busy one finishes its job first, and its result
+  // is still delivered.
+  ASSERT_TRUE(eventually([&] { return pool.threads() == 1U; }));
+  job.release = true;
+  auto held = collect(pool, 1);
+  ASSERT_EQ(held.size(), 1U);
+  EXPECT_FALSE(held[0].error.has_value());
+  ASSERT_TRUE(eventually([&] { return pool.threads() == 0U; }));
+  // Polls of a resting pool with nothing wanted start nobody, however many.
+  for (int i = 0; i < 100; ++i) EXPECT_FALSE(pool.try_recv().has_value());
+  pool.rest();
+  EXPECT_EQ(pool.threads(), 0U);
+  // Work brings every worker back, and they keep to the idle time again.
+  pool.set_queue(pages(6));
+  EXPECT_EQ(pool.threads(), 3U);
+  auto results = collect(pool, 6);
+  ASSERT_EQ(results.size(), 6U);
+  EXPECT_EQ(pool.threads(), 3U);
+  EXPECT_EQ(job.parses.load(), 1);
+}
+
 TEST(RenderPoolIdle, GivenUpWorkersAreNotStartedAgainByWork) {
   auto job_owner = std::make_shared<FakeJob>();
   FakeJob& job = *job_owner;

@@ -183,6 +183,7 @@ bool RenderPool::spawn_worker(std::optional<std::size_t> slot) {
   }
   {
     const std::lock_guard lock(p.wakers_mutex);
+    p.resting = false;
     auto same = std::find_if(p.wakers.begin(), p.wakers.end(),
                              [n](const Inner::Waker& w) { return w.n == n; });
     if (slot && same != p.wakers.end()) {
@@ -205,11 +206,22 @@ void RenderPool::restart_idle(const std::vector<std::size_t>& slots) {
   for (const std::size_t n : slots) (void)spawn_worker(n);
 }
 
+void RenderPool::rest() {
+  Inner& p = *inner_;
+  const std::lock_guard lock(p.wakers_mutex);
+  if (p.inline_mode || p.resting) return;
+  p.resting = true;
+  for (const auto& w : p.wakers) w.wake->rest();
+}
+
 void RenderPool::wake_workers() {
   Inner& p = *inner_;
+  // With nothing to take a wake-up only costs the worker a turn, and would undo a rest.
+  if (!p.queue->has_pending()) return;
   std::vector<std::size_t> ended;
   {
     const std::lock_guard lock(p.wakers_mutex);
+    p.resting = false;
     for (const auto& w : p.wakers) {
       if (!w.wake->try_send()) ended.push_back(w.n);
     }

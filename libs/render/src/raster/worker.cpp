@@ -164,6 +164,7 @@ bool WakeChannel::try_send() {
   {
     const std::lock_guard lock(mutex_);
     if (ended_) return false;
+    resting_ = false;
     if (closed_ || pending_) return true;
     pending_ = true;
   }
@@ -202,18 +203,31 @@ bool WakeChannel::wait() {
 }
 
 WakeChannel::Waited WakeChannel::wait_or_end(std::chrono::nanoseconds idle) {
-  if (idle == std::chrono::nanoseconds::max()) return wait() ? Waited::Message : Waited::Closed;
   std::unique_lock lock(mutex_);
   waiting_ = true;
-  const bool woken = cv_.wait_for(lock, idle, [this] { return pending_ || closed_; });
+  const auto woken = [this] { return pending_ || closed_ || resting_; };
+  if (idle == std::chrono::nanoseconds::max()) {
+    cv_.wait(lock, woken);
+  } else {
+    (void)cv_.wait_for(lock, idle, woken);
+  }
   waiting_ = false;
   if (pending_) {
     pending_ = false;
     return Waited::Message;
   }
-  if (woken || closed_) return Waited::Closed;
+  if (closed_) return Waited::Closed;
   ended_ = true;
   return Waited::Idle;
+}
+
+void WakeChannel::rest() {
+  {
+    const std::lock_guard lock(mutex_);
+    if (closed_ || ended_ || resting_) return;
+    resting_ = true;
+  }
+  cv_.notify_all();
 }
 
 bool WakeChannel::ended() const {

@@ -154,6 +154,7 @@ bool same_requests(const std::vector<folium_render::raster::RenderRequest>& a,
 std::string_view maker_address() { return FOLIUM_MAKER_ADDRESS; }
 
 std::optional<folium_render::raster::RenderedPage> RenderPort::try_recv() { return std::nullopt; }
+void RenderPort::rest() {}
 
 struct FoliumApp::Held {
   folium_engine::jobs::Jobs jobs{4};
@@ -652,6 +653,8 @@ void FoliumApp::finish_render_frame(loom_ui::gui::Context& c, float pixels_per_p
     if (!pool->is_inline())
       while (pool->try_recv_discard()) {
       }
+    // Its workers' caches and readers go until the tab comes back.
+    pool->rest();
   }
   if (!active_tab || *active_tab >= tabs.size()) return;
   RenderView& view = *tabs[*active_tab]->render;

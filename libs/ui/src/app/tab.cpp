@@ -47,6 +47,9 @@ class PoolPort final : public RenderPort {
     if (p == nullptr) return std::nullopt;
     return p->try_recv();
   }
+  void rest() override {
+    if (auto* p = pool()) p->rest();
+  }
 
  private:
   FoliumApp& app_;

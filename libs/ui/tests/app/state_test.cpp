@@ -157,8 +157,10 @@ TEST(Panels, RightPanelRevealsAndPreparing) {
 struct FakePool final : folium_ui::RenderPort {
   bool inline_mode = false;
   int results = 0;
+  int rests = 0;
   std::vector<std::vector<RenderRequest>> queues;
   void set_queue(const std::vector<RenderRequest>& r) override { queues.push_back(r); }
+  void rest() override { ++rests; }
   bool try_recv_discard() override {
     if (results == 0) return false;
     --results;
@@ -232,6 +234,10 @@ TEST(FrameFinish, QueuesOnlyChangesAndQuietsBackgroundTabs) {
   EXPECT_EQ(inline_pool.results, 3);      // not asked: it would render
   EXPECT_TRUE(background.handed_.empty());
   EXPECT_EQ(background.released, 1);
+  // Every background pool is told to rest its workers; the one in front is not.
+  EXPECT_EQ(background_pool.rests, 1);
+  EXPECT_EQ(inline_pool.rests, 1);
+  EXPECT_EQ(active_pool.rests, 0);
 
   // Unchanged: no new queue, and the background pool is not told again.
   h.frame(0.1, [&](loom_ui::gui::Ui& ui) { app->finish_render_frame(ui.ctx(), 1.0f); });
@@ -252,6 +258,7 @@ TEST(FrameFinish, QueuesOnlyChangesAndQuietsBackgroundTabs) {
   EXPECT_EQ(active.released, 1);
   EXPECT_EQ(active_pool.queues.size(), 3u);  // the old active tab now gets its empty queue
   EXPECT_TRUE(active_pool.queues[2].empty());
+  EXPECT_EQ(active_pool.rests, 1);
 }
 
 // ---- Creator ----

@@ -78,6 +78,10 @@ class RenderPool {
 
   /// Hands over the full list of wanted requests, most wanted first. Never waits for a worker.
   void set_queue(const std::vector<RenderRequest>& requests);
+  /// Tells the pool that no work is coming for a while (its tab is in the background): the
+  /// workers end as soon as they are idle, not after their idle time, and the next list with
+  /// work starts them again. Cheap to call every frame. Never waits for a worker.
+  void rest();
   /// One finished result, if any. Never waits for a worker (inline pools render here).
   [[nodiscard]] std::optional<RenderedPage> try_recv();
   /// The same pool with no worker replacements left.

@@ -30,6 +30,8 @@ struct RenderPool::Inner {
   };
   std::mutex wakers_mutex;
   std::vector<Waker> wakers;
+  /// Every worker has been told to rest and none was started or sent work since.
+  bool resting = false;
   mutable std::mutex threads_mutex;
   std::vector<WorkerHandle> threads;
   std::mutex replacements_mutex;

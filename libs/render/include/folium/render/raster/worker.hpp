@@ -51,6 +51,9 @@ class WakeChannel {
   [[nodiscard]] bool try_wake_waiting();
   /// Closes the channel; a worker blocked on it wakes.
   void close();
+  /// Tells the worker that no work is coming for a while: it ends as soon as it waits with
+  /// nothing sent, without waiting out its idle time. A wake-up sent later undoes this.
+  void rest();
   /// Blocks until a message (true, consumed) or the channel closes (false).
   [[nodiscard]] bool wait();
   /// Blocks until a message, the channel closing, or `idle` passing without either. The last
@@ -69,6 +72,7 @@ class WakeChannel {
   bool closed_ = false;
   bool waiting_ = false;
   bool ended_ = false;
+  bool resting_ = false;
 };
 using SharedWake = std::shared_ptr<WakeChannel>;
 

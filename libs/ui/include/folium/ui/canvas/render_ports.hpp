@@ -29,6 +29,9 @@ class RenderPort {
   virtual bool is_inline() const = 0;
   // One finished result for the view to apply; none when none is ready.
   virtual std::optional<folium_render::raster::RenderedPage> try_recv();
+  // Nothing is wanted from the pool for a while (its tab is in the background): its
+  // workers may end now rather than wait out their idle time.
+  virtual void rest();
 };
 
 // One document tab's view as the frame finish drives it.
