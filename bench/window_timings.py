@@ -20,11 +20,16 @@ and prints the resident memory of the process (VmRSS) and the program's own shar
 (VmRSS less the file-backed pages of the OpenGL and Vulkan driver libraries, which a
 machine with a graphics card replaces by its own driver) after the open and at each count.
 
-    scripts/with-display bench/window_timings.py tabs QUIRE FILE... [--cycles N]
+    scripts/with-display bench/window_timings.py tabs QUIRE FILE... [--cycles N] [--settle S]
 
 tabs opens every FILE as a tab of one window and closes all but the first, N times
 (default 3), and prints the resident memory and the program's own share after each cycle,
-beside the window with the first file alone and the window with every tab closed.
+beside the window with the first file alone and the window with every tab closed. Each
+figure is read S seconds (default 2) after the window has settled: the program hands the
+heap freed by a close back 1.5 s after the last one, so an earlier reading counts what it
+is about to return. Each line also gives the process's threads and the C library's extra
+heap arenas (one per thread that allocated, up to its limit; what they keep is spread
+over all of them).
 
     scripts/with-display --screen 1280x1024x24 bench/window_timings.py page-down QUIRE
         [--presses N] [--peer NAME]
@@ -160,6 +165,23 @@ def own_kib(pid):
     return rss_kib(pid) - driver
 
 
+def heap_arenas(pid):
+    """The C library's extra allocation arenas: each is an anonymous read-write mapping at a
+    64 MiB boundary (the main arena grows the program break instead)."""
+    count = 0
+    with open(f"/proc/{pid}/maps", encoding="ascii", errors="replace") as f:
+        for line in f:
+            head = line.split()
+            start = int(head[0].split("-")[0], 16)
+            if len(head) == 5 and head[1] == "rw-p" and start % (64 << 20) == 0:
+                count += 1
+    return count
+
+
+def thread_count(pid):
+    return len(os.listdir(f"/proc/{pid}/task"))
+
+
 def rss_kib(pid):
     with open(f"/proc/{pid}/status", encoding="ascii") as f:
         for line in f:
@@ -226,7 +248,7 @@ def memory(quire, document, counts):
     return 0
 
 
-def tabs(quire, documents, cycles):
+def tabs(quire, documents, cycles, settle):
     import quire_control
     work = tempfile.mkdtemp(prefix="quire-tabs-")
     env = private_env(work)
@@ -257,11 +279,12 @@ def tabs(quire, documents, cycles):
 
             def report(what, count):
                 memory = settled(count)
-                time.sleep(1.0)  # the frames after the last change: what is freed on close
+                time.sleep(settle)  # the frames after the last change: what is freed on close
                 rss, own = rss_kib(program.pid) / 1024, own_kib(program.pid) / 1024
                 figures[what] = (rss, own)
                 print(f"{what}: VmRSS {rss:.0f} MiB, own {own:.0f} MiB; {memory.get('documents')} "
-                      f"documents, {memory.get('images')} images, {memory.get('textures')} textures",
+                      f"documents, {memory.get('images')} images, {memory.get('textures')} textures; "
+                      f"{thread_count(program.pid)} threads, {heap_arenas(program.pid)} heap arenas",
                       flush=True)
 
             report("empty window", 0)
@@ -413,12 +436,16 @@ def main():
     quire = os.path.abspath(sys.argv[2])
     if sys.argv[1] == "tabs":
         args = sys.argv[3:]
-        cycles = 3
+        cycles, settle = 3, 2.0
         if "--cycles" in args:
             at = args.index("--cycles")
             cycles = int(args[at + 1])
             del args[at:at + 2]
-        return tabs(quire, [os.path.abspath(a) for a in args], cycles)
+        if "--settle" in args:
+            at = args.index("--settle")
+            settle = float(args[at + 1])
+            del args[at:at + 2]
+        return tabs(quire, [os.path.abspath(a) for a in args], cycles, settle)
     document = os.path.abspath(sys.argv[3])
     if sys.argv[1] == "first-page":
         return first_page(quire, document, int(sys.argv[4]) if len(sys.argv) > 4 else 7)
