@@ -182,10 +182,10 @@ def thread_count(pid):
     return len(os.listdir(f"/proc/{pid}/task"))
 
 
-def rss_kib(pid):
+def rss_kib(pid, field="VmRSS"):
     with open(f"/proc/{pid}/status", encoding="ascii") as f:
         for line in f:
-            if line.startswith("VmRSS:"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1])
     return 0
 
@@ -281,8 +281,10 @@ def tabs(quire, documents, cycles, settle):
                 memory = settled(count)
                 time.sleep(settle)  # the frames after the last change: what is freed on close
                 rss, own = rss_kib(program.pid) / 1024, own_kib(program.pid) / 1024
-                figures[what] = (rss, own)
-                print(f"{what}: VmRSS {rss:.0f} MiB, own {own:.0f} MiB; {memory.get('documents')} "
+                anon = rss_kib(program.pid, "RssAnon") / 1024
+                figures[what] = (rss, own, anon)
+                print(f"{what}: VmRSS {rss:.0f} MiB, own {own:.0f} MiB, anonymous {anon:.0f} MiB; "
+                      f"{memory.get('documents')} "
                       f"documents, {memory.get('images')} images, {memory.get('textures')} textures; "
                       f"{thread_count(program.pid)} threads, {heap_arenas(program.pid)} heap arenas",
                       flush=True)
@@ -308,13 +310,17 @@ def tabs(quire, documents, cycles, settle):
             program.send_signal(signal.SIGKILL)
             program.wait()
         shutil.rmtree(work, ignore_errors=True)
+    # The anonymous share leaves out the code that the files' kinds brought in (the program's
+    # and its libraries' pages, clean and shared, which no close can return).
     one, empty = figures.get("one tab"), figures.get("empty window")
-    for what, (rss, own) in figures.items():
+    for what, (rss, own, anon) in figures.items():
         if "back to one tab" in what and one:
-            print(f"{what}: {rss / one[0]:.2f} x one tab's RSS (target at most 1.1)")
+            print(f"{what}: {rss / one[0]:.2f} x one tab's RSS (target at most 1.1), "
+                  f"anonymous {anon / one[2]:.2f} x")
     if "every tab closed" in figures and empty:
-        print(f"every tab closed: {figures['every tab closed'][0] / empty[0]:.2f} x the empty "
-              f"window's RSS (target at most 1.1)")
+        rss, own, anon = figures["every tab closed"]
+        print(f"every tab closed: {rss / empty[0]:.2f} x the empty window's RSS (target at most "
+              f"1.1), anonymous {anon / empty[2]:.2f} x")
     return 0
 
 
