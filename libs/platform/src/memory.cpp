@@ -1,5 +1,7 @@
 #include "folium/platform/memory.hpp"
 
+#include "folium/platform/walk_once.hpp"
+
 #include <malloc.h>
 
 #include <atomic>
@@ -24,10 +26,14 @@ void give_back_free_memory() noexcept {
 
 void give_back_free_memory_once() noexcept {
   static std::atomic<unsigned> asked{0};
+  detail::walk_once(asked, [] { give_back_free_memory(); });
+}
+
+void detail::walk_once(std::atomic<unsigned>& asked, void (*walk)()) noexcept {
   if (asked.fetch_add(1, std::memory_order_acq_rel) != 0) return;
   for (;;) {
     unsigned seen = asked.load(std::memory_order_acquire);
-    give_back_free_memory();
+    walk();
     // Whoever asked during the walk may have freed more after it passed their blocks.
     if (asked.compare_exchange_strong(seen, 0, std::memory_order_acq_rel)) return;
   }
