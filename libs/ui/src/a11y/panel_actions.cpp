@@ -1,5 +1,6 @@
 // What the Accessibility tab's clicks do once its frame is drawn: the options, a check, the
-// report, a skipped rule, a fix through the session, and the finding's page or tag.
+// report, a skipped rule, a fix through the session, and the finding's page or tag; the Tags
+// tab drawn over the kept listing.
 
 #include "folium/engine/document.hpp"
 #include "folium/engine/session.hpp"
@@ -18,6 +19,34 @@ struct Overload : F... {
 };
 
 }  // namespace
+
+void Accessibility::show_tag(folium_engine::DocId id, folium_cos::object::ObjRef element,
+                             std::optional<std::size_t> page) {
+  const folium_engine::Document* doc = documents_.document(id);
+  if (doc == nullptr) return;
+  const tags_ui::Listing listing = tags.tags(*doc);
+  switch (tags_ui::select(tags, id, *listing, element)) {
+    case tags_ui::Selected::Unsaved:
+      // The draft of the selected tag would be lost: the user saves or reverts it first.
+      notices_.notify("Save or revert changes before selecting another tag.");
+      return;
+    case tags_ui::Selected::Done:
+      workspace_.show_panel(RightPanel::Tags);
+      break;
+    case tags_ui::Selected::Missing:
+      break;
+  }
+  if (page) a11y_show_on_page(id, *page);
+}
+
+tags_ui::TabOut Accessibility::tags_tab(panels::Column& col, const theme::Tokens& tokens,
+                                        folium_engine::DocId doc) {
+  static const std::vector<folium_a11y::tags::TagInfo> kNone;
+  const folium_engine::Document* document = documents_.document(doc);
+  const tags_ui::Listing listing = document ? tags.tags(*document) : nullptr;
+  return tags_ui::tab(col, tokens, tags, doc, listing ? *listing : kNone,
+                      document != nullptr && tags_ui::may_modify(*document));
+}
 
 void Accessibility::carry_out(const a11y_ui::A11yAction& action) {
   using A = a11y_ui::A11yAction;
@@ -46,11 +75,7 @@ void Accessibility::carry_out(const a11y_ui::A11yAction& action) {
                  [&](const A::SkipRule& s) { a11y_ui::skip_rule(state, skipped_rules, s.rule); },
                  [&](const A::Fix& f) { fix(f.rule); },
                  [&](const A::GoToPage& g) { a11y_show_on_page(*id, g.page); },
-                 [&](const A::ShowTag& s) {
-                   // The Tags tab lists the element; the finding's page is shown as well.
-                   workspace_.show_panel(RightPanel::Tags);
-                   if (s.page) a11y_show_on_page(*id, *s.page);
-                 },
+                 [&](const A::ShowTag& s) { show_tag(*id, s.element, s.page); },
              },
              action.what);
 }

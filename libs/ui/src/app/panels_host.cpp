@@ -155,6 +155,13 @@ class AppPanelsHost final : public panels::PanelsHost {
     if (!action) return {};
     return [&a11y, act = std::move(*action)] { a11y.carry_out(act); };
   }
+  void tags_tab(panels::Column& body, const panels::Tokens& tokens, canvas::DocView& view,
+                std::optional<panels::NavAction>& nav,
+                std::optional<folium_engine::Edit>& edit) override {
+    auto out = accessibility_of(app_).tags_tab(body, tokens, view.doc);
+    if (out.edit) edit = std::move(out.edit);
+    if (out.page) nav = panels::NavAction{panels::NavAction::Page{*out.page}};
+  }
   std::function<void()> compare_tab(panels::Column& body, const panels::Tokens& tokens,
                                     canvas::DocView& view) override {
     return comparing_of(app_).tab(body, tokens, view);

@@ -25,11 +25,14 @@ struct EditorScroll {
   float left = 0;
 };
 
-theme::FontId editor_face(Context& ctx) {
-  return theme::style(ctx).text_styles.at(theme::TextStyle::Monospace);
+theme::FontId editor_face(Context& ctx, bool prose) {
+  return theme::style(ctx).text_styles.at(prose ? theme::TextStyle::Body
+                                                : theme::TextStyle::Monospace);
 }
 
-float editor_row(Context& ctx) { return theme::text_size(ctx, editor_face(ctx), "Ag").y + 2; }
+float editor_row(Context& ctx, bool prose) {
+  return theme::text_size(ctx, editor_face(ctx, prose), "Ag").y + 2;
+}
 
 bool editor_pressed(Context& ctx) {
   for (auto [button, down] : ctx.frame_input().button_changes)
@@ -59,8 +62,8 @@ std::string_view editor_line_text(std::string_view text, const std::vector<std::
 }
 
 // The offset in `line` (starting at byte `from`) nearest to the x distance `dx`.
-std::size_t editor_offset_at(Context& ctx, std::string_view line, std::size_t from, float dx) {
-  const theme::FontId font = editor_face(ctx);
+std::size_t editor_offset_at(Context& ctx, const theme::FontId& font, std::string_view line,
+                             std::size_t from, float dx) {
   std::size_t best = 0;
   float best_gap = std::abs(dx);
   for (std::size_t i = 0; i < line.size();) {
@@ -79,20 +82,22 @@ std::size_t editor_offset_at(Context& ctx, std::string_view line, std::size_t fr
 
 }  // namespace
 
-float code_editor_height(Context& ctx, int rows) {
-  return editor_row(ctx) * static_cast<float>(rows) + 2 * kEditorPad;
+float code_editor_height(Context& ctx, int rows, bool prose) {
+  return editor_row(ctx, prose) * static_cast<float>(rows) + 2 * kEditorPad;
 }
 
 Response code_editor(Ui& ui, Rect rect, const char* salt, std::string_view hint,
-                     std::string& text, std::size_t max_chars, const Clipboard& clipboard) {
+                     std::string& text, std::size_t max_chars, const Clipboard& clipboard,
+                     const EditorLook& look) {
   Context& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
-  const theme::FontId font = editor_face(ctx);
+  const theme::FontId font = editor_face(ctx, look.prose);
   Ui cell = ui.child(salt, rect);
-  Response r = text_box(cell, rect, "editor", hint, text, max_chars);
+  Response r = text_box(cell, rect, "editor", look.label.empty() ? hint : look.label, text,
+                        max_chars);
   LineCaret& caret = line_caret(ctx, r.id, text);
   EditorScroll& scroll = ctx.memory<EditorScroll>(r.id);
-  const float row = editor_row(ctx);
+  const float row = editor_row(ctx, look.prose);
   const Rect inner{rect.x0 + kEditorPad, rect.y0 + kEditorPad, rect.x1 - kEditorPad, rect.y1 - kEditorPad};
   const auto rows = static_cast<std::size_t>(std::max(1.0f, std::floor(inner.height() / row)));
 
@@ -103,7 +108,7 @@ Response code_editor(Ui& ui, Rect rect, const char* salt, std::string_view hint,
       const float dy = std::max(0.0f, ctx.mouse().y - inner.y0);
       const std::size_t line =
           std::min(starts.size() - 1, scroll.top + static_cast<std::size_t>(dy / row));
-      caret.caret = caret.anchor = editor_offset_at(ctx, editor_line_text(text, starts, line), starts[line],
+      caret.caret = caret.anchor = editor_offset_at(ctx, font, editor_line_text(text, starts, line), starts[line],
                                              ctx.mouse().x - inner.x0 + scroll.left);
       caret.placed = true;
     }
@@ -156,7 +161,9 @@ Response code_editor(Ui& ui, Rect rect, const char* salt, std::string_view hint,
       if (caret.end() > to) x1 += 6;
       area.painter().rect_filled({x0, y, x1, y + row}, tokens.selection, 2);
     }
-    if (!shown.empty()) theme::paint_text(area, {x, y + 1}, font, tokens.text, shown);
+    // A field of prose that takes no input shows its text greyed, as a one-line field does.
+    const theme::Color ink = look.prose && !cell.enabled() ? tokens.text_faint : tokens.text;
+    if (!shown.empty()) theme::paint_text(area, {x, y + 1}, font, ink, shown);
     if (r.has_focus && line == caret_line) {
       const float cx = x + text_width(ctx, shown.substr(0, caret.caret - from), font) + 1;
       area.painter().line({cx, y + 1}, {cx, y + row - 1}, tokens.text, 1);

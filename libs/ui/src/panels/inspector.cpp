@@ -333,6 +333,8 @@ void InspectorFrame::body(Column& col, const std::string& folded,
     after = host.compare_tab(body, tokens, view);
   } else if (tab == RightPanel::Accessibility) {
     after = host.accessibility_tab(body, tokens, view);
+  } else if (tab == RightPanel::Tags) {
+    host.tags_tab(body, tokens, view, out.nav, out.edit);
   }
   scroll += std::exchange(pages.autoscroll, 0.0f);
   scroll = std::clamp(scroll, 0.0f, std::max(body.y - top - area.height(), 0.0f));

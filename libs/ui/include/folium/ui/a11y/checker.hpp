@@ -15,6 +15,7 @@
 
 #include "folium/a11y/check.hpp"
 #include "folium/engine/doc_id.hpp"
+#include "folium/ui/a11y/tags_ui.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/forward.hpp"
 #include "folium/ui/i18n/text.hpp"
@@ -82,8 +83,16 @@ class Accessibility : services::Held {
   void show_accessibility_report();
   // Moves the view of `doc` to `page` (0-based).
   void a11y_show_on_page(folium_engine::DocId doc, std::size_t page);
+  // Selects the finding's element in the Tags tab and shows that tab, unless the tag being
+  // edited there has unsaved changes (a notice says so); then shows the finding's page.
+  void show_tag(folium_engine::DocId id, folium_cos::object::ObjRef element,
+                std::optional<std::size_t> page);
   // What the Accessibility tab asked for, carried out after its frame on the active document.
   void carry_out(const a11y_ui::A11yAction& action);
+
+  // The Tags tab for `doc`, over its listing kept for the document's state.
+  tags_ui::TabOut tags_tab(panels::Column& col, const theme::Tokens& tokens,
+                           folium_engine::DocId doc);
 
   float options_body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome);
   void bind_dialogs(dialogs::DialogBindings& bindings);
@@ -91,6 +100,7 @@ class Accessibility : services::Held {
   a11y_ui::CheckerOptions options;
   std::set<folium_a11y::Rule> skipped_rules;
   a11y_ui::A11yState state;
+  tags_ui::State tags;
 
  private:
   std::size_t page_count() const;

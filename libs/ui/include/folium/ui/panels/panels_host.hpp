@@ -95,6 +95,15 @@ class PanelsHost {
     (void)view;
     return {};
   }
+  // The Tags tab for the view's document: the edit of a saved draft and a page to show.
+  virtual void tags_tab(Column& body, const Tokens& tokens, canvas::DocView& view,
+                        std::optional<NavAction>& nav, std::optional<folium_engine::Edit>& edit) {
+    (void)body;
+    (void)tokens;
+    (void)view;
+    (void)nav;
+    (void)edit;
+  }
   // The Compare tab, which may leave its choice for after the frame, and the count its
   // header shows for the view's document (none without a comparison of it).
   virtual std::function<void()> compare_tab(Column& body, const Tokens& tokens,
