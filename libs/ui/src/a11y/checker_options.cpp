@@ -173,6 +173,7 @@ float Accessibility::options_body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& 
 
 void Accessibility::bind_dialogs(dialogs::DialogBindings& bindings) {
   bindings.bind("AccessibilityOptions", dialogs::drawn_by(*this, &Accessibility::options_body));
+  bindings.bind("AltText", dialogs::drawn_by(*this, &Accessibility::alt_body));
 }
 
 }  // namespace folium_ui

@@ -1,5 +1,5 @@
 // The accessibility and standards commands: the PDF/A dialog, the check with its options
-// and its report, the Tags panel and the reading options. Alternate text is not built yet.
+// and its report, the alternate-text dialog, the Tags panel and the reading options.
 
 #include "folium/ui/a11y/checker.hpp"
 #include "folium/ui/a11y/standards_ui.hpp"
@@ -36,9 +36,12 @@ void register_a11y_commands(CommandRegistry& r, services::Services& services,
   r.add("a11y.check", [&accessibility](canvas::DocView*) { accessibility.check_command(); });
   r.add("a11y.report",
         [&accessibility](canvas::DocView*) { accessibility.show_accessibility_report(); });
+  r.add("a11y.alt_text", [&accessibility](canvas::DocView*) { accessibility.start_alt_text(); });
   for (const A11yCommand& command : kA11yCommands) {
     const std::string_view id = command.id;
-    if (id == "standards.pdfa" || id == "a11y.check" || id == "a11y.report") continue;
+    if (id == "standards.pdfa" || id == "a11y.check" || id == "a11y.report" ||
+        id == "a11y.alt_text")
+      continue;
     if (command.action == nullptr) {
       r.not_built(command.id);
       continue;

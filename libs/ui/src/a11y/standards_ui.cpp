@@ -231,6 +231,7 @@ namespace folium_ui::dialogs {
 void register_a11y_dialogs(DialogRegistry& r) {
   r.add("PdfA", bound(520));
   r.add("AccessibilityOptions", bound(520));
+  r.add("AltText", bound(520));
 }
 
 }  // namespace folium_ui::dialogs

@@ -62,21 +62,6 @@
 
 namespace folium_ui::dialogs {
 
-
-namespace {
-
-// Tells the user that `operation` is not built yet.
-void not_built_yet(FoliumApp& app, std::string_view operation) {
-  app.notify("`{id}` is not built yet", {{"id", operation}});
-}
-
-template <class F>
-void stub(F& f, FoliumApp& app, std::string_view name) {
-  if (!f) f = [&app, name](auto&&...) { not_built_yet(app, name); };
-}
-
-}  // namespace
-
 Services& services(FoliumApp& app) {
   Services& s = app.dialog_host.services;
   if (!app.dialog_host.draft_changes) {
@@ -118,7 +103,7 @@ Services& services(FoliumApp& app) {
   if (!s.rotate_pages) s.rotate_pages = [&app] { pages_of(app).rotate_with_draft(); };
   if (!s.split_active)
     s.split_active = [&app](const SplitPlan& plan) { pages_of(app).split_active(plan); };
-  stub(s.apply_alt_text, app, "apply_alt_text");
+  if (!s.apply_alt_text) s.apply_alt_text = [&app] { accessibility_of(app).apply_alt_text(); };
   if (!s.run_accessibility_check)
     s.run_accessibility_check = [&app] { accessibility_of(app).run_accessibility_check(); };
   if (!s.refresh_fonts) {

@@ -180,10 +180,6 @@ void register_host_dialogs(DialogRegistry& r) {
   r.add("Preferences", bound());
   r.add("Properties", hosted(draw_properties, 640).with_pages(kPropertiesPages));
   r.add("CreateImages", hosted(draw_create_images));
-  // The dialogs not built yet: the stand-in, under their names.
-  for (DialogId kind :
-       {DialogId{"AltText"}})
-    r.add_name(kind);
   // The Properties draft is made for the active document by the host while the dialog is
   // open, and the images wait from their choice until the dialog closes.
   r.add_draft("Properties", draft_of<PropertiesDraft>(false));

@@ -388,7 +388,7 @@ TEST(DialogRegistry, EveryBoundKindIsBoundOnceByTheApplication) {
     }
     if (own != nullptr) EXPECT_NE(entry, nullptr);
   }
-  EXPECT_EQ(bound, 20u);
+  EXPECT_EQ(bound, 21u);
   // The redaction dialogs keep the stand-in and bind what confirming does.
   for (DialogId kind : {DialogId{"RedactPages"}, DialogId{"RedactSearch"}, DialogId{"RedactApply"},
                         DialogId{"RemoveHidden"}, DialogId{"Sanitize"}}) {
@@ -408,11 +408,11 @@ TEST(DialogRegistry, EveryBoundKindIsBoundOnceByTheApplication) {
   };
   fresh.bind(DialogId{"Print"}, body(1));
   fresh.bind(DialogId{"Print"}, body(2));
-  fresh.bind(DialogId{"AltText"}, body(3));  // named, but nobody draws it yet
+  fresh.bind(DialogId{"NoSuchDialog"}, body(3));  // nobody registered it
   fresh.bind(DialogId{"Export"}, {});
-  EXPECT_EQ(fresh.refused(),
-            (std::vector<DialogId>{DialogId{"Print"}, DialogId{"AltText"}, DialogId{"Export"}}));
-  EXPECT_EQ(fresh.find(DialogId{"AltText"}), nullptr);
+  EXPECT_EQ(fresh.refused(), (std::vector<DialogId>{DialogId{"Print"}, DialogId{"NoSuchDialog"},
+                                                    DialogId{"Export"}}));
+  EXPECT_EQ(fresh.find(DialogId{"NoSuchDialog"}), nullptr);
   EXPECT_EQ(fresh.find(DialogId{"Export"}), nullptr);
   ASSERT_NE(fresh.find(DialogId{"Print"}), nullptr);
   Harness h;

@@ -293,8 +293,9 @@ TEST(ToolsPanel, EveryRowsBadgeSaysWhetherItsCommandDoesTheWork) {
       }
   }
   EXPECT_GT(ready, 50u);
-  // Rows whose commands do not work yet are held back.
-  EXPECT_GE(held_back, 1u);
+  // Every row's command does its work now that the alternate-text dialog is built; a row
+  // whose command did not would be held back, as the loop above checks row by row.
+  EXPECT_EQ(held_back, 0u);
   // The header and footer, watermark, Bates and background rows work now that their dialog
   // has its fields.
   for (const char* id : {"edit.header_footer", "edit.watermark", "edit.bates", "edit.background"})

@@ -15,6 +15,7 @@
 
 #include "folium/a11y/check.hpp"
 #include "folium/engine/doc_id.hpp"
+#include "folium/ui/a11y/alt_text.hpp"
 #include "folium/ui/a11y/tags_ui.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/forward.hpp"
@@ -97,13 +98,25 @@ class Accessibility : services::Held {
   float options_body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome);
   void bind_dialogs(dialogs::DialogBindings& bindings);
 
+  // "a11y.alt_text": the figures of the active document walked in the Set Alternate Text
+  // dialog, from the first, with their texts as listed.
+  void start_alt_text();
+  float alt_body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome);
+  // Save & Close: the walk's changes applied as one undo step; the draft emptied.
+  void apply_alt_text();
+
   a11y_ui::CheckerOptions options;
   std::set<folium_a11y::Rule> skipped_rules;
   a11y_ui::A11yState state;
   tags_ui::State tags;
+  a11y_ui::AltDraft alt;
 
  private:
   std::size_t page_count() const;
+  void update_alt_preview(loom_ui::gui::Context& ctx);
+  void drop_alt_preview();
+  // The context the preview's texture lives in, once the dialog has been drawn.
+  loom_ui::gui::Context* ctx_ = nullptr;
 };
 
 }  // namespace folium_ui
