@@ -164,7 +164,8 @@ void field(panels::Column& col, std::string_view label, std::string& text, bool 
   if (multi_line) {
     const float h = widgets::code_editor_height(ctx, 2, true);
     const std::string salt = "tag-field-" + std::string(label);
-    (void)widgets::code_editor(col.ui, Rect{col.x0(), col.y, right, col.y + h}, salt.c_str(), label,
+    // The label above names the field; no hint repeats it inside.
+    (void)widgets::code_editor(col.ui, Rect{col.x0(), col.y, right, col.y + h}, salt.c_str(), "",
                                text, kUnlimited, widgets::field_clipboard(ctx),
                                widgets::EditorLook{label, true});
     col.space(h + 6);
