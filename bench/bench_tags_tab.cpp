@@ -92,6 +92,8 @@ BENCHMARK(BM_TagsTabFrameMiddleSelected)->Unit(benchmark::kMicrosecond);
 
 void BM_TagsTabFrameSearching(benchmark::State& state) {
   Tab tab;
+  // Typed into the tab of this document (a tab drawn for another starts afresh).
+  tab.state.doc = tab.doc;
   tab.state.query = "figure";
   run(state, tab);
 }

@@ -75,6 +75,8 @@ std::optional<Edit> Draft::edit(const TagInfo& tag) const {
 Listing State::tags(const folium_engine::Document& document) {
   if (listed_ && listed_doc_ == document.id && listed_generation_ == document.generation)
     return listed_;
+  // A new listing may take the place of the old one in memory: the rows are worked out anew.
+  shown.reset();
   listed_ = std::make_shared<const std::vector<TagInfo>>(document.tags());
   listed_doc_ = document.id;
   listed_generation_ = document.generation;
@@ -143,7 +145,12 @@ Selected select(State& state, folium_engine::DocId doc, const std::vector<TagInf
   const TagInfo* chosen = find_tag(tags, tag);
   if (chosen == nullptr) return Selected::Missing;
   const bool same = state.doc == doc;
-  if (same && unsaved(state, tags) && state.selected != tag) return Selected::Unsaved;
+  if (same && unsaved(state, tags)) {
+    if (state.selected != tag) return Selected::Unsaved;
+    // The tag being edited: it is shown with its draft kept, so nothing typed is lost.
+    state.query.clear();
+    return Selected::Done;
+  }
   if (!same) state.collapsed.clear();
   state.doc = doc;
   state.selected = tag;
@@ -320,6 +327,7 @@ TabOut tab(panels::Column& col, const theme::Tokens& tokens, State& state,
     state.draft = Draft{};
     state.collapsed.clear();
     state.selected.reset();
+    state.shown.reset();
   }
   Frame f{col, tokens, state, tags, false, {}};
   if (tags.empty()) {
@@ -332,7 +340,12 @@ TabOut tab(panels::Column& col, const theme::Tokens& tokens, State& state,
     state.draft = Draft::from_tag(tags.front());
   }
   search_field(f);
-  const std::vector<std::size_t> shown = rows(tags, state.query, state.collapsed);
+  auto& kept = state.shown;
+  if (!kept || kept->listing != &tags || kept->size != tags.size() || kept->query != state.query ||
+      kept->collapsed != state.collapsed)
+    kept = State::Shown{&tags, tags.size(), state.query, state.collapsed,
+                        rows(tags, state.query, state.collapsed)};
+  const std::vector<std::size_t>& shown = kept->rows;
   f.dirty = unsaved(state, tags);
   panels::label(col, i18n::fmt(i18n::t("{n} tags"), {{"n", std::to_string(shown.size())}}),
                 theme::proportional(12), tokens.text_muted);

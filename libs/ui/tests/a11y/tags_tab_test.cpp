@@ -251,6 +251,9 @@ TEST(TagsTab, UnsavedChangesHoldTheSelectionAndRevertPutsTheTagBack) {
   EXPECT_EQ(tags_ui::select(tab.state, tab.doc, tab.tags, ObjRef{8, 0}), tags_ui::Selected::Unsaved);
   EXPECT_EQ(tab.state.selected, (ObjRef{5, 0}));
   EXPECT_EQ(tab.state.draft.title, "Whole report");
+  // The checker's choice of the tag being edited shows it and keeps what was typed.
+  EXPECT_EQ(tags_ui::select(tab.state, tab.doc, tab.tags, ObjRef{5, 0}), tags_ui::Selected::Done);
+  EXPECT_EQ(tab.state.draft.title, "Whole report");
   tab.click("Revert changes");
   EXPECT_EQ(tab.state.draft.title, "");
   EXPECT_FALSE(tab.node(Role::Button, "Intro \u00b7 6").flags.disabled);

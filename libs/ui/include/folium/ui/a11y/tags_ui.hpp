@@ -60,6 +60,17 @@ struct State {
   // otherwise the document's tags listed again and kept.
   Listing tags(const folium_engine::Document& document);
 
+  // The rows last worked out and what they were worked out from, so that a frame whose
+  // listing, search and folding are those of the last one does not walk every tag again.
+  struct Shown {
+    const std::vector<TagInfo>* listing = nullptr;
+    std::size_t size = 0;
+    std::string query;
+    std::set<ObjRef> collapsed;
+    std::vector<std::size_t> rows;
+  };
+  std::optional<Shown> shown;
+
  private:
   std::optional<folium_engine::DocId> listed_doc_;
   std::uint64_t listed_generation_ = 0;
@@ -75,9 +86,12 @@ std::vector<std::size_t> rows(const std::vector<TagInfo>& tags, std::string_view
 // How far a row at `depth` is indented: 12 points a level, 8 levels at most.
 float indent(std::size_t depth);
 
-// What the checker's "select this tag" did.
+// What the checker's "select this tag" did: the tag selected with its draft made from it (or,
+// when it is the tag being edited, kept), the search emptied and the folding kept for the
+// same document; or nothing, while another tag's draft holds unsaved changes or when the
+// tag is not listed.
 enum class Selected : std::uint8_t {
-  Done,     // the tag is selected and the Tags tab is to be shown
+  Done,     // the Tags tab is to be shown
   Unsaved,  // another tag's changes are unsaved: nothing changed
   Missing,  // the tag is not in the listing: nothing changed
 };
