@@ -183,6 +183,11 @@ TEST(AltTextDialog, TheWalkIsSavedAsOneStepThatQpdfReads) {
   EXPECT_FALSE(s.shows("No preview"));
   ASSERT_TRUE(s.a11y().alt.preview);
   EXPECT_EQ(s.a11y().alt.preview->figure, 0u);
+  // The preview is made once for its figure: later frames draw the same texture.
+  void* const made = s.a11y().alt.preview->texture;
+  s.settle();
+  ASSERT_TRUE(s.a11y().alt.preview);
+  EXPECT_EQ(s.a11y().alt.preview->texture, made);
   EXPECT_TRUE(s.node(Role::Button, "Previous figure").flags.disabled);
   EXPECT_FALSE(s.node(Role::Button, "Next figure").flags.disabled);
   s.act(Role::TextField, "Alternate text", ActionKind::SetValue, "Sales by month");
