@@ -35,13 +35,16 @@ std::string issues(std::size_t n) {
   return i18n::trn(i18n::current(), n, "{n} issue", "{n} issues");
 }
 
-// A clickable one-line text; its label is what the accessibility tree reads.
+// A clickable one-line text, cut with "…" where the panel is narrower than it (rule names
+// and findings run long in some languages); its label, what the accessibility tree reads,
+// is the whole text.
 gui::Response clickable(panels::Column& col, const char* salt, std::string_view text,
                         const theme::FontId& font, theme::Color color, float x) {
-  const auto size = theme::text_size(col.ui.ctx(), font, text);
-  const Rect r{x, col.y, x + std::min(size.x, std::max(col.x0() + col.width() - x, 1.0f)),
-               col.y + size.y};
-  theme::paint_text(col.ui, {x, col.y}, font, color, text);
+  const std::string shown =
+      widgets::elide(col.ui.ctx(), text, font, std::max(col.x0() + col.width() - x, 1.0f));
+  const auto size = theme::text_size(col.ui.ctx(), font, shown);
+  const Rect r{x, col.y, x + size.x, col.y + size.y};
+  theme::paint_text(col.ui, {x, col.y}, font, color, shown);
   return col.ui.interact(salt, r, Role::Button, std::string(text));
 }
 
