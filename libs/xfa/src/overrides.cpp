@@ -37,6 +37,17 @@ void read_map(const Document& store, const Dict& stored, std::string_view key,
   }
 }
 
+// One stored map as a direct dictionary of names to text strings, in key order.
+Dict stored_map(const std::map<std::string, std::string>& map) {
+  Dict out;
+  std::size_t kept = 0;
+  for (const auto& [path, value] : map) {
+    if (kept++ == MAX_OVERRIDES) break;
+    out.set(path, folium_cos::object::PdfString::text(value));
+  }
+  return out;
+}
+
 // The template's node lists walk with the same counting of earlier namesakes everywhere.
 class Applier {
  public:
@@ -138,6 +149,30 @@ Overrides overrides(const Document& store) {
   read_map(store, *stored, "Presence", out.presence);
   read_map(store, *stored, "Access", out.access);
   return out;
+}
+
+std::expected<void, folium_cos::CosError> set_overrides(Document& store,
+                                                        const Overrides& changes) {
+  const auto root = store.trailer.reference("Root");
+  if (!root) return {};
+  const auto form = acroform(store);
+  if (!form) return {};
+  auto change = [&changes](Dict& acro) {
+    if (changes.empty()) {
+      acro.remove("FLXfaOverrides");
+      return;
+    }
+    Dict stored;
+    if (!changes.presence.empty()) stored.set("Presence", stored_map(changes.presence));
+    if (!changes.access.empty()) stored.set("Access", stored_map(changes.access));
+    acro.set("FLXfaOverrides", std::move(stored));
+  };
+  if (form->ref) return store.update_dict(form->ref->num, form->ref->gen, change);
+  return store.update_dict(root->num, root->gen, [&](Dict& catalog) {
+    Dict acro = form->dict;
+    change(acro);
+    catalog.set("AcroForm", std::move(acro));
+  });
 }
 
 Template apply_overrides(const Template& form, const Overrides& changes) {

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "folium/cos/writer.hpp"
 #include "folium/xfa/overrides.hpp"
 #include "folium/xfa/parse.hpp"
 #include "folium/xfa/som_path.hpp"
@@ -189,4 +191,101 @@ TEST(Overrides, ApplyToTheNodeOfExactlyThatPath) {
   EXPECT_EQ(apply_overrides(base, Overrides{}), base);
 }
 
+}  // namespace
+
+namespace {
+namespace writing {
+
+using folium_xfa::script::set_overrides;
+
+// The FLXfaOverrides dictionary as stored, through the catalog or the referenced form.
+std::optional<Dict> stored_of(const Document& store, const Object* entry) {
+  if (!entry) return std::nullopt;
+  const auto resolved = store.resolve(*entry);
+  const Dict* d = resolved ? resolved->dict_view() : nullptr;
+  if (!d) return std::nullopt;
+  return *d;
+}
+
+TEST(SetOverrides, StoresThePresentMapsWhereTheFormLives) {
+  Overrides both;
+  both.presence = {{"form1[0].b[0]", "hidden"}, {"form1[0].a[0]", "invisible"}};
+  both.access = {{"form1[0].a[0]", "readOnly"}};
+  Overrides presence_only;
+  presence_only.presence = {{"form1[0].a[0]", "hidden"}};
+  for (const bool indirect : {false, true}) {
+    for (const Overrides* changes : {&both, &presence_only}) {
+      Document store = with_overrides(std::nullopt, indirect);
+      const auto root = *store.trailer.reference("Root");
+      const Object catalog = *store.get(root.num);
+      ASSERT_TRUE(set_overrides(store, *changes).has_value());
+      EXPECT_EQ(*store.get(root.num) == catalog, indirect)
+          << "only a catalog holding a direct form is replaced";
+      EXPECT_EQ(overrides(store), *changes) << "read back as written";
+      const auto stored = stored_of(store, acroform(store)->dict.get("FLXfaOverrides"));
+      ASSERT_TRUE(stored.has_value());
+      EXPECT_EQ(stored->contains("Access"), !changes->access.empty());
+      EXPECT_EQ(stored->iter().front().first, "Presence") << "presence is written first";
+      const auto presence = stored_of(store, stored->get("Presence"));
+      ASSERT_TRUE(presence.has_value());
+      std::vector<std::string> keys;
+      for (const auto& [key, value] : *presence) {
+        keys.push_back(key);
+        EXPECT_NE(value.as_string(), nullptr);
+      }
+      EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end())) << "ascending byte order";
+      EXPECT_TRUE(acroform(store)->dict.contains("Fields")) << "other entries stay";
+
+      ASSERT_TRUE(set_overrides(store, Overrides{}).has_value());
+      EXPECT_FALSE(acroform(store)->dict.contains("FLXfaOverrides")) << "empty removes the key";
+      EXPECT_TRUE(overrides(store).empty());
+    }
+  }
+}
+
+TEST(SetOverrides, KeepsTheFirstEntriesInKeyOrder) {
+  Overrides many;
+  for (int i = 0; i <= 10000; ++i) {
+    char key[32];
+    std::snprintf(key, sizeof key, "f[0].n%05d[0]", 10000 - i);
+    many.presence.emplace(key, "hidden");
+  }
+  ASSERT_EQ(many.presence.size(), 10001U);
+  Document store = with_overrides(std::nullopt, true);
+  ASSERT_TRUE(set_overrides(store, many).has_value());
+  const auto read = overrides(store);
+  EXPECT_EQ(read.presence.size(), 10000U);
+  EXPECT_TRUE(read.presence.contains("f[0].n00000[0]"));
+  EXPECT_FALSE(read.presence.contains("f[0].n10000[0]")) << "the last in key order is dropped";
+}
+
+TEST(SetOverrides, LeavesADocumentWithoutAFormAlone) {
+  Overrides some;
+  some.presence = {{"form1[0].a[0]", "hidden"}};
+  Document no_root;
+  EXPECT_TRUE(set_overrides(no_root, some).has_value());
+  EXPECT_TRUE(no_root.modified_objects().empty());
+  Document no_form;
+  no_form.trailer.set("Root", no_form.add(Dict{}));
+  const auto edited = no_form.modified_objects();
+  EXPECT_TRUE(set_overrides(no_form, some).has_value());
+  EXPECT_EQ(no_form.modified_objects(), edited) << "a document without a form keeps none";
+  EXPECT_FALSE(acroform(no_form).has_value());
+}
+
+TEST(SetOverrides, RoundTripsThroughASavedFile) {
+  Overrides changes;
+  changes.presence = {{"form1[0].a[0]", "hidden"}, {"form1[0].é[0]", "inactive"},
+                      {"form1[0].a b#(1)[0]", "invisible"}};
+  changes.access = {{"form1[0].a[0]", "protected"}};
+  Document store = with_overrides(std::nullopt, false);
+  ASSERT_TRUE(set_overrides(store, changes).has_value());
+  const auto bytes = folium_cos::writer::write_full(store, {});
+  ASSERT_TRUE(bytes.has_value());
+  auto reopened = Document::open(folium_cos::bytes::make_buffer(*bytes));
+  ASSERT_TRUE(reopened.has_value());
+  EXPECT_EQ(overrides(*reopened), changes);
+}
+
+}  // namespace writing
 }  // namespace

@@ -4,11 +4,13 @@
 // survive saving and reopening, and every layout applies them to a copy of the template.
 
 #include <cstddef>
+#include <expected>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "folium/cos/document.hpp"
+#include "folium/cos/error.hpp"
 #include "folium/cos/obj_ref.hpp"
 #include "folium/cos/object.hpp"
 #include "folium/xfa/model.hpp"
@@ -45,6 +47,13 @@ std::optional<AcroForm> acroform(const folium_cos::document::Document& store);
 // entry whose value is not a string is skipped, at most MAX_OVERRIDES entries of each
 // dictionary are read in their stored order, and a later equal key replaces an earlier one.
 Overrides overrides(const folium_cos::document::Document& store);
+
+// Replaces the stored overrides by `changes` (the first MAX_OVERRIDES of each map in key
+// order); empty maps remove the key. A document without a catalog reference or an
+// interactive form keeps none and is left alone. With a direct "AcroForm" the catalog is
+// replaced, else the interactive-form object; the object layer's error when that fails.
+std::expected<void, folium_cos::CosError> set_overrides(folium_cos::document::Document& store,
+                                                        const Overrides& changes);
 
 // A copy of `form` with the overrides applied to its root subform's tree (page areas keep
 // their template presence). Presence texts read as `model::parse_presence` does; an access
