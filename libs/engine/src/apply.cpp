@@ -272,12 +272,14 @@ Done react(const Session&, Applying& a) {
     collect(a.edit, names, all);
     if (!names.empty() || all) {
       auto reacted = guard([&] {
-        xfa::Host host = ctx.xfa_host();
-        auto runner = folium_xfa::script::runner(a.working, *ctx.template_, host,
-                                                 std::chrono::steady_clock::now() + REACTION_BUDGET);
-        if (runner) xfa::react(*runner, names, ctx.output);
-        runner.reset();
-        ctx.take_back(std::move(host));
+        xfa::RunnerShared shared{ctx.output, ctx.page_count, ctx.xfa_state, ctx.ran_too_long};
+        auto reactions = xfa::reactions_over(
+            xfa::Runner(a.working, ctx.template_, shared,
+                        static_cast<std::uint64_t>(REACTION_BUDGET.count())));
+        xfa::react(*reactions, names, ctx.output);
+        reactions.reset();
+        ctx.xfa_state = shared.datasets_stream;
+        ctx.ran_too_long = shared.stopped;
       });
       if (!reacted)
         ctx.output.errors.push_back("the form's scripts failed unexpectedly (" +

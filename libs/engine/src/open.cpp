@@ -55,24 +55,34 @@ std::optional<folium_xfa::Report> kept_layout(const Store& store) {
   return folium_xfa::existing_layout(store).value_or(std::nullopt);
 }
 
-// The form's opening scripts over `store` of `pages` pages, within the opening's budget and
-// heap; what they said goes to `output`.
+// The form's opening scripts over `store` of `pages` pages: its initialize and docReady
+// scripts in form order, then its calculations, within the opening's budget; what they said
+// goes to `output`.
 xfa::ScriptRun opening_scripts(Store& store, std::size_t pages,
-                               const folium_xfa::model::Template& form, js::JsOutput& output) {
-  folium_xfa::script::Host host;
-  host.page_count = pages;
-  auto changes =
-      folium_xfa::script::run_opening(store, form, OPENING_SCRIPT_BUDGET, SCRIPT_HEAP_LIMIT, host);
+                               std::shared_ptr<const folium_xfa::model::Template> form,
+                               js::JsOutput& output) {
+  xfa::RunnerShared shared{output, pages, std::nullopt, false};
+  xfa::Runner runner(store, std::move(form), shared,
+                     static_cast<std::uint64_t>(OPENING_SCRIPT_BUDGET.count()));
   xfa::ScriptRun run;
-  run.timed_out = host.stop;
-  if (changes)
-    run.changes = xfa::Changes{std::move(*changes)};
+  std::vector<folium_xfa::script::ScriptEvent> opening;
+  for (const auto& e : runner.live().events)
+    if (e.activity == "initialize" || e.activity == "docReady") opening.push_back(e);
+  for (const auto& e : opening) {
+    auto ran = runner.run(e, "");
+    if (auto* failed = std::get_if<xfa::ApplyFailed>(&ran)) {
+      run.error = std::move(failed->text);
+      break;
+    }
+  }
+  if (!run.error) run.error = runner.calculates();
+  auto finished = xfa::Runner::finish(std::move(runner));
+  run.timed_out = shared.stopped;
+  if (run.error) return run;
+  if (auto* changes = std::get_if<xfa::Changes>(&finished))
+    run.changes = *changes;
   else
-    run.error = changes.error().message();
-  js::JsOutput said;
-  said.messages = std::move(host.messages);
-  said.console = std::move(host.console);
-  output.append(std::move(said));
+    run.error = std::get<std::string>(finished);
   return run;
 }
 
@@ -478,7 +488,7 @@ struct Opening {
     auto ran = guard([&] {
       Store work = cur.store->clone();
       xfa::ScriptRun run =
-          opening_scripts(work, cur.info.pages.size(), *kept_template, opening_output);
+          opening_scripts(work, cur.info.pages.size(), kept_template, opening_output);
       ran_too_long = run.timed_out;
       if (run.error) {
         opening_output.errors.push_back("The form's scripts could not run: " + *run.error);

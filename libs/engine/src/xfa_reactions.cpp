@@ -23,9 +23,77 @@ std::string joined_values(const std::vector<std::string>& values) {
   return out;
 }
 
+using SessionRunner = folium_engine::xfa::Runner;
+
+class RunnerReactions final : public Reactor {
+ public:
+  explicit RunnerReactions(SessionRunner runner) { runner_.emplace(std::move(runner)); }
+
+  std::optional<std::uint64_t> by_som(const std::string& name) override {
+    if (!runner_) return std::nullopt;
+    for (const auto& [som, field] : runner_->by_som()) {
+      if (field != name) continue;
+      soms_.push_back(som);
+      names_.push_back(name);
+      return soms_.size() - 1;
+    }
+    return std::nullopt;
+  }
+  std::optional<std::vector<std::string>> fields(std::uint64_t node) override {
+    if (!runner_ || node >= names_.size()) return std::nullopt;
+    const auto& map = runner_->fields();
+    const auto it = map.find(names_[node]);
+    if (it == map.end()) return std::nullopt;
+    return it->second.values;
+  }
+  std::vector<Event> events_of(std::uint64_t node, const std::string& activity) override {
+    std::vector<Event> out;
+    if (!runner_ || node >= soms_.size()) return out;
+    for (auto& e : runner_->events_of(soms_[node], activity)) {
+      out.push_back(Event{events_.size(), e.message});
+      events_.push_back(std::move(e));
+    }
+    return out;
+  }
+  RunResult run(const Event& event, const std::optional<std::string>& value) override {
+    if (!runner_ || event.id >= events_.size()) return Skip{};
+    auto ran = runner_->run(events_[event.id], value.value_or(""));
+    if (std::holds_alternative<Skipped>(ran)) return Skip{};
+    if (auto* failed = std::get_if<ApplyFailed>(&ran)) return RunError{std::move(failed->text)};
+    auto& outcome = std::get<folium_js::xfa::XfaOutcome>(ran);
+    return Outcome{outcome.truth, outcome.error};
+  }
+  std::optional<std::string> calculates() override {
+    if (!runner_) return std::nullopt;
+    return runner_->calculates();
+  }
+  // The runner ends here; its reports are already in the output, a failure is the answer.
+  std::optional<std::string> finish() override {
+    if (!runner_) return std::nullopt;
+    SessionRunner last = std::move(*runner_);
+    runner_.reset();
+    auto finished = SessionRunner::finish(std::move(last));
+    if (auto* failed = std::get_if<std::string>(&finished)) return std::move(*failed);
+    return std::nullopt;
+  }
+  void count_skipped() override {
+    if (runner_) runner_->count_dropped();
+  }
+
+ private:
+  std::optional<SessionRunner> runner_;
+  std::vector<std::string> soms_;
+  std::vector<std::string> names_;
+  std::vector<folium_xfa::script::ScriptEvent> events_;
+};
+
 }  // namespace
 
-void react(xfa::Runner& runner, const std::vector<std::string>& names, js::JsOutput& output) {
+std::unique_ptr<Reactor> reactions_over(Runner runner) {
+  return std::make_unique<RunnerReactions>(std::move(runner));
+}
+
+void react(xfa::Reactor& runner, const std::vector<std::string>& names, js::JsOutput& output) {
   for (const std::string& name : names) {
     const auto node = runner.by_som(name);
     if (!node) continue;

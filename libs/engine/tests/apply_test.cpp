@@ -774,7 +774,7 @@ TEST(Dispatch, MeasurementEditsAreCarriedOut) {
 
 // A runner over fields named by the test: each has one change, exit and validate event;
 // validation fails when the value is "bad"; a field named "stop" fails its change event.
-class FakeRunner : public xfa::Runner {
+class FakeRunner : public xfa::Reactor {
  public:
   FakeRunner(std::vector<std::string>& log, std::map<std::string, std::string> values)
       : log_(log), values_(std::move(values)) {}

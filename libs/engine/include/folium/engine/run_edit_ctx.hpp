@@ -27,15 +27,16 @@
 
 namespace folium_engine::xfa {
 
-// The XFA scripting of one edit, as the XFA library runs it: what the scripts see of the
-// session, their events and outcomes, and the runner they go through.
+// The XFA scripting of one edit: what the scripts see of the session, and the events,
+// outcomes and interface the edit's reactions go through (`RunnerReactions` gives it over
+// the session's runner).
 using Host = folium_xfa::script::Host;
 using Event = folium_xfa::script::Event;
 using Outcome = folium_xfa::script::Outcome;
 using Skip = folium_xfa::script::Skip;
 using RunError = folium_xfa::script::RunError;
 using RunResult = folium_xfa::script::RunResult;
-using Runner = folium_xfa::script::Runner;
+using Reactor = folium_xfa::script::Runner;
 
 }  // namespace folium_engine::xfa
 

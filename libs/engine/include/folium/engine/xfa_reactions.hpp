@@ -5,11 +5,13 @@
 // that fails stops the rest, its error going to the output.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "folium/engine/js_output.hpp"
 #include "folium/engine/run_edit_ctx.hpp"
+#include "folium/engine/xfa_runner.hpp"
 
 namespace folium_engine::xfa {
 
@@ -17,6 +19,10 @@ inline constexpr std::size_t MAX_ALERTS = 100;
 
 // Runs the reactions to the fields of `names` (full names) through `runner`; a form reset
 // (no names) runs only the calculations.
-void react(Runner& runner, const std::vector<std::string>& names, js::JsOutput& output);
+void react(Reactor& runner, const std::vector<std::string>& names, js::JsOutput& output);
+
+// The reactions' view of a runner: fields by full name, their events, and the runner ended
+// by `finish`.
+std::unique_ptr<Reactor> reactions_over(Runner runner);
 
 }  // namespace folium_engine::xfa

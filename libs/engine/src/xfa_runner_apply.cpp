@@ -1,0 +1,228 @@
+// The XFA runner's working state reaching the document: values set through their fields or
+// straight into the data, data operations collected and written in one go, the form laid out
+// again (a bounded number of times), and the end of a runner with its report.
+
+#include <algorithm>
+
+#include "folium/engine/session.hpp"
+#include "folium/engine/xfa_fields.hpp"
+#include "folium/engine/xfa_runner.hpp"
+#include "folium/forms/scripting.hpp"
+#include "folium/forms/values.hpp"
+#include "folium/xfa/refresh.hpp"
+
+namespace folium_engine::xfa {
+
+namespace {
+
+using folium_forms::FieldKind;
+
+std::string_view value_trimmed(std::string_view s) {
+  constexpr std::string_view kBlank = " \t\n\r\f\v";
+  const auto b = s.find_first_not_of(kBlank);
+  if (b == std::string_view::npos) return {};
+  return s.substr(b, s.find_last_not_of(kBlank) - b + 1);
+}
+
+std::vector<std::string> lines_of(std::string_view value) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= value.size()) {
+    const auto nl = value.find('\n', start);
+    auto line = value.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    if (const auto t = value_trimmed(line); !t.empty()) out.emplace_back(t);
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+  return out;
+}
+
+std::vector<std::string> new_values(const FieldInfo& f, const std::string& value) {
+  switch (f.kind) {
+    case FieldKind::CheckBox:
+      if (value == f.on_value || folium_xfa::data::is_on(value, f.on_value)) return {f.on_value};
+      return {};
+    case FieldKind::Radio: {
+      const auto t = value_trimmed(value);
+      if (t.empty()) return {};
+      return {std::string(t)};
+    }
+    case FieldKind::List:
+      if (f.multi) return lines_of(value);
+      return {value};
+    default:
+      return {value};
+  }
+}
+
+bool changed(const FieldInfo& f, const std::vector<std::string>& now, const std::string& value) {
+  const auto& old = f.values;
+  switch (f.kind) {
+    case FieldKind::CheckBox:
+      return old.empty() != now.empty();
+    case FieldKind::Radio:
+      if (old.empty()) return !now.empty();
+      return now.empty() || now.front() != old.front();
+    case FieldKind::List:
+      if (f.multi) return old != now;
+      [[fallthrough]];
+    default:
+      if (old.empty()) return !value.empty();
+      return value != old.front();
+  }
+}
+
+std::string joined(const std::vector<std::string>& values) {
+  std::string out;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i) out += '\n';
+    out += values[i];
+  }
+  return out;
+}
+
+// Whether every step of `path` exists in `data` and the node reached holds `value`.
+bool holds(const folium_xfa::data::DataNode& data, const folium_xfa::data::DataPath& path,
+           const std::string& value) {
+  const auto* node = data.walk(path);
+  return node && node->value == value;
+}
+
+}  // namespace
+
+void Runner::set_value(const std::string& som, const std::string& value) {
+  auto path = folium_xfa::data::data_path(template_->root, som);
+  std::string text;
+  const auto& map = by_som();
+  if (const auto named = map.find(som); named != map.end()) {
+    const std::string name = named->second;
+    fields();
+    const auto it = fields_->find(name);
+    if (it == fields_->end()) return;
+    FieldInfo& f = it->second;
+    if (f.kind == FieldKind::PushButton || f.kind == FieldKind::Signature) return;
+    auto now = new_values(f, value);
+    if (!changed(f, now, value)) return;
+    if (f.kind == FieldKind::CheckBox)
+      text = now.empty() ? std::string() : f.on_value;
+    else
+      text = joined(now);
+    f.values = now;
+    pending_values_.insert_or_assign(name, std::move(now));
+  } else {
+    if (data_ && holds(*data_, path, value)) return;
+    text = value;
+  }
+  value_op(som, std::move(path), std::move(text));
+  ++changes_.values;
+}
+
+void Runner::data_op(folium_xfa::data::DataOp op) {
+  if (!data_) data_.emplace();
+  data_->apply(op);
+  data_ops_.push_back(std::move(op));
+  drop_live();
+}
+
+void Runner::value_op(const std::string& som, folium_xfa::data::DataPath path, std::string text) {
+  folium_xfa::data::DataOp op = folium_xfa::data::Set{std::move(path), std::move(text)};
+  if (!data_) data_.emplace();
+  data_->apply(op);
+  data_ops_.push_back(std::move(op));
+  if (!live_) return;
+  if (!folium_xfa::script::refresh_value(live_->root, *template_, &*data_, som)) drop_live();
+}
+
+std::optional<std::string> Runner::flush() {
+  bool wrote_data = false;
+  if (!data_ops_.empty()) {
+    auto ops = std::move(data_ops_);
+    data_ops_.clear();
+    auto written = folium_xfa::data::write_data_ops(doc_, ops, shared_->datasets_stream);
+    if (!written) return written.error().message();
+    if (written->stored) shared_->datasets_stream = written->stored;
+    std::vector<std::string> notes;
+    for (const auto& n : written->notes) notes.push_back(n.message());
+    console(std::move(notes));
+    wrote_data = true;
+  }
+  if (!pending_values_.empty()) {
+    std::vector<folium_forms::scripting::FieldChange> changes;
+    for (auto& [name, values] : pending_values_) {
+      folium_forms::scripting::FieldChange c;
+      c.name = name;
+      c.value = std::move(values);
+      changes.push_back(std::move(c));
+    }
+    pending_values_.clear();
+    if (auto applied = folium_forms::scripting::apply_changes(doc_, changes, ""); !applied)
+      return applied.error().message();
+    folium_forms::scripting::NoScripts none;
+    if (auto recalculated = folium_forms::recalculate_with(doc_, none); !recalculated)
+      return recalculated.error().message();
+    fields_.reset();
+  }
+  if (overrides_dirty_) {
+    if (auto stored = folium_xfa::script::set_overrides(doc_, overrides_); !stored)
+      return folium_xfa::XfaError::cos(std::move(stored.error())).message();
+    overrides_dirty_ = false;
+  }
+  if (wrote_data) {
+    data_ = folium_xfa::script::data_of(doc_);
+    drop_live();
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> Runner::relayout() {
+  if (relayouts_ >= kMaxRelayouts) {
+    if (!relayout_deferred_) {
+      relayout_deferred_ = true;
+      push_error("The form's scripts asked to lay it out again more than " +
+                 std::to_string(kMaxRelayouts) +
+                 " times; the form is laid out once more when they finish");
+    }
+    return std::nullopt;
+  }
+  ++relayouts_;
+  if (auto failed = flush()) return failed;
+  auto laid = folium_xfa::script::rerender(doc_, *template_);
+  if (!laid) return laid.error().message();
+  console(std::move(laid->messages));
+  if (auto redrawn = xfa_redraw(doc_); !redrawn) return redrawn.error().message();
+  std::vector<std::string> undrawn;
+  for (const auto& u : undrawn_field_warnings(doc_)) undrawn.push_back(u.message());
+  console(std::move(undrawn));
+  by_som_.reset();
+  fields_.reset();
+  drop_live();
+  return std::nullopt;
+}
+
+std::variant<Changes, std::string> Runner::finish(Runner r) {
+  if (r.relayout_deferred_) {
+    r.relayouts_ = 0;
+    r.relayout_deferred_ = false;
+    if (auto failed = r.relayout()) return std::move(*failed);
+  }
+  if (auto failed = r.flush()) return std::move(*failed);
+  r.session_.reset();
+  auto& errors = r.shared_->output.errors;
+  if (r.skipped_ != 0) {
+    std::string reason;
+    if (r.shared_->stopped)
+      reason = "one ran too long";
+    else if (r.scripts_run_ > kMaxScriptsPerRunner - 1)
+      reason = "more than " + std::to_string(kMaxScriptsPerRunner) + " scripts ran";
+    else
+      reason = "the scripts took more than " + std::to_string(r.budget_ms_ / 1000) + " seconds";
+    errors.push_back("The form's scripts were stopped: " + reason + "; " +
+                     std::to_string(r.skipped_) + " more were skipped");
+  }
+  if (r.dropped_ != 0)
+    errors.push_back("The form's scripts produced too much output; " + std::to_string(r.dropped_) +
+                     " more messages were left out");
+  return r.changes_;
+}
+
+}  // namespace folium_engine::xfa

@@ -1,0 +1,431 @@
+// The XFA runner: scripts sent to the worker with a snapshot of the form, the bounds of a
+// batch, the effects turned into data, overrides and field values, and what reaches the
+// document when the runner flushes, lays the form out again and finishes.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "folium/cos/document.hpp"
+#include "folium/engine/xfa_fields.hpp"
+#include "folium/engine/xfa_runner.hpp"
+#include "folium/forms/forms.hpp"
+#include "folium/testing/xfa_forms.hpp"
+#include "folium/xfa/overrides.hpp"
+#include "folium/xfa/refresh.hpp"
+#include "folium/xfa/xfa.hpp"
+
+namespace {
+namespace runner_test {
+
+using folium_cos::document::Document;
+using folium_engine::xfa::Changes;
+using folium_engine::xfa::Runner;
+using folium_engine::xfa::RunnerShared;
+using folium_xfa::script::ScriptEvent;
+namespace data = folium_xfa::data;
+
+// A dynamic form: qty, a total calculated from it, a note, a check box, a push button and a
+// repeating row of `initial_rows` instances where the data holds none.
+std::string form_template(int initial_rows, const std::string& extra_calculate = {}) {
+  return "<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\">"
+         "<subform name=\"form1\" layout=\"tb\">"
+         "<pageSet><pageArea name=\"Page1\"><contentArea x=\"0.5in\" y=\"0.5in\" w=\"7.5in\" "
+         "h=\"10in\"/><medium stock=\"letter\" short=\"8.5in\" long=\"11in\"/></pageArea></pageSet>"
+         "<field name=\"qty\" w=\"2in\" h=\"20pt\"><ui><textEdit/></ui></field>"
+         "<field name=\"total\" w=\"2in\" h=\"20pt\"><ui><textEdit/></ui>"
+         "<calculate><script contentType=\"application/x-formcalc\">qty * 2 + 1</script>"
+         "</calculate></field>" +
+         extra_calculate +
+         "<field name=\"note\" w=\"2in\" h=\"20pt\"><ui><textEdit/></ui></field>"
+         "<field name=\"agree\" w=\"1in\" h=\"20pt\"><ui><checkButton/></ui>"
+         "<items><integer>1</integer><integer>0</integer></items></field>"
+         "<field name=\"go\" w=\"1in\" h=\"20pt\"><ui><button/></ui></field>"
+         "<subform name=\"row\" layout=\"tb\"><occur initial=\"" + std::to_string(initial_rows) +
+         "\" max=\"-1\"/><field name=\"item\" w=\"2in\" h=\"20pt\"><ui><textEdit/></ui></field>"
+         "</subform></subform></template>";
+}
+
+std::string form_data(int rows) {
+  std::string d =
+      "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
+      "<qty>4</qty><total></total><note>hello</note><agree>0</agree>";
+  for (int i = 0; i < rows; ++i) d += "<row><item>r" + std::to_string(i) + "</item></row>";
+  return d + "</form1></xfa:data></xfa:datasets>";
+}
+
+std::string form_pdf(const std::string& xfa_template, const std::string& datasets) {
+  return folium_testing::pdf_of({
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R /NeedsRendering true >>",
+      "<< /Type /Pages /Kids [6 0 R] /Count 1 >>",
+      "<< /Fields [] /XFA [(template) 4 0 R (datasets) 5 0 R] >>",
+      folium_testing::pdf_stream(xfa_template),
+      folium_testing::pdf_stream(datasets),
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+  });
+}
+
+// The form laid out into its document, and a runner over it.
+struct Form {
+  Document doc;
+  std::shared_ptr<const folium_xfa::model::Template> form;
+  folium_engine::js::JsOutput output;
+  RunnerShared shared{output, 1, std::nullopt, false};
+
+  explicit Form(int initial_rows = 1, int data_rows = 1, const std::string& extra = {}) {
+    const std::string pdf = form_pdf(form_template(initial_rows, extra), form_data(data_rows));
+    auto opened = Document::open(
+        folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())));
+    EXPECT_TRUE(opened.has_value());
+    doc = std::move(*opened);
+    const auto laid = folium_xfa::render_into(doc);
+    EXPECT_TRUE(laid.has_value()) << laid.error().message();
+    EXPECT_TRUE(folium_engine::xfa_redraw(doc).has_value());
+    auto parsed = folium_xfa::script::template_of(doc);
+    EXPECT_TRUE(parsed.has_value());
+    form = std::make_shared<const folium_xfa::model::Template>(std::move(*parsed));
+  }
+  Runner runner(std::uint64_t budget_ms = 3000) { return Runner(doc, form, shared, budget_ms); }
+
+  std::vector<std::string> field_value(const std::string& name) {
+    for (const auto& f : folium_forms::fields_with_adopted(doc).list)
+      if (f.name == name) return f.value;
+    ADD_FAILURE() << "no field " << name;
+    return {};
+  }
+  std::string data_at(const std::string& som) {
+    const auto tree = folium_xfa::script::data_of(doc);
+    if (!tree) return "<none>";
+    return std::string(tree->text_at(data::data_path(form->root, som)).value_or("<missing>"));
+  }
+};
+
+ScriptEvent event(std::string som, std::string activity, std::string source) {
+  ScriptEvent e;
+  e.som = std::move(som);
+  e.activity = std::move(activity);
+  e.source = std::move(source);
+  e.language = folium_xfa::model::Language::FormCalc;
+  return e;
+}
+
+const folium_js::xfa::XfaOutcome* outcome_of(const folium_engine::xfa::ScriptAnswer& a) {
+  return std::get_if<folium_js::xfa::XfaOutcome>(&a);
+}
+
+Changes finished(Runner r) {
+  auto done = Runner::finish(std::move(r));
+  if (auto* failed = std::get_if<std::string>(&done)) {
+    ADD_FAILURE() << *failed;
+    return {};
+  }
+  return std::get<Changes>(done);
+}
+
+// ---- Helpers ----
+
+TEST(XfaRunnerHelpers, PlainSomDropsEveryBracketedPart) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"form1[0].page[2].name[0]", "form1.page.name"}, {"a[0]]b", "ab"},
+      {"a[b[1]]c", "ac"}, {"plain.text", "plain.text"}, {"", ""}, {"]x[", "x"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(folium_engine::xfa::plain_som(in), out) << in;
+}
+
+TEST(XfaRunnerHelpers, SplitInstanceTakesTheLastStepOff) {
+  Form f;
+  const auto row = folium_engine::xfa::split_instance(*f.form, "form1[0].row[2]");
+  ASSERT_TRUE(row.has_value());
+  EXPECT_EQ(row->parent_som, "form1[0]");
+  EXPECT_EQ(row->parent_path, (data::DataPath{{"form1", 0}}));
+  EXPECT_EQ(row->name, "row");
+  EXPECT_EQ(row->index, 2U);
+  const auto top = folium_engine::xfa::split_instance(*f.form, "form1[0]");
+  ASSERT_TRUE(top.has_value());
+  EXPECT_EQ(top->parent_som, "");
+  EXPECT_TRUE(top->parent_path.empty());
+  EXPECT_EQ(top->name, "form1");
+  EXPECT_FALSE(folium_engine::xfa::split_instance(*f.form, "").has_value());
+}
+
+TEST(XfaRunnerHelpers, ChangesInWords) {
+  const std::pair<Changes, const char*> cases[] = {
+      {{1, 2, 0}, "1 field value, 2 added or removed rows"},
+      {{0, 0, 0}, ""},
+      {{2, 1, 1}, "2 field values, 1 added or removed row, 1 shown, hidden or locked object"},
+      {{0, 0, 3}, "3 shown, hidden or locked objects"},
+  };
+  for (const auto& [c, words] : cases) EXPECT_EQ(c.describe(), words);
+}
+
+TEST(XfaRunnerHelpers, ResetTargetsMatchRunsOfNames) {
+  struct Case {
+    const char* som;
+    const char* target;
+    bool hit;
+  } cases[] = {
+      {"form1[0].row[1].item[0]", "row", true},
+      {"form1[0].a[0].row[3].deep[0].item[0]", "row", true},
+      {"form1[0].row[1].item[0]", "item", true},
+      {"form1[0].row[1].item[0]", " $form.row.item ", true},
+      {"form1[0].row[1].item[0]", "xfa.form.form1.row", true},
+      {"form1[0].row[1].item[0]", "row[0].item[0]", true},
+      {"form1[0].row[1].item[0]", "$form.", false},
+      {"form1[0].row[1].item[0]", "", false},
+      {"form1[0].row[1].item[0]", "item.row", false},
+      {"form1[0].rows[0].item[0]", "row", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Runner::reset_matches(c.som, c.target), c.hit) << c.som << " / " << c.target;
+}
+
+// ---- Running scripts ----
+
+TEST(XfaRunner, BoundsSkipScriptsAndFinishSaysWhy) {
+  struct Case {
+    const char* what;
+    std::uint64_t budget_ms;
+    std::uint64_t already_run;
+    bool stopped;
+    std::string reason;
+  } cases[] = {
+      {"2000 scripts ran", 3000, 2000, false, "more than 2000 scripts ran"},
+      {"the budget passed", 0, 0, false, "the scripts took more than 0 seconds"},
+      {"one ran too long", 3000, 0, true, "one ran too long"},
+  };
+  for (const auto& c : cases) {
+    Form f;
+    f.shared.stopped = c.stopped;
+    Runner r = f.runner(c.budget_ms);
+    r.set_scripts_run(c.already_run);
+    EXPECT_TRUE(std::holds_alternative<folium_engine::xfa::Skipped>(
+        r.run(event("form1[0].note[0]", "click", "xfa.host.beep()"), "")))
+        << c.what;
+    EXPECT_FALSE(r.calculates().has_value()) << c.what;
+    EXPECT_EQ(r.skipped(), 2U) << c.what << ": the calculation is skipped too";
+    EXPECT_TRUE(f.output.requests.empty()) << c.what;
+    EXPECT_TRUE(finished(std::move(r)).empty()) << c.what;
+    EXPECT_EQ(f.output.errors,
+              std::vector<std::string>{"The form's scripts were stopped: " + c.reason +
+                                       "; 2 more were skipped"})
+        << c.what;
+    EXPECT_EQ(f.field_value("total"), std::vector<std::string>{}) << c.what;
+  }
+}
+
+TEST(XfaRunner, ClickOnlyRequestsAndBeep) {
+  using folium_js::Request;
+  namespace request = folium_js::request;
+  struct Case {
+    const char* activity;
+    const char* source;
+    std::vector<Request> requests;
+    std::vector<std::string> console;
+  } cases[] = {
+      {"change", "xfa.host.print()", {},
+       {"form1[0].note[0] (change): a script may only print when a button is clicked; ignored"}},
+      {"click", "xfa.host.print()", {request::Print{}}, {}},
+      {"exit", "xfa.host.gotoURL(\"https://example.org\")", {},
+       {"form1[0].note[0] (exit): a script may only open a link when a button is clicked; "
+        "ignored"}},
+      {"click", "xfa.host.gotoURL(\"https://example.org\")",
+       {request::LaunchUrl{"https://example.org"}}, {}},
+      {"calculate", "xfa.host.beep()", {request::Beep{}}, {}},
+      {"change", "xfa.host.beep()", {request::Beep{}}, {}},
+      {"click", "xfa.host.setFocus(\"nothing\")", {}, {}},
+      {"click", "xfa.host.setFocus(qty)", {request::Focus{"qty"}}, {}},
+      {"initialize", "xfa.host.setFocus(qty)", {},
+       {"form1[0].note[0] (initialize): a script may only move the focus when a button is "
+        "clicked; ignored"}},
+  };
+  for (const auto& c : cases) {
+    Form f;
+    Runner r = f.runner();
+    const auto ran = r.run(event("form1[0].note[0]", c.activity, c.source), "");
+    ASSERT_NE(outcome_of(ran), nullptr) << c.source;
+    EXPECT_FALSE(outcome_of(ran)->error.has_value()) << *outcome_of(ran)->error;
+    EXPECT_EQ(f.output.requests, c.requests) << c.activity << " " << c.source;
+    EXPECT_EQ(f.output.console, c.console) << c.activity << " " << c.source;
+  }
+}
+
+TEST(XfaRunner, AFailingScriptAppliesNoneOfItsEffects) {
+  Form f;
+  Runner r = f.runner();
+  const auto ran = r.run(event("form1[0].note[0]", "click", "qty = 7\nvar x = 1\nx.nosuch()"), "");
+  ASSERT_NE(outcome_of(ran), nullptr);
+  ASSERT_TRUE(outcome_of(ran)->error.has_value());
+  ASSERT_EQ(f.output.errors.size(), 1U);
+  EXPECT_TRUE(f.output.errors[0].starts_with("form1[0].note[0] (click): ")) << f.output.errors[0];
+  EXPECT_TRUE(r.pending_values().empty());
+  EXPECT_TRUE(finished(std::move(r)).empty());
+  EXPECT_EQ(f.field_value("qty"), std::vector<std::string>{"4"});
+}
+
+TEST(XfaRunner, AFullErrorListCountsWhatItLeavesOut) {
+  Form f;
+  f.output.errors.assign(100, "earlier");
+  Runner r = f.runner();
+  r.run(event("form1[0].note[0]", "click", "var x = 1\nx.nosuch()"), "");
+  EXPECT_EQ(f.output.errors.size(), 100U);
+  EXPECT_EQ(r.dropped(), 1U);
+  finished(std::move(r));
+  EXPECT_EQ(f.output.errors.back(),
+            "The form's scripts produced too much output; 1 more messages were left out");
+}
+
+// ---- Calculations and values ----
+
+TEST(XfaRunner, CalculationsRunOnceInFormOrderAndReachTheDocument) {
+  // The second calculation reads the first one's result in the same pass.
+  Form f(1, 1,
+         "<field name=\"double\" w=\"2in\" h=\"20pt\"><ui><textEdit/></ui><calculate><script "
+         "contentType=\"application/x-formcalc\">total * 2</script></calculate></field>"
+         "<field name=\"own\" w=\"2in\" h=\"20pt\"><ui><textEdit/></ui><calculate><script "
+         "contentType=\"application/x-formcalc\">$.rawValue = \"mine\"\n\"not used\"</script>"
+         "</calculate></field>");
+  Runner r = f.runner();
+  EXPECT_FALSE(r.calculates().has_value());
+  EXPECT_EQ(r.scripts_run(), 3U);
+  const Changes changes = finished(std::move(r));
+  EXPECT_EQ(changes.values, 3U);
+  EXPECT_EQ(f.field_value("total"), std::vector<std::string>{"9"});
+  EXPECT_EQ(f.field_value("double"), std::vector<std::string>{"18"});
+  EXPECT_EQ(f.field_value("own"), std::vector<std::string>{"mine"}) << "its own SetValue kept";
+  EXPECT_EQ(f.data_at("form1[0].total[0]"), "9");
+  EXPECT_EQ(f.data_at("form1[0].own[0]"), "mine");
+}
+
+TEST(XfaRunner, SetValueByFieldKind) {
+  struct Case {
+    const char* som;
+    const char* value;
+    std::string field;  // the AcroForm field, empty for a data-only node
+    std::vector<std::string> after;
+    std::string data;
+    std::uint64_t counted;
+  } cases[] = {
+      {"form1[0].qty[0]", "4", "qty", {"4"}, "4", 0},
+      {"form1[0].qty[0]", "12", "qty", {"12"}, "12", 1},
+      {"form1[0].agree[0]", "1", "agree", {"1"}, "1", 1},
+      {"form1[0].agree[0]", "yes", "agree", {}, "0", 0},
+      {"form1[0].go[0]", "pressed", "go", {}, "<missing>", 0},
+      {"form1[0].nowhere[0]", "kept", "", {}, "kept", 1},
+      {"form1[0].note[0]", "hello", "note", {"hello"}, "hello", 0},
+  };
+  for (const auto& c : cases) {
+    Form f;
+    Runner r = f.runner();
+    r.set_value(c.som, c.value);
+    if (c.counted) EXPECT_EQ(r.pending_values().size(), c.field.empty() ? 0U : 1U) << c.som;
+    const Changes changes = finished(std::move(r));
+    EXPECT_EQ(changes.values, c.counted) << c.som;
+    if (!c.field.empty() && c.field != "agree") EXPECT_EQ(f.field_value(c.field), c.after) << c.som;
+    EXPECT_EQ(f.data_at(c.som), c.data) << c.som;
+  }
+}
+
+TEST(XfaRunner, TwoValuesOfOneFieldLeaveTheSecondPending) {
+  Form f;
+  Runner r = f.runner();
+  r.set_value("form1[0].qty[0]", "5");
+  r.set_value("form1[0].qty[0]", "6");
+  ASSERT_EQ(r.pending_values().size(), 1U);
+  EXPECT_EQ(r.pending_values().at("qty"), std::vector<std::string>{"6"});
+}
+
+// ---- Presence, instances, resets and layouts ----
+
+TEST(XfaRunner, APresenceIsStoredAndTheSameValueAgainChangesNothing) {
+  Form f;
+  Runner r = f.runner();
+  r.run(event("form1[0].note[0]", "initialize", "$.presence = \"hidden\""), "");
+  EXPECT_EQ(r.relayouts(), 1U);
+  EXPECT_EQ(r.changes().objects, 1U);
+  r.run(event("form1[0].note[0]", "initialize", "$.presence = \"hidden\""), "");
+  EXPECT_EQ(r.relayouts(), 1U) << "the stored value again lays nothing out";
+  EXPECT_EQ(r.changes().objects, 1U);
+  finished(std::move(r));
+  EXPECT_EQ(folium_xfa::script::overrides(f.doc).presence.at("form1[0].note[0]"), "hidden");
+  EXPECT_FALSE(folium_xfa::script::fields_by_som(f.doc).contains("form1[0].note[0]"))
+      << "the hidden field has no widget after the layout";
+}
+
+std::size_t rows_in_data(Form& f) {
+  const auto tree = folium_xfa::script::data_of(f.doc);
+  return tree ? tree->count({{"form1", 0}}, "row") : 0;
+}
+
+TEST(XfaRunner, InstancesCountFromWhatTheFormShowed) {
+  struct Case {
+    const char* what;
+    int initial_rows, data_rows;
+    const char* source;
+    std::size_t rows_after;
+    std::uint64_t counted;
+  } cases[] = {
+      {"two added", 1, 2, "_row.addInstance(1)\n_row.addInstance(1)", 4, 2},
+      {"instance 2 of 3 shown over no record removed", 3, 0, "_row.removeInstance(2)", 2, 1},
+      // The form shows only the first 50 instances; the rows beyond stay and one is added.
+      {"one added past the 50 shown", 1, 60, "_row.addInstance(1)", 61, 1},
+      {"one removed past the 50 shown", 1, 60, "_row.removeInstance(3)", 59, 1},
+  };
+  for (const auto& c : cases) {
+    Form f(c.initial_rows, c.data_rows);
+    Runner r = f.runner();
+    const auto ran = r.run(event("form1[0]", "click", c.source), "");
+    ASSERT_NE(outcome_of(ran), nullptr) << c.what;
+    EXPECT_FALSE(outcome_of(ran)->error.has_value()) << *outcome_of(ran)->error;
+    EXPECT_EQ(r.changes().rows, c.counted) << c.what;
+    finished(std::move(r));
+    EXPECT_EQ(rows_in_data(f), c.rows_after) << c.what;
+  }
+}
+
+TEST(XfaRunner, ResetDataSelectsItsFields) {
+  struct Case {
+    const char* target;
+    bool qty_reset;
+    bool item_reset;
+  } cases[] = {
+      {"", true, true},
+      {"$form.", false, false},
+      {"row", false, true},
+      {"qty", true, false},
+  };
+  for (const auto& c : cases) {
+    Form f;
+    Runner r = f.runner();
+    const std::string source = std::string("xfa.host.resetData(\"") + c.target + "\")";
+    const auto ran = r.run(event("form1[0].go[0]", "click", source), "");
+    ASSERT_NE(outcome_of(ran), nullptr);
+    EXPECT_FALSE(outcome_of(ran)->error.has_value()) << *outcome_of(ran)->error;
+    finished(std::move(r));
+    EXPECT_EQ(f.field_value("qty").empty(), c.qty_reset) << c.target;
+    EXPECT_EQ(f.data_at("form1[0].qty[0]"), c.qty_reset ? "" : "4") << c.target;
+    EXPECT_EQ(f.data_at("form1[0].row[0].item[0]"), c.item_reset ? "" : "r0") << c.target;
+  }
+}
+
+TEST(XfaRunner, RelayoutsStopAtFiftyAndFinishOwesOne) {
+  Form f;
+  Runner r = f.runner();
+  for (int i = 0; i < 51; ++i) EXPECT_FALSE(r.relayout().has_value());
+  EXPECT_EQ(r.relayouts(), 50U);
+  EXPECT_FALSE(r.relayout().has_value());
+  const std::string note =
+      "The form's scripts asked to lay it out again more than 50 times; the form is laid out "
+      "once more when they finish";
+  EXPECT_EQ(std::count(f.output.errors.begin(), f.output.errors.end(), note), 1);
+  const auto pages_before = f.doc.trailer.reference("Root");
+  ASSERT_TRUE(pages_before.has_value());
+  r.set_value("form1[0].note[0]", "after");
+  finished(std::move(r));
+  EXPECT_EQ(f.field_value("note"), std::vector<std::string>{"after"});
+}
+
+}  // namespace runner_test
+}  // namespace
