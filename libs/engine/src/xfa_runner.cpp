@@ -55,7 +55,8 @@ Runner::Runner(folium_cos::document::Document& doc,
       data_(folium_xfa::script::data_of(doc)),
       overrides_(folium_xfa::script::overrides(doc)),
       budget_ms_(budget_ms),
-      started_(std::chrono::steady_clock::now()) {}
+      started_(std::chrono::steady_clock::now()),
+      first_added_(doc.next_number) {}
 
 Runner::~Runner() = default;
 

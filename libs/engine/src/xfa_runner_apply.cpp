@@ -88,7 +88,51 @@ bool holds(const folium_xfa::data::DataNode& data, const folium_xfa::data::DataP
   return node && node->value == value;
 }
 
+void refs_in(const folium_cos::object::Object& obj, std::vector<std::uint32_t>& out,
+             std::size_t depth) {
+  if (depth > 64) return;
+  if (const auto r = obj.as_ref()) {
+    out.push_back(r->num);
+  } else if (const auto* a = obj.as_array()) {
+    for (const auto& item : *a) refs_in(item, out, depth + 1);
+  } else if (const auto* d = obj.dict_view()) {
+    for (const auto& [key, value] : *d) refs_in(value, out, depth + 1);
+  }
+}
+
 }  // namespace
+
+// Each layout replaces the pages and widgets of the one before, which nothing points to any
+// more; freeing the ones this runner added keeps the saved update to one layout's size
+// however often the scripts asked for one. Only edited objects can point to added ones, so
+// the walk goes through the edited objects alone.
+void Runner::free_unreached_layouts() {
+  std::vector<std::uint32_t> todo;
+  for (const auto& [key, value] : doc_.trailer) refs_in(value, todo, 0);
+  for (const auto& [num, slot] : doc_.slots)
+    if (num < first_added_ && slot.kind == folium_cos::document::Slot::Kind::Live)
+      todo.push_back(num);
+  std::vector<bool> reached;
+  while (!todo.empty()) {
+    const std::uint32_t n = todo.back();
+    todo.pop_back();
+    if (n >= reached.size()) reached.resize(n + 1, false);
+    if (reached[n]) continue;
+    reached[n] = true;
+    const auto it = doc_.slots.find(n);
+    if (it == doc_.slots.end() || it->second.kind != folium_cos::document::Slot::Kind::Live ||
+        !it->second.object)
+      continue;
+    refs_in(*it->second.object, todo, 0);
+  }
+  std::vector<std::pair<std::uint32_t, std::uint16_t>> unreached;
+  for (const auto& [num, slot] : doc_.slots) {
+    if (num < first_added_ || slot.kind != folium_cos::document::Slot::Kind::Live) continue;
+    if (num < reached.size() && reached[num]) continue;
+    unreached.emplace_back(num, slot.gen);
+  }
+  for (const auto& [num, gen] : unreached) doc_.free(num, gen);
+}
 
 void Runner::set_value(const std::string& som, const std::string& value) {
   auto path = folium_xfa::data::data_path(template_->root, som);
@@ -193,6 +237,7 @@ std::optional<std::string> Runner::relayout() {
   std::vector<std::string> undrawn;
   for (const auto& u : undrawn_field_warnings(doc_)) undrawn.push_back(u.message());
   console(std::move(undrawn));
+  free_unreached_layouts();
   by_som_.reset();
   fields_.reset();
   drop_live();

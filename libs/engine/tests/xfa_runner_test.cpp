@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "folium/cos/document.hpp"
+#include "folium/cos/writer.hpp"
 #include "folium/engine/xfa_fields.hpp"
 #include "folium/engine/xfa_runner.hpp"
 #include "folium/forms/forms.hpp"
@@ -425,6 +426,35 @@ TEST(XfaRunner, RelayoutsStopAtFiftyAndFinishOwesOne) {
   r.set_value("form1[0].note[0]", "after");
   finished(std::move(r));
   EXPECT_EQ(f.field_value("note"), std::vector<std::string>{"after"});
+}
+
+// The size of the update that saving `doc` over its own bytes adds.
+std::size_t update_size(const Document& doc) {
+  const auto written = folium_cos::writer::write_incremental(doc, {});
+  EXPECT_TRUE(written.has_value());
+  return written->size() - doc.source()->size();
+}
+
+TEST(XfaRunner, ManyRelayoutsSaveAsOne) {
+  std::size_t sizes[2] = {};
+  const int counts[2] = {1, 10};
+  for (int k = 0; k < 2; ++k) {
+    Form f;
+    const std::size_t before = update_size(f.doc);
+    Runner r = f.runner();
+    for (int i = 0; i < counts[k]; ++i) {
+      r.set_value("form1[0].note[0]", "pass " + std::to_string(i));
+      ASSERT_FALSE(r.relayout().has_value());
+    }
+    finished(std::move(r));
+    sizes[k] = update_size(f.doc) - before;
+    EXPECT_TRUE(folium_xfa::script::fields_by_som(f.doc).contains("form1[0].note[0]"));
+    EXPECT_EQ(f.field_value("note"), std::vector<std::string>{"pass " + std::to_string(counts[k] - 1)});
+  }
+  // What the earlier layouts leave is only a free entry per dropped object in the update's
+  // cross-reference section; their pages and widgets are not written.
+  EXPECT_LT(sizes[1], 2 * sizes[0])
+      << "ten layouts save about as much as one: " << sizes[1] << " against " << sizes[0];
 }
 
 }  // namespace runner_test

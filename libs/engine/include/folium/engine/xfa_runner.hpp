@@ -167,6 +167,7 @@ class Runner {
   void push_message(std::string text);
   std::optional<std::string> reset_data(const std::vector<std::string>& targets);
   void drop_live() { live_.reset(); }
+  void free_unreached_layouts();
 
   folium_cos::document::Document& doc_;
   std::shared_ptr<const folium_xfa::model::Template> template_;
@@ -189,6 +190,8 @@ class Runner {
   bool relayout_deferred_ = false;
   bool cut_noted_ = false;
   bool overrides_dirty_ = false;
+  // Objects numbered from here on were added while this runner worked.
+  std::uint32_t first_added_ = 0;
 };
 
 }  // namespace folium_engine::xfa
