@@ -1,0 +1,154 @@
+// An XFA form's own scripts run when it opens and when it is filled through the session:
+// the calculated total and the hidden field are read back from the saved file by qpdf,
+// pugixml, pdftotext and mutool.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <pugixml.hpp>
+
+#include <string>
+#include <vector>
+
+#include "folium/testing/tools.hpp"
+#include "folium/testing/xfa_forms.hpp"
+
+namespace {
+namespace scripts_probe {
+
+using folium_testing::run_tool;
+
+const std::string kProbe = FORM_PROBE_EXE;
+
+// A dynamic form of a qty field, a total calculated from it and a remark field, with the
+// remark's initialize script given (none when empty).
+std::string scripted_form(const std::string& remark_script) {
+  const std::string xfa_template =
+      "<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\">"
+      "<subform name=\"form1\" layout=\"tb\">"
+      "<pageSet><pageArea name=\"Page1\"><contentArea x=\"0.5in\" y=\"0.5in\" w=\"7.5in\" "
+      "h=\"10in\"/><medium stock=\"letter\" short=\"8.5in\" long=\"11in\"/></pageArea></pageSet>"
+      "<field name=\"qty\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field>"
+      "<field name=\"total\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui><calculate>"
+      "<script contentType=\"application/x-formcalc\">qty * 2 + 1</script></calculate></field>"
+      "<field name=\"remark\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui>" +
+      (remark_script.empty()
+           ? std::string()
+           : "<event activity=\"initialize\"><script contentType=\"application/x-formcalc\">" +
+                 remark_script + "</script></event>") +
+      "</field></subform></template>";
+  const std::string datasets =
+      "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
+      "<qty>4</qty><total></total><remark>Secretremark</remark></form1></xfa:data></xfa:datasets>";
+  return folium_testing::pdf_of({
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R /NeedsRendering true >>",
+      "<< /Type /Pages /Kids [6 0 R] /Count 1 >>",
+      "<< /Fields [] /XFA [(template) 4 0 R (datasets) 5 0 R] >>",
+      folium_testing::pdf_stream(xfa_template),
+      folium_testing::pdf_stream(datasets),
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+  });
+}
+
+nlohmann::json qpdf_json(const std::string& file) {
+  const auto shown = run_tool({"qpdf", "--json", "--json-stream-data=inline",
+                               "--decode-level=generalized", file});
+  EXPECT_EQ(shown.exit_code, 0) << shown.err;
+  return nlohmann::json::parse(shown.out, nullptr, false);
+}
+
+// The object of the given reference text ("12 0 R") in qpdf's JSON, the trailer for
+// "trailer-value".
+const nlohmann::json& object_at(const nlohmann::json& all, const std::string& ref) {
+  static const nlohmann::json none;
+  for (const auto& section : all["qpdf"])
+    if (section.is_object())
+      for (const auto& [key, value] : section.items())
+        if (key == "obj:" + ref || (ref == "trailer-value" && key == "trailer"))
+          return value.contains("value") ? value["value"] : value["stream"]["dict"];
+  return none;
+}
+
+// The value (qpdf writes "u:text") of the field whose /T is `name`.
+std::string field_value(const nlohmann::json& all, const std::string& name) {
+  for (const auto& section : all["qpdf"]) {
+    if (!section.is_object()) continue;
+    for (const auto& [key, value] : section.items()) {
+      if (!value.contains("value") || !value["value"].is_object()) continue;
+      const auto& d = value["value"];
+      if (d.contains("/T") && d["/T"] == "u:" + name && d.contains("/V"))
+        return d["/V"].get<std::string>();
+    }
+  }
+  return "<none>";
+}
+
+std::string datasets_of(const std::string& file) {
+  const auto shown = run_tool({"mutool", "show", "-b", file, "trailer/Root/AcroForm/XFA/4"});
+  EXPECT_EQ(shown.exit_code, 0) << shown.err;
+  return shown.out;
+}
+
+std::string data_value(const std::string& xml, const std::string& name) {
+  pugi::xml_document doc;
+  EXPECT_TRUE(doc.load_string(xml.c_str())) << xml.substr(0, 200);
+  return doc.select_node(("//*[local-name()='form1']/" + name).c_str()).node().text().get();
+}
+
+TEST(XfaScriptsProbe, ACalculationRunsWhenTheFormIsFilled) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  FOLIUM_REQUIRE_TOOL("mutool");
+  folium_testing::TempDir dir;
+  const auto in = dir / "form.pdf";
+  const auto out = dir / "filled.pdf";
+  folium_testing::write_file(in, scripted_form(""));
+  const auto set = run_tool({kProbe, "set", in.string(), out.string(), "remark=x"});
+  ASSERT_EQ(set.exit_code, 0) << set.err << set.out;
+  const auto checked = run_tool({"qpdf", "--check", out.string()});
+  EXPECT_EQ(checked.exit_code, 0) << checked.out << checked.err;
+  EXPECT_EQ(field_value(qpdf_json(out.string()), "total"), "u:9");
+  EXPECT_EQ(data_value(datasets_of(out.string()), "total"), "9");
+}
+
+TEST(XfaScriptsProbe, AnInitializeScriptHidesAFieldInTheSavedFile) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  FOLIUM_REQUIRE_TOOL("pdftotext");
+  folium_testing::TempDir dir;
+  const auto in = dir / "form.pdf";
+  const auto out = dir / "filled.pdf";
+  folium_testing::write_file(in, scripted_form("$.presence = \"hidden\""));
+  const auto set = run_tool({kProbe, "set", in.string(), out.string(), "qty=5"});
+  ASSERT_EQ(set.exit_code, 0) << set.err << set.out;
+  const auto checked = run_tool({"qpdf", "--check", out.string()});
+  EXPECT_EQ(checked.exit_code, 0) << checked.out << checked.err;
+  const auto all = qpdf_json(out.string());
+  const auto& trailer = object_at(all, "trailer-value");
+  ASSERT_TRUE(trailer.contains("/Root")) << trailer.dump();
+  const auto& catalog = object_at(all, trailer["/Root"].get<std::string>());
+  ASSERT_TRUE(catalog.contains("/AcroForm")) << catalog.dump();
+  const nlohmann::json& acro = catalog["/AcroForm"].is_string()
+                                   ? object_at(all, catalog["/AcroForm"].get<std::string>())
+                                   : catalog["/AcroForm"];
+  ASSERT_TRUE(acro.contains("/FLXfaOverrides")) << acro.dump().substr(0, 400);
+  const auto& presence = acro["/FLXfaOverrides"]["/Presence"];
+  ASSERT_TRUE(presence.contains("/form1[0].remark[0]")) << presence.dump();
+  EXPECT_EQ(presence["/form1[0].remark[0]"], "u:hidden");
+  const auto text = run_tool({"pdftotext", out.string(), "-"});
+  EXPECT_EQ(text.out.find("Secretremark"), std::string::npos) << text.out;
+  EXPECT_EQ(field_value(all, "total"), "u:11") << "the calculation ran after the fill";
+}
+
+TEST(XfaScriptsProbe, WithoutTheScriptTheRemarkShows) {
+  FOLIUM_REQUIRE_TOOL("pdftotext");
+  folium_testing::TempDir dir;
+  const auto in = dir / "form.pdf";
+  const auto out = dir / "filled.pdf";
+  folium_testing::write_file(in, scripted_form(""));
+  const auto set = run_tool({kProbe, "set", in.string(), out.string(), "qty=5"});
+  ASSERT_EQ(set.exit_code, 0) << set.err << set.out;
+  const auto text = run_tool({"pdftotext", out.string(), "-"});
+  EXPECT_NE(text.out.find("Secretremark"), std::string::npos) << text.out;
+}
+
+}  // namespace scripts_probe
+}  // namespace
