@@ -1,0 +1,115 @@
+// The XFA runner. Targets: an edit of a form of 50 fields with FormCalc calculate scripts
+// (50 scripts, each sent with a snapshot of the form) under 50 ms; opening a 20-page form
+// with its initialize and calculate scripts within twice the same open without scripts
+// (compare OpenScriptedForm with OpenPlainForm).
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "folium/cos/document.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/engine/xfa_fields.hpp"
+#include "folium/engine/xfa_runner.hpp"
+#include "folium/testing/xfa_forms.hpp"
+#include "folium/xfa/xfa.hpp"
+
+namespace xfa_runner_bench {
+
+const std::string kFormCalc = "application/x-formcalc";
+
+// form1 with a qty field and `calculated` fields each calculated from it, then `rows` data
+// rows of a repeating subform (about 25 rows a page); the first row field has an initialize
+// script when `scripted`, and the calculated fields only then have their scripts.
+std::string form_pdf(int calculated, int rows, bool scripted) {
+  std::string t =
+      "<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\">"
+      "<subform name=\"form1\" layout=\"tb\">"
+      "<pageSet><pageArea name=\"Page1\"><contentArea x=\"0.5in\" y=\"0.5in\" w=\"7.5in\" "
+      "h=\"10in\"/><medium stock=\"letter\" short=\"8.5in\" long=\"11in\"/></pageArea></pageSet>"
+      "<field name=\"qty\" w=\"2in\" h=\"20pt\"><ui><textEdit/></ui></field>";
+  for (int i = 0; i < calculated; ++i) {
+    t += "<field name=\"c" + std::to_string(i) + "\" w=\"2in\" h=\"20pt\"><ui><textEdit/></ui>";
+    if (scripted)
+      t += "<calculate><script contentType=\"" + kFormCalc + "\">qty * 2 + " + std::to_string(i) +
+           "</script></calculate>";
+    t += "</field>";
+  }
+  t += "<subform name=\"row\" layout=\"tb\"><occur max=\"-1\"/>"
+       "<field name=\"item\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui>";
+  if (scripted)
+    t += "<event activity=\"initialize\"><script contentType=\"" + kFormCalc +
+         "\">if ($.rawValue == \"r0\") then $.rawValue = \"first\" endif</script></event>";
+  t += "</field></subform></subform></template>";
+  std::string d =
+      "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
+      "<qty>4</qty>";
+  for (int i = 0; i < rows; ++i) d += "<row><item>r" + std::to_string(i) + "</item></row>";
+  d += "</form1></xfa:data></xfa:datasets>";
+  return folium_testing::pdf_of({
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R /NeedsRendering true >>",
+      "<< /Type /Pages /Kids [6 0 R] /Count 1 >>",
+      "<< /Fields [] /XFA [(template) 4 0 R (datasets) 5 0 R] >>",
+      folium_testing::pdf_stream(t),
+      folium_testing::pdf_stream(d),
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+  });
+}
+
+folium_cos::bytes::Buffer buffer_of(const std::string& pdf) {
+  return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end()));
+}
+
+// One edit's scripting: a value set, the 50 calculations, the flush into the document.
+void EditWithFiftyCalculations(benchmark::State& state) {
+  auto opened = folium_cos::document::Document::open(buffer_of(form_pdf(50, 1, true)));
+  if (!opened || !folium_xfa::render_into(*opened) || !folium_engine::xfa_redraw(*opened)) {
+    state.SkipWithError("the form did not lay out");
+    return;
+  }
+  auto parsed = folium_xfa::script::template_of(*opened);
+  if (!parsed) {
+    state.SkipWithError("no template");
+    return;
+  }
+  const auto form = std::make_shared<const folium_xfa::model::Template>(std::move(*parsed));
+  int n = 0;
+  for (auto _ : state) {
+    folium_cos::document::Document work = opened->clone();
+    folium_engine::js::JsOutput output;
+    folium_engine::xfa::RunnerShared shared{output, 1, std::nullopt, false};
+    folium_engine::xfa::Runner runner(work, form, shared);
+    runner.set_value("form1[0].qty[0]", std::to_string(++n));
+    benchmark::DoNotOptimize(runner.calculates());
+    auto done = folium_engine::xfa::Runner::finish(std::move(runner));
+    benchmark::DoNotOptimize(done);
+  }
+  state.SetLabel("target under 50 ms");
+}
+BENCHMARK(EditWithFiftyCalculations)->Unit(benchmark::kMillisecond);
+
+void open_form(benchmark::State& state, bool scripted) {
+  const std::string pdf = form_pdf(10, 500, scripted);
+  for (auto _ : state) {
+    folium_engine::Session s;
+    auto id = s.open("form.pdf", std::nullopt, buffer_of(pdf), std::nullopt);
+    if (!id) {
+      state.SkipWithError("the form did not open");
+      return;
+    }
+    benchmark::DoNotOptimize(id);
+  }
+}
+void OpenScriptedForm(benchmark::State& state) {
+  open_form(state, true);
+  state.SetLabel("target within 2x OpenPlainForm");
+}
+void OpenPlainForm(benchmark::State& state) { open_form(state, false); }
+BENCHMARK(OpenScriptedForm)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenPlainForm)->Unit(benchmark::kMillisecond);
+
+}  // namespace xfa_runner_bench
+
+BENCHMARK_MAIN();
