@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""An XFA form's own calculation runs in the real window when a field is filled.
+
+xfa_scripts_window.py QUIRE OUT_DIR
+
+Starts `quire --control cf --language en calc.pdf`: a dynamic XFA form with the field qty
+(4 in its data) and the field total, whose FormCalc calculate script is `qty * 2 + 1`. The
+opening runs the calculation: total shows 9 (screenshot xfa-scripts-opened.png). With the
+real pointer and keyboard (xdotool) it clicks into qty, erases the 4, types 7 as a user
+would and presses Tab; the change, exit and calculate scripts run and total becomes 15
+(screenshot xfa-scripts-filled.png); Ctrl+S saves. qpdf --check passes on the saved file,
+qpdf --json reads total's /V 15 and mutool draw -F txt shows 15 on the page. Exits 0 when
+every check holds, 77 when xdotool, qpdf or mutool is missing.
+"""
+
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+import quire_window as qw  # noqa: E402
+from quire_window import check, page_mapper, wait_until, widget  # noqa: E402
+
+
+def template():
+    return (b"<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\">"
+            b"<subform name=\"form1\" layout=\"tb\">"
+            b"<pageSet><pageArea name=\"Page1\"><contentArea x=\"0.5in\" y=\"0.5in\" w=\"7.5in\" "
+            b"h=\"10in\"/><medium stock=\"letter\" short=\"8.5in\" long=\"11in\"/></pageArea></pageSet>"
+            b"<field name=\"qty\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field>"
+            b"<field name=\"total\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui><calculate>"
+            b"<script contentType=\"application/x-formcalc\">qty * 2 + 1</script></calculate></field>"
+            b"</subform></template>")
+
+
+def datasets():
+    return (b"<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
+            b"<qty>4</qty><total></total></form1></xfa:data></xfa:datasets>")
+
+
+def form_pdf():
+    return qw.pdf_file([
+        b"<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R /NeedsRendering true >>",
+        b"<< /Type /Pages /Kids [6 0 R] /Count 1 >>",
+        b"<< /Fields [] /XFA [(template) 4 0 R (datasets) 5 0 R] >>",
+        qw.stream(template()),
+        qw.stream(datasets()),
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+    ])
+
+
+def opened(q, window, out_dir):
+    page = qw.drawn_page(q)
+    check(page, "the laid-out page is on screen")
+    qw.steady(q)
+    q.screenshot(os.path.join(out_dir, "xfa-scripts-opened.png"))
+
+
+def fill(q, window, out_dir):
+    x = qw.focused(window)
+    page = qw.drawn_page(q)
+    if not check(page, "the page is on screen"):
+        return
+    sx, sy = page_mapper(page)
+    # qty is the first field, at the content area's corner (36, 36): user space 36..252 by
+    # 732..756; total is below it.
+    qw.press_at(x, sx(140), sy(744))
+    if not check(wait_until("the editor takes the keyboard", 10,
+                            lambda: (widget(q, "TextField", "qty") or {}).get("focused")),
+                 "a click on qty opens its editor with the keyboard"):
+        return
+    qw.xdotool("key", "--window", x, "End", "BackSpace")
+    qw.xdotool("type", "--window", x, "--delay", "40", "7")
+    check(wait_until("the 7 arrives", 10,
+                     lambda: (widget(q, "TextField", "qty") or {}).get("value") == "7"),
+          "the typed 7 is in the editor")
+    qw.xdotool("key", "--window", x, "Tab")
+    check(wait_until("the value is filled in", 10,
+                     lambda: q.call("ui.state")["documents"][0]["dirty"]),
+          "Tab fills the 7 in")
+    qw.steady(q)
+    q.screenshot(os.path.join(out_dir, "xfa-scripts-filled.png"))
+    qw.ctrl_s(q, x, window.path("calc.pdf"))
+
+
+def text(v):
+    return v[2:] if isinstance(v, str) and v.startswith("u:") else v
+
+
+def judge(window):
+    saved = window.path("calc.pdf")
+    qw.qpdf_checked(saved)
+    found = qw.qpdf_dictionaries(saved)
+    totals = [o for o in found if text(o.get("/T")) == "total"]
+    check(totals and text(totals[0].get("/V")) == "15", f"qpdf reads total's /V 15 ({totals})")
+    shown = subprocess.run(["mutool", "draw", "-F", "txt", saved, "1"], capture_output=True,
+                           text=True, timeout=60).stdout
+    check("15" in shown.split(), f"mutool draws 15 on the page ({shown!r})")
+
+
+def main():
+    return qw.one_document("calc.pdf", form_pdf(), opened, fill, tools=("xdotool", "qpdf", "mutool"),
+                           after=judge)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
