@@ -9,6 +9,7 @@
 
 #include "folium/a11y/check.hpp"
 #include "folium/cos/document.hpp"
+#include "fresh_open.hpp"
 #include "two_columns.hpp"
 
 namespace {
@@ -17,17 +18,9 @@ namespace {
 void BM_AccessibilityCheck(benchmark::State& state) {
   const std::string pdf = bench_pages::two_column_pdf(200);
   std::size_t failed = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto doc = folium_cos::document::Document::open(
-        folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())));
-    state.ResumeTiming();
-    if (!doc) {
-      state.SkipWithError("the document does not open");
-      break;
-    }
-    failed = folium_a11y::check(*doc, folium_a11y::Options{}).count(folium_a11y::Status::Failed);
-  }
+  bench_pages::time_on_fresh_documents(state, pdf, [&](folium_cos::document::Document& doc) {
+    failed = folium_a11y::check(doc, folium_a11y::Options{}).count(folium_a11y::Status::Failed);
+  });
   state.counters["failed"] = static_cast<double>(failed);
 }
 BENCHMARK(BM_AccessibilityCheck)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/redact/hidden.hpp"
 #include "folium/redact/redact.hpp"
+#include "fresh_open.hpp"
 #include "two_columns.hpp"
 
 namespace {
@@ -18,9 +19,7 @@ namespace sanitize = folium_redact::sanitize;
 
 const folium_cos::document::Document& document() {
   static const folium_cos::document::Document doc = [] {
-    const std::string pdf = bench_pages::two_column_pdf(200);
-    return *folium_cos::document::Document::open(
-        folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())));
+    return *bench_pages::open_pdf_text(bench_pages::two_column_pdf(200));
   }();
   return doc;
 }

@@ -11,14 +11,13 @@
 #include "folium/cos/document.hpp"
 #include "folium/preflight/icc.hpp"
 #include "folium/preflight/preflight.hpp"
+#include "fresh_open.hpp"
 #include "two_columns.hpp"
 
 namespace {
 
 folium_cos::document::Document two_column_document(int pages) {
-  const std::string pdf = bench_pages::two_column_pdf(pages);
-  auto doc = folium_cos::document::Document::open(
-      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())));
+  auto doc = bench_pages::open_pdf_text(bench_pages::two_column_pdf(pages));
   return doc ? std::move(*doc) : folium_cos::document::Document::new_empty();
 }
 
@@ -26,17 +25,9 @@ folium_cos::document::Document two_column_document(int pages) {
 void BM_PdfaVerify(benchmark::State& state) {
   const std::string pdf = bench_pages::two_column_pdf(200);
   std::size_t issues = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto doc = folium_cos::document::Document::open(
-        folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())));
-    state.ResumeTiming();
-    if (!doc) {
-      state.SkipWithError("the document does not open");
-      break;
-    }
-    issues = folium_preflight::verify(*doc, folium_preflight::Level::A2b).size();
-  }
+  bench_pages::time_on_fresh_documents(state, pdf, [&](folium_cos::document::Document& doc) {
+    issues = folium_preflight::verify(doc, folium_preflight::Level::A2b).size();
+  });
   state.counters["issues"] = static_cast<double>(issues);
 }
 BENCHMARK(BM_PdfaVerify)->Unit(benchmark::kMillisecond);
