@@ -2,7 +2,6 @@
 // the time of `FoliumApp::logic` alone, inside a headless frame.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/doc_view.hpp"
+#include "logic_frames.hpp"
 #include "loom/ui/gui/harness.hpp"
 
 namespace {
@@ -35,17 +35,8 @@ void BM_IdleLogic(benchmark::State& state) {
                                              document(10), true);
   double now = 1;
   // The first frame installs the theme; the idle frames come after it.
-  h.frame(now, [&](loom_ui::gui::Ui& ui) { app->logic(ui.ctx()); });
-  for (auto _ : state) {
-    now += 0.016;
-    std::chrono::duration<double> spent{};
-    h.frame(now, [&](loom_ui::gui::Ui& ui) {
-      const auto start = std::chrono::steady_clock::now();
-      app->logic(ui.ctx());
-      spent = std::chrono::steady_clock::now() - start;
-    });
-    state.SetIterationTime(spent.count());
-  }
+  bench_pages::logic_frame(h, *app, now);
+  bench_pages::time_logic_frames(state, h, *app, now);
   state.counters["documents"] = static_cast<double>(app->tabs.size());
 }
 BENCHMARK(BM_IdleLogic)

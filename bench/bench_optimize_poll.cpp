@@ -2,7 +2,6 @@
 // every frame polls it and fills the progress notice. Target: under 0.1 ms a frame.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +10,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "logic_frames.hpp"
 #include "loom/ui/gui/harness.hpp"
 
 namespace {
@@ -28,18 +28,9 @@ void BM_LogicWhileOptimizing(benchmark::State& state) {
     return {};
   });
   double now = 1;
-  h.frame(now, [&](loom_ui::gui::Ui& ui) { app->logic(ui.ctx()); });
+  bench_pages::logic_frame(h, *app, now);
   (void)app->execute("optimize.reduce");
-  for (auto _ : state) {
-    now += 0.016;
-    std::chrono::duration<double> spent{};
-    h.frame(now, [&](loom_ui::gui::Ui& ui) {
-      const auto start = std::chrono::steady_clock::now();
-      app->logic(ui.ctx());
-      spent = std::chrono::steady_clock::now() - start;
-    });
-    state.SetIterationTime(spent.count());
-  }
+  bench_pages::time_logic_frames(state, h, *app, now);
   state.counters["progress_shown"] = app->notice.progress ? 1 : 0;
   app->jobs.set_starter(nullptr);
 }
