@@ -56,14 +56,18 @@ std::string tree_pdf(int pages, Shape shape) {
   return folium_testing::write_pdf(objects, 1);
 }
 
+// The file opened in `s` as the program opens it, on two processors whatever the machine.
+auto open_on_two_processors(Session& s, const std::string& pdf) {
+  s.faults.processors = [] { return 2u; };
+  return s.open("bench.pdf", std::nullopt,
+                folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())),
+                std::nullopt);
+}
+
 double open_ms(const std::string& pdf) {
   const auto start = std::chrono::steady_clock::now();
   Session s;
-  s.faults.processors = [] { return 2u; };
-  auto id =
-      s.open("bench.pdf", std::nullopt,
-             folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())),
-             std::nullopt);
+  auto id = open_on_two_processors(s, pdf);
   benchmark::DoNotOptimize(id);
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
       .count();
@@ -75,11 +79,7 @@ void BM_OpenTree(benchmark::State& state) {
   const std::string plain = tree_pdf(5000, Shape::Plain);
   for (auto _ : state) {
     Session s;
-    s.faults.processors = [] { return 2u; };
-    auto id =
-        s.open("bench.pdf", std::nullopt,
-               folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())),
-               std::nullopt);
+    auto id = open_on_two_processors(s, pdf);
     if (!id || s.get(*id)->info.pages.size() != 5000) state.SkipWithError("not 5,000 pages");
     benchmark::DoNotOptimize(id);
   }

@@ -37,19 +37,32 @@ void BM_ReplaceLineSession(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplaceLineSession)->Unit(benchmark::kMillisecond);
 
-void BM_ReplaceLineLibrary(benchmark::State& state) {
-  const auto doc = Document::open(dense_bytes());
+// Line 60 of the first page replaced by `text` once a run, on a fresh copy of `doc` (the
+// copying left out of the time).
+void time_replace_line(benchmark::State& state, const Document& doc, const std::string& text) {
   for (auto _ : state) {
     state.PauseTiming();
-    Document copy = doc->clone();
+    Document copy = doc.clone();
     state.ResumeTiming();
-    auto done = folium_edit::text::replace_line(copy, 0, 60, kNewText);
+    auto done = folium_edit::text::replace_line(copy, 0, 60, text);
     if (!done) {
       state.SkipWithError(done.error().message().c_str());
       return;
     }
     benchmark::DoNotOptimize(done);
   }
+}
+
+// The dense page's words with one of them, theta, given new letters.
+std::string words_with_theta_revised() {
+  std::string text;
+  for (const auto& w : bench_pages::kWords) text += (text.empty() ? "" : " ") + (w == "theta" ? std::string("Revised") : w);
+  return text;
+}
+
+void BM_ReplaceLineLibrary(benchmark::State& state) {
+  const auto doc = Document::open(dense_bytes());
+  time_replace_line(state, *doc, kNewText);
 }
 BENCHMARK(BM_ReplaceLineLibrary)->Unit(benchmark::kMillisecond);
 
@@ -71,19 +84,8 @@ std::string tj_dense_pdf() {
 
 void BM_ReplaceWordOfTjLine(benchmark::State& state) {
   const auto doc = Document::open(bench_pages::bytes_of(tj_dense_pdf()));
-  std::string text;
-  for (const auto& w : bench_pages::kWords) text += (text.empty() ? "" : " ") + (w == "theta" ? std::string("Revised") : w);
-  for (auto _ : state) {
-    state.PauseTiming();
-    Document copy = doc->clone();
-    state.ResumeTiming();
-    auto done = folium_edit::text::replace_line(copy, 0, 60, text);
-    if (!done) {
-      state.SkipWithError(done.error().message().c_str());
-      return;
-    }
-    benchmark::DoNotOptimize(done);
-  }
+  const std::string text = words_with_theta_revised();
+  time_replace_line(state, *doc, text);
 }
 BENCHMARK(BM_ReplaceWordOfTjLine)->Unit(benchmark::kMillisecond);
 
@@ -91,19 +93,8 @@ BENCHMARK(BM_ReplaceWordOfTjLine)->Unit(benchmark::kMillisecond);
 // new letters and only its operator is written anew (the library's rewrite alone, 8 ms).
 void BM_ReplaceWordOfManyOperatorLine(benchmark::State& state) {
   const auto doc = Document::open(dense_bytes());
-  std::string text;
-  for (const auto& w : bench_pages::kWords) text += (text.empty() ? "" : " ") + (w == "theta" ? std::string("Revised") : w);
-  for (auto _ : state) {
-    state.PauseTiming();
-    Document copy = doc->clone();
-    state.ResumeTiming();
-    auto done = folium_edit::text::replace_line(copy, 0, 60, text);
-    if (!done) {
-      state.SkipWithError(done.error().message().c_str());
-      return;
-    }
-    benchmark::DoNotOptimize(done);
-  }
+  const std::string text = words_with_theta_revised();
+  time_replace_line(state, *doc, text);
 }
 BENCHMARK(BM_ReplaceWordOfManyOperatorLine)->Unit(benchmark::kMillisecond);
 
