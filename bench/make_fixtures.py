@@ -130,9 +130,10 @@ def write_form(path, pages):
     write_objects(path, objects)
 
 
-def write_scanned(path, pages):
-    """Pages of one grey image each, its samples a ramp that no two rows share."""
-    width, height = 2480, 420
+def image_page_objects(pages, placement, image_of):
+    """A catalog (1), a flat page tree (2), then a page, its content and its picture each:
+    the content draws the picture /Im0 by the matrix `placement`, and `image_of(i)` gives
+    page i's picture (a function yielding its parts)."""
     objects = {1: b"<< /Type /Catalog /Pages 2 0 R >>"}
     kids = []
     for i in range(pages):
@@ -143,27 +144,34 @@ def write_scanned(path, pages):
             b"/Resources << /XObject << /Im0 %d 0 R >> >> /Contents %d 0 R >>"
             % (image_num, content_num)
         )
-        data = b"q 612 0 0 792 0 0 cm /Im0 Do Q"
+        data = b"q %s cm /Im0 Do Q" % placement
         objects[content_num] = b"<< /Length %d >>\nstream\n%s\nendstream" % (len(data), data)
-
-        def image(seed=i):
-            yield (b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace "
-                   b"/DeviceGray /BitsPerComponent 8 /Length %d >>\nstream\n"
-                   % (width, height, width * height))
-            for row in range(height):
-                start = (seed * 7 + row) % 256
-                yield bytes((start + x) % 256 for x in range(256)) * (width // 256) + bytes(
-                    (start + x) % 256 for x in range(width % 256))
-            yield b"\nendstream"
-
-        objects[image_num] = image
+        objects[image_num] = image_of(i)
     objects[2] = b"<< /Type /Pages /Kids [%s] /Count %d >>" % (b" ".join(kids), pages)
-    write_objects(path, objects)
+    return objects
+
+
+def write_scanned(path, pages):
+    """Pages of one grey image each, its samples a ramp that no two rows share."""
+    width, height = 2480, 420
+
+    def image(seed):
+        yield (b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace "
+               b"/DeviceGray /BitsPerComponent 8 /Length %d >>\nstream\n"
+               % (width, height, width * height))
+        for row in range(height):
+            start = (seed * 7 + row) % 256
+            yield bytes((start + x) % 256 for x in range(256)) * (width // 256) + bytes(
+                (start + x) % 256 for x in range(width % 256))
+        yield b"\nendstream"
+
+    write_objects(path, image_page_objects(pages, b"612 0 0 792 0 0",
+                                           lambda i: lambda: image(i)))
 
 
 def write_images(path, pages):
-    """A catalog (1), a flat page tree (2), then a page, its content and its picture each.
-    One picture is computed; each page's is that one shifted by whole rows and columns."""
+    """Pages of one picture each (`image_page_objects`): one picture is computed, and each
+    page's is that one shifted by whole rows and columns."""
     import math
     import random
     import zlib
@@ -178,33 +186,20 @@ def write_images(path, pages):
         rows.append(bytes(
             max(0, min(255, int(128 + 90 * wave[x + c * 50] * fall) + (grain[3 * x + c] & 3)))
             for x in range(side) for c in range(3)))
-    objects = {1: b"<< /Type /Catalog /Pages 2 0 R >>"}
-    kids = []
-    for i in range(pages):
-        page_num, content_num, image_num = 3 + 3 * i, 4 + 3 * i, 5 + 3 * i
-        kids.append(b"%d 0 R" % page_num)
-        objects[page_num] = (
-            b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
-            b"/Resources << /XObject << /Im0 %d 0 R >> >> /Contents %d 0 R >>"
-            % (image_num, content_num)
-        )
-        data = b"q 288 0 0 288 72 400 cm /Im0 Do Q"
-        objects[content_num] = b"<< /Length %d >>\nstream\n%s\nendstream" % (len(data), data)
 
-        def image(page=i):
-            shift = 3 * ((13 * page) % side)
-            pixels = b"".join(rows[(y + 7 * page) % side][shift:] + rows[(y + 7 * page) % side][:shift]
-                              for y in range(side))
-            packed = zlib.compress(pixels, 6)
-            yield (b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceRGB "
-                   b"/BitsPerComponent 8 /Filter /FlateDecode /Length %d >>\nstream\n"
-                   % (side, side, len(packed)))
-            yield packed
-            yield b"\nendstream"
+    def image(page):
+        shift = 3 * ((13 * page) % side)
+        pixels = b"".join(rows[(y + 7 * page) % side][shift:] + rows[(y + 7 * page) % side][:shift]
+                          for y in range(side))
+        packed = zlib.compress(pixels, 6)
+        yield (b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceRGB "
+               b"/BitsPerComponent 8 /Filter /FlateDecode /Length %d >>\nstream\n"
+               % (side, side, len(packed)))
+        yield packed
+        yield b"\nendstream"
 
-        objects[image_num] = image
-    objects[2] = b"<< /Type /Pages /Kids [%s] /Count %d >>" % (b" ".join(kids), pages)
-    write_objects(path, objects)
+    write_objects(path, image_page_objects(pages, b"288 0 0 288 72 400",
+                                           lambda i: lambda: image(i)))
 
 
 def main():
