@@ -6,15 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "folium/cos/names.hpp"
 #include "folium/edit/added.hpp"
 #include "folium/fonts/loom.hpp"
 #include "marks_fixtures.hpp"
 
 namespace {
 
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
+using namespace folium_cos::names;
 using folium_edit::added::Content;
 using folium_edit::added::PictureContent;
 using folium_edit::added::TextContent;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "folium/cos/names.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/edit/text.hpp"
 #include "folium/edit/text_edit.hpp"
@@ -20,9 +21,7 @@ namespace {
 
 namespace text = folium_edit::text;
 namespace loom = folium_fonts::loom;
-using folium_cos::document::Document;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
+using namespace folium_cos::names;
 
 std::string edited_content(const Document& doc) {
   const auto page = text::page_dict(doc, 0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "folium/content/content.hpp"
+#include "folium/cos/names.hpp"
 #include "folium/edit/text.hpp"
 #include "folium/edit/text_paragraph.hpp"
 #include "folium/edit/text_source.hpp"
@@ -23,9 +24,7 @@ namespace {
 
 namespace text = folium_edit::text;
 using folium_content::Op;
-using folium_cos::document::Document;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
+using namespace folium_cos::names;
 
 std::string paragraph_content(const Document& doc) {
   const auto page = text::page_dict(doc, 0);

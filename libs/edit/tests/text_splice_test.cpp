@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "folium/content/content.hpp"
+#include "folium/cos/names.hpp"
 #include "folium/edit/text.hpp"
 #include "folium/edit/text_splice.hpp"
 #include "folium/testing/cos_documents.hpp"
@@ -16,9 +17,7 @@ namespace {
 namespace text = folium_edit::text;
 using folium_content::Op;
 using folium_content::Pieces;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
+using namespace folium_cos::names;
 
 std::string spliced(const std::vector<std::string>& streams, text::SpliceChoice choice) {
   std::vector<std::vector<std::uint8_t>> raw;

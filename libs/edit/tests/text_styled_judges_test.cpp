@@ -13,21 +13,20 @@
 #include <vector>
 
 #include "folium/content/content.hpp"
+#include "folium/cos/names.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/edit/text.hpp"
 #include "folium/edit/text_paragraph.hpp"
 #include "folium/fonts/embedding.hpp"
+#include "folium/testing/bbox_words.hpp"
 #include "folium/testing/cos_documents.hpp"
 #include "folium/testing/tools.hpp"
-#include "folium/testing/bbox_words.hpp"
 #include "text_fixture.hpp"
 
 namespace {
 
 namespace text = folium_edit::text;
-using folium_cos::document::Document;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
+using namespace folium_cos::names;
 
 const char* const kArabicFace = "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf";
 

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "folium/content/content.hpp"
+#include "folium/cos/names.hpp"
+#include "folium/cos/utf8.hpp"
 #include "folium/edit/text.hpp"
 #include "folium/edit/text_paragraph.hpp"
 #include "folium/edit/text_styled.hpp"
 #include "folium/edit/text_type3.hpp"
-#include "folium/cos/utf8.hpp"
 #include "folium/fonts/embedding.hpp"
 #include "folium/fonts/loom.hpp"
 #include "folium/fonts/metrics.hpp"
@@ -29,9 +30,7 @@ namespace {
 namespace text = folium_edit::text;
 namespace regions = folium_edit::text::regions;
 using folium_content::Op;
-using folium_cos::document::Document;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
+using namespace folium_cos::names;
 
 const char* const kStyledArabicFace = "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf";
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "folium/cos/names.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/crypt/security_handler.hpp"
 #include "folium/edit/added.hpp"
@@ -16,13 +17,13 @@
 #include "folium/engine/run_edit.hpp"
 #include "folium/engine/sources.hpp"
 #include "folium/engine/xfa_reactions.hpp"
-#include "folium/xfa/overrides.hpp"
-#include "folium/xfa/packets.hpp"
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/forms/author.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/organize/outline.hpp"
 #include "folium/testing/bmp.hpp"
+#include "folium/xfa/overrides.hpp"
+#include "folium/xfa/packets.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test {
@@ -37,9 +38,7 @@ using folium_testing::write_file;
 // the session tests stand in for (signing, appearances) and a fixed processor count.
 Session editing_session() { return test_session(); }
 
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
+using namespace folium_cos::names;
 
 // A one-colour picture file of `width` × `height` points.
 Buffer picture_file(std::uint32_t width, std::uint32_t height) {

@@ -7,16 +7,14 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "folium/cos/names.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/model/pages.hpp"
 
 namespace folium_optimize::audit {
 namespace {
 
-using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
+using namespace folium_cos::names;
 
 constexpr std::array<std::string_view, kCategories> kLabels = {
     "Images", "Content Streams", "Fonts", "X Object Forms", "Structure Info", "Bookmarks",

@@ -11,17 +11,14 @@
 
 #include "folium/content/content.hpp"
 #include "folium/content/matrix.hpp"
+#include "folium/cos/names.hpp"
 #include "jpeg.hpp"
 
 namespace folium_optimize::images {
 namespace {
 
 using folium_content::Matrix;
-using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::Stream;
+using namespace folium_cos::names;
 
 // How many dictionaries a page's inherited resources are looked for in, the page included.
 constexpr int MAX_PARENTS = 64;

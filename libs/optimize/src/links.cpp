@@ -2,6 +2,7 @@
 // worklist with a bound: name trees at 64 levels, outlines at 100,000 items.
 
 #include "folium/optimize/links.hpp"
+#include "folium/cos/names.hpp"
 
 #include <algorithm>
 #include <deque>
@@ -9,10 +10,7 @@
 namespace folium_optimize::links {
 namespace {
 
-using folium_cos::CosError;
-using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::PdfString;
+using namespace folium_cos::names;
 
 bool named(const Dict& d, std::string_view key, std::string_view value) {
   const auto n = d.name(key);

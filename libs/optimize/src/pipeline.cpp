@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "folium/annot/annot.hpp"
+#include "folium/cos/names.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/optimize/images.hpp"
 #include "folium/optimize/links.hpp"
@@ -14,11 +15,7 @@
 namespace folium_optimize {
 namespace {
 
-using folium_cos::document::Document;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
-using folium_cos::object::Stream;
+using namespace folium_cos::names;
 
 // Shorter streams are never compressed: the filter entry would cost about as much.
 constexpr std::size_t MIN_COMPRESSED = 64;

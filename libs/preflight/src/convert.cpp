@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "folium/cos/names.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/preflight/icc.hpp"
 #include "folium/preflight/preflight.hpp"
@@ -14,11 +15,8 @@ namespace folium_preflight {
 
 namespace {
 
-using folium_cos::CosError;
-using folium_cos::object::Array;
+using namespace folium_cos::names;
 using folium_cos::object::Name;
-using folium_cos::object::PdfString;
-using folium_cos::object::Stream;
 
 constexpr std::array<std::string_view, 5> kForbiddenAnnots{"3D", "Sound", "Movie", "Screen",
                                                            "RichMedia"};

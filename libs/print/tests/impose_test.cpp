@@ -8,6 +8,7 @@
 #include <string>
 
 #include "folium/cos/document.hpp"
+#include "folium/cos/names.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/print/impose.hpp"
 #include "folium/testing/pdf_writer.hpp"
@@ -16,9 +17,7 @@
 namespace folium_print {
 namespace {
 
-using folium_cos::document::Document;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
+using namespace folium_cos::names;
 
 std::string stream_body(const std::string& dict, const std::string& data) {
   return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +

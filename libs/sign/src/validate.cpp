@@ -11,6 +11,7 @@
 #include <set>
 
 #include "folium/annot/annot.hpp"
+#include "folium/cos/names.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/sign/cms.hpp"
 #include "folium/sign/pdf.hpp"
@@ -20,12 +21,8 @@
 namespace folium_sign::pdf {
 
 using folium_cos::bytes::Buffer;
-using folium_cos::document::Document;
+using namespace folium_cos::names;
 using folium_cos::document::XrefEntry;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
 
 namespace {
 
