@@ -47,6 +47,16 @@ std::string times_like(int first, const std::string& empty) {
          " /LastChar 255 /Encoding /WinAnsiEncoding /Widths [" + widths + "] >>";
 }
 
+// One letter-size page drawn by `content` with `font` as its /F1: objects 1 (catalog), 2 (page
+// tree), 3 (page), 4 (font) and 5 (content).
+Document font_page(const std::string& font, const std::string& content) {
+  return folium_testing::open_objects(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
+       "/Contents 5 0 R >>",
+       font, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+}
+
 // A real face cut down by hb-subset to `chars`, the way a producer embeds only the glyphs a
 // page uses; empty when the tool or the face is missing. Its missing glyphs draw as the
 // .notdef box, so a code the subset lacks shows in MuPDF's pixels.
@@ -349,11 +359,7 @@ TEST(WordSplice, TheLineKeepsItsOwnGapsAndKerning) {
   };
   for (const auto& c : cases) {
     const std::string content = "BT /F1 10 Tf 72 700 Td " + c.line + " ET";
-    auto doc = folium_testing::open_objects(
-        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
-         "/Contents 5 0 R >>",
-         c.font, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+    auto doc = font_page(c.font, content);
     // The line edit, and the paragraph editor's edit of the one-line paragraph with no style
     // changed, write the same.
     for (const bool paragraph : {false, true}) {
@@ -395,11 +401,7 @@ TEST(WordSplice, OnlyTheOperatorOfTheChangedWordsIsWritten) {
   };
   for (const auto& c : cases) {
     const std::string content = "BT /F1 10 Tf 72 700 Td " + c.line + " ET";
-    auto doc = folium_testing::open_objects(
-        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
-         "/Contents 5 0 R >>",
-         times_like(32, ""), "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+    auto doc = font_page(times_like(32, ""), content);
     const auto before = text::text_lines(doc, 0);
     ASSERT_TRUE(before && before->size() == 1) << c.what;
     // The line edit, and the paragraph editor's edit of the one-line paragraph, write the same.
@@ -445,12 +447,7 @@ TEST(WordSplice, ALineIsNotPushedIntoItsNeighbour) {
   for (const auto& c : cases) {
     const std::string content = "BT /F1 10 Tf 72 700 Td [(ab)-253(cd)-253(ef)]TJ ET BT /F1 10 Tf " + c.neighbour +
                                 " 700 Td (beside) Tj ET";
-    auto doc = folium_testing::open_objects(
-        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
-         "/Contents 5 0 R >>",
-         times_like(32, c.empty), "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-             "\nendstream"});
+    auto doc = font_page(times_like(32, c.empty), content);
     const auto before = *doc.get(5);
     const auto done = text::replace_line(doc, 0, 0, c.text);
     if (c.refused) {
@@ -649,11 +646,7 @@ TEST(JustifiedReflow, ARaggedParagraphKeepsItsWordSpacing) {
     const std::string content = "BT /F1 10 Tf 12 TL " + c.tw +
                                 " Tw 72 700 Td (alpha beta gamma delta epsilon) Tj T* (zeta eta) Tj T* "
                                 "(theta iota kappa lambda) Tj ET";
-    auto doc = folium_testing::open_objects(
-        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
-         "/Contents 5 0 R >>",
-         times_like(32, ""), "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+    auto doc = font_page(times_like(32, ""), content);
     const auto blocks = text::text_blocks(doc, 0);
     ASSERT_TRUE(blocks && blocks->size() == 1) << c.what;
     std::string typed = (*blocks)[0].flow_text;
