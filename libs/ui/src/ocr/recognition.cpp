@@ -12,6 +12,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/engine/recognition.hpp"
 #include "folium/ui/doc_view.hpp"
+#include "folium/ui/job_progress.hpp"
 #include "folium/ui/file_reading.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -239,13 +240,7 @@ void TextRecognition::poll() {
   }
   // The progress notice tells the running job (the document's when both run) and goes with
   // it; the toast is left to what the jobs end with, so the text is not shown twice.
-  if (shown) {
-    shown_ = shown->text;
-    notices_.show_progress(std::move(*shown));
-  } else if (shown_) {
-    notices_.end_progress(*shown_);
-    shown_.reset();
-  }
+  follow_progress(notices_, std::move(shown), shown_);
 }
 
 }  // namespace folium_ui

@@ -8,6 +8,7 @@
 
 #include "folium/engine/document.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/ui/job_progress.hpp"
 #include "folium/ui/atomic_write.hpp"
 #include "folium/ui/i18n/counts.hpp"
 #include "folium/ui/i18n/describe.hpp"
@@ -179,13 +180,7 @@ void OptimizeRuns::poll() {
       notices_.repaint_after(0.05);
     }
   }
-  if (shown) {
-    shown_ = shown->text;
-    notices_.show_progress(std::move(*shown));
-  } else if (shown_) {
-    notices_.end_progress(*shown_);
-    shown_.reset();
-  }
+  follow_progress(notices_, std::move(shown), shown_);
 }
 
 void OptimizeRuns::save(folium_engine::DocId doc, Origin origin, Outcome outcome) {
