@@ -4,6 +4,7 @@
 
 #include "folium/ui/compare/family.hpp"
 
+#include <optional>
 #include <utility>
 
 #include "folium/engine/compare_marks.hpp"
@@ -16,6 +17,29 @@
 #include "folium/ui/right_panel.hpp"
 
 namespace folium_ui {
+
+namespace {
+
+using Versions = std::pair<folium_engine::Snapshot, folium_engine::Snapshot>;
+
+// The older and the newer version as they stand, or nothing once the first that cannot be
+// had is told.
+std::optional<Versions> versions(const folium_engine::Session& session, folium_engine::DocId old_id,
+                                 folium_engine::DocId new_id, services::Notices& notices) {
+  auto old_doc = session.snapshot(old_id);
+  if (!old_doc) {
+    notices.notify_error(old_doc.error());
+    return std::nullopt;
+  }
+  auto new_doc = session.snapshot(new_id);
+  if (!new_doc) {
+    notices.notify_error(new_doc.error());
+    return std::nullopt;
+  }
+  return Versions{std::move(*old_doc), std::move(*new_doc)};
+}
+
+}  // namespace
 
 std::vector<compare_ui::Candidate> Comparing::candidates() const {
   std::vector<compare_ui::Candidate> out;
@@ -31,20 +55,13 @@ void Comparing::run_compare() {
   const auto new_id = documents_.active();
   if (!new_id || !compare_old) return;
   const folium_engine::Session& session = documents_.session();
-  auto old_doc = session.snapshot(*compare_old);
-  if (!old_doc) {
-    notices_.notify_error(old_doc.error());
-    return;
-  }
-  auto new_doc = session.snapshot(*new_id);
-  if (!new_doc) {
-    notices_.notify_error(new_doc.error());
-    return;
-  }
+  const auto both = versions(session, *compare_old, *new_id, notices_);
+  if (!both) return;
+  const auto& [old_doc, new_doc] = *both;
   compare_ui::CompareState found;
-  found.comparison = folium_engine::compare(*old_doc, *new_doc);
+  found.comparison = folium_engine::compare(old_doc, new_doc);
   // The pictures only add to the words: when they cannot be compared the words still are.
-  found.visual = folium_engine::compare_visual(*old_doc, *new_doc, 72);
+  found.visual = folium_engine::compare_visual(old_doc, new_doc, 72);
   found.old_doc = *compare_old;
   found.new_doc = *new_id;
   tabs_[*new_id].compare_marks = compare_ui::marks_of(found.comparison, found.visual);
@@ -102,14 +119,11 @@ void Comparing::carry_out(const compare_ui::CompareAction& action, canvas::DocVi
 void Comparing::mark_differences() {
   if (documents_.active() != state->new_doc) return;
   const folium_engine::Session& session = documents_.session();
-  auto old_doc = session.snapshot(state->old_doc);
-  auto new_doc = session.snapshot(state->new_doc);
-  if (!old_doc || !new_doc) {
-    notices_.notify_error(!old_doc ? old_doc.error() : new_doc.error());
-    return;
-  }
+  const auto both = versions(session, state->old_doc, state->new_doc, notices_);
+  if (!both) return;
+  const auto& [old_doc, new_doc] = *both;
   std::vector<folium_engine::Edit> marks =
-      folium_engine::difference_marks(folium_engine::compare(*old_doc, *new_doc));
+      folium_engine::difference_marks(folium_engine::compare(old_doc, new_doc));
   const std::size_t n = marks.size();
   if (n != 0 && !documents_.apply(folium_engine::batch_of("Mark differences", std::move(marks))))
     return;
@@ -122,13 +136,10 @@ void Comparing::mark_differences() {
 // The report, a new PDF the session makes, opened as any file is.
 void Comparing::report() {
   const folium_engine::Session& session = documents_.session();
-  auto old_doc = session.snapshot(state->old_doc);
-  auto new_doc = session.snapshot(state->new_doc);
-  if (!old_doc || !new_doc) {
-    notices_.notify_error(!old_doc ? old_doc.error() : new_doc.error());
-    return;
-  }
-  auto bytes = folium_engine::compare_report(*old_doc, *new_doc, session.queries);
+  const auto both = versions(session, state->old_doc, state->new_doc, notices_);
+  if (!both) return;
+  const auto& [old_doc, new_doc] = *both;
+  auto bytes = folium_engine::compare_report(old_doc, new_doc, session.queries);
   if (!bytes) {
     notices_.notify_error(bytes.error());
     return;
