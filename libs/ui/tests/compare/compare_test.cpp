@@ -29,12 +29,7 @@ namespace compare_ui = folium_ui::compare_ui;
 
 std::string page_saying(std::string_view text) {
   const std::string content = "BT /F1 24 Tf 72 700 Td (" + std::string(text) + ") Tj ET";
-  return folium_testing::write_pdf(
-      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
-       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> "
-       ">> /Contents 5 0 R >>",
-       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+  return folium_testing::helvetica_page_pdf(content);
 }
 
 // Documents opened into the fake session, each a tab in opening order; the last is active.

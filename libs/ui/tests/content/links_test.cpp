@@ -275,12 +275,7 @@ TEST(LinkDialog, TheCornersOfADrawnRectangleLandInUserSpace) {
 // A document of one page whose text holds `addresses`, open in the fake session and active.
 std::string page_with(std::string_view text) {
   const std::string content = "BT /F1 12 Tf 72 720 Td (" + std::string(text) + ") Tj ET";
-  return folium_testing::write_pdf(
-      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
-       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> "
-       ">> /Contents 5 0 R >>",
-       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+  return folium_testing::helvetica_page_pdf(content);
 }
 
 bool open_active(folium_ui::fakes::FakeServices& fake, const std::string& pdf) {
