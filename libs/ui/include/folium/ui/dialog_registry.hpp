@@ -16,14 +16,10 @@
 
 #include "folium/ui/dialog.hpp"
 #include "folium/ui/dialog_drafts.hpp"
-
-namespace loom_ui::gui {
-class Ui;
-}  // namespace loom_ui::gui
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui::dialogs {
 
-struct DialogOutcome;
 struct Column;
 struct Host;
 

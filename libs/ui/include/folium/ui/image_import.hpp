@@ -9,9 +9,7 @@
 #include <variant>
 #include <vector>
 
-namespace loom_ui::gui {
-class Ui;
-}
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui::create_ui {
 

@@ -21,15 +21,7 @@
 #include "folium/optimize/optimize.hpp"
 #include "folium/redact/redact.hpp"
 #include "folium/ui/app/services.hpp"
-
-namespace loom_ui::gui {
-class Ui;
-}  // namespace loom_ui::gui
-
-namespace folium_ui::dialogs {
-struct DialogOutcome;
-class DialogBindings;
-}  // namespace folium_ui::dialogs
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui::optimize_ui {
 

@@ -11,6 +11,7 @@
 
 #include "folium/engine/edit.hpp"
 #include "folium/organize/boxes.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/page_range.hpp"
 #include "folium/ui/look/display_prefs.hpp"
 
@@ -78,13 +79,8 @@ std::optional<folium_engine::Edit> edit_of(const BoxesDraft& draft, std::size_t 
 
 }  // namespace folium_ui::pageboxes
 
-namespace loom_ui::gui {
-class Ui;
-}  // namespace loom_ui::gui
-
 namespace folium_ui::dialogs {
 
-struct DialogOutcome;
 struct Host;
 
 // The Set Page Boxes dialog's body, and OK's edit of its draft on the active document.

@@ -12,14 +12,10 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/engine/combine.hpp"
 #include "folium/engine/doc_id.hpp"
-
-namespace loom_ui::gui {
-class Ui;
-}  // namespace loom_ui::gui
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui::dialogs {
 
-struct DialogOutcome;
 struct Host;
 
 // How the Split dialog cuts the document; the values are its radio rows.
