@@ -37,6 +37,7 @@
 #include "folium/ui/panels/dock.hpp"
 #include "folium/ui/documents/family.hpp"
 #include "held_jobs.hpp"
+#include "held_reads.hpp"
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/home/family.hpp"
 
@@ -536,13 +537,9 @@ TEST_F(Opening, AFileOpenedOnAJobComesInBeforeItsPageReadsAndWhatNeedsThemWaits)
   std::vector<std::function<void()>> held;
   folium_ui::testing::hold_jobs(app->jobs, held);
   // The links are held until the test lets them go.
-  auto gate = std::make_shared<std::promise<void>>();
-  std::shared_future<void> opened = gate->get_future().share();
-  app->session.faults.read_gate =
-      [opened](const folium_engine::ReadAsk& ask) -> std::optional<folium_render::OpenError> {
-    if (ask.kind == folium_engine::ReadKind::Links) opened.wait();
-    return std::nullopt;
-  };
+  folium_ui::testing::HeldReads reads(app->session, [](const folium_engine::ReadAsk& ask) {
+    return ask.kind == folium_engine::ReadKind::Links;
+  });
   opener_of(*app).open_on_jobs = true;
   opener_of(*app).open_path_later(write("read.pdf", folium_testing::blank_pdf(3)));
   ASSERT_EQ(held.size(), 1u);
@@ -575,7 +572,7 @@ TEST_F(Opening, AFileOpenedOnAJobComesInBeforeItsPageReadsAndWhatNeedsThemWaits)
   EXPECT_EQ(doc->generation, 0u);
 
   // Once the reads are in, the edit goes in.
-  gate->set_value();
+  reads.release();
   while (!app->session.settle_reads(*doc)) std::this_thread::yield();
   EXPECT_FALSE(app->session.any_reads_pending());
   ASSERT_TRUE(doc->fields && doc->signatures);

@@ -29,6 +29,7 @@
 #include "ui_harness.hpp"
 #include "folium/ui/panels/dock.hpp"
 #include "held_jobs.hpp"
+#include "held_reads.hpp"
 
 namespace folium_ui::panels {
 namespace attachments_tab_test {
@@ -193,13 +194,9 @@ TEST(AttachmentsTab, TheTabsSayTheyAreBeingReadUntilTheCommentsAndAttachmentsCom
   std::vector<std::function<void()>> held;
   folium_ui::testing::hold_jobs(app->jobs, held);
   // The comments and attachments are held until the test lets them go.
-  auto gate = std::make_shared<std::promise<void>>();
-  std::shared_future<void> opened = gate->get_future().share();
-  app->session.faults.read_gate =
-      [opened](const folium_engine::ReadAsk& ask) -> std::optional<folium_render::OpenError> {
-    if (ask.kind == folium_engine::ReadKind::Parts && !ask.ended) opened.wait();
-    return std::nullopt;
-  };
+  folium_ui::testing::HeldReads reads(app->session, [](const folium_engine::ReadAsk& ask) {
+    return ask.kind == folium_engine::ReadKind::Parts && !ask.ended;
+  });
   opener_of(*app).open_on_jobs = true;
   opener_of(*app).open_path_later((dir / "files.pdf").string());
   ASSERT_EQ(held.size(), 1u);
@@ -221,7 +218,7 @@ TEST(AttachmentsTab, TheTabsSayTheyAreBeingReadUntilTheCommentsAndAttachmentsCom
     EXPECT_TRUE(s.all(Role::Label, "No comments yet.").empty());
   }
 
-  gate->set_value();
+  reads.release();
   while (!app->session.settle_reads(doc)) std::this_thread::yield();
   ASSERT_EQ(listed(*app).size(), 5u);
   for (const auto& [tab, sentence] : reading) {

@@ -31,6 +31,7 @@
 #include "ui_harness.hpp"
 #include "folium/ui/panels/dock.hpp"
 #include "held_jobs.hpp"
+#include "held_reads.hpp"
 
 namespace folium_ui::sign_ui {
 namespace signatures_tab_test {
@@ -422,13 +423,9 @@ TEST(SignaturesTab, TheListsSayTheyAreBeingReadUntilTheReadsComeIn) {
   std::vector<std::function<void()>> held;
   folium_ui::testing::hold_jobs(w.app->jobs, held);
   // The signatures are held until the test lets them go.
-  auto gate = std::make_shared<std::promise<void>>();
-  std::shared_future<void> opened = gate->get_future().share();
-  w.app->session.faults.read_gate =
-      [opened](const folium_engine::ReadAsk& ask) -> std::optional<folium_render::OpenError> {
-    if (ask.kind == folium_engine::ReadKind::Signatures) opened.wait();
-    return std::nullopt;
-  };
+  folium_ui::testing::HeldReads reads(w.app->session, [](const folium_engine::ReadAsk& ask) {
+    return ask.kind == folium_engine::ReadKind::Signatures;
+  });
   opener_of(*w.app).open_on_jobs = true;
   opener_of(*w.app).open_path_later((dir / "report.pdf").string());
   ASSERT_EQ(held.size(), 1u);
@@ -448,7 +445,7 @@ TEST(SignaturesTab, TheListsSayTheyAreBeingReadUntilTheReadsComeIn) {
   }
   EXPECT_FALSE(w.find(Role::Button, "Rev. 2: Signed by Tab Signer"));
 
-  gate->set_value();
+  reads.release();
   while (!w.app->session.settle_reads(doc)) std::this_thread::yield();
   dock_of(*w.app).state().right = RightPanel::Signatures;
   w.settle();
