@@ -12,14 +12,12 @@
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::panels {
 
 namespace {
 
-using loom_ui::gui::Rect;
-using loom_ui::gui::Role;
-using loom_ui::gui::Ui;
 using theme::proportional;
 using theme::Tokens;
 

@@ -11,14 +11,11 @@
 
 #include "folium/engine/typed_signature.hpp"
 #include "loom/ui/gui/context.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::fill_sign {
 
 namespace {
-
-using loom_ui::gui::Rect;
-using loom_ui::gui::Ui;
-using loom_ui::gui::Vec2;
 
 constexpr std::uint32_t kTypedW = 480;
 constexpr std::uint32_t kTypedH = 104;

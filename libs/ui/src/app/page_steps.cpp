@@ -16,6 +16,7 @@
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/forms/prepare.hpp"
 #include "folium/ui/measure/measure_ui.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui {
 
@@ -25,8 +26,6 @@ using canvas::DocView;
 using canvas::PageCx;
 using canvas::PageTurn;
 using canvas::RouteInput;
-using loom_ui::gui::Ui;
-using loom_ui::gui::Vec2;
 
 // Preparing a form's view of one page, while the mode is on over the tab's record.
 std::optional<prepare::PageArgs> preparing(const RouteInput& in, const PageTurn& turn) {

@@ -13,12 +13,10 @@
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "folium/ui/comments/stamp_palette.hpp"
-
+#include "look/gui_names.hpp"
 
 namespace folium_ui::panels {
 namespace gui = loom_ui::gui;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Ui;
 using theme::Tokens;
 using folium_annot::StampKind;
 

@@ -10,14 +10,13 @@
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::compare_ui {
 
 using folium_compare::ChangeKind;
 using i18n::fmt;
 using i18n::t;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Ui;
 
 std::optional<folium_engine::DocId> keep_choice(std::optional<folium_engine::DocId> chosen,
                                                 std::span<const Candidate> candidates) {

@@ -11,15 +11,13 @@
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::marks_ui {
 
 using i18n::fmt;
 using i18n::t;
 using loom_ui::gui::Color;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Ui;
-using loom_ui::gui::Vec2;
 
 namespace {
 

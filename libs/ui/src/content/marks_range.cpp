@@ -12,14 +12,12 @@
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::marks_ui {
 
 using folium_engine::PageParity;
 using i18n::t;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Ui;
-using loom_ui::gui::Vec2;
 
 std::vector<std::size_t> PageRange::pages(std::uint64_t count) const {
   std::vector<std::size_t> out;

@@ -15,13 +15,11 @@
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::marks_ui {
 
 using i18n::t;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Ui;
-using loom_ui::gui::Vec2;
 
 folium_edit::WatermarkStyle first_watermark() {
   folium_edit::WatermarkStyle w;

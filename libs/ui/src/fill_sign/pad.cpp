@@ -19,15 +19,11 @@
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "loom/ui/gui/context.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::fill_sign {
 
 namespace {
-
-using loom_ui::gui::Rect;
-using loom_ui::gui::Role;
-using loom_ui::gui::Ui;
-using loom_ui::gui::Vec2;
 
 constexpr std::uint32_t kPreviewW = 920;
 constexpr std::uint32_t kPreviewH = 300;

@@ -12,17 +12,9 @@
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "loom/ui/gui/context.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::fill_sign {
-
-namespace {
-
-using loom_ui::gui::Rect;
-using loom_ui::gui::Role;
-using loom_ui::gui::Ui;
-using loom_ui::gui::Vec2;
-
-}  // namespace
 
 std::optional<std::string> signature_entries(Ui& ui, float y, FillSignState& state,
                                              const theme::Tokens& tokens, float* bottom) {

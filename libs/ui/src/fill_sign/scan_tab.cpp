@@ -15,16 +15,13 @@
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "loom/ui/gui/context.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::fill_sign {
 
 namespace {
 
-using loom_ui::gui::Rect;
-using loom_ui::gui::Role;
 using loom_ui::gui::Shape;
-using loom_ui::gui::Ui;
-using loom_ui::gui::Vec2;
 
 constexpr float kPhotoAreaH = 230;
 constexpr float kResultH = 110;

@@ -10,15 +10,11 @@
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/number_text.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::widgets {
 
 namespace {
-
-using loom_ui::gui::Rect;
-using loom_ui::gui::Response;
-using loom_ui::gui::Role;
-using loom_ui::gui::Ui;
 
 // The value with `decimals` places and `suffix` after it.
 std::string number_text(double v, int decimals, std::string_view suffix) {

@@ -19,6 +19,7 @@
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "folium/ui/ocr/ocr_ui.hpp"
 #include "folium/ui/ocr/recognition.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::ocr_ui {
 
@@ -26,8 +27,6 @@ namespace {
 
 using dialogs::Column;
 using i18n::t;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Ui;
 
 constexpr float kCombo = 220;
 constexpr float kRow = 28;

@@ -18,6 +18,7 @@
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "folium/ui/optimize/optimize_ui.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::optimize_ui {
 
@@ -87,8 +88,6 @@ namespace ou = optimize_ui;
 using folium_optimize::Compression;
 using folium_redact::sanitize::Hidden;
 using i18n::t;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Ui;
 
 constexpr float kRow = 28;
 

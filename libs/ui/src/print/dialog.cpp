@@ -26,6 +26,7 @@
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "folium/ui/print/family.hpp"
 #include "folium/ui/print/preview.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::print_ui {
 
@@ -35,9 +36,6 @@ namespace fp = folium_print;
 using dialogs::DialogOutcome;
 using i18n::fmt;
 using i18n::t;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Ui;
-using loom_ui::gui::Vec2;
 
 constexpr float kRow = 30;
 constexpr float kRowGap = 8;

@@ -27,6 +27,7 @@
 #include "folium/ui/sign/sign_ui.hpp"
 #include "sign/layout.hpp"
 #include "loom/ui/gui/context.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::sign_ui {
 
@@ -35,9 +36,6 @@ using folium_sign::keys::NEW_KEY_KINDS;
 namespace {
 
 using i18n::t;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Role;
-using loom_ui::gui::Ui;
 
 constexpr theme::Color kErrorRed{215, 55, 63, 255};
 using layout::kLabelColumn;

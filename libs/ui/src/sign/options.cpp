@@ -13,16 +13,13 @@
 #include "folium/ui/sign/sign_ui.hpp"
 #include "sign/layout.hpp"
 #include "loom/ui/gui/context.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::sign_ui {
 
 namespace {
 
 using i18n::t;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Role;
-using loom_ui::gui::Ui;
-using loom_ui::gui::Vec2;
 
 using layout::kLabelColumn;
 
