@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "folium/cos/bytes.hpp"
+#include "folium/cos/names.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/redact/page.hpp"
 #include "folium/redact/redact.hpp"
@@ -18,10 +19,7 @@
 
 namespace {
 
-using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
+using namespace folium_cos::names;
 
 // The document with a black mark over "Line" at the top of the left column of every page.
 struct Marked {

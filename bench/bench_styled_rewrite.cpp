@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "folium/cos/document.hpp"
+#include "folium/cos/names.hpp"
 #include "folium/edit/text.hpp"
 #include "folium/edit/text_paragraph.hpp"
 #include "folium/engine/text_fonts.hpp"
@@ -21,9 +22,7 @@
 
 namespace {
 
-using folium_cos::document::Document;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
+using namespace folium_cos::names;
 namespace text = folium_edit::text;
 
 
