@@ -529,6 +529,22 @@ def undo_steps(q):
     return q.call("ui.state", {"memory": True})["memory"]["undo_steps"]
 
 
+def line_typed_and_applied(q, x, text):
+    """The open line editor ("Edit text", holding the keyboard) emptied and given `text` on
+    the real keyboard of the X window `x`, then applied with Ctrl+Enter: checks that the
+    editor reads `text`, that one edit is applied and that the editor closes."""
+    xdotool("key", "--window", x, "--delay", "50", "ctrl+a")
+    frames(q)
+    q.call("ui.type", {"text": text})
+    check(wait_until("the text is typed", 10,
+                     lambda: (w := widget(q, "TextField", "Edit text")) and w.get("value") == text),
+          "the new text is in the editor")
+    xdotool("key", "--window", x, "--delay", "50", "ctrl+Return")
+    check(wait_until("the edit is applied", 30, lambda: undo_steps(q) == 1), "Ctrl+Enter applies one edit")
+    check(wait_until("the editor closes", 10, lambda: not widget(q, "TextField", "Edit text")),
+          "the editor closes after applying")
+
+
 def pnm_pixel(pnm, x, y):
     """The RGB of the pixel (x, y) of a binary PNM file of RGB samples (as mutool draws)."""
     with open(pnm, "rb") as f:

@@ -88,16 +88,7 @@ def edit_line(q, window, out_dir):
     check(wait_until("the editor has the keyboard", 10,
                      lambda: (w := qw.widget(q, "TextField", "Edit text")) and w.get("focused")),
           "the editor takes the keyboard")
-    qw.xdotool("key", "--window", x, "--delay", "50", "ctrl+a")
-    qw.frames(q)
-    q.call("ui.type", {"text": NEW})
-    check(wait_until("the text is typed", 10,
-                     lambda: (w := qw.widget(q, "TextField", "Edit text")) and w.get("value") == NEW),
-          "the new text is in the editor")
-    qw.xdotool("key", "--window", x, "--delay", "50", "ctrl+Return")
-    check(wait_until("the edit is applied", 30, lambda: qw.undo_steps(q) == 1), "Ctrl+Enter applies one edit")
-    check(wait_until("the editor closes", 10, lambda: not qw.widget(q, "TextField", "Edit text")),
-          "the editor closes after applying")
+    qw.line_typed_and_applied(q, x, NEW)
     qw.rendered(q)
     q.screenshot(os.path.join(out_dir, "text-applied.png"))
 

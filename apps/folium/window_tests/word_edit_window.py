@@ -82,16 +82,7 @@ def edit_word(q, window, out_dir):
           "the editor takes the keyboard")
     check((w := qw.widget(q, "TextField", "Edit text")) and w.get("value") == OLD,
           f"the editor holds the line's words ({w and w.get('value')!r})")
-    qw.xdotool("key", "--window", x, "--delay", "50", "ctrl+a")
-    qw.frames(q)
-    q.call("ui.type", {"text": NEW})
-    check(wait_until("the text is typed", 10,
-                     lambda: (w := qw.widget(q, "TextField", "Edit text")) and w.get("value") == NEW),
-          "the new text is in the editor")
-    qw.xdotool("key", "--window", x, "--delay", "50", "ctrl+Return")
-    check(wait_until("the edit is applied", 30, lambda: qw.undo_steps(q) == 1), "Ctrl+Enter applies one edit")
-    check(wait_until("the editor closes", 10, lambda: not qw.widget(q, "TextField", "Edit text")),
-          "the editor closes after applying")
+    qw.line_typed_and_applied(q, x, NEW)
     qw.rendered(q)
     q.screenshot(os.path.join(out_dir, "word-applied.png"))
 
