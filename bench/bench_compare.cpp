@@ -46,15 +46,7 @@ void BM_CompareTabFrame(benchmark::State& state) {
                                                  folium_engine::DocId{1}));
     });
   };
-  frame();
-  frame();
-  double slowest = 0;
-  for (auto _ : state) {
-    const double t0 = thread_seconds();
-    frame();
-    slowest = std::max(slowest, thread_seconds() - t0);
-  }
-  state.counters["slowest_frame_ms"] = slowest * 1e3;
+  folium_bench::slowest_kept_frame(state, frame);
 }
 BENCHMARK(BM_CompareTabFrame)->Unit(benchmark::kMillisecond);
 

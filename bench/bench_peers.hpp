@@ -189,4 +189,19 @@ void qpdf_pages_beside(State& state, const std::string& file, const std::string&
               our_seconds);
 }
 
+// Runs `frame` twice (what the first frames make is kept for the later ones), then once an
+// iteration, and reports as "slowest_frame_ms" the processor milliseconds of the slowest.
+template <class State, class F>
+void slowest_kept_frame(State& state, F&& frame) {
+  frame();
+  frame();
+  double slowest = 0;
+  for (auto _ : state) {
+    const double t0 = thread_seconds();
+    frame();
+    slowest = std::max(slowest, thread_seconds() - t0);
+  }
+  state.counters["slowest_frame_ms"] = slowest * 1e3;
+}
+
 }  // namespace folium_bench

@@ -64,15 +64,7 @@ struct Tab {
 };
 
 void run(benchmark::State& state, Tab& tab) {
-  tab.frame();
-  tab.frame();
-  double slowest = 0;
-  for (auto _ : state) {
-    const double t0 = thread_seconds();
-    tab.frame();
-    slowest = std::max(slowest, thread_seconds() - t0);
-  }
-  state.counters["slowest_frame_ms"] = slowest * 1e3;
+  folium_bench::slowest_kept_frame(state, [&] { tab.frame(); });
 }
 
 void BM_TagsTabFrame(benchmark::State& state) {
