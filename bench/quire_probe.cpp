@@ -26,6 +26,7 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/platform/atomic_file.hpp"
 #include "folium/platform/memory.hpp"
 #include "folium/render/raster/renderer.hpp"
 #include "folium/render/text/queries.hpp"
@@ -96,13 +97,12 @@ int comment(const char* path, folium_cos::bytes::Buffer bytes, const char* out, 
     std::fprintf(stderr, "quire_probe: %s\n", saved.error().message().c_str());
     return 1;
   }
-  std::FILE* file = std::fopen(out, "wb");
-  if (file == nullptr) {
-    std::fprintf(stderr, "quire_probe: can't write %s\n", out);
-    return 1;
-  }
-  const bool written = std::fwrite((*saved)->data(), 1, (*saved)->size(), file) == (*saved)->size();
-  if (std::fclose(file) != 0 || !written) {
+  // Written as the window saves: through a temporary file, with the file's shared pages
+  // copied by the system rather than read through this process.
+  const folium_cos::bytes::Storage& data = **saved;
+  if (auto written = folium_platform::write_atomically(
+          out, [&data](int fd) { return folium_cos::bytes::write_to(data, fd); }, {.sync = false});
+      !written) {
     std::fprintf(stderr, "quire_probe: can't write %s\n", out);
     return 1;
   }

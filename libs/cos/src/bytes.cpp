@@ -362,6 +362,56 @@ std::expected<Buffer, FileReadError> read_file(int fd, std::uint64_t limit) {
   return make_buffer(std::move(bytes));
 }
 
+namespace {
+
+// Writes `data` to `fd` whole; 0 or the error number.
+int write_all(int fd, std::span<const std::uint8_t> data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, std::min(data.size() - done, READ_STEP));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// Copies `length` bytes of the memory file from `offset` to `fd`'s position by the system;
+// 0, the error number, or -1 when nothing was copied because the system can't copy this way
+// (the caller writes from memory instead). A copy that stops part-way is finished from memory.
+int send_run(const MemoryFile& file, std::size_t offset, std::size_t length, int fd,
+             const std::uint8_t* shown) {
+  std::size_t done = 0;
+  while (done < length) {
+    off_t from = static_cast<off_t>(offset + done);
+    const ssize_t n = ::sendfile(fd, file.fd, &from, std::min(length - done, READ_STEP));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && done == 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+      return -1;
+    if (n < 0) return errno;
+    // The memory file ended early (nothing else writes it, so never): the rest from memory.
+    if (n == 0) return write_all(fd, {shown + done, length - done});
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int write_to(const Storage& storage, int fd) {
+  std::size_t at = 0;
+  for (const Storage::Segment& s : storage.segments_) {
+    const std::size_t length = std::min(s.length, storage.size_ - at);
+    const std::uint8_t* shown = storage.data_ + at;
+    int err = send_run(*s.file, s.offset, length, fd, shown);
+    if (err < 0) err = write_all(fd, {shown, length});
+    if (err != 0) return err;
+    at += length;
+  }
+  return write_all(fd, storage.span().subspan(at));
+}
+
 std::expected<Buffer, FileReadError> read_regular_file(const std::string& path, std::uint64_t limit) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::unexpected(FileReadError{false, errno});

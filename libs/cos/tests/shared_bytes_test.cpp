@@ -12,6 +12,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -295,6 +296,94 @@ TEST(SharedBytes, AFileChangedOnDiskAfterItWasReadLeavesItsBytesAlone) {
       EXPECT_TRUE(**read == bytes);
     }
   }
+}
+
+// The bytes a file written by `write_to` holds past the `prefix` written before it.
+std::vector<std::uint8_t> written_after_prefix(const folium_cos::bytes::Storage& storage) {
+  TempFile file(pattern(333, 1));
+  const int fd = ::open(file.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(folium_cos::bytes::write_to(storage, fd), 0);
+  ::close(fd);
+  auto read = read_path(file.path, std::uint64_t{1} << 32);
+  EXPECT_TRUE(read);
+  if (!read) return {};
+  auto all = (*read)->to_vec();
+  EXPECT_TRUE(std::equal(all.begin(), all.begin() + 333, pattern(333, 1).begin()));
+  return {all.begin() + 333, all.end()};
+}
+
+// The shared memory this process has resident, in bytes (RssShmem of its status).
+std::size_t resident_shared() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return 0;
+  char line[256];
+  std::size_t kib = 0;
+  while (std::fgets(line, sizeof line, status) != nullptr)
+    if (std::sscanf(line, "RssShmem: %zu kB", &kib) == 1) break;
+  std::fclose(status);
+  return kib * 1024;
+}
+
+// Every kind of storage goes out whole after what the file already holds: heap bytes small
+// and large, a heap buffer's mapped copy, a file read into mapped storage, an update over a
+// file's own mapping, a second update copying that mapping, and a long chain of updates.
+TEST(SharedBytes, WritingOutGivesEveryStoragesBytesAfterWhatTheFileHeld) {
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const auto large = pattern(3 * SHARE_MIN + 123, 4);
+  TempFile on_disk(large);
+  Buffer read = *read_path(on_disk.path, std::uint64_t{1} << 32);
+  Buffer chain = make_buffer(pattern(SHARE_MIN + page, 6));
+  for (int i = 0; i < 40; ++i)
+    chain = append(chain, pattern(static_cast<std::size_t>(1 + i * 211), static_cast<std::uint8_t>(i)));
+  struct Case {
+    const char* name;
+    Buffer buffer;
+    bool mapped;
+  };
+  const Buffer in_place = append(read, pattern(page + 9, 2));
+  const Case cases[] = {
+      {"empty", make_buffer({}), false},
+      {"small heap", make_buffer(pattern(10, 3)), false},
+      {"large heap", make_buffer(large), false},
+      {"mapped copy", shareable(make_buffer(large)), true},
+      {"read file", read, true},
+      {"update in place", in_place, true},
+      {"second update", append(read, pattern(77, 5)), true},
+      {"update of an update", append(in_place, pattern(3 * page, 8)), true},
+      {"chain", chain, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.buffer->mapped(), c.mapped);
+    EXPECT_TRUE(written_after_prefix(*c.buffer) == c.buffer->to_vec());
+  }
+}
+
+TEST(SharedBytes, WritingOutGivesTheSystemsErrorAndLeavesTheMappingUnread) {
+  const auto bytes = pattern(32 * SHARE_MIN, 12);
+  TempFile on_disk(bytes);
+  Buffer read = *read_path(on_disk.path, std::uint64_t{1} << 32);
+  ASSERT_TRUE(read->mapped());
+  Buffer saved = append(read, pattern(500, 13));
+  // A descriptor open for reading only, and none at all, whatever the storage.
+  const int read_only = ::open(on_disk.path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(read_only, 0);
+  for (const Buffer& b : {saved, make_buffer(pattern(100, 1))}) {
+    EXPECT_EQ(folium_cos::bytes::write_to(*b, read_only), EBADF);
+    EXPECT_EQ(folium_cos::bytes::write_to(*b, -1), EBADF);
+  }
+  ::close(read_only);
+  // The system copies the memory file's pages: the 32 MiB never become resident here, as
+  // writing them from the mapping would make them.
+  TempFile out(std::vector<std::uint8_t>{});
+  const int fd = ::open(out.path.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const std::size_t before = resident_shared();
+  EXPECT_EQ(folium_cos::bytes::write_to(*saved, fd), 0);
+  EXPECT_LT(resident_shared(), before + bytes.size() / 4);
+  ::close(fd);
+  EXPECT_TRUE(**read_path(out.path, std::uint64_t{1} << 32) == joined(bytes, pattern(500, 13)));
 }
 
 }  // namespace

@@ -98,9 +98,13 @@ std::expected<std::filesystem::path, Error> final_file(const std::filesystem::pa
   return std::unexpected(system_error(ELOOP));
 }
 
-std::expected<void, Error> write_atomically(const std::filesystem::path& asked,
-                                            std::span<const std::uint8_t> data,
-                                            const AtomicWrite& how) {
+namespace {
+
+// The steps every atomic write takes around `fill`, which writes the new contents to the
+// temporary file's descriptor and gives 0 or an error number.
+std::expected<void, Error> write_through(const std::filesystem::path& asked,
+                                         const std::function<int(int fd)>& fill,
+                                         const AtomicWrite& how) {
   std::filesystem::path target = asked;
   if (how.follow_links) {
     auto resolved = final_file(asked);
@@ -141,16 +145,7 @@ std::expected<void, Error> write_atomically(const std::filesystem::path& asked,
     return std::unexpected(system_error(err));
   };
 
-  std::size_t done = 0;
-  while (done < data.size()) {
-    if (const int err = injected("write")) return fail(err);
-    const ssize_t n = ::write(file.fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  if (const int err = fill(file.fd)) return fail(err);
   struct stat old {};
   const bool keeps = how.keep_owner && ::stat(target.c_str(), &old) == 0;
   if (keeps) {
@@ -194,6 +189,37 @@ std::expected<void, Error> write_atomically(const std::filesystem::path& asked,
                               std::strerror(errno));
   }
   return {};
+}
+
+}  // namespace
+
+std::expected<void, Error> write_atomically(const std::filesystem::path& target,
+                                            std::span<const std::uint8_t> data,
+                                            const AtomicWrite& how) {
+  const auto fill = [&](int fd) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+      if (const int err = how.fault ? how.fault("write") : 0) return err;
+      const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    return 0;
+  };
+  return write_through(target, fill, how);
+}
+
+std::expected<void, Error> write_atomically(const std::filesystem::path& target,
+                                            const std::function<int(int fd)>& write,
+                                            const AtomicWrite& how) {
+  const auto fill = [&](int fd) {
+    if (const int err = how.fault ? how.fault("write") : 0) return err;
+    return write(fd);
+  };
+  return write_through(target, fill, how);
 }
 
 std::expected<void, Error> write_atomically(const std::filesystem::path& target,

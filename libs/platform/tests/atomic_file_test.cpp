@@ -151,5 +151,46 @@ TEST(AtomicFile, NamedTemporariesInjectedFaultsAndTakenNames) {
   EXPECT_EQ(read_file(dir / ".doc.t3"), "taken");
 }
 
+// Contents written by the caller to the temporary file: they land whole as the bytes would,
+// and a failure of the caller's write or of the step asked before it leaves the old file
+// and nothing else.
+TEST(AtomicFile, ContentsTheCallerWritesLandOrLeaveTheOldFile) {
+  TempDir dir;
+  write_file(dir / "doc", "old");
+  int runs = 0;
+  const auto writes = [&runs](std::string_view text, int fails) {
+    return [&runs, text, fails](int fd) {
+      ++runs;
+      // Starts at the file's beginning: written there, the contents are the whole file.
+      if (::lseek(fd, 0, SEEK_CUR) != 0) return EINVAL;
+      if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return errno;
+      return fails;
+    };
+  };
+  struct Case {
+    const char* name;
+    int fails;             // what the caller's write gives
+    int fault;             // what the step before it gives
+    int expected;          // 0: written
+    int expected_runs;
+  };
+  for (const Case& c : {Case{"written", 0, 0, 0, 1}, Case{"write fails", ENOSPC, 0, ENOSPC, 1},
+                        Case{"step fails", 0, EIO, EIO, 0}}) {
+    SCOPED_TRACE(c.name);
+    runs = 0;
+    AtomicWrite how{.fault = [&c](std::string_view at) { return at == "write" ? c.fault : 0; }};
+    auto done = write_atomically(dir / "doc", writes("new contents", c.fails), how);
+    EXPECT_EQ(runs, c.expected_runs);
+    ASSERT_EQ(done.has_value(), c.expected == 0);
+    EXPECT_EQ(read_file(dir / "doc"), c.expected == 0 ? "new contents" : "old");
+    if (!done) EXPECT_EQ(done.error().code, c.expected);
+    EXPECT_EQ(entries_in(dir.path()), std::vector<std::string>{"doc"});
+    write_file(dir / "doc", "old");
+  }
+  // A new file gets the mode asked for, as with bytes.
+  ASSERT_TRUE(write_atomically(dir / "fresh", writes("x", 0), {.mode = 0640, .replace = false}));
+  EXPECT_EQ(file_mode(dir / "fresh"), 0640u);
+}
+
 }  // namespace
 }  // namespace folium_platform

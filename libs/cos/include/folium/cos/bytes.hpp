@@ -72,6 +72,7 @@ class Storage {
   friend Buffer append(const Buffer& head, std::span<const std::uint8_t> tail);
   friend Buffer shareable(Buffer buffer);
   friend std::expected<Buffer, FileReadError> read_file(int fd, std::uint64_t limit);
+  friend int write_to(const Storage& storage, int fd);
   Storage() = default;
   // A storage showing `segments` one after another (`size` bytes), or null when mapping fails.
   static std::shared_ptr<Storage> map_segments(std::vector<Segment> segments, std::size_t size);
@@ -114,6 +115,13 @@ inline constexpr std::size_t MAP_FILE_MIN = std::size_t{256} << 10;
 // bytes are a copy: the file written, truncated or replaced later never changes them. More than
 // `limit` bytes (the file may grow while it is read) fail as too large.
 std::expected<Buffer, FileReadError> read_file(int fd, std::uint64_t limit);
+
+// Writes every byte of `storage` to the open file `fd` from its current position; 0, or the
+// error number of the call that failed. The runs of a mapped storage are copied by the system
+// from their memory files to `fd` (`sendfile`), so that writing a large file out does not make
+// its pages resident in this process a second time, as writing from its mapping would; heap
+// bytes, and runs the system will not copy that way, are written from memory.
+int write_to(const Storage& storage, int fd);
 
 // The bytes of the regular file at `path`, read as `read_file` reads them. The file is opened
 // without blocking and anything but a regular file is refused before a byte is read, so that a

@@ -52,6 +52,13 @@ std::expected<void, Error> write_atomically(const std::filesystem::path& target,
                                             const AtomicWrite& how = {});
 std::expected<void, Error> write_atomically(const std::filesystem::path& target,
                                             std::string_view data, const AtomicWrite& how = {});
+// The same steps, with the contents written by `write` to the temporary file's descriptor
+// (from its start; 0, or the error number that fails the write), so that bytes the caller
+// holds elsewhere than in memory can be copied in by the system. Its "write" step is asked
+// once, before `write` runs.
+std::expected<void, Error> write_atomically(const std::filesystem::path& target,
+                                            const std::function<int(int fd)>& write,
+                                            const AtomicWrite& how = {});
 
 // The file a chain of symbolic links at the last component of `path` ends at (`path`
 // itself when it is no link or does not exist); ELOOP past 40 links.
