@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "folium/cos/bytes.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/crypt/siphash.hpp"
 #include "folium/platform/atomic_file.hpp"
@@ -117,8 +118,13 @@ void set_fault(std::function<int(std::string_view)> fault) { fault_hook = std::m
 
 }  // namespace detail
 
-std::expected<void, IoError> write_atomically(const std::string& target,
-                                              std::span<const std::uint8_t> data, Access access) {
+namespace {
+
+// The write both overloads make: `data` is the new contents (only its head is looked at),
+// written by `fill` to the temporary file's descriptor.
+std::expected<void, IoError> write_through(const std::string& target,
+                                           std::span<const std::uint8_t> data,
+                                           const std::function<int(int fd)>& fill, Access access) {
   if (is_pdf_data(data) && xml_guarded(target))
     return std::unexpected(IoError{EACCES, std::string(kXmlOverPdf)});
   // A private copy replaces whatever name it is given, link or not: it never writes
@@ -141,9 +147,25 @@ std::expected<void, IoError> write_atomically(const std::string& target,
     return detail::temp_name(file_name, key[0], key[1], static_cast<std::uint64_t>(attempt));
   };
   if (fault_hook) how.fault = fault_hook;
-  auto written = folium_platform::write_atomically(final_path, data, how);
+  auto written = fill ? folium_platform::write_atomically(final_path, fill, how)
+                      : folium_platform::write_atomically(final_path, data, how);
   if (!written) return std::unexpected(io_error(written.error()));
   return {};
+}
+
+}  // namespace
+
+std::expected<void, IoError> write_atomically(const std::string& target,
+                                              std::span<const std::uint8_t> data, Access access) {
+  return write_through(target, data, {}, access);
+}
+
+std::expected<void, IoError> write_atomically(const std::string& target,
+                                              const folium_cos::bytes::Storage& data,
+                                              Access access) {
+  return write_through(
+      target, data.span(), [&data](int fd) { return folium_cos::bytes::write_to(data, fd); },
+      access);
 }
 
 bool is_mail_temp_copy(std::string_view path) {

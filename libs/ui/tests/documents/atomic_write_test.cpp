@@ -11,6 +11,7 @@
 #include <csignal>
 #include <algorithm>
 
+#include "folium/cos/bytes.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/atomic_write.hpp"
 
@@ -167,6 +168,54 @@ TEST_F(AtomicWrite, AFullDiskLeavesTheOldFile) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(folium_testing::read_file(target), "old");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"big.pdf"});
+}
+
+// A document's bytes as the session holds them (on the heap, or in mapped storage whose
+// pages the system copies to the new file): the same file, the same guard, and a disk that
+// fills part-way leaves the old file.
+TEST_F(AtomicWrite, HeldBytesAreWrittenAsTheyAreWithTheSameGuards) {
+  namespace by = folium_cos::bytes;
+  std::vector<std::uint8_t> large(3 * by::SHARE_MIN + 77);
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::uint8_t>(i * 7 + (i >> 11));
+  std::copy_n("%PDF-1.7\n", 9, large.begin());
+  const std::vector<std::uint8_t> tail(5000, 'u');
+  struct Case {
+    const char* name;
+    by::Buffer bytes;
+  };
+  const Case cases[] = {
+      {"heap", by::make_buffer(bytes_of("%PDF-1.7\nsmall"))},
+      {"mapped", by::shareable(by::make_buffer(large))},
+      {"update over mapped", by::append(by::shareable(by::make_buffer(large)), tail)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto target = (dir / "saved.pdf").string();
+    folium_testing::write_file(target, "old");
+    ASSERT_TRUE(ed::write_atomically(target, *c.bytes));
+    EXPECT_TRUE(bytes_of(folium_testing::read_file(target)) == c.bytes->to_vec());
+    const auto guarded = (dir / "nota.xml").string();
+    auto refused = ed::write_atomically(guarded, *c.bytes);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text, ed::kXmlOverPdf);
+    EXPECT_FALSE(fs::exists(guarded));
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{4096, 4096};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      auto result = ed::write_atomically(target, *by::append(c.bytes, tail));
+      ::_exit(!result && result.error().code == EFBIG ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(bytes_of(folium_testing::read_file(target)) == c.bytes->to_vec());
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"saved.pdf"});
+  }
 }
 
 TEST_F(AtomicWrite, ModeLinksAndNewFilesAreKept) {

@@ -13,6 +13,10 @@
 #include <string>
 #include <string_view>
 
+namespace folium_cos::bytes {
+class Storage;
+}
+
 namespace folium_ui::editing {
 
 // An I/O failure: the system's error number (EACCES, EEXIST, ENOSPC, ...) and its text.
@@ -44,6 +48,11 @@ inline constexpr std::string_view kAllNamesTaken = "every temporary file name tr
 enum class Access : std::uint8_t { AsTarget, OwnerOnly, NewOnly };
 std::expected<void, IoError> write_atomically(const std::string& target,
                                               std::span<const std::uint8_t> data,
+                                              Access access = Access::AsTarget);
+// The same write of a document's bytes as they are held: the system copies a large file's
+// shared pages to the new file itself, without reading them through this process.
+std::expected<void, IoError> write_atomically(const std::string& target,
+                                              const folium_cos::bytes::Storage& data,
                                               Access access = Access::AsTarget);
 
 // True for a path inside the folders where Outlook keeps the attachments it opens.
