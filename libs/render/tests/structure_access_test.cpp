@@ -391,6 +391,43 @@ TEST(StructureAccess, UnreadableObjectMarksTheViewAsFailed) {
   EXPECT_TRUE(s->conversion_failed());
 }
 
+// An object only checked answers as a lookup would, fails the view as its conversion
+// would, and is not kept: each check converts it again until a lookup keeps it, and from
+// then on the check gives the kept object.
+TEST(StructureAccess, CheckedObjectsAnswerAsLookupsWithoutBeingKept) {
+  std::string deep = std::string(101, '[') + "1" + std::string(101, ']');
+  auto pdf = with_pages({3}).obj(5, "<< /Kids [3 0 R 3 0 R] >>").obj(6, deep).obj(7, "8 0 R")
+                 .obj(8, "<< /End true >>").bytes();
+  struct Case {
+    ObjId id;
+    bool answers;
+    bool fails_view;
+  };
+  for (const Case c : {Case{{5, 0}, true, false}, Case{{7, 0}, true, false},
+                       Case{{40, 0}, false, false}, Case{{5, 1}, false, false},
+                       Case{{6, 0}, false, true}}) {
+    SCOPED_TRACE(testing::Message() << c.id.num << " " << c.id.gen);
+    auto s = lazy(pdf);
+    ASSERT_TRUE(s);
+    const auto first = s->checked(c.id);
+    EXPECT_EQ(first != nullptr, c.answers);
+    EXPECT_EQ(s->conversion_failed(), c.fails_view);
+    EXPECT_EQ(s->get_object(c.id).has_value(), c.answers);
+    if (!c.answers) continue;
+    // Not kept: the lookup converted its own, which a check then gives.
+    const auto again = s->checked(c.id);
+    EXPECT_NE(first.get(), *s->get_object(c.id));
+    EXPECT_EQ(again.get(), *s->get_object(c.id));
+    EXPECT_TRUE(*first == *again);
+  }
+  // A reference stays a reference, as `get_object` gives it.
+  auto s = lazy(pdf);
+  ASSERT_TRUE(s);
+  const auto ref = s->checked({7, 0});
+  ASSERT_TRUE(ref && ref->as_ref());
+  EXPECT_EQ(*ref->as_ref(), (ObjId{8, 0}));
+}
+
 TEST(StructureAccess, DeeplyNestedObjectFailsConversion) {
   std::string deep = std::string(101, '[') + "1" + std::string(101, ']');
   auto s = lazy(with_pages({3}).obj(5, deep).bytes());

@@ -297,14 +297,25 @@ DocInfo fresh_summary(DocInfo base) {
 }
 
 // The pages the view's own walk of `tree` lists. The walk's reads are made all the same, so
-// that an object of the tree that would not convert fails the view as that walk would.
-std::vector<structure::ObjId> tree_pages(const structure::Structure& view,
+// that an object of the tree that would not convert fails the view as that walk would; the
+// inner nodes are only checked, not kept: a node's /Kids of a long document is megabytes,
+// and the readers after the summary ask its nodes for single entries.
+std::vector<structure::ObjId> tree_pages(const structure::LazyStructure& view,
                                          const detail::PageTree& tree) {
   (void)view.catalog();
   for (const structure::ObjId& id : tree.inner) {
-    auto node = view.get_dictionary(id);
+    const auto node = view.checked(id);
     if (!node) continue;
-    if (const structure::Object* kids = (*node)->get("Kids")) (void)view.dereference(*kids);
+    // A node given by reference to another reference is read as the walk reads it.
+    if (node->as_ref()) {
+      auto dict = view.get_dictionary(id);
+      if (!dict) continue;
+      if (const structure::Object* kids = (*dict)->get("Kids")) (void)view.dereference(*kids);
+      continue;
+    }
+    const structure::Dict* dict = node->as_dict();
+    if (dict == nullptr) continue;
+    if (const structure::Object* kids = dict->get("Kids")) (void)view.dereference(*kids);
   }
   return tree.pages;
 }

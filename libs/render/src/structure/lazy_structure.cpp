@@ -231,6 +231,28 @@ std::expected<const Object*, StructError> LazyStructure::get_entry(ObjId id,
   return parts.values.back().value.get();
 }
 
+std::shared_ptr<const Object> LazyStructure::convert_entry(ObjId id, bool keep) const {
+  const bool from_file = shared_ && !document_.is_edited(id.num);
+  std::shared_ptr<const Object> object = from_file ? shared_->find(id.num) : nullptr;
+  if (object) return object;
+  folium_cos::document::SharedObject at_hand = kept_ ? kept_(document_, id.num) : nullptr;
+  auto loaded = at_hand
+                    ? std::expected<folium_cos::document::SharedObject, folium_cos::CosError>(
+                          std::move(at_hand))
+                    : document_.try_get(id.num);
+  if (!loaded || !*loaded) {
+    conversion_failed_ = true;
+  } else if (auto converted = convert(**loaded, 0)) {
+    object = std::make_shared<const Object>(std::move(*converted));
+    // Streams carry their data: keeping one would keep a copy of it.
+    if (keep && from_file && !(*loaded)->as_stream())
+      shared_->keep(id.num, **loaded, document_, object);
+  } else {
+    conversion_failed_ = true;
+  }
+  return object;
+}
+
 std::expected<const Object*, StructError> LazyStructure::lookup(ObjId id) const {
   Entry* entry = entry_of(id);
   if (!entry) return std::unexpected(StructError::not_found(id));
@@ -238,31 +260,20 @@ std::expected<const Object*, StructError> LazyStructure::lookup(ObjId id) const 
   // Marked loaded only once the attempt returns: an attempt that throws is made anew
   // on the next lookup.
   if (!entry->loaded) {
-    const bool from_file = shared_ && !document_.is_edited(id.num);
-    std::shared_ptr<const Object> object = from_file ? shared_->find(id.num) : nullptr;
-    if (!object) {
-      folium_cos::document::SharedObject at_hand = kept_ ? kept_(document_, id.num) : nullptr;
-      auto loaded = at_hand
-                        ? std::expected<folium_cos::document::SharedObject, folium_cos::CosError>(
-                              std::move(at_hand))
-                        : document_.try_get(id.num);
-      if (!loaded || !*loaded) {
-        conversion_failed_ = true;
-      } else if (auto converted = convert(**loaded, 0)) {
-        object = std::make_shared<const Object>(std::move(*converted));
-        // Streams carry their data: keeping one would keep a copy of it.
-        if (from_file && !(*loaded)->as_stream())
-          shared_->keep(id.num, **loaded, document_, object);
-      } else {
-        conversion_failed_ = true;
-      }
-    }
-    if (object) entry->hold().object = std::move(object);
+    if (auto object = convert_entry(id, true)) entry->hold().object = std::move(object);
     entry->loaded = true;
   }
   const auto* object = entry->object();
   if (!object || !*object) return std::unexpected(StructError::not_found(id));
   return object->get();
+}
+
+std::shared_ptr<const Object> LazyStructure::checked(ObjId id) const {
+  Entry* entry = entry_of(id);
+  if (!entry) return nullptr;
+  if (!entry->loaded) return convert_entry(id, false);
+  const auto* object = entry->object();
+  return object ? *object : nullptr;
 }
 
 }  // namespace folium_render::structure

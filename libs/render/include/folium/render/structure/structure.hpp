@@ -119,6 +119,12 @@ class LazyStructure final : public Structure {
   std::expected<const Object*, StructError> get_entry(ObjId id,
                                                      std::string_view key) const override;
 
+  // Object `id` as `get_object` gives it, failing the view as its conversion would, but
+  // converted afresh and not kept when no lookup has kept it yet: a reader that only checks
+  // an object (a page tree's node with tens of thousands of kids) holds it no longer than it
+  // holds the answer. Null when the number is unknown or the object would not convert.
+  std::shared_ptr<const Object> checked(ObjId id) const;
+
   // True once an object could not be loaded or converted: the inspection then starts
   // over on the qpdf side.
   bool conversion_failed() const { return conversion_failed_; }
@@ -167,6 +173,9 @@ class LazyStructure final : public Structure {
   };
   // The entry of `id` (its generation included), or null.
   Entry* entry_of(ObjId id) const;
+  // Object `id` loaded and converted (from the shared conversions when they hold it), and
+  // with `keep` handed to them; null, with the view failed, when it would not convert.
+  std::shared_ptr<const Object> convert_entry(ObjId id, bool keep) const;
   LazyStructure(folium_cos::document::Document document, Dict trailer,
                 std::vector<std::uint32_t> numbers, Kept kept,
                 std::shared_ptr<detail::SharedConversions> shared);
