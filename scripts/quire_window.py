@@ -545,6 +545,33 @@ def line_typed_and_applied(q, x, text):
           "the editor closes after applying")
 
 
+def field_filled(q, x, label, at, text, key, erase=(), shot=None):
+    """The page's form field `label` pressed with the real pointer at the screen point `at`
+    in the X window `x`, then on the real keyboard `erase` (keys), `text` typed and `key`
+    pressed to fill it in: checks that the editor takes the keyboard, reads `text`, and
+    that the document then has a change; with `shot`, a screenshot once the window stands
+    still. False when the editor never took the keyboard (a failed check)."""
+    press_at(x, *at)
+    if not check(wait_until("the editor takes the keyboard", 10,
+                            lambda: (widget(q, "TextField", label) or {}).get("focused")),
+                 f"a click on {label} opens its editor with the keyboard"):
+        return False
+    if erase:
+        xdotool("key", "--window", x, *erase)
+    xdotool("type", "--window", x, "--delay", "40", text)
+    check(wait_until("the typed text arrives", 10,
+                     lambda: (widget(q, "TextField", label) or {}).get("value") == text),
+          f"the typed {text!r} is in the editor")
+    xdotool("key", "--window", x, key)
+    check(wait_until("the value is filled in", 10,
+                     lambda: q.call("ui.state")["documents"][0]["dirty"]),
+          f"{key} fills {label} in")
+    if shot:
+        steady(q)
+        q.screenshot(shot)
+    return True
+
+
 def pnm_pixel(pnm, x, y):
     """The RGB of the pixel (x, y) of a binary PNM file of RGB samples (as mutool draws)."""
     with open(pnm, "rb") as f:

@@ -19,7 +19,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
-from quire_window import check, page_mapper, wait_until, widget  # noqa: E402
+from quire_window import check, page_mapper  # noqa: E402
 
 
 def template():
@@ -64,23 +64,9 @@ def fill(q, window, out_dir):
     sx, sy = page_mapper(page)
     # qty is the first field, at the content area's corner (36, 36): user space 36..252 by
     # 732..756; total is below it.
-    qw.press_at(x, sx(140), sy(744))
-    if not check(wait_until("the editor takes the keyboard", 10,
-                            lambda: (widget(q, "TextField", "qty") or {}).get("focused")),
-                 "a click on qty opens its editor with the keyboard"):
-        return
-    qw.xdotool("key", "--window", x, "End", "BackSpace")
-    qw.xdotool("type", "--window", x, "--delay", "40", "7")
-    check(wait_until("the 7 arrives", 10,
-                     lambda: (widget(q, "TextField", "qty") or {}).get("value") == "7"),
-          "the typed 7 is in the editor")
-    qw.xdotool("key", "--window", x, "Tab")
-    check(wait_until("the value is filled in", 10,
-                     lambda: q.call("ui.state")["documents"][0]["dirty"]),
-          "Tab fills the 7 in")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "xfa-scripts-filled.png"))
-    qw.ctrl_s(q, x, window.path("calc.pdf"))
+    if qw.field_filled(q, x, "qty", (sx(140), sy(744)), "7", "Tab", erase=("End", "BackSpace"),
+                       shot=os.path.join(out_dir, "xfa-scripts-filled.png")):
+        qw.ctrl_s(q, x, window.path("calc.pdf"))
 
 
 def text(v):

@@ -88,23 +88,10 @@ def fill(q, window, out_dir):
         return
     sx, sy = page_mapper(page)
     # The name field sits below the 30-point heading, from the content area's corner (36, 36).
-    qw.press_at(x, sx(120), sy(792 - 36 - 30 - 12))
-    if not check(wait_until("the editor takes the keyboard", 10,
-                            lambda: (widget(q, "TextField", "name") or {}).get("focused")),
-                 "a click on name opens its editor with the keyboard"):
-        return
-    qw.xdotool("key", "--window", x, "End", "BackSpace", "BackSpace", "BackSpace")
-    qw.xdotool("type", "--window", x, "--delay", "40", NEW_NAME)
-    check(wait_until("the name arrives", 10,
-                     lambda: (widget(q, "TextField", "name") or {}).get("value") == NEW_NAME),
-          "the typed name is in the editor")
-    qw.xdotool("key", "--window", x, "Return")
-    check(wait_until("the value is filled in", 10,
-                     lambda: q.call("ui.state")["documents"][0]["dirty"]),
-          "Enter fills the name in")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "xfa-filled.png"))
-    qw.ctrl_s(q, x, window.path("form.pdf"))
+    if qw.field_filled(q, x, "name", (sx(120), sy(792 - 36 - 30 - 12)), NEW_NAME, "Return",
+                       erase=("End", "BackSpace", "BackSpace", "BackSpace"),
+                       shot=os.path.join(out_dir, "xfa-filled.png")):
+        qw.ctrl_s(q, x, window.path("form.pdf"))
 
 
 def text(v):
