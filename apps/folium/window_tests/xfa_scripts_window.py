@@ -7,8 +7,8 @@ Starts `quire --control cf --language en calc.pdf`: a dynamic XFA form with the 
 (4 in its data) and the field total, whose FormCalc calculate script is `qty * 2 + 1`. The
 opening runs the calculation: total shows 9 (screenshot xfa-scripts-opened.png). With the
 real pointer and keyboard (xdotool) it clicks into qty, erases the 4, types 7 as a user
-would and presses Tab; the change, exit and calculate scripts run and total becomes 15
-(screenshot xfa-scripts-filled.png); Ctrl+S saves. qpdf --check passes on the saved file,
+would and presses Tab; the change, exit and calculate scripts run and total becomes 15, in
+the editor Tab opened on it too (screenshot xfa-scripts-filled.png); Ctrl+S saves. qpdf --check passes on the saved file,
 qpdf --json reads total's /V 15 and mutool draw -F txt shows 15 on the page. Exits 0 when
 every check holds, 77 when xdotool, qpdf or mutool is missing.
 """
@@ -64,9 +64,15 @@ def fill(q, window, out_dir):
     sx, sy = page_mapper(page)
     # qty is the first field, at the content area's corner (36, 36): user space 36..252 by
     # 732..756; total is below it.
-    if qw.field_filled(q, x, "qty", (sx(140), sy(744)), "7", "Tab", erase=("End", "BackSpace"),
-                       shot=os.path.join(out_dir, "xfa-scripts-filled.png")):
-        qw.ctrl_s(q, x, window.path("calc.pdf"))
+    if not qw.field_filled(q, x, "qty", (sx(140), sy(744)), "7", "Tab", erase=("End", "BackSpace")):
+        return
+    # Tab opened total's editor before the calculation ran: it shows the new total.
+    check(qw.wait_until("total's editor shows the new total", 10,
+                        lambda: (qw.widget(q, "TextField", "total") or {}).get("value") == "15"),
+          "the editor Tab opened on total reads the calculated 15")
+    qw.steady(q)
+    q.screenshot(os.path.join(out_dir, "xfa-scripts-filled.png"))
+    qw.ctrl_s(q, x, window.path("calc.pdf"))
 
 
 def text(v):

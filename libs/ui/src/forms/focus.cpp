@@ -46,9 +46,20 @@ Focus open_focus(const folium_forms::Field& field, std::size_t widget) {
   f.name = field.name;
   f.text = field.value.empty() ? std::string() : field.value.front();
   f.selection = field.value;
+  f.opened = field.value;
   f.widget = widget;
   f.grab_focus = true;
   return f;
+}
+
+void take_new_value(Focus& focus, const folium_forms::Field& field) {
+  if (field.value == focus.opened) return;
+  const std::string first = focus.opened.empty() ? std::string() : focus.opened.front();
+  if (focus.text != first || focus.selection != focus.opened) return;
+  focus.text = field.value.empty() ? std::string() : field.value.front();
+  focus.selection = field.value;
+  focus.opened = field.value;
+  focus.caret_to_end = true;
 }
 
 std::optional<folium_engine::Edit> draft_edit(const Focus& focus, const Fields& fields) {

@@ -271,6 +271,7 @@ void overlay(Context& ctx, const widgets::Clipboard& clipboard, canvas::DocView&
     form.focus.reset();
     return;
   }
+  take_new_value(*form.focus, *field);
   switch (field->kind) {
     case FieldKind::Text:
     case FieldKind::Combo:

@@ -104,6 +104,29 @@ TEST(FormFocus, OpeningTakesTheFieldsValueAndCommitHandsTheEditOn) {
   EXPECT_FALSE(form.committed);
 }
 
+// A value the document changed under an open editor (a calculation the previous field's
+// change ran) is taken while nothing was typed, so filling the field in keeps it; what the
+// user typed is never replaced.
+TEST(FormFocus, AnUntouchedEditorTakesTheValueACalculationGaveItsField) {
+  Field total = field("total", FieldKind::Text, {"9"});
+  F::Focus f = F::open_focus(total, 0);
+  total.value = {"15"};
+  F::take_new_value(f, total);
+  EXPECT_EQ(f.text, "15");
+  EXPECT_EQ(F::draft_edit(f, {total}), std::nullopt);
+  f.text = "20";
+  total.value = {"31"};
+  F::take_new_value(f, total);
+  EXPECT_EQ(f.text, "20");
+  EXPECT_EQ(F::draft_edit(f, {total}), fill("total", FieldValue::text("20")));
+  Field list = field("list", FieldKind::List, {"a"});
+  F::Focus g = F::open_focus(list, 0);
+  g.selection = {"a", "b"};
+  list.value = {"c"};
+  F::take_new_value(g, list);
+  EXPECT_EQ(g.selection, (std::vector<std::string>{"a", "b"}));
+}
+
 TEST(FormFocus, TheEditorFontComesFromTheDefaultAppearance) {
   struct Case {
     std::string da;

@@ -23,6 +23,8 @@ struct Focus {
   std::string text;
   // The chosen export values of an open multiple-selection list.
   std::vector<std::string> selection;
+  // The field's values when the editor opened, or when it last took the document's.
+  std::vector<std::string> opened;
   // Which of the field's widgets is being edited.
   std::size_t widget = 0;
   // The month the date picker shows (year, month 1-12), once it has been drawn.

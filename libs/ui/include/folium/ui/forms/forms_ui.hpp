@@ -39,6 +39,10 @@ using Fields = std::vector<folium_forms::Field>;
 // The focus for widget `widget` of `field`: its first value as the text, all its values as
 // the selection, asking for the keyboard.
 Focus open_focus(const folium_forms::Field& field, std::size_t widget);
+// The field's value as the document holds it now, taken into an editor nothing was typed in
+// since it opened: a calculation that the previous field's change ran shows in the next
+// field, and filling that field in never writes back the value it opened with.
+void take_new_value(Focus& focus, const folium_forms::Field& field);
 // The value edit committing `focus` would make ("Fill in {name}"); none when the value
 // would not change or the field is gone.
 std::optional<folium_engine::Edit> draft_edit(const Focus& focus, const Fields& fields);
