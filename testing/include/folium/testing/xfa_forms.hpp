@@ -3,9 +3,10 @@
 // heading, four fields and a repeating row with one field per data row) on a placeholder
 // page, and the same template as a static form whose AcroForm already lists its fields.
 
-#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "folium/testing/pdf_writer.hpp"
 
 namespace folium_testing {
 
@@ -60,24 +61,7 @@ inline std::string xfa_datasets(const XfaFormOptions& o) {
 }
 
 // A PDF of the objects given (1 0 obj first), its catalog object 1.
-inline std::string pdf_of(const std::vector<std::string>& objects) {
-  std::string pdf = "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t off : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return pdf;
-}
+inline std::string pdf_of(const std::vector<std::string>& objects) { return write_pdf(objects); }
 
 inline std::string pdf_stream(const std::string& data) {
   return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
