@@ -577,16 +577,14 @@ struct Opening {
       reads = std::move(*again);
       signed_over = editor->store.slots;
     }
-    // A form whose script buttons cannot be marked keeps their AcroForm actions.
-    const std::size_t modified = editor->store.modified_objects().size();
-    (void)folium_xfa::mark_script_buttons(editor->store, *reads.fields);
-    if (editor->store.modified_objects().size() != modified) {
-      // The buttons' annotations changed: the links and marks are read from them as they are.
-      auto markers = folium_edit::added::scan_markers(editor->store)
-                         .value_or(folium_edit::added::Markers{});
-      reads.marks = std::move(markers.marks);
-      reads.added = std::move(markers.added);
-      reads.links = gated::links(faults.read_gate, editor->store);
+    // The push buttons the page writer marked as running an XFA click script become script
+    // buttons; the list is copied only when it has a button without an action.
+    if (std::ranges::any_of(*reads.fields, [](const folium_forms::Field& f) {
+          return f.kind == folium_forms::FieldKind::PushButton && !f.button;
+        })) {
+      auto marked = *reads.fields;
+      folium_xfa::mark_script_buttons(editor->store, marked);
+      reads.fields = std::make_shared<const std::vector<folium_forms::Field>>(std::move(marked));
     }
     // The signatures are kept only while the store still holds the edits they were read over.
     if (!signed_over || !same_edits(*signed_over, editor->store.slots))
@@ -705,7 +703,7 @@ void Session::take_owed_comments(Document& doc) const {
   // summary's parts, read over the last of them.
   Store& store = doc.editor->store;
   auto adopted = folium_forms::fields_with_adopted(store);
-  (void)folium_xfa::mark_script_buttons(store, adopted.list);
+  folium_xfa::mark_script_buttons(store, adopted.list);
   doc.info.annotations = comment_list(store);
   doc.fields = std::make_shared<const std::vector<folium_forms::Field>>(std::move(adopted.list));
   if (doc.signatures && !doc.signatures->empty())

@@ -276,7 +276,7 @@ std::expected<void, EditError> Session::refresh(Document& doc) const {
   note_warnings(info.warnings, doc.warnings);
 
   auto adopted = folium_forms::fields_with_adopted(editor.store);
-  (void)folium_xfa::mark_script_buttons(editor.store, adopted.list);
+  folium_xfa::mark_script_buttons(editor.store, adopted.list);
   auto markers =
       folium_edit::added::scan_markers(editor.store).value_or(folium_edit::added::Markers{});
   auto links = gated::links(faults.read_gate, editor.store);
@@ -340,7 +340,7 @@ std::expected<void, EditError> Session::refresh_scoped(Document& doc, Scope scop
     return {};
   }
   auto adopted = folium_forms::fields_with_adopted(editor.store);
-  (void)folium_xfa::mark_script_buttons(editor.store, adopted.list);
+  folium_xfa::mark_script_buttons(editor.store, adopted.list);
   if (scope == Scope::Fields) {
     for (auto& entry : doc.info.fields)
       for (const auto& field : adopted.list)

@@ -30,6 +30,7 @@
 #include "folium/engine/data_text.hpp"
 #include "folium/engine/page_images.hpp"
 #include "folium/engine/sources.hpp"
+#include "folium/engine/xfa_event.hpp"
 #include "folium/forms/values.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/xfa/xfa.hpp"
@@ -164,10 +165,13 @@ std::expected<void, EditError> run_form_script(Store& store, const Edit::RunForm
   if (!ctx.template_)
     return std::unexpected(
         EditError::failed(Reason::of(ReasonKind::NotLaidOutXfa)));
-  xfa::Host host = ctx.xfa_host();
-  auto ran = folium_xfa::script::run_event(store, *ctx.template_, e.path, e.event, host);
-  ctx.take_back(std::move(host));
-  if (!ran) return std::unexpected(EditError::failed(Reason::xfa(std::move(ran.error()))));
+  // An abandoned script turns the form's scripts off for the document and drops its
+  // template, so an edit that still has one starts with the stop flag clear.
+  xfa::RunnerShared shared{ctx.output, ctx.page_count, ctx.xfa_state, false};
+  auto ran = xfa::on_event(store, ctx.template_, e.path, e.event, shared);
+  ctx.xfa_state = shared.datasets_stream;
+  ctx.ran_too_long = ctx.ran_too_long || shared.stopped;
+  if (!ran) return std::unexpected(EditError::failed(std::move(ran.error())));
   return {};
 }
 
@@ -336,7 +340,9 @@ std::expected<void, EditError> set_field_image(Store& store, const Edit::SetFiel
   if (auto set = set_button_icon(store, e.name, *picture); !set)
     return std::unexpected(EditError::Form{set.error()});
   if (!xfa) return {};
-  auto written = folium_xfa::write_picture(store, e.name, e.picture, *media, ctx.xfa_state);
+  auto written = folium_xfa::write_picture(store, e.name, e.picture, *media,
+                                           ctx.template_ ? &ctx.template_->root : nullptr,
+                                           ctx.xfa_state);
   if (!written) return std::unexpected(EditError::failed(Reason::xfa(std::move(written.error()))));
   if (!written->first && written->second.empty())
     return std::unexpected(

@@ -201,6 +201,7 @@ std::optional<Reason> reason_sample(ReasonKind kind) {
     case K::XfaPictureType:
     case K::XfaPictureNotWritten: return Reason::of(kind, {{"field", "Photo"}});
     case K::DataEncoding: return Reason::of(kind, {{"encoding", "koi8-r"}});
+    case K::NoEventScript: return Reason::of(kind, {{"node", "form1[0].go[0]"}, {"event", "click"}});
     case K::SavedFileUnopenable:
     case K::FileUnreadable:
     case K::NotConvertible:

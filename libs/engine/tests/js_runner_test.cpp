@@ -353,10 +353,10 @@ TEST(RunJavascript, AButtonRunsWithMouseUpAndOtherRequestsStay) {
   EXPECT_TRUE(std::holds_alternative<folium_js::request::Print>(outcome->requests[1]));
 }
 
-// A button of an XFA form runs as the form's click event only when the XFA library finds a
-// click script on its node; until it reads scripts none has, and every button takes the
-// AcroForm path. The form's event itself refuses with the library's error.
-TEST(RunJavascript, AnXfaFormsButtonTakesTheAcroFormPathWhileNoClickScriptIsRead) {
+// A button of an XFA form runs as the form's click event only when its node has a click
+// script; a form whose template has none takes the AcroForm path for every button, and its
+// form event refuses, naming the node and the event.
+TEST(RunJavascript, AnXfaFormsButtonWithoutAClickScriptTakesTheAcroFormPath) {
   Session s = real_session();
   const DocId id = open_ok(s, console_form());
   s.get_mut(id)->template_ = std::make_shared<const folium_xfa::model::Template>();
@@ -369,9 +369,10 @@ TEST(RunJavascript, AnXfaFormsButtonTakesTheAcroFormPathWhileNoClickScriptIsRead
   }
   auto clicked = s.apply(id, Edit::RunFormScript{"form1.p", "click"});
   ASSERT_FALSE(clicked);
-  EXPECT_EQ(clicked.error(), EditError(EditError::Failed{folium_engine::Reason::xfa(
-                                 folium_xfa::XfaError::not_built("Running form scripts"))}));
-  EXPECT_EQ(clicked.error().message(), "Running form scripts is not built yet");
+  EXPECT_EQ(clicked.error(),
+            EditError(EditError::Failed{folium_engine::Reason::of(
+                folium_engine::ReasonKind::NoEventScript, {{"node", "form1.p"}, {"event", "click"}})}));
+  EXPECT_EQ(clicked.error().message(), "form1.p has no click script");
   EXPECT_TRUE(undo_labels(s, id).empty());
 }
 

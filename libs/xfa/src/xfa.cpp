@@ -1,13 +1,48 @@
-// The entries of the XFA forms library the session calls; importing data and pictures and
-// running scripts are not written yet.
+// The entries of the XFA forms library the session calls: the script buttons, the icon
+// buttons and their pictures, the click scripts of buttons; importing data is not written yet.
 
 #include "folium/xfa/xfa.hpp"
 
-namespace folium_xfa {
+#include <algorithm>
+#include <set>
+#include <span>
 
-std::expected<void, XfaError> mark_script_buttons(folium_cos::document::Document&,
-                                                  const std::vector<folium_forms::Field>&) {
-  return std::unexpected(XfaError::not_built("marking XFA script buttons"));
+#include "folium/xfa/data.hpp"
+#include "folium/xfa/form_tree.hpp"
+#include "folium/xfa/overrides.hpp"
+#include "folium/xfa/refresh.hpp"
+
+namespace folium_xfa {
+namespace {
+
+// Whether the object is a dictionary, or a stream, holding the page writer's click mark.
+bool carries_click_mark(const folium_cos::document::Document& store,
+                        const folium_cos::object::ObjRef& ref) {
+  const auto object = store.get(ref.num);
+  const auto* dict = object ? object->dict_view() : nullptr;
+  return dict != nullptr && dict->contains("FLXfaClick");
+}
+
+// The SOM paths the form's fields map to `name`, in order.
+std::set<std::string> soms_of(const folium_cos::document::Document& store,
+                              const std::string& name) {
+  std::set<std::string> out;
+  for (const auto& [som, field] : script::fields_by_som(store))
+    if (field == name) out.insert(som);
+  return out;
+}
+
+}  // namespace
+
+void mark_script_buttons(const folium_cos::document::Document& store,
+                         std::vector<folium_forms::Field>& fields) {
+  for (auto& field : fields) {
+    if (field.kind != folium_forms::FieldKind::PushButton || field.button) continue;
+    bool marked = carries_click_mark(store, field.object);
+    for (std::size_t i = 0; !marked && i < field.widgets.size(); ++i)
+      marked = carries_click_mark(store, field.widgets[i].object);
+    if (marked) field.button = folium_forms::af::ButtonAction{folium_forms::af::ButtonAction::Script{}};
+  }
 }
 
 bool has_packets(const folium_cos::document::Document& store) {
@@ -23,12 +58,32 @@ std::expected<std::size_t, XfaError> import_data(folium_cos::document::Document&
   return std::unexpected(XfaError::not_built("Importing XFA data"));
 }
 
-bool icon_button(const folium_cos::document::Document&, const std::string&) { return false; }
+bool icon_button(const folium_cos::document::Document& store, const std::string& name) {
+  const auto fields = folium_forms::fields_with_adopted(store).list;
+  return std::ranges::any_of(fields, [&](const folium_forms::Field& f) {
+    return f.name == name && f.button &&
+           std::holds_alternative<folium_forms::af::ButtonAction::ImportIcon>(f.button->kind);
+  });
+}
 
 std::expected<std::pair<bool, std::vector<std::string>>, XfaError> write_picture(
-    folium_cos::document::Document&, const std::string&, const folium_cos::bytes::Buffer&,
-    const std::string&, std::optional<folium_cos::object::ObjRef>&) {
-  return std::unexpected(XfaError::not_built("Writing XFA pictures"));
+    folium_cos::document::Document& store, const std::string& name,
+    const folium_cos::bytes::Buffer& bytes, const std::string& media_type,
+    const model::Subform* root, std::optional<folium_cos::object::ObjRef>& datasets) {
+  // The field's own SOM path when the page writer left one, else its name read as one.
+  const auto soms = soms_of(store, name);
+  const std::string som = soms.empty() ? name : *soms.begin();
+  const data::DataPath path = root ? data::data_path(*root, som) : data::som_to_path(som);
+  const std::span<const std::uint8_t> picture =
+      bytes ? std::span<const std::uint8_t>(bytes->data(), bytes->size())
+            : std::span<const std::uint8_t>();
+  auto written = data::write_data_image(store, path, media_type, picture, datasets);
+  if (!written) return std::unexpected(std::move(written.error()));
+  if (written->stored) datasets = written->stored;
+  std::vector<std::string> warnings;
+  warnings.reserve(written->notes.size());
+  for (const auto& note : written->notes) warnings.push_back(note.message());
+  return std::pair{written->changed, std::move(warnings)};
 }
 
 namespace script {
@@ -50,11 +105,6 @@ std::unique_ptr<Runner> runner(folium_cos::document::Document&, const model::Tem
   return nullptr;
 }
 
-std::expected<void, XfaError> run_event(folium_cos::document::Document&, const model::Template&,
-                                        const std::string&, const std::string&, Host&) {
-  return std::unexpected(XfaError::not_built("Running form scripts"));
-}
-
 std::expected<std::vector<std::string>, XfaError> run_opening(folium_cos::document::Document&,
                                                               const model::Template&,
                                                               std::chrono::milliseconds,
@@ -62,8 +112,14 @@ std::expected<std::vector<std::string>, XfaError> run_opening(folium_cos::docume
   return std::unexpected(XfaError::not_built("running XFA scripts"));
 }
 
-std::optional<std::string> click_script(const folium_cos::document::Document&,
-                                        const model::Template&, const std::string&) {
+std::optional<std::string> click_script(const folium_cos::document::Document& store,
+                                        const model::Template& form, const std::string& field) {
+  const auto soms = soms_of(store, field);
+  if (soms.empty()) return std::nullopt;
+  const auto data = data_of(store);
+  const LiveForm live = form_tree(form, data ? &*data : nullptr, overrides(store));
+  for (const auto& e : live.events)
+    if (e.activity == "click" && soms.contains(e.som)) return e.som;
   return std::nullopt;
 }
 }  // namespace script

@@ -20,12 +20,7 @@ TEST(XfaError, OperationsNotWrittenYetSayWhich) {
   const folium_xfa::model::Template form{};
   folium_xfa::script::Host host;
   const std::vector<std::pair<XfaError, std::string>> cases = {
-      {folium_xfa::mark_script_buttons(store, {}).error(), "marking XFA script buttons"},
       {folium_xfa::import_data(store, "<xfa:data/>", datasets).error(), "Importing XFA data"},
-      {folium_xfa::write_picture(store, "Logo", {}, "image/png", datasets).error(),
-       "Writing XFA pictures"},
-      {folium_xfa::script::run_event(store, form, "form1.Button", "click", host).error(),
-       "Running form scripts"},
       {folium_xfa::script::run_opening(store, form, std::chrono::milliseconds{10}, 1 << 20, host)
            .error(),
        "running XFA scripts"},

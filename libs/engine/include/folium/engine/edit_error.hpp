@@ -67,6 +67,7 @@ enum class ReasonKind : std::uint8_t {
   SourceCopyingRefused,
   // Forms, their data and scripts.
   NotLaidOutXfa,
+  NoEventScript,  // `node`, `event`: a form node and an event it has no script for
   XfaPictureType,
   XfaPictureNotWritten,
   XdpNeedsXfa,
@@ -98,7 +99,7 @@ enum class ReasonKind : std::uint8_t {
   NoHiddenInfo,
 };
 
-inline constexpr folium_feature::Templates<ReasonKind, 38> kReasonTemplates{{
+inline constexpr folium_feature::Templates<ReasonKind, 39> kReasonTemplates{{
     {ReasonKind::Diagnostic, "{detail}"},
     {ReasonKind::Cos, "{error}"},
     {ReasonKind::Passed, "{text}"},
@@ -116,6 +117,7 @@ inline constexpr folium_feature::Templates<ReasonKind, 38> kReasonTemplates{{
     {ReasonKind::SourceBadPassword, "the password is wrong"},
     {ReasonKind::SourceCopyingRefused, "its security settings don't allow copying pages"},
     {ReasonKind::NotLaidOutXfa, "this is not a laid-out XFA form, or JavaScript is off"},
+    {ReasonKind::NoEventScript, "{node} has no {event} script"},
     {ReasonKind::XfaPictureType,
      "{field}: an XFA form keeps a PNG, JPEG or GIF picture; choose one of those"},
     {ReasonKind::XfaPictureNotWritten, "{field}: the picture could not be written into the form's data"},

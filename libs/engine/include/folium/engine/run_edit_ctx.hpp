@@ -30,7 +30,6 @@ namespace folium_engine::xfa {
 // The XFA scripting of one edit: what the scripts see of the session, and the events,
 // outcomes and interface the edit's reactions go through (`RunnerReactions` gives it over
 // the session's runner).
-using Host = folium_xfa::script::Host;
 using Event = folium_xfa::script::Event;
 using Outcome = folium_xfa::script::Outcome;
 using Skip = folium_xfa::script::Skip;
@@ -60,23 +59,6 @@ struct EditCtx {
   bool ran_too_long = false;
   // The random source `entropy` draws from; empty: the operating system's.
   std::function<std::optional<std::array<std::uint8_t, 32>>()> random;
-
-  // What the form's scripts see of this edit, and taking back what they did: the datasets
-  // reference they moved, what they said, and whether one ran too long.
-  xfa::Host xfa_host() const {
-    xfa::Host host;
-    host.page_count = page_count;
-    host.datasets = xfa_state;
-    return host;
-  }
-  void take_back(xfa::Host host) {
-    xfa_state = host.datasets;
-    ran_too_long = ran_too_long || host.stop;
-    js::JsOutput said;
-    said.messages = std::move(host.messages);
-    said.console = std::move(host.console);
-    output.append(std::move(said));
-  }
 
   // A fresh unique name in the form of a version-4 UUID, and the edit's date.
   folium_annot::Meta meta();

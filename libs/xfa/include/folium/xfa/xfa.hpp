@@ -61,11 +61,11 @@ bool is_dynamic(const folium_cos::document::Document& store);
 // while writing can leave objects behind, so callers lay out a copy.
 std::expected<Report, XfaError> render_into(folium_cos::document::Document& store);
 
-// Removes the AcroForm action of the push buttons whose XFA click script runs instead.
-// Not built yet: refuses with "marking XFA script buttons is not built yet", and every
-// button keeps its AcroForm action.
-std::expected<void, XfaError> mark_script_buttons(folium_cos::document::Document& store,
-                                                  const std::vector<folium_forms::Field>& fields);
+// Gives each push button that has no action of its own and carries the page writer's mark of
+// an XFA click script (FLXfaClick on the field or one of its widgets) an empty script action,
+// so that pressing it runs as a script button. The document is not changed.
+void mark_script_buttons(const folium_cos::document::Document& store,
+                         std::vector<folium_forms::Field>& fields);
 
 // Whether the store's form holds XFA packets with a template in them.
 bool has_packets(const folium_cos::document::Document& store);
@@ -80,16 +80,18 @@ std::expected<std::size_t, XfaError> import_data(folium_cos::document::Document&
                                                  const std::string& text,
                                                  std::optional<folium_cos::object::ObjRef>& datasets);
 
-// Whether the field is a push button whose click imports an icon. Not built yet: none is.
+// Whether the store's field list holds a push button of that full name whose click imports
+// an icon (an XFA image field).
 bool icon_button(const folium_cos::document::Document& store, const std::string& name);
 
-// Writes a picture into the XFA data of the field, the datasets reference following; gives
-// whether it changed anything and its warnings. Not built yet: refuses with "Writing XFA
-// pictures is not built yet".
+// Writes a picture of that media type into the XFA data of the field `name`, at the data path
+// of its SOM path (the page writer's, else the name itself) over the template `root` when
+// given, else read from the path alone; the datasets reference follows the write. Gives
+// whether it changed anything and its warnings.
 std::expected<std::pair<bool, std::vector<std::string>>, XfaError> write_picture(
     folium_cos::document::Document& store, const std::string& name,
     const folium_cos::bytes::Buffer& bytes, const std::string& media_type,
-    std::optional<folium_cos::object::ObjRef>& datasets);
+    const model::Subform* root, std::optional<folium_cos::object::ObjRef>& datasets);
 
 namespace script {
 // The template of the form, the reader's warnings dropped: the packets' error, not an
@@ -149,12 +151,6 @@ class Runner {
 std::unique_ptr<Runner> runner(folium_cos::document::Document& store, const model::Template& form,
                                Host& host, std::chrono::steady_clock::time_point deadline);
 
-// Runs one event ("click") of the form node at `path`. Not built yet: refuses with "Running
-// form scripts is not built yet".
-std::expected<void, XfaError> run_event(folium_cos::document::Document& store,
-                                        const model::Template& form, const std::string& path,
-                                        const std::string& event, Host& host);
-
 // Runs the "initialize" and "docReady" events of the live form in the order of its event
 // list, then the calculations, within `budget` from now and a script heap of at most
 // `heap_limit` bytes; gives the changes in words. Not built yet: refuses with "running XFA
@@ -163,8 +159,10 @@ std::expected<std::vector<std::string>, XfaError> run_opening(
     folium_cos::document::Document& store, const model::Template& form,
     std::chrono::milliseconds budget, std::size_t heap_limit, Host& host);
 
-// The form node path of the field's button when that node has a "click" script: the button
-// then runs as the XFA click event instead of its AcroForm script. Not built yet: none has.
+// The form node path of the field's button when that node has a "click" script in the live
+// form (the template over the store's data and overrides): the button then runs as the XFA
+// click event instead of its AcroForm script. The first such node in form order among those
+// the field shows.
 std::optional<std::string> click_script(const folium_cos::document::Document& store,
                                         const model::Template& form, const std::string& field);
 }  // namespace script

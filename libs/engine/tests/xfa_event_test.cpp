@@ -1,0 +1,292 @@
+// One event of a form node run as the edit "Run form script": its scripts in form order, the
+// calculations after them, what reaches the document; and a button of a laid-out form
+// pressed through the session, whose click script runs as that event, one undo step, its
+// requests handed back, and the value saved where qpdf reads it.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "folium/engine/edit.hpp"
+#include "folium/engine/run_javascript.hpp"
+#include "folium/engine/xfa_event.hpp"
+#include "folium/engine/xfa_fields.hpp"
+#include "folium/forms/forms.hpp"
+#include "folium/testing/tools.hpp"
+#include "folium/testing/xfa_forms.hpp"
+#include "folium/xfa/data.hpp"
+#include "folium/xfa/form_tree.hpp"
+#include "folium/xfa/xfa.hpp"
+#include "helpers.hpp"
+
+namespace folium_engine::test {
+namespace {
+namespace xfa_event {
+
+std::string formcalc(const std::string& activity, const std::string& source) {
+  return "<event activity=\"" + activity + "\"><script contentType=\"application/x-formcalc\">" +
+         source + "</script></event>";
+}
+
+std::string button(const std::string& name, const std::string& events) {
+  return "<field name=\"" + name + "\" w=\"1in\" h=\"20pt\"><ui><button/></ui><caption><value>"
+         "<text>" + name + "</text></value></caption>" + events + "</field>";
+}
+
+// qty, a total calculated from it, a note; "go" has two click scripts, "broken" a click
+// script that fails before one that works, "ask" a click that asks to print and says
+// something, "hover" only a mouse-enter script.
+std::string event_template() {
+  return "<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\">"
+         "<subform name=\"form1\" layout=\"tb\">"
+         "<pageSet><pageArea name=\"Page1\"><contentArea x=\"0.5in\" y=\"0.5in\" w=\"7.5in\" "
+         "h=\"10in\"/><medium stock=\"letter\" short=\"8.5in\" long=\"11in\"/></pageArea></pageSet>"
+         "<field name=\"qty\" w=\"2in\" h=\"20pt\"><ui><textEdit/></ui></field>"
+         "<field name=\"total\" w=\"2in\" h=\"20pt\"><ui><textEdit/></ui>"
+         "<calculate><script contentType=\"application/x-formcalc\">qty * 2 + 1</script>"
+         "</calculate></field>"
+         "<field name=\"note\" w=\"2in\" h=\"20pt\"><ui><textEdit/></ui></field>" +
+         button("go", formcalc("click", "note = Concat(note, \"a\")") +
+                          formcalc("click", "note = Concat(note, \"b\")\nqty = 5")) +
+         button("broken", formcalc("click", "var x = 1\nx.nosuch()") +
+                              formcalc("click", "note = \"after\"")) +
+         button("ask", formcalc("click", "xfa.host.print()\nxfa.host.messageBox(\"hi\")\n"
+                                         "note = \"asked\"")) +
+         button("hover", formcalc("mouseEnter", "note = \"over\"")) +
+         "</subform></template>";
+}
+
+std::string event_pdf() {
+  const std::string datasets =
+      "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
+      "<qty>4</qty><total></total><note>n</note></form1></xfa:data></xfa:datasets>";
+  return folium_testing::pdf_of({
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R /NeedsRendering true >>",
+      "<< /Type /Pages /Kids [6 0 R] /Count 1 >>",
+      "<< /Fields [] /XFA [(template) 4 0 R (datasets) 5 0 R] >>",
+      folium_testing::pdf_stream(event_template()),
+      folium_testing::pdf_stream(datasets),
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+  });
+}
+
+// The form laid out into a document of its own, as the session keeps one open.
+struct Form {
+  Store doc;
+  std::shared_ptr<const folium_xfa::model::Template> form;
+  js::JsOutput output;
+  xfa::RunnerShared shared{output, 1, std::nullopt, false};
+
+  Form() {
+    auto opened = Store::open(buffer_of(event_pdf()));
+    EXPECT_TRUE(opened.has_value());
+    doc = std::move(*opened);
+    const auto laid = folium_xfa::render_into(doc);
+    EXPECT_TRUE(laid.has_value()) << laid.error().message();
+    EXPECT_TRUE(xfa_redraw(doc).has_value());
+    auto parsed = folium_xfa::script::template_of(doc);
+    EXPECT_TRUE(parsed.has_value());
+    form = std::make_shared<const folium_xfa::model::Template>(std::move(*parsed));
+  }
+  std::expected<void, Reason> on(const std::string& som, const std::string& event) {
+    return xfa::on_event(doc, form, som, event, shared);
+  }
+  std::string value(const std::string& name) const {
+    for (const auto& f : folium_forms::fields_with_adopted(doc).list)
+      if (f.name == name) return f.value.empty() ? "" : f.value.front();
+    ADD_FAILURE() << "no field " << name;
+    return {};
+  }
+  std::string data_at(const std::string& som) const {
+    const auto tree = folium_xfa::script::data_of(doc);
+    if (!tree) return "<none>";
+    return std::string(
+        tree->text_at(folium_xfa::data::data_path(form->root, som)).value_or("<missing>"));
+  }
+};
+
+TEST(XfaOnEvent, RunsEveryScriptOfTheEventInFormOrderThenTheCalculations) {
+  Form f;
+  ASSERT_TRUE(f.on("form1[0].go[0]", "click")) << "two scripts";
+  EXPECT_EQ(f.value("note"), "nab") << "both ran, the first one first";
+  EXPECT_EQ(f.value("qty"), "5");
+  EXPECT_EQ(f.value("total"), "11") << "the calculations ran after the event";
+  EXPECT_EQ(f.data_at("form1[0].note[0]"), "nab");
+  EXPECT_EQ(f.data_at("form1[0].total[0]"), "11");
+  EXPECT_TRUE(f.shared.datasets_stream.has_value()) << "the datasets written are kept";
+  EXPECT_FALSE(f.shared.stopped);
+  EXPECT_TRUE(f.output.errors.empty()) << f.output.errors.front();
+
+  // A script that fails goes to the errors; the scripts after it still run.
+  Form g;
+  ASSERT_TRUE(g.on("form1[0].broken[0]", "click"));
+  ASSERT_EQ(g.output.errors.size(), 1U);
+  EXPECT_TRUE(g.output.errors[0].starts_with("form1[0].broken[0] (click): ")) << g.output.errors[0];
+  EXPECT_EQ(g.value("note"), "after");
+
+  // What a click asks for stays a request; what it says is a message.
+  Form h;
+  ASSERT_TRUE(h.on("form1[0].ask[0]", "click"));
+  EXPECT_EQ(h.output.requests, std::vector<folium_js::Request>{folium_js::request::Print{}});
+  EXPECT_EQ(h.output.messages, std::vector<std::string>{"hi"});
+  EXPECT_EQ(h.value("note"), "asked");
+}
+
+TEST(XfaOnEvent, ANodeWithoutTheEventsScriptChangesNothing) {
+  const struct {
+    const char* som;
+    const char* event;
+  } rows[] = {
+      {"form1[0].go[0]", "Click"},        // activity names keep their case
+      {"form1[0].hover[0]", "click"},     // its script is for another event
+      {"form1.go", "click"},              // the path is compared as written
+      {"form1[0].nothing[0]", "click"},
+      {"form1[0].go[0]", ""},
+  };
+  for (const auto& row : rows) {
+    Form f;
+    const auto before = f.doc.modified_objects().size();
+    const auto ran = f.on(row.som, row.event);
+    ASSERT_FALSE(ran) << row.som << " " << row.event;
+    EXPECT_EQ(ran.error(),
+              Reason::of(ReasonKind::NoEventScript, {{"node", row.som}, {"event", row.event}}));
+    EXPECT_EQ(ran.error().message(),
+              std::string(row.som) + " has no " + row.event + " script");
+    EXPECT_EQ(f.doc.modified_objects().size(), before) << row.som;
+    EXPECT_EQ(f.value("note"), "n");
+    EXPECT_TRUE(f.output.empty());
+    EXPECT_FALSE(f.shared.datasets_stream.has_value());
+  }
+}
+
+TEST(XfaOnEvent, AStoppedFormRunsNoScriptAndSaysWhy) {
+  Form f;
+  f.shared.stopped = true;
+  const auto ran = f.on("form1[0].go[0]", "click");
+  ASSERT_TRUE(ran) << "the limits skip scripts, they do not fail the event";
+  EXPECT_EQ(f.value("note"), "n");
+  ASSERT_FALSE(f.output.errors.empty());
+}
+
+// ---- Through the session ----
+
+const folium_forms::Field* field_named(const Session& s, DocId id, const std::string& name) {
+  for (const auto& f : *s.get(id)->fields)
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
+std::vector<std::string> undo_labels(const Session& s, DocId id) {
+  std::vector<std::string> out;
+  for (const auto& step : s.get(id)->editor->undo) out.push_back(step.label.text());
+  return out;
+}
+
+// Field full name to value, as qpdf reads the saved file's form.
+std::map<std::string, std::string> qpdf_values(const std::string& bytes) {
+  folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "saved.pdf", bytes);
+  const auto run = folium_testing::run_tool(
+      {"qpdf", "--json=2", "--json-key=acroform", (dir / "saved.pdf").string()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  std::map<std::string, std::string> out;
+  if (run.exit_code != 0) return out;
+  const auto read = nlohmann::json::parse(run.out);
+  for (const auto& field : read["acroform"]["fields"]) {
+    const auto& value = field["value"];
+    if (value.is_string()) out[field["fullname"]] = value.get<std::string>();
+  }
+  return out;
+}
+
+std::string qpdf_text(const std::string& value) {
+  // qpdf writes a text string as "u:" and its UTF-8.
+  return value.starts_with("u:") ? value.substr(2) : value;
+}
+
+TEST(XfaButtons, APressedButtonRunsItsClickScriptAsOneStepAndSaves) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  Session s = test_session();
+  const DocId id = open_ok(s, event_pdf());
+  ASSERT_TRUE(s.get(id)->template_) << "the form is laid out with its scripts";
+  const auto* go = field_named(s, id, "go");
+  ASSERT_NE(go, nullptr);
+  EXPECT_EQ(go->button, folium_forms::af::ButtonAction{folium_forms::af::ButtonAction::Script{}})
+      << "marked as a script button when opened";
+  EXPECT_EQ(field_named(s, id, "hover")->button, std::nullopt);
+
+  // The window hands the button's (empty) script over with the button's name.
+  auto pressed = run_javascript(s, id, "", std::string("go"));
+  ASSERT_TRUE(pressed) << pressed.error().message();
+  EXPECT_TRUE(pressed->rc);
+  EXPECT_FALSE(pressed->error.has_value());
+  EXPECT_EQ(undo_labels(s, id), std::vector<std::string>{"Run form script"});
+  EXPECT_EQ(field_named(s, id, "note")->value, std::vector<std::string>{"nab"});
+
+  auto asked = run_javascript(s, id, "", std::string("ask"));
+  ASSERT_TRUE(asked) << asked.error().message();
+  EXPECT_EQ(asked->requests, std::vector<folium_js::Request>{folium_js::request::Print{}})
+      << "printing stays a request for the window to ask about";
+  EXPECT_EQ(asked->messages, std::vector<std::string>{"hi"});
+  EXPECT_TRUE(take_js_output(s, id).empty()) << "the outcome took the output";
+
+  // A failing click script's error comes back as the outcome's.
+  auto broken = run_javascript(s, id, "", std::string("broken"));
+  ASSERT_TRUE(broken) << broken.error().message();
+  ASSERT_TRUE(broken->error.has_value());
+  EXPECT_TRUE(broken->error->starts_with("form1[0].broken[0] (click): ")) << *broken->error;
+
+  const auto saved = s.save_bytes(id);
+  ASSERT_TRUE(saved) << saved.error().message();
+  const std::string bytes = text_of(*saved);
+  EXPECT_EQ(qpdf_check(bytes), "");
+  auto values = qpdf_values(bytes);
+  EXPECT_EQ(qpdf_text(values["note"]), "after");
+  EXPECT_EQ(qpdf_text(values["total"]), "11");
+  auto reread = Store::open(buffer_of(bytes));
+  ASSERT_TRUE(reread);
+  const auto tree = folium_xfa::script::data_of(*reread);
+  ASSERT_TRUE(tree.has_value());
+  EXPECT_EQ(tree->text_at(folium_xfa::data::som_to_path("form1[0].note[0]")),
+            std::optional<std::string_view>("after"));
+}
+
+TEST(XfaButtons, AButtonWithoutAClickScriptTakesTheAcroFormPath) {
+  Session s = test_session();
+  const DocId id = open_ok(s, event_pdf());
+  auto hovered = run_javascript(s, id, "app.alert(event.name)", std::string("hover"));
+  ASSERT_TRUE(hovered) << hovered.error().message();
+  EXPECT_EQ(hovered->messages, std::vector<std::string>{"Mouse Up"});
+  EXPECT_TRUE(undo_labels(s, id).empty());
+  // With JavaScript off no script runs at all.
+  s.javascript_off = true;
+  auto off = run_javascript(s, id, "", std::string("go"));
+  ASSERT_FALSE(off);
+  EXPECT_EQ(off.error().message(), "JavaScript is turned off (Preferences \u25b8 JavaScript)");
+  EXPECT_EQ(field_named(s, id, "note")->value, std::vector<std::string>{"n"});
+}
+
+TEST(XfaButtons, AFormScriptNeedsALaidOutFormWithItsScripts) {
+  Session s = test_session();
+  const DocId plain = open_ok(s, simple_pdf());
+  auto refused = s.apply(plain, Edit::RunFormScript{"form1[0].go[0]", "click"});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), EditError::failed(Reason::of(ReasonKind::NotLaidOutXfa)));
+  EXPECT_EQ(refused.error().message(), "this is not a laid-out XFA form, or JavaScript is off");
+  EXPECT_TRUE(s.get(plain)->editor->undo.empty());
+
+  const DocId form = open_ok(s, event_pdf());
+  auto missing = s.apply(form, Edit::RunFormScript{"form1[0].go[0]", "Click"});
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message(), "form1[0].go[0] has no Click script");
+  EXPECT_TRUE(s.get(form)->editor->undo.empty());
+}
+
+}  // namespace xfa_event
+}  // namespace
+}  // namespace folium_engine::test
