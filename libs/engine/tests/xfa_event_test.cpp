@@ -1,7 +1,8 @@
 // One event of a form node run as the edit "Run form script": its scripts in form order, the
-// calculations after them, what reaches the document; and a button of a laid-out form
-// pressed through the session, whose click script runs as that event, one undo step, its
-// requests handed back, and the value saved where qpdf reads it.
+// calculations after them, what reaches the document; a button of a laid-out form pressed
+// through the session, whose click script runs as that event, one undo step, its requests
+// handed back, and the value saved where qpdf reads it; and the picture of an image field,
+// shown on its button and kept in the form's data.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "folium/engine/xfa_event.hpp"
 #include "folium/engine/xfa_fields.hpp"
 #include "folium/forms/forms.hpp"
+#include "folium/testing/bmp.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/testing/xfa_forms.hpp"
 #include "folium/xfa/data.hpp"
@@ -40,7 +42,7 @@ std::string button(const std::string& name, const std::string& events) {
 
 // qty, a total calculated from it, a note; "go" has two click scripts, "broken" a click
 // script that fails before one that works, "ask" a click that asks to print and says
-// something, "hover" only a mouse-enter script.
+// something, "hover" only a mouse-enter script; "photo" is an image field.
 std::string event_template() {
   return "<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\">"
          "<subform name=\"form1\" layout=\"tb\">"
@@ -58,6 +60,7 @@ std::string event_template() {
          button("ask", formcalc("click", "xfa.host.print()\nxfa.host.messageBox(\"hi\")\n"
                                          "note = \"asked\"")) +
          button("hover", formcalc("mouseEnter", "note = \"over\"")) +
+         "<field name=\"photo\" w=\"1in\" h=\"1in\"><ui><imageEdit/></ui></field>"
          "</subform></template>";
 }
 
@@ -227,6 +230,9 @@ TEST(XfaButtons, APressedButtonRunsItsClickScriptAsOneStepAndSaves) {
   EXPECT_FALSE(pressed->error.has_value());
   EXPECT_EQ(undo_labels(s, id), std::vector<std::string>{"Run form script"});
   EXPECT_EQ(field_named(s, id, "note")->value, std::vector<std::string>{"nab"});
+  EXPECT_EQ(field_named(s, id, "go")->button,
+            folium_forms::af::ButtonAction{folium_forms::af::ButtonAction::Script{}})
+      << "the field list read after the edit marks it too";
 
   auto asked = run_javascript(s, id, "", std::string("ask"));
   ASSERT_TRUE(asked) << asked.error().message();
@@ -285,6 +291,53 @@ TEST(XfaButtons, AFormScriptNeedsALaidOutFormWithItsScripts) {
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message(), "form1[0].go[0] has no Click script");
   EXPECT_TRUE(s.get(form)->editor->undo.empty());
+}
+
+// A one-pixel GIF and its Base64.
+const std::string kGif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+                       "!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00"
+                       "\x01\x00\x00\x02\x02" "D\x01\x00;",
+                       43);
+constexpr const char* kGifBase64 = "R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==";
+
+TEST(XfaButtons, APictureChosenForAnImageFieldShowsAndStaysInTheData) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  Session s = test_session();
+  const DocId id = open_ok(s, event_pdf());
+  const auto* photo = field_named(s, id, "photo");
+  ASSERT_NE(photo, nullptr);
+  ASSERT_EQ(photo->button,
+            folium_forms::af::ButtonAction{folium_forms::af::ButtonAction::ImportIcon{}});
+  ASSERT_FALSE(photo->widgets.empty());
+  const auto widget = photo->widgets.front().object;
+
+  // The form's data keeps only the kinds of picture an XFA form takes.
+  auto bmp = s.apply(id, Edit::SetFieldImage{"photo", buffer_of(folium_testing::bmp_of_colour(
+                                                          2, 2, 10, 20, 30))});
+  ASSERT_FALSE(bmp);
+  EXPECT_EQ(bmp.error().message(),
+            "photo: an XFA form keeps a PNG, JPEG or GIF picture; choose one of those");
+  EXPECT_TRUE(s.get(id)->editor->undo.empty());
+
+  ASSERT_TRUE(s.apply(id, Edit::SetFieldImage{"photo", buffer_of(kGif)}));
+  const auto shown = s.get(id)->editor->store.get(widget.num);
+  const auto* mk = shown && shown->dict_view() ? shown->dict_view()->get("MK") : nullptr;
+  ASSERT_NE(mk, nullptr);
+  const auto mk_dict = s.get(id)->editor->store.resolve(*mk);
+  EXPECT_TRUE(mk_dict->dict_view() && mk_dict->dict_view()->contains("I")) << "the button shows it";
+
+  const auto saved = s.save_bytes(id);
+  ASSERT_TRUE(saved) << saved.error().message();
+  const std::string bytes = text_of(*saved);
+  EXPECT_EQ(qpdf_check(bytes), "");
+  auto reread = Store::open(buffer_of(bytes));
+  ASSERT_TRUE(reread);
+  const auto tree = folium_xfa::script::data_of(*reread);
+  ASSERT_TRUE(tree.has_value());
+  EXPECT_EQ(tree->text_at(folium_xfa::data::som_to_path("form1[0].photo[0]")),
+            std::optional<std::string_view>(kGifBase64));
+  EXPECT_EQ(tree->text_at(folium_xfa::data::som_to_path("form1[0].note[0]")),
+            std::optional<std::string_view>("n"));
 }
 
 }  // namespace xfa_event
