@@ -5,10 +5,13 @@ xfa_click_window.py QUIRE OUT_DIR
 
 Starts `quire --control cf --language en click.pdf`: a dynamic XFA form with the field note
 ("waiting" in its data), below it the push button fill, whose FormCalc click script is
-`note = "clicked"`, and the field copy, calculated as `Concat(note, "!")`. The window lays the
-form out (screenshot xfa-click-opened.png). With the real pointer (xdotool) it presses the
-button as a user would: the click script runs as one undoable step, note reads clicked and the
-calculation after it makes copy clicked! (screenshot xfa-click-pressed.png); Ctrl+S saves.
+`note = "clicked"`, the field copy, calculated as `Concat(note, "!")`, and the push button
+visit, whose click script asks to open https://example.org/form. The window lays the form out
+(screenshot xfa-click-opened.png). With the real pointer (xdotool) it presses fill as a user
+would: the click script runs as one undoable step, note reads clicked and the calculation
+after it makes copy clicked! (screenshot xfa-click-pressed.png). It presses visit: the address
+is not opened but asked about, as for any script ("Open link", screenshot xfa-click-link.png),
+and the prompt's Cancel, pressed with the pointer, opens nothing. Ctrl+S saves.
 qpdf --check passes on the saved file, qpdf --json reads note's /V clicked and copy's /V
 clicked!, python's xml.etree reads both in the form's datasets packet, and mutool draw -F txt
 shows them on the page. Exits 0 when every check holds, 77 when xdotool, qpdf or mutool is
@@ -40,6 +43,10 @@ def template():
             b"<field name=\"copy\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui><calculate>"
             b"<script contentType=\"application/x-formcalc\">Concat(note, \"!\")</script>"
             b"</calculate></field>"
+            b"<field name=\"visit\" w=\"2in\" h=\"30pt\"><ui><button/></ui>"
+            b"<caption><value><text>Visit the site</text></value></caption>"
+            b"<event activity=\"click\"><script contentType=\"application/x-formcalc\">"
+            b"xfa.host.gotoURL(\"https://example.org/form\")</script></event></field>"
             b"</subform></template>")
 
 
@@ -82,7 +89,20 @@ def press(q, window, out_dir):
           "the document has a change to save")
     qw.steady(q)
     q.screenshot(os.path.join(out_dir, "xfa-click-pressed.png"))
+    # Below copy (678..702) the button visit takes 648..678.
+    qw.press_at(x, sx(108), sy(663))
+    if check(wait_until("the link prompt asks first", 20, lambda: link_prompt(q)),
+             "the click script's address is asked about before anything opens"):
+        check(q.call("ui.inspect", {"query": "example.org"})["count"] > 0,
+              "the prompt shows the address's host")
+        qw.shot_and_press(q, window, os.path.join(out_dir, "xfa-click-link.png"), "Cancel",
+                          "Cancel closes the prompt", closed=lambda q: not link_prompt(q))
+    check(len(q.call("ui.state")["documents"]) == 1, "nothing else opened")
     qw.ctrl_s(q, x, window.path("click.pdf"))
+
+
+def link_prompt(q):
+    return q.call("ui.inspect", {"role": "Button", "query": "open link"})["widgets"]
 
 
 def text(v):
