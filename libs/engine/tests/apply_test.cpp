@@ -990,7 +990,7 @@ TEST(Dispatch, NothingDoneIsAnError) {
   }
   EXPECT_TRUE(run_edit(*store, Edit::ReplaceAddedImage{{0, 1}, "p.bmp", picture_file(10, 10)}, ctx,
                        s.faults));
-  // No form holds XFA until its library reads them: the picture is the button's icon alone.
+  // A form without XFA packets: the picture is the button's icon alone.
   EXPECT_TRUE(run_edit(*store, Edit::SetFieldImage{"Photo", gif_file()}, ctx, s.faults));
 }
 

@@ -34,8 +34,8 @@ TEST(XfaError, OperationsNotWrittenYetSayWhich) {
   EXPECT_TRUE(host.messages.empty() && host.console.empty() && !host.stop);
 }
 
-// Until the library lays forms out and reads their data, these queries answer as for a file
-// without XFA, so that the session takes the AcroForm path everywhere.
+// On a file without XFA these queries answer no, so that the session takes the AcroForm path
+// everywhere.
 TEST(XfaQueries, AnswerAsForAFileWithoutXfa) {
   folium_cos::document::Document store;
   const folium_xfa::model::Template form{};
