@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "folium/cos/document.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/tools.hpp"
 #include "folium/testing/xfa_forms.hpp"
 #include "folium/xfa/data.hpp"
 #include "folium/xfa/form_tree.hpp"
@@ -227,6 +229,45 @@ TEST(IconButtons, AnImageFieldTakesItsPictureIntoTheData) {
   EXPECT_EQ(datasets, first);
   EXPECT_EQ(folium_xfa::script::data_of(f.store)->text_at(path),
             std::optional<std::string_view>("eHk="));
+}
+
+// Every real-world file of the corpus, its dynamic forms laid out first: marking changes no
+// object and only gives push buttons without an action a script, and every button the page
+// writer marked finds its node's click script.
+TEST(ScriptButtons, EveryMarkedButtonOfTheCorpusFindsItsClickScript) {
+  const auto files = folium_testing::corpus_files();
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  std::size_t forms = 0, marked = 0;
+  for (const auto& path : files) {
+    const std::string bytes = folium_testing::read_file(path);
+    auto opened = Document::open(
+        folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
+    if (!opened) continue;
+    Document store = std::move(*opened);
+    const bool xfa = folium_xfa::has_packets(store);
+    if (xfa && folium_xfa::is_dynamic(store) && !folium_xfa::render_into(store)) continue;
+    const auto form = xfa ? folium_xfa::script::template_of(store)
+                          : std::expected<folium_xfa::model::Template, folium_xfa::XfaError>(
+                                std::unexpected(folium_xfa::XfaError::not_xfa()));
+    forms += form ? 1 : 0;
+    const std::vector<Field> before = folium_forms::fields_with_adopted(store).list;
+    std::vector<Field> after = before;
+    const auto objects = store.modified_objects().size();
+    folium_xfa::mark_script_buttons(store, after);
+    EXPECT_EQ(store.modified_objects().size(), objects) << path;
+    ASSERT_EQ(after.size(), before.size()) << path;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+      if (after[i] == before[i]) continue;
+      EXPECT_EQ(before[i].kind, folium_forms::FieldKind::PushButton) << path << " " << before[i].name;
+      EXPECT_EQ(before[i].button, std::nullopt) << path << " " << before[i].name;
+      EXPECT_EQ(after[i].button, ButtonAction{ButtonAction::Script{}}) << path;
+      ++marked;
+      if (form)
+        EXPECT_TRUE(folium_xfa::script::click_script(store, *form, after[i].name).has_value())
+            << path << ": " << after[i].name;
+    }
+  }
+  std::cout << "[ corpus ] " << forms << " XFA templates, " << marked << " script buttons\n";
 }
 
 }  // namespace script_buttons
