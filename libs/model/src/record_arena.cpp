@@ -35,10 +35,12 @@ namespace {
 constexpr std::size_t HEADER = 64;
 static_assert(sizeof(RecordArena::Block) <= HEADER);
 
-void* map_block(std::size_t size) {
+// `huge`: the block may become one huge page.
+void* map_block(std::size_t size, bool huge) {
 #if defined(FOLIUM_ARENA_ASAN)
   // Under the address checker the blocks come from its heap, so that it sees what they hold
   // (the leak check looks through them) and what is read outside a live record.
+  (void)huge;
   void* at = nullptr;
   if (posix_memalign(&at, RecordArena::BLOCK_MAX, size) != 0) return nullptr;
   ASAN_POISON_MEMORY_REGION(static_cast<char*>(at) + HEADER, size - HEADER);
@@ -56,7 +58,7 @@ void* map_block(std::size_t size) {
   if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
   // A block of the largest size may become one huge page: one fault instead of 512. Where
   // the system has none to give, the block is paged as any other memory.
-  if (size == RecordArena::BLOCK_MAX)
+  if (huge && size == RecordArena::BLOCK_MAX)
     (void)madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
   return reinterpret_cast<void*>(aligned);
 #endif
@@ -93,6 +95,8 @@ void RecordArena::retire() noexcept {
 
 void RecordArena::expect(std::size_t bytes) {
   if (bytes >= BLOCK_MAX / 2) next_size_ = BLOCK_MAX;
+  expected_ = bytes;
+  expecting_ = true;
 }
 
 void* RecordArena::allocate(std::size_t bytes, std::size_t align) {
@@ -101,7 +105,11 @@ void* RecordArena::allocate(std::size_t bytes, std::size_t align) {
   if (block_ == nullptr || at + bytes > block_->size) {
     retire();
     const std::size_t size = next_size_;
-    void* raw = map_block(size);
+    // A block the expected records fill for the most part is worth its one fault; one the
+    // last of them leave mostly empty is paged as they reach into it.
+    const bool huge = !expecting_ || expected_ >= size - size / 4;
+    expected_ -= std::min(expected_, size);
+    void* raw = map_block(size, huge);
     if (raw == nullptr) throw std::bad_alloc();
     block_ = ::new (raw) Block();
     block_->size = size;

@@ -34,7 +34,8 @@ class RecordArena {
   RecordArena& operator=(const RecordArena&) = delete;
 
   // The records to come will take about `bytes`: a walk that expects many goes on to the
-  // largest blocks at once.
+  // largest blocks at once, and the block its last records go into is not made a huge page
+  // (a huge page is resident whole, however little of it the records fill).
   void expect(std::size_t bytes);
   // `align` at most that of the heap's pieces. Throws std::bad_alloc when the system gives
   // no memory.
@@ -53,6 +54,8 @@ class RecordArena {
   std::size_t used_ = 0;    // bytes of the current block carved, its header included
   std::size_t carved_ = 0;  // records carved from the current block
   std::size_t next_size_ = BLOCK_MIN;
+  std::size_t expected_ = 0;  // bytes still expected past the blocks made so far
+  bool expecting_ = false;    // whether `expect` was told
 
   void retire() noexcept;
 };
