@@ -428,6 +428,54 @@ TEST(StructureAccess, CheckedObjectsAnswerAsLookupsWithoutBeingKept) {
   EXPECT_EQ(*ref->as_ref(), (ObjId{8, 0}));
 }
 
+// A node checked for its references tells what its conversion would hold there, before and
+// after a lookup kept it, and fails the view where its conversion would.
+TEST(StructureAccess, CheckedReferencesAnswerAsTheConversionWould) {
+  std::string deep = std::string(101, '[') + "1" + std::string(101, ']');
+  auto pdf = with_pages({3})
+                 .obj(5, "<< /Kids [3 0 R 3 0 R] >>")
+                 .obj(6, deep)
+                 .obj(7, "8 0 R")
+                 .obj(8, "<< /End true >>")
+                 .obj(9, "<< /Kids 10 0 R /Count 1 >>")
+                 .obj(10, "[3 0 R]")
+                 .obj(11, "<< /Kids [3 0 R] /Deep " + deep + " >>")
+                 .bytes();
+  struct Case {
+    ObjId id;
+    bool answers;
+    std::optional<ObjId> itself;
+    std::optional<ObjId> under_key;
+    bool fails_view;
+  };
+  for (const Case c : {Case{{5, 0}, true, std::nullopt, std::nullopt, false},
+                       Case{{7, 0}, true, ObjId{8, 0}, std::nullopt, false},
+                       Case{{9, 0}, true, std::nullopt, ObjId{10, 0}, false},
+                       Case{{10, 0}, true, std::nullopt, std::nullopt, false},
+                       Case{{40, 0}, false, std::nullopt, std::nullopt, false},
+                       Case{{5, 1}, false, std::nullopt, std::nullopt, false},
+                       Case{{6, 0}, false, std::nullopt, std::nullopt, true},
+                       Case{{11, 0}, false, std::nullopt, std::nullopt, true}}) {
+    SCOPED_TRACE(testing::Message() << c.id.num << " " << c.id.gen);
+    for (const bool looked_up_first : {false, true}) {
+      auto s = lazy(pdf);
+      ASSERT_TRUE(s);
+      if (looked_up_first) (void)s->get_object(c.id);
+      const auto refs = s->checked_references(c.id, "Kids");
+      ASSERT_EQ(refs.has_value(), c.answers);
+      EXPECT_EQ(s->conversion_failed(), c.fails_view);
+      EXPECT_EQ(s->get_object(c.id).has_value(), c.answers);
+      if (!refs) continue;
+      EXPECT_EQ(refs->itself, c.itself);
+      EXPECT_EQ(refs->under_key, c.under_key);
+      // The check agrees with `checked`, which converts.
+      const auto whole = s->checked(c.id);
+      ASSERT_TRUE(whole);
+      EXPECT_EQ(whole->as_ref() != nullptr, c.itself.has_value());
+    }
+  }
+}
+
 TEST(StructureAccess, DeeplyNestedObjectFailsConversion) {
   std::string deep = std::string(101, '[') + "1" + std::string(101, ']');
   auto s = lazy(with_pages({3}).obj(5, deep).bytes());

@@ -304,18 +304,16 @@ std::vector<structure::ObjId> tree_pages(const structure::LazyStructure& view,
                                          const detail::PageTree& tree) {
   (void)view.catalog();
   for (const structure::ObjId& id : tree.inner) {
-    const auto node = view.checked(id);
+    const auto node = view.checked_references(id, "Kids");
     if (!node) continue;
     // A node given by reference to another reference is read as the walk reads it.
-    if (node->as_ref()) {
+    if (node->itself) {
       auto dict = view.get_dictionary(id);
       if (!dict) continue;
       if (const structure::Object* kids = (*dict)->get("Kids")) (void)view.dereference(*kids);
       continue;
     }
-    const structure::Dict* dict = node->as_dict();
-    if (dict == nullptr) continue;
-    if (const structure::Object* kids = dict->get("Kids")) (void)view.dereference(*kids);
+    if (node->under_key) (void)view.dereference(structure::Object(*node->under_key));
   }
   return tree.pages;
 }

@@ -101,45 +101,25 @@ std::expected<std::unique_ptr<LazyStructure>, StructError> LazyStructure::create
     doc::Document document, Kept kept, bool share) {
   auto trailer = convert_dict(document.trailer, 0);
   if (!trailer) return std::unexpected(trailer.error());
-  auto numbers = document.object_numbers();
   auto shared = share ? conversions_for(document) : nullptr;
-  return std::unique_ptr<LazyStructure>(new LazyStructure(std::move(document), std::move(*trailer),
-                                                          std::move(numbers), std::move(kept),
-                                                          std::move(shared)));
+  return std::unique_ptr<LazyStructure>(new LazyStructure(
+      std::move(document), std::move(*trailer), std::move(kept), std::move(shared)));
 }
 
-LazyStructure::LazyStructure(doc::Document document, Dict trailer,
-                             std::vector<std::uint32_t> numbers, Kept kept,
+LazyStructure::LazyStructure(doc::Document document, Dict trailer, Kept kept,
                              std::shared_ptr<detail::SharedConversions> shared)
     : document_(std::move(document)),
       kept_(std::move(kept)),
       shared_(std::move(shared)),
       trailer_(std::move(trailer)),
-      entries_(new Entry[numbers.size()]),
-      entry_count_(numbers.size()) {
-  // The generation each object answers to: an edit's, else its cross-reference entry's
-  // (members of object streams always have generation 0). The numbers, the edits and
-  // the cross-reference table all ascend, so one merged walk finds every generation
-  // instead of one tree search per object. The document does not change under the view.
-  const auto& slots = document_.slots;
-  const auto& xref = document_.xref();
-  auto slot = slots.begin();
-  auto entry = xref.begin();
-  for (std::size_t i = 0; i < numbers.size(); ++i) {
-    const std::uint32_t num = numbers[i];
-    std::uint16_t gen = 0;
-    while (slot != slots.end() && slot->first < num) ++slot;
-    if (slot != slots.end() && slot->first == num) {
-      gen = slot->second.gen;
-    } else {
-      while (entry != xref.end() && entry->first < num) ++entry;
-      if (entry != xref.end() && entry->first == num) {
-        gen = entry->second.kind == doc::XrefEntry::Kind::Compressed ? 0 : entry->second.gen;
-      }
-    }
-    entries_[i].num = num;
-    entries_[i].gen = gen;
-  }
+      entries_(new Entry[document_.xref().size()]) {}
+
+LazyStructure::Entry::~Entry() { delete held(); }
+
+LazyStructure::Held& LazyStructure::Entry::hold() {
+  static_assert(alignof(Held) > MARKS, "the marks fit below a Held's address");
+  if (!held()) bits_ |= reinterpret_cast<std::uintptr_t>(new Held());
+  return *held();
 }
 
 bool LazyStructure::encrypted() const {
@@ -155,30 +135,33 @@ std::vector<ObjId> LazyStructure::page_ids() const {
 }
 
 LazyStructure::Entry* LazyStructure::entry_of(ObjId id) const {
-  Entry* entry = nullptr;
-  if (recent_[0] && recent_[0]->num == id.num) {
-    entry = recent_[0];
-  } else if (recent_[1] && recent_[1]->num == id.num) {
-    entry = recent_[1];
+  if (recent_[0].entry && recent_[0].num == id.num)
+    return recent_[0].gen == id.gen ? recent_[0].entry : nullptr;
+  if (recent_[1].entry && recent_[1].num == id.num) {
     std::swap(recent_[0], recent_[1]);
-  } else {
-    Entry* begin = entries_.get();
-    Entry* end = begin + entry_count_;
-    // Readers of every page ask in page order, and pages are mostly numbered in that order,
-    // a few numbers apart: a few steps on from the last entry found, else a search.
-    constexpr std::size_t MAX_STEPS = 8;
-    Entry* near = recent_[0] && recent_[0]->num < id.num ? recent_[0] + 1 : end;
-    for (std::size_t steps = 0; near != end && near->num < id.num && steps < MAX_STEPS; ++steps)
-      ++near;
-    entry = near != end && near->num >= id.num && (near - 1)->num < id.num
-                ? near
-                : std::lower_bound(begin, end, id.num,
-                                   [](const Entry& e, std::uint32_t n) { return e.num < n; });
-    if (entry == end || entry->num != id.num) return nullptr;
-    recent_[1] = recent_[0];
-    recent_[0] = entry;
+    return recent_[0].gen == id.gen ? recent_[0].entry : nullptr;
   }
-  return entry->gen == id.gen ? entry : nullptr;
+  // The generation a number answers to: an edit's, else its cross-reference entry's
+  // (members of object streams always have generation 0); a number freed by an edit or
+  // by its entry answers to none. The document does not change under the view.
+  const auto& xref = document_.xref();
+  const auto at = xref.find(id.num);
+  Entry* entry = nullptr;
+  std::uint16_t gen = 0;
+  const auto slot = document_.slots.find(id.num);
+  if (slot != document_.slots.end()) {
+    if (slot->second.kind != doc::Slot::Kind::Live) return nullptr;
+    gen = slot->second.gen;
+    entry = at != xref.end() ? &entries_[static_cast<std::size_t>(at - xref.begin())]
+                             : &added_[id.num];
+  } else {
+    if (at == xref.end() || at->second.kind == doc::XrefEntry::Kind::Free) return nullptr;
+    gen = at->second.kind == doc::XrefEntry::Kind::Compressed ? 0 : at->second.gen;
+    entry = &entries_[static_cast<std::size_t>(at - xref.begin())];
+  }
+  recent_[1] = recent_[0];
+  recent_[0] = {id.num, gen, entry};
+  return gen == id.gen ? entry : nullptr;
 }
 
 std::expected<const Object*, StructError> LazyStructure::get_entry(ObjId id,
@@ -186,7 +169,7 @@ std::expected<const Object*, StructError> LazyStructure::get_entry(ObjId id,
   Entry* entry = entry_of(id);
   // Whatever is not a plain dictionary read from this document takes the whole way: a
   // missing object, one converted already or shared between views, a reference, a stream.
-  if (!entry || entry->loaded || (shared_ && !document_.is_edited(id.num)))
+  if (!entry || entry->loaded() || (shared_ && !document_.is_edited(id.num)))
     return Structure::get_entry(id, key);
   if (!entry->parts()) {
     // A page the page walk skimmed answers the entries it read without being read whole,
@@ -195,9 +178,9 @@ std::expected<const Object*, StructError> LazyStructure::get_entry(ObjId id,
     // The skims of one number are read from the same bytes: once one converts, all do.
     if (auto page = folium_model::skimmed_page_object(document_, id.num);
         page && page->answers(key) &&
-        (entry->skim_converts ||
+        (entry->skim_converts() ||
          (2 * page->skipped_depth() + 2 < MAX_CONVERT_DEPTH && skimmed_entries_convert(*page)))) {
-      entry->skim_converts = true;
+      entry->mark_skim_converts();
       // A page without the entry says so from the walk's record whenever it is asked:
       // nothing is kept for it (readers of every page mostly ask for what most pages lack).
       if (!page->get(key)) return nullptr;
@@ -259,9 +242,9 @@ std::expected<const Object*, StructError> LazyStructure::lookup(ObjId id) const 
 
   // Marked loaded only once the attempt returns: an attempt that throws is made anew
   // on the next lookup.
-  if (!entry->loaded) {
+  if (!entry->loaded()) {
     if (auto object = convert_entry(id, true)) entry->hold().object = std::move(object);
-    entry->loaded = true;
+    entry->mark_loaded();
   }
   const auto* object = entry->object();
   if (!object || !*object) return std::unexpected(StructError::not_found(id));
@@ -271,9 +254,54 @@ std::expected<const Object*, StructError> LazyStructure::lookup(ObjId id) const 
 std::shared_ptr<const Object> LazyStructure::checked(ObjId id) const {
   Entry* entry = entry_of(id);
   if (!entry) return nullptr;
-  if (!entry->loaded) return convert_entry(id, false);
+  if (!entry->loaded()) return convert_entry(id, false);
   const auto* object = entry->object();
   return object ? *object : nullptr;
+}
+
+std::optional<LazyStructure::References> LazyStructure::checked_references(
+    ObjId id, std::string_view key) const {
+  Entry* entry = entry_of(id);
+  if (!entry) return std::nullopt;
+  References out;
+  if (entry->loaded()) {
+    const auto* object = entry->object();
+    if (!object || !*object) return std::nullopt;
+    if (const ObjId* ref = (*object)->as_ref()) {
+      out.itself = *ref;
+    } else if (const Dict* dict = (*object)->as_dict()) {
+      if (const Object* value = dict->get(key); value && value->as_ref())
+        out.under_key = *value->as_ref();
+    }
+    return out;
+  }
+  // What `convert_entry` would convert, checked in place.
+  const bool from_file = shared_ && !document_.is_edited(id.num);
+  if (std::shared_ptr<const Object> shared = from_file ? shared_->find(id.num) : nullptr) {
+    if (const ObjId* ref = shared->as_ref()) {
+      out.itself = *ref;
+    } else if (const Dict* dict = shared->as_dict()) {
+      if (const Object* value = dict->get(key); value && value->as_ref())
+        out.under_key = *value->as_ref();
+    }
+    return out;
+  }
+  folium_cos::document::SharedObject at_hand = kept_ ? kept_(document_, id.num) : nullptr;
+  if (!at_hand) {
+    auto loaded = document_.try_get(id.num);
+    if (loaded) at_hand = std::move(*loaded);
+  }
+  if (!at_hand || !converts(*at_hand, 0)) {
+    conversion_failed_ = true;
+    return std::nullopt;
+  }
+  if (const auto ref = at_hand->as_ref()) {
+    out.itself = ObjId{ref->num, ref->gen};
+  } else if (const folium_cos::object::Dict* dict = at_hand->as_dict()) {
+    if (const folium_cos::object::Object* value = dict->get(key); value && value->as_ref())
+      out.under_key = ObjId{value->as_ref()->num, value->as_ref()->gen};
+  }
+  return out;
 }
 
 }  // namespace folium_render::structure

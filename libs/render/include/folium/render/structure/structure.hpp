@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "folium/cos/document.hpp"
@@ -125,6 +126,18 @@ class LazyStructure final : public Structure {
   // holds the answer. Null when the number is unknown or the object would not convert.
   std::shared_ptr<const Object> checked(ObjId id) const;
 
+  // What a walk of the page tree takes from a node it only checks: whether the node is a
+  // reference itself, and the reference its dictionary holds under `key`, if any.
+  struct References {
+    std::optional<ObjId> itself;
+    std::optional<ObjId> under_key;
+  };
+  // Object `id` checked as `checked` checks it, failing the view when it would not convert,
+  // but converted not even for the check when no lookup has kept it: the root of a long
+  // document lists its tens of thousands of pages in one /Kids array. Nothing when the
+  // number is unknown or the object would not convert.
+  std::optional<References> checked_references(ObjId id, std::string_view key) const;
+
   // True once an object could not be loaded or converted: the inspection then starts
   // over on the qpdf side.
   bool conversion_failed() const { return conversion_failed_; }
@@ -134,8 +147,7 @@ class LazyStructure final : public Structure {
   std::expected<const Object*, StructError> lookup(ObjId id) const override;
 
  private:
-  // The view is used by one thread, so an entry needs no lock: `loaded` says the
-  // object was tried once; `gen` is the generation it answers to.
+  // The view is used by one thread, so an entry needs no lock.
   // The values converted from the object-layer dictionary `source` while the whole
   // dictionary is not.
   struct Part {
@@ -155,39 +167,59 @@ class LazyStructure final : public Structure {
     std::shared_ptr<const Object> object;
     std::unique_ptr<Parts> parts;
   };
-  struct Entry {
-    std::uint32_t num = 0;
-    bool loaded = false;
-    // Set once the page walk's skim of the number was found to convert whole, as the
-    // conversion of the whole object would: a page lacking what a reader asks keeps nothing
-    // else, and every reader of every page would check it again. Held in what was padding.
-    bool skim_converts = false;
-    std::uint16_t gen = 0;
-    std::unique_ptr<Held> held;
-    Held& hold() {
-      if (!held) held = std::make_unique<Held>();
-      return *held;
+  // What the view holds of a number: nothing until it is looked up, then `Held` and two
+  // marks, in one word (the marks in the bits the alignment of `Held` leaves clear). A large
+  // file has an entry for every object; most are never looked up. `loaded` says the object
+  // was tried once. `skim_converts` is set once the page walk's skim of the number was found
+  // to convert whole, as the conversion of the whole object would: a page lacking what a
+  // reader asks keeps nothing else, and every reader of every page would check it again.
+  class Entry {
+   public:
+    Entry() = default;
+    ~Entry();
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+    bool loaded() const { return (bits_ & LOADED) != 0; }
+    void mark_loaded() { bits_ |= LOADED; }
+    bool skim_converts() const { return (bits_ & SKIM_CONVERTS) != 0; }
+    void mark_skim_converts() { bits_ |= SKIM_CONVERTS; }
+    Held& hold();
+    const std::shared_ptr<const Object>* object() const {
+      return held() ? &held()->object : nullptr;
     }
-    const std::shared_ptr<const Object>* object() const { return held ? &held->object : nullptr; }
-    Parts* parts() const { return held ? held->parts.get() : nullptr; }
+    Parts* parts() const { return held() ? held()->parts.get() : nullptr; }
+
+   private:
+    static constexpr std::uintptr_t LOADED = 1;
+    static constexpr std::uintptr_t SKIM_CONVERTS = 2;
+    static constexpr std::uintptr_t MARKS = LOADED | SKIM_CONVERTS;
+    Held* held() const { return reinterpret_cast<Held*>(bits_ & ~MARKS); }
+    std::uintptr_t bits_ = 0;
   };
   // The entry of `id` (its generation included), or null.
   Entry* entry_of(ObjId id) const;
   // Object `id` loaded and converted (from the shared conversions when they hold it), and
   // with `keep` handed to them; null, with the view failed, when it would not convert.
   std::shared_ptr<const Object> convert_entry(ObjId id, bool keep) const;
-  LazyStructure(folium_cos::document::Document document, Dict trailer,
-                std::vector<std::uint32_t> numbers, Kept kept,
+  LazyStructure(folium_cos::document::Document document, Dict trailer, Kept kept,
                 std::shared_ptr<detail::SharedConversions> shared);
 
   folium_cos::document::Document document_;
   Kept kept_;
   std::shared_ptr<detail::SharedConversions> shared_;
   Dict trailer_;
+  // The entries of the numbers of the cross-reference index, in its order, and of the
+  // numbers only the document's edits hold, made as they are looked up.
   std::unique_ptr<Entry[]> entries_;
-  std::size_t entry_count_ = 0;
-  // The two entries found last: readers of every page ask for a page and its parent in turn.
-  mutable Entry* recent_[2] = {nullptr, nullptr};
+  mutable std::unordered_map<std::uint32_t, Entry> added_;
+  // The two numbers found last, with the generation each answers to: readers of every page
+  // ask for a page and its parent in turn.
+  struct Recent {
+    std::uint32_t num = 0;
+    std::uint16_t gen = 0;
+    Entry* entry = nullptr;
+  };
+  mutable Recent recent_[2];
   mutable bool conversion_failed_ = false;
 };
 
