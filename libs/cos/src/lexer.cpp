@@ -342,6 +342,11 @@ std::expected<Object, CosError> Lexer::array_body(std::size_t depth) {
     if (pos >= input.size()) return fail("unterminated array", input.size());
     if (input[pos] == ']') {
       ++pos;
+      // An array grown by doubling holds up to as much room again as it uses, for as long as
+      // the object is kept: a long one (the root's /Kids of a long document lists every page)
+      // moves into an array of its size.
+      constexpr std::size_t SLACK_KEPT = 256;
+      if (items.capacity() - items.size() > SLACK_KEPT) items.shrink_to_fit();
       return Object(std::move(items));
     }
     if (simple_value_into(*this, depth + 1, items.emplace_back())) continue;

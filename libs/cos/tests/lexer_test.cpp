@@ -200,6 +200,23 @@ TEST(Lexer, ArraysAndDictionaries) {
   });
 }
 
+// A long array is kept at its size, whatever its growth while it was read: the root of a
+// long document lists every page in one, and it stays in the caches.
+TEST(Lexer, LongArraysKeepNoRoomToGrow) {
+  for (const std::size_t n : {std::size_t{5}, std::size_t{1000}, std::size_t{50000}}) {
+    SCOPED_TRACE(n);
+    const std::string input = "[" + repeat("12 0 R ", n) + "]";
+    Lexer lx(input);
+    const auto r = lx.object();
+    ASSERT_TRUE(r.has_value());
+    const Array* items = r->as_array();
+    ASSERT_NE(items, nullptr);
+    ASSERT_EQ(items->size(), n);
+    EXPECT_EQ(items->back(), Object(ObjRef{12, 0}));
+    EXPECT_LE(items->capacity() - items->size(), std::size_t{256});
+  }
+}
+
 TEST(Lexer, NestingLimit) {
   // 129 arrays each holding the next: the innermost has depth 128 and is allowed.
   {
