@@ -19,7 +19,7 @@
 
 namespace folium_model {
 
-using detail::ArenaAllocator;
+using detail::InUseAllocator;
 using detail::RecordArena;
 using folium_cos::document::SharedObject;
 
@@ -578,8 +578,9 @@ class TreeObjects {
       }
       return nullptr;
     }
-    auto made = std::allocate_shared<const SkimRead>(
-        ArenaAllocator<SkimRead>(arena), *read, found, common_for(*read, found, last), arena);
+    const RecordArena::InUse in_use(arena);
+    auto made = std::allocate_shared<const SkimRead>(InUseAllocator<SkimRead>(), *read, found,
+                                                     common_for(*read, found, last), arena);
     const std::uint64_t cost = skim_cost(*made);
     const std::unique_lock lock(mutex_);
     if (made->common) last_common_ = made->common;
@@ -663,7 +664,7 @@ class TreeObjects {
   static constexpr std::uint64_t MAX_WALK_BYTES = std::uint64_t{64} << 20;
   static constexpr std::uint64_t READ_COST = sizeof(Read) + 2 * sizeof(PageList::Shared);
   // About what a skimmed page's records take in a walk's arena.
-  static constexpr std::size_t PAGE_RECORD_BYTES = 288;
+  static constexpr std::size_t PAGE_RECORD_BYTES = 272;
 
   // Whether inner node `node` lists `kid` in its /Kids (an indirect array read by `read`).
   template <class ReadFn>
@@ -707,6 +708,7 @@ class TreeObjects {
   std::shared_ptr<const Walk> walked(const Document& doc, ObjRef root, bool& failed) {
     // The records of the walk's pages; each block outlives the walk while a record holds it.
     RecordArena arena;
+    const RecordArena::InUse in_use(arena);
     auto walk = std::make_shared<Walk>();
     walk->root = root;
     std::vector<PageList::Shared> list;
@@ -776,7 +778,7 @@ class TreeObjects {
         reads.push_back(r);
         walk->cost += READ_COST + skim_cost(*skimmed);
         list.push_back(std::allocate_shared<const Page>(
-            ArenaAllocator<Page>(arena),
+            InUseAllocator<Page>(),
             skimmed_page(ref, std::move(skimmed), std::move(inherited), parent, slot)));
         continue;
       }
@@ -832,7 +834,7 @@ class TreeObjects {
       reads[node_read].set_page(static_cast<std::uint32_t>(list.size()));
       walk->cost += page_cost(*node_obj, doc);
       list.push_back(std::allocate_shared<const Page>(
-          ArenaAllocator<Page>(arena),
+          InUseAllocator<Page>(),
           make_page(ref, node_obj, *node, std::move(inherited), parent, slot)));
     }
     shape.leave(0, list.size());

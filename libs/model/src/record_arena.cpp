@@ -105,9 +105,9 @@ void* RecordArena::allocate(std::size_t bytes, std::size_t align) {
   if (block_ == nullptr || at + bytes > block_->size) {
     retire();
     const std::size_t size = next_size_;
-    // A block the expected records fill for the most part is worth its one fault; one the
-    // last of them leave mostly empty is paged as they reach into it.
-    const bool huge = !expecting_ || expected_ >= size - size / 4;
+    // A block the expected records fill is worth its one fault; the one the last of them
+    // leave partly empty is paged as they reach into it (a huge page would be resident whole).
+    const bool huge = !expecting_ || expected_ >= size;
     expected_ -= std::min(expected_, size);
     void* raw = map_block(size, huge);
     if (raw == nullptr) throw std::bad_alloc();

@@ -1,6 +1,6 @@
 #pragma once
 // Memory for the small records a walk of a page tree makes: a skim, its values and a page
-// entry for every page, about 280 bytes a page in three pieces. Taken from the general heap,
+// entry for every page, about 270 bytes a page in three pieces. Taken from the general heap,
 // a walk of 50,000 pages touched some 6,000 fresh pages of memory one fault at a time, and
 // each fault cost more than the work the walk did on that page. A walk carves its records
 // from blocks of its own instead: small ones first, so that a short document's walk holds
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace folium_model::detail {
@@ -35,7 +36,8 @@ class RecordArena {
 
   // The records to come will take about `bytes`: a walk that expects many goes on to the
   // largest blocks at once, and the block its last records go into is not made a huge page
-  // (a huge page is resident whole, however little of it the records fill).
+  // (a huge page is resident whole, however little of it the records fill): only the blocks
+  // the expected records fill are.
   void expect(std::size_t bytes);
   // `align` at most that of the heap's pieces. Throws std::bad_alloc when the system gives
   // no memory.
@@ -46,6 +48,21 @@ class RecordArena {
   // Blocks mapped and not yet given back, over every arena (for tests).
   static std::size_t blocks_alive();
 
+  // Makes `arena` the one `InUseAllocator` carves from on this thread while it lives; the
+  // arena it replaced comes back after it.
+  class InUse {
+   public:
+    explicit InUse(RecordArena& arena) noexcept : previous_(std::exchange(t_in_use, &arena)) {}
+    ~InUse() { t_in_use = previous_; }
+    InUse(const InUse&) = delete;
+    InUse& operator=(const InUse&) = delete;
+
+   private:
+    RecordArena* previous_;
+  };
+  // The arena in use on this thread, or null.
+  static RecordArena* in_use() noexcept { return t_in_use; }
+
   // A block's header, at its start.
   struct Block;
 
@@ -53,6 +70,7 @@ class RecordArena {
   Block* block_ = nullptr;
   std::size_t used_ = 0;    // bytes of the current block carved, its header included
   std::size_t carved_ = 0;  // records carved from the current block
+  static inline thread_local RecordArena* t_in_use = nullptr;
   std::size_t next_size_ = BLOCK_MIN;
   std::size_t expected_ = 0;  // bytes still expected past the blocks made so far
   bool expecting_ = false;    // whether `expect` was told
@@ -82,6 +100,29 @@ class ArenaAllocator {
 
  private:
   RecordArena* arena_;
+};
+
+// An allocator over the arena in use on the thread (`RecordArena::InUse`), for
+// `std::allocate_shared`. It holds nothing, so the control block of a record made through it
+// holds no pointer to the arena: a walk makes two records a page. Allocating with no arena
+// in use throws std::bad_alloc.
+template <class T>
+class InUseAllocator {
+ public:
+  using value_type = T;
+  using is_always_equal = std::true_type;
+  static_assert(alignof(T) <= alignof(std::max_align_t),
+                "records carved at most as aligned as the heap's");
+  InUseAllocator() noexcept = default;
+  template <class U>
+  InUseAllocator(const InUseAllocator<U>&) noexcept {}  // NOLINT(google-explicit-constructor)
+  T* allocate(std::size_t n) {
+    RecordArena* arena = RecordArena::in_use();
+    if (arena == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(arena->allocate(n * sizeof(T), alignof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept { RecordArena::deallocate(p, n * sizeof(T)); }
+  friend bool operator==(const InUseAllocator&, const InUseAllocator&) { return true; }
 };
 
 // `count` values of T, made in a walk's arena or, without one, on the heap; destroyed and

@@ -9,12 +9,14 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace {
 
 using folium_model::detail::ArenaAllocator;
 using folium_model::detail::ArenaArray;
+using folium_model::detail::InUseAllocator;
 using folium_model::detail::RecordArena;
 
 // A record as the walk makes them: a few words with a destructor that must run.
@@ -89,6 +91,45 @@ TEST(RecordArena, RecordsFreedOnOtherThreadsGiveTheirBlocksBack) {
   a.join();
   b.join();
   EXPECT_EQ(destroyed, 40000);
+  EXPECT_EQ(RecordArena::blocks_alive(), before);
+}
+
+// Records made through the allocator that holds nothing are carved from the arena in use on
+// their thread, the arena a nested use replaced comes back after it, and with none in use
+// nothing is made.
+TEST(RecordArena, RecordsOfTheArenaInUseAreCarvedFromItsBlocks) {
+  const std::size_t before = RecordArena::blocks_alive();
+  std::atomic<int> destroyed{0};
+  std::vector<std::shared_ptr<const Record>> records;
+  const auto make = [&](std::uint64_t i) {
+    records.push_back(std::allocate_shared<const Record>(InUseAllocator<Record>(), i, &destroyed));
+  };
+  static_assert(std::is_empty_v<InUseAllocator<Record>>);
+  EXPECT_EQ(RecordArena::in_use(), nullptr);
+  EXPECT_THROW(make(0), std::bad_alloc);
+  {
+    RecordArena outer;
+    const RecordArena::InUse use_outer(outer);
+    EXPECT_EQ(RecordArena::in_use(), &outer);
+    make(1);
+    {
+      RecordArena inner;
+      const RecordArena::InUse use_inner(inner);
+      EXPECT_EQ(RecordArena::in_use(), &inner);
+      make(2);
+    }
+    EXPECT_EQ(RecordArena::in_use(), &outer);
+    for (std::uint64_t i = 3; i < 3000; ++i) make(i);
+    EXPECT_GE(RecordArena::blocks_alive(), before + 2);
+  }
+  EXPECT_EQ(RecordArena::in_use(), nullptr);
+  // Both arenas have ended: their blocks stay while the records hold them.
+  EXPECT_GE(RecordArena::blocks_alive(), before + 2);
+  std::thread other([&] { EXPECT_EQ(RecordArena::in_use(), nullptr); });
+  other.join();
+  for (std::size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i]->value, i + 1);
+  records.clear();
+  EXPECT_EQ(destroyed, 2999);
   EXPECT_EQ(RecordArena::blocks_alive(), before);
 }
 
