@@ -64,11 +64,11 @@ struct SkimRead {
   mutable std::once_flag once;
   // The deepest nesting of the values it stepped over (`Skimmed::deepest`).
   std::uint32_t deepest = 0;
-  // The keys of its other entries, each ended by a zero byte (`Skimmed::others`).
+  // The size of the keys of its other entries, each ended by a zero byte
+  // (`Skimmed::others`), which follow its values.
   std::uint32_t others_size = 0;
-  const char* others = nullptr;
-  // Its values in their order, but those held in `common`. The keys are told by `at`, and
-  // a page holds no copy of them.
+  // Its values in their order, but those held in `common`, and then the keys of its other
+  // entries, in one piece. The values' keys are told by `at`, and a page holds no copy of them.
   Object* values = nullptr;
   std::shared_ptr<const CommonValues> common;
   mutable SharedObject object;
@@ -124,7 +124,9 @@ struct SkimRead {
     return object;
   }
   bool has_other(std::string_view key) const {
-    const std::string_view keys(others, others_size);
+    if (others_size == 0) return false;
+    const std::string_view keys(
+        reinterpret_cast<const char*>(values) + value_count() * sizeof(Object), others_size);
     std::size_t from = 0;
     while (from < keys.size()) {
       const std::size_t end = keys.find('\0', from);
@@ -664,7 +666,7 @@ class TreeObjects {
   static constexpr std::uint64_t MAX_WALK_BYTES = std::uint64_t{64} << 20;
   static constexpr std::uint64_t READ_COST = sizeof(Read) + 2 * sizeof(PageList::Shared);
   // About what a skimmed page's records take in a walk's arena.
-  static constexpr std::size_t PAGE_RECORD_BYTES = 272;
+  static constexpr std::size_t PAGE_RECORD_BYTES = 256;
 
   // Whether inner node `node` lists `kid` in its /Kids (an indirect array read by `read`).
   template <class ReadFn>
@@ -1051,11 +1053,7 @@ SkimRead::SkimRead(const folium_cos::document::Skimmed& r,
   for (std::uint8_t i = 0; i < entry_count; ++i)
     if (!common || CommonValues::index(r.keys[i]) < 0)
       ::new (static_cast<void*>(values + k++)) Object(std::move(found.values[i]));
-  if (others_size > 0) {
-    char* keys = piece + kept * sizeof(Object);
-    std::memcpy(keys, r.others.data(), others_size);
-    others = keys;
-  }
+  if (others_size > 0) std::memcpy(piece + kept * sizeof(Object), r.others.data(), others_size);
 }
 
 SkimRead::~SkimRead() {
@@ -1073,40 +1071,45 @@ bool SkimRead::inner() const {
 }
 
 PageDict::PageDict(std::shared_ptr<const SkimRead> read, std::shared_ptr<const Dict> inherited)
-    : skim_(read.get()), inherited_(std::move(inherited)) {
+    : at_(reinterpret_cast<std::uintptr_t>(read.get()) | SKIMMED),
+      inherited_(std::move(inherited)) {
+  static_assert(alignof(SkimRead) > SKIMMED && alignof(Dict) > SKIMMED,
+                "the mark fits below either address");
   holder_ = std::move(read);
 }
 
-bool PageDict::skimmed() const { return skim_ && !skim_->done.load(std::memory_order_acquire); }
+bool PageDict::skimmed() const {
+  return skim() && !skim()->done.load(std::memory_order_acquire);
+}
 
 const Object* PageDict::skimmed_get(std::string_view key) const {
   if (const std::size_t slot = skimmed_slot(key); slot != NOT_SKIMMED) {
-    if (const Object* own = skim_->own(slot)) return own;
+    if (const Object* own = skim()->own(slot)) return own;
     // MediaBox, CropBox and Rotate the page lacks come from its nearest ancestor.
     return inherited_slot(slot) ? inherited_->get(key) : nullptr;
   }
-  if (skim_->has_other(key)) return skim_->filled(inherited_).get(key);
+  if (skim()->has_other(key)) return skim()->filled(inherited_).get(key);
   // The one inheritable entry not skimmed for: the page lacks it, so an ancestor's stands.
   if (key == "Resources") return inherited_->get(key);
   return nullptr;
 }
 
-const Dict& PageDict::skimmed_value() const { return skim_->filled(inherited_); }
+const Dict& PageDict::skimmed_value() const { return skim()->filled(inherited_); }
 
 PageEntries PageDict::entries() const {
   PageEntries out;
   const Object** slots[] = {&out.type,      &out.parent,   &out.kids,   &out.count,
                             &out.media_box, &out.crop_box, &out.rotate, &out.user_unit};
   static_assert(std::size(slots) <= std::size(SKIMMED_KEYS));
-  if (skim_) {
+  if (skim()) {
     for (std::size_t i = 0; i < std::size(slots); ++i) {
-      *slots[i] = skim_->own(i);
+      *slots[i] = skim()->own(i);
       if (!*slots[i] && inherited_slot(i)) *slots[i] = inherited_->get(SKIMMED_KEYS[i]);
     }
     return out;
   }
   // One pass over the pairs, the first of a key standing as `Dict::get` finds it.
-  for (const auto& [key, value] : dict_->iter()) {
+  for (const auto& [key, value] : dict()->iter()) {
     const std::size_t slot = skimmed_slot(key);
     if (slot < std::size(slots) && !*slots[slot]) *slots[slot] = &value;
   }

@@ -73,21 +73,21 @@ class PageDict {
   // A dictionary of its own.
   PageDict(Dict own)  // NOLINT(google-explicit-constructor): reads as the Dict it holds
       : holder_(std::make_shared<const Dict>(std::move(own))),
-        dict_(static_cast<const Dict*>(holder_.get())) {}
+        at_(reinterpret_cast<std::uintptr_t>(holder_.get())) {}
   // `dict`, which `holder` keeps alive.
   PageDict(std::shared_ptr<const void> holder, const Dict& dict)
-      : holder_(std::move(holder)), dict_(&dict) {}
+      : holder_(std::move(holder)), at_(reinterpret_cast<std::uintptr_t>(&dict)) {}
   // The skimmed page `read` below ancestors that set `inherited` (never null).
   PageDict(std::shared_ptr<const SkimRead> read, std::shared_ptr<const Dict> inherited);
 
   operator const Dict&() const { return value(); }  // NOLINT(google-explicit-constructor)
   // The whole dictionary (a skimmed page is read whole).
-  const Dict& value() const { return skim_ ? skimmed_value() : *dict_; }
+  const Dict& value() const { return skim() ? skimmed_value() : *dict(); }
   // Whether the page is skimmed and not read whole yet.
   bool skimmed() const;
 
   const Object* get(std::string_view key) const {
-    return skim_ ? skimmed_get(key) : dict_->get(key);
+    return skim() ? skimmed_get(key) : dict()->get(key);
   }
   bool contains(std::string_view key) const { return get(key) != nullptr; }
   // `get` of each of `PageEntries`' keys, in one look (a skimmed page is not read whole).
@@ -124,9 +124,18 @@ class PageDict {
   const Object* skimmed_get(std::string_view key) const;
   const Dict& skimmed_value() const;
 
+  // The dictionary, or the skimmed page when the lowest bit is set: one word for either, as
+  // a long document holds one for every page.
+  static constexpr std::uintptr_t SKIMMED = 1;
+  const SkimRead* skim() const {
+    return (at_ & SKIMMED) != 0 ? reinterpret_cast<const SkimRead*>(at_ & ~SKIMMED) : nullptr;
+  }
+  const Dict* dict() const {
+    return (at_ & SKIMMED) != 0 ? nullptr : reinterpret_cast<const Dict*>(at_);
+  }
+
   std::shared_ptr<const void> holder_;
-  const Dict* dict_ = nullptr;
-  const SkimRead* skim_ = nullptr;
+  std::uintptr_t at_ = 0;
   std::shared_ptr<const Dict> inherited_;  // a skimmed page's
 };
 
