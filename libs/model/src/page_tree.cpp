@@ -61,9 +61,14 @@ struct SkimRead {
   std::array<std::uint8_t, std::size(SKIMMED_KEYS)> at{};
   std::uint8_t entry_count = 0;
   mutable std::atomic<bool> done{false};
+  // The deepest nesting of the values it stepped over (`Skimmed::deepest`): at most the
+  // lexer's limit and one.
+  std::uint16_t deepest = 0;
+  static_assert(folium_cos::parser::MAX_DEPTH < 0xFFFF, "a skim's depth fits its field");
+  // Whether copies filled from its ancestors were made (`filled`): they are held beside the
+  // records, as most pages inherit nothing they lack, or are never read whole.
+  mutable bool has_copies = false;
   mutable std::once_flag once;
-  // The deepest nesting of the values it stepped over (`Skimmed::deepest`).
-  std::uint32_t deepest = 0;
   // The size of the keys of its other entries, each ended by a zero byte
   // (`Skimmed::others`), which follow its values.
   std::uint32_t others_size = 0;
@@ -72,9 +77,6 @@ struct SkimRead {
   Object* values = nullptr;
   std::shared_ptr<const CommonValues> common;
   mutable SharedObject object;
-  // Made on the first need: most pages inherit nothing they lack, or are never read whole.
-  using Copies = std::vector<std::pair<std::shared_ptr<const Dict>, std::unique_ptr<const Dict>>>;
-  mutable std::unique_ptr<Copies> filled_copies;
 
   // How many of its entries `common` holds.
   std::size_t common_count() const {
@@ -665,8 +667,10 @@ class TreeObjects {
   static constexpr std::size_t MAX_WALKS = 8;
   static constexpr std::uint64_t MAX_WALK_BYTES = std::uint64_t{64} << 20;
   static constexpr std::uint64_t READ_COST = sizeof(Read) + 2 * sizeof(PageList::Shared);
-  // About what a skimmed page's records take in a walk's arena.
+  // About what a skimmed page's records take in a walk's arena, until the pages listed tell;
+  // told again every `RECORDS_RETOLD` pages.
   static constexpr std::size_t PAGE_RECORD_BYTES = 256;
+  static constexpr std::size_t RECORDS_RETOLD = 256;
 
   // Whether inner node `node` lists `kid` in its /Kids (an indirect array read by `read`).
   template <class ReadFn>
@@ -755,6 +759,12 @@ class TreeObjects {
     PathNodes path(doc);
     ShapeCheck shape(walk->shape);
     std::size_t examined = 0;
+    std::size_t expected_pages = 0;
+    // What the pages listed took foretells what the rest will.
+    const auto listed = [&] {
+      if (list.size() % RECORDS_RETOLD == 0 && expected_pages > list.size())
+        arena.expect((expected_pages - list.size()) * (arena.carved_bytes() / list.size()));
+    };
     const std::uint64_t objects = std::min<std::uint64_t>(
         doc.xref().size() + doc.slots.size(), MAX_NODES);
 
@@ -782,6 +792,7 @@ class TreeObjects {
         list.push_back(std::allocate_shared<const Page>(
             InUseAllocator<Page>(),
             skimmed_page(ref, std::move(skimmed), std::move(inherited), parent, slot)));
+        listed();
         continue;
       }
       const auto node_obj = read(ref.num);
@@ -796,8 +807,9 @@ class TreeObjects {
         if (depth == 0 && list.empty()) {
           const auto count = node->integer("Count");
           if (count && *count > 0 && static_cast<std::uint64_t>(*count) <= objects) {
-            list.reserve(static_cast<std::size_t>(*count));
-            arena.expect(static_cast<std::size_t>(*count) * PAGE_RECORD_BYTES);
+            expected_pages = static_cast<std::size_t>(*count);
+            list.reserve(expected_pages);
+            arena.expect(expected_pages * PAGE_RECORD_BYTES);
             reads.reserve(static_cast<std::size_t>(*count) + reads.size() + 1);
           }
         }
@@ -838,6 +850,7 @@ class TreeObjects {
       list.push_back(std::allocate_shared<const Page>(
           InUseAllocator<Page>(),
           make_page(ref, node_obj, *node, std::move(inherited), parent, slot)));
+      listed();
     }
     shape.leave(0, list.size());
     return done();
@@ -945,23 +958,40 @@ std::shared_ptr<TreeObjects> tree_objects(const Document& doc) {
 
 }  // namespace
 
+namespace {
+
+// The copies of skimmed pages filled from their ancestors, by page, under one lock shared by
+// every page: rare enough. Never destroyed, as the kept walks' records are not.
+using FilledCopies =
+    std::vector<std::pair<std::shared_ptr<const Dict>, std::unique_ptr<const Dict>>>;
+struct FilledTable {
+  std::mutex mutex;
+  std::unordered_map<const SkimRead*, FilledCopies> copies;
+};
+FilledTable& filled_table() {
+  static auto* table = new FilledTable();
+  return *table;
+}
+
+}  // namespace
+
 const Dict& SkimRead::filled(const std::shared_ptr<const Dict>& inherited) const {
   const Dict& own = *whole()->as_dict();
   bool lacks = false;
   for (auto key : INHERITABLE) lacks = lacks || (!own.contains(key) && inherited->get(key));
   if (!lacks) return own;
-  // Rare enough for one lock shared by every page.
-  static std::mutex mutex;
-  const std::lock_guard lock(mutex);
-  if (!filled_copies) filled_copies = std::make_unique<Copies>();
-  for (const auto& [from, copy] : *filled_copies)
+  FilledTable& table = filled_table();
+  const std::lock_guard lock(table.mutex);
+  FilledCopies& copies = table.copies[this];
+  has_copies = true;
+  for (const auto& [from, copy] : copies)
     if (from == inherited) return *copy;
   auto copy = std::make_unique<Dict>(own);
   for (auto key : INHERITABLE)
     if (!own.contains(key))
       if (const Object* v = inherited->get(key)) copy->set(key, *v);
-  filled_copies->emplace_back(inherited, std::move(copy));
-  return *filled_copies->back().second;
+  copies.emplace_back(inherited, std::move(copy));
+  return *copies.back().second;
 }
 
 namespace {
@@ -1033,7 +1063,10 @@ std::shared_ptr<const CommonValues> common_for(const folium_cos::document::Skimm
 SkimRead::SkimRead(const folium_cos::document::Skimmed& r,
                    folium_cos::parser::WantedValues& found,
                    std::shared_ptr<const CommonValues> shared, RecordArena& arena)
-    : deepest(r.deepest), common(std::move(shared)), source_(r.stream), offset_(r.offset) {
+    : deepest(static_cast<std::uint16_t>(std::min<std::size_t>(r.deepest, 0xFFFF))),
+      common(std::move(shared)),
+      source_(r.stream),
+      offset_(r.offset) {
   if (r.stream)
     offset_ |= IN_STREAM;
   else
@@ -1057,6 +1090,11 @@ SkimRead::SkimRead(const folium_cos::document::Skimmed& r,
 }
 
 SkimRead::~SkimRead() {
+  if (has_copies) {
+    FilledTable& table = filled_table();
+    const std::lock_guard lock(table.mutex);
+    table.copies.erase(this);
+  }
   const std::size_t kept = value_count();
   const std::size_t bytes = kept * sizeof(Object) + others_size;
   if (bytes == 0) return;

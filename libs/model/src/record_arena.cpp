@@ -22,6 +22,11 @@ std::atomic<std::size_t> live_blocks{0};
 // are counted once, when the arena lets go of it, instead of one count each.
 constexpr std::size_t ARENA_HOLD = std::size_t{1} << 62;
 
+// The block the last expected records go into takes a sixteenth more than expected (at least
+// a sixteenth of a block), in steps of 64 KiB.
+constexpr std::size_t TAIL_ROOM = 16;
+constexpr std::size_t TAIL_STEP = std::size_t{64} << 10;
+
 }  // namespace
 
 struct RecordArena::Block {
@@ -35,12 +40,17 @@ namespace {
 constexpr std::size_t HEADER = 64;
 static_assert(sizeof(RecordArena::Block) <= HEADER);
 
-// `huge`: the block may become one huge page.
-void* map_block(std::size_t size, bool huge) {
+// How a new block's memory is paged in.
+enum class Paging : std::uint8_t {
+  Huge,       // a block of the largest size may become one huge page: one fault for 2 MiB
+  Populated,  // every page at once, in one call
+};
+
+void* map_block(std::size_t size, Paging paging) {
 #if defined(FOLIUM_ARENA_ASAN)
   // Under the address checker the blocks come from its heap, so that it sees what they hold
   // (the leak check looks through them) and what is read outside a live record.
-  (void)huge;
+  (void)paging;
   void* at = nullptr;
   if (posix_memalign(&at, RecordArena::BLOCK_MAX, size) != 0) return nullptr;
   ASAN_POISON_MEMORY_REGION(static_cast<char*>(at) + HEADER, size - HEADER);
@@ -57,9 +67,14 @@ void* map_block(std::size_t size, bool huge) {
   const std::uintptr_t end = start + span;
   if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
   // A block of the largest size may become one huge page: one fault instead of 512. Where
-  // the system has none to give, the block is paged as any other memory.
-  if (huge && size == RecordArena::BLOCK_MAX)
+  // the system has none to give, or cannot populate a block at once, the block is paged as
+  // any other memory.
+  if (paging == Paging::Huge && size == RecordArena::BLOCK_MAX)
     (void)madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+#if defined(MADV_POPULATE_WRITE)
+  if (paging == Paging::Populated)
+    (void)madvise(reinterpret_cast<void*>(aligned), size, MADV_POPULATE_WRITE);
+#endif
   return reinterpret_cast<void*>(aligned);
 #endif
 }
@@ -95,7 +110,8 @@ void RecordArena::retire() noexcept {
 
 void RecordArena::expect(std::size_t bytes) {
   if (bytes >= BLOCK_MAX / 2) next_size_ = BLOCK_MAX;
-  expected_ = bytes;
+  const std::size_t room = block_ ? block_->size - used_ : 0;
+  expected_ = bytes > room ? bytes - room : 0;
   expecting_ = true;
 }
 
@@ -104,12 +120,20 @@ void* RecordArena::allocate(std::size_t bytes, std::size_t align) {
   std::size_t at = (used_ + align - 1) & ~(align - 1);
   if (block_ == nullptr || at + bytes > block_->size) {
     retire();
-    const std::size_t size = next_size_;
-    // A block the expected records fill is worth its one fault; the one the last of them
-    // leave partly empty is paged as they reach into it (a huge page would be resident whole).
-    const bool huge = !expecting_ || expected_ >= size;
+    std::size_t size = next_size_;
+    // A block the expected records fill, or mostly fill, may be one huge page. The block the
+    // last expected records go into (or one past all they were expected to take), when they
+    // leave most of it empty, is cut to what they are expected to take, with some room, and
+    // paged in at once: a huge page would be resident whole, however little of it they fill,
+    // and a fault for each page of it costs more than the walk's work on that page.
+    Paging paging = Paging::Huge;
+    if (expecting_ && expected_ < size / 2) {
+      const std::size_t wanted = HEADER + std::max(expected_ + expected_ / TAIL_ROOM, size / TAIL_ROOM);
+      size = std::min(size, (wanted + TAIL_STEP - 1) & ~(TAIL_STEP - 1));
+      paging = Paging::Populated;
+    }
     expected_ -= std::min(expected_, size);
-    void* raw = map_block(size, huge);
+    void* raw = map_block(size, paging);
     if (raw == nullptr) throw std::bad_alloc();
     block_ = ::new (raw) Block();
     block_->size = size;
@@ -117,6 +141,7 @@ void* RecordArena::allocate(std::size_t bytes, std::size_t align) {
     next_size_ = std::min(next_size_ * 2, BLOCK_MAX);
     at = HEADER;
   }
+  carved_bytes_ += at + bytes - used_;
   used_ = at + bytes;
   ++carved_;
   char* piece = reinterpret_cast<char*>(block_) + at;

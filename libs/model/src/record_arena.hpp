@@ -34,11 +34,14 @@ class RecordArena {
   RecordArena(const RecordArena&) = delete;
   RecordArena& operator=(const RecordArena&) = delete;
 
-  // The records to come will take about `bytes`: a walk that expects many goes on to the
-  // largest blocks at once, and the block its last records go into is not made a huge page
-  // (a huge page is resident whole, however little of it the records fill): only the blocks
-  // the expected records fill are.
+  // The records to come will take about `bytes` from here: a walk that expects many goes on
+  // to the largest blocks at once, and the block its last records go into is cut to their
+  // size and paged in at once instead of being made a huge page (which is resident whole,
+  // however little of it the records fill). Told again as the records come, the newest
+  // stands.
   void expect(std::size_t bytes);
+  // The bytes carved so far, their alignment included.
+  std::size_t carved_bytes() const { return carved_bytes_; }
   // `align` at most that of the heap's pieces. Throws std::bad_alloc when the system gives
   // no memory.
   void* allocate(std::size_t bytes, std::size_t align);
@@ -72,6 +75,7 @@ class RecordArena {
   std::size_t carved_ = 0;  // records carved from the current block
   static inline thread_local RecordArena* t_in_use = nullptr;
   std::size_t next_size_ = BLOCK_MIN;
+  std::size_t carved_bytes_ = 0;
   std::size_t expected_ = 0;  // bytes still expected past the blocks made so far
   bool expecting_ = false;    // whether `expect` was told
 

@@ -133,6 +133,38 @@ TEST(RecordArena, RecordsOfTheArenaInUseAreCarvedFromItsBlocks) {
   EXPECT_EQ(RecordArena::blocks_alive(), before);
 }
 
+// Expectations told and told again while records come (more, fewer, none left, past them all)
+// change only how blocks are paged in: every piece is carved whole and apart, and the bytes
+// carved count each piece with its alignment.
+TEST(RecordArena, ExpectationsToldAgainKeepEveryPieceWhole) {
+  const std::size_t before = RecordArena::blocks_alive();
+  {
+    RecordArena arena;
+    arena.expect(std::size_t{3} << 20);
+    std::vector<std::pair<unsigned char*, std::size_t>> pieces;
+    std::size_t carved = 0;
+    for (std::size_t i = 0; i < 40000; ++i) {
+      if (i % 5000 == 0) arena.expect((i / 5000 % 3) * (std::size_t{1} << 19));
+      const std::size_t bytes = 24 + i % 200;
+      const std::size_t was = arena.carved_bytes();
+      auto* at = static_cast<unsigned char*>(arena.allocate(bytes, 8));
+      ASSERT_EQ(reinterpret_cast<std::uintptr_t>(at) % 8, 0u);
+      EXPECT_GE(arena.carved_bytes(), was + bytes);
+      carved += bytes;
+      std::memset(at, static_cast<int>(i & 0xFF), bytes);
+      pieces.emplace_back(at, bytes);
+    }
+    EXPECT_GE(arena.carved_bytes(), carved);
+    EXPECT_LT(arena.carved_bytes(), carved + 8 * pieces.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      for (std::size_t b = 0; b < pieces[i].second; ++b)
+        ASSERT_EQ(pieces[i].first[b], static_cast<unsigned char>(i & 0xFF)) << i << "/" << b;
+      RecordArena::deallocate(pieces[i].first, pieces[i].second);
+    }
+  }
+  EXPECT_EQ(RecordArena::blocks_alive(), before);
+}
+
 // An array of values in an arena or on the heap: made, moved and destroyed the same way.
 TEST(RecordArena, ArraysInAnArenaOrOnTheHeapDestroyTheirValues) {
   const std::size_t before = RecordArena::blocks_alive();
