@@ -128,7 +128,8 @@ void* RecordArena::allocate(std::size_t bytes, std::size_t align) {
     // and a fault for each page of it costs more than the walk's work on that page.
     Paging paging = Paging::Huge;
     if (expecting_ && expected_ < size / 2) {
-      const std::size_t wanted = HEADER + std::max(expected_ + expected_ / TAIL_ROOM, size / TAIL_ROOM);
+      const std::size_t wanted =
+          HEADER + std::max(expected_ + expected_ / TAIL_ROOM, size / TAIL_ROOM);
       size = std::min(size, (wanted + TAIL_STEP - 1) & ~(TAIL_STEP - 1));
       paging = Paging::Populated;
     }

@@ -102,8 +102,8 @@ std::expected<std::unique_ptr<LazyStructure>, StructError> LazyStructure::create
   auto trailer = convert_dict(document.trailer, 0);
   if (!trailer) return std::unexpected(trailer.error());
   auto shared = share ? conversions_for(document) : nullptr;
-  return std::unique_ptr<LazyStructure>(new LazyStructure(
-      std::move(document), std::move(*trailer), std::move(kept), std::move(shared)));
+  return std::unique_ptr<LazyStructure>(new LazyStructure(std::move(document), std::move(*trailer),
+                                                          std::move(kept), std::move(shared)));
 }
 
 LazyStructure::LazyStructure(doc::Document document, Dict trailer, Kept kept,
@@ -152,8 +152,8 @@ LazyStructure::Entry* LazyStructure::entry_of(ObjId id) const {
   if (slot != document_.slots.end()) {
     if (slot->second.kind != doc::Slot::Kind::Live) return nullptr;
     gen = slot->second.gen;
-    entry = at != xref.end() ? &entries_[static_cast<std::size_t>(at - xref.begin())]
-                             : &added_[id.num];
+    entry =
+        at != xref.end() ? &entries_[static_cast<std::size_t>(at - xref.begin())] : &added_[id.num];
   } else {
     if (at == xref.end() || at->second.kind == doc::XrefEntry::Kind::Free) return nullptr;
     gen = at->second.kind == doc::XrefEntry::Kind::Compressed ? 0 : at->second.gen;
