@@ -13,18 +13,16 @@
 #include "folium/ui/a11y/alt_text.hpp"
 #include "folium/ui/a11y/checker.hpp"
 #include "folium/ui/app/families.hpp"
+#include "screen_names.hpp"
 
 namespace a11y_alt_text_test {
 
 using folium_a11y::alt::Figure;
 using folium_content::Rect;
 using folium_cos::object::ObjRef;
-using folium_engine::Edit;
-using folium_render::inspect::PageInfo;
+using namespace screen_test_names;
 using folium_ui::a11y_ui::AltDraft;
 using folium_ui::a11y_ui::PreviewTile;
-using loom_ui::gui::ActionKind;
-using loom_ui::gui::Role;
 namespace a11y_ui = folium_ui::a11y_ui;
 
 PageInfo page(float w, float h, std::uint16_t rotation = 0) {

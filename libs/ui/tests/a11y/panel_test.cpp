@@ -15,6 +15,7 @@
 #include "folium/ui/app/families.hpp"
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/look/theme.hpp"
+#include "screen_names.hpp"
 #include "ui_harness.hpp"
 
 namespace a11y_panel_test {
@@ -27,11 +28,7 @@ using folium_a11y::RuleResult;
 using folium_a11y::Status;
 using folium_ui::a11y_ui::A11yAction;
 using folium_ui::a11y_ui::A11yState;
-using loom_ui::gui::ActionKind;
-using loom_ui::gui::Harness;
-using loom_ui::gui::Role;
-using loom_ui::gui::Ui;
-using loom_ui::gui::WidgetNode;
+using namespace screen_test_names;
 namespace a11y_ui = folium_ui::a11y_ui;
 
 Finding finding(std::optional<std::size_t> page,

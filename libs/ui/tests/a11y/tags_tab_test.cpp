@@ -21,18 +21,14 @@
 #include "folium/ui/panels/docking.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "folium/ui/right_panel.hpp"
+#include "screen_names.hpp"
 #include "ui_harness.hpp"
 
 namespace a11y_tags_tab_test {
 
 using folium_a11y::tags::TagInfo;
 using folium_cos::object::ObjRef;
-using folium_engine::Edit;
-using loom_ui::gui::ActionKind;
-using loom_ui::gui::Harness;
-using loom_ui::gui::Role;
-using loom_ui::gui::Ui;
-using loom_ui::gui::WidgetNode;
+using namespace screen_test_names;
 namespace tags_ui = folium_ui::tags_ui;
 
 TagInfo tag(std::uint32_t num, std::string type, std::size_t depth, std::optional<std::uint32_t> parent,

@@ -11,13 +11,12 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
+#include "screen_names.hpp"
 
 namespace {
 
 using folium_ui::ActionWizard;
-using folium_ui::Dialog;
-using folium_ui::DialogId;
-using folium_ui::fakes::FakeServices;
+using namespace screen_test_names;
 namespace pk = folium_ui::pickers;
 
 TEST(ActionWizardFamily, CommandsOpenTheWizardOnTheirAction) {

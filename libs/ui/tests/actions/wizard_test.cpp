@@ -11,16 +11,14 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
+#include "screen_names.hpp"
 
 namespace actions_wizard_tests {
 
 using folium_engine::actions::Action;
 using folium_engine::actions::Kind;
 using folium_engine::actions::Step;
-using folium_ui::Dialog;
-using folium_ui::DialogId;
-using loom_ui::gui::ActionKind;
-using loom_ui::gui::Role;
+using namespace screen_test_names;
 
 constexpr const char* kBuiltIn[] = {"Prepare for Distribution", "Optimize Scanned Documents",
                                     "Add Page Numbers", "Mark as Confidential",

@@ -14,13 +14,13 @@
 #include "folium/ui/doc_view.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/ui/panels/dock.hpp"
+#include "screen_names.hpp"
 
 #include <set>
 
 namespace {
 
-using folium_engine::Edit;
-using folium_ui::FoliumApp;
+using namespace screen_test_names;
 using Store = folium_cos::document::Document;
 
 // Three pages; the first holds a highlight, a redaction mark and the text field "name";

@@ -20,11 +20,11 @@
 #include "loom/ui/gui/harness.hpp"
 #include "ui_harness.hpp"
 #include "folium/ui/canvas/tools.hpp"
+#include "screen_names.hpp"
 
 namespace {
 
-using folium_engine::Edit;
-using folium_ui::FoliumApp;
+using namespace screen_test_names;
 using folium_ui::forms_ui::Focus;
 using Store = folium_cos::document::Document;
 

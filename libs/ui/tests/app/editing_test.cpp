@@ -19,11 +19,11 @@
 #include "folium/ui/panels/panels.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/ui/canvas/tools.hpp"
+#include "screen_names.hpp"
 
 namespace {
 
-using folium_engine::Edit;
-using folium_ui::FoliumApp;
+using namespace screen_test_names;
 using Store = folium_cos::document::Document;
 
 // A document of `pages` pages; with `field`, a text field "name" whose widget is on the

@@ -18,12 +18,11 @@
 #include "ui_harness.hpp"
 #include "folium/ui/panels/dock.hpp"
 #include "folium/ui/chrome/family.hpp"
+#include "screen_names.hpp"
 
 namespace {
 
-using folium_ui::FoliumApp;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Role;
+using namespace screen_test_names;
 
 struct Frame : ::testing::Test {
   loom_ui::gui::Harness harness{{1280, 800}};

@@ -33,11 +33,11 @@
 #include "folium/ui/chrome/family.hpp"
 #include "folium/ui/documents/family.hpp"
 #include "folium/ui/home/family.hpp"
+#include "screen_names.hpp"
 
 namespace {
 
-using folium_ui::FoliumApp;
-using loom_ui::gui::Harness;
+using namespace screen_test_names;
 
 struct Frames : ::testing::Test {
   Harness h;

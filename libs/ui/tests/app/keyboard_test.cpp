@@ -30,17 +30,16 @@
 #include "ui_harness.hpp"
 #include "folium/ui/canvas/tools.hpp"
 #include "folium/ui/chrome/family.hpp"
+#include "screen_names.hpp"
 
 namespace {
 
-using folium_ui::FoliumApp;
+using namespace screen_test_names;
 using folium_ui::canvas::DocView;
 using folium_ui::PointerTool;
 using folium_ui::testing::kAlt;
 using folium_ui::testing::kCtrl;
 using folium_ui::testing::kShift;
-using loom_ui::gui::Harness;
-using loom_ui::gui::Ui;
 
 struct Keys : ::testing::Test {
   Harness h;

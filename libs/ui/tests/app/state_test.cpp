@@ -30,11 +30,12 @@
 #include "folium/ui/panels/dock.hpp"
 #include "folium/ui/canvas/tools.hpp"
 #include "folium/ui/chrome/family.hpp"
+#include "screen_names.hpp"
 
 namespace {
 
 using folium_render::raster::RenderRequest;
-using folium_ui::FoliumApp;
+using namespace screen_test_names;
 
 // The process-wide capture of log records, shared with the other tests of this binary.
 struct Logged {
@@ -453,7 +454,6 @@ TEST(Creator, PrivateFileNeverFollowsALinkAndTakesTheNextName) {
 
 namespace {
 
-using folium_engine::DocId;
 using folium_ui::services::PerTab;
 using folium_ui::services::TabEvent;
 using folium_ui::services::TabLifecycle;

@@ -13,12 +13,12 @@
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "ui_harness.hpp"
+#include "screen_names.hpp"
 
 namespace {
 
 using folium_annot::links::LinkItem;
-using folium_render::inspect::PageInfo;
-using folium_ui::testing::Harness;
+using namespace screen_test_names;
 using namespace folium_ui::canvas;
 
 constexpr int kSecondary = 1;

@@ -27,13 +27,12 @@
 #include "canvas/surface_fixture.hpp"
 #include "ui_harness.hpp"
 #include "folium/ui/canvas/tools.hpp"
+#include "screen_names.hpp"
 
 namespace {
 
-using folium_render::inspect::PageInfo;
-using loom_ui::gui::InputEvent;
+using namespace screen_test_names;
 using namespace folium_ui::canvas;
-using folium_ui::testing::Harness;
 
 constexpr int kMiddle = 2;
 

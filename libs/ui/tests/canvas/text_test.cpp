@@ -25,15 +25,14 @@
 #include "canvas/surface_fixture.hpp"
 #include "ui_harness.hpp"
 #include "folium/ui/canvas/tools.hpp"
+#include "screen_names.hpp"
 
 namespace {
 
-using folium_render::inspect::PageInfo;
-using loom_ui::gui::InputEvent;
+using namespace screen_test_names;
 using loom_ui::gui::Modifier;
 using namespace folium_ui::canvas;
 using folium_ui::comments::Composer;
-using folium_ui::testing::Harness;
 
 // Two lines of two words each, in view space (the page's top-left corner at (0, 0)):
 //   "ab cd" at y 10..20 and "ef gh" at y 40..50, each glyph 10 wide, words 10 apart.

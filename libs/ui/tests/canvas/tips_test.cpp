@@ -14,15 +14,15 @@
 #include "canvas/surface_fixture.hpp"
 #include "ui_harness.hpp"
 #include "folium/ui/canvas/tools.hpp"
+#include "screen_names.hpp"
 
 namespace tips_test {
 
 using folium_render::inspect::Annotation;
 using folium_render::inspect::Link;
 using folium_render::inspect::LinkTarget;
-using folium_render::inspect::PageInfo;
+using namespace screen_test_names;
 using namespace folium_ui::canvas;
-using folium_ui::testing::Harness;
 
 constexpr int kMiddleButton = 2;
 

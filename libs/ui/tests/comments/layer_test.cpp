@@ -11,14 +11,14 @@
 #include "canvas/surface_fixture.hpp"
 #include "comments/comment_fixture.hpp"
 #include "ui_harness.hpp"
+#include "screen_names.hpp"
 
 namespace {
 
 using folium_render::inspect::Annotation;
-using folium_render::inspect::PageInfo;
+using namespace screen_test_names;
 using folium_ui::canvas::QuickTool;
 using folium_ui::comments::CommentTool;
-using loom_ui::gui::InputEvent;
 using loom_ui::gui::Vec2;
 namespace comments = folium_ui::comments;
 namespace canvas = folium_ui::canvas;

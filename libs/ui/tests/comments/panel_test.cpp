@@ -16,14 +16,14 @@
 #include "ui_harness.hpp"
 #include "folium/ui/panels/dock.hpp"
 #include "folium/ui/comments/prefs.hpp"
+#include "screen_names.hpp"
 
 namespace comments_panel_test {
 
 namespace cp = folium_ui::comments_panel;
-using folium_engine::Edit;
+using namespace screen_test_names;
 using folium_render::inspect::Annotation;
 using folium_render::inspect::DocInfo;
-using folium_render::inspect::PageInfo;
 using namespace folium_ui;
 using Sort = cp::Sort;
 

@@ -22,15 +22,12 @@
 #include "folium/ui/look/icons.hpp"
 #include "dialogs/dialog_screen.hpp"
 #include "folium/ui/comments/prefs.hpp"
+#include "screen_names.hpp"
 
 namespace comment_props_tests {
 
 using namespace folium_annot;
-using folium_engine::Edit;
-using folium_ui::Dialog;
-using loom_ui::gui::ActionKind;
-using loom_ui::gui::Role;
-using loom_ui::gui::WidgetNode;
+using namespace screen_test_names;
 namespace cp = folium_ui::comment_props;
 
 // ---- The edits of a draft ----

@@ -28,11 +28,12 @@
 #include "folium/render/inspect/inspector.hpp"
 #include "ui_harness.hpp"
 #include "folium/ui/canvas/tools.hpp"
+#include "screen_names.hpp"
 
 namespace {
 
 using folium_annot::StampKind;
-using folium_ui::FoliumApp;
+using namespace screen_test_names;
 using folium_ui::stamps_ui::CustomStamp;
 using nlohmann::json;
 namespace stamps_ui = folium_ui::stamps_ui;
@@ -325,8 +326,6 @@ TEST(StampPlacing, QuickValuesArmStamps) {
 
 // ---- The palette and the Create Custom Stamp dialog in the application ----
 
-using folium_ui::WidgetNode;
-using loom_ui::gui::Role;
 
 struct StampPaletteApp : folium_ui::testing::BlankPageApp {
   scripted_pickers::Asked asked;

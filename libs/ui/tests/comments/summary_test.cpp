@@ -17,14 +17,12 @@
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "ui_harness.hpp"
+#include "screen_names.hpp"
 
 namespace comment_summary_tests {
 
 using namespace folium_ui;
-using loom_ui::gui::ActionKind;
-using loom_ui::gui::Harness;
-using loom_ui::gui::Role;
-using loom_ui::gui::WidgetNode;
+using namespace screen_test_names;
 namespace cs = folium_ui::comment_summary;
 
 TEST(CommentSummaryTab, NamesTheTabAfterTheDocumentsStem) {

@@ -16,15 +16,14 @@
 #include "folium/ui/compare/family.hpp"
 #include "folium/ui/dialog_outcome.hpp"
 #include "folium/ui/doc_view.hpp"
+#include "screen_names.hpp"
 #include "ui_harness.hpp"
 
 namespace compare_family_tests {
 
 using folium_compare::ChangeKind;
-using folium_engine::DocId;
+using namespace screen_test_names;
 using folium_ui::Comparing;
-using folium_ui::Role;
-using folium_ui::fakes::FakeServices;
 namespace compare_ui = folium_ui::compare_ui;
 
 std::string page_saying(std::string_view text) {

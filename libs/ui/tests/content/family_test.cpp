@@ -13,13 +13,13 @@
 #include "folium/ui/content/family.hpp"
 #include "folium/ui/dialog_drafts.hpp"
 #include "folium/ui/documents/opening.hpp"
+#include "screen_names.hpp"
 
 namespace content_family_tests {
 
-using folium_engine::Edit;
+using namespace screen_test_names;
 using folium_ui::ContentTools;
 using folium_ui::PageTool;
-using folium_ui::fakes::FakeServices;
 
 TEST(ContentFamily, CommandsRunOnFakeServicesAlone) {
   FakeServices fake;

@@ -23,13 +23,13 @@
 #include "folium/ui/content/links.hpp"
 #include "folium/ui/link_geometry.hpp"
 #include "ui_harness.hpp"
+#include "screen_names.hpp"
 
 namespace link_dialog_tests {
 
 using folium_annot::links::LinkAction;
 using folium_annot::links::LinkItem;
-using folium_engine::Edit;
-using folium_ui::Role;
+using namespace screen_test_names;
 using folium_ui::link_ui::DraftMode;
 using folium_ui::link_ui::LinkDraft;
 namespace link_ui = folium_ui::link_ui;

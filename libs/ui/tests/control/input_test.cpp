@@ -17,16 +17,13 @@
 #include "folium/ui/control/input.hpp"
 #include "folium/ui/control/queries.hpp"
 #include "loom/ui/gui/harness.hpp"
+#include "screen_names.hpp"
 
 namespace folium_ui::control {
 namespace {
 
-using loom_ui::gui::InputEvent;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Role;
-using loom_ui::gui::Ui;
+using namespace screen_test_names;
 using loom_ui::gui::WidgetFlags;
-using loom_ui::gui::WidgetNode;
 using nlohmann::json;
 
 struct InputRig {

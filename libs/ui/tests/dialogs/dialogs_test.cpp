@@ -39,14 +39,12 @@
 #include "folium/ui/look/icons.hpp"
 #include "dialogs/dialog_screen.hpp"
 #include "folium/ui/documents/family.hpp"
+#include "screen_names.hpp"
 
 namespace {
 
 using namespace folium_ui;
-using loom_ui::gui::Harness;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Role;
-using loom_ui::gui::WidgetNode;
+using namespace screen_test_names;
 namespace dialogs = folium_ui::dialogs;
 
 std::string marked_pdf(int pages = 1, int redact_marks = 0) {

@@ -14,14 +14,11 @@
 #include "folium/ui/look/modal.hpp"
 #include "folium/ui/security/protect.hpp"
 #include "ui_harness.hpp"
+#include "screen_names.hpp"
 
 namespace {
 
-using folium_ui::ActionKind;
-using folium_ui::Dialog;
-using folium_ui::DialogId;
-using folium_ui::Role;
-using folium_ui::fakes::FakeServices;
+using namespace screen_test_names;
 namespace dialogs = folium_ui::dialogs;
 
 // A host over fakes: the operations log what they are asked.

@@ -10,14 +10,11 @@
 #include "folium/ui/content/marks.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "dialogs/dialog_screen.hpp"
+#include "screen_names.hpp"
 
 namespace marks_dialog_tests {
 
-using folium_engine::Edit;
-using folium_ui::Dialog;
-using folium_ui::DialogId;
-using loom_ui::gui::ActionKind;
-using loom_ui::gui::Role;
+using namespace screen_test_names;
 namespace mu = folium_ui::marks_ui;
 
 struct Rig : folium_ui::testing::DialogScreen {

@@ -13,14 +13,12 @@
 #include "folium/ui/content/marks.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "dialogs/dialog_screen.hpp"
+#include "screen_names.hpp"
 
 namespace marks_sections_tests {
 
-using folium_engine::Edit;
+using namespace screen_test_names;
 using folium_engine::PageParity;
-using folium_ui::DialogId;
-using loom_ui::gui::ActionKind;
-using loom_ui::gui::Role;
 namespace mu = folium_ui::marks_ui;
 
 struct Rig : folium_ui::testing::DialogScreen {

@@ -14,15 +14,13 @@
 #include "folium/ui/pages/number_pages.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "dialogs/dialog_screen.hpp"
+#include "screen_names.hpp"
 
 namespace number_pages_tests {
 
 using folium_organize::labels::LabelStyle;
-using folium_ui::Dialog;
-using folium_ui::DialogId;
+using namespace screen_test_names;
 using folium_ui::dialogs::NumberDraft;
-using loom_ui::gui::ActionKind;
-using loom_ui::gui::Role;
 namespace dialogs = folium_ui::dialogs;
 
 std::string pages_pdf(int count) {

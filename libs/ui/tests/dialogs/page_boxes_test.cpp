@@ -13,15 +13,12 @@
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/pages/page_boxes.hpp"
 #include "dialogs/dialog_screen.hpp"
+#include "screen_names.hpp"
 
 namespace page_boxes_tests {
 
-using folium_engine::Edit;
-using folium_ui::Dialog;
-using folium_ui::DialogId;
+using namespace screen_test_names;
 using namespace folium_ui::pageboxes;
-using loom_ui::gui::ActionKind;
-using loom_ui::gui::Role;
 namespace pb = folium_ui::pageboxes;
 namespace units = folium_ui::units;
 

@@ -14,13 +14,11 @@
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/pages/page_dialogs.hpp"
+#include "screen_names.hpp"
 
 namespace page_dialogs_tests {
 
-using folium_ui::Dialog;
-using folium_ui::DialogId;
-using loom_ui::gui::ActionKind;
-using loom_ui::gui::Role;
+using namespace screen_test_names;
 namespace dialogs = folium_ui::dialogs;
 using dialogs::SplitMode;
 

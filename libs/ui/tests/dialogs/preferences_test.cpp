@@ -32,14 +32,12 @@
 #include "folium/ui/panels/dock.hpp"
 #include "folium/ui/comments/prefs.hpp"
 #include "folium/ui/canvas/document_area.hpp"
+#include "screen_names.hpp"
 
 namespace preferences_tests {
 
 using namespace folium_ui;
-using loom_ui::gui::ActionKind;
-using loom_ui::gui::Harness;
-using loom_ui::gui::Role;
-using loom_ui::gui::WidgetNode;
+using namespace screen_test_names;
 using folium_render::reading::ReadingColors;
 namespace i18n = folium_ui::i18n;
 namespace js_ui = folium_ui::js_ui;

@@ -17,15 +17,13 @@
 #include "folium/ui/look/icons.hpp"
 #include "dialogs/dialog_screen.hpp"
 #include "folium/ui/panels/dock.hpp"
+#include "screen_names.hpp"
 
 namespace properties_draft_tests {
 
-using folium_engine::Edit;
+using namespace screen_test_names;
 using namespace folium_organize::view;
 using folium_organize::view::InitialView;
-using folium_ui::Dialog;
-using loom_ui::gui::ActionKind;
-using loom_ui::gui::Role;
 namespace dialogs = folium_ui::dialogs;
 
 // Three pages whose Info (6) holds the title "Original" and whose catalog has `catalog_extra`.

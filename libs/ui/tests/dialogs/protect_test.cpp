@@ -27,15 +27,13 @@
 #include "folium/ui/look/icons.hpp"
 #include "dialogs/dialog_screen.hpp"
 #include "folium/ui/documents/family.hpp"
+#include "screen_names.hpp"
 
 namespace protect_tests {
 
 using namespace folium_engine;
-using folium_ui::Dialog;
-using folium_ui::DialogId;
+using namespace screen_test_names;
 using namespace folium_ui::protect;
-using loom_ui::gui::Role;
-using loom_ui::gui::WidgetNode;
 namespace protect = folium_ui::protect;
 
 std::string one_page_pdf() {

@@ -20,12 +20,12 @@
 #include "folium/ui/atomic_write.hpp"
 #include "folium/ui/documents/family.hpp"
 #include "loom/ui/gui/harness.hpp"
+#include "screen_names.hpp"
 
 namespace documents_family_tests {
 
-using folium_engine::DocId;
+using namespace screen_test_names;
 using folium_ui::DocumentFiles;
-using folium_ui::fakes::FakeServices;
 namespace fs = std::filesystem;
 
 // The session's side of saving on the fakes' own session, recording what it was asked.

@@ -15,11 +15,11 @@
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/documents/family.hpp"
+#include "screen_names.hpp"
 
 namespace {
 
-using folium_ui::Dialog;
-using folium_ui::FoliumApp;
+using namespace screen_test_names;
 
 struct Passwords : ::testing::Test {
   folium_testing::TempDir dir;

@@ -17,16 +17,13 @@
 #include "folium/ui/export/family.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "screen_names.hpp"
 
 namespace {
 
 using folium_testing::TempDir;
-using folium_ui::Dialog;
-using folium_ui::DialogId;
+using namespace screen_test_names;
 using folium_ui::testing::DialogScreen;
-using loom_ui::gui::ActionKind;
-using loom_ui::gui::Role;
-using loom_ui::gui::WidgetNode;
 namespace pk = folium_ui::pickers;
 namespace ex = folium_ui::export_ui;
 

@@ -19,12 +19,12 @@
 #include "folium/ui/i18n/languages.hpp"
 #include "test_names.hpp"
 #include "ui_harness.hpp"
+#include "screen_names.hpp"
 
 namespace fill_sign_family_tests {
 
 using namespace fill_sign_test_names;
-using folium_engine::Edit;
-using folium_ui::fakes::FakeServices;
+using namespace screen_test_names;
 
 Edit dot() {
   return fsg::new_mark(0,

@@ -9,15 +9,14 @@
 #include "folium/ui/look/theme.hpp"
 #include "test_names.hpp"
 #include "../ui_harness.hpp"
+#include "screen_names.hpp"
 
 namespace {
 
 using namespace fill_sign_test_names;
 using folium_ui::fill_sign::PadOutcome;
 using folium_ui::fill_sign::PreviewCache;
-using loom_ui::gui::Harness;
-using loom_ui::gui::Role;
-using loom_ui::gui::Ui;
+using namespace screen_test_names;
 namespace uit = folium_ui::testing;
 
 TEST(SignaturePad, DraftsStartFromTheNameOrTheSavedItem) {

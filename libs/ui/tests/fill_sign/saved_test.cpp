@@ -17,13 +17,13 @@
 #include "folium/ui/look/theme.hpp"
 #include "test_names.hpp"
 #include "../ui_harness.hpp"
+#include "screen_names.hpp"
 
 namespace {
 
 using namespace fill_sign_test_names;
 using folium_engine::signature_image::SignatureImage;
-using loom_ui::gui::Harness;
-using loom_ui::gui::Ui;
+using namespace screen_test_names;
 using nlohmann::json;
 namespace uit = folium_ui::testing;
 

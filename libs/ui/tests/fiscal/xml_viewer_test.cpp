@@ -8,12 +8,12 @@
 #include "../../../fiscal/tests/fixtures.hpp"
 #include "folium/ui/fiscal/xml_viewer.hpp"
 #include "ui_harness.hpp"
+#include "screen_names.hpp"
 
 namespace {
 
 namespace xv = folium_ui::xml_viewer;
-using loom_ui::gui::Harness;
-using loom_ui::gui::Role;
+using namespace screen_test_names;
 
 struct Viewer : ::testing::Test {
   Harness h{{1000, 760}};

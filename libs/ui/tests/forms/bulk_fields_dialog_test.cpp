@@ -20,14 +20,11 @@
 #include "folium/ui/forms/bulk_fields.hpp"
 #include "folium/ui/forms/prepare.hpp"
 #include "folium/ui/forms/family.hpp"
+#include "screen_names.hpp"
 
 namespace bulk_dialog_tests {
 
-using folium_ui::Dialog;
-using folium_ui::DialogId;
-using loom_ui::gui::ActionKind;
-using loom_ui::gui::Role;
-using loom_ui::gui::WidgetNode;
+using namespace screen_test_names;
 namespace B = folium_ui::bulk_fields;
 
 // The words of the problem the shared dialog shows, in English.

@@ -15,13 +15,13 @@
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/forms/family.hpp"
 #include "folium/ui/forms/focus.hpp"
+#include "screen_names.hpp"
 
 namespace forms_family_tests {
 
-using folium_engine::Edit;
+using namespace screen_test_names;
 using folium_ui::Forms;
 using folium_ui::canvas::QuickTool;
-using folium_ui::fakes::FakeServices;
 using folium_ui::forms_ui::Focus;
 
 TEST(FormsFamily, DocumentCommandsRunOnFakeServicesAlone) {

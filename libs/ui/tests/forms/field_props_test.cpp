@@ -20,13 +20,12 @@
 #include "folium/ui/forms/field_props.hpp"
 #include "folium/ui/forms/prepare.hpp"
 #include "folium/ui/forms/family.hpp"
+#include "screen_names.hpp"
 
 namespace field_props_tests {
 
 using namespace folium_ui;
-using loom_ui::gui::ActionKind;
-using loom_ui::gui::Role;
-using loom_ui::gui::WidgetNode;
+using namespace screen_test_names;
 namespace P = folium_ui::prepare;
 
 // 4 a text field "order.name" (Helv 12, a 1.5-point border), 5 a push button, 6 a

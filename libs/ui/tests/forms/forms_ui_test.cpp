@@ -19,13 +19,13 @@
 #include "folium/ui/i18n/edit_label.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/app/tab.hpp"
+#include "screen_names.hpp"
 
 namespace {
 
 namespace F = folium_ui::forms_ui;
-using folium_engine::Edit;
+using namespace screen_test_names;
 using namespace folium_forms;
-using folium_ui::InputEvent;
 using loom_ui::gui::Vec2;
 
 Field field(std::string name, FieldKind kind, std::vector<std::string> value = {},

@@ -23,13 +23,13 @@
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/panels/dock.hpp"
 #include "folium/ui/canvas/tools.hpp"
+#include "screen_names.hpp"
 
 namespace prepare_app_tests {
 
 using namespace folium_ui;
 using folium_ui::prepare::WidgetKey;
-using loom_ui::gui::ActionKind;
-using loom_ui::gui::Role;
+using namespace screen_test_names;
 
 // Three pages; a text field Name on the first, nothing on the others.
 std::string form_pdf() {

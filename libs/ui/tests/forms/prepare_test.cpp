@@ -11,13 +11,13 @@
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/forms/prepare.hpp"
 #include "ui_harness.hpp"
+#include "screen_names.hpp"
 
 namespace {
 
 namespace P = folium_ui::prepare;
-using folium_engine::Edit;
+using namespace screen_test_names;
 using namespace folium_forms;
-using folium_ui::InputEvent;
 using loom_ui::gui::Vec2;
 using P::FieldTool;
 using P::WidgetKey;

@@ -13,6 +13,7 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/logo.hpp"
+#include "screen_names.hpp"
 #include "ui_harness.hpp"
 
 namespace home_family_tests {
@@ -20,9 +21,7 @@ namespace home_family_tests {
 using folium_ui::HomeScreen;
 using folium_ui::PinnedFolders;
 using folium_ui::RecentFile;
-using folium_ui::fakes::FakeServices;
-using loom_ui::gui::ActionKind;
-using loom_ui::gui::Role;
+using namespace screen_test_names;
 using When = folium_ui::services::Documents::When;
 
 struct Home {

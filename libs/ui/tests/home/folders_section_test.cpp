@@ -13,12 +13,12 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "ui_harness.hpp"
+#include "screen_names.hpp"
 
 namespace folium_ui::folders_ui {
 namespace {
 
-using loom_ui::gui::ActionKind;
-using loom_ui::gui::Role;
+using namespace screen_test_names;
 
 FolderListing listing(const std::string& folder, std::size_t count, std::size_t total) {
   FolderListing l{folder, {}, total, false};

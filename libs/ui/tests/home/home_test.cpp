@@ -27,12 +27,12 @@
 #include "loom/ui/gui/shadow.hpp"
 #include "ui_harness.hpp"
 #include "folium/ui/panels/dock.hpp"
+#include "screen_names.hpp"
 
 namespace folium_ui::home {
 namespace {
 
-using loom_ui::gui::ActionKind;
-using loom_ui::gui::Role;
+using namespace screen_test_names;
 
 constexpr std::string_view kSubtitle = "Visualizador e editor profissional de PDF e XML \u2014 Tessaly.";
 

@@ -12,12 +12,12 @@
 #include "folium/ui/command_table.hpp"
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/measure/family.hpp"
+#include "screen_names.hpp"
 
 namespace measure_family_tests {
 
-using folium_engine::DocId;
+using namespace screen_test_names;
 using folium_ui::Measuring;
-using folium_ui::fakes::FakeServices;
 using folium_ui::measure_ui::Tool;
 
 TEST(MeasureFamily, CommandsRunOnFakeServicesAlone) {

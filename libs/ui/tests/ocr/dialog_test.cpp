@@ -11,12 +11,12 @@
 #include "../dialogs/dialog_screen.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/ocr/recognition.hpp"
+#include "screen_names.hpp"
 
 namespace {
 
 namespace ou = folium_ui::ocr_ui;
-using folium_ui::Dialog;
-using loom_ui::gui::Role;
+using namespace screen_test_names;
 
 constexpr std::string_view kMissing =
     "Text recognition isn't installed: its model files are missing. Reinstall Folium, or set "

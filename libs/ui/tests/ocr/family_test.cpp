@@ -11,14 +11,12 @@
 #include "folium/ui/command_table.hpp"
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/ocr/recognition.hpp"
+#include "screen_names.hpp"
 
 namespace ocr_family_tests {
 
-using folium_engine::DocId;
-using folium_ui::Dialog;
-using folium_ui::DialogId;
+using namespace screen_test_names;
 using folium_ui::TextRecognition;
-using folium_ui::fakes::FakeServices;
 namespace pickers = folium_ui::pickers;
 
 TEST(TextRecognitionFamily, CommandsRunOnFakeServicesAlone) {

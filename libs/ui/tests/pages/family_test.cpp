@@ -16,15 +16,13 @@
 #include "folium/ui/pages/page_dialogs.hpp"
 #include "folium/ui/pages/number_pages.hpp"
 #include "folium/ui/pages/page_operations.hpp"
+#include "screen_names.hpp"
 
 namespace pages_family_tests {
 
-using folium_engine::Edit;
-using folium_ui::Dialog;
-using folium_ui::DialogId;
+using namespace screen_test_names;
 using folium_ui::PageCommands;
 using folium_ui::PageTool;
-using folium_ui::fakes::FakeServices;
 
 TEST(PagesFamily, DeletingRunsOnTheDocumentAndTheOnlyPageIsRefused) {
   struct Case {

@@ -16,14 +16,13 @@
 #include "folium/ui/print/dialog.hpp"
 #include "folium/ui/print/draft.hpp"
 #include "folium/ui/print/family.hpp"
+#include "screen_names.hpp"
 
 namespace {
 
 namespace pu = folium_ui::print_ui;
 namespace fp = folium_print;
-using folium_ui::Dialog;
-using loom_ui::gui::ActionKind;
-using loom_ui::gui::Role;
+using namespace screen_test_names;
 
 // A document of `count` pages of `w` by `h` points.
 std::string pages_pdf(int count, double w, double h) {

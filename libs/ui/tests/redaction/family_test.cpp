@@ -13,14 +13,14 @@
 #include "folium/engine/edit.hpp"
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/redaction/family.hpp"
+#include "screen_names.hpp"
 
 namespace redaction_family_tests {
 
-using folium_engine::Edit;
+using namespace screen_test_names;
 using folium_redact::sanitize::Hidden;
 using folium_ui::PageTool;
 using folium_ui::Redaction;
-using folium_ui::fakes::FakeServices;
 
 TEST(RedactionFamily, CommandsRunOnFakeServicesAlone) {
   FakeServices fake;

@@ -22,13 +22,13 @@
 #include "folium/ui/redaction/drafts.hpp"
 #include "folium/ui/redaction/prefs.hpp"
 #include "folium/ui/redaction/search.hpp"
+#include "screen_names.hpp"
 
 namespace redaction_prefs_tests {
 
-using folium_ui::DialogId;
+using namespace screen_test_names;
 using folium_ui::redact_ui::Quad;
 using folium_ui::redact_ui::RedactPrefs;
-using loom_ui::gui::Role;
 
 const folium_annot::NewAnnotation& annotation_of(const folium_engine::Edit& edit) {
   const auto* add = edit.get_if<folium_engine::Edit::AddAnnotation>();
@@ -532,8 +532,6 @@ TEST(RedactSearchDialog, ImportListTakesAFileUpToOneMebibyteWhileTheDialogIsOpen
 namespace hidden_dialog_tests {
 
 using folium_redact::sanitize::Hidden;
-using folium_ui::DialogId;
-using loom_ui::gui::Role;
 namespace sanitize = folium_redact::sanitize;
 
 // One page with `notes` text notes and, when `outline`, a one-item outline.

@@ -12,15 +12,13 @@
 #include "folium/ui/command_table.hpp"
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/scripts/script_console.hpp"
+#include "screen_names.hpp"
 
 namespace script_family_tests {
 
-using folium_engine::DocId;
+using namespace screen_test_names;
 using folium_engine::js::JsOutput;
-using folium_ui::Dialog;
-using folium_ui::DialogId;
 using folium_ui::ScriptConsole;
-using folium_ui::fakes::FakeServices;
 using folium_ui::js_ui::RunBy;
 namespace request = folium_js::request;
 

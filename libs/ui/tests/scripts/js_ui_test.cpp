@@ -29,17 +29,14 @@
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/scripts/js_ui.hpp"
 #include "dialogs/dialog_screen.hpp"
+#include "screen_names.hpp"
 
 namespace js_ui_tests {
 
-using folium_engine::Edit;
+using namespace screen_test_names;
 using folium_engine::js::JsOutput;
 using namespace folium_ui;
 using folium_ui::js_ui::RunBy;
-using loom_ui::gui::ActionKind;
-using loom_ui::gui::Harness;
-using loom_ui::gui::Role;
-using loom_ui::gui::WidgetNode;
 namespace request = folium_js::request;
 
 constexpr auto kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);

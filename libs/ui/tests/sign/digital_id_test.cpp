@@ -33,6 +33,7 @@
 #include "folium/ui/sign/sign_ui.hpp"
 #include "folium/ui/panels/dock.hpp"
 #include "folium/ui/canvas/tools.hpp"
+#include "screen_names.hpp"
 
 namespace digital_id_tests {
 
@@ -40,12 +41,10 @@ using folium_sign::der::Time;
 using folium_sign::keys::PrivateKey;
 using folium_sign::x509::Certificate;
 using folium_sign::x509::Name;
-using folium_ui::Dialog;
+using namespace screen_test_names;
 using folium_ui::sign_ui::DigitalIdEntry;
 using folium_ui::sign_ui::SignDraft;
 using folium_ui::sign_ui::SignStep;
-using loom_ui::gui::ActionKind;
-using loom_ui::gui::Role;
 namespace sign_ui = folium_ui::sign_ui;
 
 // 2026-01-05 00:00:00 UTC.

@@ -16,15 +16,14 @@
 #include "folium/sign/x509.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/sign/family.hpp"
+#include "screen_names.hpp"
 
 namespace sign_family_tests {
 
 using folium_sign::x509::Certificate;
-using folium_ui::Dialog;
-using folium_ui::DialogId;
+using namespace screen_test_names;
 using folium_ui::PageTool;
 using folium_ui::RightPanel;
-using folium_ui::fakes::FakeServices;
 using folium_ui::sign_ui::SignFamily;
 
 struct Signer {
