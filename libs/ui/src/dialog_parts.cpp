@@ -92,6 +92,32 @@ float Column::confirm_or_cancel(DialogOutcome& outcome, Stage stage, DialogStep 
   return y - ui.rect().y0;
 }
 
+void section_card(Column& col, const char* salt, std::string_view title,
+                  const std::function<float(Ui&, float x, float y, float width)>& draw) {
+  constexpr float kPad = 10;
+  auto& ctx = col.ui.ctx();
+  const theme::Tokens tokens = theme::Tokens::get(ctx);
+  (void)col.text(title, theme::semibold(13), tokens.text);
+  col.space(4);
+  struct Height {
+    float value = 0;
+  };
+  auto& height = ctx.memory<Height>(loom_ui::gui::derive_id(col.ui.id(), salt));
+  const float top = col.y;
+  col.ui.painter().rect_filled(Rect{col.x(), top, col.ui.rect().x1, top + height.value},
+                               tokens.hover, 6);
+  Ui inner = col.ui.child(
+      salt, Rect{col.x() + kPad, top + kPad, col.ui.rect().x1 - kPad, col.ui.rect().y1});
+  const float bottom = draw(inner, col.x() + kPad, top + kPad, col.width() - 2 * kPad);
+  const float used = bottom + kPad - top;
+  if (used != height.value) {
+    height.value = used;
+    ctx.request_repaint();
+  }
+  col.y = top + used;
+  col.space(8);
+}
+
 float scroll_area(Ui& ui, const char* salt, float top, float max_height,
                   const std::function<float(Ui&, float)>& draw) {
   // The offset and the content's height last frame.

@@ -26,36 +26,8 @@ using i18n::t;
 using loom_ui::gui::Rect;
 using loom_ui::gui::Ui;
 
-constexpr float kPad = 10;
 constexpr float kRow = 28;
 constexpr float kCombo = 260;
-
-// A section: its title in 13-point semibold above a rounded card as wide as the dialog, the
-// card painted from the height its content took last frame.
-void section(Column& col, const char* salt, std::string_view title,
-             const std::function<float(Ui&, float x, float y)>& draw) {
-  auto& ctx = col.ui.ctx();
-  const theme::Tokens tokens = theme::Tokens::get(ctx);
-  (void)col.text(title, theme::semibold(13), tokens.text);
-  col.space(4);
-  struct Height {
-    float value = 0;
-  };
-  auto& height = ctx.memory<Height>(loom_ui::gui::derive_id(col.ui.id(), salt));
-  const float top = col.y;
-  col.ui.painter().rect_filled(Rect{col.x(), top, col.ui.rect().x1, top + height.value},
-                               tokens.hover, 6);
-  Ui inner = col.ui.child(
-      salt, Rect{col.x() + kPad, top + kPad, col.ui.rect().x1 - kPad, col.ui.rect().y1});
-  const float bottom = draw(inner, col.x() + kPad, top + kPad);
-  const float used = bottom + kPad - top;
-  if (used != height.value) {
-    height.value = used;
-    ctx.request_repaint();
-  }
-  col.y = top + used;
-  col.space(8);
-}
 
 float check_row(Ui& ui, const char* salt, float x, float y, bool& value, std::string_view label) {
   Ui cell = ui.child(salt, ui.rect());
@@ -150,16 +122,19 @@ float Accessibility::options_body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& 
   clamp_pages(options, n);
   dialogs::Column col{ui, ui.rect().y0};
   col.title(t("Accessibility Checker Options"));
-  section(col, "a11y-report", t("Report Options"), [&](Ui& inner, float x, float y) {
-    return check_row(inner, "a11y-create-report", x, y, options.create_report,
-                     t("Create accessibility report"));
-  });
-  section(col, "a11y-pages", t("Page Range"),
-          [&](Ui& inner, float x, float y) { return page_rows(inner, options, n, x, y); });
+  dialogs::section_card(col, "a11y-report", t("Report Options"),
+                        [&](Ui& inner, float x, float y, float) {
+                          return check_row(inner, "a11y-create-report", x, y, options.create_report,
+                                           t("Create accessibility report"));
+                        });
+  dialogs::section_card(
+      col, "a11y-pages", t("Page Range"),
+      [&](Ui& inner, float x, float y, float) { return page_rows(inner, options, n, x, y); });
   const std::string heading = i18n::fmt(t("Checking Options ({on} of 32 in all categories)"),
                                         {{"on", std::to_string(options.rules.size())}});
-  section(col, "a11y-rules", heading,
-          [&](Ui& inner, float x, float y) { return rule_rows(inner, options, x, y); });
+  dialogs::section_card(col, "a11y-rules", heading, [&](Ui& inner, float x, float y, float) {
+    return rule_rows(inner, options, x, y);
+  });
   col.y = check_row(ui, "a11y-show-options", col.x(), col.y, options.show_options,
                     t("Show this dialog when the Checker starts")) +
           10;

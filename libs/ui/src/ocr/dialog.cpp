@@ -30,36 +30,8 @@ using i18n::t;
 
 constexpr float kCombo = 220;
 constexpr float kRow = 28;
-constexpr float kPad = 10;
 
 std::string dpi_text(std::uint32_t dpi) { return std::to_string(dpi) + " dpi"; }
-
-// A section: its title in 13-point semibold above a rounded card as wide as the dialog,
-// the card painted from the height its content took last frame.
-void section(Column& col, const char* salt, std::string_view title,
-             const std::function<float(Ui&, float x, float y, float width)>& draw) {
-  auto& ctx = col.ui.ctx();
-  const theme::Tokens tokens = theme::Tokens::get(ctx);
-  (void)col.text(title, theme::semibold(13), tokens.text);
-  col.space(4);
-  struct Height {
-    float value = 0;
-  };
-  auto& height = ctx.memory<Height>(loom_ui::gui::derive_id(col.ui.id(), salt));
-  const float top = col.y;
-  col.ui.painter().rect_filled(Rect{col.x(), top, col.ui.rect().x1, top + height.value},
-                               tokens.hover, 6);
-  Ui inner = col.ui.child(
-      salt, Rect{col.x() + kPad, top + kPad, col.ui.rect().x1 - kPad, col.ui.rect().y1});
-  const float bottom = draw(inner, col.x() + kPad, top + kPad, col.width() - 2 * kPad);
-  const float used = bottom + kPad - top;
-  if (used != height.value) {
-    height.value = used;
-    ctx.request_repaint();
-  }
-  col.y = top + used;
-  col.space(8);
-}
 
 float pages_rows(Ui& ui, OcrChoices& c, std::size_t n, float x, float y) {
   const auto radio = [&](PageChoice value, std::string_view label, float at_x, float at_y) {
@@ -189,11 +161,12 @@ float TextRecognition::body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcom
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   Column col{ui, ui.rect().y0};
   col.title(t("Recognize Text"));
-  section(col, "ocr-pages", t("Pages"), [&](Ui& inner, float x, float y, float) {
+  dialogs::section_card(col, "ocr-pages", t("Pages"), [&](Ui& inner, float x, float y, float) {
     return pages_rows(inner, c, std::max<std::size_t>(n, 1), x, y);
   });
-  section(col, "ocr-settings", t("Settings"),
-          [&](Ui& inner, float x, float y, float) { return settings_rows(inner, c, x, y); });
+  dialogs::section_card(
+      col, "ocr-settings", t("Settings"),
+      [&](Ui& inner, float x, float y, float) { return settings_rows(inner, c, x, y); });
   if (!available) {
     (void)col.text(t("Text recognition isn't installed: its model files are missing. Reinstall "
                      "Folium, or set FOLIUM_MODELS to the folder that holds them."),

@@ -64,6 +64,14 @@ struct PageRangeRows {
 void page_range_rows(loom_ui::gui::Ui& ui, Column& col, float value_x, pageboxes::PageRange& range,
                      std::size_t current, std::size_t count, const PageRangeRows& look);
 
+// A titled card: `title` in 13-point semibold above a rounded card as wide as the column,
+// painted from the height its content took last frame (remembered under `salt`). `draw`
+// lays the content out from `x`, `y` in `width` and returns the y below it; the column is
+// left 8 points below the card.
+void section_card(
+    Column& col, const char* salt, std::string_view title,
+    const std::function<float(loom_ui::gui::Ui&, float x, float y, float width)>& draw);
+
 // A vertical scroll area from `top` as high as its content, at most `max_height`; `draw`
 // paints the content from its top edge (the scrolled y) and returns the content's height.
 // The wheel scrolls it while the pointer is over it. Returns the y below the area.
