@@ -18,10 +18,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/ui/dialog.hpp"
 #include "folium/ui/dialog_drafts.hpp"
-
-namespace folium_ui::services {
-struct Services;
-}  // namespace folium_ui::services
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui::dialogs {
 

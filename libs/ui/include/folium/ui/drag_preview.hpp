@@ -12,11 +12,7 @@
 
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/render/inspect/page_info.hpp"
-
-namespace folium_engine {
-class Document;
-struct Edit;
-}  // namespace folium_engine
+#include "folium/ui/forward.hpp"
 
 namespace folium_engine::signature_image {
 struct ImageSignaturePreview;
@@ -24,15 +20,7 @@ struct ImageSignaturePreview;
 
 namespace loom_ui::gui {
 class Textures;
-class Ui;
 }  // namespace loom_ui::gui
-
-namespace folium_ui::canvas {
-struct DocView;
-struct PageCx;
-struct PageTurn;
-struct RouteInput;
-}  // namespace folium_ui::canvas
 
 namespace folium_ui::drag_preview {
 

@@ -9,9 +9,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace folium_engine {
-struct Edit;
-}  // namespace folium_engine
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui {
 

@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace loom_ui::gui {
-class Context;
-}  // namespace loom_ui::gui
+#include "folium/ui/forward.hpp"
 
 namespace folium_engine::jobs {
 class Jobs;

@@ -15,16 +15,9 @@
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/render/inspect/page_info.hpp"
 #include "folium/ui/drag_preview.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/page_view.hpp"
 #include "folium/ui/quick_tool.hpp"
-
-namespace folium_engine {
-struct Edit;
-}  // namespace folium_engine
-
-namespace folium_ui::comments {
-struct CommentPrefs;
-}  // namespace folium_ui::comments
 
 namespace folium_ui::canvas {
 

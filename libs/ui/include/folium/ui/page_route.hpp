@@ -23,6 +23,7 @@
 #include "folium/ui/autoscroll.hpp"
 #include "folium/ui/custom_stamp.hpp"
 #include "folium/ui/drag_preview.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/look/display_prefs.hpp"
 #include "folium/ui/page_context.hpp"
 #include "folium/ui/page_view.hpp"
@@ -31,37 +32,11 @@
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_engine {
-struct Document;
 struct QueryFeatures;
 }  // namespace folium_engine
 
-// The families' per-tab records the routing passes along to their own steps.
-namespace folium_ui::comments {
-struct CommentPrefs;
-struct CommentView;
-}  // namespace folium_ui::comments
-namespace folium_ui::measure_ui {
-struct MeasureView;
-}  // namespace folium_ui::measure_ui
-namespace folium_ui::fill_sign {
-struct FillSignView;
-}  // namespace folium_ui::fill_sign
-namespace folium_ui::content_ui {
-struct ContentView;
-}  // namespace folium_ui::content_ui
-namespace folium_ui::edit_text_ui {
-struct EditView;
-}  // namespace folium_ui::edit_text_ui
-namespace folium_ui::forms_ui {
-struct FormView;
-}  // namespace folium_ui::forms_ui
-namespace folium_ui::prepare {
-struct PrepareView;
-}  // namespace folium_ui::prepare
-
 namespace folium_ui::canvas {
 
-struct DocView;
 struct PageSteps;
 
 // Raised by preparing a form for the document area: the properties of the primary

@@ -17,9 +17,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-namespace folium_engine {
-class Session;
-}  // namespace folium_engine
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui::settings {
 

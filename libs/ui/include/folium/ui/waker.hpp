@@ -6,9 +6,7 @@
 #include <memory>
 #include <mutex>
 
-namespace loom_ui::gui {
-class Context;
-}  // namespace loom_ui::gui
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui {
 

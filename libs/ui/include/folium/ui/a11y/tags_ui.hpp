@@ -18,12 +18,9 @@
 #include "folium/cos/obj_ref.hpp"
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/edit.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/panel_parts.hpp"
-
-namespace folium_engine {
-struct Document;
-}  // namespace folium_engine
 
 namespace folium_ui::tags_ui {
 

@@ -8,9 +8,6 @@
 #include "folium/ui/forward.hpp"
 
 namespace folium_engine {
-class Session;
-struct Document;
-struct Edit;
 class EditError;
 namespace jobs {
 class Jobs;
@@ -47,41 +44,17 @@ struct PasswordPrompt;
 struct QueuedCommand;
 struct RecentFile;
 
-namespace canvas {
-struct DocView;
-struct ViewDefaults;
-}  // namespace canvas
 namespace closing {
 enum class CloseChoice : std::uint8_t;
 struct OutFile;
 struct PendingClose;
 struct UnlockPrompt;
 }  // namespace closing
-namespace comments {
-struct CommentPrefs;
-struct CommentView;
-}  // namespace comments
-namespace measure_ui {
-struct MeasureView;
-}  // namespace measure_ui
-namespace content_ui {
-struct ContentView;
-}  // namespace content_ui
-namespace edit_text_ui {
-struct EditView;
-}  // namespace edit_text_ui
-namespace forms_ui {
-struct FormView;
-}  // namespace forms_ui
-namespace prepare {
-struct PrepareView;
-}  // namespace prepare
 namespace page_selection_ui {
 struct PageSelectionInput;
 }  // namespace page_selection_ui
 namespace fill_sign {
 class FillSign;
-struct FillSignView;
 }  // namespace fill_sign
 namespace control {
 struct Control;
@@ -102,9 +75,6 @@ struct Stamp;
 struct Watched;
 using Known = std::map<std::uint64_t, Stamp>;
 }  // namespace file_watch
-namespace files {
-struct ReadFailure;
-}  // namespace files
 namespace last_session {
 struct LastSession;
 }  // namespace last_session
@@ -137,7 +107,6 @@ class CommentProps;
 class CustomStamps;
 class ExportFamily;
 namespace services {
-struct Services;
 class TabRecords;
 template <class T>
 class PerTab;

@@ -30,14 +30,11 @@
 #include "folium/ui/documents/pick_request.hpp"
 #include "folium/ui/i18n/text.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/forward.hpp"
 
 namespace folium_js {
 struct Outcome;
 }  // namespace folium_js
-
-namespace loom_ui::gui {
-class Context;
-}  // namespace loom_ui::gui
 
 namespace folium_engine {
 struct LayerStateChange;

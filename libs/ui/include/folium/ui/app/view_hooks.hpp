@@ -1,13 +1,11 @@
 #pragma once
 // What the inspector's page panel asks of the active tab's view, wired by the application.
 
+#include "folium/ui/forward.hpp"
+
 namespace folium_ui::panels {
 struct PanelsView;
 }  // namespace folium_ui::panels
-
-namespace folium_ui::services {
-class Documents;
-}  // namespace folium_ui::services
 
 namespace folium_ui {
 

@@ -25,20 +25,10 @@
 #include "folium/ui/look/line_edit.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
-
-namespace folium_engine {
-struct Document;
-}  // namespace folium_engine
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui {
 }
-
-namespace folium_ui::services {
-class Documents;
-class Dialogs;
-class Workspace;
-struct Services;
-}  // namespace folium_ui::services
 
 namespace folium_ui::canvas {
 

@@ -10,10 +10,7 @@
 #include <string>
 
 #include "folium/ui/canvas/fit_error.hpp"
-
-namespace folium_engine {
-struct Document;
-}  // namespace folium_engine
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui::canvas {
 

@@ -7,17 +7,13 @@
 #include <string>
 
 #include "folium/ui/canvas/document_area.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_engine {
 struct Document;
 }
-
-namespace folium_ui::services {
-class Documents;
-class Workspace;
-}  // namespace folium_ui::services
 
 namespace folium_ui::canvas {
 

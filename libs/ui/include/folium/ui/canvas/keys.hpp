@@ -3,9 +3,7 @@
 
 #include <cstddef>
 
-namespace loom_ui::gui {
-class Context;
-}  // namespace loom_ui::gui
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui::canvas {
 

@@ -11,10 +11,7 @@
 #include "folium/engine/doc_id.hpp"
 #include "folium/render/inspect/link_target.hpp"
 #include "folium/ui/doc_view.hpp"
-
-namespace folium_ui::services {
-struct Services;
-}  // namespace folium_ui::services
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui::file_watch {
 struct Stamp;

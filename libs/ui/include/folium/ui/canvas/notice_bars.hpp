@@ -10,6 +10,7 @@
 
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/undrawn_field.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/tab_notice.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -20,10 +21,6 @@ struct Document;
 
 namespace folium_ui {
 }
-
-namespace folium_ui::services {
-struct Services;
-}  // namespace folium_ui::services
 
 namespace folium_ui::canvas {
 

@@ -7,15 +7,12 @@
 #include <vector>
 
 #include "folium/engine/doc_id.hpp"
+#include "folium/ui/forward.hpp"
 
 namespace folium_render::raster {
 struct RenderRequest;
 struct RenderedPage;
 }  // namespace folium_render::raster
-
-namespace loom_ui::gui {
-class Context;
-}  // namespace loom_ui::gui
 
 namespace folium_ui {
 

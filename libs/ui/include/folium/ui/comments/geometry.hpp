@@ -21,10 +21,7 @@
 #include "folium/ui/page_context.hpp"
 #include "folium/ui/page_view.hpp"
 #include "folium/ui/text_selection.hpp"
-
-namespace folium_engine {
-struct Edit;
-}  // namespace folium_engine
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui::comments {
 

@@ -14,10 +14,6 @@
 #include "folium/ui/page_view.hpp"
 #include "folium/ui/panel_parts.hpp"
 
-namespace folium_ui::dialogs {
-struct DialogOutcome;
-}  // namespace folium_ui::dialogs
-
 namespace folium_ui {
 
 class CommandRegistry;

@@ -19,10 +19,6 @@
 #include "folium/engine/doc_id.hpp"
 #include "folium/ui/forward.hpp"
 
-namespace folium_engine {
-struct Edit;
-}  // namespace folium_engine
-
 namespace folium_ui::content_ui {
 
 using folium_edit::added::Added;

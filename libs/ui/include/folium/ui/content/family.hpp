@@ -17,14 +17,7 @@
 #include "folium/ui/content/content_ui.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/command_table.hpp"
-
-namespace folium_ui::panels {
-struct Column;
-}  // namespace folium_ui::panels
-
-namespace folium_ui::dialogs {
-class DraftStore;
-}  // namespace folium_ui::dialogs
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui {
 
@@ -112,6 +105,5 @@ class ContentTools : services::Held {
   Hints hints_;
   services::PerTab<content_ui::ContentView> tabs_;
 };
-
 
 }  // namespace folium_ui

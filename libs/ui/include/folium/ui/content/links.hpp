@@ -13,16 +13,10 @@
 
 #include "folium/annot/links.hpp"
 #include "folium/engine/edit.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
-
-namespace folium_ui::services {
-struct Services;
-}  // namespace folium_ui::services
-namespace folium_ui::dialogs {
-class DraftStore;
-}  // namespace folium_ui::dialogs
 
 namespace folium_ui::link_ui {
 

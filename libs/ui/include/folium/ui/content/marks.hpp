@@ -16,16 +16,13 @@
 #include "folium/engine/edit.hpp"
 #include "folium/ui/dialog.hpp"
 #include "folium/ui/dialog_drafts.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/look/display_prefs.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui::dialogs {
 struct Host;
 }  // namespace folium_ui::dialogs
-
-namespace folium_ui::services {
-class Dialogs;
-}  // namespace folium_ui::services
 
 namespace folium_ui::marks_ui {
 

@@ -18,12 +18,9 @@
 
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/command_table.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/raster_memory.hpp"
 #include "loom/ui/gui/types.hpp"
-
-namespace folium_engine {
-class Session;
-}  // namespace folium_engine
 
 namespace folium_ui::control {
 

@@ -27,13 +27,10 @@
 #include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/dialog_services.hpp"
 #include "folium/ui/file_reading.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/link_request.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
-
-namespace folium_ui::services {
-struct Services;
-}  // namespace folium_ui::services
 
 namespace folium_ui {
 

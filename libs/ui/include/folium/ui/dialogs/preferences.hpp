@@ -13,16 +13,9 @@
 #include "folium/engine/dates.hpp"
 #include "folium/render/reading/reading_colors.hpp"
 #include "folium/ui/app/services.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
-
-namespace folium_engine {
-class Session;
-}  // namespace folium_engine
-
-namespace folium_ui::canvas {
-struct ViewDefaults;
-}  // namespace folium_ui::canvas
 
 namespace folium_ui::js_ui {
 

@@ -14,10 +14,7 @@
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/last_session_record.hpp"
-
-namespace loom_ui::gui {
-class Context;
-}  // namespace loom_ui::gui
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui {
 
@@ -81,6 +78,5 @@ class ClosingFlow {
   // after the frame that may still draw them, its render workers when they notice.
   std::optional<std::chrono::steady_clock::time_point> give_back_at;
 };
-
 
 }  // namespace folium_ui

@@ -23,10 +23,7 @@
 #include "folium/ui/image_import.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/text.hpp"
-
-namespace folium_engine {
-class Session;
-}  // namespace folium_engine
+#include "folium/ui/forward.hpp"
 
 namespace folium_render::reading {
 struct ReadingColors;
@@ -97,7 +94,6 @@ class OpenerHost {
   virtual bool open_xml_seam(const std::string& path) = 0;
   virtual std::optional<InitialView> initial_view_seam(const folium_engine::Document& doc) = 0;
 };
-
 
 class Opener : services::Held {
  public:

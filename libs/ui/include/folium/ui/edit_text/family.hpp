@@ -15,14 +15,6 @@
 #include "folium/ui/edit_text/edit_view.hpp"
 #include "folium/ui/forward.hpp"
 
-namespace folium_ui::panels {
-struct Column;
-}  // namespace folium_ui::panels
-
-namespace folium_ui::theme {
-struct Tokens;
-}  // namespace folium_ui::theme
-
 namespace folium_ui {
 
 class TextEditing : services::Held {

@@ -18,15 +18,6 @@
 #include "loom/ui/gui/input.hpp"
 #include "loom/ui/gui/types.hpp"
 
-namespace folium_engine {
-class Document;
-class Edit;
-}  // namespace folium_engine
-
-namespace folium_ui::edit_text_ui {
-struct EditView;
-}  // namespace folium_ui::edit_text_ui
-
 namespace folium_ui::object_ui {
 
 using Object = folium_edit::objects::EditableObject;

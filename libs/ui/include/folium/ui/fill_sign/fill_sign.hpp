@@ -26,10 +26,6 @@
 #include "folium/ui/forward.hpp"
 #include "loom/ui/gui/types.hpp"
 
-namespace folium_ui::theme {
-struct Tokens;
-}  // namespace folium_ui::theme
-
 namespace folium_ui::fill_sign {
 
 using folium_render::inspect::PageInfo;

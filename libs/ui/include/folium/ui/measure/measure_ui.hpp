@@ -21,10 +21,6 @@
 #include "folium/ui/look/display_prefs.hpp"
 #include "loom/ui/gui/context.hpp"
 
-namespace folium_engine {
-struct Document;
-}  // namespace folium_engine
-
 namespace folium_ui::measure_ui {
 
 // The measuring tool; the byte values are the ones the application keeps.

@@ -17,10 +17,7 @@
 #include "folium/ui/pages/page_selection.hpp"
 #include "folium/ui/card_grid.hpp"
 #include "loom/ui/gui/context.hpp"
-
-namespace folium_engine {
-struct Document;
-}  // namespace folium_engine
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui::canvas {
 

@@ -19,10 +19,6 @@
 #include "folium/ui/print/flow.hpp"
 #include "folium/ui/command_table.hpp"
 
-namespace folium_ui::dialogs {
-class DraftStore;
-}  // namespace folium_ui::dialogs
-
 namespace folium_ui {
 
 class PrintFamily : services::Held {

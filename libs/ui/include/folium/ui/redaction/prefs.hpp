@@ -15,10 +15,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/redact/overlay.hpp"
 #include "folium/render/inspect/page_info.hpp"
-
-namespace loom_ui::gui {
-class Ui;
-}  // namespace loom_ui::gui
+#include "folium/ui/forward.hpp"
 
 namespace folium_ui::dialogs {
 struct Column;

@@ -5,10 +5,6 @@
 
 #include "folium/ui/forward.hpp"
 
-namespace folium_engine {
-class Session;
-}  // namespace folium_engine
-
 namespace folium_ui::settings {
 
 std::span<const Key> script_keys();

@@ -13,12 +13,9 @@
 
 #include "folium/engine/document.hpp"
 #include "folium/sign/pdf.hpp"
+#include "folium/ui/forward.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/sign/cert_viewer.hpp"
-
-namespace folium_ui::panels {
-struct Column;
-}  // namespace folium_ui::panels
 
 namespace folium_ui::sign_ui {
 

@@ -23,10 +23,6 @@
 #include "folium/ui/forward.hpp"
 #include "folium/ui/i18n/text.hpp"
 
-namespace folium_ui::theme {
-struct Tokens;
-}  // namespace folium_ui::theme
-
 namespace folium_ui::sign_ui {
 
 // ---- Digital ID entries and files ----
