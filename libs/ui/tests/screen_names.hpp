@@ -2,7 +2,8 @@
 // The names the screen tests write without their namespace: the toolkit's harness and the
 // registry it is read through, the application, its dialogs and the fake services a family
 // is built from, an open document's id, an edit and a page's record. A test takes them in
-// with `using namespace screen_test_names;`.
+// with `using namespace screen_test_names;`. `Rect` is not among them: several libraries
+// name their own, and a test that takes one of those in as well would find two.
 
 #include "folium/engine/doc_id.hpp"
 #include "folium/ui/dialog.hpp"
@@ -12,9 +13,6 @@
 #include "loom/ui/gui/registry.hpp"
 
 // Named by the tests that use them, which include what defines them.
-namespace folium_engine {
-struct Edit;
-}  // namespace folium_engine
 namespace folium_render::inspect {
 struct PageInfo;
 }  // namespace folium_render::inspect
@@ -34,7 +32,6 @@ using folium_ui::fakes::FakeServices;
 using loom_ui::gui::ActionKind;
 using loom_ui::gui::Harness;
 using loom_ui::gui::InputEvent;
-using loom_ui::gui::Rect;
 using loom_ui::gui::Role;
 using loom_ui::gui::Ui;
 using loom_ui::gui::Vec2;

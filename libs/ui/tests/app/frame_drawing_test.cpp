@@ -23,6 +23,7 @@
 namespace {
 
 using namespace screen_test_names;
+using loom_ui::gui::Rect;
 
 struct Frame : ::testing::Test {
   loom_ui::gui::Harness harness{{1280, 800}};

@@ -23,6 +23,7 @@ namespace folium_ui::control {
 namespace {
 
 using namespace screen_test_names;
+using loom_ui::gui::Rect;
 using loom_ui::gui::WidgetFlags;
 using nlohmann::json;
 

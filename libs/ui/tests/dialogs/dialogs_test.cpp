@@ -45,6 +45,7 @@ namespace {
 
 using namespace folium_ui;
 using namespace screen_test_names;
+using loom_ui::gui::Rect;
 namespace dialogs = folium_ui::dialogs;
 
 std::string marked_pdf(int pages = 1, int redact_marks = 0) {
