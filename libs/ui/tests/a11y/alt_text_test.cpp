@@ -212,13 +212,10 @@ TEST(AltTextDialog, TheWalkIsSavedAsOneStepThatQpdfReads) {
   EXPECT_FALSE(s.a11y().alt.doc);
 
   if (!folium_testing::have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
-  auto bytes = s.app->session.save_bytes(s.app->tabs[0]->view.doc);
-  ASSERT_TRUE(bytes);
   folium_testing::TempDir dir;
   const auto path = dir / "saved.pdf";
-  folium_testing::write_file(
-      path, std::string_view(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size()));
-  const auto shown = folium_testing::run_tool({"qpdf", "--json", "--json-key=qpdf", path.string()});
+  ASSERT_TRUE(s.save_first_tab(path));
+  const auto shown = folium_ui::testing::qpdf_json(path);
   EXPECT_NE(shown.out.find("\"/Alt\": \"u:Company logo\""), std::string::npos) << shown.out;
   EXPECT_EQ(folium_testing::run_tool({"qpdf", "--check", path.string()}).exit_code, 0);
 }

@@ -384,13 +384,10 @@ TEST(TagsTabInWindow, ATitleNeedingUtf16IsWrittenAsQpdfReadsIt) {
   const std::string title = "\u00dcn\u00efc\u00f8d\u00e9 \u2713";
   s.act(Role::TextField, "Title", ActionKind::SetValue, title);
   s.act(Role::Button, "Save tag properties", ActionKind::Click);
-  auto bytes = s.app->session.save_bytes(s.app->tabs[0]->view.doc);
-  ASSERT_TRUE(bytes);
   folium_testing::TempDir dir;
   const auto path = dir / "saved.pdf";
-  folium_testing::write_file(
-      path, std::string_view(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size()));
-  const auto shown = folium_testing::run_tool({"qpdf", "--json", "--json-key=qpdf", path.string()});
+  ASSERT_TRUE(s.save_first_tab(path));
+  const auto shown = folium_ui::testing::qpdf_json(path);
   EXPECT_NE(shown.out.find("\"/T\": \"u:" + title + "\""), std::string::npos)
       << shown.out << shown.err;
   EXPECT_EQ(folium_testing::run_tool({"qpdf", "--check", path.string()}).exit_code, 0);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -109,6 +110,23 @@ struct DialogScreen {
     settle();
   }
   const folium_engine::Document& doc() const { return *app->session.get(app->tabs[0]->view.doc); }
+  // Writes document `id` to `path` as the session saves it now, for outside tools to judge;
+  // false when the session could not save it.
+  bool save(folium_engine::DocId id, const std::filesystem::path& path) const {
+    auto bytes = app->session.save_bytes(id);
+    if (!bytes) return false;
+    folium_testing::write_file(
+        path, std::string_view(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size()));
+    return true;
+  }
+  bool save_first_tab(const std::filesystem::path& path) const {
+    return save(app->tabs[0]->view.doc, path);
+  }
 };
+
+// What qpdf's JSON says of the file at `path`, its objects under their numbers.
+inline folium_testing::ToolResult qpdf_json(const std::filesystem::path& path) {
+  return folium_testing::run_tool({"qpdf", "--json", "--json-key=qpdf", path.string()});
+}
 
 }  // namespace folium_ui::testing

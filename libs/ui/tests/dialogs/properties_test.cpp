@@ -118,13 +118,10 @@ TEST(DraftChanges, OkAppliesOneBatchThatUndoesWholeAndQpdfReads) {
   EXPECT_EQ(doc.initial_view().zoom, OpenZoom::of(OpenZoom::Kind::FitWidth));
   ASSERT_EQ(doc.editor->undo.size(), 1u);
 
-  auto bytes = rig.app->session.save_bytes(rig.app->tabs[0]->view.doc);
-  ASSERT_TRUE(bytes);
   folium_testing::TempDir dir;
   const auto path = dir / "saved.pdf";
-  folium_testing::write_file(
-      path, std::string_view(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size()));
-  const auto shown = folium_testing::run_tool({"qpdf", "--json", "--json-key=qpdf", path.string()});
+  ASSERT_TRUE(rig.save_first_tab(path));
+  const auto shown = folium_ui::testing::qpdf_json(path);
   EXPECT_NE(shown.out.find("\"u:Quarterly report\""), std::string::npos) << shown.err;
   EXPECT_NE(shown.out.find("\"/FitH\""), std::string::npos);
 

@@ -104,15 +104,13 @@ struct Rig : folium_ui::testing::DialogScreen {
     return nullptr;
   }
   std::string saved_json() const {
-    auto bytes = app->session.save_bytes(id);
-    EXPECT_TRUE(bytes);
-    if (!bytes) return {};
     folium_testing::TempDir dir;
     const auto path = dir / "saved.pdf";
-    folium_testing::write_file(path,
-                               std::string_view(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size()));
+    const bool saved = save(id, path);
+    EXPECT_TRUE(saved);
+    if (!saved) return {};
     EXPECT_EQ(folium_testing::run_tool({"qpdf", "--check", path.string()}).exit_code, 0);
-    return folium_testing::run_tool({"qpdf", "--json", "--json-key=qpdf", path.string()}).out;
+    return folium_ui::testing::qpdf_json(path).out;
   }
 };
 
