@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "family_commands.hpp"
 #include "folium/ui/app/family_entries.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
@@ -300,10 +301,7 @@ TEST(CommentFamily, DeclaredCommandsAreTableIdsWithActions) {
   ASSERT_FALSE(CommentCommands::entries().empty());
   EXPECT_EQ(registry.size(), CommentCommands::entries().size());
   EXPECT_EQ(registry.duplicates(), std::vector<std::string>{});
-  for (const auto& entry : CommentCommands::entries()) {
-    EXPECT_NE(folium_ui::commands::command(entry.id), nullptr) << entry.id;
-    EXPECT_TRUE(registry.has_action(entry.id)) << entry.id;
-  }
+  folium_ui::testing::expect_table_actions(registry, CommentCommands::entries());
 
   const auto run = [&registry](std::string_view id) {
     const CommandAction* action = registry.action(id);

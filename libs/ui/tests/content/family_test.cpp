@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "family_commands.hpp"
 #include "fake_services.hpp"
 #include "folium/ui/command_table.hpp"
 #include "folium/ui/command_registry.hpp"
@@ -64,10 +65,7 @@ TEST(ContentFamily, CommandsRunOnFakeServicesAlone) {
   folium_ui::dialogs::DraftStore drafts;
   folium_ui::CommandRegistry registry;
   content.register_commands(registry, drafts);
-  for (const auto& entry : ContentTools::entries()) {
-    EXPECT_NE(folium_ui::commands::command(entry.id), nullptr) << entry.id;
-    EXPECT_TRUE(registry.has_action(entry.id)) << entry.id;
-  }
+  folium_ui::testing::expect_table_actions(registry, ContentTools::entries());
 }
 
 TEST(ContentFamily, APictureIsAskedForWithinItsBound) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "family_commands.hpp"
 #include "fake_services.hpp"
 #include "folium/ui/command_table.hpp"
 #include "folium/ui/command_registry.hpp"
@@ -197,10 +198,7 @@ TEST(FillSignFamily, DeclaredCommandsAreTableIdsWithActions) {
   Family f;
   folium_ui::CommandRegistry registry;
   f.family.register_commands(registry);
-  for (const fsg::FillSign::Entry& entry : fsg::FillSign::entries()) {
-    EXPECT_NE(folium_ui::commands::command(entry.id), nullptr) << entry.id;
-    EXPECT_TRUE(registry.has_action(entry.id)) << entry.id;
-  }
+  folium_ui::testing::expect_table_actions(registry, fsg::FillSign::entries());
 }
 
 }  // namespace fill_sign_family_tests

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "family_commands.hpp"
 #include "fake_services.hpp"
 #include "folium/ui/command_table.hpp"
 #include "folium/ui/command_registry.hpp"
@@ -136,10 +137,7 @@ TEST(FormsFamily, DeclaredCommandsAreTableIdsWithActions) {
   Forms forms(services);
   folium_ui::CommandRegistry registry;
   forms.register_commands(registry);
-  for (const Forms::Entry& entry : Forms::entries()) {
-    EXPECT_NE(folium_ui::commands::command(entry.id), nullptr) << entry.id;
-    EXPECT_TRUE(registry.has_action(entry.id)) << entry.id;
-  }
+  folium_ui::testing::expect_table_actions(registry, Forms::entries());
 }
 
 TEST(FormsFamily, PressedButtonsAndSignatureFieldsReachOnlyTheServicesAndHooks) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "family_commands.hpp"
 #include "fake_services.hpp"
 #include "folium/ui/command_table.hpp"
 #include "folium/ui/command_registry.hpp"
@@ -76,10 +77,7 @@ TEST(MeasureFamily, DeclaredCommandsAreTableIdsWithActions) {
   folium_ui::CommandRegistry registry;
   measuring.register_commands(registry);
   ASSERT_EQ(Measuring::entries().size(), 7u);
-  for (const auto& entry : Measuring::entries()) {
-    EXPECT_NE(folium_ui::commands::command(entry.id), nullptr) << entry.id;
-    EXPECT_TRUE(registry.has_action(entry.id)) << entry.id;
-  }
+  folium_ui::testing::expect_table_actions(registry, Measuring::entries());
 }
 
 }  // namespace measure_family_tests

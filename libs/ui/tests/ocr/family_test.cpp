@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "family_commands.hpp"
 #include "fake_services.hpp"
 #include "folium/ui/command_table.hpp"
 #include "folium/ui/command_registry.hpp"
@@ -52,10 +53,7 @@ TEST(TextRecognitionFamily, CommandsRunOnFakeServicesAlone) {
 
   folium_ui::CommandRegistry registry;
   ocr.register_commands(registry);
-  for (const auto& entry : TextRecognition::entries()) {
-    EXPECT_NE(folium_ui::commands::command(entry.id), nullptr) << entry.id;
-    EXPECT_TRUE(registry.has_action(entry.id)) << entry.id;
-  }
+  folium_ui::testing::expect_table_actions(registry, TextRecognition::entries());
   // Enhancing a camera image is the camera family's, no longer a command left unbuilt here.
   EXPECT_FALSE(registry.is_not_built("ocr.enhance_camera"));
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "family_commands.hpp"
 #include "fake_services.hpp"
 #include "folium/ui/command_table.hpp"
 #include "folium/engine/edit.hpp"
@@ -111,15 +112,8 @@ TEST(PagesFamily, EveryDeclaredCommandIsOneTheTableRuns) {
   PageCommands pages(services, drafts);
   folium_ui::CommandRegistry registry;
   pages.register_commands(registry);
-  for (const PageCommands::Entry& entry : PageCommands::entries()) {
-    EXPECT_NE(folium_ui::commands::command(entry.id), nullptr) << entry.id;
-    EXPECT_TRUE(registry.has_action(entry.id)) << entry.id;
-  }
-  for (const folium_ui::commands::Declaration& command : PageCommands::not_built()) {
-    const std::string_view id = command.id;
-    EXPECT_NE(folium_ui::commands::command(id), nullptr) << id;
-    EXPECT_TRUE(registry.is_not_built(id)) << id;
-  }
+  folium_ui::testing::expect_table_actions(registry, PageCommands::entries());
+  folium_ui::testing::expect_table_not_built(registry, PageCommands::not_built());
 }
 
 }  // namespace pages_family_tests

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "family_commands.hpp"
 #include "fake_services.hpp"
 #include "folium/ui/command_table.hpp"
 #include "folium/engine/edit.hpp"
@@ -116,18 +117,9 @@ TEST(RedactionFamily, DeclaredCommandsAreTableIdsWithActions) {
   Redaction redaction(services, drafts);
   folium_ui::CommandRegistry registry;
   redaction.register_commands(registry);
-  std::vector<std::string_view> ids;
-  for (const auto& entry : Redaction::entries()) ids.push_back(entry.id);
-  ASSERT_EQ(ids.size(), 8u);
-  for (std::string_view id : ids) {
-    EXPECT_NE(folium_ui::commands::command(id), nullptr) << id;
-    EXPECT_TRUE(registry.has_action(id)) << id;
-  }
-  for (const folium_ui::commands::Declaration& command : Redaction::not_built()) {
-    const std::string_view id = command.id;
-    EXPECT_NE(folium_ui::commands::command(id), nullptr) << id;
-    EXPECT_TRUE(registry.is_not_built(id)) << id;
-  }
+  ASSERT_EQ(Redaction::entries().size(), 8u);
+  folium_ui::testing::expect_table_actions(registry, Redaction::entries());
+  folium_ui::testing::expect_table_not_built(registry, Redaction::not_built());
 }
 
 }  // namespace redaction_family_tests

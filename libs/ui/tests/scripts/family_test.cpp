@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "family_commands.hpp"
 #include "fake_services.hpp"
 #include "folium/ui/command_table.hpp"
 #include "folium/ui/command_registry.hpp"
@@ -38,10 +39,7 @@ TEST(ScriptFamily, CommandsOpenTheScriptDialogs) {
 
   folium_ui::CommandRegistry registry;
   scripts.register_commands(registry);
-  for (const auto& entry : ScriptConsole::entries()) {
-    EXPECT_NE(folium_ui::commands::command(entry.id), nullptr) << entry.id;
-    EXPECT_TRUE(registry.has_action(entry.id)) << entry.id;
-  }
+  folium_ui::testing::expect_table_actions(registry, ScriptConsole::entries());
 }
 
 TEST(ScriptFamily, WhatARunAsksForGoesToTheServices) {
