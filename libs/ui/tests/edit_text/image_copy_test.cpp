@@ -28,6 +28,7 @@
 #include "folium/ui/edit_text/family.hpp"
 #include "folium/ui/edit_text/image_copy.hpp"
 #include "folium/ui/edit_text/images.hpp"
+#include "picture_pdf.hpp"
 
 namespace image_copy_tests {
 
@@ -173,21 +174,6 @@ TEST(CopiedImageFolder, AFailedWriteLeavesNoFileBehind) {
   EXPECT_EQ(left, std::set<std::string>{"a p1 img1.png"}) << "no half-written file stays";
 }
 
-// A page with one 4 × 2 grey picture.
-std::string picture_pdf() {
-  const std::string data(8, '\x80');
-  const std::string content = "q 300 0 0 200 50 50 cm /Im0 Do Q";
-  return folium_testing::write_pdf({
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im0 4 0 R "
-      ">> >> /Contents 5 0 R >>",
-      "<< /Type /XObject /Subtype /Image /Width 4 /Height 2 /ColorSpace /DeviceGray "
-      "/BitsPerComponent 8 /Length 8 >>\nstream\n" + data + "\nendstream",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-  });
-}
-
 struct CopyRig {
   i18n_test::EnglishAfter english;
   std::unique_ptr<folium_ui::FoliumApp> app = folium_ui::FoliumApp::create();
@@ -221,7 +207,7 @@ TEST(CopyImageFile, TheFileIsWrittenNamedAndHandedToTheClipboard) {
   folium_testing::TempDir dir;
   Env env;
   env.set("LOCALAPPDATA", dir.path().string());
-  CopyRig rig(picture_pdf(), "Annual: report.pdf");
+  CopyRig rig(edit_text_test_names::picture_pdf(4, 2), "Annual: report.pdf");
   rig.copy();
   EXPECT_EQ(rig.note(), "The image has been copied as a PNG file");
   ASSERT_EQ(rig.copied.size(), 1u);
@@ -242,7 +228,7 @@ TEST(CopyImageFile, CtrlCOnAPickedPictureCopiesItsFileWhileItIsStillThere) {
   folium_testing::TempDir dir;
   Env env;
   env.set("LOCALAPPDATA", dir.path().string());
-  CopyRig rig(picture_pdf(), "scan.pdf");
+  CopyRig rig(edit_text_test_names::picture_pdf(4, 2), "scan.pdf");
   auto& view = rig.app->tabs.front()->view;
   const auto images = folium_engine::page_images(*rig.app->session.get(view.doc), 0);
   ASSERT_EQ(images.size(), 1u);
@@ -263,7 +249,7 @@ TEST(CopyImageFile, NoFolderALinkedFolderAndForbiddenCopying) {
   {
     Env env;
     for (const char* name : {"LOCALAPPDATA", "XDG_DATA_HOME", "HOME"}) env.set(name, std::nullopt);
-    CopyRig rig(picture_pdf(), "a.pdf");
+    CopyRig rig(edit_text_test_names::picture_pdf(4, 2), "a.pdf");
     rig.copy();
     EXPECT_EQ(rig.note(), "Couldn't copy the image: there is no folder for the copied file");
     EXPECT_TRUE(rig.copied.empty());
@@ -274,7 +260,7 @@ TEST(CopyImageFile, NoFolderALinkedFolderAndForbiddenCopying) {
     fs::create_directories(dir / "local/Folium");
     fs::create_symlink(dir / "real", dir / "local/Folium/Clipboard");
     env.set("LOCALAPPDATA", (dir / "local").string());
-    CopyRig rig(picture_pdf(), "a.pdf");
+    CopyRig rig(edit_text_test_names::picture_pdf(4, 2), "a.pdf");
     rig.copy();
     EXPECT_EQ(rig.note(), "Couldn't copy the image: " + (dir / "local/Folium/Clipboard").string() +
                               " is not a folder");
@@ -284,7 +270,7 @@ TEST(CopyImageFile, NoFolderALinkedFolderAndForbiddenCopying) {
     FOLIUM_REQUIRE_TOOL("qpdf");
     Env env;
     env.set("LOCALAPPDATA", (dir / "forbidden").string());
-    CopyRig rig(folium_testing::qpdf_encrypt(picture_pdf(), "", "owner", {"--extract=n"}), "a.pdf");
+    CopyRig rig(folium_testing::qpdf_encrypt(edit_text_test_names::picture_pdf(4, 2), "", "owner", {"--extract=n"}), "a.pdf");
     rig.copy();
     EXPECT_EQ(rig.note(), "The document's security settings don't allow copying text and images");
     EXPECT_TRUE(rig.copied.empty());
