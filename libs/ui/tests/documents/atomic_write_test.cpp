@@ -148,24 +148,32 @@ TEST_F(AtomicWrite, FailuresLeaveTheOldFileAndNoTemporary) {
   }
 }
 
-TEST_F(AtomicWrite, AFullDiskLeavesTheOldFile) {
-  const auto target = (dir / "big.pdf").string();
-  folium_testing::write_file(target, "old");
+// Runs `write` in a child process whose file-size limit stands in for a full disk (writes
+// past it fail with EFBIG) and expects the write to fail with EFBIG.
+template <class Write>
+void expect_full_disk_refuses(Write&& write) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    // The file-size limit stands in for a full disk: writes past it fail with EFBIG.
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{4096, 4096};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    std::vector<std::uint8_t> data(64 * 1024, 'x');
-    auto result = ed::write_atomically(target, data);
+    auto result = write();
     ::_exit(!result && result.error().code == EFBIG ? 0 : 1);
   }
   int status = 0;
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(AtomicWrite, AFullDiskLeavesTheOldFile) {
+  const auto target = (dir / "big.pdf").string();
+  folium_testing::write_file(target, "old");
+  expect_full_disk_refuses([&] {
+    std::vector<std::uint8_t> data(64 * 1024, 'x');
+    return ed::write_atomically(target, data);
+  });
   EXPECT_EQ(folium_testing::read_file(target), "old");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"big.pdf"});
 }
@@ -200,19 +208,8 @@ TEST_F(AtomicWrite, HeldBytesAreWrittenAsTheyAreWithTheSameGuards) {
     EXPECT_EQ(refused.error().text, ed::kXmlOverPdf);
     EXPECT_FALSE(fs::exists(guarded));
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      std::signal(SIGXFSZ, SIG_IGN);
-      rlimit limit{4096, 4096};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-      auto result = ed::write_atomically(target, *by::append(c.bytes, tail));
-      ::_exit(!result && result.error().code == EFBIG ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    expect_full_disk_refuses(
+        [&] { return ed::write_atomically(target, *by::append(c.bytes, tail)); });
     EXPECT_TRUE(bytes_of(folium_testing::read_file(target)) == c.bytes->to_vec());
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"saved.pdf"});
   }
