@@ -61,12 +61,7 @@ struct CommentPages {
   void press() { h.ctx().input().push({InputEvent::Kind::MouseButton, {}, 0, true}); }
   void release() { h.ctx().input().push({InputEvent::Kind::MouseButton, {}, 0, false}); }
   void click(Vec2 p) {
-    h.move(p);
-    run();
-    press();
-    run();
-    release();
-    run();
+    folium_ui::testing::click_over_frames(h, p, [&] { run(); });
     now += 1;  // the next click is not a double click
   }
   void drag(Vec2 from, Vec2 to, int steps = 4) {
