@@ -42,11 +42,12 @@ struct Surface {
   std::vector<PageInfo> pages;
   Placement placement;
   SurfaceInput in;
-  explicit Surface(std::vector<Rect> rects) {
+  // `side`: the pages' side in points when it is not 75.
+  explicit Surface(std::vector<Rect> rects, float side = 75) {
     pages.resize(rects.size());
     for (auto& p : pages) {
-      p.size = {75, 75};
-      p.visible_box = {0, 0, 75, 75};
+      p.size = {side, side};
+      p.visible_box = {0, 0, side, side};
     }
     placement.rects = std::move(rects);
     for (std::size_t i = 0; i < placement.rects.size(); ++i) placement.shown.push_back(i);
@@ -323,9 +324,7 @@ std::shared_ptr<folium_render::text::PageText> one_word() {
 
 TEST(AreaMarks, SmallDragsClippingTextStartsAndRotation) {
   Harness h;
-  Surface s({{100, 100, 400, 400}});
-  s.pages[0].size = {300, 300};
-  s.pages[0].visible_box = {0, 0, 300, 300};
+  Surface s({{100, 100, 400, 400}}, 300);
   s.in.route.tool.kind = QuickTool::Kind::Redact;
   DocView view;
   // A 2-pixel drag marks nothing.
@@ -547,9 +546,7 @@ void expect_crop(const DocView& view, const folium_engine::Rect& want) {
 
 TEST(Crop, TheSmallestSelectionAndThePageEdge) {
   Harness h;
-  Surface s({{100, 100, 400, 400}});
-  s.pages[0].size = {300, 300};
-  s.pages[0].visible_box = {0, 0, 300, 300};
+  Surface s({{100, 100, 400, 400}}, 300);
   s.in.route.tool.kind = QuickTool::Kind::Crop;
   DocView view;
   // 3 by 200 crops nothing; 4 by 4 does.
@@ -659,9 +656,7 @@ TEST(SignArea, ADraggedRectangleWaitsInUserSpaceWithTheCertifyChoice) {
   };
   for (const Case& c : cases) {
     Harness h;
-    Surface s({{100, 100, 400, 400}});
-    s.pages[0].size = {300, 300};
-    s.pages[0].visible_box = {0, 0, 300, 300};
+    Surface s({{100, 100, 400, 400}}, 300);
     s.in.route.tool.kind = QuickTool::Kind::SignArea;
     s.in.route.tool.certify = c.certify;
     DocView view;
