@@ -11,7 +11,15 @@ namespace folium_platform {
 void keep_working_memory() noexcept {
   // Setting either value turns off the C library's own threshold adjustment, so both are set.
   mallopt(M_MMAP_THRESHOLD, 2 * 1024 * 1024);
-  mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
+  // A thread's arena gives the free memory at its top back only as it frees, and only above
+  // this threshold: `malloc_trim` walks the free blocks inside every arena but leaves the
+  // other threads' tops alone. Workers that end after their idle time leave their arenas
+  // for the next threads with those tops still resident, so a high threshold kept every
+  // arena's last few megabytes for good (ten tabs opened and closed held 20 MiB in arenas
+  // of ended threads at 32 MiB, 4 MiB at 256 KiB). Page Down took as long either way: the
+  // page images are mappings of their own, and a page's small blocks are reused from the
+  // arena's free lists rather than from its top.
+  mallopt(M_TRIM_THRESHOLD, 256 * 1024);
 }
 
 void give_back_free_memory() noexcept {

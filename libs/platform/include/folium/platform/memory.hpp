@@ -13,9 +13,9 @@
 
 namespace folium_platform {
 
-// Keeps freed working memory (up to 32 MiB per allocation arena) for the next page, and
-// serves blocks below 2 MiB from the heap, larger ones (page images) from mappings of
-// their own that freeing gives back.
+// Serves blocks below 2 MiB from the heap, larger ones (page images) from mappings of their
+// own that freeing gives back, and hands an allocation arena's free top back to the system
+// once it passes 256 KiB, so the arenas that ended threads leave behind keep little.
 void keep_working_memory() noexcept;
 
 // Hands the free memory inside the heap back to the system, not only what lies at its top:
