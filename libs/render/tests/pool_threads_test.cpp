@@ -158,8 +158,10 @@ TEST(RenderPoolThreads, FortyRequestsArriveOnceEachFromThreeNamedWorkersAndOnePa
   FakeJob& job = *job_owner;
   job.parse_delay = 20ms;
   auto pool = RenderPool::with_options(some_bytes(), 3, {}, false, options_for(job));
-  EXPECT_EQ(pool.threads(), 3U);
+  // The others start when there is work for them.
+  EXPECT_EQ(pool.threads(), 1U);
   pool.set_queue(pages(40));
+  EXPECT_EQ(pool.threads(), 3U);
   auto results = collect(pool, 40);
   ASSERT_EQ(results.size(), 40U);
   std::set<std::size_t> seen;
@@ -174,6 +176,43 @@ TEST(RenderPoolThreads, FortyRequestsArriveOnceEachFromThreeNamedWorkersAndOnePa
   const std::lock_guard lock(job.mutex);
   for (const auto& n : job.names) {
     EXPECT_TRUE(n == "folium-render-0" || n == "folium-render-1" || n == "folium-render-2") << n;
+  }
+}
+
+TEST(RenderPoolThreads, WorkersStartOnlyAsTheQueueNeedsThemUpToThePoolsSize) {
+  auto job_owner = std::make_shared<FakeJob>();
+  FakeJob& job = *job_owner;
+  job.acts = {{0, FakeJob::Act::Hold}, {1, FakeJob::Act::Hold}};
+  auto pool = RenderPool::with_options(some_bytes(), 4, {}, false, options_for(job));
+  EXPECT_EQ(pool.threads(), 1U);
+  // One request: the worker waiting takes it, nobody else is started.
+  pool.set_queue({pool_req(0)});
+  EXPECT_EQ(pool.threads(), 1U);
+  ASSERT_TRUE(eventually([&] { return job.entered.load() == 1; }));
+  for (int i = 0; i < 20; ++i) EXPECT_FALSE(pool.try_recv().has_value());
+  EXPECT_EQ(pool.threads(), 1U);
+  // That worker is held: the next request needs a worker of its own.
+  pool.set_queue({pool_req(0), pool_req(1)});
+  EXPECT_EQ(pool.threads(), 2U);
+  ASSERT_TRUE(eventually([&] { return job.entered.load() == 2; }));
+  // Both held and five more wanted: the pool grows to its size and no further.
+  pool.set_queue(pages(7));
+  EXPECT_EQ(pool.threads(), 4U);
+  job.release = true;
+  auto results = collect(pool, 7);
+  ASSERT_EQ(results.size(), 7U);
+  std::set<std::size_t> seen;
+  for (const auto& r : results) {
+    EXPECT_FALSE(r.error.has_value()) << *r.error;
+    EXPECT_TRUE(seen.insert(r.key.page).second) << "page " << r.key.page << " twice";
+  }
+  EXPECT_EQ(pool.threads(), 4U);
+  EXPECT_EQ(job.parses.load(), 1);
+  const std::lock_guard lock(job.mutex);
+  for (const auto& n : job.names) {
+    EXPECT_TRUE(n == "folium-render-0" || n == "folium-render-1" || n == "folium-render-2" ||
+                n == "folium-render-3")
+        << n;
   }
 }
 

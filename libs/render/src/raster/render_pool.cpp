@@ -111,7 +111,11 @@ RenderPool::RenderPool(SharedBytes bytes, std::size_t workers, RenderConfig conf
   p.refuse_threads = options.refuse_threads;
   p.idle_end = options.idle_end;
   p.replacements_left = to_start;
-  for (std::size_t i = 0; i < to_start; ++i) (void)spawn_worker();
+  // One worker starts now (a pool that cannot have one renders inline); the others start
+  // when the queue holds more than the running ones take.
+  const std::size_t first = std::min<std::size_t>(to_start, 1);
+  p.unstarted = to_start - first;
+  for (std::size_t i = 0; i < first; ++i) (void)spawn_worker();
   bool none = false;
   {
     const std::lock_guard lock(p.threads_mutex);
@@ -201,9 +205,38 @@ bool RenderPool::spawn_worker(std::optional<std::size_t> slot) {
   return true;
 }
 
-void RenderPool::restart_idle(const std::vector<std::size_t>& slots) {
-  if (slots.empty() || !inner_->queue->has_pending()) return;
-  for (const std::size_t n : slots) (void)spawn_worker(n);
+void RenderPool::start_for_queue(const std::vector<std::size_t>& ended,
+                                 const std::vector<std::size_t>& live) {
+  Inner& p = *inner_;
+  const std::size_t pending = p.queue->pending_count();
+  if (pending == 0) return;
+  // A live worker that is not busy takes one waiting request when woken; a given-up one,
+  // still finishing its cancelled job, takes none.
+  std::size_t idle = 0;
+  {
+    Shared& shared = *p.shared;
+    const std::lock_guard lock(shared.busy_mutex);
+    for (const std::size_t n : live) {
+      const bool running = n < shared.lives.size() && shared.lives[n] &&
+                           shared.lives[n]->state.load(std::memory_order_acquire) ==
+                               WorkerLife::Running;
+      if (running && n < shared.busy.size() && !shared.busy[n]) ++idle;
+    }
+  }
+  std::size_t wanted = pending > idle ? pending - idle : 0;
+  for (const std::size_t n : ended) {
+    if (wanted == 0) return;
+    if (spawn_worker(n)) --wanted;
+  }
+  while (wanted > 0 && p.unstarted > 0) {
+    if (!spawn_worker()) {
+      // The system refused a thread: the running workers go on, and no poll asks again.
+      p.unstarted = 0;
+      return;
+    }
+    --p.unstarted;
+    --wanted;
+  }
 }
 
 void RenderPool::rest() {
@@ -219,27 +252,27 @@ void RenderPool::wake_workers() {
   // With nothing to take a wake-up only costs the worker a turn, and would undo a rest.
   if (!p.queue->has_pending()) return;
   std::vector<std::size_t> ended;
+  std::vector<std::size_t> live;
   {
     const std::lock_guard lock(p.wakers_mutex);
     p.resting = false;
-    for (const auto& w : p.wakers) {
-      if (!w.wake->try_send()) ended.push_back(w.n);
-    }
+    for (const auto& w : p.wakers) (w.wake->try_send() ? live : ended).push_back(w.n);
   }
-  restart_idle(ended);
+  start_for_queue(ended, live);
 }
 
 void RenderPool::wake_one_waiting() {
   Inner& p = *inner_;
   std::vector<std::size_t> ended;
+  std::vector<std::size_t> live;
   {
     const std::lock_guard lock(p.wakers_mutex);
     for (const auto& w : p.wakers) {
       if (w.wake->try_wake_waiting()) return;
-      if (w.wake->ended()) ended.push_back(w.n);
+      (w.wake->ended() ? ended : live).push_back(w.n);
     }
   }
-  restart_idle(ended);
+  start_for_queue(ended, live);
 }
 
 void RenderPool::set_queue(const std::vector<RenderRequest>& requests) {

@@ -268,6 +268,11 @@ bool WorkQueue::has_pending() const {
   return !state_.closed && !state_.pending.empty();
 }
 
+std::size_t WorkQueue::pending_count() const {
+  const std::lock_guard lock(mutex_);
+  return state_.closed ? 0 : state_.pending.size();
+}
+
 void WorkQueue::close() {
   {
     const std::lock_guard lock(mutex_);

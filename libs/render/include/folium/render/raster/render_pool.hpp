@@ -53,7 +53,8 @@ struct PoolOptions {
 /// The render workers of one open document with their shared queue.
 class RenderPool {
  public:
-  /// A pool of `workers` threads (at least 1).
+  /// A pool of up to `workers` threads (at least 1): the first starts at once, the others
+  /// as the queue needs them.
   RenderPool(SharedBytes bytes, std::size_t workers, RenderConfig config);
   /// A pool without threads: every `try_recv` renders one request on the caller's thread.
   [[nodiscard]] static RenderPool new_inline(SharedBytes bytes, RenderConfig config);
@@ -104,7 +105,8 @@ class RenderPool {
   bool spawn_worker(std::optional<std::size_t> slot = std::nullopt);
   void wake_workers();
   void wake_one_waiting();
-  void restart_idle(const std::vector<std::size_t>& slots);
+  void start_for_queue(const std::vector<std::size_t>& ended,
+                       const std::vector<std::size_t>& live);
   void supervise();
   std::optional<RenderedPage> exhausted_answer();
   void shut_down();

@@ -34,6 +34,10 @@ struct RenderPool::Inner {
   bool resting = false;
   mutable std::mutex threads_mutex;
   std::vector<WorkerHandle> threads;
+  /// Slots never started yet: a pool starts its first worker at once and the others only
+  /// when the queue holds more than the running ones take, so a document that wants a page or
+  /// two never makes threads (and the C library's arenas that each thread fills) for the rest.
+  std::size_t unstarted = 0;
   std::mutex replacements_mutex;
   std::size_t replacements_left = 0;
   /// Given-up workers whose replacement has not started yet.

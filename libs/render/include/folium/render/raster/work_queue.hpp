@@ -82,6 +82,8 @@ class WorkQueue {
   void push_failure(RenderedPage result);
   /// True when requests wait to be taken (whether or not results are over budget).
   [[nodiscard]] bool has_pending() const;
+  /// How many requests wait to be taken (none once closed).
+  [[nodiscard]] std::size_t pending_count() const;
   /// Closes the queue for good: nothing more is handed out or kept.
   void close();
   /// Runs `State::retry` under the lock and notifies.
