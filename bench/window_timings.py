@@ -28,8 +28,8 @@ beside the window with the first file alone and the window with every tab closed
 figure is read S seconds (default 2) after the window has settled: the program hands the
 heap freed by a close back 1.5 s after the last one, so an earlier reading counts what it
 is about to return. Each line also gives the process's threads and the C library's extra
-heap arenas (one per thread that allocated, up to its limit; what they keep is spread
-over all of them).
+heap arenas (one per thread that allocated at once, up to its limit) with what they keep
+resident.
 
     scripts/with-display --screen 1280x1024x24 bench/window_timings.py page-down QUIRE
         [--presses N] [--peer NAME]
@@ -166,16 +166,21 @@ def own_kib(pid):
 
 
 def heap_arenas(pid):
-    """The C library's extra allocation arenas: each is an anonymous read-write mapping at a
-    64 MiB boundary (the main arena grows the program break instead)."""
-    count = 0
-    with open(f"/proc/{pid}/maps", encoding="ascii", errors="replace") as f:
+    """The C library's extra allocation arenas and their resident KiB: each is an anonymous
+    read-write mapping at a 64 MiB boundary (the main arena grows the program break instead).
+    What an arena keeps resident after its thread ended is what that thread's frees left at
+    its top or spread among blocks still in use."""
+    count, resident, arena = 0, 0, False
+    with open(f"/proc/{pid}/smaps", encoding="ascii", errors="replace") as f:
         for line in f:
             head = line.split()
-            start = int(head[0].split("-")[0], 16)
-            if len(head) == 5 and head[1] == "rw-p" and start % (64 << 20) == 0:
-                count += 1
-    return count
+            if head and "-" in head[0] and not head[0].endswith(":"):
+                start = int(head[0].split("-")[0], 16)
+                arena = len(head) == 5 and head[1] == "rw-p" and start % (64 << 20) == 0
+                count += arena
+            elif arena and head and head[0] == "Rss:":
+                resident += int(head[1])
+    return count, resident
 
 
 def thread_count(pid):
@@ -282,12 +287,13 @@ def tabs(quire, documents, cycles, settle):
                 time.sleep(settle)  # the frames after the last change: what is freed on close
                 rss, own = rss_kib(program.pid) / 1024, own_kib(program.pid) / 1024
                 anon = rss_kib(program.pid, "RssAnon") / 1024
+                arenas, arena_kib = heap_arenas(program.pid)
                 figures[what] = (rss, own, anon)
                 print(f"{what}: VmRSS {rss:.0f} MiB, own {own:.0f} MiB, anonymous {anon:.0f} MiB; "
                       f"{memory.get('documents')} "
                       f"documents, {memory.get('images')} images, {memory.get('textures')} textures; "
-                      f"{thread_count(program.pid)} threads, {heap_arenas(program.pid)} heap arenas",
-                      flush=True)
+                      f"{thread_count(program.pid)} threads, {arenas} heap arenas "
+                      f"({arena_kib / 1024:.1f} MiB resident)", flush=True)
 
             report("empty window", 0)
             q.call("ui.open", {"path": documents[0]})
