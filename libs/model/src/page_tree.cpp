@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "folium/cos/parser.hpp"
+#include "folium/model/kept_trees.hpp"
 #include "folium/model/pages.hpp"
 #include "record_arena.hpp"
 
@@ -942,6 +943,18 @@ std::list<std::shared_ptr<TreeObjects>>& kept_sources() {
   return *kept;
 }
 
+// The kept sources no document holds any more, taken out of the list under its lock (to be
+// destroyed after it: thousands of objects for a large document).
+std::list<std::shared_ptr<TreeObjects>> take_unheld(std::list<std::shared_ptr<TreeObjects>>& kept) {
+  std::list<std::shared_ptr<TreeObjects>> gone;
+  for (auto it = kept.begin(); it != kept.end();) {
+    const auto next = std::next(it);
+    if (!(*it)->alive()) gone.splice(gone.end(), kept, it);
+    it = next;
+  }
+  return gone;
+}
+
 std::shared_ptr<TreeObjects> tree_objects(const Document& doc) {
   auto& kept = kept_sources();
   const std::lock_guard lock(kept_mutex());
@@ -1220,6 +1233,14 @@ std::shared_ptr<TreeObjects> serving(const Document& doc) {
 }
 
 }  // namespace
+
+void drop_unheld_trees() {
+  std::list<std::shared_ptr<TreeObjects>> gone;
+  {
+    const std::lock_guard lock(kept_mutex());
+    gone = take_unheld(kept_sources());
+  }
+}
 
 folium_cos::document::SharedObject kept_tree_object(const Document& doc, std::uint32_t num) {
   if (doc.is_edited(num)) return nullptr;

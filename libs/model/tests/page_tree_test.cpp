@@ -9,6 +9,7 @@
 #include "../../content/tests/pdf_builder.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/filters/filters.hpp"
+#include "folium/model/kept_trees.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/testing/tools.hpp"
 
@@ -627,6 +628,35 @@ TEST(PageTree, PagesNumberedFarApartAreListedAndKept) {
   EXPECT_FALSE(folium_model::kept_tree_object(*doc, 3999999));
   const Document copy = *doc;
   EXPECT_EQ(folium_model::page_list(copy), list);
+}
+
+TEST(PageTree, TheObjectsKeptForAFileNoDocumentHoldsAreLetGoWhenAsked) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  folium_testing::TempDir dir;
+  // Pages inside an object stream: a page read whole holds that stream, a slice of the file.
+  folium_test_pdf::PdfBuilder b;
+  for (const auto& body : INHERITING_TREE) b.add(body);
+  folium_testing::write_file(dir / "plain.pdf", b.build(1));
+  const auto made = folium_testing::run_tool({"qpdf", "--object-streams=generate",
+                                              (dir / "plain.pdf").string(),
+                                              (dir / "packed.pdf").string()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  const std::string packed = folium_testing::read_file(dir / "packed.pdf");
+  std::weak_ptr<const folium_cos::bytes::Storage> file;
+  {
+    auto bytes = folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(packed.begin(), packed.end()));
+    file = bytes;
+    auto doc = Document::open(std::move(bytes));
+    ASSERT_TRUE(doc) << doc.error().message();
+    const auto list = folium_model::page_list(*doc);
+    ASSERT_EQ(list->size(), 4U);
+    // An entry the walk skimmed over: each page is read whole.
+    for (const auto& page : *list) EXPECT_TRUE(page.dict.get("Resources")) << page.reference.num;
+  }
+  // The document is gone; what the walks kept of its file is not, until asked.
+  ASSERT_FALSE(file.expired());
+  folium_model::drop_unheld_trees();
+  EXPECT_TRUE(file.expired());
 }
 
 TEST(PageTree, CyclesAndSharedKids) {

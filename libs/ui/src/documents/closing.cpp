@@ -5,6 +5,7 @@
 
 #include "folium/engine/document.hpp"
 #include "folium/engine/jobs.hpp"
+#include "folium/model/kept_trees.hpp"
 #include "folium/platform/memory.hpp"
 #include "folium/ui/atomic_write.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
@@ -172,8 +173,11 @@ void ClosingFlow::give_back_stage() {
     return;
   }
   give_back_at.reset();
-  // It walks the whole heap: a job's thread does it, not the frame.
+  // It walks the whole heap: a job's thread does it, not the frame. The page-tree objects
+  // kept for the files walked last hold those files' bytes until the next walk, which a
+  // window with nothing open never makes.
   (void)jobs_.jobs().submit("folium-give-back", [](const folium_engine::jobs::Token&) {
+    folium_model::drop_unheld_trees();
     folium_platform::give_back_free_memory();
     return true;
   });
