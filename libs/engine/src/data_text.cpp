@@ -9,15 +9,10 @@
 #include <optional>
 
 #include "folium/cos/utf8.hpp"
+#include "folium/xfa/xfa.hpp"
 
 namespace folium_engine {
 namespace {
-
-std::string lower_name(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 // UTF-8 (with or without its byte-order mark) or UTF-16 with a byte-order mark.
 std::optional<std::string> unicode_text(std::string_view bytes) {
@@ -51,28 +46,27 @@ std::optional<std::string> unicode_text(std::string_view bytes) {
   return std::string(body);
 }
 
+// Each byte the character of its own code.
 std::string latin1_text(std::string_view bytes) {
   std::string out;
+  out.reserve(bytes.size() + bytes.size() / 8);
   for (char c : bytes) folium_cos::utf8::append_utf8(out, static_cast<unsigned char>(c));
   return out;
 }
 
-// The encoding named by the XML declaration at the start of the text, in lower case.
-std::optional<std::string> declared_encoding_of(std::string_view text) {
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  if (!text.starts_with("<?xml")) return std::nullopt;
-  const auto end = text.find("?>");
-  const std::string_view decl =
-      text.substr(0, end == std::string_view::npos ? std::min<std::size_t>(text.size(), 512) : end);
-  const auto at = decl.find("encoding");
-  if (at == std::string_view::npos) return std::nullopt;
-  std::size_t i = at + 8;
-  while (i < decl.size() && (decl[i] == ' ' || decl[i] == '=' || decl[i] == '\t')) ++i;
-  if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\'')) return std::nullopt;
-  const char quote = decl[i];
-  const auto close = decl.find(quote, i + 1);
-  if (close == std::string_view::npos) return std::nullopt;
-  return lower_name(std::string(decl.substr(i + 1, close - i - 1)));
+bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// `text` from its first character that is not Unicode white space.
+std::string_view skip_white_space(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t next = i;
+    bool ok = true;
+    if (!folium_cos::utf8::is_white_space(folium_cos::utf8::next_utf8(text, next, ok)) || !ok)
+      break;
+    i = next;
+  }
+  return text.substr(i);
 }
 
 template <std::size_t N>
@@ -80,28 +74,66 @@ bool named_in(const std::string& name, const std::array<std::string_view, N>& na
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// The name as the refusal shows it inside its quotes: quotes, backslashes and control
+// characters escaped, so that a file cannot forge the rest of the sentence.
+std::string escaped_name(const std::string& name) {
+  const std::string q = folium_cos::utf8::quoted(name);
+  return q.substr(1, q.size() - 2);
+}
+
 }  // namespace
 
-std::expected<std::string, Reason> xfa_data_text(std::string_view bytes) {
+std::optional<std::string> declared_encoding(std::string_view text) {
+  if (text.size() > kDeclarationBytes) {
+    if (continuation(text[kDeclarationBytes])) return std::nullopt;
+    text = text.substr(0, kDeclarationBytes);
+  }
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  text = skip_white_space(text);
+  if (!text.starts_with("<?xml")) return std::nullopt;
+  const auto end = text.find("?>", 5);
+  if (end == std::string_view::npos) return std::nullopt;
+  const std::string_view decl = text.substr(5, end - 5);
+  static constexpr std::string_view kAttribute = "encoding=";
+  const auto at = decl.find(kAttribute);
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::size_t quote_at = at + kAttribute.size();
+  if (quote_at >= decl.size()) return std::nullopt;
+  const char quote = decl[quote_at];
+  const auto close = decl.find(quote, quote_at + 1);
+  const std::string_view value =
+      decl.substr(quote_at + 1, close == std::string_view::npos ? std::string_view::npos
+                                                                : close - quote_at - 1);
+  std::string name(folium_cos::utf8::trim_white_space(value));
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return name;
+}
+
+std::expected<DataFileText, Reason> decode_data_file(std::string_view bytes) {
   static constexpr std::array<std::string_view, 7> UNICODE = {
       "utf8", "utf-8", "ascii", "utf-16", "utf-16le", "utf-16be", "us-ascii"};
   static constexpr std::array<std::string_view, 5> LATIN = {"latin1", "latin-1", "cp1252",
                                                             "iso-8859-1", "windows-1252"};
   const auto unsupported = [](const std::string& name) {
-    return Reason::of(ReasonKind::DataEncoding, {{"encoding", name}});
+    return Reason::of(ReasonKind::DataEncoding, {{"encoding", escaped_name(name)}});
   };
+  if (bytes.size() > 3 && bytes.starts_with("%FDF")) return FdfFile{};
   if (auto text = unicode_text(bytes)) {
-    const auto name = declared_encoding_of(*text);
-    if (!name || named_in(*name, UNICODE)) return *text;
+    const auto name = declared_encoding(*text);
+    if (!name || named_in(*name, UNICODE)) return std::move(*text);
     if (named_in(*name, LATIN)) {
       if (bytes.starts_with("\xEF\xBB\xBF")) return std::unexpected(unsupported(*name));
       return latin1_text(bytes);
     }
     return std::unexpected(unsupported(*name));
   }
-  const auto name = declared_encoding_of(latin1_text(bytes.substr(0, 512)));
+  // Only the declaration's bytes are decoded to read it.
+  const auto name = declared_encoding(latin1_text(bytes.substr(0, kDeclarationBytes)));
   if (name && named_in(*name, LATIN)) return latin1_text(bytes);
   return std::unexpected(Reason::of(ReasonKind::DataNotText));
 }
+
+bool is_xfa_data_file(std::string_view text) { return folium_xfa::is_data(text); }
 
 }  // namespace folium_engine

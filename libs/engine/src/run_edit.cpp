@@ -28,6 +28,7 @@
 #include "folium/edit/images.hpp"
 #include "folium/crypt/encryption_setup.hpp"
 #include "folium/engine/data_text.hpp"
+#include "folium/engine/xfa_data_change.hpp"
 #include "folium/engine/page_images.hpp"
 #include "folium/engine/sources.hpp"
 #include "folium/engine/xfa_event.hpp"
@@ -396,13 +397,14 @@ std::expected<void, EditError> import_data(Store& store, const Edit::ImportData&
   };
   if (!e.data || !folium_xfa::has_packets(store)) return xfdf();
   const std::string_view bytes(reinterpret_cast<const char*>(e.data->data()), e.data->size());
-  if (bytes.starts_with("%FDF")) return xfdf();
-  auto text = xfa_data_text(bytes);
-  if (!text) return std::unexpected(EditError::failed(text.error()));
-  if (!folium_xfa::is_data(*text)) return xfdf();
+  auto decoded = decode_data_file(bytes);
+  if (!decoded) return std::unexpected(EditError::failed(decoded.error()));
+  const auto* text = std::get_if<std::string>(&*decoded);
+  if (!text || !is_xfa_data_file(*text)) return xfdf();
   auto nodes = folium_xfa::import_data(store, *text, ctx.xfa_state);
   if (!nodes) return std::unexpected(EditError::failed(Reason::xfa(std::move(nodes.error()))));
   ctx.output.console.push_back("Imported XFA data: " + std::to_string(*nodes) + " node(s)");
+  xfa_after_data_change(store, ctx, true);
   return {};
 }
 

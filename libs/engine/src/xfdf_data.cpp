@@ -1,7 +1,9 @@
-// Exporting an open document's form data, and merging data files into one table.
+// Exporting an open document's form data (an XFA form's as its datasets), and merging data
+// files into one table.
 
 #include "folium/engine/data_files.hpp"
 
+#include "folium/xfa/data.hpp"
 #include "folium/xfdf/xfdf.hpp"
 
 namespace folium_engine {
@@ -24,13 +26,16 @@ std::expected<folium_cos::bytes::Buffer, EditError> export_data(const Snapshot& 
   const bool xfa = doc.summary && doc.summary->xfa.has_value();
   if (format == folium_xfdf::Format::Xdp && !xfa)
     return std::unexpected(EditError::Message{Reason::of(ReasonKind::XdpNeedsXfa)});
-  if (xfa && (format == folium_xfdf::Format::Xml || format == folium_xfdf::Format::Xdp))
-    return std::unexpected(EditError::Message{Reason::of(ReasonKind::XfaExportNotBuilt)});
   // A copy of its own to read from: an export never changes the document.
   auto work = doc.read();
   if (!work) return std::unexpected(EditError::write_failed(Reason::cos(work.error())));
   std::string text;
-  switch (format) {
+  if (xfa && (format == folium_xfdf::Format::Xml || format == folium_xfdf::Format::Xdp)) {
+    // An XFA form's data is its datasets packet, bare or wrapped as XDP naming the document.
+    auto data = folium_xfa::data::export_data(*work, format == folium_xfdf::Format::Xdp, doc.name);
+    if (!data) return std::unexpected(EditError::write_failed(Reason::xfa(std::move(data.error()))));
+    text = std::move(*data);
+  } else switch (format) {
     case folium_xfdf::Format::Xfdf:
       text = folium_xfdf::export_xfdf(*work, with_comments, with_fields, doc.name);
       break;

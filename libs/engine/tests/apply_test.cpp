@@ -719,14 +719,14 @@ TEST(Dispatch, RefusalTexts) {
 TEST(Dispatch, XfaDataTextIsDecodedOrRefusedByItsEncoding) {
   const std::string sjis = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><xfa:data/>";
   EXPECT_EQ(
-      xfa_data_text(sjis).error().message(),
+      decode_data_file(sjis).error().message(),
       "the data file's encoding \"shift_jis\" is not supported (UTF-8, UTF-16 and ISO-8859-1 are)");
-  EXPECT_EQ(xfa_data_text("\xFF\xFE\x41").error().message(),
+  EXPECT_EQ(decode_data_file("\xFF\xFE\x41").error().message(),
             "the data file is not UTF-8, UTF-16 or ISO-8859-1 text");
   const std::string latin = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><d>\xE9</d>";
-  const auto text = xfa_data_text(latin);
+  const auto text = decode_data_file(latin);
   ASSERT_TRUE(text) << text.error().message();
-  EXPECT_NE(text->find("\xC3\xA9"), std::string::npos);
+  EXPECT_NE(std::get<std::string>(*text).find("\xC3\xA9"), std::string::npos);
 }
 
 // Until the XFA library reads forms, no form holds XFA packets: a data file is imported as

@@ -210,7 +210,6 @@ std::optional<Reason> reason_sample(ReasonKind kind) {
     case K::SourceCopyingRefused:
     case K::NotLaidOutXfa:
     case K::XdpNeedsXfa:
-    case K::XfaExportNotBuilt:
     case K::DataNotText:
     case K::JavaScriptOff:
     case K::NoRandomSource:

@@ -1,5 +1,6 @@
 // The entries of the XFA forms library the session calls: the script buttons, the icon
-// buttons and their pictures, the click scripts of buttons; importing data is not written yet.
+// buttons and their pictures, the click scripts of buttons (telling data files apart and
+// importing them: data_sniff.cpp).
 
 #include "folium/xfa/xfa.hpp"
 
@@ -48,14 +49,6 @@ void mark_script_buttons(const folium_cos::document::Document& store,
 bool has_packets(const folium_cos::document::Document& store) {
   const auto read = packets::read_packets(store);
   return read && *read && !(*read)->text.empty();
-}
-
-bool is_data(const std::string&) { return false; }
-
-std::expected<std::size_t, XfaError> import_data(folium_cos::document::Document&,
-                                                 const std::string&,
-                                                 std::optional<folium_cos::object::ObjRef>&) {
-  return std::unexpected(XfaError::not_built("Importing XFA data"));
 }
 
 bool icon_button(const folium_cos::document::Document& store, const std::string& name) {

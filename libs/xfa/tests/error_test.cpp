@@ -20,7 +20,6 @@ TEST(XfaError, OperationsNotWrittenYetSayWhich) {
   const folium_xfa::model::Template form{};
   folium_xfa::script::Host host;
   const std::vector<std::pair<XfaError, std::string>> cases = {
-      {folium_xfa::import_data(store, "<xfa:data/>", datasets).error(), "Importing XFA data"},
       {folium_xfa::script::run_opening(store, form, std::chrono::milliseconds{10}, 1 << 20, host)
            .error(),
        "running XFA scripts"},
@@ -40,8 +39,6 @@ TEST(XfaQueries, AnswerAsForAFileWithoutXfa) {
   folium_cos::document::Document store;
   const folium_xfa::model::Template form{};
   folium_xfa::script::Host host;
-  EXPECT_FALSE(
-      folium_xfa::is_data("<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"/>"));
   EXPECT_FALSE(folium_xfa::icon_button(store, "Logo"));
   EXPECT_EQ(folium_xfa::script::click_script(store, form, "Button"), std::nullopt);
   EXPECT_EQ(folium_xfa::script::runner(store, form, host, std::chrono::steady_clock::now()),

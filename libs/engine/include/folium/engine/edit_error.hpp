@@ -71,7 +71,6 @@ enum class ReasonKind : std::uint8_t {
   XfaPictureType,
   XfaPictureNotWritten,
   XdpNeedsXfa,
-  XfaExportNotBuilt,
   DataEncoding,
   DataNotText,
   JavaScriptOff,
@@ -99,7 +98,7 @@ enum class ReasonKind : std::uint8_t {
   NoHiddenInfo,
 };
 
-inline constexpr folium_feature::Templates<ReasonKind, 39> kReasonTemplates{{
+inline constexpr folium_feature::Templates<ReasonKind, 38> kReasonTemplates{{
     {ReasonKind::Diagnostic, "{detail}"},
     {ReasonKind::Cos, "{error}"},
     {ReasonKind::Passed, "{text}"},
@@ -123,7 +122,6 @@ inline constexpr folium_feature::Templates<ReasonKind, 39> kReasonTemplates{{
     {ReasonKind::XfaPictureNotWritten, "{field}: the picture could not be written into the form's data"},
     {ReasonKind::XdpNeedsXfa,
      "XDP holds XFA form data; this document is not an XFA form (use .xml, .csv or .txt)"},
-    {ReasonKind::XfaExportNotBuilt, "Exporting XFA data is not built yet"},
     {ReasonKind::DataEncoding,
      "the data file's encoding \"{encoding}\" is not supported (UTF-8, UTF-16 and ISO-8859-1 are)"},
     {ReasonKind::DataNotText, "the data file is not UTF-8, UTF-16 or ISO-8859-1 text"},

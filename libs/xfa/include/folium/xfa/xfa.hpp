@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -70,12 +71,15 @@ void mark_script_buttons(const folium_cos::document::Document& store,
 // Whether the store's form holds XFA packets with a template in them.
 bool has_packets(const folium_cos::document::Document& store);
 
-// Whether the text of a data file is XFA data (rather than XFDF). Not built yet: none is.
-bool is_data(const std::string& text);
+// Whether the text of a data file is XFA data rather than ordinary form data (XFDF, HTML):
+// the local name of its root element, found past byte-order marks, white space and at most
+// 100 prolog items within the first 64 KiB, is neither empty nor xfdf, fields, html or body.
+// A document type declaration is skipped unread.
+bool is_data(std::string_view text);
 
-// Imports XFA data into the form's datasets, whose reference `datasets` follows; gives the
-// number of data nodes imported. Not built yet: refuses with "Importing XFA data is not
-// built yet".
+// Imports an XFA data file (XDP or bare XML, rooted as the form's data when the template
+// reads) into the form's datasets; `datasets` names the stream an earlier write added, is
+// overwritten, and follows the stream written. Gives the number of data nodes imported.
 std::expected<std::size_t, XfaError> import_data(folium_cos::document::Document& store,
                                                  const std::string& text,
                                                  std::optional<folium_cos::object::ObjRef>& datasets);
