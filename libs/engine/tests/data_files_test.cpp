@@ -10,7 +10,7 @@
 #include "folium/engine/data_text.hpp"
 
 namespace folium_engine::test {
-namespace {
+namespace data_files_test {
 
 const std::string kBom = "\xEF\xBB\xBF";
 
@@ -89,5 +89,5 @@ TEST(IsXfaDataFile, ByTheRoot) {
   EXPECT_FALSE(is_xfa_data_file(""));
 }
 
-}  // namespace
+}  // namespace data_files_test
 }  // namespace folium_engine::test
