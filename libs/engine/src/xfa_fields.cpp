@@ -142,7 +142,7 @@ std::expected<void, folium_forms::FormError> xfa_redraw(folium_cos::document::Do
       const auto* d = obj ? obj->dict_view() : nullptr;
       if (d && d->contains("V")) continue;
     }
-    if (auto drawn = folium_forms::author::redraw_field(store, f.name); !drawn)
+    if (auto drawn = folium_forms::author::redraw_field(store, f); !drawn)
       return std::unexpected(std::move(drawn.error()));
   }
   return {};

@@ -131,6 +131,11 @@ std::expected<void, FormError> redraw_field(Document& doc, const std::string& na
   const auto list = fields_with_adopted(doc).list;
   const Field* field = find_field(list, name);
   if (!field) return std::unexpected(FormError::no_field(name));
+  return redraw_field(doc, *field);
+}
+
+std::expected<void, FormError> redraw_field(Document& doc, const Field& listed) {
+  const Field* field = &listed;
   bool undrawn = false;
   for (const auto& widget : field->widgets) {
     Dict entries;

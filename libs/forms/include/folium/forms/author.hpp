@@ -185,6 +185,9 @@ std::optional<Colour> rgb_of(const Document& doc, const Object* obj);
 
 // New normal appearances for every widget of the field, by its kind.
 std::expected<void, FormError> redraw_field(Document& doc, const std::string& name);
+// The same for a field of the document's current field list, which a caller redrawing many
+// fields reads once.
+std::expected<void, FormError> redraw_field(Document& doc, const Field& field);
 // Makes the image XObject `image` (`width` by `height` pixels) the icon of the push button.
 std::expected<void, FormError> set_button_icon(Document& doc, const std::string& name, ObjRef image,
                                                std::uint32_t width, std::uint32_t height);
