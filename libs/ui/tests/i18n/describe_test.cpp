@@ -57,6 +57,13 @@ struct Case {
   std::optional<std::size_t> session_kind = {};
 };
 
+// What the session says when an XFA form's data import meets a file rooted elsewhere.
+EditError xfa_import_refused() {
+  using folium_xfa::XfaReason;
+  return EditError(Err::Failed{Reason::xfa(folium_xfa::XfaError::refused(XfaReason::with(
+      folium_xfa::XfaReasonKind::WrongDataRoot, {{"root", "order"}, {"expected", "form1"}})))});
+}
+
 template <class E>
 Case of(std::string what, const E& error, std::string kept = {}) {
   Case c{std::move(what), error.message(), [error] { return describe(error); }, std::move(kept)};
@@ -326,6 +333,8 @@ std::vector<Case> session_cases() {
              folium_cos::CosError::not_dictionary({3, 0}))})),
       of("failed in the XFA library",
          EditError(Err::Failed{Reason::xfa(folium_xfa::XfaError::not_built("Running form scripts"))})),
+      of("an XFA data file refused by the form", xfa_import_refused()),
+      of("an XFA form's data not exported", EditError::write_failed(Reason::xfa(folium_xfa::XfaError::not_xfa()))),
       of("headings not built",
          EditError(Err::Accessibility{folium_a11y::A11yError::not_built("Reading headings")})),
       of("camera page missing", EditError(Err::Camera{folium_engine::camera::CameraError::no_page(1)})),
@@ -451,6 +460,15 @@ TEST(Describe, ARefusedMoveSaysWhatToDoNext) {
   LanguageScope scope("pt-br");
   EXPECT_NE(move(K::VerticalInGroup),
             "Vertical text cannot be moved with this selection.");
+}
+
+TEST(Describe, AnXfaDataFilesRefusalIsSaidInTheUsersLanguage) {
+  LanguageScope scope("pt-br");
+  EXPECT_EQ(describe(xfa_import_refused()),
+            "a raiz do arquivo de dados é <order>; a raiz de dados deste formulário é <form1>");
+  const std::string encoding =
+      describe(EditError(Err::Failed{Reason::of(ReasonKind::DataEncoding, {{"encoding", "x\\\"y"}})}));
+  EXPECT_NE(encoding.find("\"x\\\"y\""), std::string::npos) << encoding;
 }
 
 TEST(Describe, ArgumentsKeepTheirValuesInTheTranslation) {
