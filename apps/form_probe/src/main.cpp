@@ -394,7 +394,9 @@ int run_script(const std::vector<std::string>& args) {
 nlohmann::json output_json(const folium_engine::js::JsOutput& out) {
   nlohmann::json requests = nlohmann::json::array();
   for (const auto& r : out.requests) requests.push_back(request_json(r));
-  return {{"console", out.console}, {"errors", out.errors}, {"messages", out.messages},
+  return {{"console", folium_engine::js::texts_of(out.console)},
+          {"errors", folium_engine::js::texts_of(out.errors)},
+          {"messages", out.messages},
           {"requests", requests}};
 }
 

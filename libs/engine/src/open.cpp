@@ -501,7 +501,7 @@ struct Opening {
           take(std::move(*committed));
           if (!run.changes->empty())
             cur.info.warnings.push_back(
-                OpenWarning::scripts_changed(run.changes->describe()).warning());
+                OpenWarning::scripts_changed(*run.changes).warning());
         }
       }
     });

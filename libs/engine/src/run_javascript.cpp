@@ -65,9 +65,9 @@ std::expected<folium_js::Outcome, EditError> run_javascript(
       js::JsOutput gathered = take_js_output(session, id);
       folium_js::Outcome outcome;
       outcome.messages = std::move(gathered.messages);
-      outcome.console = std::move(gathered.console);
+      outcome.console = js::texts_of(std::move(gathered.console));
       outcome.requests = std::move(gathered.requests);
-      if (!gathered.errors.empty()) outcome.error = std::move(gathered.errors.front());
+      if (!gathered.errors.empty()) outcome.error = gathered.errors.front().text();
       return outcome;
     }
   }

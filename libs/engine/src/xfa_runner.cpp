@@ -36,11 +36,11 @@ std::string said(const ScriptEvent& event, std::string_view text) {
 }
 
 // Only a button's click may print, save, open a link or move the focus.
-std::optional<std::string_view> click_only(const folium_js::xfa::XfaEffect& e) {
-  if (std::holds_alternative<effect::Print>(e)) return "print";
-  if (std::holds_alternative<effect::Save>(e)) return "save";
-  if (std::holds_alternative<effect::GotoUrl>(e)) return "open a link";
-  if (std::holds_alternative<effect::SetFocus>(e)) return "move the focus";
+std::optional<RunnerNoteKind> click_only(const folium_js::xfa::XfaEffect& e) {
+  if (std::holds_alternative<effect::Print>(e)) return RunnerNoteKind::ClickPrint;
+  if (std::holds_alternative<effect::Save>(e)) return RunnerNoteKind::ClickSave;
+  if (std::holds_alternative<effect::GotoUrl>(e)) return RunnerNoteKind::ClickLink;
+  if (std::holds_alternative<effect::SetFocus>(e)) return RunnerNoteKind::ClickFocus;
   return std::nullopt;
 }
 
@@ -65,14 +65,14 @@ void Runner::set_budget(std::uint64_t budget_ms) {
   started_ = std::chrono::steady_clock::now();
 }
 
-void Runner::push_console(std::string text) {
+void Runner::push_console(js::Line text) {
   if (shared_->output.console.size() < kMaxConsole)
     shared_->output.console.push_back(std::move(text));
   else
     ++dropped_;
 }
 
-void Runner::push_error(std::string text) {
+void Runner::push_error(js::Line text) {
   if (shared_->output.errors.size() < kMaxErrors)
     shared_->output.errors.push_back(std::move(text));
   else
@@ -86,7 +86,7 @@ void Runner::push_message(std::string text) {
     ++dropped_;
 }
 
-void Runner::console(std::vector<std::string> texts) {
+void Runner::console(std::vector<js::Line> texts) {
   for (auto& t : texts) push_console(std::move(t));
 }
 
@@ -95,8 +95,8 @@ const LiveForm& Runner::live() {
   live_ = folium_xfa::script::form_tree(*template_, data_ ? &*data_ : nullptr, overrides_);
   if (live_->truncated && !cut_noted_) {
     cut_noted_ = true;
-    push_error("The form has more than " + std::to_string(folium_xfa::script::kMaxFormNodes) +
-               " objects or 20000 scripted events; its scripts see only the first ones");
+    push_error(js::Line::note(
+        RunnerNote::counted(RunnerNoteKind::FormCut, folium_xfa::script::kMaxFormNodes)));
   }
   return *live_;
 }
@@ -215,9 +215,8 @@ struct EffectApplier {
   // One effect; an error text ends the run.
   std::optional<std::string> apply(const folium_js::xfa::XfaEffect& e) {
     auto& requests = r.shared_->output.requests;
-    if (const auto word = click_only(e); word && event.activity != "click") {
-      r.push_console(said(event, "a script may only " + std::string(*word) +
-                                     " when a button is clicked; ignored"));
+    if (const auto kind = click_only(e); kind && event.activity != "click") {
+      r.push_console(js::Line::note(RunnerNote::click_only(*kind, event.som, event.activity)));
       return std::nullopt;
     }
     return std::visit(

@@ -185,8 +185,8 @@ std::optional<std::string> Runner::flush() {
     auto written = folium_xfa::data::write_data_ops(doc_, ops, shared_->datasets_stream);
     if (!written) return written.error().message();
     if (written->stored) shared_->datasets_stream = written->stored;
-    std::vector<std::string> notes;
-    for (const auto& n : written->notes) notes.push_back(n.message());
+    std::vector<js::Line> notes;
+    for (const auto& n : written->notes) notes.push_back(js::Line::note(n));
     console(std::move(notes));
     wrote_data = true;
   }
@@ -222,9 +222,7 @@ std::optional<std::string> Runner::relayout() {
   if (relayouts_ >= kMaxRelayouts) {
     if (!relayout_deferred_) {
       relayout_deferred_ = true;
-      push_error("The form's scripts asked to lay it out again more than " +
-                 std::to_string(kMaxRelayouts) +
-                 " times; the form is laid out once more when they finish");
+      push_error(js::Line::note(RunnerNote::counted(RunnerNoteKind::Relayouts, kMaxRelayouts)));
     }
     return std::nullopt;
   }
@@ -232,10 +230,10 @@ std::optional<std::string> Runner::relayout() {
   if (auto failed = flush()) return failed;
   auto laid = folium_xfa::script::rerender(doc_, *template_);
   if (!laid) return laid.error().message();
-  console(std::move(laid->messages));
+  console({laid->messages.begin(), laid->messages.end()});
   if (auto redrawn = xfa_redraw(doc_); !redrawn) return redrawn.error().message();
-  std::vector<std::string> undrawn;
-  for (const auto& u : undrawn_field_warnings(doc_)) undrawn.push_back(u.message());
+  std::vector<js::Line> undrawn;
+  for (const auto& u : undrawn_field_warnings(doc_)) undrawn.push_back(js::Line::note(u));
   console(std::move(undrawn));
   free_unreached_layouts();
   by_som_.reset();
@@ -254,19 +252,15 @@ std::variant<Changes, std::string> Runner::finish(Runner r) {
   r.session_.reset();
   auto& errors = r.shared_->output.errors;
   if (r.skipped_ != 0) {
-    std::string reason;
-    if (r.shared_->stopped)
-      reason = "one ran too long";
-    else if (r.scripts_run_ > kMaxScriptsPerRunner - 1)
-      reason = "more than " + std::to_string(kMaxScriptsPerRunner) + " scripts ran";
-    else
-      reason = "the scripts took more than " + std::to_string(r.budget_ms_ / 1000) + " seconds";
-    errors.push_back("The form's scripts were stopped: " + reason + "; " +
-                     std::to_string(r.skipped_) + " more were skipped");
+    using R = StopReasonKind;
+    const StopReason reason =
+        r.shared_->stopped                              ? StopReason::of(R::TooLong)
+        : r.scripts_run_ > kMaxScriptsPerRunner - 1 ? StopReason::of(R::TooMany, kMaxScriptsPerRunner)
+                                                        : StopReason::of(R::TooSlow, r.budget_ms_ / 1000);
+    errors.push_back(js::Line::note(RunnerNote::stopped(reason, r.skipped_)));
   }
   if (r.dropped_ != 0)
-    errors.push_back("The form's scripts produced too much output; " + std::to_string(r.dropped_) +
-                     " more messages were left out");
+    errors.push_back(js::Line::note(RunnerNote::counted(RunnerNoteKind::TooMuchOutput, r.dropped_)));
   return r.changes_;
 }
 

@@ -15,6 +15,7 @@
 #include "folium/engine/signature_preview.hpp"
 #include "folium/engine/signature_scan.hpp"
 #include "folium/engine/undrawn_field.hpp"
+#include "folium/engine/xfa_notes.hpp"
 #include "folium/testing/error_table.hpp"
 #include "folium/xfa/error.hpp"
 
@@ -36,7 +37,7 @@ std::optional<OpenWarning> open_warning_sample(OpenWarningKind kind) {
     case K::ValueTaken: return OpenWarning::values_taken({"Total"});
     case K::ValuesTaken: return OpenWarning::values_taken({"a", "b"});
     case K::ValuesTakenMore: return OpenWarning::values_taken({"a", "b", "c", "d", "e", "f"});
-    case K::ScriptsChanged: return OpenWarning::scripts_changed("Total set to 5");
+    case K::ScriptsChanged: return OpenWarning::scripts_changed({1, 2, 0});
     case K::Passed: return OpenWarning::passed("the data names no field");
   }
   return std::nullopt;
@@ -106,9 +107,40 @@ std::optional<folium_engine::UndrawnField> undrawn_sample(folium_engine::Undrawn
   }
   return std::nullopt;
 }
+std::optional<folium_engine::xfa::RunnerNote> runner_note_sample(
+    folium_engine::xfa::RunnerNoteKind kind) {
+  using folium_engine::xfa::RunnerNote;
+  using folium_engine::xfa::StopReason;
+  using K = folium_engine::xfa::RunnerNoteKind;
+  switch (kind) {
+    case K::ClickPrint:
+    case K::ClickSave:
+    case K::ClickLink:
+    case K::ClickFocus: return RunnerNote::click_only(kind, "form1[0].go[0]", "change");
+    case K::FormCut:
+    case K::Relayouts:
+    case K::TooMuchOutput: return RunnerNote::counted(kind, 7);
+    case K::Stopped:
+      return RunnerNote::stopped(StopReason::of(folium_engine::xfa::StopReasonKind::TooMany, 2000), 3);
+  }
+  return std::nullopt;
+}
+
+std::optional<folium_engine::xfa::StopReason> stop_reason_sample(
+    folium_engine::xfa::StopReasonKind kind) {
+  using K = folium_engine::xfa::StopReasonKind;
+  switch (kind) {
+    case K::TooLong:
+    case K::TooMany:
+    case K::TooSlow: return folium_engine::xfa::StopReason::of(kind, 3);
+  }
+  return std::nullopt;
+}
 #pragma GCC diagnostic pop
 
 TEST(OpenWarningTable, EveryKindHasATemplateItsValuesFill) {
+  folium_testing::expect_error_table<folium_engine::xfa::RunnerNote>(runner_note_sample);
+  folium_testing::expect_error_table<folium_engine::xfa::StopReason>(stop_reason_sample);
   folium_testing::expect_error_table<OpenWarning>(open_warning_sample);
   folium_testing::expect_error_table<folium_engine::jobs::JobsError>(jobs_sample);
   folium_testing::expect_error_table<folium_engine::signature_image::SignatureImageError>(

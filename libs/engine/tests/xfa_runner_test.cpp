@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <memory>
 #include <string>
 #include <variant>
@@ -276,6 +278,63 @@ TEST(XfaRunner, AFullErrorListCountsWhatItLeavesOut) {
   finished(std::move(r));
   EXPECT_EQ(f.output.errors.back(),
             "The form's scripts produced too much output; 1 more messages were left out");
+}
+
+// A translation that marks what it was given: the notes must be said through their
+// templates, never kept as finished English.
+std::string_view marked(std::string_view english) {
+  static std::deque<std::string> kept;  // views into it stay valid
+  kept.push_back("<" + std::string(english) + ">");
+  return kept.back();
+}
+
+TEST(XfaRunner, ItsNotesKeepTheirKindsForTheScreens) {
+  using folium_engine::xfa::RunnerNote;
+  using K = folium_engine::xfa::RunnerNoteKind;
+  struct Case {
+    const char* what;
+    K kind;
+    std::string said;  // through `marked`
+  } cases[] = {
+      {"a change script asks to print", K::ClickPrint,
+       "<form1[0].note[0] (change): a script may only print when a button is clicked; ignored>"},
+      {"more than 50 layouts", K::Relayouts,
+       "<The form's scripts asked to lay it out again more than 50 times; the form is laid out "
+       "once more when they finish>"},
+      {"2000 scripts ran", K::Stopped,
+       "<The form's scripts were stopped: <more than 2000 scripts ran>; 1 more were skipped>"},
+      {"the error list was full", K::TooMuchOutput,
+       "<The form's scripts produced too much output; 1 more messages were left out>"},
+  };
+  for (const auto& c : cases) {
+    Form f;
+    Runner r = f.runner();
+    if (c.kind == K::ClickPrint) r.run(event("form1[0].note[0]", "change", "xfa.host.print()"), "");
+    if (c.kind == K::Relayouts)
+      for (int i = 0; i < 51; ++i) r.relayout();
+    if (c.kind == K::Stopped) {
+      r.set_scripts_run(2000);
+      r.run(event("form1[0].note[0]", "click", "xfa.host.beep()"), "");
+    }
+    if (c.kind == K::TooMuchOutput) {
+      f.output.errors.assign(100, "earlier");
+      r.run(event("form1[0].note[0]", "click", "var x = 1\nx.nosuch()"), "");
+    }
+    finished(std::move(r));
+    const auto& lines = c.kind == K::ClickPrint ? f.output.console : f.output.errors;
+    ASSERT_FALSE(lines.empty()) << c.what;
+    const auto* note = lines.back().note();
+    ASSERT_NE(note, nullptr) << c.what << ": " << lines.back();
+    const auto* typed = note->get_if<RunnerNote>();
+    ASSERT_NE(typed, nullptr) << c.what;
+    EXPECT_EQ(typed->kind(), c.kind) << c.what;
+    // The values fill the translated template; a reason is translated too.
+    EXPECT_EQ(lines.back().said(&marked), c.said) << c.what;
+  }
+  // A script's own words stay as they are.
+  const folium_engine::js::Line own("printed by the form");
+  EXPECT_EQ(own.note(), nullptr);
+  EXPECT_EQ(own.said(&marked), "printed by the form");
 }
 
 // ---- Calculations and values ----

@@ -4,6 +4,8 @@
 
 #include "folium/ui/i18n/describe.hpp"
 
+#include "folium/engine/open_warning.hpp"
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -143,6 +145,14 @@ std::string describe(const folium_render::inspect::DocWarning& warning) {
   if (const auto* error = warning.structure())
     return fmt(t(folium_feature::template_of(W::templates, warning.kind())),
                {{"error", describe(*error)}});
+  // What the opening scripts changed is counted: each count in its plural form.
+  if (const auto* other = warning.other()) {
+    using folium_engine::OpenWarning;
+    const auto* opening = other->get_if<OpenWarning>();
+    if (opening && opening->kind() == OpenWarning::Kind::ScriptsChanged)
+      return fmt(t(folium_feature::template_of(OpenWarning::templates, opening->kind())),
+                 {{"changes", describe(opening->changes())}});
+  }
   return folium_feature::say(warning, &t);
 }
 

@@ -50,7 +50,8 @@ void ScriptConsole::run_console() {
   }
   folium_js::Outcome& outcome = *ran;
   handle(*id,
-         folium_engine::js::JsOutput{std::move(outcome.messages), std::move(outcome.console),
+         folium_engine::js::JsOutput{std::move(outcome.messages),
+                                     folium_engine::js::lines_of(std::move(outcome.console)),
                                      std::move(outcome.requests), {}},
          js_ui::RunBy::User);
   if (outcome.error)
@@ -71,7 +72,8 @@ void ScriptConsole::run_button(folium_engine::DocId doc, const std::string& fiel
     if (canvas::DocView* view = documents_.view(doc)) view->document_changed(d->info);
   }
   folium_js::Outcome& outcome = *ran;
-  folium_engine::js::JsOutput output{std::move(outcome.messages), std::move(outcome.console),
+  folium_engine::js::JsOutput output{std::move(outcome.messages),
+                                     folium_engine::js::lines_of(std::move(outcome.console)),
                                      std::move(outcome.requests), {}};
   if (outcome.error) output.errors.push_back(std::move(*outcome.error));
   handle(doc, std::move(output), js_ui::RunBy::User);
@@ -91,8 +93,8 @@ void ScriptConsole::handle(folium_engine::DocId doc, folium_engine::js::JsOutput
     }
   }
   // 2 and 3. Console lines, then the errors.
-  for (auto& line : output.console) console.add(std::move(line));
-  for (const auto& error : output.errors) console.add(console_error_line(error));
+  for (const auto& line : output.console) console.add(i18n::describe(line));
+  for (const auto& error : output.errors) console.add(console_error_line(i18n::describe(error)));
   // 4. The requests in order.
   const bool by_user = by == js_ui::RunBy::User;
   for (const auto& request : output.requests) {

@@ -13,6 +13,7 @@
 #include "folium/feature/any_error.hpp"
 #include "folium/feature/fault.hpp"
 #include "folium/feature/error_base.hpp"
+#include "folium/engine/xfa_changes.hpp"
 #include "folium/render/inspect/warning.hpp"
 
 namespace folium_engine {
@@ -78,12 +79,13 @@ class OpenWarning
   }
   // The fields whose values were taken from the form's data: the first five are named.
   static OpenWarning values_taken(const std::vector<std::string>& names);
-  // What the opening scripts changed, as the script host lists it.
-  static OpenWarning scripts_changed(std::string changes) {
+  // What the opening scripts changed: the counts, said in words where the notice shows them.
+  static OpenWarning scripts_changed(const xfa::Changes& changes) {
     OpenWarning w(Kind::ScriptsChanged);
-    w.text_ = std::move(changes);
+    w.changes_ = changes;
     return w;
   }
+  const xfa::Changes& changes() const { return changes_; }
   // A warning the forms library gives in its own words.
   static OpenWarning passed(std::string warning) {
     OpenWarning w(Kind::Passed);
@@ -107,6 +109,7 @@ class OpenWarning
   std::string text_;
   folium_feature::Fault fault_;
   std::optional<folium_feature::AnyError> error_;
+  xfa::Changes changes_;
 };
 
 inline OpenWarning OpenWarning::values_taken(const std::vector<std::string>& names) {
@@ -142,7 +145,8 @@ inline folium_feature::Args OpenWarning::args(folium_feature::Translate translat
               {"names", data(text_)},
               {"more", number(count_ - kNamedFields)}};
     case Kind::ScriptsChanged:
-      return {{"changes", data(text_)}};
+      // English here; the screens say the counts with their language's plural forms.
+      return {{"changes", changes_.describe()}};
     case Kind::Passed:
       return {{"warning", data(text_)}};
   }

@@ -22,6 +22,8 @@
 #include "folium/cos/document.hpp"
 #include "folium/cos/obj_ref.hpp"
 #include "folium/engine/js_output.hpp"
+#include "folium/engine/xfa_changes.hpp"
+#include "folium/engine/xfa_notes.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/js/xfa_host.hpp"
 #include "folium/js/xfa_session.hpp"
@@ -83,17 +85,6 @@ struct FieldInfo {
   friend bool operator==(const FieldInfo&, const FieldInfo&) = default;
 };
 
-// What a runner changed.
-struct Changes {
-  std::uint64_t values = 0;   // data values written
-  std::uint64_t rows = 0;     // instances added or removed
-  std::uint64_t objects = 0;  // presence or access overrides changed
-  // "1 field value, 2 added or removed rows": the counts that are not 0, in this order.
-  std::string describe() const;
-  bool empty() const { return values == 0 && rows == 0 && objects == 0; }
-  friend bool operator==(const Changes&, const Changes&) = default;
-};
-
 // A script not sent: a bound of the runner was reached.
 struct Skipped {
   friend bool operator==(const Skipped&, const Skipped&) = default;
@@ -134,7 +125,7 @@ class Runner {
   void value_op(const std::string& som, folium_xfa::data::DataPath path, std::string text);
   std::optional<std::string> flush();
   std::optional<std::string> relayout();
-  void console(std::vector<std::string> texts);
+  void console(std::vector<js::Line> texts);
   // Ends the runner: the owed relayout, the last flush, the report of what was skipped and
   // left out; what changed, or the first failure.
   static std::variant<Changes, std::string> finish(Runner runner);
@@ -162,8 +153,8 @@ class Runner {
  private:
   friend struct EffectApplier;
   bool gate();
-  void push_console(std::string text);
-  void push_error(std::string text);
+  void push_console(js::Line text);
+  void push_error(js::Line text);
   void push_message(std::string text);
   std::optional<std::string> reset_data(const std::vector<std::string>& targets);
   void drop_live() { live_.reset(); }

@@ -24,6 +24,14 @@ class AnyError {
   std::string said(Translate translate) const { return held_->said(translate); }
   std::string message() const { return said(english); }
 
+  // The held error when it is an `E`, for a screen that says one kind in its own way (a
+  // count said with its language's plural forms); else null.
+  template <class E>
+  const E* get_if() const {
+    const auto* held = dynamic_cast<const Held<E>*>(held_.get());
+    return held ? &held->error : nullptr;
+  }
+
   // Equal when both hold errors of one type that are equal.
   friend bool operator==(const AnyError& a, const AnyError& b) {
     return a.held_ == b.held_ || a.held_->equals(*b.held_);

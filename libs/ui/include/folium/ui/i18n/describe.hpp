@@ -11,6 +11,9 @@
 #include "folium/cos/error.hpp"
 #include "folium/create/create.hpp"
 #include "folium/engine/edit_error.hpp"
+#include "folium/engine/js_output.hpp"
+#include "folium/engine/xfa_changes.hpp"
+#include "folium/engine/xfa_notes.hpp"
 #include "folium/engine/links.hpp"
 #include "folium/feature/kinds.hpp"
 #include "folium/forms/forms.hpp"
@@ -53,6 +56,15 @@ std::string describe(const folium_render::structure::StructError& error,
 /// What the reading of a document could not do, with the structure reader's error said by
 /// its own kind.
 std::string describe(const folium_render::inspect::DocWarning& warning);
+
+/// What an XFA form's scripts changed, "1 field value, 2 added or removed rows", each count
+/// with its language's plural form.
+std::string describe(const folium_engine::xfa::Changes& changes);
+/// A note of the XFA runner; the counts of what it left out in their plural forms.
+std::string describe(const folium_engine::xfa::RunnerNote& note);
+/// A line of script output: a note of the program's own in the user's language, a script's
+/// or a document's words as they are.
+std::string describe(const folium_engine::js::Line& line);
 
 /// Anything `describe` says is an error the screens may tell.
 template <class E>

@@ -23,6 +23,7 @@
 #include "folium/engine/signature_preview.hpp"
 #include "folium/engine/signature_scan.hpp"
 #include "folium/engine/undrawn_field.hpp"
+#include "folium/engine/xfa_notes.hpp"
 #include "folium/feature/error.hpp"
 #include "folium/feature/fault.hpp"
 #include "folium/fiscal/danfe_pdf.hpp"
@@ -60,6 +61,16 @@ ErrorTable error_table(std::string_view library, const folium_feature::Templates
   ErrorTable table{library, {}};
   table.templates.reserve(N);
   for (const auto& row : rows) table.templates.push_back(row.text);
+  return table;
+}
+
+// The XFA runner's notes but the two that count what was left out, which the screens say
+// with plural forms (their texts are listed from those calls).
+inline ErrorTable runner_note_table() {
+  using K = folium_engine::xfa::RunnerNoteKind;
+  ErrorTable table{"the XFA runner's notes", {}};
+  for (const auto& row : folium_engine::xfa::kRunnerNoteTemplates)
+    if (row.kind != K::Stopped && row.kind != K::TooMuchOutput) table.templates.push_back(row.text);
   return table;
 }
 
@@ -146,6 +157,8 @@ inline std::vector<ErrorTable> error_tables() {
       error_table("dates", folium_engine::dates::kDateTemplates),
       error_table("a document's warnings", folium_render::inspect::kDocWarningTemplates),
       error_table("the session's warnings", folium_engine::kOpenWarningTemplates),
+      runner_note_table(),
+      error_table("why the XFA runner stopped", folium_engine::xfa::kStopReasonTemplates),
       error_table("form fields their fonts cannot draw", folium_engine::kUndrawnFieldTemplates),
       error_table("the jobs service", folium_engine::jobs::kJobsTemplates),
       error_table("signature pictures", folium_engine::signature_image::kSignatureImageTemplates),

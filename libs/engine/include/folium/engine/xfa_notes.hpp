@@ -1,0 +1,133 @@
+#pragma once
+// What the XFA runner itself says in a form's script output: requests it ignored, the bounds
+// it reached and why it stopped the scripts. Each note is a kind and its values, said through
+// the table below, so that the console shows it in the user's language; `message()` gives
+// the English for logs and probes.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "folium/feature/error_base.hpp"
+
+namespace folium_engine::xfa {
+
+// Why the runner stopped sending scripts.
+enum class StopReasonKind : std::uint8_t { TooLong, TooMany, TooSlow };
+
+inline constexpr folium_feature::Templates<StopReasonKind, 3> kStopReasonTemplates{{
+    {StopReasonKind::TooLong, "one ran too long"},
+    {StopReasonKind::TooMany, "more than {count} scripts ran"},
+    {StopReasonKind::TooSlow, "the scripts took more than {count} seconds"},
+}};
+static_assert(folium_feature::in_kind_order(kStopReasonTemplates));
+
+class StopReason
+    : public folium_feature::ErrorBase<StopReason, StopReasonKind, kStopReasonTemplates> {
+ public:
+  static StopReason of(Kind kind, std::uint64_t count = 0) {
+    StopReason r(kind);
+    r.count_ = count;
+    return r;
+  }
+  folium_feature::Args args(folium_feature::Translate) const {
+    if (kind() == Kind::TooLong) return {};
+    return {{"count", folium_feature::number(count_)}};
+  }
+  friend bool operator==(const StopReason&, const StopReason&) = default;
+
+ private:
+  using ErrorBase::ErrorBase;
+  std::uint64_t count_ = 0;
+};
+
+enum class RunnerNoteKind : std::uint8_t {
+  ClickPrint,
+  ClickSave,
+  ClickLink,
+  ClickFocus,
+  FormCut,
+  Relayouts,
+  Stopped,
+  TooMuchOutput,
+};
+
+// `Stopped` and `TooMuchOutput` count what was left out: the screens say those counts with
+// their language's plural forms.
+inline constexpr folium_feature::Templates<RunnerNoteKind, 8> kRunnerNoteTemplates{{
+    {RunnerNoteKind::ClickPrint,
+     "{som} ({activity}): a script may only print when a button is clicked; ignored"},
+    {RunnerNoteKind::ClickSave,
+     "{som} ({activity}): a script may only save when a button is clicked; ignored"},
+    {RunnerNoteKind::ClickLink,
+     "{som} ({activity}): a script may only open a link when a button is clicked; ignored"},
+    {RunnerNoteKind::ClickFocus,
+     "{som} ({activity}): a script may only move the focus when a button is clicked; ignored"},
+    {RunnerNoteKind::FormCut,
+     "The form has more than {count} objects or 20000 scripted events; its scripts see only "
+     "the first ones"},
+    {RunnerNoteKind::Relayouts,
+     "The form's scripts asked to lay it out again more than {count} times; the form is laid "
+     "out once more when they finish"},
+    {RunnerNoteKind::Stopped, "The form's scripts were stopped: {reason}; {count} more were skipped"},
+    {RunnerNoteKind::TooMuchOutput,
+     "The form's scripts produced too much output; {count} more messages were left out"},
+}};
+static_assert(folium_feature::in_kind_order(kRunnerNoteTemplates));
+
+class RunnerNote
+    : public folium_feature::ErrorBase<RunnerNote, RunnerNoteKind, kRunnerNoteTemplates> {
+ public:
+  // A request of a script that only a button's click may make, from another activity.
+  static RunnerNote click_only(Kind kind, std::string som, std::string activity) {
+    RunnerNote n(kind);
+    n.som_ = std::move(som);
+    n.activity_ = std::move(activity);
+    return n;
+  }
+  // A bound (`FormCut`, `Relayouts`) or a count of what was left out (`TooMuchOutput`).
+  static RunnerNote counted(Kind kind, std::uint64_t count) {
+    RunnerNote n(kind);
+    n.count_ = count;
+    return n;
+  }
+  static RunnerNote stopped(StopReason reason, std::uint64_t skipped) {
+    RunnerNote n(Kind::Stopped);
+    n.reason_ = reason;
+    n.count_ = skipped;
+    return n;
+  }
+
+  std::uint64_t count() const { return count_; }
+  const std::optional<StopReason>& reason() const { return reason_; }
+
+  folium_feature::Args args(folium_feature::Translate translate) const {
+    using folium_feature::data;
+    using folium_feature::number;
+    switch (kind()) {
+      case Kind::ClickPrint:
+      case Kind::ClickSave:
+      case Kind::ClickLink:
+      case Kind::ClickFocus:
+        return {{"som", data(som_)}, {"activity", data(activity_)}};
+      case Kind::FormCut:
+      case Kind::Relayouts:
+      case Kind::TooMuchOutput:
+        return {{"count", number(count_)}};
+      case Kind::Stopped:
+        return {{"reason", reason_ ? folium_feature::say(*reason_, translate) : std::string()},
+                {"count", number(count_)}};
+    }
+    return {};
+  }
+  friend bool operator==(const RunnerNote&, const RunnerNote&) = default;
+
+ private:
+  using ErrorBase::ErrorBase;
+  std::string som_;
+  std::string activity_;
+  std::uint64_t count_ = 0;
+  std::optional<StopReason> reason_;
+};
+
+}  // namespace folium_engine::xfa

@@ -1,0 +1,137 @@
+// What a form's scripts changed and what the XFA runner says of them, in the user's words:
+// English reads as the engine's own text, every other language translates each note, the
+// counts take their language's plural forms, and the opening notice and the script console
+// show them so.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_services.hpp"
+#include "folium/engine/open_warning.hpp"
+#include "folium/engine/xfa_notes.hpp"
+#include "folium/ui/i18n/describe.hpp"
+#include "folium/ui/i18n/languages.hpp"
+#include "folium/ui/scripts/script_console.hpp"
+#include "i18n_test_support.hpp"
+
+namespace script_notes_test {
+
+using folium_engine::js::Line;
+using folium_engine::xfa::Changes;
+using folium_engine::xfa::RunnerNote;
+using folium_engine::xfa::StopReason;
+using K = folium_engine::xfa::RunnerNoteKind;
+using R = folium_engine::xfa::StopReasonKind;
+using folium_ui::i18n::describe;
+using i18n_test::LanguageScope;
+
+std::vector<RunnerNote> every_note() {
+  return {
+      RunnerNote::click_only(K::ClickPrint, "form1[0].go[0]", "change"),
+      RunnerNote::click_only(K::ClickSave, "form1[0].go[0]", "exit"),
+      RunnerNote::click_only(K::ClickLink, "form1[0].go[0]", "calculate"),
+      RunnerNote::click_only(K::ClickFocus, "form1[0].go[0]", "initialize"),
+      RunnerNote::counted(K::FormCut, 200000),
+      RunnerNote::counted(K::Relayouts, 50),
+      RunnerNote::stopped(StopReason::of(R::TooLong), 1),
+      RunnerNote::stopped(StopReason::of(R::TooMany, 2000), 7),
+      RunnerNote::stopped(StopReason::of(R::TooSlow, 3), 22),
+      RunnerNote::counted(K::TooMuchOutput, 3),
+  };
+}
+
+const Changes kSomeChanges[] = {{1, 2, 0}, {2, 1, 1}, {0, 0, 3}, {0, 0, 0}};
+
+TEST(ScriptNotes, EnglishIsTheEnginesOwnText) {
+  for (const RunnerNote& n : every_note()) {
+    EXPECT_EQ(describe(n), n.message());
+    EXPECT_EQ(describe(Line::note(n)), n.message());
+  }
+  EXPECT_EQ(every_note()[7].message(),
+            "The form's scripts were stopped: more than 2000 scripts ran; 7 more were skipped");
+  for (const Changes& c : kSomeChanges) EXPECT_EQ(describe(c), c.describe());
+  const auto warning = folium_engine::OpenWarning::scripts_changed({1, 2, 0}).warning();
+  EXPECT_EQ(describe(warning),
+            "This form's scripts changed it on opening (1 field value, 2 added or removed rows); "
+            "saving keeps those changes");
+  // A script's own words are shown as they are, in every language.
+  LanguageScope scope("pt-br");
+  EXPECT_EQ(describe(Line("Total: 12 {n}")), "Total: 12 {n}");
+}
+
+TEST(ScriptNotes, EveryNoteIsTranslatedInEveryLanguage) {
+  for (std::size_t i = 1; i < folium_ui::i18n::LANGUAGES.size(); ++i) {
+    const auto code = folium_ui::i18n::LANGUAGES[i].code;
+    LanguageScope scope(code);
+    for (const RunnerNote& n : every_note()) {
+      const std::string shown = describe(Line::note(n));
+      EXPECT_NE(shown, n.message()) << code << ": " << shown;
+      EXPECT_EQ(shown.find('{'), std::string::npos) << code << ": " << shown;
+      if (n.kind() == K::Stopped)
+        EXPECT_EQ(shown.find(n.reason()->message()), std::string::npos)
+            << code << ": the reason is translated too: " << shown;
+    }
+    for (const Changes& c : kSomeChanges) {
+      const std::string shown = describe(c);
+      if (c.empty()) {
+        EXPECT_EQ(shown, "") << code;
+        continue;
+      }
+      EXPECT_NE(shown, c.describe()) << code;
+      EXPECT_EQ(shown.find('{'), std::string::npos) << code << ": " << shown;
+    }
+  }
+}
+
+TEST(ScriptNotes, CountsTakeTheirLanguagesPluralForms) {
+  struct Case {
+    const char* code;
+    Changes changes;
+    const char* shown;
+  } cases[] = {
+      {"pt-br", {1, 2, 0}, "1 valor de campo, 2 linhas adicionadas ou removidas"},
+      {"ru", {1, 3, 5},
+       "1 значение поля, 3 добавленные или удалённые строки, 5 показанных, скрытых или "
+       "заблокированных объектов"},
+      {"ru", {21, 0, 0}, "21 значение поля"},
+      {"pl", {2, 5, 0}, "2 wartości pól, 5 dodanych lub usuniętych wierszy"},
+      {"ja", {1, 0, 2}, "フィールド値 1 件、表示、非表示、またはロックされたオブジェクト 2 件"},
+  };
+  for (const auto& c : cases) {
+    LanguageScope scope(c.code);
+    EXPECT_EQ(describe(c.changes), c.shown) << c.code;
+  }
+  LanguageScope scope("ru");
+  EXPECT_EQ(describe(RunnerNote::stopped(StopReason::of(R::TooLong), 1)),
+            "Сценарии формы остановлены: один выполнялся слишком долго; пропущен ещё 1");
+  EXPECT_EQ(describe(RunnerNote::counted(K::TooMuchOutput, 3)),
+            "Сценарии формы вывели слишком много; пропущено ещё 3 сообщения");
+}
+
+TEST(ScriptNotes, TheOpeningNoticeAndTheConsoleSayThemTranslated) {
+  LanguageScope scope("pt-br");
+  EXPECT_EQ(describe(folium_engine::OpenWarning::scripts_changed({2, 0, 1}).warning()),
+            "Os scripts deste formulário o alteraram ao abrir (2 valores de campo, 1 objeto "
+            "mostrado, oculto ou bloqueado); salvar mantém essas alterações");
+
+  folium_ui::fakes::FakeServices fake;
+  folium_ui::services::Services services = fake.all();
+  folium_ui::ScriptConsole scripts(services);
+  folium_engine::js::JsOutput output;
+  output.console.push_back(
+      Line::note(RunnerNote::click_only(K::ClickPrint, "form1[0].qty[0]", "change")));
+  output.console.push_back("printed by the form");
+  output.errors.push_back(Line::note(RunnerNote::stopped(StopReason::of(R::TooMany, 2000), 2)));
+  scripts.handle(folium_engine::DocId{3}, std::move(output), folium_ui::js_ui::RunBy::Document);
+  EXPECT_EQ(scripts.console.output,
+            (std::vector<std::string>{
+                "form1[0].qty[0] (change): um script só pode imprimir quando um botão é clicado; "
+                "ignorado",
+                "printed by the form",
+                "Erro: Os scripts do formulário foram interrompidos: mais de 2000 scripts foram "
+                "executados; mais 2 foram ignorados"}));
+}
+
+}  // namespace script_notes_test
