@@ -52,10 +52,10 @@ std::string form_template(int initial_rows, const std::string& extra_calculate =
          "</subform></subform></template>";
 }
 
-std::string form_data(int rows) {
+std::string form_data(int rows, const std::string& extra = {}) {
   std::string d =
       "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
-      "<qty>4</qty><total></total><note>hello</note><agree>0</agree>";
+      "<qty>4</qty><total></total>" + extra + "<note>hello</note><agree>0</agree>";
   for (int i = 0; i < rows; ++i) d += "<row><item>r" + std::to_string(i) + "</item></row>";
   return d + "</form1></xfa:data></xfa:datasets>";
 }
@@ -78,8 +78,10 @@ struct Form {
   folium_engine::js::JsOutput output;
   RunnerShared shared{output, 1, std::nullopt, false};
 
-  explicit Form(int initial_rows = 1, int data_rows = 1, const std::string& extra = {}) {
-    const std::string pdf = form_pdf(form_template(initial_rows, extra), form_data(data_rows));
+  explicit Form(int initial_rows = 1, int data_rows = 1, const std::string& extra = {},
+                const std::string& extra_data = {}) {
+    const std::string pdf =
+        form_pdf(form_template(initial_rows, extra), form_data(data_rows, extra_data));
     auto opened = Document::open(
         folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())));
     EXPECT_TRUE(opened.has_value());
@@ -385,6 +387,66 @@ TEST(XfaRunner, SetValueByFieldKind) {
     EXPECT_EQ(changes.values, c.counted) << c.som;
     if (!c.field.empty() && c.field != "agree") EXPECT_EQ(f.field_value(c.field), c.after) << c.som;
     EXPECT_EQ(f.data_at(c.som), c.data) << c.som;
+  }
+}
+
+// A radio group of two buttons (on values 1 and 2, the first chosen) and a list box that
+// takes several items (a chosen).
+const char* const kChoiceFields =
+    "<exclGroup name=\"size\" layout=\"tb\"><field name=\"small\" w=\"1in\" h=\"20pt\">"
+    "<ui><checkButton shape=\"round\"/></ui><items><integer>1</integer></items></field>"
+    "<field name=\"large\" w=\"1in\" h=\"20pt\"><ui><checkButton shape=\"round\"/></ui>"
+    "<items><integer>2</integer></items></field></exclGroup>"
+    "<field name=\"pick\" w=\"2in\" h=\"60pt\"><ui><choiceList open=\"multiSelect\"/></ui>"
+    "<items><text>a</text><text>b</text><text>c</text></items></field>";
+
+// The SOM and field name of the one field of `kind` (a list box: the one taking several).
+std::pair<std::string, std::string> field_of(Runner& r, folium_forms::FieldKind kind) {
+  for (const auto& [som, name] : r.by_som()) {
+    const auto it = r.fields().find(name);
+    if (it != r.fields().end() && it->second.kind == kind &&
+        (kind != folium_forms::FieldKind::List || it->second.multi))
+      return {som, name};
+  }
+  ADD_FAILURE() << "no field of kind " << static_cast<int>(kind);
+  return {};
+}
+
+TEST(XfaRunner, SetValueOfARadioGroupAndAListOfSeveral) {
+  using folium_forms::FieldKind;
+  struct Case {
+    const char* what;
+    FieldKind kind;
+    const char* value;
+    std::vector<std::string> after;  // the field's values
+    std::string data;
+    std::uint64_t counted;
+  } cases[] = {
+      {"radio: the chosen value again", FieldKind::Radio, "1", {"1"}, "1", 0},
+      {"radio: blanks around the other value", FieldKind::Radio, "  2 \t", {"2"}, "2", 1},
+      {"radio: all blank empties it", FieldKind::Radio, " \r\n ", {}, "", 1},
+      {"list: the chosen item again", FieldKind::List, "a", {"a"}, "a", 0},
+      {"list: an empty line after it changes nothing", FieldKind::List, "a\r\n\r\n", {"a"}, "a", 0},
+      {"list: lines with a blank one between, trimmed", FieldKind::List, "a\r\n\r\n c ",
+       {"a", "c"}, "a\nc", 1},
+      {"list: other items", FieldKind::List, "b\nc", {"b", "c"}, "b\nc", 1},
+      {"list: nothing chosen", FieldKind::List, "\n", {}, "", 1},
+  };
+  for (const auto& c : cases) {
+    Form f(1, 1, kChoiceFields, "<size>1</size><pick>a</pick>");
+    Runner r = f.runner();
+    const auto [som, name] = field_of(r, c.kind);
+    ASSERT_FALSE(som.empty()) << c.what;
+    EXPECT_EQ(r.fields().at(name).values, c.kind == FieldKind::Radio
+                                               ? std::vector<std::string>{"1"}
+                                               : std::vector<std::string>{"a"})
+        << c.what << ": the form opens with its data's choice";
+    r.set_value(som, c.value);
+    EXPECT_EQ(r.pending_values().size(), c.counted) << c.what;
+    const Changes changes = finished(std::move(r));
+    EXPECT_EQ(changes.values, c.counted) << c.what;
+    EXPECT_EQ(f.field_value(name), c.after) << c.what;
+    EXPECT_EQ(f.data_at(som), c.data) << c.what;
   }
 }
 
