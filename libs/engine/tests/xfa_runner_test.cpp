@@ -282,6 +282,87 @@ TEST(XfaRunner, AFullErrorListCountsWhatItLeavesOut) {
             "The form's scripts produced too much output; 1 more messages were left out");
 }
 
+// A form of 50 × 50 nested instances holding `fields` fields each, with a calculate script
+// on every field when `scripted`; opened without laying it out.
+struct BigForm {
+  Document doc;
+  std::shared_ptr<const folium_xfa::model::Template> form;
+  folium_engine::js::JsOutput output;
+  RunnerShared shared{output, 1, std::nullopt, false};
+
+  BigForm(int fields, bool scripted) {
+    std::string inner;
+    for (int i = 0; i < fields; ++i) {
+      inner += "<field name=\"f" + std::to_string(i) + "\" w=\"1in\" h=\"12pt\">";
+      if (scripted)
+        inner += "<calculate><script contentType=\"application/x-formcalc\">1</script></calculate>";
+      inner += "</field>";
+    }
+    const std::string t =
+        "<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\">"
+        "<subform name=\"form1\" layout=\"tb\"><subform name=\"a\" layout=\"tb\">"
+        "<occur initial=\"50\" max=\"-1\"/><subform name=\"b\" layout=\"tb\">"
+        "<occur initial=\"50\" max=\"-1\"/>" + inner +
+        "</subform></subform></subform></template>";
+    const std::string pdf = form_pdf(t, "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/"
+                                        "xfa-data/1.0/\"><xfa:data/></xfa:datasets>");
+    auto opened = Document::open(
+        folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())));
+    EXPECT_TRUE(opened.has_value());
+    doc = std::move(*opened);
+    auto parsed = folium_xfa::script::template_of(doc);
+    EXPECT_TRUE(parsed.has_value());
+    form = std::make_shared<const folium_xfa::model::Template>(std::move(*parsed));
+  }
+};
+
+std::size_t nodes_in(const folium_xfa::script::FormNode& node) {
+  std::size_t n = 1;
+  for (const auto& child : node.children) n += nodes_in(child);
+  return n;
+}
+
+TEST(XfaRunner, ALargeFormIsCutAndSaysSoOncePerRunner) {
+  const std::string note =
+      "The form has more than 200000 objects or 20000 scripted events; its scripts see only the "
+      "first ones";
+  struct Case {
+    const char* what;
+    int fields;
+    bool scripted;
+  } cases[] = {
+      {"over 200,000 objects", 80, false},
+      {"22,500 scripted events", 9, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BigForm f(c.fields, c.scripted);
+    Runner r(f.doc, f.form, f.shared);
+    {
+      const auto& live = r.live();
+      EXPECT_TRUE(live.truncated);
+      EXPECT_LE(nodes_in(live.root), folium_xfa::script::kMaxFormNodes);
+      EXPECT_LE(live.events.size(), folium_xfa::script::kMaxScriptEvents);
+      EXPECT_FALSE(live.root.children.empty()) << "the first objects are kept";
+    }
+    // A data change drops the live form; built again, it is cut again and says nothing more.
+    // (A value of a node no subform repeats: a record of "a" would make one instance of it.)
+    r.data_op(data::Set{{{"form1", 0}, {"note", 0}}, "x"});
+    EXPECT_TRUE(r.live().truncated);
+    // A script sees the cut form and runs.
+    const auto ran = r.run(event("form1[0]", "click", "1 + 1"), "");
+    ASSERT_NE(outcome_of(ran), nullptr);
+    EXPECT_FALSE(outcome_of(ran)->error.has_value()) << *outcome_of(ran)->error;
+    EXPECT_EQ(std::count(f.output.errors.begin(), f.output.errors.end(), note), 1);
+    EXPECT_EQ(f.output.errors.size(), 1U);
+  }
+  // A form within the bounds gives no note.
+  BigForm small(2, true);
+  Runner r(small.doc, small.form, small.shared);
+  EXPECT_FALSE(r.live().truncated);
+  EXPECT_TRUE(small.output.errors.empty());
+}
+
 // A translation that marks what it was given: the notes must be said through their
 // templates, never kept as finished English.
 std::string_view marked(std::string_view english) {
