@@ -20,10 +20,11 @@ namespace xfa_runner_bench {
 
 const std::string kFormCalc = "application/x-formcalc";
 
-// form1 with a qty field and `calculated` fields each calculated from it, then `rows` data
-// rows of a repeating subform (about 25 rows a page); the first row field has an initialize
-// script when `scripted`, and the calculated fields only then have their scripts.
-std::string form_pdf(int calculated, int rows, bool scripted) {
+// form1 with a qty field and `calculated` fields each calculated from it, then `groups`
+// repeating subforms of `rows` data rows each (a form lays out at most 50 instances of one
+// subform; 30 rows fill a page); the first subform's row field has an initialize script
+// when `scripted` (one run per row), and the calculated fields only then have their scripts.
+std::string form_pdf(int calculated, int groups, int rows, bool scripted) {
   std::string t =
       "<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\">"
       "<subform name=\"form1\" layout=\"tb\">"
@@ -37,16 +38,23 @@ std::string form_pdf(int calculated, int rows, bool scripted) {
            "</script></calculate>";
     t += "</field>";
   }
-  t += "<subform name=\"row\" layout=\"tb\"><occur max=\"-1\"/>"
-       "<field name=\"item\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui>";
-  if (scripted)
-    t += "<event activity=\"initialize\"><script contentType=\"" + kFormCalc +
-         "\">if ($.rawValue == \"r0\") then $.rawValue = \"first\" endif</script></event>";
-  t += "</field></subform></subform></template>";
+  for (int g = 0; g < groups; ++g) {
+    t += "<subform name=\"row" + std::to_string(g) + "\" layout=\"tb\"><occur max=\"-1\"/>"
+         "<field name=\"item\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui>";
+    if (scripted && g == 0)
+      t += "<event activity=\"initialize\"><script contentType=\"" + kFormCalc +
+           "\">if ($.rawValue == \"r0\") then $.rawValue = \"first\" endif</script></event>";
+    t += "</field></subform>";
+  }
+  t += "</subform></template>";
   std::string d =
       "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
       "<qty>4</qty>";
-  for (int i = 0; i < rows; ++i) d += "<row><item>r" + std::to_string(i) + "</item></row>";
+  for (int g = 0; g < groups; ++g) {
+    const std::string row = "row" + std::to_string(g);
+    for (int i = 0; i < rows; ++i)
+      d += "<" + row + "><item>r" + std::to_string(i) + "</item></" + row + ">";
+  }
   d += "</form1></xfa:data></xfa:datasets>";
   return folium_testing::pdf_of({
       "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R /NeedsRendering true >>",
@@ -64,7 +72,7 @@ folium_cos::bytes::Buffer buffer_of(const std::string& pdf) {
 
 // One edit's scripting: a value set, the 50 calculations, the flush into the document.
 void EditWithFiftyCalculations(benchmark::State& state) {
-  auto opened = folium_cos::document::Document::open(buffer_of(form_pdf(50, 1, true)));
+  auto opened = folium_cos::document::Document::open(buffer_of(form_pdf(50, 1, 1, true)));
   if (!opened || !folium_xfa::render_into(*opened) || !folium_engine::xfa_redraw(*opened)) {
     state.SkipWithError("the form did not lay out");
     return;
@@ -90,8 +98,13 @@ void EditWithFiftyCalculations(benchmark::State& state) {
 }
 BENCHMARK(EditWithFiftyCalculations)->Unit(benchmark::kMillisecond);
 
+// 20 pages: the header fields and 12 subforms of 48 rows; scripted, 48 initialize scripts
+// and 10 calculations run as it opens.
+constexpr std::size_t kPages = 20;
+
 void open_form(benchmark::State& state, bool scripted) {
-  const std::string pdf = form_pdf(10, 500, scripted);
+  const std::string pdf = form_pdf(10, 12, 48, scripted);
+  std::size_t pages = 0;
   for (auto _ : state) {
     folium_engine::Session s;
     auto id = s.open("form.pdf", std::nullopt, buffer_of(pdf), std::nullopt);
@@ -99,8 +112,12 @@ void open_form(benchmark::State& state, bool scripted) {
       state.SkipWithError("the form did not open");
       return;
     }
+    const auto* doc = s.get(*id);
+    pages = doc ? doc->info.pages.size() : 0;
     benchmark::DoNotOptimize(id);
   }
+  state.counters["pages"] = static_cast<double>(pages);
+  if (pages != kPages) state.SkipWithError("the form did not lay out into 20 pages");
 }
 void OpenScriptedForm(benchmark::State& state) {
   open_form(state, true);
