@@ -15,15 +15,13 @@
 
 #include "folium/a11y/check.hpp"
 #include "folium/cos/document.hpp"
+#include "folium/cos/names.hpp"
 #include "folium/model/pages.hpp"
 
 namespace folium_a11y {
 
-using folium_cos::document::Document;
+using namespace folium_cos::names;
 using folium_cos::document::SharedObject;
-using folium_cos::object::Dict;
-using folium_cos::object::ObjRef;
-using folium_cos::object::Object;
 
 namespace content {
 

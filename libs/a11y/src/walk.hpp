@@ -7,15 +7,13 @@
 #include <unordered_map>
 
 #include "folium/cos/document.hpp"
+#include "folium/cos/names.hpp"
 #include "folium/cos/obj_ref.hpp"
 #include "folium/cos/object.hpp"
 
 namespace folium_a11y::detail {
 
-using folium_cos::document::Document;
-using folium_cos::object::Dict;
-using folium_cos::object::ObjRef;
-using folium_cos::object::Object;
+using namespace folium_cos::names;
 
 // The page index of each page reference, the first place of a page listed twice.
 std::unordered_map<ObjRef, std::size_t> page_indices(const Document& doc);

@@ -9,17 +9,13 @@
 #include <vector>
 
 #include "folium/cos/document.hpp"
+#include "folium/cos/names.hpp"
 #include "folium/cos/object.hpp"
 
 namespace optimize_testing {
 
-using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
+using namespace folium_cos::names;
 using folium_cos::object::Name;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
-using folium_cos::object::Stream;
 
 inline Object name(std::string_view n) { return Object::name(n); }
 

@@ -9,14 +9,12 @@
 #include <vector>
 
 #include "folium/cos/document.hpp"
+#include "folium/cos/names.hpp"
 #include "folium/organize/error.hpp"
 
 namespace folium_organize::detail {
 
-using folium_cos::document::Document;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
+using namespace folium_cos::names;
 
 // Every page in `walk` order, with the inheritable values its ancestors hand down (null
 // when none do; the page's own values are not among them) and the page's dictionary as

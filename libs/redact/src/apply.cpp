@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "folium/cos/names.hpp"
 #include "folium/edit/tagged.hpp"
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/forms/author.hpp"
@@ -21,11 +22,7 @@
 
 namespace folium_redact {
 
-using folium_cos::CosError;
-using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
+using namespace folium_cos::names;
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "folium/cos/names.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/redact/hidden.hpp"
 #include "folium/redact/interp.hpp"
@@ -10,12 +11,7 @@
 
 namespace folium_redact::sanitize {
 
-using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
-using folium_cos::object::Stream;
+using namespace folium_cos::names;
 
 namespace {
 

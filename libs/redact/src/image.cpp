@@ -3,6 +3,7 @@
 // unpainted) and the result is compressed again. A soft mask or stencil mask goes through
 // the same rule, since it often holds the covered shape itself.
 
+#include "folium/cos/names.hpp"
 #include "folium/redact/image.hpp"
 
 #include <algorithm>
@@ -15,11 +16,7 @@ namespace folium_redact::image {
 
 using folium_content::Matrix;
 using folium_content::Rect;
-using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::Stream;
+using namespace folium_cos::names;
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "folium/cos/names.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/redact/page.hpp"
 #include "folium/redact/redact.hpp"
@@ -9,11 +10,7 @@
 
 namespace folium_redact {
 
-using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::Stream;
+using namespace folium_cos::names;
 
 namespace {
 

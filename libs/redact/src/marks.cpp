@@ -9,15 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "folium/cos/names.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/redact/redact.hpp"
 
 namespace folium_redact {
 
-using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
+using namespace folium_cos::names;
 
 namespace {
 

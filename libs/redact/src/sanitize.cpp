@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "folium/annot/annot.hpp"
+#include "folium/cos/names.hpp"
 #include "folium/edit/flatten.hpp"
 #include "folium/forms/author.hpp"
 #include "folium/forms/forms.hpp"
@@ -19,11 +20,7 @@
 
 namespace folium_redact::sanitize {
 
-using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
+using namespace folium_cos::names;
 
 std::string_view label(Hidden kind) {
   switch (kind) {

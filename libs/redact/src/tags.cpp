@@ -11,13 +11,11 @@
 #include <unordered_set>
 
 #include "folium/content/content.hpp"
+#include "folium/cos/names.hpp"
 
 namespace folium_redact::tags {
 
-using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
+using namespace folium_cos::names;
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "folium/cos/names.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/redact/page.hpp"
@@ -14,10 +15,7 @@
 
 namespace {
 
-using folium_cos::document::Document;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
+using namespace folium_cos::names;
 using folium_redact::RedactError;
 using folium_redact::RedactErrorKind;
 

@@ -7,18 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "folium/cos/names.hpp"
 #include "folium/redact/image.hpp"
 
 namespace {
 
 using folium_content::Matrix;
 using folium_content::Rect;
-using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
-using folium_cos::object::Stream;
+using namespace folium_cos::names;
 namespace image = folium_redact::image;
 
 Dict image_dict(std::int64_t w, std::int64_t h, std::string_view space, std::int64_t bits) {

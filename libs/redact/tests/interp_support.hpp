@@ -5,15 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "folium/cos/names.hpp"
 #include "folium/redact/interp.hpp"
 #include "folium/testing/cos_documents.hpp"
 
 namespace interp_test {
 
-using folium_cos::document::Document;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
+using namespace folium_cos::names;
 using folium_redact::Rect;
 using folium_redact::Tally;
 using folium_redact::interp::Output;

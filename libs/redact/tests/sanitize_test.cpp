@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "folium/cos/names.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/redact/hidden.hpp"
@@ -15,10 +16,7 @@
 
 namespace sanitize_tests {
 
-using folium_cos::document::Document;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
+using namespace folium_cos::names;
 using folium_redact::RedactErrorKind;
 using folium_redact::sanitize::Finding;
 using folium_redact::sanitize::Hidden;

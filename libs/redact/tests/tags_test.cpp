@@ -7,16 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "folium/cos/names.hpp"
 #include "folium/redact/tags.hpp"
 #include "folium/testing/cos_documents.hpp"
 
 namespace {
 
-using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
+using namespace folium_cos::names;
 namespace tags = folium_redact::tags;
 using Ids = std::set<std::int64_t>;
 
