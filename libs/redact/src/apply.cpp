@@ -28,22 +28,12 @@ namespace {
 
 using Widgets = std::map<ObjRef, std::string>;
 
-const Dict* dict_of(const Object& o) {
-  if (const Dict* d = o.as_dict()) return d;
-  if (const auto* s = o.as_stream()) return &s->dict;
-  return nullptr;
-}
 
-Dict* dict_of(Object& o) {
-  if (Dict* d = o.as_dict_mut()) return d;
-  if (auto* s = o.as_stream_mut()) return &s->dict;
-  return nullptr;
-}
 
 // Changes object `ref` (a dictionary or a stream's) in place through `change`.
 std::expected<void, RedactError> update(Document& store, ObjRef ref, const auto& change) {
   Object object = *store.get(ref.num);
-  Dict* d = dict_of(object);
+  Dict* d = object.dict_view_mut();
   if (!d) return std::unexpected(RedactError::cos(CosError::not_dictionary(ref)));
   change(*d);
   store.set(ref.num, ref.gen, std::move(object));
@@ -91,14 +81,14 @@ std::expected<void, RedactError> clear_annotations(Document& store, std::size_t 
   for (const Mark& mark : selected)
     if (mark.page == index) marks.insert(mark.id);
   const auto held = store.get(page.num);
-  const Dict* page_dict = dict_of(*held);
+  const Dict* page_dict = held->dict_view();
   const std::vector<Object> annots = page_dict ? annots_of(store, *page_dict) : std::vector<Object>{};
   std::set<ObjRef> removal;
   for (const Object& element : annots) {
     const auto ref = element.as_ref();
     if (!ref) continue;
     const auto target = store.get(ref->num);
-    const Dict* d = dict_of(*target);
+    const Dict* d = target->dict_view();
     if (!d) continue;
     const auto subtype = d->name("Subtype");
     if (subtype == "Popup") continue;
@@ -123,7 +113,7 @@ std::expected<void, RedactError> clear_annotations(Document& store, std::size_t 
     if (const auto ref = element.as_ref()) {
       if (removal.contains(*ref)) continue;
       const auto target = store.get(ref->num);
-      const Dict* d = dict_of(*target);
+      const Dict* d = target->dict_view();
       const auto parent = d ? d->reference("Parent") : std::nullopt;
       if (parent && removal.contains(*parent)) continue;
     }
@@ -155,7 +145,7 @@ std::expected<void, RedactError> drop_xfa(Document& store, Tally& tally) {
   const auto root = store.trailer.reference("Root");
   if (!root) return {};
   const auto catalog = store.get(root->num);
-  const Dict* cat = dict_of(*catalog);
+  const Dict* cat = catalog->dict_view();
   if (!cat) return {};
   const Object* acro = cat->get("AcroForm");
   if (!acro) return {};
@@ -179,7 +169,7 @@ std::expected<void, RedactError> drop_xfa(Document& store, Tally& tally) {
   const auto ref = acro->as_ref();
   if (!ref) return {};
   const auto form = store.get(ref->num);
-  const Dict* fd = dict_of(*form);
+  const Dict* fd = form->dict_view();
   if (!fd || !fd->get("XFA")) return {};
   if (auto r = update(store, *ref, without_xfa); !r) return r;
   if (auto r = update(store, *root, [](Dict& d) { d.remove("NeedsRendering"); }); !r) return r;

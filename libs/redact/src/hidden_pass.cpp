@@ -32,11 +32,6 @@ bool listed(const std::vector<ObjRef>& refs, const ObjRef& ref) {
   return std::find(refs.begin(), refs.end(), ref) != refs.end();
 }
 
-Dict* dict_of(Object& o) {
-  if (Dict* d = o.as_dict_mut()) return d;
-  if (auto* s = o.as_stream_mut()) return &s->dict;
-  return nullptr;
-}
 
 // Writes page `page`'s rewritten streams and XObject names back; a page where nothing
 // changed stays exactly as it was.
@@ -70,7 +65,7 @@ std::expected<void, RedactError> write_back(Document& store, const folium_model:
     new_resources.set("XObject", Object(std::move(xobjects)));
   }
   Object object = *store.get(page.reference.num);
-  Dict* d = dict_of(object);
+  Dict* d = object.dict_view_mut();
   if (d == nullptr)
     return std::unexpected(RedactError::cos(folium_cos::CosError::not_dictionary(page.reference)));
   d->set("Contents", Object(std::move(contents)));

@@ -19,11 +19,6 @@ namespace {
 
 Matrix translate(double tx, double ty) { return Matrix{1, 0, 0, 1, tx, ty}; }
 
-const Dict* dict_of(const Object& o) {
-  if (const Dict* d = o.as_dict()) return d;
-  if (const auto* s = o.as_stream()) return &s->dict;
-  return nullptr;
-}
 
 // The first operand as a number, else 0.
 double first_number(const Op& op) {
@@ -82,7 +77,7 @@ bool Scope::layer_hidden(const std::vector<ObjRef>& hidden, const Document& doc,
   };
   if (const auto ref = property.as_ref(); ref && is_hidden(*ref)) return true;
   const auto held = doc.resolve(property);
-  const Dict* d = dict_of(*held);
+  const Dict* d = held->dict_view();
   if (!d || d->name("Type") != std::optional<std::string_view>("OCMD")) return false;
   std::vector<ObjRef> members;
   if (const Object* ocgs = d->get("OCGs")) {
@@ -106,7 +101,7 @@ Dict res_dict(const Document& doc, const Dict& dict, std::string_view key) {
   const Object* value = dict.get(key);
   if (!value) return {};
   const auto held = doc.resolve(*value);
-  if (const Dict* d = dict_of(*held)) return *d;
+  if (const Dict* d = held->dict_view()) return *d;
   return {};
 }
 
@@ -273,7 +268,7 @@ void Level::set_font(const Op& op) {
   std::optional<Dict> font;
   if (const Object* entry = font_res_.get(*name)) {
     const auto held = doc_.resolve(*entry);
-    if (const Dict* d = dict_of(*held)) font = *d;
+    if (const Dict* d = held->dict_view()) font = *d;
   }
   gs_.vertical = font && writes_vertically(doc_, *font);
   const std::string key(*name);

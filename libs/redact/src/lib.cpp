@@ -14,11 +14,6 @@ using namespace folium_cos::names;
 
 namespace {
 
-Dict* dict_of(Object& o) {
-  if (Dict* d = o.as_dict_mut()) return d;
-  if (auto* s = o.as_stream_mut()) return &s->dict;
-  return nullptr;
-}
 
 std::vector<std::uint8_t> joined(const std::vector<std::vector<std::uint8_t>>& pieces) {
   std::vector<std::uint8_t> out;
@@ -117,7 +112,7 @@ std::expected<void, RedactError> redact_page(Document& store, std::size_t index,
       new_resources.set("XObject", Object(std::move(xobjects)));
     }
     Object object = *store.get(page.reference.num);
-    Dict* d = dict_of(object);
+    Dict* d = object.dict_view_mut();
     if (!d) return std::unexpected(RedactError::cos(folium_cos::CosError::not_dictionary(page.reference)));
     d->set("Contents", Object(std::move(contents)));
     d->set("Resources", Object(std::move(new_resources)));

@@ -35,11 +35,6 @@ std::vector<double> numbers_of(const Document& store, const Object* value) {
 }
 
 // The dictionary of an object, or of a stream.
-const Dict* dict_of(const Object& o) {
-  if (const Dict* d = o.as_dict()) return d;
-  if (const auto* s = o.as_stream()) return &s->dict;
-  return nullptr;
-}
 
 std::vector<Rect> quad_rects(const Document& store, const Dict& annot) {
   std::vector<Rect> out;
@@ -225,7 +220,7 @@ std::vector<Mark> marks(const Document& store) {
       if (!ref) continue;
       const auto loaded = store.try_get(ref->num);
       if (!loaded || !*loaded) continue;
-      const Dict* annot = dict_of(**loaded);
+      const Dict* annot = (*loaded)->dict_view();
       if (!annot) continue;
       if (auto mark = mark_of(store, index, *ref, *annot)) out.push_back(std::move(*mark));
     }
@@ -246,7 +241,7 @@ std::expected<std::size_t, RedactError> clear_marks(
     if (!ref) return false;
     if (removal.contains(*ref)) return true;
     const auto target = store.get(ref->num);
-    const Dict* d = target ? dict_of(*target) : nullptr;
+    const Dict* d = target ? target->dict_view() : nullptr;
     const auto parent = d ? d->reference("Parent") : std::nullopt;
     return parent && removal.contains(*parent);
   };

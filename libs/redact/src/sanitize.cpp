@@ -60,11 +60,6 @@ std::optional<Dict> dict_at(const Document& store, const Object& value) {
   return std::nullopt;
 }
 
-Dict* dict_of(Object& o) {
-  if (Dict* d = o.as_dict_mut()) return d;
-  if (auto* s = o.as_stream_mut()) return &s->dict;
-  return nullptr;
-}
 
 bool is_action(const Document& store, const Dict& catalog_dict) {
   const Object* open = catalog_dict.get("OpenAction");
@@ -182,7 +177,7 @@ std::expected<void, RedactError> flatten_fields(Document& store, ObjRef root) {
   if (auto flat = folium_edit::flatten::flatten_which(store, all, folium_edit::flatten::NO_COMMENTS, true); !flat)
     return std::unexpected(RedactError::edit(std::move(flat.error())));
   Object object = *store.get(root.num);
-  Dict* d = dict_of(object);
+  Dict* d = object.dict_view_mut();
   if (d == nullptr) return not_dictionary(root);
   d->remove("AcroForm");
   store.set(root.num, root.gen, std::move(object));
@@ -209,7 +204,7 @@ std::vector<ObjRef> doomed(const Document& store, const std::vector<Object>& ele
 
 std::expected<void, RedactError> strip_actions(Document& store, ObjRef ref) {
   Object object = *store.get(ref.num);
-  Dict* d = dict_of(object);
+  Dict* d = object.dict_view_mut();
   if (d == nullptr) return not_dictionary(ref);
   d->remove("AA");
   d->remove("A");
@@ -243,7 +238,7 @@ std::expected<void, RedactError> clean_page(Document& store, const folium_model:
     kept.push_back(element);
   }
   Object object = *store.get(page.reference.num);
-  Dict* d = dict_of(object);
+  Dict* d = object.dict_view_mut();
   if (d == nullptr) return not_dictionary(page.reference);
   if (kept.empty()) d->remove("Annots");
   else d->set("Annots", Object(std::move(kept)));
@@ -343,7 +338,7 @@ std::expected<std::vector<Finding>, RedactError> remove_hidden(Document& store,
 
   const std::vector<ObjRef> hidden = hidden_layers(store);
   Object object = *store.get(root_ref.num);
-  Dict* root_dict = dict_of(object);
+  Dict* root_dict = object.dict_view_mut();
   if (root_dict == nullptr) return not_dictionary(root_ref);
   std::optional<Dict> names = sub(store, *root_dict, "Names");
   std::vector<Finding> report;

@@ -22,17 +22,7 @@ namespace {
 // Distinct references the walk follows at most.
 constexpr std::size_t kVisitLimit = 2000000;
 
-const Dict* dict_of(const Object& o) {
-  if (const Dict* d = o.as_dict()) return d;
-  if (const auto* s = o.as_stream()) return &s->dict;
-  return nullptr;
-}
 
-Dict* dict_of(Object& o) {
-  if (Dict* d = o.as_dict_mut()) return d;
-  if (auto* s = o.as_stream_mut()) return &s->dict;
-  return nullptr;
-}
 
 bool non_empty_string(const Object& o) { return o.as_string() && !o.as_string()->bytes.empty(); }
 
@@ -60,11 +50,11 @@ std::optional<std::int64_t> section_mcid(const Document& doc, const Dict& proper
     const Object* entry = properties.get(*name);
     if (!entry) return std::nullopt;
     const auto held = doc.resolve(*entry);
-    const Dict* d = dict_of(*held);
+    const Dict* d = held->dict_view();
     return d ? mcid_entry(*d) : std::nullopt;
   }
   const auto held = doc.resolve(second);
-  const Dict* d = dict_of(*held);
+  const Dict* d = held->dict_view();
   return d ? mcid_entry(*d) : std::nullopt;
 }
 
@@ -88,7 +78,7 @@ std::map<std::int64_t, Section> by_mcid(const Document& doc, const Dict& resourc
   Dict properties;
   if (const Object* p = resources.get("Properties")) {
     const auto held = doc.resolve(*p);
-    if (const Dict* d = dict_of(*held)) properties = *d;
+    if (const Dict* d = held->dict_view()) properties = *d;
   }
   std::map<std::int64_t, Section> out;
   std::vector<std::optional<std::int64_t>> open;
@@ -189,7 +179,7 @@ std::vector<Recorded> walk(const Document& doc, const Object& root_kids, ObjRef 
       push_all(*a, pg);
       continue;
     }
-    const Dict* d = dict_of(*object);
+    const Dict* d = object->dict_view();
     if (!d || !d->contains("S")) continue;
     std::optional<ObjRef> own_page = pg;
     if (const Object* p = d->get("Pg"); p && p->as_ref()) own_page = p->as_ref();
@@ -218,12 +208,12 @@ std::expected<std::size_t, folium_cos::CosError> clean(Document& doc, ObjRef pag
   const auto root = doc.root();
   if (!root) return 0;
   const auto catalog = doc.get(root->num);
-  const Dict* cat = catalog ? dict_of(*catalog) : nullptr;
+  const Dict* cat = catalog ? catalog->dict_view() : nullptr;
   if (!cat) return 0;
   const Object* tree_entry = cat->get("StructTreeRoot");
   if (!tree_entry) return 0;
   const auto tree = doc.resolve(*tree_entry);
-  const Dict* tree_dict = dict_of(*tree);
+  const Dict* tree_dict = tree->dict_view();
   if (!tree_dict || !tree_dict->get("K")) return 0;
   const auto recorded = walk(doc, *tree_dict->get("K"), page, form, changed);
   std::size_t count = 0;
@@ -239,7 +229,7 @@ std::expected<std::size_t, folium_cos::CosError> clean(Document& doc, ObjRef pag
           direct->set("Stm", Object(form->new_form));
         } else if (const auto kref = kid.as_ref()) {
           Object mcr = *doc.get(kref->num);
-          Dict* d = dict_of(mcr);
+          Dict* d = mcr.dict_view_mut();
           if (!d) return std::unexpected(folium_cos::CosError::not_dictionary(*kref));
           if (d->reference("StmOwn") == form->old_form) d->set("StmOwn", Object(form->new_form));
           d->set("Stm", Object(form->new_form));
@@ -249,7 +239,7 @@ std::expected<std::size_t, folium_cos::CosError> clean(Document& doc, ObjRef pag
       kept.push_back(std::move(kid));
     }
     Object element = *doc.get(r.ref.num);
-    Dict* d = dict_of(element);
+    Dict* d = element.dict_view_mut();
     if (!d) return std::unexpected(folium_cos::CosError::not_dictionary(r.ref));
     if (r.flagged) {
       d->remove("Alt");
