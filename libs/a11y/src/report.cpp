@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 
+#include "folium/cos/xml_text.hpp"
+
 namespace folium_a11y::report {
 namespace {
 
@@ -37,20 +39,7 @@ std::string fill(std::string_view templ, const V&... values) {
 
 }  // namespace
 
-std::string esc(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+std::string esc(std::string_view text) { return folium_cos::xml_text::escaped(text); }
 
 std::string report_html(const Report& report, std::string_view file_name, std::string_view date,
                         std::string_view language, folium_feature::Translate translate) {
