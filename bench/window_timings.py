@@ -46,6 +46,7 @@ more, timing each until its state shows the next page with nothing left to draw.
 steps. Use a release build.
 """
 
+import contextlib
 import os
 import re
 import shutil
@@ -195,12 +196,16 @@ def rss_kib(pid, field="VmRSS"):
     return 0
 
 
-def memory(quire, document, counts):
+@contextlib.contextmanager
+def controlled(quire, args, prefix):
+    """(process, control client) of the program started on `args` in a fresh private folder
+    with its control channel on. Leaving the block normally asks the program to quit; on
+    any way out a program still running is killed and the folder removed."""
     import quire_control
-    work = tempfile.mkdtemp(prefix="quire-memory-")
+    work = tempfile.mkdtemp(prefix=prefix)
     env = private_env(work)
     control_file = os.path.join(work, "run", "cf")
-    program = subprocess.Popen([quire, "--control", control_file, "--language", "en", document],
+    program = subprocess.Popen([quire, "--control", control_file, "--language", "en", *args],
                                env=env, cwd=work, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
     try:
@@ -208,41 +213,7 @@ def memory(quire, document, counts):
         while not os.path.exists(control_file) and time.monotonic() < deadline:
             time.sleep(0.1)
         with quire_control.Client(control_file) as q:
-            def state():
-                return q.call("ui.state")
-
-            def shown(page):
-                # The view is at the page and has nothing left to render.
-                view = state().get("active") or {}
-                return view.get("page") == page and \
-                    view.get("raster_memory", {}).get("pending_requests", 1) == 0
-
-            def report(what):
-                view = state().get("active") or {}
-                mem = view.get("raster_memory", {})
-                print(f"{what}: VmRSS {rss_kib(program.pid) / 1024:.0f} MiB, own "
-                      f"{own_kib(program.pid) / 1024:.0f} MiB; view: "
-                      f"{mem.get('page_count', 0)} page images, "
-                      f"{mem.get('page_bytes', 0) / 1048576:.0f} MiB; "
-                      f"{mem.get('tile_count', 0)} tiles, {mem.get('tile_bytes', 0) / 1048576:.0f} MiB; "
-                      f"{mem.get('thumbnail_count', 0)} thumbnails, "
-                      f"{mem.get('thumbnail_bytes', 0) / 1048576:.0f} MiB", flush=True)
-
-            deadline = time.monotonic() + 60
-            while time.monotonic() < deadline and not state().get("active"):
-                time.sleep(0.2)
-            time.sleep(1.0)
-            report("opened")
-            page = 1
-            for count in counts:
-                while page < count:
-                    page += 1
-                    q.call("ui.set", {"key": "page", "value": str(page)})
-                    until = time.monotonic() + 5
-                    while time.monotonic() < until and not shown(page):
-                        time.sleep(0.02)
-                time.sleep(1.0)
-                report(f"after {count} pages")
+            yield program, q
             q.call("ui.quit")
         program.wait(30)
     finally:
@@ -250,72 +221,93 @@ def memory(quire, document, counts):
             program.send_signal(signal.SIGKILL)
             program.wait()
         shutil.rmtree(work, ignore_errors=True)
+
+
+def memory(quire, document, counts):
+    with controlled(quire, [document], "quire-memory-") as (program, q):
+        def state():
+            return q.call("ui.state")
+
+        def shown(page):
+            # The view is at the page and has nothing left to render.
+            view = state().get("active") or {}
+            return view.get("page") == page and \
+                view.get("raster_memory", {}).get("pending_requests", 1) == 0
+
+        def report(what):
+            view = state().get("active") or {}
+            mem = view.get("raster_memory", {})
+            print(f"{what}: VmRSS {rss_kib(program.pid) / 1024:.0f} MiB, own "
+                  f"{own_kib(program.pid) / 1024:.0f} MiB; view: "
+                  f"{mem.get('page_count', 0)} page images, "
+                  f"{mem.get('page_bytes', 0) / 1048576:.0f} MiB; "
+                  f"{mem.get('tile_count', 0)} tiles, {mem.get('tile_bytes', 0) / 1048576:.0f} MiB; "
+                  f"{mem.get('thumbnail_count', 0)} thumbnails, "
+                  f"{mem.get('thumbnail_bytes', 0) / 1048576:.0f} MiB", flush=True)
+
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and not state().get("active"):
+            time.sleep(0.2)
+        time.sleep(1.0)
+        report("opened")
+        page = 1
+        for count in counts:
+            while page < count:
+                page += 1
+                q.call("ui.set", {"key": "page", "value": str(page)})
+                until = time.monotonic() + 5
+                while time.monotonic() < until and not shown(page):
+                    time.sleep(0.02)
+            time.sleep(1.0)
+            report(f"after {count} pages")
     return 0
 
 
 def tabs(quire, documents, cycles, settle):
-    import quire_control
-    work = tempfile.mkdtemp(prefix="quire-tabs-")
-    env = private_env(work)
-    control_file = os.path.join(work, "run", "cf")
-    program = subprocess.Popen([quire, "--control", control_file, "--language", "en"],
-                               env=env, cwd=work, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
     figures = {}
-    try:
-        deadline = time.monotonic() + 60
-        while not os.path.exists(control_file) and time.monotonic() < deadline:
-            time.sleep(0.1)
-        with quire_control.Client(control_file) as q:
-            def settled(count):
-                # `count` documents open, the one in front with nothing left to render, and
-                # the closed ones' pools ended.
-                until = time.monotonic() + 60
-                while time.monotonic() < until:
-                    state = q.call("ui.state", {"memory": True})
-                    memory = state.get("memory", {})
-                    view = state.get("active") or {}
-                    pending = view.get("raster_memory", {}).get("pending_requests", 0)
-                    if memory.get("documents") == count and memory.get("render_pools", 0) <= count \
-                            and pending == 0:
-                        return memory
-                    time.sleep(0.05)
-                return {}
+    with controlled(quire, [], "quire-tabs-") as (program, q):
+        def settled(count):
+            # `count` documents open, the one in front with nothing left to render, and
+            # the closed ones' pools ended.
+            until = time.monotonic() + 60
+            while time.monotonic() < until:
+                state = q.call("ui.state", {"memory": True})
+                memory = state.get("memory", {})
+                view = state.get("active") or {}
+                pending = view.get("raster_memory", {}).get("pending_requests", 0)
+                if memory.get("documents") == count and memory.get("render_pools", 0) <= count \
+                        and pending == 0:
+                    return memory
+                time.sleep(0.05)
+            return {}
 
-            def report(what, count):
-                memory = settled(count)
-                time.sleep(settle)  # the frames after the last change: what is freed on close
-                rss, own = rss_kib(program.pid) / 1024, own_kib(program.pid) / 1024
-                anon = rss_kib(program.pid, "RssAnon") / 1024
-                arenas, arena_kib = heap_arenas(program.pid)
-                figures[what] = (rss, own, anon)
-                print(f"{what}: VmRSS {rss:.0f} MiB, own {own:.0f} MiB, anonymous {anon:.0f} MiB; "
-                      f"{memory.get('documents')} "
-                      f"documents, {memory.get('images')} images, {memory.get('textures')} textures; "
-                      f"{thread_count(program.pid)} threads, {arenas} heap arenas "
-                      f"({arena_kib / 1024:.1f} MiB resident)", flush=True)
+        def report(what, count):
+            memory = settled(count)
+            time.sleep(settle)  # the frames after the last change: what is freed on close
+            rss, own = rss_kib(program.pid) / 1024, own_kib(program.pid) / 1024
+            anon = rss_kib(program.pid, "RssAnon") / 1024
+            arenas, arena_kib = heap_arenas(program.pid)
+            figures[what] = (rss, own, anon)
+            print(f"{what}: VmRSS {rss:.0f} MiB, own {own:.0f} MiB, anonymous {anon:.0f} MiB; "
+                  f"{memory.get('documents')} "
+                  f"documents, {memory.get('images')} images, {memory.get('textures')} textures; "
+                  f"{thread_count(program.pid)} threads, {arenas} heap arenas "
+                  f"({arena_kib / 1024:.1f} MiB resident)", flush=True)
 
-            report("empty window", 0)
-            q.call("ui.open", {"path": documents[0]})
-            report("one tab", 1)
-            for cycle in range(cycles):
-                for n, document in enumerate(documents[1:], start=2):
-                    q.call("ui.open", {"path": document})
-                    settled(n)
-                report(f"cycle {cycle + 1}: {len(documents)} tabs", len(documents))
-                for n in range(len(documents) - 1, 0, -1):
-                    q.call("ui.command", {"id": "file.close"})
-                    settled(n)
-                report(f"cycle {cycle + 1}: back to one tab", 1)
-            q.call("ui.command", {"id": "file.close"})
-            report("every tab closed", 0)
-            q.call("ui.quit")
-        program.wait(30)
-    finally:
-        if program.poll() is None:
-            program.send_signal(signal.SIGKILL)
-            program.wait()
-        shutil.rmtree(work, ignore_errors=True)
+        report("empty window", 0)
+        q.call("ui.open", {"path": documents[0]})
+        report("one tab", 1)
+        for cycle in range(cycles):
+            for n, document in enumerate(documents[1:], start=2):
+                q.call("ui.open", {"path": document})
+                settled(n)
+            report(f"cycle {cycle + 1}: {len(documents)} tabs", len(documents))
+            for n in range(len(documents) - 1, 0, -1):
+                q.call("ui.command", {"id": "file.close"})
+                settled(n)
+            report(f"cycle {cycle + 1}: back to one tab", 1)
+        q.call("ui.command", {"id": "file.close"})
+        report("every tab closed", 0)
     # The anonymous share leaves out the code that the files' kinds brought in (the program's
     # and its libraries' pages, clean and shared, which no close can return).
     one, empty = figures.get("one tab"), figures.get("empty window")
