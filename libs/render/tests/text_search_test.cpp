@@ -247,6 +247,9 @@ TEST(Search, ArabicFormsMatchTheLetters) {
       {stretched, marhaban, false, {{0, 6}}},
       {stretched, marhaban, true, {{0, 6}}},
       {marhaban, salam, false, {}},
+      // ﹰ (a spaced mark's form) is the mark alone, without the space its mapping starts with.
+      {"\xef\xb9\xb0", "\xd9\x8b", false, {{0, 1}}},
+      {"a\xef\xb9\xb0", "a\xd9\x8b", false, {{0, 2}}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(t::find_opts(page_of(c.page), c.query, c.match_case, false), c.hits)

@@ -32,28 +32,11 @@ void append_folded(std::u32string& out, char32_t cp) {
     out.push_back(cp >= U'A' && cp <= U'Z' ? cp + (U'a' - U'A') : cp);
     return;
   }
-  std::array<UChar, 2> src{};
-  int32_t src_len = 0;
-  UBool error = false;
-  U16_APPEND(src.data(), src_len, 2, static_cast<UChar32>(cp), error);
-  if (error) {
-    out.push_back(cp);
-    return;
-  }
-  // Full lowercase mappings are at most three UTF-16 units; leave room to spare.
-  std::array<UChar, 8> dst{};
-  UErrorCode status = U_ZERO_ERROR;
-  const int32_t len = u_strToLower(dst.data(), static_cast<int32_t>(dst.size()), src.data(),
-                                   src_len, "root", &status);
-  if (U_FAILURE(status) || len <= 0 || len > static_cast<int32_t>(dst.size())) {
-    out.push_back(cp);
-    return;
-  }
-  for (int32_t i = 0; i < len;) {
-    UChar32 c = 0;
-    U16_NEXT(dst.data(), i, len, c);
-    out.push_back(static_cast<char32_t>(c));
-  }
+  const bool lowered = append_mapped(
+      out, cp, [](UChar* dst, int32_t room, const UChar* src, int32_t src_len, UErrorCode* status) {
+        return u_strToLower(dst, room, src, src_len, "root", status);
+      });
+  if (!lowered) out.push_back(cp);
 }
 
 }  // namespace detail

@@ -32,27 +32,20 @@ constexpr char32_t kTatweel = 0x0640;
 void append_letters(std::u32string& out, char32_t cp) {
   UErrorCode status = U_ZERO_ERROR;
   const UNormalizer2* nfkc = unorm2_getNFKCInstance(&status);
-  std::array<UChar, 2> src{};
-  int32_t src_len = 0;
-  UBool error = false;
-  U16_APPEND(src.data(), src_len, 2, static_cast<UChar32>(cp), error);
-  // The longest mapping of a form (U+FDFA) is 18 UTF-16 units.
-  std::array<UChar, 32> dst{};
-  const int32_t len =
-      U_SUCCESS(status) && !error
-          ? unorm2_normalize(nfkc, src.data(), src_len, dst.data(),
-                             static_cast<int32_t>(dst.size()), &status)
-          : 0;
-  if (U_FAILURE(status) || len <= 0 || len > static_cast<int32_t>(dst.size())) {
+  const std::size_t at = out.size();
+  const bool mapped =
+      U_SUCCESS(status) &&
+      detail::append_mapped(
+          out, cp, [nfkc](UChar* dst, int32_t room, const UChar* src, int32_t src_len,
+                          UErrorCode* failure) {
+            return unorm2_normalize(nfkc, src, src_len, dst, room, failure);
+          });
+  if (!mapped) {
     out.push_back(cp);
     return;
   }
-  for (int32_t i = 0; i < len;) {
-    UChar32 c = 0;
-    U16_NEXT(dst.data(), i, len, c);
-    // A form standing for a spaced mark starts with a space: the mark alone is kept.
-    if (i > 1 || c != U' ') out.push_back(static_cast<char32_t>(c));
-  }
+  // A form standing for a spaced mark starts with a space: the mark alone is kept.
+  if (out[at] == U' ') out.erase(at, 1);
 }
 
 void append_chars(std::u32string& out, std::string_view text, bool match_case) {
