@@ -11,23 +11,12 @@
 
 namespace {
 
+using check_fixture::found;
 using check_fixture::Pdf;
+using check_fixture::said;
 using check_fixture::stream;
 using folium_a11y::Finding;
-using folium_a11y::Options;
 using folium_a11y::Rule;
-
-std::vector<Finding> found(const Pdf& pdf, Rule rule) {
-  const auto report = folium_a11y::check(pdf.open(), Options{});
-  const auto* r = report.result(rule);
-  return r ? r->findings : std::vector<Finding>{};
-}
-
-std::vector<std::string> said(const Pdf& pdf, Rule rule) {
-  std::vector<std::string> out;
-  for (const Finding& f : found(pdf, rule)) out.push_back(f.message);
-  return out;
-}
 
 TEST(CheckContent, OneShownStringOutsideMarkedContentIsOneUntaggedItem) {
   Pdf pdf;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "folium/a11y/check.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/testing/cos_documents.hpp"
 #include "folium/testing/pdf_writer.hpp"
@@ -52,5 +53,19 @@ struct Pdf {
   }
   folium_cos::document::Document open() const { return folium_testing::open_text(text()); }
 };
+
+// The findings of one rule when the whole document is checked with the default options.
+inline std::vector<folium_a11y::Finding> found(const Pdf& pdf, folium_a11y::Rule rule) {
+  const auto report = folium_a11y::check(pdf.open(), folium_a11y::Options{});
+  const auto* r = report.result(rule);
+  return r ? r->findings : std::vector<folium_a11y::Finding>{};
+}
+
+// Those findings' English messages.
+inline std::vector<std::string> said(const Pdf& pdf, folium_a11y::Rule rule) {
+  std::vector<std::string> out;
+  for (const folium_a11y::Finding& f : found(pdf, rule)) out.push_back(f.message);
+  return out;
+}
 
 }  // namespace check_fixture

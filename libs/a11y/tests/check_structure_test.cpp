@@ -11,7 +11,9 @@
 
 namespace {
 
+using check_fixture::found;
 using check_fixture::Pdf;
+using check_fixture::said;
 using folium_a11y::Finding;
 using folium_a11y::Options;
 using folium_a11y::Rule;
@@ -23,18 +25,6 @@ Pdf tree(const std::string& kids, const std::string& role_map = "") {
   pdf.tag("/K " + kids + (role_map.empty() ? "" : " /RoleMap << " + role_map + " >>"));
   pdf.page("/P << /MCID 0 >> BDC BT (a) Tj ET EMC");
   return pdf;
-}
-
-std::vector<Finding> found(const Pdf& pdf, Rule rule) {
-  const auto report = folium_a11y::check(pdf.open(), Options{});
-  const auto* r = report.result(rule);
-  return r ? r->findings : std::vector<Finding>{};
-}
-
-std::vector<std::string> said(const Pdf& pdf, Rule rule) {
-  std::vector<std::string> out;
-  for (const Finding& f : found(pdf, rule)) out.push_back(f.message);
-  return out;
 }
 
 std::string el(const std::string& type, const std::string& k = "", const std::string& extra = "") {
