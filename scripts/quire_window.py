@@ -82,6 +82,14 @@ def pt(english):
     return _pt_br.get(english, english)
 
 
+def checker_options(q):
+    """"a11y.check" opens the accessibility checker's options (a failed check when not)."""
+    q.call("ui.command", {"id": "a11y.check"})
+    return check(wait_until("the options open", 20,
+                            lambda: q.call("ui.state")["dialog"] == "AccessibilityOptions"),
+                 "\"a11y.check\" opens the checker's options")
+
+
 def tool_is(q, tool, what):
     """A failed check unless the quick tool in front is `tool`: `what` says what chose it."""
     state = q.call("ui.state")
@@ -148,10 +156,10 @@ def one_page_pdf(*objects, catalog=b"", page=b""):
                      *objects])
 
 
-def text_page_pdf(text, *objects, catalog=b""):
-    """One page saying `text` in 48-point Helvetica from (72, 600): its content stream is
+def text_page_pdf(text, *objects, catalog=b"", size=48, at=(72, 600)):
+    """One page saying `text` in `size`-point Helvetica from `at`: its content stream is
     object 4 and the font 5, `objects` follow from 6 on; `catalog` goes into the catalogue."""
-    return one_page_pdf(stream(b"BT /F1 48 Tf 72 600 Td (%s) Tj ET" % text),
+    return one_page_pdf(stream(b"BT /F1 %d Tf %d %d Td (%s) Tj ET" % (size, at[0], at[1], text)),
                         b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", *objects,
                         catalog=catalog, page=b"/Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >>")
 

@@ -28,21 +28,11 @@ FOUND = re.compile(r"The checker found (\d+) problems which may prevent the docu
 
 
 def plain_pdf():
-    return qw.pdf_file([
-        b"<< /Type /Catalog /Pages 2 0 R >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-        b"/Resources << /Font << /F1 5 0 R >> >> >>",
-        qw.stream(b"BT /F1 24 Tf 72 700 Td (Minutes of the meeting) Tj ET"),
-        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-    ])
+    return qw.text_page_pdf(b"Minutes of the meeting", size=24, at=(72, 700))
 
 
 def run_check(q, window, out_dir):
-    q.call("ui.command", {"id": "a11y.check"})
-    if not check(wait_until("the options open", 20,
-                            lambda: q.call("ui.state")["dialog"] == "AccessibilityOptions"),
-                 "\"a11y.check\" opens the checker's options"):
+    if not qw.checker_options(q):
         return
     check(wait_until("the rule count", 10,
                      lambda: widget(q, "Label", "Checking Options (31 of 32 in all categories)")),
