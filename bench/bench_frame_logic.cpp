@@ -39,12 +39,7 @@ void BM_IdleLogic(benchmark::State& state) {
   bench_pages::time_logic_frames(state, h, *app, now);
   state.counters["documents"] = static_cast<double>(app->tabs.size());
 }
-BENCHMARK(BM_IdleLogic)
-    ->Arg(20)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_IdleLogic)->Arg(20)->Apply(bench_pages::logic_frame_runs);
 
 }  // namespace
 

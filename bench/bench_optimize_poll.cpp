@@ -34,11 +34,7 @@ void BM_LogicWhileOptimizing(benchmark::State& state) {
   state.counters["progress_shown"] = app->notice.progress ? 1 : 0;
   app->jobs.set_starter(nullptr);
 }
-BENCHMARK(BM_LogicWhileOptimizing)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LogicWhileOptimizing)->Apply(bench_pages::logic_frame_runs);
 
 }  // namespace
 

@@ -30,4 +30,10 @@ inline void time_logic_frames(benchmark::State& state, loom_ui::gui::Harness& h,
   }
 }
 
+// How a logic-frame benchmark runs: manual time in microseconds, five repetitions reported as
+// their aggregates.
+inline void logic_frame_runs(benchmark::internal::Benchmark* b) {
+  b->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
 }  // namespace bench_pages
