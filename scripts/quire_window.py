@@ -580,6 +580,20 @@ def field_filled(q, x, label, at, text, key, erase=(), shot=None):
     return True
 
 
+def grey_page(pdf, folder, name):
+    """Page 1 of `pdf` drawn by mutool at 72 dpi in grey into `folder` (NAME.pgm): (width,
+    height, bytes), or None when mutool fails."""
+    out = os.path.join(folder, name + ".pgm")
+    drawn = subprocess.run(["mutool", "draw", "-q", "-r", "72", "-c", "gray", "-o", out, pdf, "1"],
+                           capture_output=True, text=True, timeout=60)
+    if drawn.returncode != 0:
+        return None
+    with open(out, "rb") as f:
+        data = f.read()
+    header = re.match(rb"P5\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+    return int(header.group(1)), int(header.group(2)), data[header.end():]
+
+
 def pnm_pixel(pnm, x, y):
     """The RGB of the pixel (x, y) of a binary PNM file of RGB samples (as mutool draws)."""
     with open(pnm, "rb") as f:

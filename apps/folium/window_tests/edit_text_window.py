@@ -17,7 +17,6 @@ missing.
 """
 
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -40,19 +39,6 @@ def lines_pdf():
         page=b"/Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >>")
 
 
-
-
-def grey(pdf, folder, name):
-    """The page drawn by mutool at 72 dpi: (width, height, bytes), or None."""
-    out = os.path.join(folder, name + ".pgm")
-    drawn = subprocess.run(["mutool", "draw", "-q", "-r", "72", "-c", "gray", "-o", out, pdf, "1"],
-                           capture_output=True, text=True, timeout=60)
-    if drawn.returncode != 0:
-        return None
-    with open(out, "rb") as f:
-        data = f.read()
-    header = re.match(rb"P5\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
-    return int(header.group(1)), int(header.group(2)), data[header.end():]
 
 
 def text_of(pdf):
@@ -104,8 +90,8 @@ def saved(q, window, _out_dir):
     check(OLD not in text, f"the old line is gone ({text!r})")
     check(KEPT in text, f"the second line is untouched ({text!r})")
     with tempfile.TemporaryDirectory() as folder:
-        before = grey(window.path("original.pdf"), folder, "before")
-        after = grey(pdf, folder, "after")
+        before = qw.grey_page(window.path("original.pdf"), folder, "before")
+        after = qw.grey_page(pdf, folder, "after")
         if check(before and after and before[:2] == after[:2], "mutool draws both versions alike in size"):
             w, h = before[:2]
             # The edited line's box, in pixels at 72 dpi (y down), with a margin.

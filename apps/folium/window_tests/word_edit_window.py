@@ -45,19 +45,6 @@ def words_pdf():
     return qw.one_page_pdf(qw.stream(content), font, page=b"/Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >>")
 
 
-def grey(pdf, folder, name):
-    """The page drawn by mutool at 72 dpi: (width, height, bytes), or None."""
-    out = os.path.join(folder, name + ".pgm")
-    drawn = subprocess.run(["mutool", "draw", "-q", "-r", "72", "-c", "gray", "-o", out, pdf, "1"],
-                           capture_output=True, text=True, timeout=60)
-    if drawn.returncode != 0:
-        return None
-    with open(out, "rb") as f:
-        data = f.read()
-    header = re.match(rb"P5\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
-    return int(header.group(1)), int(header.group(2)), data[header.end():]
-
-
 def boxes(pdf):
     """pdftotext's words: (text, xMin, yMin) in order."""
     out = subprocess.run(["pdftotext", "-bbox", pdf, "-"], capture_output=True, text=True, timeout=60).stdout
@@ -106,8 +93,8 @@ def saved(q, window, _out_dir):
         check(new_word == want and abs(nx - ox) <= 0.5 and abs(ny - oy) <= 0.5,
               f"{want} stays at {ox:.2f}, {oy:.2f} ({new_word} at {nx:.2f}, {ny:.2f})")
     with tempfile.TemporaryDirectory() as folder:
-        a = grey(original, folder, "before")
-        b = grey(pdf, folder, "after")
+        a = qw.grey_page(original, folder, "before")
+        b = qw.grey_page(pdf, folder, "after")
         if check(a and b and a[:2] == b[:2], "mutool draws both versions alike in size"):
             w, h = a[:2]
             # The edited line's box, in pixels at 72 dpi (y down), with a margin.
