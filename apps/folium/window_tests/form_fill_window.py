@@ -112,10 +112,6 @@ def fill(q, window, out_dir):
     qw.ctrl_s(q, x, window.path("fill.pdf"))
 
 
-def text(v):
-    return v[2:] if isinstance(v, str) and v.startswith("u:") else v
-
-
 def main():
     if qw.missing("xdotool", "qpdf"):
         return 77
@@ -126,17 +122,17 @@ def main():
     saved = window.path("fill.pdf")
     qw.qpdf_checked(saved)
     found = qw.qpdf_dictionaries(saved)
-    by_name = {text(o.get("/T")): o for o in found if "/T" in o}
-    check(text(by_name.get("name", {}).get("/V")) == NAME, f"name's /V is {NAME} ({by_name.get('name')})")
-    check(text(by_name.get("city", {}).get("/V")) == CITY, f"city's /V is {CITY} ({by_name.get('city')})")
+    by_name = {qw.qpdf_text(o.get("/T")): o for o in found if "/T" in o}
+    check(qw.qpdf_text(by_name.get("name", {}).get("/V")) == NAME, f"name's /V is {NAME} ({by_name.get('name')})")
+    check(qw.qpdf_text(by_name.get("city", {}).get("/V")) == CITY, f"city's /V is {CITY} ({by_name.get('city')})")
     agree = by_name.get("agree", {})
     check(agree.get("/V") == "/Yes" and agree.get("/AS") == "/Yes", f"agree is /V /Yes /AS /Yes ({agree})")
     size = by_name.get("size", {})
     check(size.get("/V") == "/large", f"size's /V is /large ({size})")
     large = [o for o in found if o.get("/Subtype") == "/Widget" and "/large" in str(o.get("/AP", ""))]
     check(large and large[0].get("/AS") == "/large", f"the large button's /AS is /large ({large})")
-    check(text(by_name.get("ro", {}).get("/V")) == "fixed", "the read-only field kept its value")
-    check(text(by_name.get("stamp", {}).get("/V")) == "pressed",
+    check(qw.qpdf_text(by_name.get("ro", {}).get("/V")) == "fixed", "the read-only field kept its value")
+    check(qw.qpdf_text(by_name.get("stamp", {}).get("/V")) == "pressed",
           f"the button's script wrote stamp ({by_name.get('stamp')})")
     if shutil.which("mutool"):
         shown = subprocess.run(["mutool", "draw", "-F", "txt", saved, "1"], capture_output=True,

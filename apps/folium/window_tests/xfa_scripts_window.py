@@ -75,16 +75,12 @@ def fill(q, window, out_dir):
     qw.ctrl_s(q, x, window.path("calc.pdf"))
 
 
-def text(v):
-    return v[2:] if isinstance(v, str) and v.startswith("u:") else v
-
-
 def judge(window):
     saved = window.path("calc.pdf")
     qw.qpdf_checked(saved)
     found = qw.qpdf_dictionaries(saved)
-    totals = [o for o in found if text(o.get("/T")) == "total"]
-    check(totals and text(totals[0].get("/V")) == "15", f"qpdf reads total's /V 15 ({totals})")
+    totals = [o for o in found if qw.qpdf_text(o.get("/T")) == "total"]
+    check(totals and qw.qpdf_text(totals[0].get("/V")) == "15", f"qpdf reads total's /V 15 ({totals})")
     shown = subprocess.run(["mutool", "draw", "-F", "txt", saved, "1"], capture_output=True,
                            text=True, timeout=60).stdout
     check("15" in shown.split(), f"mutool draws 15 on the page ({shown!r})")

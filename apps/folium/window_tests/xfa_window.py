@@ -94,16 +94,12 @@ def fill(q, window, out_dir):
         qw.ctrl_s(q, x, window.path("form.pdf"))
 
 
-def text(v):
-    return v[2:] if isinstance(v, str) and v.startswith("u:") else v
-
-
 def judge(window):
     saved = window.path("form.pdf")
     qw.qpdf_checked(saved)
     found = qw.qpdf_dictionaries(saved)
-    names = [o for o in found if text(o.get("/T")) == "name"]
-    check(names and text(names[0].get("/V")) == NEW_NAME, f"qpdf reads the new name as /V ({names})")
+    names = [o for o in found if qw.qpdf_text(o.get("/T")) == "name"]
+    check(names and qw.qpdf_text(names[0].get("/V")) == NEW_NAME, f"qpdf reads the new name as /V ({names})")
     check(all("/FLSom" in o for o in found if o.get("/Subtype") == "/Widget"),
           "every widget carries its SOM path")
     # The datasets packet is the XFA array's fourth element.
