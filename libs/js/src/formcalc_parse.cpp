@@ -115,6 +115,26 @@ class Parser {
   }
 
   Result<std::vector<Stmt>> block(std::initializer_list<std::string_view> ends);
+  // "do", the statements up to `end`, then `end`.
+  Result<std::vector<Stmt>> do_block(std::string_view end) {
+    if (auto r = expect_kw("do"); !r) return std::unexpected(r.error());
+    auto body = block({end});
+    if (!body) return std::unexpected(body.error());
+    if (auto r = expect_kw(end); !r) return std::unexpected(r.error());
+    return body;
+  }
+  // "(", then `item` for each of a comma-separated list (none when ")" comes first), then ")".
+  template <class Item>
+  Result<void> parenthesized(Item&& item) {
+    if (auto r = expect_op("("); !r) return std::unexpected(r.error());
+    if (!is_op(")")) {
+      while (true) {
+        if (auto r = item(); !r) return std::unexpected(r.error());
+        if (!eat_op(",")) break;
+      }
+    }
+    return expect_op(")");
+  }
   Result<Stmt> statement();
   Result<Stmt> if_stmt();
   Result<Stmt> for_stmt();
@@ -172,11 +192,9 @@ Result<Stmt> Parser::statement() {
     auto cond = top_expr();
     if (!cond) return std::unexpected(cond.error());
     s.expr = std::move(*cond);
-    if (auto r = expect_kw("do"); !r) return std::unexpected(r.error());
-    auto body = block({"endwhile"});
+    auto body = do_block("endwhile");
     if (!body) return std::unexpected(body.error());
     s.body = std::move(*body);
-    if (auto r = expect_kw("endwhile"); !r) return std::unexpected(r.error());
     return s;
   }
   if (eat_kw("var")) {
@@ -273,11 +291,9 @@ Result<Stmt> Parser::for_stmt() {
     if (!step) return std::unexpected(step.error());
     s.step = std::move(*step);
   }
-  if (auto r = expect_kw("do"); !r) return std::unexpected(r.error());
-  auto body = block({"endfor"});
+  auto body = do_block("endfor");
   if (!body) return std::unexpected(body.error());
   s.body = std::move(*body);
-  if (auto r = expect_kw("endfor"); !r) return std::unexpected(r.error());
   return s;
 }
 
@@ -289,21 +305,16 @@ Result<Stmt> Parser::foreach_stmt() {
   if (!var) return std::unexpected(var.error());
   s.name = std::move(*var);
   if (auto r = expect_kw("in"); !r) return std::unexpected(r.error());
-  if (auto r = expect_op("("); !r) return std::unexpected(r.error());
-  if (!is_op(")")) {
-    while (true) {
-      auto item = top_expr();
-      if (!item) return std::unexpected(item.error());
-      s.items.push_back(std::move(*item));
-      if (!eat_op(",")) break;
-    }
-  }
-  if (auto r = expect_op(")"); !r) return std::unexpected(r.error());
-  if (auto r = expect_kw("do"); !r) return std::unexpected(r.error());
-  auto body = block({"endfor"});
+  const auto item = [&]() -> Result<void> {
+    auto e = top_expr();
+    if (!e) return std::unexpected(e.error());
+    s.items.push_back(std::move(*e));
+    return {};
+  };
+  if (auto r = parenthesized(item); !r) return std::unexpected(r.error());
+  auto body = do_block("endfor");
   if (!body) return std::unexpected(body.error());
   s.body = std::move(*body);
-  if (auto r = expect_kw("endfor"); !r) return std::unexpected(r.error());
   return s;
 }
 
@@ -315,21 +326,16 @@ Result<Stmt> Parser::func_stmt() {
   if (!name) return std::unexpected(name.error());
   s.name = std::move(*name);
   auto f = std::make_shared<Func>();
-  if (auto r = expect_op("("); !r) return std::unexpected(r.error());
-  if (!is_op(")")) {
-    while (true) {
-      auto p = name_after("expected a parameter name");
-      if (!p) return std::unexpected(p.error());
-      f->params.push_back(std::move(*p));
-      if (!eat_op(",")) break;
-    }
-  }
-  if (auto r = expect_op(")"); !r) return std::unexpected(r.error());
-  if (auto r = expect_kw("do"); !r) return std::unexpected(r.error());
-  auto body = block({"endfunc"});
+  const auto param = [&]() -> Result<void> {
+    auto p = name_after("expected a parameter name");
+    if (!p) return std::unexpected(p.error());
+    f->params.push_back(std::move(*p));
+    return {};
+  };
+  if (auto r = parenthesized(param); !r) return std::unexpected(r.error());
+  auto body = do_block("endfunc");
   if (!body) return std::unexpected(body.error());
   f->body = std::move(*body);
-  if (auto r = expect_kw("endfunc"); !r) return std::unexpected(r.error());
   s.func = std::move(f);
   return s;
 }
