@@ -19,8 +19,7 @@ namespace objects = folium_edit::objects;
 
 
 std::string stream(const std::string& extra, const std::string& content) {
-  return "<< /Length " + std::to_string(content.size()) + extra + " >>\nstream\n" + content +
-         "\nendstream";
+  return folium_testing::stream_object(content, "", extra);
 }
 
 // 1,000 one-word paragraphs (5,000 operations), 1,000 pictures (4,000), one added box (9) and

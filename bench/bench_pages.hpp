@@ -14,8 +14,7 @@
 namespace folium_bench {
 
 inline std::string stream(const std::string& dict, const std::string& data) {
-  return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
-         "\nendstream";
+  return folium_testing::stream_object(data, dict + " ");
 }
 
 // 60 lines of 9 pt text in each of two columns.
@@ -99,8 +98,7 @@ inline std::string shared_font_pages(std::size_t pages, const std::string& font,
     objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
                       std::to_string(page + 1) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
     const std::string text = content(i);
-    objects.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text +
-                      "\nendstream");
+    objects.push_back(folium_testing::stream_object(text));
   }
   objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
   return folium_testing::write_pdf(objects);

@@ -20,8 +20,7 @@ namespace {
 using folium_testing::run_tool;
 
 std::string stream(const std::string& dict, const std::string& data) {
-  return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
-         "\nendstream";
+  return folium_testing::stream_object(data, dict + " ");
 }
 
 std::string redact(const char* rect) {

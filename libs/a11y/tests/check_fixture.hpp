@@ -13,8 +13,7 @@
 namespace check_fixture {
 
 inline std::string stream(const std::string& content, const std::string& extra = "") {
-  return "<< /Length " + std::to_string(content.size()) + " " + extra + " >>\nstream\n" +
-         content + "\nendstream";
+  return folium_testing::stream_object(content, "", " " + extra);
 }
 
 struct Pdf {

@@ -33,8 +33,7 @@ inline folium_cos::document::Document tagged(const std::vector<std::string>& res
 }
 
 inline std::string stream(const std::string& content, const std::string& extra = "") {
-  return "<< /Length " + std::to_string(content.size()) + " " + extra + " >>\nstream\n" +
-         content + "\nendstream";
+  return folium_testing::stream_object(content, "", " " + extra);
 }
 
 // What `qpdf --show-object=<number>` prints of the saved document, and whether

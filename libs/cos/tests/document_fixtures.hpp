@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "folium/testing/pdf_writer.hpp"
+
 namespace doc_fixtures {
 
 // One indirect object: its number, generation and the text between "obj" and "endobj".
@@ -20,8 +22,7 @@ struct Obj {
 
 // A stream body with a correct direct /Length.
 inline std::string stream_body(const std::string& dict_inner, const std::string& data) {
-  return "<< " + dict_inner + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
-         "\nendstream";
+  return folium_testing::stream_object(data, dict_inner + " ");
 }
 
 // Appends objects to `out` and records their offsets (relative to `base`).

@@ -19,8 +19,7 @@ using folium_cos::document::Document;
 using folium_cos::object::Object;
 
 inline std::string stream(const std::string& dict_extra, const std::string& data) {
-  return "<< /Length " + std::to_string(data.size()) + (dict_extra.empty() ? "" : " " + dict_extra) +
-         " >>\nstream\n" + data + "\nendstream";
+  return folium_testing::stream_object(data, "", dict_extra.empty() ? "" : " " + dict_extra);
 }
 
 // A w × h image of one colour ("FF0000" for red).

@@ -15,8 +15,7 @@
 namespace text_fixture {
 
 inline std::string stream(const std::string& dict_extra, const std::string& data) {
-  return "<< /Length " + std::to_string(data.size()) + (dict_extra.empty() ? "" : " " + dict_extra) +
-         " >>\nstream\n" + data + "\nendstream";
+  return folium_testing::stream_object(data, "", dict_extra.empty() ? "" : " " + dict_extra);
 }
 
 inline const std::string kHebrewMap =

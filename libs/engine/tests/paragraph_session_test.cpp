@@ -23,7 +23,7 @@ namespace folium_engine::test {
 namespace {
 
 std::string stream(const std::string& data) {
-  return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+  return folium_testing::stream_object(data);
 }
 
 // One page with the given content over /F1 Helvetica; `rotate` turns the page.

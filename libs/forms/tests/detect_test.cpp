@@ -16,8 +16,7 @@ namespace {
 using Line = std::array<double, 4>;
 
 std::string stream(const std::string& data, const std::string& extra = "") {
-  return "<< /Length " + std::to_string(data.size()) + extra + " >>\nstream\n" + data +
-         "\nendstream";
+  return folium_testing::stream_object(data, "", extra);
 }
 
 // A one-page document whose /Contents is `contents`, with `more` objects from 4 on.

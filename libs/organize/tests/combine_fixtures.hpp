@@ -10,13 +10,13 @@
 
 #include "fixtures.hpp"
 #include "folium/cos/writer.hpp"
+#include "folium/testing/pdf_writer.hpp"
 
 namespace folium_organize::test {
 
 // A stream object body holding `data` as written.
 inline std::string stream_body(const std::string& data, const std::string& extra = "") {
-  return "<< /Length " + std::to_string(data.size()) + " " + extra + " >>\nstream\n" + data +
-         "\nendstream";
+  return folium_testing::stream_object(data, "", " " + extra);
 }
 
 // The object bodies of a document with one page per word: catalog 1 (with

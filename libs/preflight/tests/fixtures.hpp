@@ -17,8 +17,7 @@ struct Fixture {
 };
 
 inline std::string stream(const std::string& dict, const std::string& data) {
-  return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
-         "\nendstream";
+  return folium_testing::stream_object(data, dict + " ");
 }
 
 // An XMP packet declaring `part` and `conformance` (left out when empty), with a dc:title

@@ -20,8 +20,7 @@ namespace {
 using namespace folium_cos::names;
 
 std::string stream_body(const std::string& dict, const std::string& data) {
-  return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
-         "\nendstream";
+  return folium_testing::stream_object(data, dict + " ");
 }
 
 const std::string APPEARANCE =

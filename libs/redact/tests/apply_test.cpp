@@ -22,8 +22,7 @@ using folium_redact::RedactErrorKind;
 constexpr const char* kSecret = "BT /F1 12 Tf 100 700 Td (Secret) Tj ET\nBT /F1 12 Tf 100 400 Td (Public) Tj ET";
 
 std::string stream(const std::string& body, const std::string& dict = "") {
-  return "<< /Length " + std::to_string(body.size()) + " " + dict + " >>\nstream\n" + body +
-         "\nendstream";
+  return folium_testing::stream_object(body, "", " " + dict);
 }
 
 // 1 catalog, 2 page tree, 3 Helvetica (F1), 4 a vertical font (FV), then each page and its

@@ -17,8 +17,7 @@ using folium_cos::object::ObjRef;
 namespace sanitize = folium_redact::sanitize;
 
 std::string stream(const std::string& content, const std::string& extra = "") {
-  return "<< /Length " + std::to_string(content.size()) + extra + " >>\nstream\n" + content +
-         "\nendstream";
+  return folium_testing::stream_object(content, "", extra);
 }
 
 // One page (object 3) over the content of object 4, with Helvetica as F1 (object 5) and

@@ -23,8 +23,7 @@ using folium_redact::sanitize::Hidden;
 namespace sanitize = folium_redact::sanitize;
 
 std::string stream(const std::string& content, const std::string& extra = "") {
-  return "<< /Length " + std::to_string(content.size()) + extra + " >>\nstream\n" + content +
-         "\nendstream";
+  return folium_testing::stream_object(content, "", extra);
 }
 
 // Object 1 the catalog (with `catalog`), 2 the page tree, 3 the one page (with `page`), then

@@ -11,6 +11,15 @@
 
 namespace folium_testing {
 
+// A stream object's body holding `data`: a dictionary of `before`, the /Length of `data` and
+// `after` (each written as given, so "/Filter /FlateDecode " before or " /Subtype /Form"
+// after), then the stream itself.
+inline std::string stream_object(const std::string& data, const std::string& before = "",
+                                 const std::string& after = "") {
+  return "<< " + before + "/Length " + std::to_string(data.size()) + after + " >>\nstream\n" +
+         data + "\nendstream";
+}
+
 // Objects 1 .. n in the order given, a classic cross-reference table and a trailer whose
 // /Root is object `root`, followed by `trailer_extra` (further trailer entries).
 inline std::string write_pdf(const std::vector<std::string>& objects, int root = 1,
@@ -89,7 +98,7 @@ inline std::string helvetica_page_pdf(const std::string& content) {
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
       "/Resources << /Font << /F1 5 0 R >> >> >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      folium_testing::stream_object(content),
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
   });
 }

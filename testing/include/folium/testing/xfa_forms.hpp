@@ -64,7 +64,7 @@ inline std::string xfa_datasets(const XfaFormOptions& o) {
 inline std::string pdf_of(const std::vector<std::string>& objects) { return write_pdf(objects); }
 
 inline std::string pdf_stream(const std::string& data) {
-  return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+  return folium_testing::stream_object(data);
 }
 
 // The dynamic form: catalog 1, pages 2, AcroForm 3, template 4, datasets 5, then the
