@@ -156,6 +156,21 @@ def one_page_pdf(*objects, catalog=b"", page=b""):
                      *objects])
 
 
+def xfa_form_pdf(template, datasets, page=b"", objects=()):
+    """An XFA form the viewer lays out on opening: the catalogue (asking for the rendering),
+    the page tree, the AcroForm naming the template and datasets packets (objects 4 and 5),
+    then one placeholder page (object 6, with `page` added) and `objects` from 7 on."""
+    return pdf_file([
+        b"<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R /NeedsRendering true >>",
+        b"<< /Type /Pages /Kids [6 0 R] /Count 1 >>",
+        b"<< /Fields [] /XFA [(template) 4 0 R (datasets) 5 0 R] >>",
+        stream(template),
+        stream(datasets),
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]" + (b" " + page if page else b"") + b" >>",
+        *objects,
+    ])
+
+
 def text_page_pdf(text, *objects, catalog=b"", size=48, at=(72, 600)):
     """One page saying `text` in `size`-point Helvetica from `at`: its content stream is
     object 4 and the font 5, `objects` follow from 6 on; `catalog` goes into the catalogue."""

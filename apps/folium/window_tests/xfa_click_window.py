@@ -56,14 +56,7 @@ def datasets():
 
 
 def form_pdf():
-    return qw.pdf_file([
-        b"<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R /NeedsRendering true >>",
-        b"<< /Type /Pages /Kids [6 0 R] /Count 1 >>",
-        b"<< /Fields [] /XFA [(template) 4 0 R (datasets) 5 0 R] >>",
-        qw.stream(template()),
-        qw.stream(datasets()),
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
-    ])
+    return qw.xfa_form_pdf(template(), datasets())
 
 
 def opened(q, window, out_dir):
@@ -105,10 +98,6 @@ def link_prompt(q):
     return q.call("ui.inspect", {"role": "Button", "query": "open link"})["widgets"]
 
 
-def text(v):
-    return v[2:] if isinstance(v, str) and v.startswith("u:") else v
-
-
 def datasets_packet(saved):
     """The saved form's datasets packet: the stream after the "datasets" name in its /XFA."""
     for value in qw.qpdf_objects(saved).values():
@@ -116,7 +105,7 @@ def datasets_packet(saved):
         if not isinstance(parts, list):
             continue
         for i, part in enumerate(parts[:-1]):
-            if text(part) == "datasets":
+            if qw.qpdf_text(part) == "datasets":
                 return subprocess.run(["qpdf", "--show-object=" + parts[i + 1].split()[0],
                                        "--filtered-stream-data", saved], capture_output=True,
                                       timeout=60).stdout
@@ -127,7 +116,7 @@ def judge(window):
     saved = window.path("click.pdf")
     qw.qpdf_checked(saved)
     found = qw.qpdf_dictionaries(saved)
-    values = {text(o.get("/T")): text(o.get("/V")) for o in found if o.get("/T")}
+    values = {qw.qpdf_text(o.get("/T")): qw.qpdf_text(o.get("/V")) for o in found if o.get("/T")}
     check(values.get("note") == "clicked", f"qpdf reads note's /V clicked ({values.get('note')})")
     check(values.get("copy") == "clicked!",
           f"qpdf reads copy's /V clicked!, calculated after the click ({values.get('copy')})")

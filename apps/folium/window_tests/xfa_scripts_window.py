@@ -39,14 +39,7 @@ def datasets():
 
 
 def form_pdf():
-    return qw.pdf_file([
-        b"<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R /NeedsRendering true >>",
-        b"<< /Type /Pages /Kids [6 0 R] /Count 1 >>",
-        b"<< /Fields [] /XFA [(template) 4 0 R (datasets) 5 0 R] >>",
-        qw.stream(template()),
-        qw.stream(datasets()),
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
-    ])
+    return qw.xfa_form_pdf(template(), datasets())
 
 
 def opened(q, window, out_dir):
