@@ -182,6 +182,17 @@ struct WalkFrame {
   }
 };
 
+// Pops the frames on top whose kids are all walked, each checked against the `pages` found
+// so far; false when one's /Count is not the number of pages below it. After it the stack is
+// empty or its top frame has a kid still to come.
+bool pop_walked(std::vector<WalkFrame>& stack, std::size_t pages) {
+  while (!stack.empty() && stack.back().next == stack.back().info.kids) {
+    if (!stack.back().counts(pages)) return false;
+    stack.pop_back();
+  }
+  return true;
+}
+
 // The inheritable entries the page list reads: each the value on the page or on the
 // nearest /Parent that has it (null when none has it).
 struct Inherited {
@@ -271,13 +282,10 @@ std::optional<Walked> walk(const Reader& reader, const Node& root) {
   SeenNumbers seen(reader.number_bound());
   seen.insert(root.num);
   std::vector<Node> pages;
-  while (!stack.empty()) {
+  while (true) {
+    if (!pop_walked(stack, pages.size())) return std::nullopt;
+    if (stack.empty()) break;
     WalkFrame& top = stack.back();
-    if (top.next == top.info.kids) {
-      if (!top.counts(pages.size())) return std::nullopt;
-      stack.pop_back();
-      continue;
-    }
     const auto& kids = *top.info.kid_array->object->as_array();
     auto kid = node_at(reader, kids[top.next++]);
     if (!kid || !seen.insert(kid->num)) return std::nullopt;
@@ -378,13 +386,10 @@ std::optional<Walked> walk_listed(const Reader& reader, const Document& doc, con
   infos->reserve(listed.size());
   LastPageInfo last;
   PageNumbers numbers;
-  while (!stack.empty()) {
+  while (true) {
+    if (!pop_walked(stack, pages.size())) return std::nullopt;
+    if (stack.empty()) break;
     WalkFrame& top = stack.back();
-    if (top.next == top.info.kids) {
-      if (!top.counts(pages.size())) return std::nullopt;
-      stack.pop_back();
-      continue;
-    }
     const std::size_t at = top.next++;
     const auto& kids = *top.info.kid_array->object->as_array();
     const auto ref = kids[at].as_ref();
