@@ -117,7 +117,7 @@ void ImportFiveThousandValues(benchmark::State& state) {
     folium_engine::xfa_after_data_change(work, ctx, true);
     imported = static_cast<double>(*nodes);
     if (!ctx.output.errors.empty()) {
-      state.SkipWithError(ctx.output.errors.front().c_str());
+      state.SkipWithError(ctx.output.errors.front().text().c_str());
       return;
     }
     benchmark::DoNotOptimize(work);

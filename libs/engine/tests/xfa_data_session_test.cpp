@@ -91,7 +91,8 @@ std::string value_of(const Session& s, DocId id, std::string_view leaf) {
   return value_of(*s.get(id)->fields, leaf);
 }
 
-bool holds(const std::vector<std::string>& lines, const std::string& line) {
+template <typename Lines>
+bool holds(const Lines& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
