@@ -65,14 +65,7 @@ std::string form_pdf() {
   const std::string d =
       "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
       "<qty>4</qty>" + data_rows("v") + "</form1></xfa:data></xfa:datasets>";
-  return folium_testing::pdf_of({
-      "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R /NeedsRendering true >>",
-      "<< /Type /Pages /Kids [6 0 R] /Count 1 >>",
-      "<< /Fields [] /XFA [(template) 4 0 R (datasets) 5 0 R] >>",
-      folium_testing::pdf_stream(t),
-      folium_testing::pdf_stream(d),
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
-  });
+  return folium_testing::one_page_xfa_pdf(t, d);
 }
 
 // The data file: every value new, and qty changed so that the total follows.

@@ -56,14 +56,7 @@ std::string form_pdf(int calculated, int groups, int rows, bool scripted) {
       d += "<" + row + "><item>r" + std::to_string(i) + "</item></" + row + ">";
   }
   d += "</form1></xfa:data></xfa:datasets>";
-  return folium_testing::pdf_of({
-      "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R /NeedsRendering true >>",
-      "<< /Type /Pages /Kids [6 0 R] /Count 1 >>",
-      "<< /Fields [] /XFA [(template) 4 0 R (datasets) 5 0 R] >>",
-      folium_testing::pdf_stream(t),
-      folium_testing::pdf_stream(d),
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
-  });
+  return folium_testing::one_page_xfa_pdf(t, d);
 }
 
 folium_cos::bytes::Buffer buffer_of(const std::string& pdf) {

@@ -39,14 +39,7 @@ std::string priced_form() {
   const std::string datasets =
       "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
       "<qty>4</qty><total></total><remark>Old</remark></form1></xfa:data></xfa:datasets>";
-  return folium_testing::pdf_of({
-      "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R /NeedsRendering true >>",
-      "<< /Type /Pages /Kids [6 0 R] /Count 1 >>",
-      "<< /Fields [] /XFA [(template) 4 0 R (datasets) 5 0 R] >>",
-      folium_testing::pdf_stream(xfa_template),
-      folium_testing::pdf_stream(datasets),
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
-  });
+  return folium_testing::one_page_xfa_pdf(xfa_template, datasets);
 }
 
 // A form the program does not lay out: its AcroForm lists "form1[0].name[0]" bound to the

@@ -41,14 +41,7 @@ std::string looping_form(const std::string& loop, bool formcalc) {
   const std::string datasets =
       "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
       "<qty>4</qty><total></total><remark>r</remark></form1></xfa:data></xfa:datasets>";
-  return folium_testing::pdf_of({
-      "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R /NeedsRendering true >>",
-      "<< /Type /Pages /Kids [6 0 R] /Count 1 >>",
-      "<< /Fields [] /XFA [(template) 4 0 R (datasets) 5 0 R] >>",
-      folium_testing::pdf_stream(xfa_template),
-      folium_testing::pdf_stream(datasets),
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
-  });
+  return folium_testing::one_page_xfa_pdf(xfa_template, datasets);
 }
 
 std::vector<std::string> value_of(Session& s, DocId id, const std::string& name) {

@@ -61,14 +61,7 @@ std::string form_data(int rows, const std::string& extra = {}) {
 }
 
 std::string form_pdf(const std::string& xfa_template, const std::string& datasets) {
-  return folium_testing::pdf_of({
-      "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R /NeedsRendering true >>",
-      "<< /Type /Pages /Kids [6 0 R] /Count 1 >>",
-      "<< /Fields [] /XFA [(template) 4 0 R (datasets) 5 0 R] >>",
-      folium_testing::pdf_stream(xfa_template),
-      folium_testing::pdf_stream(datasets),
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
-  });
+  return folium_testing::one_page_xfa_pdf(xfa_template, datasets);
 }
 
 // The form laid out into its document, and a runner over it.

@@ -67,6 +67,19 @@ inline std::string pdf_stream(const std::string& data) {
   return folium_testing::stream_object(data);
 }
 
+// A dynamic form of the given template and datasets packets on one letter-size placeholder
+// page: catalog 1, pages 2, AcroForm 3 (no fields of its own), template 4, datasets 5, page 6.
+inline std::string one_page_xfa_pdf(const std::string& xfa_template, const std::string& datasets) {
+  return pdf_of({
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R /NeedsRendering true >>",
+      "<< /Type /Pages /Kids [6 0 R] /Count 1 >>",
+      "<< /Fields [] /XFA [(template) 4 0 R (datasets) 5 0 R] >>",
+      pdf_stream(xfa_template),
+      pdf_stream(datasets),
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+  });
+}
+
 // The dynamic form: catalog 1, pages 2, AcroForm 3, template 4, datasets 5, then the
 // placeholder pages and their one content stream.
 inline std::string dynamic_xfa_pdf(const XfaFormOptions& o = {}) {
