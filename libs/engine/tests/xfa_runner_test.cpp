@@ -330,7 +330,9 @@ TEST(XfaRunner, ALargeFormIsCutAndSaysSoOncePerRunner) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     BigForm f(c.fields, c.scripted);
-    Runner r(f.doc, f.form, f.shared);
+    // Building the large live form twice takes seconds on a loaded machine under the
+    // sanitizers; the budget here is not what the test is about, so it stays out of the way.
+    Runner r(f.doc, f.form, f.shared, 600'000);
     {
       const auto& live = r.live();
       EXPECT_TRUE(live.truncated);
