@@ -32,6 +32,7 @@
 #include "folium/engine/page_images.hpp"
 #include "folium/engine/sources.hpp"
 #include "folium/engine/xfa_event.hpp"
+#include "folium/engine/xfa_notes.hpp"
 #include "folium/forms/values.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/xfa/xfa.hpp"
@@ -403,7 +404,8 @@ std::expected<void, EditError> import_data(Store& store, const Edit::ImportData&
   if (!text || !is_xfa_data_file(*text)) return xfdf();
   auto nodes = folium_xfa::import_data(store, *text, ctx.xfa_state);
   if (!nodes) return std::unexpected(EditError::failed(Reason::xfa(std::move(nodes.error()))));
-  ctx.output.console.push_back("Imported XFA data: " + std::to_string(*nodes) + " node(s)");
+  ctx.output.console.push_back(js::Line::note(
+      xfa::RunnerNote::counted(xfa::RunnerNoteKind::ImportedNodes, *nodes)));
   xfa_after_data_change(store, ctx, true);
   return {};
 }

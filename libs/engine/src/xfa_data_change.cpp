@@ -8,6 +8,7 @@
 
 #include "folium/engine/session.hpp"
 #include "folium/engine/xfa_fields.hpp"
+#include "folium/engine/xfa_notes.hpp"
 #include "folium/engine/xfa_runner.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/forms/values.hpp"
@@ -77,8 +78,8 @@ void xfa_after_data_change(Store& store, EditCtx& ctx, bool imported) {
   if (ctx.template_) run_form(store, ctx, imported);
   const auto taken = xfa_values_from_datasets(store);
   if (!taken.empty())
-    ctx.output.console.push_back(std::to_string(taken.size()) +
-                                 " field value(s) taken from the imported data");
+    ctx.output.console.push_back(js::Line::note(
+        xfa::RunnerNote::counted(xfa::RunnerNoteKind::ValuesTaken, taken.size())));
   if (imported && !ctx.template_) empty_uncovered(store, ctx);
 }
 

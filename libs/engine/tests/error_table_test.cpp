@@ -119,7 +119,9 @@ std::optional<folium_engine::xfa::RunnerNote> runner_note_sample(
     case K::ClickFocus: return RunnerNote::click_only(kind, "form1[0].go[0]", "change");
     case K::FormCut:
     case K::Relayouts:
-    case K::TooMuchOutput: return RunnerNote::counted(kind, 7);
+    case K::TooMuchOutput:
+    case K::ImportedNodes:
+    case K::ValuesTaken: return RunnerNote::counted(kind, 7);
     case K::Stopped:
       return RunnerNote::stopped(StopReason::of(folium_engine::xfa::StopReasonKind::TooMany, 2000), 3);
   }

@@ -39,6 +39,8 @@ std::vector<RunnerNote> every_note() {
       RunnerNote::stopped(StopReason::of(R::TooMany, 2000), 7),
       RunnerNote::stopped(StopReason::of(R::TooSlow, 3), 22),
       RunnerNote::counted(K::TooMuchOutput, 3),
+      RunnerNote::counted(K::ImportedNodes, 12),
+      RunnerNote::counted(K::ValuesTaken, 4),
   };
 }
 

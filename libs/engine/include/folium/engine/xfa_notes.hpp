@@ -50,11 +50,13 @@ enum class RunnerNoteKind : std::uint8_t {
   Relayouts,
   Stopped,
   TooMuchOutput,
+  ImportedNodes,
+  ValuesTaken,
 };
 
 // `Stopped` and `TooMuchOutput` count what was left out: the screens say those counts with
 // their language's plural forms.
-inline constexpr folium_feature::Templates<RunnerNoteKind, 8> kRunnerNoteTemplates{{
+inline constexpr folium_feature::Templates<RunnerNoteKind, 10> kRunnerNoteTemplates{{
     {RunnerNoteKind::ClickPrint,
      "{som} ({activity}): a script may only print when a button is clicked; ignored"},
     {RunnerNoteKind::ClickSave,
@@ -72,6 +74,8 @@ inline constexpr folium_feature::Templates<RunnerNoteKind, 8> kRunnerNoteTemplat
     {RunnerNoteKind::Stopped, "The form's scripts were stopped: {reason}; {count} more were skipped"},
     {RunnerNoteKind::TooMuchOutput,
      "The form's scripts produced too much output; {count} more messages were left out"},
+    {RunnerNoteKind::ImportedNodes, "Imported XFA data: {count} node(s)"},
+    {RunnerNoteKind::ValuesTaken, "{count} field value(s) taken from the imported data"},
 }};
 static_assert(folium_feature::in_kind_order(kRunnerNoteTemplates));
 
@@ -85,7 +89,8 @@ class RunnerNote
     n.activity_ = std::move(activity);
     return n;
   }
-  // A bound (`FormCut`, `Relayouts`) or a count of what was left out (`TooMuchOutput`).
+  // A bound (`FormCut`, `Relayouts`), a count of what was left out (`TooMuchOutput`) or of
+  // what a data import brought (`ImportedNodes`, `ValuesTaken`).
   static RunnerNote counted(Kind kind, std::uint64_t count) {
     RunnerNote n(kind);
     n.count_ = count;
@@ -113,6 +118,8 @@ class RunnerNote
       case Kind::FormCut:
       case Kind::Relayouts:
       case Kind::TooMuchOutput:
+      case Kind::ImportedNodes:
+      case Kind::ValuesTaken:
         return {{"count", number(count_)}};
       case Kind::Stopped:
         return {{"reason", reason_ ? folium_feature::say(*reason_, translate) : std::string()},
