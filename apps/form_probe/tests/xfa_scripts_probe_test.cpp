@@ -24,13 +24,7 @@ const std::string kProbe = FORM_PROBE_EXE;
 // remark's initialize script given (none when empty).
 std::string scripted_form(const std::string& remark_script) {
   const std::string xfa_template =
-      "<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\">"
-      "<subform name=\"form1\" layout=\"tb\">"
-      "<pageSet><pageArea name=\"Page1\"><contentArea x=\"0.5in\" y=\"0.5in\" w=\"7.5in\" "
-      "h=\"10in\"/><medium stock=\"letter\" short=\"8.5in\" long=\"11in\"/></pageArea></pageSet>"
-      "<field name=\"qty\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field>"
-      "<field name=\"total\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui><calculate>"
-      "<script contentType=\"application/x-formcalc\">qty * 2 + 1</script></calculate></field>"
+      folium_testing::priced_template_head() +
       "<field name=\"remark\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui>" +
       (remark_script.empty()
            ? std::string()

@@ -27,13 +27,7 @@ using folium_xfdf::Format;
 // A dynamic form: qty, a total calculated from it (qty * 2 + 1) and a remark.
 std::string priced_form() {
   const std::string xfa_template =
-      "<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\">"
-      "<subform name=\"form1\" layout=\"tb\">"
-      "<pageSet><pageArea name=\"Page1\"><contentArea x=\"0.5in\" y=\"0.5in\" w=\"7.5in\" "
-      "h=\"10in\"/><medium stock=\"letter\" short=\"8.5in\" long=\"11in\"/></pageArea></pageSet>"
-      "<field name=\"qty\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field>"
-      "<field name=\"total\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui><calculate>"
-      "<script contentType=\"application/x-formcalc\">qty * 2 + 1</script></calculate></field>"
+      folium_testing::priced_template_head() +
       "<field name=\"remark\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field>"
       "</subform></template>";
   const std::string datasets =

@@ -67,6 +67,19 @@ inline std::string pdf_stream(const std::string& data) {
   return folium_testing::stream_object(data);
 }
 
+// The opening of a priced form's template: one letter page, a quantity "qty" and a "total"
+// calculated from it (qty * 2 + 1); the caller adds its fields and closes
+// "</subform></template>".
+inline std::string priced_template_head() {
+  return "<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\">"
+         "<subform name=\"form1\" layout=\"tb\">"
+         "<pageSet><pageArea name=\"Page1\"><contentArea x=\"0.5in\" y=\"0.5in\" w=\"7.5in\" "
+         "h=\"10in\"/><medium stock=\"letter\" short=\"8.5in\" long=\"11in\"/></pageArea></pageSet>"
+         "<field name=\"qty\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field>"
+         "<field name=\"total\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui><calculate>"
+         "<script contentType=\"application/x-formcalc\">qty * 2 + 1</script></calculate></field>";
+}
+
 // A dynamic form of the given template and datasets packets on one letter-size placeholder
 // page: catalog 1, pages 2, AcroForm 3 (no fields of its own), template 4, datasets 5, page 6.
 inline std::string one_page_xfa_pdf(const std::string& xfa_template, const std::string& datasets) {
