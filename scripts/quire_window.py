@@ -816,23 +816,44 @@ def command_then_save(quire, name, command, shot, judge):
     quire.call("ui.quit")
 
 
-def one_document(name, data, *steps, tools=(), after=None, prefix=None, **options):
-    """The whole of a script on one document: 77 when one of the outside `tools` is missing;
-    else a session (in a new folder named from `prefix` when given; `options` go to
-    `session`) where, once `name` (the bytes `data`) is open, each of `steps` runs in turn
-    with the client, the window and the folder for screenshots, then `after(window)` judges
-    the files left behind. Gives the script's exit status."""
+class Run:
+    """One session of a script: once the document `name` (the bytes `data`) is open, each of
+    `steps` runs in turn with the client, the window and the folder for screenshots, then
+    `after(window)` judges the files left behind. It runs in a new folder named from `prefix`
+    when given; `options` go to `session`."""
+
+    def __init__(self, name, data, *steps, after=None, prefix=None, **options):
+        self.name, self.data, self.steps = name, data, steps
+        self.after, self.prefix, self.options = after, prefix, options
+
+    def __call__(self, quire, out_dir):
+        """Runs the session and its judge: the Window."""
+        options = dict(self.options)
+        if self.prefix:
+            options["folder"] = tempfile.mkdtemp(prefix=self.prefix)
+        steps = (lambda q, window, step=step: step(q, window, out_dir) for step in self.steps)
+        window = session(quire, {self.name: self.data}, when_open(self.name, *steps), **options)
+        if self.after:
+            self.after(window)
+        return window
+
+
+def documents_in_turn(*runs, tools=()):
+    """The whole of a script of sessions one after another, each a Run: 77 when one of the
+    outside `tools` is missing; else every run in turn. Gives the script's exit status; the
+    folders go once every check of every run held."""
     if missing(*tools):
         return 77
     quire, out_dir = arguments()
-    if prefix:
-        options["folder"] = tempfile.mkdtemp(prefix=prefix)
-    body = when_open(name, *(lambda q, window, step=step: step(q, window, out_dir) for step in steps))
-    window = session(quire, {name: data}, body, **options)
-    if after:
-        after(window)
+    folders = dict.fromkeys(run(quire, out_dir).work for run in runs)
     print("failures:", len(failures))
-    return outcome(window.work)
+    return max(outcome(folder) for folder in folders)
+
+
+def one_document(name, data, *steps, tools=(), after=None, prefix=None, **options):
+    """The whole of a script on one document: documents_in_turn of the one Run of these
+    arguments."""
+    return documents_in_turn(Run(name, data, *steps, after=after, prefix=prefix, **options), tools=tools)
 
 
 def token_stays_private(window):

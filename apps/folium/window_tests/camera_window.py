@@ -148,13 +148,7 @@ def capture(q, window, out_dir):
 
 
 def main():
-    if qw.missing("xdotool", "qpdf", "pdfimages"):
-        return 77
-    quire, out_dir = qw.arguments()
-    body = qw.when_open("photo.pdf", lambda q, w: capture(q, w, out_dir))
-    window = qw.session(quire, {"photo.pdf": photo_pdf()}, body)
-    print("failures:", len(qw.failures))
-    return qw.outcome(window.work)
+    return qw.one_document("photo.pdf", photo_pdf(), capture, tools=("xdotool", "qpdf", "pdfimages"))
 
 
 if __name__ == "__main__":

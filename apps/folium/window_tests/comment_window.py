@@ -103,13 +103,7 @@ def steps(q, window, out_dir):
 
 
 def main():
-    if qw.missing("qpdf"):
-        return 77
-    quire, out_dir = qw.arguments()
-
-    body = qw.when_open("words.pdf", lambda q, window: steps(q, window, out_dir))
-    window = qw.session(quire, {"words.pdf": words_pdf()}, body)
-    return qw.outcome(window.work)
+    return qw.one_document("words.pdf", words_pdf(), steps, tools=("qpdf",))
 
 
 if __name__ == "__main__":

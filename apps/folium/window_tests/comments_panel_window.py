@@ -150,13 +150,7 @@ def steps(q, window, out_dir):
 
 
 def main():
-    if qw.missing("qpdf"):
-        return 77
-    quire, out_dir = qw.arguments()
-
-    body = qw.when_open("review.pdf", lambda q, window: steps(q, window, out_dir))
-    window = qw.session(quire, {"review.pdf": review_pdf()}, body, args=("--panel", "comments"))
-    return qw.outcome(window.work)
+    return qw.one_document("review.pdf", review_pdf(), steps, tools=("qpdf",), args=("--panel", "comments"))
 
 
 if __name__ == "__main__":

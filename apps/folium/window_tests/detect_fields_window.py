@@ -14,7 +14,6 @@ check holds, 77 when xdotool or qpdf is missing.
 
 import os
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -67,14 +66,7 @@ def run(q, window, out_dir):
 
 
 def main():
-    if qw.missing("xdotool", "qpdf"):
-        return 77
-    quire, out_dir = qw.arguments()
-    folder = tempfile.mkdtemp(prefix="quire-detect-fields-")
-    qw.session(quire, {"agree.pdf": agree_pdf()}, qw.when_open("agree.pdf", lambda q, w: run(q, w, out_dir)),
-               folder=folder)
-    print("failures:", len(qw.failures))
-    return qw.outcome(folder)
+    return qw.one_document("agree.pdf", agree_pdf(), run, tools=("xdotool", "qpdf"), prefix="quire-detect-fields-")
 
 
 if __name__ == "__main__":

@@ -79,14 +79,8 @@ def steps(q, pdf, out_dir):
 
 
 def main():
-    if qw.missing("qpdf"):
-        return 77
-    quire, out_dir = qw.arguments()
-
-    body = qw.when_open("three.pdf", lambda q, window: steps(q, window.path("three.pdf"), out_dir))
-
-    window = qw.session(quire, {"three.pdf": qw.three_pages_pdf()}, body)
-    return qw.outcome(window.work)
+    return qw.one_document("three.pdf", qw.three_pages_pdf(),
+                           lambda q, window, out_dir: steps(q, window.path("three.pdf"), out_dir), tools=("qpdf",))
 
 
 if __name__ == "__main__":

@@ -136,16 +136,9 @@ def sanitize(q, window, out_dir):
 
 
 def main():
-    if qw.missing("xdotool", "qpdf", "pdfinfo", "pdftotext"):
-        return 77
-    quire, out_dir = qw.arguments()
-    body = qw.when_open("remove.pdf", lambda q, w: remove_hidden(q, w, out_dir))
-    window = qw.session(quire, {"remove.pdf": hidden_pdf()}, body)
-    qw.outcome(window.work)
-    body = qw.when_open("sanitize.pdf", lambda q, w: sanitize(q, w, out_dir))
-    window = qw.session(quire, {"sanitize.pdf": hidden_pdf()}, body)
-    print("failures:", len(qw.failures))
-    return qw.outcome(window.work)
+    return qw.documents_in_turn(qw.Run("remove.pdf", hidden_pdf(), remove_hidden),
+                                qw.Run("sanitize.pdf", hidden_pdf(), sanitize),
+                                tools=("xdotool", "qpdf", "pdfinfo", "pdftotext"))
 
 
 if __name__ == "__main__":

@@ -421,13 +421,8 @@ def small_window(q, window, shot):
 
 
 def main():
-    if qw.missing("xdotool"):
-        return 77
-    quire, out_dir = qw.arguments()
-
-    body = qw.when_open("text.pdf", lambda q, window: steps(q, qw.focused(window), out_dir))
-    window = qw.session(quire, {"text.pdf": text_pdf()}, body)
-    return qw.outcome(window.work)
+    return qw.one_document("text.pdf", text_pdf(), lambda q, window, out_dir: steps(q, qw.focused(window), out_dir),
+                           tools=("xdotool",))
 
 
 if __name__ == "__main__":

@@ -141,13 +141,7 @@ def run(q, window, out_dir):
 
 
 def main():
-    if qw.missing("xdotool", "qpdf"):
-        return 77
-    quire, out_dir = qw.arguments()
-    body = qw.when_open("web.pdf", lambda q, w: run(q, w, out_dir))
-    window = qw.session(quire, {"web.pdf": web_pdf()}, body)
-    print("failures:", len(qw.failures))
-    return qw.outcome(window.work)
+    return qw.one_document("web.pdf", web_pdf(), run, tools=("xdotool", "qpdf"))
 
 
 if __name__ == "__main__":

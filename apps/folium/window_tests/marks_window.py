@@ -225,17 +225,10 @@ def background(q, window, out_dir):
 
 
 def main():
-    if qw.missing("xdotool", "qpdf", "mutool", "pdftotext"):
-        return 77
-    quire, out_dir = qw.arguments()
-    body = qw.when_open("marked.pdf", lambda q, w: flatten_and_save(q, w, out_dir),
-                        lambda q, w: marks_dialog(q, w, out_dir))
-    qw.session(quire, {"marked.pdf": marked_pdf()}, body)
-    body = qw.when_open("three.pdf", lambda q, w: header_footer(q, w, out_dir),
-                        lambda q, w: watermark(q, w, out_dir), lambda q, w: background(q, w, out_dir))
-    window = qw.session(quire, {"three.pdf": qw.three_pages_pdf()}, body)
-    print("failures:", len(qw.failures))
-    return qw.outcome(window.work)
+    return qw.documents_in_turn(qw.Run("marked.pdf", marked_pdf(), flatten_and_save, marks_dialog),
+                                qw.Run("three.pdf", qw.three_pages_pdf(), header_footer, watermark,
+                                       background),
+                                tools=("xdotool", "qpdf", "mutool", "pdftotext"))
 
 
 if __name__ == "__main__":

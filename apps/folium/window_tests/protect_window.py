@@ -145,18 +145,14 @@ def password_in_files(folder):
     return found
 
 
-def main():
-    if qw.missing("xdotool", "qpdf"):
-        return 77
-    quire, out_dir = qw.arguments()
-
-    body = qw.when_open("box.pdf", lambda q, window: properties(q, window, out_dir),
-                        lambda q, window: protect(q, window, out_dir))
-    window = qw.session(quire, {"box.pdf": box_pdf()}, body)
+def no_password_left(window):
     leaked = password_in_files(window.work)
     check(not leaked, f"no file the program wrote holds the password ({leaked})")
-    print("failures:", len(qw.failures))
-    return qw.outcome(window.work)
+
+
+def main():
+    return qw.one_document("box.pdf", box_pdf(), properties, protect, tools=("xdotool", "qpdf"),
+                           after=no_password_left)
 
 
 if __name__ == "__main__":

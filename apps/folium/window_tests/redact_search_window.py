@@ -140,16 +140,9 @@ def search_marks(q, window, out_dir):
 
 
 def main():
-    if qw.missing("xdotool", "qpdf", "pdftotext"):
-        return 77
-    quire, out_dir = qw.arguments()
-    body = qw.when_open("search.pdf", lambda q, w: search_marks(q, w, out_dir))
-    window = qw.session(quire, {"search.pdf": search_pdf()}, body)
-    qw.outcome(window.work)
-    body = qw.when_open("three.pdf", lambda q, w: mark_pages(q, w, out_dir))
-    window = qw.session(quire, {"three.pdf": qw.three_pages_pdf()}, body)
-    print("failures:", len(qw.failures))
-    return qw.outcome(window.work)
+    return qw.documents_in_turn(qw.Run("search.pdf", search_pdf(), search_marks),
+                                qw.Run("three.pdf", qw.three_pages_pdf(), mark_pages),
+                                tools=("xdotool", "qpdf", "pdftotext"))
 
 
 if __name__ == "__main__":

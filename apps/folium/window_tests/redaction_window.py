@@ -171,19 +171,10 @@ def drag_mark(q, window, out_dir):
 
 
 def main():
-    if qw.missing("xdotool", "qpdf", "pdftotext", "mutool"):
-        return 77
-    quire, out_dir = qw.arguments()
-    body = qw.when_open("marks.pdf", lambda q, w: clear_marks(q, w, out_dir))
-    window = qw.session(quire, {"marks.pdf": marks_pdf()}, body)
-    qw.outcome(window.work)
-    body = qw.when_open("apply.pdf", lambda q, w: apply_marks(q, w, out_dir))
-    window = qw.session(quire, {"apply.pdf": apply_pdf()}, body)
-    qw.outcome(window.work)
-    body = qw.when_open("drag.pdf", lambda q, w: drag_mark(q, w, out_dir))
-    window = qw.session(quire, {"drag.pdf": qw.text_page_pdf(b"Page to mark")}, body)
-    print("failures:", len(qw.failures))
-    return qw.outcome(window.work)
+    return qw.documents_in_turn(qw.Run("marks.pdf", marks_pdf(), clear_marks),
+                                qw.Run("apply.pdf", apply_pdf(), apply_marks),
+                                qw.Run("drag.pdf", qw.text_page_pdf(b"Page to mark"), drag_mark),
+                                tools=("xdotool", "qpdf", "pdftotext", "mutool"))
 
 
 if __name__ == "__main__":

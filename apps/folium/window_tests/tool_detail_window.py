@@ -88,16 +88,10 @@ def portuguese(q, window, out_dir):
 
 
 def main():
-    if qw.missing("xdotool"):
-        return 77
-    quire, out_dir = qw.arguments()
-    box = {"box.pdf": qw.box_pdf()}
-    qw.session(quire, box, qw.when_open("box.pdf", lambda q, w: english(q, w, out_dir)),
-               args=("--tool", "export"))
-    qw.session(quire, box, qw.when_open("box.pdf", lambda q, w: portuguese(q, w, out_dir)),
-               args=("--language", "pt-br", "--tool", "protect"))
-    print("failures:", len(qw.failures))
-    return 1 if qw.failures else 0
+    return qw.documents_in_turn(qw.Run("box.pdf", qw.box_pdf(), english, args=("--tool", "export")),
+                                qw.Run("box.pdf", qw.box_pdf(), portuguese,
+                                       args=("--language", "pt-br", "--tool", "protect")),
+                                tools=("xdotool",))
 
 
 if __name__ == "__main__":
