@@ -242,10 +242,11 @@ def screen_hash():
     return hashlib.blake2b(shot[3], digest_size=16).digest() if shot else b""
 
 
-def settled_after(started, before, quiet=0.12, limit=5.0):
-    """Seconds from `started` to the last change of the screen, once it changed from
-    `before` and then stayed the same for `quiet` seconds; None when it never changed."""
-    last_change = None
+def settled_steps(started, before, quiet=0.12, limit=5.0):
+    """(seconds from `started` to the last change of the screen, how many times it changed)
+    once it changed from `before` and then stayed the same for `quiet` seconds; (None, 0)
+    when it never changed within `limit`."""
+    last_change, changes = None, 0
     current = before
     deadline = started + limit
     while time.monotonic() < deadline:
@@ -253,9 +254,21 @@ def settled_after(started, before, quiet=0.12, limit=5.0):
         now = time.monotonic()
         if h != current:
             current, last_change = h, now
+            changes += 1
         elif last_change is not None and now - last_change >= quiet:
             break
-    return None if last_change is None else last_change - started
+    return (None, 0) if last_change is None else (last_change - started, changes)
+
+
+def state_shows_next(client, page_before, pressed, limit=5.0):
+    """Seconds from `pressed` until Quire's state shows a page other than `page_before` with
+    nothing left to draw; None when it did not within `limit`."""
+    while time.monotonic() - pressed < limit:
+        view = client.call("ui.state")["active"] or {}
+        if view.get("page") != page_before and \
+                view.get("raster_memory", {}).get("pending_requests", 1) == 0:
+            return time.monotonic() - pressed
+    return None
 
 
 def xdotool(*args):
@@ -438,14 +451,10 @@ def measure_paging(name, quire, large, base, counts):
             page_before = client.call("ui.state")["active"]["page"] if client else None
             pressed = time.monotonic()
             program.key("Next")
-            if client:
-                while time.monotonic() - pressed < 5:
-                    view = client.call("ui.state")["active"] or {}
-                    if view.get("page") != page_before and \
-                            view.get("raster_memory", {}).get("pending_requests", 1) == 0:
-                        result["state_latency"].append(time.monotonic() - pressed)
-                        break
-            settled = settled_after(pressed, before)
+            shown = state_shows_next(client, page_before, pressed) if client else None
+            if shown is not None:
+                result["state_latency"].append(shown)
+            settled, _ = settled_steps(pressed, before)
             if settled is not None:
                 result["latency"].append(settled)
         pressed = 30

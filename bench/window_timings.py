@@ -60,6 +60,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import quire_window  # noqa: E402
+import window_costs  # noqa: E402
 
 PRESENTED = re.compile(r"first (frame|page) presented [0-9.]+ ms after start \(monotonic ([0-9.]+) s\)")
 
@@ -322,30 +323,10 @@ def tabs(quire, documents, cycles, settle):
     return 0
 
 
-def settled_steps(started, before, quiet=0.12, limit=5.0):
-    """(seconds from `started` to the last change of the screen, how many times it changed)
-    once it changed from `before` and then stayed the same for `quiet` seconds; (None, 0)
-    when it never changed within `limit`."""
-    import window_costs
-    last_change, changes = None, 0
-    current = before
-    deadline = started + limit
-    while time.monotonic() < deadline:
-        h = window_costs.screen_hash()
-        now = time.monotonic()
-        if h != current:
-            current, last_change = h, now
-            changes += 1
-        elif last_change is not None and now - last_change >= quiet:
-            break
-    return (None, 0) if last_change is None else (last_change - started, changes)
-
-
 def page_down_presses(name, quire, document, presses):
     """Per press of Page Down in `name` (quire or a peer) on `document`: the seconds until the
     screen settled, the number of changes before it did, and for quire the seconds until its
     state showed the next page with nothing left to draw."""
-    import window_costs
     base = tempfile.mkdtemp(prefix="quire-page-down-")
     out = {"latency": [], "steps": [], "state_latency": []}
     program = window_costs.start(name, quire, document, base, control=(name == "quire"))
@@ -363,7 +344,7 @@ def page_down_presses(name, quire, document, presses):
             before = window_costs.screen_hash()
             pressed = time.monotonic()
             program.key("Next")
-            latency, changes = settled_steps(pressed, before)
+            latency, changes = window_costs.settled_steps(pressed, before)
             if latency is not None:
                 out["latency"].append(latency)
                 out["steps"].append(changes)
@@ -372,12 +353,9 @@ def page_down_presses(name, quire, document, presses):
             page_before = (client.call("ui.state")["active"] or {}).get("page")
             pressed = time.monotonic()
             program.key("Next")
-            while time.monotonic() - pressed < 5:
-                view = client.call("ui.state")["active"] or {}
-                if view.get("page") != page_before and \
-                        view.get("raster_memory", {}).get("pending_requests", 1) == 0:
-                    out["state_latency"].append(time.monotonic() - pressed)
-                    break
+            shown = window_costs.state_shows_next(client, page_before, pressed)
+            if shown is not None:
+                out["state_latency"].append(shown)
             time.sleep(0.2)
     finally:
         if client:
@@ -388,7 +366,6 @@ def page_down_presses(name, quire, document, presses):
 
 
 def page_down(quire, presses, peer):
-    import window_costs
     work = tempfile.mkdtemp(prefix="quire-page-down-file-")
     try:
         document = os.path.join(work, "pages1000.pdf")
