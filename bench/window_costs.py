@@ -39,6 +39,7 @@ not the program's.
 import argparse
 import hashlib
 import os
+import re
 import shutil
 import signal
 import statistics
@@ -53,6 +54,10 @@ import quire_control  # noqa: E402
 import quire_window  # noqa: E402
 
 TICK = os.sysconf("SC_CLK_TCK")
+
+# The first frame's and page's timing lines are trace lines of the program's log.
+TRACE_LOG = "warn,folium=trace"
+PRESENTED = re.compile(r"first (frame|page) presented [0-9.]+ ms after start \(monotonic ([0-9.]+) s\)")
 
 
 # ---- Files ----
@@ -359,7 +364,7 @@ def start(name, quire, document, work, control=False):
         env.pop("FOLIUM_RENDERER", None)
         if RENDERER:
             env["FOLIUM_RENDERER"] = RENDERER
-        env["FOLIUM_LOG"] = "warn,folium=trace"
+        env["FOLIUM_LOG"] = TRACE_LOG
         argv = [quire, "--language", "en"]
         if control:
             argv += ["--control", os.path.join(work, "run", "cf")]
@@ -368,16 +373,24 @@ def start(name, quire, document, work, control=False):
     return Program(name, peer_argv(name, document), env, work)
 
 
-def quire_log_first_page(work, started):
-    import re
-    pattern = re.compile(r"first page presented [0-9.]+ ms after start \(monotonic ([0-9.]+) s\)")
+def presented(work, since):
+    """When the program started at `since` (the monotonic clock's reading) in the private
+    folder `work` presented its first frame and its first page, as far as its log tells
+    yet: {"frame" or "page": seconds after `since`}. A reading before `since` is an earlier
+    run's, whose log the new one has not yet moved aside, and does not count."""
+    seen = {}
     for root, _, files in os.walk(work):
         if "folium.log" in files:
             with open(os.path.join(root, "folium.log"), encoding="utf-8", errors="replace") as f:
-                match = pattern.search(f.read())
-            if match:
-                return float(match.group(1)) - started
-    return None
+                for match in PRESENTED.finditer(f.read()):
+                    if float(match.group(2)) >= since:
+                        seen[match.group(1)] = float(match.group(2)) - since
+            break
+    return seen
+
+
+def quire_log_first_page(work, started):
+    return presented(work, started).get("page")
 
 
 def fresh_folder(base, name):

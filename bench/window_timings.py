@@ -62,21 +62,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import quire_window  # noqa: E402
 import window_costs  # noqa: E402
 
-PRESENTED = re.compile(r"first (frame|page) presented [0-9.]+ ms after start \(monotonic ([0-9.]+) s\)")
-
 
 def private_env(work):
     env = quire_window.private_env(work)
-    # The first frame's and page's timing lines are trace lines of the program's log.
-    env["FOLIUM_LOG"] = "warn,folium=trace"
+    env["FOLIUM_LOG"] = window_costs.TRACE_LOG
     return env
-
-
-def find_log(work):
-    for root, _, files in os.walk(work):
-        if "folium.log" in files:
-            return os.path.join(root, "folium.log")
-    return None
 
 
 def one_start(quire, document, work=None):
@@ -93,12 +83,7 @@ def one_start(quire, document, work=None):
         deadline = started + 60
         while time.monotonic() < deadline and "page" not in seen:
             time.sleep(0.05)
-            log = find_log(work)
-            if log is None:
-                continue
-            with open(log, encoding="utf-8", errors="replace") as f:
-                for match in PRESENTED.finditer(f.read()):
-                    seen[match.group(1)] = float(match.group(2)) - started
+            seen = window_costs.presented(work, started)
         program.send_signal(signal.SIGKILL)
         program.wait()
         return seen.get("frame"), seen.get("page")
