@@ -17,14 +17,13 @@ each other on a pinned or busy machine and its time says more about the machine'
 about the recognition.
 """
 
-import argparse
 import os
 import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from whole_process import paired  # noqa: E402
+from whole_process import paired, paired_command_line  # noqa: E402
 
 # The characters the engine may give: space, digits, ASCII punctuation, the euro sign,
 # capitals, small letters.
@@ -72,14 +71,7 @@ def a4_page(scratch):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("probe")
-    parser.add_argument("models")
-    parser.add_argument("--runs", type=int, default=11)
-    parser.add_argument("--pin", default="")
-    args = parser.parse_args()
-    cpus = {int(c) for c in args.pin.split(",") if c}
+    args, cpus = paired_command_line(__doc__, "models")
     with tempfile.TemporaryDirectory(prefix="quire-bench-") as scratch:
         png = a4_page(scratch)
         ours = [args.probe, "ocr-image", png]

@@ -104,16 +104,24 @@ def paired(ours, peer, cpus, runs):
     return medians(a), medians(b), statistics.median(x[0] / y[0] for x, y in zip(a, b))
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__,
+def paired_command_line(description, second, *options):
+    """The command line of a paired timing, `description` its help: the probe, the folder
+    named `second`, --runs N (default 11), --pin CPUS and each of `options` (a text, empty
+    by default). The arguments and the set of processors to pin to (empty: none)."""
+    parser = argparse.ArgumentParser(description=description,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("probe")
-    parser.add_argument("fixtures")
+    parser.add_argument(second)
     parser.add_argument("--runs", type=int, default=11)
     parser.add_argument("--pin", default="")
-    parser.add_argument("--only", default="")
+    for option in options:
+        parser.add_argument(option, default="")
     args = parser.parse_args()
-    cpus = {int(c) for c in args.pin.split(",") if c}
+    return args, {int(c) for c in args.pin.split(",") if c}
+
+
+def main():
+    args, cpus = paired_command_line(__doc__, "fixtures", "--only")
     print("| what | ours wall / cpu / peak | peer wall / cpu / peak | ratio (wall, paired) |")
     print("|---|---|---|---|")
     with tempfile.TemporaryDirectory(prefix="quire-bench-") as scratch:
