@@ -171,6 +171,27 @@ def xfa_form_pdf(template, datasets, page=b"", objects=()):
     ])
 
 
+def letter_form_pdf(fields, data, page=b"", objects=()):
+    """xfa_form_pdf of a template whose subform form1 flows `fields` (template XML) on letter
+    pages with half-inch margins, and of datasets whose form1 holds `data`."""
+    template = (b"<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\">"
+                b"<subform name=\"form1\" layout=\"tb\">"
+                b"<pageSet><pageArea name=\"Page1\"><contentArea x=\"0.5in\" y=\"0.5in\" w=\"7.5in\" "
+                b"h=\"10in\"/><medium stock=\"letter\" short=\"8.5in\" long=\"11in\"/></pageArea></pageSet>"
+                + fields + b"</subform></template>")
+    datasets = (b"<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
+                + data + b"</form1></xfa:data></xfa:datasets>")
+    return xfa_form_pdf(template, datasets, page, objects)
+
+
+# The fields qty and total, which a FormCalc calculate script makes qty * 2 + 1, and their
+# data, qty 4 (for letter_form_pdf).
+QTY_TOTAL_FIELDS = (b"<field name=\"qty\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field>"
+                    b"<field name=\"total\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui><calculate>"
+                    b"<script contentType=\"application/x-formcalc\">qty * 2 + 1</script></calculate></field>")
+QTY_TOTAL_DATA = b"<qty>4</qty><total></total>"
+
+
 def text_page_pdf(text, *objects, catalog=b"", size=48, at=(72, 600)):
     """One page saying `text` in `size`-point Helvetica from `at`: its content stream is
     object 4 and the font 5, `objects` follow from 6 on; `catalog` goes into the catalogue."""

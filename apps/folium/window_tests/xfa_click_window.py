@@ -30,33 +30,20 @@ from quire_window import check, page_mapper, wait_until  # noqa: E402
 DATA_NS = "{http://www.xfa.org/schema/xfa-data/1.0/}"
 
 
-def template():
-    return (b"<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\">"
-            b"<subform name=\"form1\" layout=\"tb\">"
-            b"<pageSet><pageArea name=\"Page1\"><contentArea x=\"0.5in\" y=\"0.5in\" w=\"7.5in\" "
-            b"h=\"10in\"/><medium stock=\"letter\" short=\"8.5in\" long=\"11in\"/></pageArea></pageSet>"
-            b"<field name=\"note\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field>"
-            b"<field name=\"fill\" w=\"2in\" h=\"30pt\"><ui><button/></ui>"
-            b"<caption><value><text>Fill the note</text></value></caption>"
-            b"<event activity=\"click\"><script contentType=\"application/x-formcalc\">"
-            b"note = \"clicked\"</script></event></field>"
-            b"<field name=\"copy\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui><calculate>"
-            b"<script contentType=\"application/x-formcalc\">Concat(note, \"!\")</script>"
-            b"</calculate></field>"
-            b"<field name=\"visit\" w=\"2in\" h=\"30pt\"><ui><button/></ui>"
-            b"<caption><value><text>Visit the site</text></value></caption>"
-            b"<event activity=\"click\"><script contentType=\"application/x-formcalc\">"
-            b"xfa.host.gotoURL(\"https://example.org/form\")</script></event></field>"
-            b"</subform></template>")
-
-
-def datasets():
-    return (b"<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
-            b"<note>waiting</note><copy></copy></form1></xfa:data></xfa:datasets>")
-
-
 def form_pdf():
-    return qw.xfa_form_pdf(template(), datasets())
+    fields = (b"<field name=\"note\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field>"
+              b"<field name=\"fill\" w=\"2in\" h=\"30pt\"><ui><button/></ui>"
+              b"<caption><value><text>Fill the note</text></value></caption>"
+              b"<event activity=\"click\"><script contentType=\"application/x-formcalc\">"
+              b"note = \"clicked\"</script></event></field>"
+              b"<field name=\"copy\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui><calculate>"
+              b"<script contentType=\"application/x-formcalc\">Concat(note, \"!\")</script>"
+              b"</calculate></field>"
+              b"<field name=\"visit\" w=\"2in\" h=\"30pt\"><ui><button/></ui>"
+              b"<caption><value><text>Visit the site</text></value></caption>"
+              b"<event activity=\"click\"><script contentType=\"application/x-formcalc\">"
+              b"xfa.host.gotoURL(\"https://example.org/form\")</script></event></field>")
+    return qw.letter_form_pdf(fields, b"<note>waiting</note><copy></copy>")
 
 
 def opened(q, window, out_dir):

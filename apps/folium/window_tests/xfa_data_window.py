@@ -27,33 +27,10 @@ import quire_window as qw  # noqa: E402
 from quire_window import check, wait_until  # noqa: E402
 
 
-def template():
-    return (b"<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\">"
-            b"<subform name=\"form1\" layout=\"tb\">"
-            b"<pageSet><pageArea name=\"Page1\"><contentArea x=\"0.5in\" y=\"0.5in\" w=\"7.5in\" "
-            b"h=\"10in\"/><medium stock=\"letter\" short=\"8.5in\" long=\"11in\"/></pageArea></pageSet>"
-            b"<field name=\"qty\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field>"
-            b"<field name=\"total\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui><calculate>"
-            b"<script contentType=\"application/x-formcalc\">qty * 2 + 1</script></calculate></field>"
-            b"<subform name=\"row\" layout=\"tb\"><occur max=\"-1\"/>"
-            b"<field name=\"item\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field></subform>"
-            b"</subform></template>")
-
-
-def datasets():
-    return (b"<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
-            b"<qty>4</qty><total></total><row><item>first</item></row></form1></xfa:data></xfa:datasets>")
-
-
 def form_pdf():
-    return qw.pdf_file([
-        b"<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R /NeedsRendering true >>",
-        b"<< /Type /Pages /Kids [6 0 R] /Count 1 >>",
-        b"<< /Fields [] /XFA [(template) 4 0 R (datasets) 5 0 R] >>",
-        qw.stream(template()),
-        qw.stream(datasets()),
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
-    ])
+    row = (b"<subform name=\"row\" layout=\"tb\"><occur max=\"-1\"/>"
+           b"<field name=\"item\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field></subform>")
+    return qw.letter_form_pdf(qw.QTY_TOTAL_FIELDS + row, qw.QTY_TOTAL_DATA + b"<row><item>first</item></row>")
 
 
 DATA_XML = (b"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<form1><qty>7</qty>"

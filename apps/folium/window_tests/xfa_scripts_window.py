@@ -22,24 +22,8 @@ import quire_window as qw  # noqa: E402
 from quire_window import check, page_mapper  # noqa: E402
 
 
-def template():
-    return (b"<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\">"
-            b"<subform name=\"form1\" layout=\"tb\">"
-            b"<pageSet><pageArea name=\"Page1\"><contentArea x=\"0.5in\" y=\"0.5in\" w=\"7.5in\" "
-            b"h=\"10in\"/><medium stock=\"letter\" short=\"8.5in\" long=\"11in\"/></pageArea></pageSet>"
-            b"<field name=\"qty\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field>"
-            b"<field name=\"total\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui><calculate>"
-            b"<script contentType=\"application/x-formcalc\">qty * 2 + 1</script></calculate></field>"
-            b"</subform></template>")
-
-
-def datasets():
-    return (b"<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
-            b"<qty>4</qty><total></total></form1></xfa:data></xfa:datasets>")
-
-
 def form_pdf():
-    return qw.xfa_form_pdf(template(), datasets())
+    return qw.letter_form_pdf(qw.QTY_TOTAL_FIELDS, qw.QTY_TOTAL_DATA)
 
 
 def opened(q, window, out_dir):

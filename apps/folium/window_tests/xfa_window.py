@@ -29,36 +29,23 @@ BAND = "Dynamic XFA form laid out from its template: 2 pages, 34 fields."
 DATA_NS = "{http://www.xfa.org/schema/xfa-data/1.0/}"
 
 
-def template():
-    rows = (b"<subform name=\"row\" layout=\"tb\"><occur max=\"-1\"/>"
-            b"<field name=\"item\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field></subform>")
-    return (b"<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\">"
-            b"<subform name=\"form1\" layout=\"tb\">"
-            b"<pageSet><pageArea name=\"Page1\"><contentArea x=\"0.5in\" y=\"0.5in\" w=\"7.5in\" "
-            b"h=\"10in\"/><medium stock=\"letter\" short=\"8.5in\" long=\"11in\"/></pageArea></pageSet>"
-            b"<draw name=\"heading\" w=\"7in\" h=\"30pt\"><value><text>Registration form</text></value>"
-            b"<font typeface=\"Helvetica\" size=\"18pt\" weight=\"bold\"/></draw>"
-            b"<field name=\"name\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field>"
-            b"<field name=\"born\" w=\"3in\" h=\"24pt\"><ui><dateTimeEdit/>"
-            b"<picture>date{MM/DD/YYYY}</picture></ui></field>"
-            b"<field name=\"agree\" w=\"1in\" h=\"20pt\"><ui><checkButton/></ui>"
-            b"<items><integer>1</integer><integer>0</integer></items></field>"
-            b"<field name=\"color\" w=\"2in\" h=\"24pt\"><ui><choiceList open=\"onEntry\"/></ui>"
-            b"<items><text>Red</text><text>Blue</text></items>"
-            b"<items save=\"1\"><text>R</text><text>B</text></items></field>"
-            + rows + b"</subform></template>")
-
-
-def datasets():
-    rows = b"".join(b"<row><item>row %d</item></row>" % i for i in range(30))
-    return (b"<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
-            b"<name>Ann</name><born>2024-03-05</born><agree>1</agree><color>R</color>"
-            + rows + b"</form1></xfa:data></xfa:datasets>")
-
-
 def form_pdf():
-    return qw.xfa_form_pdf(template(), datasets(), page=b"/Contents 7 0 R",
-                           objects=[qw.stream(b"BT /F1 12 Tf 72 720 Td (Please wait...) Tj ET")])
+    fields = (b"<draw name=\"heading\" w=\"7in\" h=\"30pt\"><value><text>Registration form</text></value>"
+              b"<font typeface=\"Helvetica\" size=\"18pt\" weight=\"bold\"/></draw>"
+              b"<field name=\"name\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field>"
+              b"<field name=\"born\" w=\"3in\" h=\"24pt\"><ui><dateTimeEdit/>"
+              b"<picture>date{MM/DD/YYYY}</picture></ui></field>"
+              b"<field name=\"agree\" w=\"1in\" h=\"20pt\"><ui><checkButton/></ui>"
+              b"<items><integer>1</integer><integer>0</integer></items></field>"
+              b"<field name=\"color\" w=\"2in\" h=\"24pt\"><ui><choiceList open=\"onEntry\"/></ui>"
+              b"<items><text>Red</text><text>Blue</text></items>"
+              b"<items save=\"1\"><text>R</text><text>B</text></items></field>"
+              b"<subform name=\"row\" layout=\"tb\"><occur max=\"-1\"/>"
+              b"<field name=\"item\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field></subform>")
+    rows = b"".join(b"<row><item>row %d</item></row>" % i for i in range(30))
+    return qw.letter_form_pdf(fields, b"<name>Ann</name><born>2024-03-05</born><agree>1</agree><color>R</color>" + rows,
+                              page=b"/Contents 7 0 R",
+                              objects=[qw.stream(b"BT /F1 12 Tf 72 720 Td (Please wait...) Tj ET")])
 
 
 def band_listed(q):
