@@ -13,11 +13,13 @@
 
 #include "folium/testing/tools.hpp"
 #include "folium/testing/xfa_forms.hpp"
+#include "saved_datasets.hpp"
 
 namespace {
 namespace xfa_data_probe {
 
 using folium_testing::run_tool;
+using form_probe_tests::saved_datasets;
 
 const std::string kProbe = FORM_PROBE_EXE;
 
@@ -59,12 +61,6 @@ std::string form_data(const std::string& xml) {
   std::string out = std::string(form.child("qty").text().get()) + "|" + form.child("total").text().get();
   for (const auto& row : form.children("row")) out += std::string("|") + row.child("item").text().get();
   return out;
-}
-
-std::string saved_datasets(const std::string& file) {
-  const auto shown = run_tool({"mutool", "show", "-b", file, "trailer/Root/AcroForm/XFA/4"});
-  EXPECT_EQ(shown.exit_code, 0) << shown.err;
-  return shown.out;
 }
 
 void expect_checked(const std::filesystem::path& file) {

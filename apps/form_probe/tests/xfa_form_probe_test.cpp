@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-#include <pugixml.hpp>
 
 #include <cstdint>
 #include <string>
@@ -13,25 +12,15 @@
 
 #include "folium/testing/tools.hpp"
 #include "folium/testing/xfa_forms.hpp"
+#include "saved_datasets.hpp"
 
 namespace {
 
 using folium_testing::run_tool;
+using form_probe_tests::data_value;
+using form_probe_tests::saved_datasets;
 
 const std::string kProbe = FORM_PROBE_EXE;
-
-// The datasets packet, the XFA array's fourth element (mutool counts from 1), decoded.
-std::string datasets_of(const std::string& file) {
-  const auto shown = run_tool({"mutool", "show", "-b", file, "trailer/Root/AcroForm/XFA/4"});
-  EXPECT_EQ(shown.exit_code, 0) << shown.err;
-  return shown.out;
-}
-
-std::string data_value(const std::string& xml, const std::string& name) {
-  pugi::xml_document doc;
-  EXPECT_TRUE(doc.load_string(xml.c_str())) << xml.substr(0, 200);
-  return doc.select_node(("//*[local-name()='form1']/" + name).c_str()).node().text().get();
-}
 
 // Whether a binary PGM of mutool holds a pixel darker than white.
 bool inked(const std::string& pgm) {
@@ -102,7 +91,7 @@ TEST(XfaFormProbe, ADynamicFormFilledAndSavedReadsRightOutside) {
     const auto& field = objects["obj:" + f["object"].get<std::string>()]["value"];
     EXPECT_TRUE(field.contains("/FLSom")) << f["fullname"];
   }
-  EXPECT_EQ(data_value(datasets_of(out.string()), "name"), "Zoe Prado");
+  EXPECT_EQ(data_value(saved_datasets(out.string()), "name"), "Zoe Prado");
 }
 
 TEST(XfaFormProbe, AStaticFormFilledKeepsItsDataInStep) {
@@ -114,7 +103,7 @@ TEST(XfaFormProbe, AStaticFormFilledKeepsItsDataInStep) {
   const auto set =
       run_tool({kProbe, "set", in.string(), out.string(), "form1[0].#subform[0].name[0]=Lia"});
   ASSERT_EQ(set.exit_code, 0) << set.err;
-  EXPECT_EQ(data_value(datasets_of(out.string()), "name"), "Lia");
+  EXPECT_EQ(data_value(saved_datasets(out.string()), "name"), "Lia");
 }
 
 }  // namespace

@@ -5,18 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-#include <pugixml.hpp>
 
 #include <string>
 #include <vector>
 
 #include "folium/testing/tools.hpp"
 #include "folium/testing/xfa_forms.hpp"
+#include "saved_datasets.hpp"
 
 namespace {
 namespace scripts_probe {
 
 using folium_testing::run_tool;
+using form_probe_tests::data_value;
+using form_probe_tests::saved_datasets;
 
 const std::string kProbe = FORM_PROBE_EXE;
 
@@ -70,18 +72,6 @@ std::string field_value(const nlohmann::json& all, const std::string& name) {
   return "<none>";
 }
 
-std::string datasets_of(const std::string& file) {
-  const auto shown = run_tool({"mutool", "show", "-b", file, "trailer/Root/AcroForm/XFA/4"});
-  EXPECT_EQ(shown.exit_code, 0) << shown.err;
-  return shown.out;
-}
-
-std::string data_value(const std::string& xml, const std::string& name) {
-  pugi::xml_document doc;
-  EXPECT_TRUE(doc.load_string(xml.c_str())) << xml.substr(0, 200);
-  return doc.select_node(("//*[local-name()='form1']/" + name).c_str()).node().text().get();
-}
-
 TEST(XfaScriptsProbe, ACalculationRunsWhenTheFormIsFilled) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   FOLIUM_REQUIRE_TOOL("mutool");
@@ -94,7 +84,7 @@ TEST(XfaScriptsProbe, ACalculationRunsWhenTheFormIsFilled) {
   const auto checked = run_tool({"qpdf", "--check", out.string()});
   EXPECT_EQ(checked.exit_code, 0) << checked.out << checked.err;
   EXPECT_EQ(field_value(qpdf_json(out.string()), "total"), "u:9");
-  EXPECT_EQ(data_value(datasets_of(out.string()), "total"), "9");
+  EXPECT_EQ(data_value(saved_datasets(out.string()), "total"), "9");
 }
 
 TEST(XfaScriptsProbe, AnInitializeScriptHidesAFieldInTheSavedFile) {
