@@ -630,14 +630,25 @@ def grey_page(pdf, folder, name):
     return int(header.group(1)), int(header.group(2)), data[header.end():]
 
 
-def pnm_pixel(pnm, x, y):
-    """The RGB of the pixel (x, y) of a binary PNM file of RGB samples (as mutool draws)."""
-    with open(pnm, "rb") as f:
-        data = f.read()
+def rgb_drawing(pdf, what):
+    """Page 1 of `pdf` drawn by mutool at 72 dpi in RGB, a pixel a point: a function giving
+    the colour of the pixel (x, y), counted from the top left; None, with a failed check that
+    mutool draws `what`, when it does not."""
+    with tempfile.TemporaryDirectory() as folder:
+        pnm = os.path.join(folder, "page.pnm")
+        drawn = subprocess.run(["mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-o", pnm, pdf, "1"],
+                               capture_output=True, text=True, timeout=60)
+        if not check(drawn.returncode == 0, f"mutool draws {what}: {drawn.stderr}"):
+            return None
+        with open(pnm, "rb") as f:
+            data = f.read()
     header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
     width = int(header.group(1))
-    at = header.end() + 3 * (y * width + x)
-    return tuple(data[at:at + 3])
+
+    def pixel(x, y):
+        at = header.end() + 3 * (y * width + x)
+        return tuple(data[at:at + 3])
+    return pixel
 
 
 def drag(q, x_win, start, end):

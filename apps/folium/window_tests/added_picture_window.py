@@ -18,7 +18,6 @@ added-picture-turned.png. Exits 0 when every check holds, 77 without qpdf or mut
 import json
 import os
 import struct
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
@@ -110,16 +109,10 @@ def run(q, window, out_dir, picker, picture):
         check(props.get("/Crop") == [0.1, 0, 0, 0], f"the left tenth is cropped: {props!r}")
         # The picture, 200 × 100 centred on the 612 × 792 page, turned in place: a 100 × 200
         # box from (256, 296) to (356, 496); red at its top, blue at its bottom.
-        out = os.path.join(window.work, "page.ppm")
-        drawn = subprocess.run(["mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-o", out, path, "1"],
-                               capture_output=True)
-        if check(drawn.returncode == 0, f"mutool draws the page: {drawn.stderr!r}"):
-            data = open(out, "rb").read()
-            pixels = data[len(data) - 612 * 792 * 3:]
-
+        pixel = qw.rgb_drawing(path, "the page")
+        if pixel:
             def at(x, y_up):
-                i = ((791 - y_up) * 612 + x) * 3
-                return tuple(pixels[i:i + 3])
+                return pixel(x, 791 - y_up)
             check(at(306, 450) == (255, 0, 0), f"red at the top of the box: {at(306, 450)}")
             check(at(306, 340) == (0, 0, 255), f"blue at the bottom of the box: {at(306, 340)}")
         resize_by_corner(q, path, props.get("/Rect"))

@@ -18,7 +18,6 @@ is missing.
 import os
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -87,19 +86,14 @@ def saved(q, window, _out_dir):
     if not qw.ctrl_s(q, x, pdf):
         return
     qw.qpdf_checked(pdf)
-    with tempfile.TemporaryDirectory() as folder:
-        pnm = os.path.join(folder, "page.pnm")
-        drawn = subprocess.run(["mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-o", pnm, pdf, "1"],
-                               capture_output=True, text=True, timeout=60)
-        if not check(drawn.returncode == 0, f"mutool draws pictures.pdf: {drawn.stderr}"):
-            return
-        dx = int(moved.get("dx", 0))
-        check(qw.pnm_pixel(pnm, 175 + dx, 792 - 650) == (255, 0, 0),
-              f"the red picture is at its new place ({qw.pnm_pixel(pnm, 175 + dx, 792 - 650)})")
-        check(qw.pnm_pixel(pnm, 110, 792 - 650) == (255, 255, 255),
-              f"nothing is left where it was ({qw.pnm_pixel(pnm, 110, 792 - 650)})")
-        check(qw.pnm_pixel(pnm, 480, 792 - 650) == (255, 255, 255),
-              f"the blue picture is gone ({qw.pnm_pixel(pnm, 480, 792 - 650)})")
+    pixel = qw.rgb_drawing(pdf, "pictures.pdf")
+    if not pixel:
+        return
+    dx = int(moved.get("dx", 0))
+    check(pixel(175 + dx, 792 - 650) == (255, 0, 0),
+          f"the red picture is at its new place ({pixel(175 + dx, 792 - 650)})")
+    check(pixel(110, 792 - 650) == (255, 255, 255), f"nothing is left where it was ({pixel(110, 792 - 650)})")
+    check(pixel(480, 792 - 650) == (255, 255, 255), f"the blue picture is gone ({pixel(480, 792 - 650)})")
 
 
 def main():

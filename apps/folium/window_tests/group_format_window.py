@@ -23,7 +23,6 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -132,19 +131,16 @@ def saved(q, window, _out_dir):
         check(now["growth"][1] > now["strong"][3] + 1,
               f"\"growth\" starts after the bold \"strong\" ({now['strong']}, {now['growth']})")
         check(abs(now["strong"][1] - (40 + WANT_DX)) < 1.5, f"\"strong\" stands at the page's edge ({now['strong']})")
-    with tempfile.TemporaryDirectory() as folder:
-        pnm = os.path.join(folder, "page.pnm")
-        drawn = subprocess.run(["mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-o", pnm, pdf, "1"],
-                               capture_output=True, text=True, timeout=60)
-        if not check(drawn.returncode == 0, f"mutool draws growth.pdf: {drawn.stderr}"):
-            return
-        dx, dy = int(WANT_DX), int(WANT_DY)
-        for what, at, want in (("the picture at its new place", (340 + dx, 792 - (660 + dy)), (255, 0, 0)),
-                               ("nothing where the picture began", (345, 792 - 660), (255, 255, 255)),
-                               ("the box at its new place", (490 + dx, 792 - (625 + dy)), (0, 0, 255)),
-                               ("nothing where the box began", (495, 792 - 625), (255, 255, 255))):
-            got = qw.pnm_pixel(pnm, *at)
-            check(all(abs(a - b) <= 2 for a, b in zip(got, want)), f"{what} ({got})")
+    pixel = qw.rgb_drawing(pdf, "growth.pdf")
+    if not pixel:
+        return
+    dx, dy = int(WANT_DX), int(WANT_DY)
+    for what, at, want in (("the picture at its new place", (340 + dx, 792 - (660 + dy)), (255, 0, 0)),
+                           ("nothing where the picture began", (345, 792 - 660), (255, 255, 255)),
+                           ("the box at its new place", (490 + dx, 792 - (625 + dy)), (0, 0, 255)),
+                           ("nothing where the box began", (495, 792 - 625), (255, 255, 255))):
+        got = pixel(*at)
+        check(all(abs(a - b) <= 2 for a, b in zip(got, want)), f"{what} ({got})")
 
 
 def main():

@@ -29,7 +29,6 @@ import json
 import os
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -85,15 +84,12 @@ def flatten_and_save(q, window, out_dir):
     check(tags == ["/Wrap", None, "/Wrap", "/Flattened"],
           f"the page draws its own content wrapped, then the flattened square: {tags}")
     check("/Annots" not in page, f"the page has no /Annots: {sorted(page)}")
-    with tempfile.TemporaryDirectory() as folder:
-        png = os.path.join(folder, "page.pnm")
-        drawn = subprocess.run(["mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-o", png, pdf, "1"],
-                               capture_output=True, text=True, timeout=60)
-        if check(drawn.returncode == 0, f"mutool draws marked.pdf: {drawn.stderr}"):
-            check(qw.pnm_pixel(png, 350, 792 - 250) == (255, 0, 0), "the flattened square is red on the page")
-            grey = qw.pnm_pixel(png, 450, 792 - 650)
-            check(grey == (255, 255, 255), f"the watermark's grey is gone: {grey}")
-            check(qw.pnm_pixel(png, 175, 792 - 175) == (0, 0, 0), "the page's own box stays")
+    pixel = qw.rgb_drawing(pdf, "marked.pdf")
+    if pixel:
+        check(pixel(350, 792 - 250) == (255, 0, 0), "the flattened square is red on the page")
+        grey = pixel(450, 792 - 650)
+        check(grey == (255, 255, 255), f"the watermark's grey is gone: {grey}")
+        check(pixel(175, 792 - 175) == (0, 0, 0), "the page's own box stays")
 
 
 def marks_dialog(q, window, out_dir):

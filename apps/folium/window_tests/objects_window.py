@@ -20,7 +20,6 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -89,20 +88,17 @@ def saved(q, window, _out_dir):
     found = re.search(r'<word xMin="([\d.]+)"[^>]*>Hello</word>', words.stdout)
     check(found and abs(float(found.group(1)) - (72 + dx)) < 1.5,
           f"pdftotext finds Hello moved by {dx:.1f} ({found.group(1) if found else words.stdout[:300]})")
-    with tempfile.TemporaryDirectory() as folder:
-        pnm = os.path.join(folder, "page.pnm")
-        drawn = subprocess.run(["mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-o", pnm, pdf, "1"],
-                               capture_output=True, text=True, timeout=60)
-        if not check(drawn.returncode == 0, f"mutool draws objects.pdf: {drawn.stderr}"):
-            return
-        d = int(round(dx))
-        for what, at, want in (("the picture at its new place", (340 + d, 792 - 680), (255, 0, 0)),
-                               ("nothing where the picture began", (255, 792 - 680), (255, 255, 255)),
-                               ("the box at its new place", (490 + d, 792 - 625), (0, 0, 255)),
-                               ("nothing where the box began", (405, 792 - 625), (255, 255, 255)),
-                               ("the green square where it was", (75, 792 - 525), (0, 204, 0))):
-            got = qw.pnm_pixel(pnm, *at)
-            check(all(abs(a - b) <= 2 for a, b in zip(got, want)), f"{what} ({got})")
+    pixel = qw.rgb_drawing(pdf, "objects.pdf")
+    if not pixel:
+        return
+    d = int(round(dx))
+    for what, at, want in (("the picture at its new place", (340 + d, 792 - 680), (255, 0, 0)),
+                           ("nothing where the picture began", (255, 792 - 680), (255, 255, 255)),
+                           ("the box at its new place", (490 + d, 792 - 625), (0, 0, 255)),
+                           ("nothing where the box began", (405, 792 - 625), (255, 255, 255)),
+                           ("the green square where it was", (75, 792 - 525), (0, 204, 0))):
+        got = pixel(*at)
+        check(all(abs(a - b) <= 2 for a, b in zip(got, want)), f"{what} ({got})")
 
 
 def main():

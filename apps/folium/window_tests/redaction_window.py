@@ -84,17 +84,10 @@ def dialog_is(q, name):
     return wait_until(f"the dialog {name} opens", 20, lambda: q.call("ui.state")["dialog"] == name)
 
 
-def rgb_at(path, work, x, y_up):
+def rgb_at(path, x, y_up):
     """The colour mutool draws at the user-space point (x, y_up) of the 612 x 792 page."""
-    out = os.path.join(work, "drawn.ppm")
-    drawn = subprocess.run(["mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-o", out, path, "1"],
-                           capture_output=True)
-    if not check(drawn.returncode == 0, f"mutool draws the page: {drawn.stderr!r}"):
-        return None
-    data = open(out, "rb").read()
-    pixels = data[len(data) - 612 * 792 * 3:]
-    i = ((791 - y_up) * 612 + x) * 3
-    return tuple(pixels[i:i + 3])
+    pixel = qw.rgb_drawing(path, "the page")
+    return pixel(x, 791 - y_up) if pixel else None
 
 
 def apply_marks(q, window, out_dir):
@@ -123,7 +116,7 @@ def apply_marks(q, window, out_dir):
     shown = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True).stdout
     check(COVERED.decode() not in shown and "beneath" not in shown, f"no covered word is left: {shown!r}")
     check("(b)(6)" in shown and "Visible line" in shown, f"the overlay text and the visible line show: {shown!r}")
-    check(rgb_at(pdf, window.work, 380, 590) == (255, 0, 0), "the mark is pure red once applied")
+    check(rgb_at(pdf, 380, 590) == (255, 0, 0), "the mark is pure red once applied")
     saved = open(pdf, "rb").read()
     check(saved.count(b"startxref") == 1, "the save is one revision: the whole file written anew")
     qdf = subprocess.run(["qpdf", "--qdf", "--object-streams=disable", pdf, "-"], capture_output=True).stdout
