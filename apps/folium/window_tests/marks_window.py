@@ -126,14 +126,20 @@ def open_marks(q, command, kind):
                  f"\"{command}\" opens the Marks dialog for {kind}")
 
 
-def press_ok(q, window, shot):
-    """The screenshot `shot` once the dialog stands still, then OK with the real pointer; true
-    once the dialog has closed and the edit made the document changed."""
+def saved_texts(q, window, shot, pdf):
+    """The screenshot `shot` once the dialog stands still, then OK with the real pointer; once
+    the dialog has closed and the edit made the document changed, Ctrl+S saves it to `pdf`,
+    which must pass qpdf's check: the texts of its three pages, None when a step failed."""
     if not qw.shot_and_press(q, window, shot, "OK", "OK closes the dialog"):
-        return False
-    return check(wait_until("the edit is applied", 20,
+        return None
+    if not check(wait_until("the edit is applied", 20,
                             lambda: q.call("ui.state")["documents"][0]["dirty"]),
-                 "OK changes the document")
+                 "OK changes the document"):
+        return None
+    if not qw.ctrl_s(q, qw.focused(window), pdf):
+        return None
+    qw.qpdf_checked(pdf)
+    return page_texts(pdf, 3)
 
 
 def header_footer(q, window, out_dir):
@@ -154,12 +160,9 @@ def header_footer(q, window, out_dir):
                      lambda: (w := widget(q, "TextField", "Center Footer Text"))
                      and w.get("value") == "<<Page 1 of n>>"),
           "the centre footer text holds the token")
-    if not press_ok(q, window, os.path.join(out_dir, "marks-header-footer.png")):
+    texts = saved_texts(q, window, os.path.join(out_dir, "marks-header-footer.png"), pdf)
+    if texts is None:
         return
-    if not qw.ctrl_s(q, qw.focused(window), pdf):
-        return
-    qw.qpdf_checked(pdf)
-    texts = page_texts(pdf, 3)
     for page, text in enumerate(texts, 1):
         check(f"Page {page} of 3" in text, f"page {page} reads \"Page {page} of 3\": {text!r}")
 
@@ -181,12 +184,9 @@ def watermark(q, window, out_dir):
     qw.typed_over(q, window, x, "Pages from", "2", what="the range starts at page 2")
     check(wait_until("the range is shown", 10, lambda: widget(q, "Label", "Applies to 2 pages")),
           "the dialog says the watermark goes to 2 pages")
-    if not press_ok(q, window, os.path.join(out_dir, "marks-watermark.png")):
+    texts = saved_texts(q, window, os.path.join(out_dir, "marks-watermark.png"), pdf)
+    if texts is None:
         return
-    if not qw.ctrl_s(q, qw.focused(window), pdf):
-        return
-    qw.qpdf_checked(pdf)
-    texts = page_texts(pdf, 3)
     check("DRAFT" not in texts[0], f"page 1 has no watermark: {texts[0]!r}")
     for page in (2, 3):
         check(texts[page - 1].count("DRAFT") == 1, f"page {page} has the watermark: {texts[page - 1]!r}")
@@ -198,12 +198,9 @@ def watermark(q, window, out_dir):
         return
     check(wait_until("the title shows", 10, lambda: widget(q, "Label", "Update Watermark")),
           "the dialog is titled \"Update Watermark\"")
-    if not press_ok(q, window, os.path.join(out_dir, "marks-watermark-update.png")):
+    texts = saved_texts(q, window, os.path.join(out_dir, "marks-watermark-update.png"), pdf)
+    if texts is None:
         return
-    if not qw.ctrl_s(q, qw.focused(window), pdf):
-        return
-    qw.qpdf_checked(pdf)
-    texts = page_texts(pdf, 3)
     check("DRAFT" not in texts[0], f"page 1 still has no watermark: {texts[0]!r}")
     for page in (2, 3):
         check(texts[page - 1].count("DRAFT") == 1,
