@@ -680,6 +680,25 @@ def widget(q, role, label):
     return None
 
 
+def last_widget(q, role, label):
+    """The last widget of that role and label that the frame drew (a dialog's or prompt's own,
+    drawn after the window's widget of the same label), or None."""
+    found = [w for w in q.call("ui.inspect", {"query": label, "limit": 200})["widgets"]
+             if w["role"] == role and w.get("label") == label]
+    return found[-1] if found else None
+
+
+def pressed(q, role, label, last=False):
+    """Clicks the widget of that role and label through the control channel (with `last`, the
+    last one drawn of those) and lets two frames pass; a failed check when it is missing or
+    disabled. Whether it is listed."""
+    w = last_widget(q, role, label) if last else widget(q, role, label)
+    if check(w is not None and not w.get("disabled"), f"an enabled {role} \"{label}\": {w}"):
+        q.call("ui.click", {"id": w["id"]})
+        frames(q)
+    return w is not None
+
+
 def png_pixels(data):
     """Width, height and rows of RGBA bytes of an 8-bit RGBA PNG (small images only)."""
     assert data[:8] == b"\x89PNG\r\n\x1a\n"

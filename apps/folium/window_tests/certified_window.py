@@ -35,20 +35,6 @@ BAND = ("This document is certified with no changes allowed. Any change will inv
 TITLE = "Change a certified document?"
 
 
-def labelled(q, role, label):
-    """The last widget of that role and label (a prompt's own is drawn after the window's)."""
-    found = [w for w in q.call("ui.inspect", {"query": label, "limit": 200})["widgets"]
-             if w["role"] == role and w.get("label") == label]
-    return found[-1] if found else None
-
-
-def click(q, role, label):
-    w = labelled(q, role, label)
-    if check(w is not None and not w.get("disabled"), f"an enabled {role} \"{label}\": {w}"):
-        q.call("ui.click", {"id": w["id"]})
-        qw.frames(q)
-
-
 def dirty(q):
     return q.call("ui.state")["documents"][0]["dirty"]
 
@@ -91,14 +77,14 @@ def post_note(q, x, page):
 
 
 def prompt_shows(q):
-    return labelled(q, "Label", pt(TITLE)) is not None
+    return qw.last_widget(q, "Label", pt(TITLE)) is not None
 
 
 def band_and_note(q, window, out_dir):
     qw.rendered(q)
     check(q.call("ui.state")["language"] == "pt-br",
           f"with no language asked for the window speaks pt-br: {q.call('ui.state')['language']}")
-    band = wait_until("the band shows", 20, lambda: labelled(q, "Group", pt(BAND)))
+    band = wait_until("the band shows", 20, lambda: qw.last_widget(q, "Group", pt(BAND)))
     check(band is not None, f"the band says {pt(BAND)!r}")
     check(pt(BAND) != BAND, "the band's words are Portuguese")
     qw.steady(q)
@@ -114,7 +100,7 @@ def band_and_note(q, window, out_dir):
     check(not dirty(q), "nothing changes before the answer")
     qw.steady(q)
     q.screenshot(os.path.join(out_dir, "certified-prompt.png"))
-    click(q, "Button", pt("Cancel"))
+    qw.pressed(q, "Button", pt("Cancel"), last=True)
     check(wait_until("the prompt closes", 10, lambda: not prompt_shows(q)), "Cancel closes the prompt")
     qw.frames(q, 3)
     check(not dirty(q), "after Cancel the document is unchanged")
@@ -128,10 +114,10 @@ def band_and_note(q, window, out_dir):
     if not check(wait_until("the prompt opens again", 10, lambda: prompt_shows(q)),
                  "posting again asks again"):
         return
-    click(q, "Button", pt("Change anyway"))
+    qw.pressed(q, "Button", pt("Change anyway"), last=True)
     check(wait_until("the note is added", 20, lambda: dirty(q)),
           f"\"{pt('Change anyway')}\" adds the note (the document is changed)")
-    check(wait_until("the band stays", 10, lambda: labelled(q, "Group", pt(BAND))),
+    check(wait_until("the band stays", 10, lambda: qw.last_widget(q, "Group", pt(BAND))),
           "the band stays above the changed document")
     qw.steady(q)
     q.screenshot(os.path.join(out_dir, "certified-changed.png"))

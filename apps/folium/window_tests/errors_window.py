@@ -132,17 +132,6 @@ def save(q, window, out_dir):
 
 
 
-def press(q, role, label, last=False):
-    """Clicks the widget of that role and label (with `last`, the last one drawn of those)."""
-    found = [w for w in q.call("ui.inspect", {"query": label, "limit": 200})["widgets"]
-             if w["role"] == role and w.get("label") == label]
-    w = (found[-1] if last else found[0]) if found else None
-    if check(w is not None and not w.get("disabled"), f"an enabled {role} \"{label}\": {w}"):
-        q.call("ui.click", {"id": w["id"]})
-        qw.frames(q)
-    return w is not None
-
-
 def shows(q, role, text, what):
     return check(wait_until(what, 20, lambda: widget(q, role, text)) is not None, what)
 
@@ -159,18 +148,18 @@ def sign_wrong_password(q, window, out_dir, p12):
                  "\"sign.certify_invisible\" opens the digital ID dialog"):
         return
     shows(q, "Label", "Configurar um ID digital para assinatura", "the dialog opens on its configure step")
-    press(q, "CheckBox", "Usar um ID digital de um arquivo")
+    qw.pressed(q, "CheckBox", "Usar um ID digital de um arquivo")
     qw.type_into(q, "Arquivo (.p12, .pfx)", p12)
     qw.type_into(q, "Senha", ID_PASSWORD)
-    press(q, "Button", "Continuar")
+    qw.pressed(q, "Button", "Continuar")
     shows(q, "Label", "Assinar com um ID digital", "the imported ID lands on the choose step")
-    press(q, "Button", "Continuar")
+    qw.pressed(q, "Button", "Continuar")
     if not shows(q, "TextField", "Senha do ID digital", "the sign options step asks for the password"):
         return
     qw.type_into(q, "Senha do ID digital", "errada")
     qw.frames(q, 3)
     # The mode bar has an "Assinar" button too; the dialog's is drawn after it.
-    press(q, "Button", "Assinar", last=True)
+    qw.pressed(q, "Button", "Assinar", last=True)
     said = wait_until("the dialog says the password is wrong", 20,
                       lambda: "A senha está incorreta." in labels_of(q, "Label"))
     check(said, "a wrong digital ID password reads \"A senha está incorreta.\"")
@@ -179,7 +168,7 @@ def sign_wrong_password(q, window, out_dir, p12):
     check(q.call("ui.state")["dialog"] == "Sign", "the dialog stays open for another try")
     qw.frames(q, 3)
     q.screenshot(os.path.join(out_dir, "errors-sign-password.png"))
-    press(q, "Button", "Cancelar")
+    qw.pressed(q, "Button", "Cancelar")
     check(wait_until("the dialog closes", 20, lambda: q.call("ui.state")["dialog"] is None),
           "Cancelar closes the dialog")
 
@@ -194,7 +183,7 @@ def no_printer(q, window, out_dir, socket):
           "the spooler's default queue \"quire-test\" is chosen")
     gone = subprocess.run(["lpadmin", "-h", socket, "-x", "quire-test"], capture_output=True, text=True)
     check(gone.returncode == 0, f"lpadmin deletes the queue: {gone.stderr}")
-    press(q, "Button", "Imprimir")
+    qw.pressed(q, "Button", "Imprimir")
     said = wait_until("the refusal shows", 60,
                       lambda: "impressora não está disponível" in notice(q) and notice(q))
     check(said and said.endswith("a impressora não está disponível: quire-test"),

@@ -53,20 +53,10 @@ def notice(q):
     return q.call("ui.state").get("notice") or ""
 
 
-def in_dialog(q, role, label):
-    """The last widget of that role and label: a dialog's own, drawn after the window's (in
-    Portuguese the mode bar's "Assinar" and the dialog's share a label)."""
-    found = [w for w in q.call("ui.inspect", {"query": label, "limit": 200})["widgets"]
-             if w["role"] == role and w.get("label") == label]
-    return found[-1] if found else None
-
-
 def click(q, role, label):
-    w = in_dialog(q, role, label)
-    if check(w is not None and not w.get("disabled"), f"an enabled {role} \"{label}\": {w}"):
-        q.call("ui.click", {"id": w["id"]})
-        qw.frames(q)
-    return w is not None
+    # The dialog's own, drawn after the window's: in Portuguese the mode bar's "Assinar" and
+    # the dialog's share a label.
+    return qw.pressed(q, role, label, last=True)
 
 
 def shot(q, out_dir, name):

@@ -35,14 +35,6 @@ def tool(*argv):
 
 
 
-def click(q, role, label):
-    w = qw.widget(q, role, label)
-    if check(w is not None and not w.get("disabled"), f"an enabled {role} \"{label}\": {w}"):
-        q.call("ui.click", {"id": w["id"]})
-        qw.frames(q)
-    return w is not None
-
-
 def shows(q, text, what):
     return check(wait_until(what, 20, lambda: qw.widget(q, "Label", text)) is not None, what)
 
@@ -56,7 +48,7 @@ def sign_with_password(q, out_dir, name):
     """On the sign options step: the password typed, a screenshot, Sign pressed."""
     qw.type_into(q, "Digital ID password", PASSWORD)
     shot(q, out_dir, name)
-    click(q, "Button", "Sign")
+    qw.pressed(q, "Button", "Sign")
     check(wait_until("the dialog closes", 20, lambda: q.call("ui.state")["dialog"] is None),
           "Sign closes the dialog")
 
@@ -81,16 +73,16 @@ def certify_invisibly(q, out_dir, work, p12):
         return
     shows(q, "Configure a Digital ID for Signing", "the dialog opens on its configure step")
     check(qw.widget(q, "Button", "Back") is None, "an empty list offers no Back")
-    click(q, "CheckBox", "Use a Digital ID from a file")
+    qw.pressed(q, "CheckBox", "Use a Digital ID from a file")
     qw.type_into(q, "File (.p12, .pfx)", p12)
     qw.type_into(q, "Password", PASSWORD)
     shot(q, out_dir, "sign-configure.png")
-    click(q, "Button", "Continue")
+    qw.pressed(q, "Button", "Continue")
     shows(q, "Sign with a Digital ID", "the imported ID lands on the choose step")
     row = qw.widget(q, "CheckBox", SIGNER)
     check(row is not None and row.get("selected"), f"the imported ID is chosen: {row}")
     shot(q, out_dir, "sign-choose.png")
-    click(q, "Button", "Continue")
+    qw.pressed(q, "Button", "Continue")
     shows(q, f"Certify as \"{SIGNER}\"", "the sign options step names the signer")
     shows(q, "The signature will be invisible.", "an invisible signature has no appearance")
     sign_with_password(q, out_dir, "sign-options.png")
@@ -122,7 +114,7 @@ def sign_visibly(q, out_dir, work):
                  "the dragged area opens the digital ID dialog"):
         return
     shows(q, "Sign with a Digital ID", "the known ID is offered to choose")
-    click(q, "Button", "Continue")
+    qw.pressed(q, "Button", "Continue")
     shows(q, f"Sign as \"{SIGNER}\"", "the sign options step names the signer")
     check(wait_until("the sketch", 20, lambda: any(
         w["role"] == "Label" and w.get("label", "").startswith(f"Digitally signed by {SIGNER}\n")
