@@ -428,6 +428,19 @@ def shot_and_press(q, window, shot, button, what, closed=None):
     return check(wait_until("the dialog closes", 10, gone), what)
 
 
+def pressed_as_one_step(q, window, shot, button, steps, what, notice):
+    """shot_and_press of the dialog's `button`; then, once the dialog has closed, the edit it
+    made is one undo step more than `steps` within 30 s (`what` names the edit), the toast
+    holds `notice` and the pages are drawn again. False when the dialog did not close."""
+    if not shot_and_press(q, window, shot, button, f"\"{button}\" closes the dialog"):
+        return False
+    check(wait_until(f"{what} is applied", 30, lambda: undo_steps(q) == steps + 1), f"{what} is one undo step")
+    said = q.call("ui.state")["notice"] or ""
+    check(notice in said, f"the toast says {notice!r}: {said}")
+    rendered(q)
+    return True
+
+
 def type_into(q, label, text):
     """`text` typed into the text field `label` once it has the keyboard."""
     q.call("ui.focus", {"label": label})

@@ -102,14 +102,9 @@ def remove_hidden(q, window, out_dir):
     check(box and box.get("value") == "false" and not box.get("enabled", True),
           f"\"Form fields\" is found empty and can't be ticked: {box}")
     check(qw.widget(q, "Label", "None found"), "the empty kinds say \"None found\"")
-    if not qw.shot_and_press(q, window, os.path.join(out_dir, "hidden-info.png"), "Remove",
-                             "\"Remove\" closes the dialog"):
+    if not qw.pressed_as_one_step(q, window, os.path.join(out_dir, "hidden-info.png"), "Remove", steps,
+                                  "removing", "Removed 13 hidden items"):
         return
-    check(wait_until("the items are removed", 30, lambda: qw.undo_steps(q) == steps + 1),
-          "removing is one undo step")
-    notice = q.call("ui.state")["notice"] or ""
-    check("Removed 13 hidden items" in notice, f"the toast counts what went: {notice}")
-    qw.rendered(q)
     if not qw.ctrl_s(q, qw.focused(window), pdf):
         return
     judge_saved(pdf)
@@ -122,14 +117,9 @@ def sanitize(q, window, out_dir):
     qw.run_command(q, "redact.sanitize")
     if not check(dialog_is(q, "Sanitize"), "\"redact.sanitize\" opens Sanitize document"):
         return
-    if not qw.shot_and_press(q, window, os.path.join(out_dir, "hidden-sanitize.png"), "Sanitize",
-                             "\"Sanitize\" closes the dialog"):
+    if not qw.pressed_as_one_step(q, window, os.path.join(out_dir, "hidden-sanitize.png"), "Sanitize", steps,
+                                  "sanitizing", "Document sanitized"):
         return
-    check(wait_until("the document is sanitized", 30, lambda: qw.undo_steps(q) == steps + 1),
-          "sanitizing is one undo step")
-    notice = q.call("ui.state")["notice"] or ""
-    check("Document sanitized" in notice, f"the toast says the document was sanitized: {notice}")
-    qw.rendered(q)
     if not qw.ctrl_s(q, qw.focused(window), pdf):
         return
     judge_saved(pdf)

@@ -101,14 +101,9 @@ def apply_marks(q, window, out_dir):
             "and comments and form fields that overlap them, are removed permanently.")
     check(wait_until("the confirmation shows", 10, lambda: qw.widget(q, "Label", text)),
           "the dialog says one mark is applied")
-    if not qw.shot_and_press(q, window, os.path.join(out_dir, "redaction-apply.png"), "Apply",
-                             "\"Apply\" closes the dialog"):
+    if not qw.pressed_as_one_step(q, window, os.path.join(out_dir, "redaction-apply.png"), "Apply", steps,
+                                  "applying the mark", "Applied 1 redaction mark"):
         return
-    check(wait_until("the mark is applied", 30, lambda: qw.undo_steps(q) == steps + 1),
-          "applying is one undo step")
-    notice = q.call("ui.state")["notice"] or ""
-    check("Applied 1 redaction mark" in notice, f"the toast tells the mark was applied: {notice}")
-    qw.rendered(q)
     q.screenshot(os.path.join(out_dir, "redaction-applied.png"))
     if not qw.ctrl_s(q, qw.focused(window), pdf):
         return
