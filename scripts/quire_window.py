@@ -296,6 +296,16 @@ def qpdf_fields(pdf):
     return json.loads(shown.stdout).get("acroform", {}).get("fields", []) if shown.stdout else []
 
 
+BBOX_WORD = re.compile(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>')
+
+
+def bbox_words(pdf):
+    """The words `pdftotext -bbox` finds in `pdf`, in its order: (text, x_min, y_min, x_max,
+    y_max), in points with y counted down from the page's top."""
+    out = subprocess.run(["pdftotext", "-bbox", pdf, "-"], capture_output=True, text=True, timeout=60).stdout
+    return [(m.group(5), *(float(v) for v in m.groups()[:4])) for m in BBOX_WORD.finditer(out)]
+
+
 def qpdf_objects(path):
     """The dictionaries among the objects of `path` by their keys, as `qpdf --json=2` reads
     them, after `qpdf --check` (each a failed check when it fails)."""

@@ -20,7 +20,6 @@ xdotool, qpdf, mutool or pdftotext is missing.
 """
 
 import os
-import re
 import subprocess
 import sys
 
@@ -48,14 +47,6 @@ def growth_pdf():
              b"/Resources << /Font << /F1 7 0 R >> /XObject << /Im0 8 0 R >> >>")
 
 
-def words(pdf):
-    """(text, xMin, yMin, xMax) of each word pdftotext finds."""
-    out = subprocess.run(["pdftotext", "-bbox", pdf, "-"], capture_output=True, text=True, timeout=60).stdout
-    return [(m.group(5), float(m.group(1)), float(m.group(2)), float(m.group(3)))
-            for m in re.finditer(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>',
-                                 out)]
-
-
 before = {}
 
 
@@ -63,7 +54,7 @@ def move_group(q, window, out_dir):
     page = qw.drawn_page(q)
     if not page:
         return
-    before["words"] = words(window.path("growth.pdf"))
+    before["words"] = qw.bbox_words(window.path("growth.pdf"))
     qw.run_command(q, "edit.edit_text")
     sx, sy = qw.page_mapper(page)
     x = qw.focused(window)
@@ -120,7 +111,7 @@ def saved(q, window, _out_dir):
     qw.qpdf_checked(pdf)
     plain = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True, timeout=60).stdout
     check("strong growth" in plain, f"pdftotext reads \"strong growth\" ({plain!r})")
-    now = {w[0]: w for w in words(pdf)}
+    now = {w[0]: w for w in qw.bbox_words(pdf)}
     was = {w[0]: w for w in before.get("words", [])}
     for word in ("growth", "north"):
         if check(word in now and word in was, f"pdftotext finds \"{word}\" before and after"):

@@ -17,8 +17,6 @@ check holds, 77 when xdotool, qpdf, mutool or pdftotext is missing.
 """
 
 import os
-import re
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
@@ -84,10 +82,10 @@ def saved(q, window, _out_dir):
     check(len(contents) == 4 and contents[:3] != ["4 0 R", "5 0 R", "6 0 R"],
           f"the moved streams are written anew ({contents})")
     dx = moved.get("dx", 0)
-    words = subprocess.run(["pdftotext", "-bbox", pdf, "-"], capture_output=True, text=True, timeout=60)
-    found = re.search(r'<word xMin="([\d.]+)"[^>]*>Hello</word>', words.stdout)
-    check(found and abs(float(found.group(1)) - (72 + dx)) < 1.5,
-          f"pdftotext finds Hello moved by {dx:.1f} ({found.group(1) if found else words.stdout[:300]})")
+    words = qw.bbox_words(pdf)
+    found = next((w for w in words if w[0] == "Hello"), None)
+    check(found and abs(found[1] - (72 + dx)) < 1.5,
+          f"pdftotext finds Hello moved by {dx:.1f} ({found[1] if found else words[:20]})")
     pixel = qw.rgb_drawing(pdf, "objects.pdf")
     if not pixel:
         return

@@ -20,8 +20,6 @@ on page 3, each covering its whole page, and none on page 1. Exits 0 when every 
 """
 
 import os
-import re
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
@@ -76,11 +74,10 @@ def search_pdf():
 
 def word_box(pdf, word):
     """The box (x0, y0, x1, y1 in user space, y up) pdftotext -bbox gives `word` on page 1."""
-    shown = subprocess.run(["pdftotext", "-bbox", pdf, "-"], capture_output=True, text=True).stdout
-    m = re.search(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">' + re.escape(word) + "</word>", shown)
-    if not m:
+    found = next((w for w in qw.bbox_words(pdf) if w[0] == word), None)
+    if not found:
         return None
-    x0, top, x1, bottom = (float(v) for v in m.groups())
+    _, x0, top, x1, bottom = found
     return x0, 792 - bottom, x1, 792 - top
 
 

@@ -16,9 +16,7 @@ xdotool, qpdf, mutool or pdftotext is missing.
 """
 
 import os
-import re
 import shutil
-import subprocess
 import sys
 import tempfile
 
@@ -43,13 +41,6 @@ def words_pdf():
     tj = b"[" + b"-253".join(b"(%s)" % w.encode() for w in words) + b"]TJ"
     content = b"BT /F1 20 Tf 72 700 Td " + tj + b" ET\nBT /F1 20 Tf 72 600 Td (" + KEPT.encode() + b") Tj ET"
     return qw.one_page_pdf(qw.stream(content), font, page=b"/Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >>")
-
-
-def boxes(pdf):
-    """pdftotext's words: (text, xMin, yMin) in order."""
-    out = subprocess.run(["pdftotext", "-bbox", pdf, "-"], capture_output=True, text=True, timeout=60).stdout
-    return [(m.group(3), float(m.group(1)), float(m.group(2)))
-            for m in re.finditer(r'<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>([^<]*)</word>', out)]
 
 
 def edit_word(q, window, out_dir):
@@ -86,9 +77,9 @@ def saved(q, window, _out_dir):
     with open(pdf, "rb") as f:
         new_bytes = f.read()
     check(new_bytes.startswith(old_bytes), "the original bytes are the start of the saved file")
-    before, after = boxes(original), boxes(pdf)
+    before, after = qw.bbox_words(original), qw.bbox_words(pdf)
     check(len(before) == len(after), f"pdftotext finds as many words ({len(before)}, {len(after)})")
-    for (old_word, ox, oy), (new_word, nx, ny) in zip(before, after):
+    for (old_word, ox, oy, *_), (new_word, nx, ny, *_) in zip(before, after):
         want = "trats" if old_word == "start" else old_word
         check(new_word == want and abs(nx - ox) <= 0.5 and abs(ny - oy) <= 0.5,
               f"{want} stays at {ox:.2f}, {oy:.2f} ({new_word} at {nx:.2f}, {ny:.2f})")
