@@ -31,7 +31,7 @@ std::string corners_text(const Corners& corners) {
 
 int corners(const Args& args) {
   if (args.size() != 2) return fail("usage: corners FILE PAGE");
-  auto opened = open(args[0]);
+  auto opened = folium_probe::open_in_session(args[0]);
   if (!opened) return fail(opened.error());
   const auto page = page_of(**opened, args[1]);
   if (!page) return fail(page.error());
@@ -42,7 +42,7 @@ int corners(const Args& args) {
 int enhance(const Args& args) {
   if (args.size() != 5 && args.size() != 13)
     return fail("usage: enhance FILE PAGE LEVEL STRENGTH OUT [x0 y0 x1 y1 x2 y2 x3 y3]");
-  auto opened = open(args[0]);
+  auto opened = folium_probe::open_in_session(args[0]);
   if (!opened) return fail(opened.error());
   Opened& doc = **opened;
   const auto page = page_of(doc, args[1]);

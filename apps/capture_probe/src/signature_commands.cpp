@@ -54,7 +54,7 @@ struct PagePoint {
 };
 
 std::expected<PagePoint, std::string> page_point(const Args& args) {
-  auto opened = open(args[0]);
+  auto opened = folium_probe::open_in_session(args[0]);
   if (!opened) return std::unexpected(opened.error());
   const auto page = page_of(**opened, args[1]);
   if (!page) return std::unexpected(page.error());
@@ -78,17 +78,6 @@ int apply_and_save(Opened& opened, folium_engine::Edit edit, const std::string& 
 }
 
 }  // namespace
-
-std::expected<std::unique_ptr<Opened>, std::string> open(const std::string& path) {
-  auto bytes = folium_probe::read_buffer(path);
-  if (!bytes) return std::unexpected("cannot read " + path);
-  auto opened = std::make_unique<Opened>();
-  auto id = opened->session.open(std::filesystem::path(path).filename().string(), path,
-                                 std::move(*bytes), std::nullopt);
-  if (!id) return std::unexpected(id.error().message());
-  opened->id = *id;
-  return opened;
-}
 
 std::expected<std::size_t, std::string> page_of(const Opened& opened, const std::string& text) {
   const auto page = number<std::size_t>(text);
@@ -173,7 +162,7 @@ int typed(const Args& args) {
 
 int preview(const Args& args) {
   if (args.size() != 4) return fail("usage: preview PDF PAGE INDEX OUT");
-  auto opened = open(args[0]);
+  auto opened = folium_probe::open_in_session(args[0]);
   if (!opened) return fail(opened.error());
   const auto page = page_of(**opened, args[1]);
   if (!page) return fail(page.error());

@@ -8,19 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "folium/engine/session.hpp"
+#include "folium/probe/session.hpp"
 
 namespace capture_probe {
 
 using Args = std::vector<std::string>;
 
 // A document open in a session of its own.
-struct Opened {
-  folium_engine::Session session;
-  folium_engine::DocId id;
-};
-// The PDF at `path` opened as the program opens it, or the message why not.
-std::expected<std::unique_ptr<Opened>, std::string> open(const std::string& path);
+using Opened = folium_probe::SessionDocument;
 // The page index of a page number (from 1) of the open document, or "no page TEXT".
 std::expected<std::size_t, std::string> page_of(const Opened& opened, const std::string& text);
 

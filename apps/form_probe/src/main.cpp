@@ -82,32 +82,18 @@
 #include "folium/forms/forms.hpp"
 #include "folium/js/run.hpp"
 #include "folium/probe/probe.hpp"
+#include "folium/probe/session.hpp"
 #include "folium/xfdf/format.hpp"
 
 namespace {
 
 using folium_probe::fail;
+using folium_probe::open_in_session;
 using folium_probe::read_buffer;
 using folium_probe::write_out;
 
-struct Opened {
-  folium_engine::Session session;
-  folium_engine::DocId id;
-};
-
-std::expected<std::unique_ptr<Opened>, std::string> open(const std::string& path) {
-  auto bytes = read_buffer(path);
-  if (!bytes) return std::unexpected("cannot read " + path);
-  auto opened = std::make_unique<Opened>();
-  auto id = opened->session.open(std::filesystem::path(path).filename().string(), path, *bytes,
-                                 std::nullopt);
-  if (!id) return std::unexpected(id.error().message());
-  opened->id = *id;
-  return opened;
-}
-
 int list_fields(const std::string& path) {
-  auto opened = open(path);
+  auto opened = open_in_session(path);
   if (!opened) return fail(opened.error());
   const auto* doc = (*opened)->session.get((*opened)->id);
   if (!doc || !doc->editor) return fail("the document can't be read for its fields");
@@ -125,7 +111,7 @@ int list_fields(const std::string& path) {
 }
 
 int set_values(const std::string& in, const std::string& out, const std::vector<std::string>& pairs) {
-  auto opened = open(in);
+  auto opened = open_in_session(in);
   if (!opened) return fail(opened.error());
   auto& session = (*opened)->session;
   for (const auto& pair : pairs) {
@@ -148,7 +134,7 @@ int save_to(const folium_engine::Session& session, folium_engine::DocId id, cons
 }
 
 int export_values(const std::string& in, const std::string& out) {
-  auto opened = open(in);
+  auto opened = open_in_session(in);
   if (!opened) return fail(opened.error());
   const auto name = std::filesystem::path(out).filename().string();
   const auto dot = name.rfind('.');
@@ -163,7 +149,7 @@ int export_values(const std::string& in, const std::string& out) {
 }
 
 int import_values(const std::string& in, const std::string& data, const std::string& out) {
-  auto opened = open(in);
+  auto opened = open_in_session(in);
   if (!opened) return fail(opened.error());
   auto bytes = read_buffer(data);
   if (!bytes) return fail("cannot read " + data);
@@ -194,7 +180,7 @@ int merge_values(const std::string& out, const std::vector<std::string>& paths) 
 int apply_one(const std::string& in, const std::string& out,
               const std::function<std::expected<folium_engine::Edit, std::string>(
                   const folium_engine::Document&)>& make) {
-  auto opened = open(in);
+  auto opened = open_in_session(in);
   if (!opened) return fail(opened.error());
   auto& session = (*opened)->session;
   const auto* doc = session.get((*opened)->id);
@@ -423,7 +409,7 @@ int run_in_document(const std::vector<std::string>& args) {
   if (!file) return fail(usage);
   auto source = read_text(*file);
   if (!source) return fail("cannot read " + *file);
-  auto opened = open(args[1]);
+  auto opened = open_in_session(args[1]);
   if (!opened) return fail(opened.error());
   auto& session = (*opened)->session;
   const auto id = (*opened)->id;
@@ -470,7 +456,7 @@ int detect_fields(const std::vector<std::string>& args) {
   } else if (args.size() != 3) {
     return fail(usage);
   }
-  auto opened = open(args[1]);
+  auto opened = open_in_session(args[1]);
   if (!opened) return fail(opened.error());
   auto& session = (*opened)->session;
   const auto id = (*opened)->id;

@@ -49,6 +49,7 @@
 #include "folium/sign/windows.hpp"
 #include "folium/sign/x509.hpp"
 #include "folium/probe/probe.hpp"
+#include "folium/probe/session.hpp"
 
 namespace {
 
@@ -201,23 +202,6 @@ int store_sign(const std::string& reference, const std::string& path) {
   return 0;
 }
 
-struct Opened {
-  folium_engine::Session session;
-  folium_engine::DocId id;
-};
-
-std::expected<std::unique_ptr<Opened>, std::string> open_document(
-    const std::string& path, std::optional<std::string> password = std::nullopt) {
-  auto bytes = read_bytes(path);
-  if (!bytes) return std::unexpected("cannot read " + path);
-  auto opened = std::make_unique<Opened>();
-  auto id = opened->session.open(std::filesystem::path(path).filename().string(), path,
-                                 folium_cos::bytes::make_buffer(std::move(*bytes)), std::move(password));
-  if (!id) return std::unexpected(id.error().message());
-  opened->id = *id;
-  return opened;
-}
-
 std::optional<std::array<double, 4>> rect_of(const std::string& text) {
   std::array<double, 4> out{};
   std::size_t at = 0;
@@ -282,7 +266,7 @@ int sign(const std::vector<std::string>& args) {
   if (!p12_bytes) return fail("cannot read " + args[2]);
   auto id = folium_sign::pkcs12::open(*p12_bytes, args[3]);
   if (!id) return fail(id.error().message());
-  auto opened = open_document(args[0], std::move(password));
+  auto opened = folium_probe::open_in_session(args[0], std::move(password));
   if (!opened) return fail(opened.error());
   auto& session = (*opened)->session;
   const folium_engine::DocId doc = (*opened)->id;
@@ -304,7 +288,7 @@ int sign(const std::vector<std::string>& args) {
 }
 
 int save(const std::string& in, const std::string& out) {
-  auto opened = open_document(in);
+  auto opened = folium_probe::open_in_session(in);
   if (!opened) return fail(opened.error());
   auto& session = (*opened)->session;
   if (auto r = session.apply((*opened)->id,
@@ -324,7 +308,7 @@ int list(const std::vector<std::string>& args) {
     if (!c) return fail(c.error());
     trusted.push_back(std::move(*c));
   }
-  auto opened = open_document(args[0]);
+  auto opened = folium_probe::open_in_session(args[0]);
   if (!opened) return fail(opened.error());
   auto& session = (*opened)->session;
   session.set_trusted_certificates(std::move(trusted));
