@@ -138,35 +138,35 @@ class FormCalcProbe : public ::testing::Test {
     EXPECT_EQ(last_.exit_code, 0) << last_.err;
     return json::parse(last_.out, nullptr, false);
   }
+  // The row's script run: its result, error and the kinds of its effects as the row gives
+  // them; the probe's answer.
+  json expect_row(const ProbeCase& c) {
+    SCOPED_TRACE(c.name);
+    const json out = run(c.source, c.event);
+    EXPECT_TRUE(out.is_object()) << last_.out;
+    if (!out.is_object()) return out;
+    EXPECT_EQ(out["result"], c.result);
+    EXPECT_EQ(out["error"], c.error);
+    std::vector<std::string> kinds;
+    for (const json& e : out["effects"]) kinds.push_back(e["kind"]);
+    EXPECT_EQ(kinds, c.effect_kinds);
+    return out;
+  }
   folium_testing::TempDir dir_;
   folium_testing::ToolResult last_;
 };
 
 TEST_F(FormCalcProbe, ScriptsGiveTheLanguagesResults) {
   for (const ProbeCase& c : kCases) {
-    SCOPED_TRACE(c.name);
-    const json out = run(c.source, c.event);
-    ASSERT_TRUE(out.is_object()) << last_.out;
-    EXPECT_EQ(out["result"], c.result);
-    EXPECT_EQ(out["error"], c.error);
-    std::vector<std::string> kinds;
-    for (const json& e : out["effects"]) kinds.push_back(e["kind"]);
-    EXPECT_EQ(kinds, c.effect_kinds);
-    EXPECT_EQ(out["notes"].get<std::vector<std::string>>(), c.notes);
+    const json out = expect_row(c);
+    if (!out.is_object()) return;
+    EXPECT_EQ(out["notes"].get<std::vector<std::string>>(), c.notes) << c.name;
   }
 }
 
 TEST_F(FormCalcProbe, BuiltinsAndMethodsGiveTheLanguagesResults) {
-  for (const ProbeCase& c : kBuiltinCases) {
-    SCOPED_TRACE(c.name);
-    const json out = run(c.source, c.event);
-    ASSERT_TRUE(out.is_object()) << last_.out;
-    EXPECT_EQ(out["result"], c.result);
-    EXPECT_EQ(out["error"], c.error);
-    std::vector<std::string> kinds;
-    for (const json& e : out["effects"]) kinds.push_back(e["kind"]);
-    EXPECT_EQ(kinds, c.effect_kinds);
-  }
+  for (const ProbeCase& c : kBuiltinCases)
+    if (!expect_row(c).is_object()) return;
   // Identical runs give identical identifiers.
   EXPECT_EQ(run("Uuid()", "")["result"], run("Uuid()", "")["result"]);
   const json reset = run("$host.resetData(\" a ,  , b \")", "");
