@@ -193,6 +193,22 @@ int refuse(const std::string& message) {
   return 1;
 }
 
+// `edit` applied through a session over the bytes of `in` and the result saved to `out`, as
+// the program applies and saves it; then `label` printed. The exit status.
+int applied_and_saved(const std::string& in, const folium_cos::bytes::Buffer& buffer,
+                      folium_engine::Edit edit, const std::string& out,
+                      const std::optional<std::string>& label) {
+  folium_engine::Session session;
+  auto id = session.open(in, in, buffer, std::nullopt);
+  if (!id) return refuse(id.error().message());
+  auto applied = session.apply(*id, std::move(edit));
+  if (!applied) return refuse(applied.error().message());
+  auto saved = session.save_bytes(*id);
+  if (!saved) return refuse(saved.error().message());
+  if (!write_bytes(out, **saved)) return refuse("can't write " + out);
+  return print_label(label);
+}
+
 // replace-line: the session applies the edit and saves it, as the program does; the name of
 // a stand-in font, which the session does not pass on, comes from the same edit on a copy.
 int replace_line(const std::string& in, const std::string& out, std::size_t page, std::size_t line,
@@ -204,16 +220,9 @@ int replace_line(const std::string& in, const std::string& out, std::size_t page
   if (!copy) return refuse(copy.error().message());
   auto label = text::replace_line(*copy, page - 1, line - 1, text);
   if (!label) return refuse(label.error().message());
-
-  folium_engine::Session session;
-  auto id = session.open(in, in, buffer, std::nullopt);
-  if (!id) return refuse(id.error().message());
-  auto applied = session.apply(*id, folium_engine::Edit::ReplaceLine{page - 1, line - 1, std::string(text)});
-  if (!applied) return refuse(applied.error().message());
-  auto saved = session.save_bytes(*id);
-  if (!saved) return refuse(saved.error().message());
-  if (!write_bytes(out, **saved)) return refuse("can't write " + out);
-  return print_label(*label);
+  return applied_and_saved(in, buffer,
+                           folium_engine::Edit::ReplaceLine{page - 1, line - 1, std::string(text)},
+                           out, *label);
 }
 
 // clear and move: the library on the object store, written as an incremental update.
@@ -355,17 +364,9 @@ int rewrite(const Words& words) {
   if (!copy) return refuse(copy.error().message());
   auto label = text::rewrite_block(*copy, *page - 1, *block - 1, words[5], style);
   if (!label) return refuse(label.error().message());
-
-  folium_engine::Session session;
-  auto id = session.open(words[1], words[1], buffer, std::nullopt);
-  if (!id) return refuse(id.error().message());
-  auto applied =
-      session.apply(*id, folium_engine::Edit::RewriteBlock{*page - 1, *block - 1, words[5], style});
-  if (!applied) return refuse(applied.error().message());
-  auto saved = session.save_bytes(*id);
-  if (!saved) return refuse(saved.error().message());
-  if (!write_bytes(words[2], **saved)) return refuse("can't write " + words[2]);
-  return print_label(*label);
+  return applied_and_saved(words[1], buffer,
+                           folium_engine::Edit::RewriteBlock{*page - 1, *block - 1, words[5], style},
+                           words[2], *label);
 }
 
 // layout: the session's answer for the open document.
@@ -435,16 +436,10 @@ int load_font(const Words& words) {
   if (!copy) return refuse(copy.error().message());
   auto name = text::register_text_font(*copy, *page - 1, font);
   if (!name) return refuse(name.error().message());
-  folium_engine::Session session;
-  auto id = session.open(words[1], words[1], buffer, std::nullopt);
-  if (!id) return refuse(id.error().message());
-  auto applied = session.apply(*id, folium_engine::Edit::LoadDocumentFont{
-                                        *page - 1, folium_cos::bytes::make_buffer(std::move(font))});
-  if (!applied) return refuse(applied.error().message());
-  auto saved = session.save_bytes(*id);
-  if (!saved) return refuse(saved.error().message());
-  if (!write_bytes(words[2], **saved)) return refuse("can't write " + words[2]);
-  return print_label(*name);
+  return applied_and_saved(
+      words[1], buffer,
+      folium_engine::Edit::LoadDocumentFont{*page - 1, folium_cos::bytes::make_buffer(std::move(font))},
+      words[2], *name);
 }
 
 // bidi and indic: one line of text put into the other order.
