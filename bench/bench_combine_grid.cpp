@@ -13,6 +13,7 @@
 
 #include "folium/engine/session.hpp"
 #include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/render_results.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/render/raster/request.hpp"
 #include "folium/ui/app/records.hpp"
@@ -48,12 +49,8 @@ class InstantPool final : public ThumbPool {
     if (queue_.empty()) return std::nullopt;
     const auto r = queue_.front();
     queue_.clear();
-    folium_render::raster::RenderedPage out;
-    out.key = folium_render::raster::work_queue::Key::of(r);
-    out.width = static_cast<std::uint32_t>(std::ceil(612 * r.scale));
-    out.height = static_cast<std::uint32_t>(std::ceil(792 * r.scale));
-    out.pixels = *folium_render::pixels::Pixels::zeroed(static_cast<std::size_t>(out.width) * out.height);
-    return out;
+    return folium_testing::blank_page_image(r, static_cast<std::uint32_t>(std::ceil(612 * r.scale)),
+                                            static_cast<std::uint32_t>(std::ceil(792 * r.scale)));
   }
   std::size_t threads() const override { return 1; }
   bool is_inline() const override { return false; }

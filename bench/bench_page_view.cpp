@@ -10,13 +10,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "bench_peers.hpp"
 #include "bench_pages.hpp"
+#include "folium/testing/render_results.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
@@ -118,19 +118,6 @@ void BM_WheelToTheLastPage(benchmark::State& state) {
 }
 BENCHMARK(BM_WheelToTheLastPage)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-struct Burst final : folium_ui::RenderPort {
-  std::deque<folium_render::raster::RenderedPage> results;
-  void set_queue(const std::vector<folium_render::raster::RenderRequest>&) override {}
-  bool try_recv_discard() override { return try_recv().has_value(); }
-  bool is_inline() const override { return false; }
-  std::optional<folium_render::raster::RenderedPage> try_recv() override {
-    if (results.empty()) return std::nullopt;
-    auto r = std::move(results.front());
-    results.pop_front();
-    return r;
-  }
-};
-
 void BM_BurstOf40Results(benchmark::State& state) {
   loom_ui::gui::Harness h({1440, 920});
   std::size_t most_results = 0;
@@ -141,7 +128,7 @@ void BM_BurstOf40Results(benchmark::State& state) {
     folium_ui::canvas::DocView view;
     view.doc = folium_engine::DocId(1);
     view.page_count = 40;
-    Burst port;
+    folium_testing::QueuedRenderPort port;
     for (std::size_t p = 0; p < 40; ++p) {
       folium_render::raster::RenderRequest r;
       r.page = p;
@@ -149,12 +136,7 @@ void BM_BurstOf40Results(benchmark::State& state) {
       r.generation = folium_ui::canvas::quantise(r.scale);
       view.render.queue.push_back(r);
       view.render.visible.insert(p);
-      folium_render::raster::RenderedPage out;
-      out.key = folium_render::raster::work_queue::Key::of(r);
-      out.width = 816;
-      out.height = 1056;
-      out.pixels = *folium_render::pixels::Pixels::zeroed(std::size_t{816} * 1056);
-      port.results.push_back(std::move(out));
+      port.results.push_back(folium_testing::blank_page_image(r, 816, 1056));
     }
     state.ResumeTiming();
     while (!port.results.empty()) {

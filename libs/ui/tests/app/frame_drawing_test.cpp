@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include <deque>
-
 #include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/render_results.hpp"
 #include "folium/render/raster/request.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
@@ -136,27 +135,12 @@ TEST_F(Frame, FullScreenShowsOnlyTheDocument) {
   EXPECT_TRUE(bounds("Tab strip"));
 }
 
-
-// A page pool that renders on threads of its own: its results wait until a frame takes them.
-struct ThreadedPool final : folium_ui::RenderPort {
-  std::vector<folium_render::raster::RenderRequest> queue;
-  std::deque<folium_render::raster::RenderedPage> results;
-  void set_queue(const std::vector<folium_render::raster::RenderRequest>& r) override { queue = r; }
-  bool try_recv_discard() override { return try_recv().has_value(); }
-  bool is_inline() const override { return false; }
-  std::optional<folium_render::raster::RenderedPage> try_recv() override {
-    if (results.empty()) return std::nullopt;
-    auto r = std::move(results.front());
-    results.pop_front();
-    return r;
-  }
-};
-
 // The page images that came in while the view showed none of its pages' are drawn by the
 // frame that takes them, not the next one; once a page shows, later images come in after
 // the drawing as before.
 TEST_F(Frame, APageImageThatCameInBeforeTheFrameIsDrawnInIt) {
-  ThreadedPool pool;
+  // A pool that renders on threads of its own: its results wait until a frame takes them.
+  folium_testing::QueuedRenderPort pool;
   app->seams.pool_of = [&](folium_engine::DocId) -> folium_ui::RenderPort* { return &pool; };
   ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("Report.pdf", std::nullopt,
                                                  folium_testing::blank_pdf_bytes(), true));
@@ -166,14 +150,6 @@ TEST_F(Frame, APageImageThatCameInBeforeTheFrameIsDrawnInIt) {
   ASSERT_FALSE(pool.queue.empty());
   const folium_ui::canvas::DocView& view = app->tabs[0]->view;
   ASSERT_TRUE(view.render.visible.contains(0));
-  const auto result_for = [](const folium_render::raster::RenderRequest& r) {
-    folium_render::raster::RenderedPage out;
-    out.key = folium_render::raster::work_queue::Key::of(r);
-    out.width = 64;
-    out.height = 64;
-    out.pixels = *folium_render::pixels::Pixels::zeroed(64 * 64);
-    return out;
-  };
   // Whether this frame's drawing holds the page's image.
   const auto draws_image = [&](std::uint64_t page) {
     bool drawn = false;
@@ -192,7 +168,7 @@ TEST_F(Frame, APageImageThatCameInBeforeTheFrameIsDrawnInIt) {
            (r.generation & folium_ui::canvas::kThumbBit) == 0;
   });
   ASSERT_NE(first, pool.queue.end());
-  pool.results.push_back(result_for(*first));
+  pool.results.push_back(folium_testing::blank_page_image(*first, 64, 64));
   EXPECT_TRUE(draws_image(0));
   EXPECT_TRUE(draws_image(0));
 }

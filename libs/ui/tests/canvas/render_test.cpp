@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <deque>
 #include <map>
 #include <string>
 
+#include "folium/testing/render_results.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/render/raster/request.hpp"
@@ -20,6 +20,8 @@ namespace {
 using folium_render::inspect::PageInfo;
 using namespace folium_render::raster;
 using namespace folium_ui::canvas;
+using folium_testing::blank_page_image;
+using folium_testing::QueuedRenderPort;
 
 std::vector<PageInfo> sized_pages(std::size_t n, float w = 612, float h = 792) {
   std::vector<PageInfo> pages(n);
@@ -41,28 +43,6 @@ RenderRequest whole(std::size_t page, float scale) {
   r.generation = quantise(scale);
   return r;
 }
-
-RenderedPage result_for(const RenderRequest& r, std::uint32_t w, std::uint32_t h) {
-  RenderedPage out;
-  out.key = folium_render::raster::work_queue::Key::of(r);
-  out.width = w;
-  out.height = h;
-  out.pixels = *folium_render::pixels::Pixels::zeroed(std::size_t{w} * h);
-  return out;
-}
-
-struct Port final : folium_ui::RenderPort {
-  std::deque<RenderedPage> results;
-  void set_queue(const std::vector<RenderRequest>&) override {}
-  bool try_recv_discard() override { return try_recv().has_value(); }
-  bool is_inline() const override { return false; }
-  std::optional<RenderedPage> try_recv() override {
-    if (results.empty()) return std::nullopt;
-    auto r = std::move(results.front());
-    results.pop_front();
-    return r;
-  }
-};
 
 std::uint64_t map_total(const std::map<std::uint64_t, PageTex>& map) {
   std::uint64_t total = 0;
@@ -231,12 +211,12 @@ constexpr double kNoTimeMark = 60.0;
 TEST(RenderResults, EightPerFrameAndALargeOneEndsTheFrame) {
   loom_ui::gui::Harness h;
   DocView view = render_view(20);
-  Port port;
+  QueuedRenderPort port;
   for (std::size_t p = 0; p < 9; ++p) {
     const auto r = whole(p, 0.1f);
     view.render.queue.push_back(r);
     view.render.visible.insert(p);
-    port.results.push_back(result_for(r, 8, 8));
+    port.results.push_back(blank_page_image(r, 8, 8));
   }
   h.frame(0, [&](loom_ui::gui::Ui& ui) { receive(view, ui.ctx(), port, 8192, kNoTimeMark); });
   EXPECT_EQ(view.render.textures.size(), 8u);
@@ -244,12 +224,12 @@ TEST(RenderResults, EightPerFrameAndALargeOneEndsTheFrame) {
   EXPECT_EQ(view.render.textures[0].name, "page-DocId(1)-0");
 
   DocView big = render_view(3);
-  Port two;
+  QueuedRenderPort two;
   for (std::size_t p = 0; p < 2; ++p) {
     const auto r = whole(p, 3.0f);
     big.render.queue.push_back(r);
     big.render.visible.insert(p);
-    two.results.push_back(result_for(r, 2100, 2100));  // 17.6 MB each
+    two.results.push_back(blank_page_image(r, 2100, 2100));  // 17.6 MB each
   }
   h.frame(1, [&](loom_ui::gui::Ui& ui) { receive(big, ui.ctx(), two, 8192, kNoTimeMark); });
   EXPECT_EQ(big.render.textures.size(), 1u);
@@ -263,19 +243,19 @@ TEST(RenderResults, BudgetsRefusalsErrorsAndStaleResults) {
   view.render.visible = {0, 1};
   view.render.textures[0] = PageTex{"a", 8192, 4096, nullptr, 1};
   view.render.textures[1] = PageTex{"b", 8192, 100, nullptr, 1};
-  Port port;
+  QueuedRenderPort port;
   const auto off = whole(5, 0.1f);
   const auto on = whole(1, 0.1f);
   const auto gone = whole(2, 0.1f);
   const auto huge = whole(0, 9.0f);
   view.render.queue = {off, on, huge};
-  port.results.push_back(result_for(off, 8, 8));
-  port.results.push_back(result_for(gone, 8, 8));  // no longer wanted
-  auto failed = result_for(on, 0, 0);
+  port.results.push_back(blank_page_image(off, 8, 8));
+  port.results.push_back(blank_page_image(gone, 8, 8));  // no longer wanted
+  auto failed = blank_page_image(on, 0, 0);
   failed.pixels = {};
   failed.error = "bad {} ## page";
   port.results.push_back(std::move(failed));
-  port.results.push_back(result_for(huge, 9000, 1));  // wider than the renderer takes
+  port.results.push_back(blank_page_image(huge, 9000, 1));  // wider than the renderer takes
   h.frame(0, [&](loom_ui::gui::Ui& ui) { receive(view, ui.ctx(), port, 8192, kNoTimeMark); });
   EXPECT_FALSE(view.render.textures.contains(5));
   EXPECT_FALSE(view.render.textures.contains(2));
@@ -339,8 +319,8 @@ TEST(RenderBudget, TexturesInProcessMemoryKeepTheNearestPagesWithinTheSmallerBud
       view.render.textures[p] = PageTex{"p" + std::to_string(p), 1224, 1584, nullptr, 1};
     const auto next = whole(21, 2.0f);
     view.render.queue = {next};
-    Port port;
-    port.results.push_back(result_for(next, 1224, 1584));
+    QueuedRenderPort port;
+    port.results.push_back(blank_page_image(next, 1224, 1584));
     h.frame(0, [&](loom_ui::gui::Ui& ui) {
       ui.ctx().textures().set_in_process_memory(c.in_process);
       receive(view, ui.ctx(), port, 8192, kNoTimeMark);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/render_results.hpp"
 #include "folium/ui/app.hpp"
 #include <tuple>
 #include "folium/engine/jobs.hpp"
@@ -45,16 +46,14 @@ class FakePool final : public ThumbPool {
     if (queue_.empty() || (!log_->inline_mode && log_->hold)) return std::nullopt;
     const RenderRequest r = queue_.front();
     queue_.clear();
-    RenderedPage out;
-    out.key = folium_render::raster::work_queue::Key::of(r);
     if (log_->fail) {
+      RenderedPage out;
+      out.key = folium_render::raster::work_queue::Key::of(r);
       out.error = log_->fail;
       return out;
     }
-    out.width = log_->side != 0 ? log_->side : 144;
-    out.height = log_->side != 0 ? log_->side : 176;
-    out.pixels = *folium_render::pixels::Pixels::zeroed(static_cast<std::size_t>(out.width) * out.height);
-    return out;
+    return folium_testing::blank_page_image(r, log_->side != 0 ? log_->side : 144,
+                                            log_->side != 0 ? log_->side : 176);
   }
   std::size_t threads() const override { return log_->inline_mode ? 0 : 1; }
   bool is_inline() const override { return log_->inline_mode; }
