@@ -33,22 +33,14 @@ LinkItem link(std::size_t key, std::array<double, 4> rect, std::size_t page = 0)
 
 // One page of 75 × 75 points shown at 4 screen points a point over (100, 100)-(400, 400),
 // with its links; the Link tool unless a test chooses another.
-struct LinkPage {
-  std::vector<PageInfo> pages;
-  Placement placement;
-  SurfaceInput in;
+struct LinkPage : folium_ui::testing::ShownPages {
   std::vector<LinkItem> links;
   DocView view;
   // Times in whole binary fractions of a second, so that sums are exact.
   double now = 8;
   static constexpr double kHold = 1.0 / 64;
-  explicit LinkPage(std::vector<LinkItem> items) : links(std::move(items)) {
-    pages.resize(1);
-    pages[0].size = {75, 75};
-    pages[0].visible_box = {0, 0, 75, 75};
-    placement.rects = {{100, 100, 400, 400}};
-    placement.shown = {0};
-    in = folium_ui::testing::surface_input(placement, pages);
+  explicit LinkPage(std::vector<LinkItem> items)
+      : ShownPages({{100, 100, 400, 400}}, 75, 75), links(std::move(items)) {
     in.route.tool.kind = QuickTool::Kind::Link;
     in.route.link_items = &links;
   }

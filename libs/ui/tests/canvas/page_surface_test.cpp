@@ -38,21 +38,10 @@ constexpr int kMiddle = 2;
 
 // Pages of 75 × 75 points, 100 × 100 on screen, with the surface response over the
 // whole content.
-struct Surface {
-  std::vector<PageInfo> pages;
-  Placement placement;
-  SurfaceInput in;
+struct Surface : folium_ui::testing::ShownPages {
   // `side`: the pages' side in points when it is not 75.
-  explicit Surface(std::vector<Rect> rects, float side = 75) {
-    pages.resize(rects.size());
-    for (auto& p : pages) {
-      p.size = {side, side};
-      p.visible_box = {0, 0, side, side};
-    }
-    placement.rects = std::move(rects);
-    for (std::size_t i = 0; i < placement.rects.size(); ++i) placement.shown.push_back(i);
-    in = folium_ui::testing::surface_input(placement, pages);
-  }
+  explicit Surface(std::vector<Rect> rects, float side = 75)
+      : ShownPages(std::move(rects), side, side) {}
   SurfaceOutput run(Harness& h, DocView& view, double now = 0) {
     return folium_ui::testing::surface_frame(h, in, view, now);
   }

@@ -1,10 +1,12 @@
 #pragma once
 // The page surface's input for tests over given pages: a 1000 × 800 view of 1000 × 2000
 // points of content, pages drawn at 4/3 pixels per point, every permission granted, the
-// families' page steps wired in as the application wires them; and one frame of the
-// surface over it.
+// families' page steps wired in as the application wires them; pages of one size placed
+// where a test puts them; and one frame of the surface over it.
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "folium/engine/document.hpp"
@@ -42,6 +44,28 @@ inline canvas::SurfaceInput surface_input(
   in.route.steps = &page_steps();
   return in;
 }
+
+// Pages of `width` × `height` points, each page's visible box the whole page, page i
+// placed at `rects[i]` and every page shown, with `surface_input` over them. It is not
+// copied, since the input points into it.
+struct ShownPages {
+  std::vector<folium_render::inspect::PageInfo> pages;
+  canvas::Placement placement;
+  canvas::SurfaceInput in;
+
+  ShownPages(std::vector<canvas::Rect> rects, float width, float height) {
+    pages.resize(rects.size());
+    for (auto& p : pages) {
+      p.size = {width, height};
+      p.visible_box = {0, 0, width, height};
+    }
+    placement.rects = std::move(rects);
+    for (std::size_t i = 0; i < placement.rects.size(); ++i) placement.shown.push_back(i);
+    in = surface_input(placement, pages);
+  }
+  ShownPages(const ShownPages&) = delete;
+  ShownPages& operator=(const ShownPages&) = delete;
+};
 
 // `surface_input` over the pages of `document` at `revision`, all of a canvas of 5000 × 5000
 // points in sight, under the Edit text & images tool.

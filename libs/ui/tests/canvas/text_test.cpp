@@ -53,21 +53,11 @@ std::shared_ptr<folium_render::text::PageText> two_lines() {
 
 // Two 300 × 300 pages at (100, 100) and (100, 450) on screen, one point per view unit,
 // each with the two lines; time moves on by a second between gestures.
-struct Pages {
+struct Pages : folium_ui::testing::ShownPages {
   Harness h;
-  std::vector<PageInfo> pages{2};
-  Placement placement;
-  SurfaceInput in;
   DocView view;
   double now = 0;
-  Pages() {
-    for (auto& p : pages) {
-      p.size = {300, 300};
-      p.visible_box = {0, 0, 300, 300};
-    }
-    placement.rects = {{100, 100, 400, 400}, {100, 450, 400, 750}};
-    placement.shown = {0, 1};
-    in = folium_ui::testing::surface_input(placement, pages);
+  Pages() : ShownPages({{100, 100, 400, 400}, {100, 450, 400, 750}}, 300, 300) {
     view.render.text_layers[0] = two_lines();
     view.render.text_layers[1] = two_lines();
   }

@@ -25,24 +25,16 @@ namespace canvas = folium_ui::canvas;
 
 // One 300 × 300 point page at (100, 100) on the screen, one pixel per point: user point
 // (x, y) is screen (100 + x, 400 - y).
-struct CommentPages {
+struct CommentPages : folium_ui::testing::ShownPages {
   folium_ui::testing::Harness h{{1000, 800}};
-  std::vector<PageInfo> pages{1};
   std::vector<Annotation> annotations;
-  canvas::Placement placement;
-  canvas::SurfaceInput in;
   canvas::DocView view;
   // The tab's record of the comment tools, which the application keeps beside the view.
   comments::CommentView tools;
   comments::CommentPrefs prefs = comments::CommentPrefs::make_default();
   double now = 0;
   std::optional<folium_ui::testing::Painted> painted;
-  CommentPages() {
-    pages[0].size = {300, 300};
-    pages[0].visible_box = {0, 0, 300, 300};
-    placement.rects = {{100, 100, 400, 400}};
-    placement.shown = {0};
-    in = folium_ui::testing::surface_input(placement, pages);
+  CommentPages() : ShownPages({{100, 100, 400, 400}}, 300, 300) {
     in.route.comment_prefs = &prefs;
     in.route.annotations = &annotations;
     in.route.comment_tools = &tools;

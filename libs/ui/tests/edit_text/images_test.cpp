@@ -71,21 +71,14 @@ TEST(ImageGeometry, ResizeIsProportionalAboutTheAnchor) {
 
 // One 300 × 300 point page shown 300 × 300 px at 100 100, under the edit tool, with the
 // pictures given (user space, y up).
-struct Pictures {
-  std::vector<PageInfo> pages{1};
-  Placement placement;
-  SurfaceInput in;
+struct Pictures : folium_ui::testing::ShownPages {
   std::vector<folium_engine::PageImage> images;
   std::uint64_t revision = 1;
   // The tab's record the edit tool keeps, which the page steps reach through the routing.
   folium_ui::edit_text_ui::EditView edit;
 
-  explicit Pictures(std::vector<folium_engine::PageImage> list) : images(std::move(list)) {
-    pages[0].size = {300, 300};
-    pages[0].visible_box = {0, 0, 300, 300};
-    placement.rects = {{100, 100, 400, 400}};
-    placement.shown = {0};
-    in = folium_ui::testing::surface_input(placement, pages);
+  explicit Pictures(std::vector<folium_engine::PageImage> list)
+      : ShownPages({{100, 100, 400, 400}}, 300, 300), images(std::move(list)) {
     in.route.tool.kind = QuickTool::Kind::EditText;
     in.route.page_images = [this](std::size_t) { return images; };
     in.route.revision = revision;

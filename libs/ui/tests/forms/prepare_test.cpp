@@ -260,19 +260,11 @@ TEST(PrepareGeometry, DragsAndHandles) {
 
 // One Letter page at one pixel a point, its top left at the screen's origin: user (x, y)
 // shows at (x, 792 - y).
-struct PrepPage {
-  std::vector<folium_render::inspect::PageInfo> pages{1};
-  folium_ui::canvas::Placement placement;
-  folium_ui::canvas::SurfaceInput in;
+struct PrepPage : folium_ui::testing::ShownPages {
   P::Fields fields;
   // The tab's record of preparing the form, which the forms family keeps.
   P::PrepareView preparing;
-  PrepPage() {
-    pages[0].size = {612, 792};
-    pages[0].visible_box = {0, 0, 612, 792};
-    placement.rects = {{0, 0, 612, 792}};
-    placement.shown = {0};
-    in = folium_ui::testing::surface_input(placement, pages);
+  PrepPage() : ShownPages({{0, 0, 612, 792}}, 612, 792) {
     in.raster_scale = 1;
     in.content_size = {612, 792};
     in.route.preparing = true;
