@@ -19,32 +19,18 @@
 #include "folium/cos/document.hpp"
 #include "folium/forms/values.hpp"
 #include "folium/testing/pdf_writer.hpp"
+#include "widget_form.hpp"
 
 namespace {
 
 // `pages` pages with `per_page` text fields each; with `calculated`, every fifth field of
 // the first 1,000 sums the four before it.
 std::string form_file(int pages, int per_page, int calculated) {
-  const int count = pages * per_page;
-  std::vector<std::string> objects;
-  std::string fields;
-  for (int i = 0; i < count; ++i) fields += std::to_string(3 + pages + i) + " 0 R ";
-  objects.push_back("<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + fields +
-                    "] /DA (/Helv 0 Tf 0 g) >> >>");
-  std::string kids;
-  for (int p = 0; p < pages; ++p) kids += std::to_string(3 + p) + " 0 R ";
-  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
-  for (int p = 0; p < pages; ++p) {
-    std::string annots;
-    for (int k = 0; k < per_page; ++k) annots += std::to_string(3 + pages + p * per_page + k) + " 0 R ";
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + annots + "] >>");
-  }
   int made = 0;
-  for (int i = 0; i < count; ++i) {
-    const int page = i / per_page;
+  return folium_testing::write_pdf(folium_bench::widget_form(pages, per_page, [&](int i, int page) {
     const int row = i % per_page;
     std::string field = "<< /T (f" + std::to_string(i) + ") /FT /Tx /V (" + std::to_string(i % 7) +
-                        ") /Subtype /Widget /P " + std::to_string(3 + page) + " 0 R /Rect [72 " +
+                        ") /Subtype /Widget /P " + std::to_string(page) + " 0 R /Rect [72 " +
                         std::to_string(700 - row * 20) + " 272 " + std::to_string(716 - row * 20) + "]";
     if (i % 5 == 4 && made < calculated) {
       field += " /AA << /C << /S /JavaScript /JS (AFSimple_Calculate\\(\"SUM\", \"f" +
@@ -52,9 +38,8 @@ std::string form_file(int pages, int per_page, int calculated) {
                ", f" + std::to_string(i - 1) + "\"\\);) >> >>";
       ++made;
     }
-    objects.push_back(field + " >>");
-  }
-  return folium_testing::write_pdf(objects);
+    return field + " >>";
+  }));
 }
 
 folium_cos::document::Document open_doc(const std::string& pdf) {

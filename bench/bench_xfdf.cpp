@@ -12,6 +12,7 @@
 #include "folium/testing/cos_documents.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/xfdf/xfdf.hpp"
+#include "widget_form.hpp"
 
 namespace {
 
@@ -19,29 +20,13 @@ constexpr int PAGES = 100;
 constexpr int PER_PAGE = 50;
 
 std::string form_file(bool filled) {
-  const int count = PAGES * PER_PAGE;
-  std::vector<std::string> objects;
-  std::string fields;
-  for (int i = 0; i < count; ++i) fields += std::to_string(3 + PAGES + i) + " 0 R ";
-  objects.push_back("<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + fields +
-                    "] /DA (/Helv 0 Tf 0 g) >> >>");
-  std::string kids;
-  for (int p = 0; p < PAGES; ++p) kids += std::to_string(3 + p) + " 0 R ";
-  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(PAGES) + " >>");
-  for (int p = 0; p < PAGES; ++p) {
-    std::string annots;
-    for (int k = 0; k < PER_PAGE; ++k) annots += std::to_string(3 + PAGES + p * PER_PAGE + k) + " 0 R ";
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + annots + "] >>");
-  }
-  for (int i = 0; i < count; ++i) {
-    const int page = i / PER_PAGE;
+  return folium_testing::write_pdf(folium_bench::widget_form(PAGES, PER_PAGE, [&](int i, int page) {
     const int y = 20 + (i % PER_PAGE) * 14;
-    objects.push_back("<< /T (group" + std::to_string(i / 100) + ".field" + std::to_string(i) +
-                      ") /FT /Tx /Subtype /Widget /P " + std::to_string(3 + page) +
-                      " 0 R /Rect [50 " + std::to_string(y) + " 300 " + std::to_string(y + 12) + "]" +
-                      (filled ? " /V (value " + std::to_string(i) + ")" : "") + " >>");
-  }
-  return folium_testing::write_pdf(objects);
+    return "<< /T (group" + std::to_string(i / 100) + ".field" + std::to_string(i) +
+           ") /FT /Tx /Subtype /Widget /P " + std::to_string(page) + " 0 R /Rect [50 " +
+           std::to_string(y) + " 300 " + std::to_string(y + 12) + "]" +
+           (filled ? " /V (value " + std::to_string(i) + ")" : "") + " >>";
+  }));
 }
 
 void BM_ExportXfdf5000(benchmark::State& state) {
