@@ -17,6 +17,7 @@
 #include "folium/engine/xfa_fields.hpp"
 #include "folium/testing/xfa_forms.hpp"
 #include "folium/xfa/xfa.hpp"
+#include "laid_out_form.hpp"
 
 namespace xfa_import_bench {
 
@@ -79,29 +80,21 @@ folium_cos::bytes::Buffer buffer_of(const std::string& s) {
 }
 
 void ImportFiveThousandValues(benchmark::State& state) {
-  auto opened = folium_cos::document::Document::open(buffer_of(form_pdf()));
-  if (!opened) {
-    state.SkipWithError("the form did not open");
+  auto laid_out = folium_bench::laid_out_form(form_pdf());
+  if (!laid_out) {
+    state.SkipWithError(laid_out.error().c_str());
     return;
   }
-  const auto report = folium_xfa::render_into(*opened);
-  if (!report || !folium_engine::xfa_redraw(*opened)) {
-    state.SkipWithError("the form did not lay out");
-    return;
-  }
-  auto parsed = folium_xfa::script::template_of(*opened);
-  if (!parsed) {
-    state.SkipWithError("no template");
-    return;
-  }
-  const auto form = std::make_shared<const folium_xfa::model::Template>(std::move(*parsed));
+  const folium_cos::document::Document& opened = laid_out->doc;
+  const folium_xfa::Report& report = laid_out->report;
+  const auto& form = laid_out->form;
   const std::string text = data_file();
   double imported = 0;
   for (auto _ : state) {
-    folium_cos::document::Document work = opened->clone();
+    folium_cos::document::Document work = opened.clone();
     folium_engine::EditCtx ctx;
     ctx.template_ = form;
-    ctx.page_count = report->pages;
+    ctx.page_count = report.pages;
     auto nodes = folium_xfa::import_data(work, text, ctx.xfa_state);
     if (!nodes) {
       state.SkipWithError(nodes.error().message().c_str());
@@ -115,7 +108,7 @@ void ImportFiveThousandValues(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(work);
   }
-  state.counters["pages"] = static_cast<double>(report->pages);
+  state.counters["pages"] = static_cast<double>(report.pages);
   state.counters["nodes_imported"] = imported;
   state.SetLabel("target under 500 ms");
 }

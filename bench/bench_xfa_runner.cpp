@@ -15,6 +15,7 @@
 #include "folium/engine/xfa_runner.hpp"
 #include "folium/testing/xfa_forms.hpp"
 #include "folium/xfa/xfa.hpp"
+#include "laid_out_form.hpp"
 
 namespace xfa_runner_bench {
 
@@ -65,20 +66,16 @@ folium_cos::bytes::Buffer buffer_of(const std::string& pdf) {
 
 // One edit's scripting: a value set, the 50 calculations, the flush into the document.
 void EditWithFiftyCalculations(benchmark::State& state) {
-  auto opened = folium_cos::document::Document::open(buffer_of(form_pdf(50, 1, 1, true)));
-  if (!opened || !folium_xfa::render_into(*opened) || !folium_engine::xfa_redraw(*opened)) {
-    state.SkipWithError("the form did not lay out");
+  auto laid_out = folium_bench::laid_out_form(form_pdf(50, 1, 1, true));
+  if (!laid_out) {
+    state.SkipWithError(laid_out.error().c_str());
     return;
   }
-  auto parsed = folium_xfa::script::template_of(*opened);
-  if (!parsed) {
-    state.SkipWithError("no template");
-    return;
-  }
-  const auto form = std::make_shared<const folium_xfa::model::Template>(std::move(*parsed));
+  const folium_cos::document::Document& opened = laid_out->doc;
+  const auto& form = laid_out->form;
   int n = 0;
   for (auto _ : state) {
-    folium_cos::document::Document work = opened->clone();
+    folium_cos::document::Document work = opened.clone();
     folium_engine::js::JsOutput output;
     folium_engine::xfa::RunnerShared shared{output, 1, std::nullopt, false};
     folium_engine::xfa::Runner runner(work, form, shared);
