@@ -9,6 +9,7 @@
 #include "folium/annot/edit.hpp"
 #include "folium/annot/links.hpp"
 #include "folium/cos/writer.hpp"
+#include "folium/testing/qpdf_json.hpp"
 #include "folium/testing/tools.hpp"
 
 namespace folium_annot::test::judged {
@@ -39,9 +40,8 @@ std::unique_ptr<Written> write(const Document& doc) {
 nlohmann::json objects_of(const Written& w) {
   const auto check = folium_testing::run_tool({"qpdf", "--check", w.path.string()});
   EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
-  const auto shown = folium_testing::run_tool({"qpdf", "--json=2", "--json-key=qpdf", w.path.string()});
-  EXPECT_EQ(shown.exit_code, 0) << shown.err;
-  return nlohmann::json::parse(shown.out)["qpdf"][1];
+  auto shown = folium_testing::qpdf_json(w.path, {"--json-key=qpdf"});
+  return shown.is_null() ? nlohmann::json::object() : shown["qpdf"][1];
 }
 
 const nlohmann::json& value_of(const nlohmann::json& objects, ObjRef ref) {

@@ -12,6 +12,7 @@
 #include "folium/annot/upkeep.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/fonts/win_ansi.hpp"
+#include "folium/testing/qpdf_json.hpp"
 #include "folium/testing/tools.hpp"
 
 namespace folium_annot::test {
@@ -403,11 +404,9 @@ TEST(Display, TheDisplayCopyIsReadByQpdfAndMuPdf) {
   const auto check = folium_testing::run_tool({"qpdf", "--check", path.string()});
   EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
 
-  const auto shown = folium_testing::run_tool({"qpdf", "--json=2", "--json-key=qpdf",
-                                               "--json-stream-data=inline",
-                                               "--decode-level=generalized", path.string()});
-  ASSERT_EQ(shown.exit_code, 0) << shown.err;
-  const auto json = nlohmann::json::parse(shown.out);
+  const auto json = folium_testing::qpdf_json(
+      path, {"--json-key=qpdf", "--json-stream-data=inline", "--decode-level=generalized"});
+  ASSERT_FALSE(json.is_null());
   const auto& objects = json["qpdf"][1];
   const auto normal_of = [&](int num) {
     const std::string ref =

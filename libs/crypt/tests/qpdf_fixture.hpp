@@ -12,6 +12,7 @@
 
 #include "folium/crypt/password.hpp"
 #include "folium/crypt/security_handler.hpp"
+#include "folium/testing/qpdf_json.hpp"
 #include "folium/testing/tools.hpp"
 #include "hex.hpp"
 #include "utf8.hpp"
@@ -172,10 +173,10 @@ inline Encrypted encrypt_with_qpdf(const std::vector<std::string>& encrypt_args,
 
   Encrypted out;
   out.file = folium_testing::read_file(dir / "out.pdf");
-  auto shown = qpdf(
-      {"--json", "--json-key=qpdf", "--password=" + json_password, (dir / "out.pdf").string()});
-  EXPECT_TRUE(shown.exit_code == 0 || shown.exit_code == 3) << shown.err;
-  auto objects = nlohmann::json::parse(shown.out)["qpdf"][1];
+  auto shown = folium_testing::qpdf_json(dir / "out.pdf", {"--json-key=qpdf", "--password=" + json_password},
+                                         folium_testing::QpdfWarnings::Accept);
+  if (shown.is_null()) return out;
+  auto objects = shown["qpdf"][1];
   auto trailer = objects["trailer"]["value"];
   out.id = json_string(trailer["/ID"][0], out.file, "/ID");
   out.dict =

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/engine/edit.hpp"
+#include "folium/testing/qpdf_json.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test {
@@ -22,13 +23,8 @@ struct Reading {
 Reading read_with_qpdf(const std::string& bytes) {
   Reading r;
   r.check = qpdf_check(bytes);
-  folium_testing::TempDir dir;
-  folium_testing::write_file(dir / "read.pdf", bytes);
-  const auto shown = folium_testing::run_tool(
-      {"qpdf", "--json", "--json-key=pages", "--json-key=outlines", (dir / "read.pdf").string()});
-  EXPECT_EQ(shown.exit_code, 0) << shown.err;
-  if (shown.exit_code != 0) return r;
-  const auto json = nlohmann::json::parse(shown.out);
+  const auto json = folium_testing::qpdf_json_of(bytes, {"--json-key=pages", "--json-key=outlines"});
+  if (json.is_null()) return r;
   for (const auto& page : json["pages"]) r.pages.push_back(page["object"]);
   const auto add = [&](const auto& self, const nlohmann::json& items, int depth) -> void {
     for (const auto& item : items) {
@@ -186,11 +182,8 @@ TEST(OrganizeEdits, CroppingSetsTheBoxOfThePagesNamed) {
   EXPECT_EQ(boxes[1].crop, boxes[1].media);
   const std::string bytes = text_of(s.get(id)->bytes);
   EXPECT_EQ(qpdf_check(bytes), "");
-  folium_testing::TempDir dir;
-  folium_testing::write_file(dir / "crop.pdf", bytes);
-  const auto shown =
-      folium_testing::run_tool({"qpdf", "--json", "--json-key=qpdf", (dir / "crop.pdf").string()});
-  const auto json = nlohmann::json::parse(shown.out);
+  const auto json = folium_testing::qpdf_json_of(bytes, {"--json-key=qpdf"});
+  ASSERT_FALSE(json.is_null());
   int cropped = 0;
   for (const auto& [key, value] : json["qpdf"][1].items())
     if (value.contains("value") && value["value"].is_object() &&
@@ -221,11 +214,8 @@ TEST(OrganizeEdits, NumberingPagesWritesTheirLabels) {
   EXPECT_EQ(shown, (std::vector<std::string>{"i", "ii", "3", "4"}));
   const std::string bytes = text_of(s.get(id)->bytes);
   EXPECT_EQ(qpdf_check(bytes), "");
-  folium_testing::TempDir dir;
-  folium_testing::write_file(dir / "labels.pdf", bytes);
-  const auto read = folium_testing::run_tool(
-      {"qpdf", "--json=2", "--json-key=pagelabels", (dir / "labels.pdf").string()});
-  const auto json = nlohmann::json::parse(read.out);
+  const auto json = folium_testing::qpdf_json_of(bytes, {"--json-key=pagelabels"});
+  ASSERT_FALSE(json.is_null());
   EXPECT_EQ(json["pagelabels"],
             nlohmann::json::parse(R"([{"index": 0, "label": {"/S": "/r", "/St": 1}},
                                       {"index": 2, "label": {"/S": "/D", "/St": 3}}])"));
@@ -276,13 +266,8 @@ struct PagesAndFields {
 
 PagesAndFields pages_and_fields(const std::string& bytes) {
   PagesAndFields out;
-  folium_testing::TempDir dir;
-  folium_testing::write_file(dir / "read.pdf", bytes);
-  const auto shown = folium_testing::run_tool({"qpdf", "--json", "--json-key=pages",
-                                               "--json-key=acroform", (dir / "read.pdf").string()});
-  EXPECT_EQ(shown.exit_code, 0) << shown.err;
-  if (shown.exit_code != 0) return out;
-  const auto json = nlohmann::json::parse(shown.out);
+  const auto json = folium_testing::qpdf_json_of(bytes, {"--json-key=pages", "--json-key=acroform"});
+  if (json.is_null()) return out;
   for (const auto& page : json["pages"]) {
     std::vector<std::string> streams;
     for (const auto& c : page["contents"]) streams.push_back(c);

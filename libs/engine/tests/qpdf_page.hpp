@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "folium/testing/qpdf_json.hpp"
 #include "folium/testing/tools.hpp"
 
 namespace folium_engine::test {
@@ -22,13 +21,12 @@ struct QpdfPage {
 // Page `index` (from 0) of `file` as qpdf lists it.
 inline QpdfPage qpdf_page(const std::filesystem::path& file, std::size_t index) {
   QpdfPage out;
-  const auto pages =
-      folium_testing::run_tool({"qpdf", "--json=2", "--json-key=pages", file.string()});
-  if (pages.exit_code != 0) {
-    out.problem = pages.err;
+  const auto pages = folium_testing::qpdf_json(file, {"--json-key=pages"});
+  if (pages.is_null()) {
+    out.problem = "qpdf could not list the pages";
     return out;
   }
-  const auto listed = nlohmann::json::parse(pages.out)["pages"];
+  const auto listed = pages["pages"];
   out.page_count = listed.size();
   if (index >= listed.size()) {
     out.problem = "qpdf lists " + std::to_string(listed.size()) + " pages";

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "folium/engine/edit.hpp"
 #include "folium/model/pages.hpp"
+#include "folium/testing/qpdf_json.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test {
@@ -81,15 +81,11 @@ std::string describe(const std::vector<PageReading>& pages) {
 }
 
 std::vector<PageReading> qpdf_reading(const std::string& bytes) {
-  folium_testing::TempDir dir;
-  folium_testing::write_file(dir / "read.pdf", bytes);
-  const auto shown = folium_testing::run_tool(
-      {"qpdf", "--json", "--json-key=pages", "--json-key=qpdf", (dir / "read.pdf").string()});
   // A repeated page is read with a warning (exit 3): qpdf lists a copy of it.
-  EXPECT_TRUE(shown.exit_code == 0 || shown.exit_code == 3) << shown.err;
+  const auto json = folium_testing::qpdf_json_of(bytes, {"--json-key=pages", "--json-key=qpdf"},
+                                                 folium_testing::QpdfWarnings::Accept);
   std::vector<PageReading> out;
-  if (shown.exit_code != 0 && shown.exit_code != 3) return out;
-  const auto json = nlohmann::json::parse(shown.out);
+  if (json.is_null()) return out;
   const auto& objects = json["qpdf"][1];
   const auto object = [&](const nlohmann::json& ref) -> nlohmann::json {
     if (!ref.is_string()) return ref;
@@ -112,13 +108,9 @@ std::vector<PageReading> qpdf_reading(const std::string& bytes) {
 // The page objects qpdf lists, one per place; a place of an object listed before gets a
 // copy of qpdf's own, under a number the file does not have.
 std::vector<std::uint32_t> qpdf_pages(const std::string& bytes) {
-  folium_testing::TempDir dir;
-  folium_testing::write_file(dir / "read.pdf", bytes);
-  const auto shown =
-      folium_testing::run_tool({"qpdf", "--json", "--json-key=pages", (dir / "read.pdf").string()});
+  const auto json = folium_testing::qpdf_json_of(bytes, {"--json-key=pages"},
+                                                 folium_testing::QpdfWarnings::Accept);
   std::vector<std::uint32_t> out;
-  if (shown.exit_code != 0 && shown.exit_code != 3) return out;
-  const auto json = nlohmann::json::parse(shown.out);
   for (const auto& page : json["pages"])
     out.push_back(std::stoul(page["object"].get<std::string>()));
   return out;

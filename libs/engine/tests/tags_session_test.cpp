@@ -4,10 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "folium/a11y/error.hpp"
 #include "folium/engine/edit.hpp"
+#include "folium/testing/qpdf_json.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test {
@@ -169,12 +168,9 @@ TEST(TagSession, HeadingsBecomeAnUntitledBookmarkTree) {
   ASSERT_TRUE(s.apply(id, Edit::BookmarksFromStructure{}));
   const std::string bytes = text_of(s.get(id)->bytes);
   EXPECT_EQ(qpdf_check(bytes), "");
-  folium_testing::TempDir dir;
-  folium_testing::write_file(dir / "outlined.pdf", bytes);
-  const auto shown = folium_testing::run_tool(
-      {"qpdf", "--json", "--json-key=outlines", (dir / "outlined.pdf").string()});
-  ASSERT_EQ(shown.exit_code, 0) << shown.err;
-  const auto outlines = nlohmann::json::parse(shown.out)["outlines"];
+  const auto shown = folium_testing::qpdf_json_of(bytes, {"--json-key=outlines"});
+  ASSERT_FALSE(shown.is_null());
+  const auto outlines = shown["outlines"];
   ASSERT_EQ(outlines.size(), 1u);
   EXPECT_EQ(outlines[0]["title"], "Untitled");
   const auto& top = outlines[0]["kids"];

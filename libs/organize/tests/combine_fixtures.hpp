@@ -109,11 +109,10 @@ inline Written written(const Document& doc) {
   const auto check = folium_testing::run_tool({"qpdf", "--check", path.string()});
   out.checked = check.exit_code == 0;
   out.report = check.out + check.err;
-  const auto shown = folium_testing::run_tool({"qpdf", "--json", "--json-key=pages",
-                                               "--json-key=outlines", "--json-key=attachments",
-                                               "--json-key=acroform", path.string()});
-  if (shown.exit_code == 0 || shown.exit_code == 3) out.json = nlohmann::json::parse(shown.out);
-  EXPECT_TRUE(out.json.is_object()) << shown.err;
+  out.json = folium_testing::qpdf_json(
+      path, {"--json-key=pages", "--json-key=outlines", "--json-key=attachments", "--json-key=acroform"},
+      folium_testing::QpdfWarnings::Accept);
+  EXPECT_TRUE(out.json.is_object());
   if (folium_testing::have_tool("pdftotext")) {
     const std::size_t pages = out.json.is_object() ? out.json["pages"].size() : 0;
     for (std::size_t p = 1; p <= pages; ++p) {

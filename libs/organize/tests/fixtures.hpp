@@ -14,6 +14,7 @@
 #include "folium/organize/page_tree.hpp"
 #include "folium/testing/cos_documents.hpp"
 #include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/qpdf_json.hpp"
 #include "folium/testing/tools.hpp"
 
 namespace folium_organize::test {
@@ -95,11 +96,10 @@ inline Judged judge(const Document& doc) {
   const auto check = folium_testing::run_tool({"qpdf", "--check", path.string()});
   judged.checked = check.exit_code == 0;
   judged.report = check.out + check.err;
-  const auto shown = folium_testing::run_tool(
-      {"qpdf", "--json", "--json-key=pages", "--json-key=outlines", path.string()});
   // Exit code 3: qpdf read the file with warnings, which the check report names.
-  if (shown.exit_code == 0 || shown.exit_code == 3) judged.json = nlohmann::json::parse(shown.out);
-  EXPECT_TRUE(judged.json.is_object()) << shown.err;
+  judged.json = folium_testing::qpdf_json(path, {"--json-key=pages", "--json-key=outlines"},
+                                          folium_testing::QpdfWarnings::Accept);
+  EXPECT_TRUE(judged.json.is_object());
   return judged;
 }
 

@@ -47,13 +47,11 @@ std::vector<ObjRef> annots_of(const Document& doc, ObjRef page) {
 // The fields' full names as qpdf lists them.
 std::vector<std::string> qpdf_field_names(const Document& doc) {
   auto bytes = folium_cos::writer::write_incremental(doc, {});
-  folium_testing::TempDir dir;
-  folium_testing::write_file(dir / "f.pdf", std::string(bytes->begin(), bytes->end()));
-  const auto shown = folium_testing::run_tool(
-      {"qpdf", "--json", "--json-key=acroform", (dir / "f.pdf").string()});
+  const auto json = folium_testing::qpdf_json_of(std::string(bytes->begin(), bytes->end()),
+                                                 {"--json-key=acroform"},
+                                                 folium_testing::QpdfWarnings::Accept);
   std::vector<std::string> out;
-  if (shown.exit_code != 0 && shown.exit_code != 3) return out;
-  const auto json = nlohmann::json::parse(shown.out);
+  if (json.is_null()) return out;
   for (const auto& f : json["acroform"]["fields"]) out.push_back(f["fullname"]);
   return out;
 }

@@ -86,10 +86,8 @@ std::vector<Seen> qpdf_labels(const Document& doc) {
   folium_testing::write_file(path, std::string(bytes->begin(), bytes->end()));
   const auto check = folium_testing::run_tool({"qpdf", "--check", path.string()});
   EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
-  const auto shown =
-      folium_testing::run_tool({"qpdf", "--json=2", "--json-key=pagelabels", path.string()});
-  EXPECT_EQ(shown.exit_code, 0) << shown.err;
-  const auto json = nlohmann::json::parse(shown.out, nullptr, false);
+  const auto json = folium_testing::qpdf_json(path, {"--json-key=pagelabels"});
+  if (json.is_null()) return out;
   for (const auto& entry : json["pagelabels"]) {
     const auto& l = entry["label"];
     Seen s{entry["index"].get<std::int64_t>(), "", "", 1};

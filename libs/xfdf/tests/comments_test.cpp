@@ -7,6 +7,7 @@
 
 #include "fixture.hpp"
 #include "folium/model/pages.hpp"
+#include "folium/testing/qpdf_json.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/xfdf/xfdf.hpp"
 
@@ -135,9 +136,8 @@ Judged judged(const folium_cos::document::Document& doc) {
   folium_testing::write_file(path, xfdf_fixture::written(doc));
   const auto check = folium_testing::run_tool({"qpdf", "--check", path.string()});
   EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
-  const auto shown = folium_testing::run_tool({"qpdf", "--json=2", "--json-key=qpdf", path.string()});
-  EXPECT_EQ(shown.exit_code, 0) << shown.err;
-  return {nlohmann::json::parse(shown.out)["qpdf"][1]};
+  auto shown = folium_testing::qpdf_json(path, {"--json-key=qpdf"});
+  return {shown.is_null() ? nlohmann::json::object() : shown["qpdf"][1]};
 }
 
 void expect_wellformed(const std::string& xml) {
