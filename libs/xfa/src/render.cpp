@@ -11,6 +11,7 @@
 #include "folium/xfa/parse.hpp"
 #include "folium/xfa/pdf.hpp"
 #include "folium/xfa/xfa.hpp"
+#include "stored_form.hpp"
 
 namespace folium_xfa {
 
@@ -79,24 +80,19 @@ bool is_dynamic(const folium_cos::document::Document& store) {
 
 std::expected<Report, XfaError> render_into(folium_cos::document::Document& store) {
   if (!is_dynamic(store)) return std::unexpected(XfaError::not_xfa());
-  auto read = packets::read_packets(store);
-  if (!read) return std::unexpected(std::move(read.error()));
-  if (!*read) return std::unexpected(XfaError::not_xfa());
-  const std::string& text = (*read)->text;
-  if (text.find_first_not_of(" \t\n\r\f\v") == std::string::npos)
-    return std::unexpected(
-        XfaError::bad_template(XfaReason::of(XfaReasonKind::PacketsHoldNoTemplate)));
-  auto parsed = parse::parse(text);
-  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  auto stored = read_stored_form(store);
+  if (!stored) return std::unexpected(std::move(stored.error()));
+  const std::string& text = stored->text;
+  parse::Read& parsed = stored->read;
   const auto data = data::parse_datasets(text);
-  const model::Template form = script::apply_overrides(parsed->form, script::overrides(store));
+  const model::Template form = script::apply_overrides(parsed.form, script::overrides(store));
   auto laid = layout::layout(form, data ? &*data : nullptr);
   if (!laid) return std::unexpected(std::move(laid.error()));
   if (laid->pages.empty())
     return std::unexpected(XfaError::bad_template(XfaReason::of(XfaReasonKind::NoPagesLaidOut)));
   auto written = pdf::write_form(store, *laid);
   if (!written) return std::unexpected(std::move(written.error()));
-  return Report{report_warnings(std::move(parsed->warnings), laid->warnings, written->warnings),
+  return Report{report_warnings(std::move(parsed.warnings), laid->warnings, written->warnings),
                 written->pages, written->fields, text.size()};
 }
 

@@ -12,6 +12,7 @@
 #include "folium/xfa/form_tree.hpp"
 #include "folium/xfa/overrides.hpp"
 #include "folium/xfa/refresh.hpp"
+#include "stored_form.hpp"
 
 namespace folium_xfa {
 namespace {
@@ -79,18 +80,24 @@ std::expected<std::pair<bool, std::vector<std::string>>, XfaError> write_picture
   return std::pair{written->changed, std::move(warnings)};
 }
 
-namespace script {
-std::expected<model::Template, XfaError> template_of(const folium_cos::document::Document& store) {
+std::expected<StoredForm, XfaError> read_stored_form(const folium_cos::document::Document& store) {
   auto read = packets::read_packets(store);
   if (!read) return std::unexpected(std::move(read.error()));
   if (!*read) return std::unexpected(XfaError::not_xfa());
-  const std::string& text = (*read)->text;
+  std::string text = std::move((*read)->text);
   if (text.find_first_not_of(" \t\n\r\f\v") == std::string::npos)
     return std::unexpected(
         XfaError::bad_template(XfaReason::of(XfaReasonKind::PacketsHoldNoTemplate)));
   auto parsed = parse::parse(text);
   if (!parsed) return std::unexpected(std::move(parsed.error()));
-  return std::move(parsed->form);
+  return StoredForm{std::move(text), std::move(*parsed)};
+}
+
+namespace script {
+std::expected<model::Template, XfaError> template_of(const folium_cos::document::Document& store) {
+  auto stored = read_stored_form(store);
+  if (!stored) return std::unexpected(std::move(stored.error()));
+  return std::move(stored->read.form);
 }
 
 std::unique_ptr<Runner> runner(folium_cos::document::Document&, const model::Template&, Host&,
