@@ -27,42 +27,54 @@ void note_once(Notes& notes, XfaReason note) {
   if (std::ranges::find(notes, note) == notes.end()) notes.push_back(std::move(note));
 }
 
+// Where an element stands in the text: its bytes, the '>' of its start tag, its name when it
+// is one empty-element tag, and else where the "</" of its end tag starts.
+struct ElementSpan {
+  std::size_t begin = 0, end = 0;
+  std::size_t gt = 0;
+  std::optional<std::string> empty_name;
+  std::size_t end_tag = 0;
+};
+
+std::optional<ElementSpan> element_span(std::string_view text, xml::Node element) {
+  ElementSpan s{element.begin_byte(), element.end_byte()};
+  s.gt = start_tag_end(text, s.begin, s.end);
+  if (s.gt == std::string_view::npos) return std::nullopt;
+  if (s.gt + 1 == s.end && s.gt > s.begin && text[s.gt - 1] == '/') {
+    const auto name = qname(text, s.begin, s.end);
+    if (!name) return std::nullopt;
+    s.empty_name = std::string(*name);
+    return s;
+  }
+  if (s.end > text.size() || !on_boundary(text, s.begin) || !on_boundary(text, s.end))
+    return std::nullopt;
+  const std::size_t lt = text.substr(s.begin, s.end - s.begin).rfind("</");
+  if (lt == std::string_view::npos) return std::nullopt;
+  s.end_tag = s.begin + lt;
+  return s;
+}
+
 // The edit that makes `markup` the element's last content.
 std::optional<Edit> append_edit(std::string_view text, xml::Node element, std::string markup) {
-  const std::size_t begin = element.begin_byte(), end = element.end_byte();
-  const std::size_t gt = start_tag_end(text, begin, end);
-  if (gt == std::string_view::npos) return std::nullopt;
-  if (gt + 1 == end && gt > begin && text[gt - 1] == '/') {
-    const auto name = qname(text, begin, end);
-    if (!name) return std::nullopt;
-    return Edit{">" + markup + "</" + std::string(*name) + ">", gt - 1, end};
-  }
-  if (end > text.size() || !on_boundary(text, begin) || !on_boundary(text, end))
-    return std::nullopt;
-  const std::size_t lt = text.substr(begin, end - begin).rfind("</");
-  if (lt == std::string_view::npos) return std::nullopt;
-  return Edit{std::move(markup), begin + lt, begin + lt};
+  const auto s = element_span(text, element);
+  if (!s) return std::nullopt;
+  if (s->empty_name) return Edit{">" + markup + "</" + *s->empty_name + ">", s->gt - 1, s->end};
+  return Edit{std::move(markup), s->end_tag, s->end_tag};
 }
 
 // The edit that replaces the content between the start and the end tag, or the whole
 // empty-element tag by a start and an end tag around it.
 std::optional<Edit> content_edit(std::string_view text, xml::Node element, std::string content,
                                  bool replace_empty_whole) {
-  const std::size_t begin = element.begin_byte(), end = element.end_byte();
-  const std::size_t gt = start_tag_end(text, begin, end);
-  if (gt == std::string_view::npos) return std::nullopt;
-  if (gt + 1 == end && gt > begin && text[gt - 1] == '/') {
-    const auto name = qname(text, begin, end);
-    if (!name) return std::nullopt;
-    const std::string n(*name);
-    if (replace_empty_whole) return Edit{"<" + n + ">" + content + "</" + n + ">", begin, end};
-    return Edit{">" + content + "</" + n + ">", gt - 1, end};
+  const auto s = element_span(text, element);
+  if (!s) return std::nullopt;
+  if (s->empty_name) {
+    const std::string& n = *s->empty_name;
+    if (replace_empty_whole) return Edit{"<" + n + ">" + content + "</" + n + ">", s->begin, s->end};
+    return Edit{">" + content + "</" + n + ">", s->gt - 1, s->end};
   }
-  if (end > text.size() || !on_boundary(text, begin) || !on_boundary(text, end))
-    return std::nullopt;
-  const std::size_t lt = text.substr(begin, end - begin).rfind("</");
-  if (lt == std::string_view::npos || begin + lt <= gt) return std::nullopt;
-  return Edit{std::move(content), gt + 1, begin + lt};
+  if (s->end_tag <= s->gt) return std::nullopt;
+  return Edit{std::move(content), s->gt + 1, s->end_tag};
 }
 
 std::string direct_text(xml::Node element) {
