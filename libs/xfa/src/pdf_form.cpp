@@ -3,18 +3,14 @@
 // resources, the signed signatures and the pictures of an earlier layout kept, and the
 // layout report stored under FLXfaLayout.
 
+#include "folium/cos/names.hpp"
 #include "folium/xfa/pdf.hpp"
 
 namespace folium_xfa::pdf {
 
 namespace {
 
-using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
-using folium_cos::object::PdfString;
+using namespace folium_cos::names;
 
 std::optional<Dict> dict_at(const Document& doc, const Object* obj) {
   if (!obj) return std::nullopt;

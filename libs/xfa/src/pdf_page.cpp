@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "folium/cos/names.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/crypt/sha256.hpp"
 #include "folium/fonts/win_ansi.hpp"
@@ -13,12 +14,7 @@ namespace folium_xfa::pdf {
 
 namespace {
 
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
-using folium_cos::object::PdfString;
-using folium_cos::object::Stream;
+using namespace folium_cos::names;
 using namespace folium_xfa::layout;
 
 constexpr std::string_view kUndrawableWarning =

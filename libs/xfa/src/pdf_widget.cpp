@@ -6,6 +6,7 @@
 #include <set>
 
 #include "folium/cos/ascii.hpp"
+#include "folium/cos/names.hpp"
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/xfa/data.hpp"
 #include "folium/xfa/pdf.hpp"
@@ -14,11 +15,7 @@ namespace folium_xfa::pdf {
 
 namespace {
 
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
-using folium_cos::object::PdfString;
+using namespace folium_cos::names;
 using namespace folium_xfa::layout;
 
 constexpr std::int64_t kReadOnly = 1;

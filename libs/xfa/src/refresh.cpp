@@ -1,5 +1,6 @@
 // Refreshing the form after its scripts ran: one live value, the SOM map, a new layout.
 
+#include "folium/cos/names.hpp"
 #include "folium/xfa/refresh.hpp"
 
 #include <algorithm>
@@ -13,11 +14,7 @@ namespace folium_xfa::script {
 
 namespace {
 
-using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
+using namespace folium_cos::names;
 using namespace folium_xfa::model;
 
 constexpr std::size_t kMaxDepth = 64;

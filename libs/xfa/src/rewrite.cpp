@@ -4,6 +4,7 @@
 // open document made is overwritten instead of adding another.
 
 #include "data_text.hpp"
+#include "folium/cos/names.hpp"
 #include "folium/xfa/data.hpp"
 #include "folium/xfa/packets.hpp"
 
@@ -11,12 +12,7 @@ namespace folium_xfa::data {
 
 namespace {
 
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
-using folium_cos::object::PdfString;
-using folium_cos::object::Stream;
+using namespace folium_cos::names;
 using R = XfaReasonKind;
 
 struct PacketText {

@@ -8,17 +8,13 @@
 #include <vector>
 
 #include "folium/cos/document.hpp"
+#include "folium/cos/names.hpp"
 #include "folium/xfa/pdf.hpp"
 #include "picture_files.hpp"
 
 namespace {
 
-using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
-using folium_cos::object::PdfString;
+using namespace folium_cos::names;
 using namespace folium_xfa::layout;
 using folium_xfa::pdf::Emitter;
 using folium_xfa::text::Family;

@@ -8,17 +8,12 @@
 #include <vector>
 
 #include "folium/cos/document.hpp"
+#include "folium/cos/names.hpp"
 #include "folium/cos/object.hpp"
 
 namespace xfa_fixtures {
 
-using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
-using folium_cos::object::PdfString;
-using folium_cos::object::Stream;
+using namespace folium_cos::names;
 
 inline Object raw_stream(std::string_view data) {
   return Stream::from_raw(Dict{}, std::vector<std::uint8_t>(data.begin(), data.end()));
