@@ -98,8 +98,8 @@ std::optional<Rect> drawn_by(const Document& doc, const Dict& xobjects, const Op
 // The area the marked content with one of `ids` draws on the page.
 std::optional<Rect> figure_box(const Document& doc, const Dict& page,
                                const std::set<std::int64_t>& ids) {
-  const Dict resources = dict_of(doc, page.get("Resources")).value_or(Dict{});
-  const Dict xobjects = dict_of(doc, resources.get("XObject")).value_or(Dict{});
+  const Dict resources = doc.dict(page.get("Resources")).value_or(Dict{});
+  const Dict xobjects = doc.dict(resources.get("XObject")).value_or(Dict{});
   const auto parsed = folium_content::parse(page_content(doc, page));
   std::vector<Matrix> matrices{Matrix{}};
   std::vector<bool> marks;  // true: a mark of the figure

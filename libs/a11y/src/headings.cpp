@@ -55,7 +55,7 @@ PageTexts texts_of(const Document& doc, const Dict& page) {
         if (const Dict* inline_props = props.as_dict())
           id = mcid_of(*inline_props);
         else if (const auto named = props.as_name())
-          if (const auto listed = dict_of(doc, properties.get(*named))) id = mcid_of(*listed);
+          if (const auto listed = doc.dict(properties.get(*named))) id = mcid_of(*listed);
       }
       marks.push_back(id);
     } else if (name == "BMC") {
@@ -66,7 +66,7 @@ PageTexts texts_of(const Document& doc, const Dict& page) {
       const auto font_name = op.operands.empty() ? std::nullopt : op.operands[0].as_name();
       font = font_name ? std::optional<std::string>(*font_name) : std::nullopt;
       if (font && !metrics.contains(*font))
-        if (const auto dict = dict_of(doc, fonts.get(*font)))
+        if (const auto dict = doc.dict(fonts.get(*font)))
           metrics.emplace(*font, Metrics::from_dict(doc, *dict));
     }
     const auto found = font ? metrics.find(*font) : metrics.end();
@@ -283,7 +283,7 @@ class Walker {
 }  // namespace
 
 Dict sub(const Document& doc, const Dict& dict, std::string_view key) {
-  return dict_of(doc, dict.get(key)).value_or(Dict{});
+  return doc.dict(dict.get(key)).value_or(Dict{});
 }
 
 std::vector<Heading> headings(const Document& doc) { return Walker(doc).run(); }

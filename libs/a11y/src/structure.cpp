@@ -18,11 +18,6 @@ std::unordered_map<ObjRef, std::size_t> page_indices(const Document& doc) {
   return at;
 }
 
-std::optional<Dict> dict_of(const Document& doc, const Object* value) {
-  if (!value) return std::nullopt;
-  return doc.dict(*value);
-}
-
 std::optional<std::int64_t> mcid_of(const Dict& dict) {
   const Object* mcid = dict.get("MCID");
   return mcid ? mcid->as_int() : std::nullopt;
@@ -74,11 +69,11 @@ std::optional<Dict> tree_root(const Document& doc) {
   const auto catalog = doc.get(root->num);
   const Dict* entries = catalog->dict_view();
   if (!entries) return std::nullopt;
-  return dict_of(doc, entries->get("StructTreeRoot"));
+  return doc.dict(entries->get("StructTreeRoot"));
 }
 
 Dict role_map(const Document& doc, const Dict& root) {
-  return dict_of(doc, root.get("RoleMap")).value_or(Dict{});
+  return doc.dict(root.get("RoleMap")).value_or(Dict{});
 }
 
 std::vector<Element> elements(const Document& doc) {

@@ -18,9 +18,6 @@ using namespace folium_cos::names;
 // The page index of each page reference, the first place of a page listed twice.
 std::unordered_map<ObjRef, std::size_t> page_indices(const Document& doc);
 
-// A copy of the dictionary `value` resolves to (a stream's dictionary), or nothing.
-std::optional<Dict> dict_of(const Document& doc, const Object* value);
-
 // The MCID of a marked-content property list or reference: an integer, or a real with a
 // whole finite value.
 std::optional<std::int64_t> mcid_of(const Dict& dict);

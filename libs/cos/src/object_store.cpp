@@ -366,6 +366,11 @@ std::optional<Dict> Document::dict(const Object& obj) const {
   return std::nullopt;
 }
 
+std::optional<Dict> Document::dict(const Object* obj) const {
+  if (obj == nullptr) return std::nullopt;
+  return dict(*obj);
+}
+
 std::optional<ObjRef> Document::root() const { return trailer.reference("Root"); }
 
 std::optional<XrefEntry> Document::xref_entry(std::uint32_t num) const {

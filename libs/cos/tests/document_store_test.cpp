@@ -143,6 +143,40 @@ TEST(DocumentStore, FreeAndUnknownNumbersAreNull) {
   EXPECT_EQ(d.cached_objects(), cached);
 }
 
+// A dictionary is read through any way to it: in place, behind a reference, as a stream's
+// dictionary; anything else, a free or unknown number and an absent entry give nothing.
+TEST(DocumentStore, TheDictionaryOfAnEntry) {
+  auto d = open_ok(classic_pdf(
+      with_skeleton({{4, 0, "<< /Kind /Plain >>"}, {5, 0, stream_body("/Kind /Streamed", "data")},
+                     {6, 0, "42"}, {7, 0, "8 0 R"}}),
+      "/Root 1 0 R"));
+  Dict inline_dict;
+  inline_dict.set("Kind", Object::name("Inline"));
+  Dict holder;
+  const std::pair<const char*, std::uint32_t> refs[] = {{"Plain", 4}, {"Streamed", 5}, {"Number", 6},
+                                                        {"Twice", 7}, {"Free", 0},     {"Unknown", 77}};
+  for (const auto& [key, num] : refs) holder.set(key, ObjRef{num, 0});
+  holder.set("Inline", inline_dict);
+  const struct {
+    const char* key;
+    std::optional<std::string> kind;  // the dictionary's /Kind, or no dictionary
+  } cases[] = {
+      {"Plain", "Plain"}, {"Streamed", "Streamed"}, {"Inline", "Inline"}, {"Number", std::nullopt},
+      // One reference is followed, not a chain of them.
+      {"Twice", std::nullopt}, {"Free", std::nullopt}, {"Unknown", std::nullopt},
+      {"Absent", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto found = d.dict(holder.get(c.key));
+    ASSERT_EQ(found.has_value(), c.kind.has_value()) << c.key;
+    if (c.kind) EXPECT_EQ(found->name("Kind"), *c.kind) << c.key;
+    if (const Object* entry = holder.get(c.key)) {
+      const auto by_value = d.dict(*entry);
+      EXPECT_EQ(by_value.has_value(), found.has_value()) << c.key;
+    }
+  }
+}
+
 std::string objstm_file(const std::string& header_pairs, int n,
                         const std::string& first_extra = "") {
   std::string members = header_pairs;

@@ -32,7 +32,6 @@ bool listed(const std::vector<ObjRef>& refs, const ObjRef& ref) {
   return std::find(refs.begin(), refs.end(), ref) != refs.end();
 }
 
-
 // Writes page `page`'s rewritten streams and XObject names back; a page where nothing
 // changed stays exactly as it was.
 std::expected<void, RedactError> write_back(Document& store, const folium_model::Page& page,
@@ -74,15 +73,6 @@ std::expected<void, RedactError> write_back(Document& store, const folium_model:
   return {};
 }
 
-// A copy of the dictionary `value` is or points to (a stream's dictionary); none otherwise.
-std::optional<Dict> sub_of(const Document& store, const Object& value) {
-  const auto resolved = store.resolve(value);
-  if (!resolved) return std::nullopt;
-  if (const Dict* d = resolved->as_dict()) return *d;
-  if (const auto* s = resolved->as_stream()) return s->dict;
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<std::pair<ObjRef, Dict>> catalog(const Document& store) {
@@ -97,9 +87,7 @@ std::optional<std::pair<ObjRef, Dict>> catalog(const Document& store) {
 }
 
 std::optional<Dict> sub(const Document& store, const Dict& dict, std::string_view key) {
-  const Object* value = dict.get(key);
-  if (value == nullptr) return std::nullopt;
-  return sub_of(store, *value);
+  return store.dict(dict.get(key));
 }
 
 std::vector<ObjRef> hidden_layers(const Document& store) {
@@ -195,7 +183,7 @@ std::size_t name_walk(const Document& store, const Dict& node, std::size_t depth
     const auto resolved = store.resolve(*kids);
     if (const Array* array = resolved ? resolved->as_array() : nullptr)
       for (const Object& kid : *array)
-        if (const auto child = sub_of(store, kid)) n += name_walk(store, *child, depth + 1, budget);
+        if (const auto child = store.dict(kid)) n += name_walk(store, *child, depth + 1, budget);
   }
   return n;
 }

@@ -51,19 +51,9 @@ bool is_comment(std::string_view subtype) {
          folium_annot::is_comment_subtype(subtype);
 }
 
-// A copy of the dictionary `value` resolves to (a stream's too); none otherwise.
-std::optional<Dict> dict_at(const Document& store, const Object& value) {
-  const auto resolved = store.resolve(value);
-  if (!resolved) return std::nullopt;
-  if (const Dict* d = resolved->as_dict()) return *d;
-  if (const auto* s = resolved->as_stream()) return s->dict;
-  return std::nullopt;
-}
-
-
 bool is_action(const Document& store, const Dict& catalog_dict) {
   const Object* open = catalog_dict.get("OpenAction");
-  return open != nullptr && dict_at(store, *open).has_value();
+  return open != nullptr && store.dict(*open).has_value();
 }
 
 // What every count starts from, gathered once.
@@ -82,7 +72,7 @@ Gathered gather(const Document& store) {
   g.pages = folium_model::pages(store);
   for (const auto& page : g.pages)
     for (const Object& element : annots_of(store, page.dict))
-      if (auto annot = dict_at(store, element)) g.annots.push_back(std::move(*annot));
+      if (auto annot = store.dict(element)) g.annots.push_back(std::move(*annot));
   g.names = sub(store, g.catalog, "Names").value_or(Dict{});
   return g;
 }
@@ -104,7 +94,7 @@ std::size_t tree_len(const Document& store, const Dict& names, std::string_view 
 std::size_t metadata_count(const Document& store, const Gathered& g) {
   std::size_t info = 0;
   if (const Object* entry = store.trailer.get("Info"))
-    if (const auto d = dict_at(store, *entry)) info = d->size();
+    if (const auto d = store.dict(*entry)) info = d->size();
   return info + (g.catalog.get("Metadata") ? 1 : 0) + pages_with(g, "Metadata");
 }
 

@@ -12,14 +12,6 @@ namespace {
 
 using namespace folium_cos::names;
 
-std::optional<Dict> dict_at(const Document& doc, const Object* obj) {
-  if (!obj) return std::nullopt;
-  const auto resolved = doc.resolve(*obj);
-  const Dict* d = resolved ? resolved->dict_view() : nullptr;
-  if (!d) return std::nullopt;
-  return *d;
-}
-
 std::optional<Array> array_at(const Document& doc, const Object* obj) {
   if (!obj) return std::nullopt;
   const auto resolved = doc.resolve(*obj);
@@ -61,8 +53,8 @@ std::map<Digest, ObjRef> image_index(const Document& doc, ObjRef tree) {
     if (taken++ == kMaxScannedPages) break;
     const auto page = doc.get(ref->num);
     const Dict* pd = page ? page->dict_view() : nullptr;
-    const auto resources = pd ? dict_at(doc, pd->get("Resources")) : std::nullopt;
-    const auto xobjects = resources ? dict_at(doc, resources->get("XObject")) : std::nullopt;
+    const auto resources = pd ? doc.dict(pd->get("Resources")) : std::nullopt;
+    const auto xobjects = resources ? doc.dict(resources->get("XObject")) : std::nullopt;
     if (!xobjects) continue;
     for (const auto& [name, value] : *xobjects) {
       const auto r = value.as_ref();
@@ -95,7 +87,7 @@ std::map<std::string, Signed> signed_index(const Document& doc, const Dict& acro
   while (!stack.empty() && taken++ < kMaxScannedFields) {
     Entry e = std::move(stack.back());
     stack.pop_back();
-    const auto d = dict_at(doc, &e.obj);
+    const auto d = doc.dict(e.obj);
     if (!d || d->contains("FLSom")) continue;
     std::string name = e.prefix;
     if (const auto* t = d->get("T"); t && t->as_string()) {
@@ -105,12 +97,12 @@ std::map<std::string, Signed> signed_index(const Document& doc, const Dict& acro
     if (const auto ft = d->name("FT")) e.sig = *ft == "Sig";
     const auto kids = array_at(doc, d->get("Kids"));
     const Object* v = d->get("V");
-    if (e.sig && v && dict_at(doc, v) && !out.contains(name)) {
+    if (e.sig && v && doc.dict(v) && !out.contains(name)) {
       const Object* ap = d->get("AP");
       std::optional<Dict> kid_dict;
       if (!ap && kids) {
         for (const Object& kid : *kids) {
-          kid_dict = dict_at(doc, &kid);
+          kid_dict = doc.dict(kid);
           if (kid_dict && kid_dict->get("AP")) {
             ap = kid_dict->get("AP");
             break;
@@ -130,8 +122,8 @@ XfaError not_dictionary(ObjRef ref) {
 }
 
 Dict default_resources(const Document& doc, const Dict& acro) {
-  Dict dr = dict_at(doc, acro.get("DR")).value_or(Dict{});
-  Dict fonts = dict_at(doc, dr.get("Font")).value_or(Dict{});
+  Dict dr = doc.dict(acro.get("DR")).value_or(Dict{});
+  Dict fonts = doc.dict(dr.get("Font")).value_or(Dict{});
   for (const FontName& f : standard_fonts())
     if (!fonts.contains(f.resource)) fonts.set(f.resource, standard_font(f.base_font));
   if (!fonts.contains("ZaDb")) {
@@ -200,7 +192,7 @@ std::expected<Written, XfaError> write_form(Document& doc, const layout::Form& f
   }
   const Object* acro_entry = cat.get("AcroForm");
   const std::optional<ObjRef> acro_ref = acro_entry ? acro_entry->as_ref() : std::nullopt;
-  Dict acro = dict_at(doc, acro_entry).value_or(Dict{});
+  Dict acro = doc.dict(acro_entry).value_or(Dict{});
 
   Emitter e{doc, image_index(doc, *tree), signed_index(doc, acro), {}, {}, {}, {}, 0};
   Array kids;

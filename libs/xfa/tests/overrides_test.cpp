@@ -198,15 +198,6 @@ namespace writing {
 
 using folium_xfa::script::set_overrides;
 
-// The FLXfaOverrides dictionary as stored, through the catalog or the referenced form.
-std::optional<Dict> stored_of(const Document& store, const Object* entry) {
-  if (!entry) return std::nullopt;
-  const auto resolved = store.resolve(*entry);
-  const Dict* d = resolved ? resolved->dict_view() : nullptr;
-  if (!d) return std::nullopt;
-  return *d;
-}
-
 TEST(SetOverrides, StoresThePresentMapsWhereTheFormLives) {
   Overrides both;
   both.presence = {{"form1[0].b[0]", "hidden"}, {"form1[0].a[0]", "invisible"}};
@@ -222,11 +213,11 @@ TEST(SetOverrides, StoresThePresentMapsWhereTheFormLives) {
       EXPECT_EQ(*store.get(root.num) == catalog, indirect)
           << "only a catalog holding a direct form is replaced";
       EXPECT_EQ(overrides(store), *changes) << "read back as written";
-      const auto stored = stored_of(store, acroform(store)->dict.get("FLXfaOverrides"));
+      const auto stored = store.dict(acroform(store)->dict.get("FLXfaOverrides"));
       ASSERT_TRUE(stored.has_value());
       EXPECT_EQ(stored->contains("Access"), !changes->access.empty());
       EXPECT_EQ(stored->iter().front().first, "Presence") << "presence is written first";
-      const auto presence = stored_of(store, stored->get("Presence"));
+      const auto presence = store.dict(stored->get("Presence"));
       ASSERT_TRUE(presence.has_value());
       std::vector<std::string> keys;
       for (const auto& [key, value] : *presence) {

@@ -49,8 +49,6 @@ constexpr TextKey TEXT_KEYS[] = {{"name", "NM"},          {"title", "T"},
                                  {"state", "State"},      {"statemodel", "StateModel"},
                                  {"icon", "Name"}};
 
-std::optional<Dict> dict_of(const Document& doc, const Object& obj) { return doc.dict(obj); }
-
 // A string's text or a name's display text of a value, resolved.
 std::optional<std::string> value_text(const Document& doc, const Object* value) {
   if (!value) return std::nullopt;
@@ -219,14 +217,14 @@ void xfdf_annots(const Document& doc, std::string& out) {
     for (const auto& entry : detail::annots_of(doc, page)) {
       const auto ref = entry.as_ref();
       if (!ref) continue;
-      const auto d = dict_of(doc, entry);
+      const auto d = doc.dict(entry);
       if (!d) continue;
       if (auto text = text_of(doc, *d)) names[*ref] = std::move(*text);
     }
   }
   for (std::size_t index = 0; index < pages.size(); ++index) {
     for (const auto& entry : detail::annots_of(doc, pages[index])) {
-      const auto d = dict_of(doc, entry);
+      const auto d = doc.dict(entry);
       if (!d) continue;
       const auto subtype = d->name("Subtype");
       if (!subtype) continue;
@@ -254,7 +252,7 @@ void xfdf_annots(const Document& doc, std::string& out) {
       if (const auto c = colour(nums_of(doc, d->get("IC")))) attribute(attrs, "interior-color", *c);
       if (const auto ca = number_of(doc, d->get("CA"))) attribute(attrs, "opacity", n(*ca));
       if (const Object* bs = d->get("BS")) {
-        if (const auto border = dict_of(doc, *bs))
+        if (const auto border = doc.dict(*bs))
           if (const auto w = number_of(doc, border->get("W"))) attribute(attrs, "width", n(*w));
       }
       if (const auto q = nums_of(doc, d->get("QuadPoints")); !q.empty()) attribute(attrs, "coords", joined(q));
@@ -305,7 +303,7 @@ void xfdf_annots(const Document& doc, std::string& out) {
       if (const auto v = nums_of(doc, d->get("Vertices")); v.size() >= 2)
         out += "<vertices>" + pairs(v) + "</vertices>";
       if (const Object* popup = d->get("Popup")) {
-        if (const auto p = dict_of(doc, *popup)) {
+        if (const auto p = doc.dict(*popup)) {
           if (const auto r = nums_of(doc, p->get("Rect")); r.size() == 4) {
             const Object* open = p->get("Open");
             const bool is_open = open && doc.resolve(*open)->as_bool() == std::optional<bool>(true);

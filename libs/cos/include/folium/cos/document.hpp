@@ -387,6 +387,8 @@ class Document {
   void remember_loaded(std::uint32_t num, SharedObject obj) const;
   // The dictionary of `obj` resolved (a stream's dictionary for a stream).
   std::optional<Dict> dict(const Object& obj) const;
+  // The same for an entry that may be absent (a `Dict::get` answer): nothing when it is.
+  std::optional<Dict> dict(const Object* obj) const;
   // The trailer's /Root when it is a reference.
   std::optional<ObjRef> root() const;
   // The parsed object stream `num`.
