@@ -29,7 +29,15 @@ figure is read S seconds (default 2) after the window has settled: the program h
 heap freed by a close back 1.5 s after the last one, so an earlier reading counts what it
 is about to return. Each line also gives the process's threads and the C library's extra
 heap arenas (one per thread that allocated at once, up to its limit) with what they keep
-resident.
+resident, and the last line the mappings (files, heap, anonymous memory) that hold more with
+every tab closed than in the empty window.
+
+    scripts/with-display bench/window_timings.py scroll QUIRE [--rounds N] [--presses P]
+
+scroll measures the processor time of wheel-scrolling as bench/window_costs.py does (a
+1,000-page file of text, P Page Downs first (default 31), then 300 wheel steps 16 ms apart
+over the middle of the window) in N fresh starts (default 5), and prints each round's share
+of one core, its busiest threads and the median.
 
     scripts/with-display --screen 1280x1024x24 bench/window_timings.py page-down QUIRE
         [--presses N] [--peer NAME]
@@ -170,6 +178,19 @@ def heap_arenas(pid):
     return count, resident
 
 
+def resident_by_mapping(pid):
+    """KiB resident by mapped file ("[heap]", "[anon]" for anonymous memory)."""
+    out, name = {}, ""
+    with open(f"/proc/{pid}/smaps", encoding="ascii", errors="replace") as f:
+        for line in f:
+            head = line.split()
+            if head and "-" in head[0] and not head[0].endswith(":"):
+                name = head[5] if len(head) > 5 else "[anon]"
+            elif head and head[0] == "Rss:":
+                out[name] = out.get(name, 0) + int(head[1])
+    return out
+
+
 def thread_count(pid):
     return len(os.listdir(f"/proc/{pid}/task"))
 
@@ -250,7 +271,7 @@ def memory(quire, document, counts):
 
 
 def tabs(quire, documents, cycles, settle):
-    figures = {}
+    figures, mappings = {}, {}
     with controlled(quire, [], "quire-tabs-") as (program, q):
         def settled(count):
             # `count` documents open, the one in front with nothing left to render, and
@@ -274,6 +295,7 @@ def tabs(quire, documents, cycles, settle):
             anon = rss_kib(program.pid, "RssAnon") / 1024
             arenas, arena_kib = heap_arenas(program.pid)
             figures[what] = (rss, own, anon)
+            mappings[what] = resident_by_mapping(program.pid)
             print(f"{what}: VmRSS {rss:.0f} MiB, own {own:.0f} MiB, anonymous {anon:.0f} MiB; "
                   f"{memory.get('documents')} "
                   f"documents, {memory.get('images')} images, {memory.get('textures')} textures; "
@@ -305,6 +327,12 @@ def tabs(quire, documents, cycles, settle):
         rss, own, anon = figures["every tab closed"]
         print(f"every tab closed: {rss / empty[0]:.2f} x the empty window's RSS (target at most "
               f"1.1), anonymous {anon / empty[2]:.2f} x")
+        # What the closed files left resident, by mapping: code their kinds brought in stays.
+        before, after = mappings["empty window"], mappings["every tab closed"]
+        grown = sorted(((after.get(n, 0) - before.get(n, 0), n) for n in set(before) | set(after)),
+                       reverse=True)
+        print("every tab closed, more than the empty window: " + ", ".join(
+            f"{os.path.basename(n) or n} {kib / 1024:.1f} MiB" for kib, n in grown[:8] if kib >= 100))
     return 0
 
 
@@ -388,7 +416,45 @@ def page_down(quire, presses, peer):
     return 0
 
 
+def scroll(quire, rounds, presses):
+    import window_costs
+    base = tempfile.mkdtemp(prefix="quire-scroll-")
+    shares = []
+    try:
+        large = os.path.join(base, "thousand.pdf")
+        with open(large, "wb") as f:
+            f.write(window_costs.text_pages_pdf(1000))
+        for n in range(rounds):
+            result = window_costs.measure_paging("quire", quire, large, base, [presses])
+            if result.get("cpu") is None:
+                print(f"round {n + 1}: the window did not show the file", flush=True)
+                continue
+            shares.append(result["cpu"])
+            busy = ", ".join(f"{name} {share:.0f} %" for share, name in result.get("threads", [])
+                             if share >= 1)
+            print(f"round {n + 1}: wheel-scrolling {result['cpu']:.0f} % of a core ({busy})",
+                  flush=True)
+    finally:
+        shutil.rmtree(base, ignore_errors=True)
+    if shares:
+        print(f"wheel-scrolling, median of {len(shares)}: {statistics.median(shares):.0f} % of a core")
+    return 0
+
+
+def option(args, name, default, kind):
+    if name not in args:
+        return default
+    at = args.index(name)
+    value = kind(args[at + 1])
+    del args[at:at + 2]
+    return value
+
+
 def main():
+    if len(sys.argv) >= 3 and sys.argv[1] == "scroll":
+        args = sys.argv[3:]
+        return scroll(os.path.abspath(sys.argv[2]), option(args, "--rounds", 5, int),
+                      option(args, "--presses", 31, int))
     if len(sys.argv) >= 3 and sys.argv[1] == "page-down":
         args = sys.argv[3:]
         presses, peer = 30, "evince"

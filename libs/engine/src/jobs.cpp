@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "folium/platform/memory.hpp"
 #include "folium/platform/thread_name.hpp"
 
 namespace folium_engine::jobs {
@@ -125,6 +126,13 @@ void worker_loop(const std::shared_ptr<Jobs::State>& shared, std::uint64_t key) 
     folium_platform::set_thread_name("folium-jobs");
     lock.lock();
     shared->cancels.erase(id);
+    if (shared->queue.empty() && !shared->stopping) {
+      // Going idle: what the job freed at the top of this thread's arena goes back, which
+      // only this thread can do (the working trim threshold keeps it while jobs follow).
+      lock.unlock();
+      folium_platform::give_back_thread_memory();
+      lock.lock();
+    }
   }
   lock.unlock();
   shared->thread_ended(key);

@@ -1,25 +1,71 @@
 #include "folium/platform/memory.hpp"
 
+#include "folium/platform/rest_threshold.hpp"
 #include "folium/platform/walk_once.hpp"
 
 #include <malloc.h>
 
 #include <atomic>
+#include <cstdlib>
 
 namespace folium_platform {
+
+namespace {
+
+constexpr detail::TrimThresholds THRESHOLDS{};
+
+void set_trim_threshold(std::size_t threshold) {
+  mallopt(M_TRIM_THRESHOLD, static_cast<int>(threshold));
+}
+
+// A free of at least 64 KiB is what makes the C library look at the freeing thread's arena
+// top (smaller frees go to its caches); the block comes from that thread's arena.
+void free_a_large_block() {
+  constexpr std::size_t LOOK_AT_TOP = std::size_t{128} << 10;
+  void* volatile block = std::malloc(LOOK_AT_TOP);
+  std::free(block);
+}
+
+detail::RestThreshold& rest_threshold() {
+  static detail::RestThreshold rest(THRESHOLDS, set_trim_threshold);
+  return rest;
+}
+
+}  // namespace
 
 void keep_working_memory() noexcept {
   // Setting either value turns off the C library's own threshold adjustment, so both are set.
   mallopt(M_MMAP_THRESHOLD, 2 * 1024 * 1024);
   // A thread's arena gives the free memory at its top back only as it frees, and only above
-  // this threshold: `malloc_trim` walks the free blocks inside every arena but leaves the
-  // other threads' tops alone. Workers that end after their idle time leave their arenas
-  // for the next threads with those tops still resident, so a high threshold kept every
-  // arena's last few megabytes for good (ten tabs opened and closed held 20 MiB in arenas
-  // of ended threads at 32 MiB, 4 MiB at 256 KiB). Page Down took as long either way: the
-  // page images are mappings of their own, and a page's small blocks are reused from the
-  // arena's free lists rather than from its top.
-  mallopt(M_TRIM_THRESHOLD, 256 * 1024);
+  // this threshold. Low (256 KiB), every page a render worker drew freed its working memory
+  // back to the system and faulted it in again for the next: wheel-scrolling cost 27 to 31 %
+  // of a core against 23 to 26 % at 32 MiB. High, the arenas that ended workers left behind
+  // kept their last megabytes (20 MiB after ten tabs opened and closed): so threads give
+  // their tops back when they rest instead (`give_back_thread_memory`).
+  set_trim_threshold(THRESHOLDS.working);
+}
+
+void detail::RestThreshold::rest(void (*give)()) noexcept {
+  {
+    std::lock_guard lock(mutex_);
+    if (resting_++ == 0) set_(thresholds_.resting);
+  }
+  give();
+  std::lock_guard lock(mutex_);
+  if (--resting_ == 0) set_(thresholds_.working);
+}
+
+std::size_t detail::RestThreshold::resting_threads() const noexcept {
+  std::lock_guard lock(mutex_);
+  return resting_;
+}
+
+void give_back_thread_memory() noexcept {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // A sanitizer serves every allocation itself: the C library's arenas hold nothing.
+#else
+  rest_threshold().rest(free_a_large_block);
+#endif
 }
 
 void give_back_free_memory() noexcept {
@@ -28,6 +74,7 @@ void give_back_free_memory() noexcept {
   // give back; its first use would set that heap up, and two threads doing so at once
   // fault inside the C library.
 #else
+  give_back_thread_memory();
   malloc_trim(0);
 #endif
 }

@@ -32,6 +32,9 @@ void* thread_main(void* arg) {
   WorkerInputs inputs = std::move(start->inputs);
   start.reset();
   worker(std::move(inputs));
+  // The free top of this thread's arena goes back now: the next thread to take the arena
+  // would otherwise find it resident, and no other thread can trim it.
+  folium_platform::give_back_thread_memory();
   // What the worker held (its caches and reader, and with the last worker the shared parse)
   // is free now but lies among blocks still in use, where the heap keeps it.
   folium_platform::give_back_free_memory_once();

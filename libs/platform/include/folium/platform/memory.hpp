@@ -14,18 +14,28 @@
 namespace folium_platform {
 
 // Serves blocks below 2 MiB from the heap, larger ones (page images) from mappings of their
-// own that freeing gives back, and hands an allocation arena's free top back to the system
-// once it passes 256 KiB, so the arenas that ended threads leave behind keep little.
+// own that freeing gives back, and lets a thread's frees hand its arena's free top back only
+// above 32 MiB, so scrolling reuses what the last page freed instead of faulting it in again.
+// What a thread keeps at its top goes back when it rests (`give_back_thread_memory`).
 void keep_working_memory() noexcept;
 
 // Hands the free memory inside the heap back to the system, not only what lies at its top:
 // what a closed document held is spread between blocks still in use. It walks the whole
-// heap, so it runs off the UI thread, once after a document is closed.
+// heap, so it runs off the UI thread, once after a document is closed. The calling thread's
+// own arena gives back its top as well (`give_back_thread_memory`).
 void give_back_free_memory() noexcept;
 
 // The same for threads that have just let go of what they held (a pool's workers ending
 // together): a call while another thread is walking the heap asks that thread to walk it
 // once more and returns at once, so many endings cost one or two walks, not one each.
 void give_back_free_memory_once() noexcept;
+
+// Hands the free top of the calling thread's own allocation arena back to the system, down
+// to 256 KiB: a worker calls it as it ends or goes idle. Nothing else can: the C library
+// trims an arena's top only from a free on a thread of that arena, and `malloc_trim` leaves
+// the other arenas' tops alone, so an arena an ended worker left behind kept its last
+// megabytes for the next thread. It costs a small allocation and, when there is something to
+// give, one system call; never call it on the UI thread's frame path.
+void give_back_thread_memory() noexcept;
 
 }  // namespace folium_platform
