@@ -37,6 +37,7 @@ not the program's.
 """
 
 import argparse
+import contextlib
 import hashlib
 import os
 import re
@@ -407,6 +408,28 @@ def control_client(program, limit=60):
     return quire_control.Client(control_file)
 
 
+@contextlib.contextmanager
+def on_screen(name, quire, document, work):
+    """`name` (quire or a peer) started on `document` in the private folder `work`, Quire with
+    its control channel: (the Program, with its window found, and Quire's control client or
+    None) once a page is on the screen, None when none came within 60 s. On the way out the
+    client is closed, the program stopped and `work` removed."""
+    program = start(name, quire, document, work, control=(name == "quire"))
+    client = None
+    try:
+        if program.first_page() is None or not program.find_window():
+            yield None
+        else:
+            if name == "quire":
+                client = control_client(program)
+            yield program, client
+    finally:
+        if client:
+            client.close()
+        program.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
 # ---- The measures ----
 
 def median_p90(values):
@@ -447,15 +470,11 @@ def measure_start(names, quire, small, base, rounds, settle):
 def measure_paging(name, quire, large, base, counts):
     """RSS (and Quire's page and raster accounting) after each count of Page Down presses,
     Page Down latencies, and CPU while wheel-scrolling."""
-    work = fresh_folder(base, name)
-    program = start(name, quire, large, work, control=(name == "quire"))
     result = {"rss": [], "latency": [], "state_latency": [], "cpu": None, "peak": None}
-    client = None
-    try:
-        if program.first_page() is None or not program.find_window():
+    with on_screen(name, quire, large, fresh_folder(base, name)) as running:
+        if running is None:
             return result
-        if name == "quire":
-            client = control_client(program)
+        program, client = running
         time.sleep(1.0)
         result["rss_open"] = rss_mib(program.pid)
         # Latency first, near the start of the file.
@@ -498,11 +517,6 @@ def measure_paging(name, quire, large, base, counts):
         result["threads"] = sorted(((100.0 * (t - before_threads.get(n, 0.0)) / wall, n)
                                     for n, t in after_threads.items()), reverse=True)
         result["peak"] = peak_mib(program.pid)
-    finally:
-        if client:
-            client.close()
-        program.stop()
-        shutil.rmtree(work, ignore_errors=True)
     return result
 
 

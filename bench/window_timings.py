@@ -340,16 +340,12 @@ def page_down_presses(name, quire, document, presses):
     """Per press of Page Down in `name` (quire or a peer) on `document`: the seconds until the
     screen settled, the number of changes before it did, and for quire the seconds until its
     state showed the next page with nothing left to draw."""
-    base = tempfile.mkdtemp(prefix="quire-page-down-")
     out = {"latency": [], "steps": [], "state_latency": []}
-    program = window_costs.start(name, quire, document, base, control=(name == "quire"))
-    client = None
-    try:
-        if program.first_page() is None or not program.find_window():
+    with window_costs.on_screen(name, quire, document, tempfile.mkdtemp(prefix="quire-page-down-")) as running:
+        if running is None:
             print(f"{name}: no page on the screen within 60 s")
             return out
-        if name == "quire":
-            client = window_costs.control_client(program)
+        program, client = running
         time.sleep(1.0)
         # The screen alone first: asking the program for its state between the grabs would
         # delay them, and the program answers on its frames.
@@ -370,11 +366,6 @@ def page_down_presses(name, quire, document, presses):
             if shown is not None:
                 out["state_latency"].append(shown)
             time.sleep(0.2)
-    finally:
-        if client:
-            client.close()
-        program.stop()
-        shutil.rmtree(base, ignore_errors=True)
     return out
 
 
