@@ -695,6 +695,17 @@ def page_mapper(page):
     return (lambda ux: int(x0 + ux / 612 * (x1 - x0)), lambda uy: int(y0 + (792 - uy) / 792 * (y1 - y0)))
 
 
+def mapped_page(q, window, what=None):
+    """Once the first page is drawn (drawn_page): the program's X window and the page's point
+    mapper (page_mapper), as (x, sx, sy); None when no page is drawn, with a failed check
+    `what` too when given."""
+    x = focused(window)
+    page = drawn_page(q)
+    if not (check(page, what) if what else page):
+        return None
+    return (x, *page_mapper(page))
+
+
 def widget(q, role, label):
     """The widget of that role and label in ui.inspect's answer, or None."""
     for w in q.call("ui.inspect", {"query": label, "limit": 200})["widgets"]:

@@ -64,11 +64,10 @@ def props_from_menu(q, window, out_dir, offered, opens, shot=None):
 
 
 def run(q, window, out_dir):
-    x = qw.focused(window)
-    page = qw.drawn_page(q)
-    if not page:
+    mapped = qw.mapped_page(q, window)
+    if not mapped:
         return
-    sx, sy = qw.page_mapper(page)
+    x, sx, sy = mapped
     # The page's menu on Ana's rectangle (its top edge).
     qw.press_at(x, sx(300), sy(650), "3")
     if not props_from_menu(q, window, out_dir, "a right click on the rectangle offers Properties…",

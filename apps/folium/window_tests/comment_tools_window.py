@@ -64,11 +64,10 @@ def draw_rectangle(q, window, out_dir):
 
 
 def type_note(q, window, out_dir):
-    x = qw.focused(window)
-    page = qw.drawn_page(q)
-    if not page:
+    mapped = qw.mapped_page(q, window)
+    if not mapped:
         return
-    sx, sy = page_mapper(page)
+    x, sx, sy = mapped
     qw.xdotool("mousemove", "--window", x, str(sx(80)), str(sy(300)))
     qw.frames(q)
     qw.xdotool("click", "--window", x, "1")

@@ -275,11 +275,10 @@ def pages_follow(q, out_dir):
 
 
 def tab_to_field(q, window, out_dir):
-    x = qw.focused(window)
-    page = qw.drawn_page(q)
-    if not page:
+    mapped = qw.mapped_page(q, window)
+    if not mapped:
         return
-    sx, sy = qw.page_mapper(page)
+    x, sx, sy = mapped
     qw.press_at(x, sx(170), sy(710))
     if not check(wait_until("the first field opens", 10, lambda: widget(q, "TextField", "first")),
                  "a click opens the field on page 1"):
@@ -296,11 +295,10 @@ def tab_to_field(q, window, out_dir):
 
 
 def guest_note(q, window):
-    x = qw.focused(window)
-    page = qw.drawn_page(q)
-    if not page:
+    mapped = qw.mapped_page(q, window)
+    if not mapped:
         return
-    sx, sy = qw.page_mapper(page)
+    x, sx, sy = mapped
     q.call("ui.command", {"id": "comment.note"})
     qw.press_at(x, sx(120), sy(400))
     if not wait_until("the composer opens", 10, lambda: active(q).get("comment_composer_open")):

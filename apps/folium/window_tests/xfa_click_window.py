@@ -25,7 +25,7 @@ import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
-from quire_window import check, page_mapper, wait_until  # noqa: E402
+from quire_window import check, wait_until  # noqa: E402
 
 DATA_NS = "{http://www.xfa.org/schema/xfa-data/1.0/}"
 
@@ -53,11 +53,10 @@ def opened(q, window, out_dir):
 
 
 def press(q, window, out_dir):
-    x = qw.focused(window)
-    page = qw.drawn_page(q)
-    if not check(page, "the page is on screen"):
+    mapped = qw.mapped_page(q, window, "the page is on screen")
+    if not mapped:
         return
-    sx, sy = page_mapper(page)
+    x, sx, sy = mapped
     check(qw.undo_steps(q) == 0, "nothing to undo before the press")
     # From the content area's corner (36, 36): note takes user space 732..756, the button
     # 36..180 by 702..732 below it.

@@ -19,7 +19,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
-from quire_window import check, page_mapper  # noqa: E402
+from quire_window import check  # noqa: E402
 
 
 def form_pdf():
@@ -34,11 +34,10 @@ def opened(q, window, out_dir):
 
 
 def fill(q, window, out_dir):
-    x = qw.focused(window)
-    page = qw.drawn_page(q)
-    if not check(page, "the page is on screen"):
+    mapped = qw.mapped_page(q, window, "the page is on screen")
+    if not mapped:
         return
-    sx, sy = page_mapper(page)
+    x, sx, sy = mapped
     # qty is the first field, at the content area's corner (36, 36): user space 36..252 by
     # 732..756; total is below it.
     if not qw.field_filled(q, x, "qty", (sx(140), sy(744)), "7", "Tab", erase=("End", "BackSpace")):

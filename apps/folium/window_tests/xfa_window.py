@@ -22,7 +22,7 @@ import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
-from quire_window import check, page_mapper, wait_until, widget  # noqa: E402
+from quire_window import check, wait_until, widget  # noqa: E402
 
 NEW_NAME = "Zoe Prado"
 BAND = "Dynamic XFA form laid out from its template: 2 pages, 34 fields."
@@ -62,11 +62,10 @@ def laid_out(q, window, out_dir):
 
 
 def fill(q, window, out_dir):
-    x = qw.focused(window)
-    page = qw.drawn_page(q)
-    if not check(page, "the first page is on screen"):
+    mapped = qw.mapped_page(q, window, "the first page is on screen")
+    if not mapped:
         return
-    sx, sy = page_mapper(page)
+    x, sx, sy = mapped
     # The name field sits below the 30-point heading, from the content area's corner (36, 36).
     if qw.field_filled(q, x, "name", (sx(120), sy(792 - 36 - 30 - 12)), NEW_NAME, "Return",
                        erase=("End", "BackSpace", "BackSpace", "BackSpace"),
