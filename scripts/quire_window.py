@@ -145,6 +145,18 @@ def stream(content, entries=b""):
     return b"<< %s/Length %d >>\nstream\n%s\nendstream" % (entries, len(content), content)
 
 
+def rgb_picture(hex_rgb):
+    """An image XObject of 2 x 2 pixels of the colour `hex_rgb` (six hex digits)."""
+    return stream(hex_rgb * 4 + b">", b"/Type /XObject /Subtype /Image /Width 2 /Height 2 "
+                  b"/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /ASCIIHexDecode ")
+
+
+# A content stream the editor added: a blue box at (400, 600), 100 by 50, marked as an added
+# text item of that rectangle.
+ADDED_BOX = stream(b"q 1 0 0 1 0 0 cm 0 0 1 rg 400 600 100 50 re f Q",
+                   b"/FLMark /Added /FLAdded << /Kind /Text /Text (Box) /Rect [400 600 500 650] >> ")
+
+
 def one_page_pdf(*objects, catalog=b"", page=b""):
     """A PDF of one 612 x 792 page: the catalogue (with the entries `catalog` added), the page
     tree and the page (with `page` added) as objects 1 to 3, then `objects` from 4 on."""

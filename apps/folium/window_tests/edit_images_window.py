@@ -25,12 +25,9 @@ from quire_window import check, wait_until  # noqa: E402
 
 
 def pictures_pdf():
-    def picture(hex_rgb):
-        return qw.stream(hex_rgb * 4 + b">", b"/Type /XObject /Subtype /Image /Width 2 /Height 2 "
-                         b"/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /ASCIIHexDecode ")
     return qw.one_page_pdf(
         qw.stream(b"q 150 0 0 100 100 600 cm /Im0 Do Q\nq 150 0 0 100 350 600 cm /Im1 Do Q"),
-        picture(b"FF0000"), picture(b"0000FF"),
+        qw.rgb_picture(b"FF0000"), qw.rgb_picture(b"0000FF"),
         page=b"/Contents 4 0 R /Resources << /XObject << /Im0 5 0 R /Im1 6 0 R >> >>")
 
 

@@ -33,16 +33,12 @@ WANT_DX, WANT_DY = -40.0, -85.0
 
 
 def growth_pdf():
-    red = qw.stream(b"FF0000" * 4 + b">", b"/Type /XObject /Subtype /Image /Width 2 /Height 2 "
-                    b"/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /ASCIIHexDecode ")
-    added = qw.stream(b"q 1 0 0 1 0 0 cm 0 0 1 rg 400 600 100 50 re f Q",
-                      b"/FLMark /Added /FLAdded << /Kind /Text /Text (Box) /Rect [400 600 500 650] >> ")
     return qw.one_page_pdf(
         qw.stream(b"BT /F1 14 Tf 40 700 Td (%s) Tj ET" % TEXT.encode()),
         qw.stream(b"q 100 0 0 40 250 640 cm /Im0 Do Q"),
-        added,
+        qw.ADDED_BOX,
         b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-        red,
+        qw.rgb_picture(b"FF0000"),
         page=b"/Contents [4 0 R 5 0 R 6 0 R] "
              b"/Resources << /Font << /F1 7 0 R >> /XObject << /Im0 8 0 R >> >>")
 

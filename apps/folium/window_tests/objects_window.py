@@ -27,17 +27,13 @@ GREEN_STREAM = 7
 
 
 def objects_pdf():
-    red = qw.stream(b"FF0000" * 4 + b">", b"/Type /XObject /Subtype /Image /Width 2 /Height 2 "
-                    b"/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /ASCIIHexDecode ")
-    added = qw.stream(b"q 1 0 0 1 0 0 cm 0 0 1 rg 400 600 100 50 re f Q",
-                      b"/FLMark /Added /FLAdded << /Kind /Text /Text (Box) /Rect [400 600 500 650] >> ")
     return qw.one_page_pdf(
         qw.stream(b"BT /F1 24 Tf 72 720 Td (Hello) Tj ET"),
         qw.stream(b"q 100 0 0 40 250 660 cm /Im0 Do Q"),
-        added,
+        qw.ADDED_BOX,
         qw.stream(b"0 0.8 0 rg 50 500 50 50 re f"),
         b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-        red,
+        qw.rgb_picture(b"FF0000"),
         page=b"/Contents [4 0 R 5 0 R 6 0 R 7 0 R] "
              b"/Resources << /Font << /F1 8 0 R >> /XObject << /Im0 9 0 R >> >>")
 

@@ -77,9 +77,7 @@ def xclip(target):
 
 
 def picture_pdf():
-    picture = qw.stream(b"FF0000" * 4 + b">", b"/Type /XObject /Subtype /Image /Width 2 /Height 2 "
-                        b"/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /ASCIIHexDecode ")
-    return qw.one_page_pdf(qw.stream(b"q 150 0 0 100 100 600 cm /Im0 Do Q"), picture,
+    return qw.one_page_pdf(qw.stream(b"q 150 0 0 100 100 600 cm /Im0 Do Q"), qw.rgb_picture(b"FF0000"),
                            page=b"/Contents 4 0 R /Resources << /XObject << /Im0 5 0 R >> >>")
 
 
