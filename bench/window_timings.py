@@ -408,7 +408,6 @@ def page_down(quire, presses, peer):
 
 
 def scroll(quire, rounds, presses):
-    import window_costs
     base = tempfile.mkdtemp(prefix="quire-scroll-")
     shares = []
     try:
