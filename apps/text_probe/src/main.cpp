@@ -345,47 +345,56 @@ std::optional<text::BlockStyle> style_of(std::string_view written) {
   return style;
 }
 
+// The paragraph a command names: its page and block (indices from 0) and the style to give it.
+struct BlockTarget {
+  std::size_t page = 0;
+  std::size_t block = 0;
+  text::BlockStyle style;
+};
+
+// PAGE and BLOCK (numbers from 1) at words[first] and words[first + 1], and the STYLE three
+// words on when the command line ends with it; or the exit status of the refusal.
+std::expected<BlockTarget, int> block_target(const Words& words, std::size_t first) {
+  const auto page = counted(words[first]);
+  const auto block = counted(words[first + 1]);
+  if (!page || !block) return std::unexpected(refuse("PAGE and BLOCK must be numbers from 1"));
+  BlockTarget target{*page - 1, *block - 1, {}};
+  if (words.size() == first + 4) {
+    auto read = style_of(words[first + 3]);
+    if (!read) return std::unexpected(refuse("STYLE must be a JSON object of paragraph formatting"));
+    target.style = std::move(*read);
+  }
+  return target;
+}
+
 // rewrite: through the session as the program applies and saves it; the stand-in font's
 // name comes from the same rewrite on a copy.
 int rewrite(const Words& words) {
-  const auto page = counted(words[3]);
-  const auto block = counted(words[4]);
-  if (!page || !block) return refuse("PAGE and BLOCK must be numbers from 1");
-  text::BlockStyle style;
-  if (words.size() == 7) {
-    auto read = style_of(words[6]);
-    if (!read) return refuse("STYLE must be a JSON object of paragraph formatting");
-    style = std::move(*read);
-  }
+  const auto target = block_target(words, 3);
+  if (!target) return target.error();
+  const auto& [page, block, style] = *target;
   auto bytes = read_bytes(words[1]);
   if (!bytes) return refuse("can't read " + words[1]);
   const auto buffer = folium_cos::bytes::make_buffer(std::move(*bytes));
   auto copy = folium_cos::document::Document::open(buffer);
   if (!copy) return refuse(copy.error().message());
-  auto label = text::rewrite_block(*copy, *page - 1, *block - 1, words[5], style);
+  auto label = text::rewrite_block(*copy, page, block, words[5], style);
   if (!label) return refuse(label.error().message());
-  return applied_and_saved(words[1], buffer,
-                           folium_engine::Edit::RewriteBlock{*page - 1, *block - 1, words[5], style},
+  return applied_and_saved(words[1], buffer, folium_engine::Edit::RewriteBlock{page, block, words[5], style},
                            words[2], *label);
 }
 
 // layout: the session's answer for the open document.
 int layout(const Words& words) {
-  const auto page = counted(words[2]);
-  const auto block = counted(words[3]);
-  if (!page || !block) return refuse("PAGE and BLOCK must be numbers from 1");
-  text::BlockStyle style;
-  if (words.size() == 6) {
-    auto read = style_of(words[5]);
-    if (!read) return refuse("STYLE must be a JSON object of paragraph formatting");
-    style = std::move(*read);
-  }
+  const auto target = block_target(words, 2);
+  if (!target) return target.error();
+  const auto& [page, block, style] = *target;
   auto bytes = read_bytes(words[1]);
   if (!bytes) return refuse("can't read " + words[1]);
   folium_engine::Session session;
   auto id = session.open(words[1], words[1], folium_cos::bytes::make_buffer(std::move(*bytes)), std::nullopt);
   if (!id) return refuse(id.error().message());
-  const auto found = session.get(*id)->text_edit_layout(*page - 1, *block - 1, words[4], style);
+  const auto found = session.get(*id)->text_edit_layout(page, block, words[4], style);
   if (!found) return refuse(found.error().message());
   const json out{{"bounds", found->bounds ? box(*found->bounds) : json(nullptr)},
                  {"before", box(found->before)},
