@@ -72,33 +72,43 @@ std::string field_value(const nlohmann::json& all, const std::string& name) {
   return "<none>";
 }
 
-TEST(XfaScriptsProbe, ACalculationRunsWhenTheFormIsFilled) {
+class XfaScriptsProbe : public ::testing::Test {
+ protected:
+  // The scripted form (with the remark's initialize script given) filled by the probe with
+  // `assignment` (NAME=TEXT) and saved: the saved file's path; empty, a failure said, when
+  // the probe fails.
+  std::string filled(const std::string& remark_script, const std::string& assignment) {
+    const auto in = dir_ / "form.pdf";
+    const auto out = dir_ / "filled.pdf";
+    folium_testing::write_file(in, scripted_form(remark_script));
+    const auto set = run_tool({kProbe, "set", in.string(), out.string(), assignment});
+    EXPECT_EQ(set.exit_code, 0) << set.err << set.out;
+    return set.exit_code == 0 ? out.string() : std::string();
+  }
+
+ private:
+  folium_testing::TempDir dir_;
+};
+
+TEST_F(XfaScriptsProbe, ACalculationRunsWhenTheFormIsFilled) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   FOLIUM_REQUIRE_TOOL("mutool");
-  folium_testing::TempDir dir;
-  const auto in = dir / "form.pdf";
-  const auto out = dir / "filled.pdf";
-  folium_testing::write_file(in, scripted_form(""));
-  const auto set = run_tool({kProbe, "set", in.string(), out.string(), "remark=x"});
-  ASSERT_EQ(set.exit_code, 0) << set.err << set.out;
-  const auto checked = run_tool({"qpdf", "--check", out.string()});
+  const std::string out = filled("", "remark=x");
+  ASSERT_FALSE(out.empty());
+  const auto checked = run_tool({"qpdf", "--check", out});
   EXPECT_EQ(checked.exit_code, 0) << checked.out << checked.err;
-  EXPECT_EQ(field_value(qpdf_json(out.string()), "total"), "u:9");
-  EXPECT_EQ(data_value(saved_datasets(out.string()), "total"), "9");
+  EXPECT_EQ(field_value(qpdf_json(out), "total"), "u:9");
+  EXPECT_EQ(data_value(saved_datasets(out), "total"), "9");
 }
 
-TEST(XfaScriptsProbe, AnInitializeScriptHidesAFieldInTheSavedFile) {
+TEST_F(XfaScriptsProbe, AnInitializeScriptHidesAFieldInTheSavedFile) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   FOLIUM_REQUIRE_TOOL("pdftotext");
-  folium_testing::TempDir dir;
-  const auto in = dir / "form.pdf";
-  const auto out = dir / "filled.pdf";
-  folium_testing::write_file(in, scripted_form("$.presence = \"hidden\""));
-  const auto set = run_tool({kProbe, "set", in.string(), out.string(), "qty=5"});
-  ASSERT_EQ(set.exit_code, 0) << set.err << set.out;
-  const auto checked = run_tool({"qpdf", "--check", out.string()});
+  const std::string out = filled("$.presence = \"hidden\"", "qty=5");
+  ASSERT_FALSE(out.empty());
+  const auto checked = run_tool({"qpdf", "--check", out});
   EXPECT_EQ(checked.exit_code, 0) << checked.out << checked.err;
-  const auto all = qpdf_json(out.string());
+  const auto all = qpdf_json(out);
   const auto& trailer = object_at(all, "trailer-value");
   ASSERT_TRUE(trailer.contains("/Root")) << trailer.dump();
   const auto& catalog = object_at(all, trailer["/Root"].get<std::string>());
@@ -110,20 +120,16 @@ TEST(XfaScriptsProbe, AnInitializeScriptHidesAFieldInTheSavedFile) {
   const auto& presence = acro["/FLXfaOverrides"]["/Presence"];
   ASSERT_TRUE(presence.contains("/form1[0].remark[0]")) << presence.dump();
   EXPECT_EQ(presence["/form1[0].remark[0]"], "u:hidden");
-  const auto text = run_tool({"pdftotext", out.string(), "-"});
+  const auto text = run_tool({"pdftotext", out, "-"});
   EXPECT_EQ(text.out.find("Secretremark"), std::string::npos) << text.out;
   EXPECT_EQ(field_value(all, "total"), "u:11") << "the calculation ran after the fill";
 }
 
-TEST(XfaScriptsProbe, WithoutTheScriptTheRemarkShows) {
+TEST_F(XfaScriptsProbe, WithoutTheScriptTheRemarkShows) {
   FOLIUM_REQUIRE_TOOL("pdftotext");
-  folium_testing::TempDir dir;
-  const auto in = dir / "form.pdf";
-  const auto out = dir / "filled.pdf";
-  folium_testing::write_file(in, scripted_form(""));
-  const auto set = run_tool({kProbe, "set", in.string(), out.string(), "qty=5"});
-  ASSERT_EQ(set.exit_code, 0) << set.err << set.out;
-  const auto text = run_tool({"pdftotext", out.string(), "-"});
+  const std::string out = filled("", "qty=5");
+  ASSERT_FALSE(out.empty());
+  const auto text = run_tool({"pdftotext", out, "-"});
   EXPECT_NE(text.out.find("Secretremark"), std::string::npos) << text.out;
 }
 
