@@ -6,11 +6,11 @@
 
 #include <cmath>
 #include <limits>
-#include <nlohmann/json.hpp>
 
 #include "folium/cos/writer.hpp"
 #include "folium/forms/author.hpp"
 #include "folium/forms/scripting.hpp"
+#include "folium/testing/qpdf_json.hpp"
 #include "folium/testing/tools.hpp"
 #include "form_fixture.hpp"
 
@@ -544,8 +544,8 @@ TEST(AuthoredFiles, QpdfReadsTheNewFields) {
   folium_testing::write_file(path, std::string(bytes->begin(), bytes->end()));
   const auto check = folium_testing::run_tool({"qpdf", "--check", path.string()});
   EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
-  const auto json = folium_testing::run_tool({"qpdf", "--json", "--json-key=acroform", "--json-key=pages", path.string()});
-  const auto j = nlohmann::json::parse(json.out);
+  const auto j = folium_testing::qpdf_json(path, {"--json-key=acroform", "--json-key=pages"});
+  ASSERT_FALSE(j.is_null());
   std::map<std::string, std::string> types;
   for (const auto& f : j["acroform"]["fields"]) types[f["fullname"]] = f["fieldtype"];
   EXPECT_EQ(types.count("Text1"), 0u);
