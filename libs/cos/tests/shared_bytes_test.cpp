@@ -131,7 +131,7 @@ std::string large_pdf() {
       {"<< /Type /Catalog /Pages 2 0 R /FLData 4 0 R >>",
        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
-       "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream"},
+       folium_testing::stream_object(data)},
       1);
 }
 

@@ -54,7 +54,7 @@ Document font_page(const std::string& font, const std::string& content) {
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
        "/Contents 5 0 R >>",
-       font, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+       font, folium_testing::stream_object(content)});
 }
 
 // A real face cut down by hb-subset to `chars`, the way a producer embeds only the glyphs a
@@ -181,7 +181,7 @@ std::string pdf_of(const Page& p) {
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R /F2 5 0 R >> >> "
       "/Contents 6 0 R >>",
       p.font, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
+      folium_testing::stream_object(content)};
   if (!p.program.empty()) {
     objects.push_back(
         "<< /Type /FontDescriptor /FontName /GHIJKL+NotoSerif /Flags 34 /FontBBox [-600 -300 2000 1100] "

@@ -695,7 +695,7 @@ std::string two_pictures_pdf() {
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R "
        "/Resources << /XObject << /A 6 0 R /B 7 0 R >> >> >>",
-       "<< /Length " + std::to_string(draws.size()) + " >>\nstream\n" + draws + "\nendstream",
+       folium_testing::stream_object(draws),
        image, image},
       1);
 }

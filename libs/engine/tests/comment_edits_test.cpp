@@ -150,7 +150,7 @@ TEST(CommentEdits, AddressesInThePageTextBecomeLinks) {
        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
        "/Contents 5 0 R >>",
-       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+       folium_testing::stream_object(content)});
   Session s;
   const DocId id = open_ok(s, pdf);
   const auto found = find_urls(*s.snapshot(id), s.queries);

@@ -45,8 +45,8 @@ std::string two_pages(int rotate = 0, const std::string& title = "") {
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Rotate " + std::to_string(rotate) +
           " /Contents 5 0 R " + resources + " >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 6 0 R " + resources + " >>",
-      "<< /Length " + std::to_string(first.size()) + " >>\nstream\n" + first + "\nendstream",
-      "<< /Length " + std::to_string(second.size()) + " >>\nstream\n" + second + "\nendstream",
+      folium_testing::stream_object(first),
+      folium_testing::stream_object(second),
       raw_image(10, 20),
       raw_image(40, 40),
       "<< /Title (" + title + ") >>",

@@ -31,7 +31,7 @@ std::string text_page(int parent, int content, int font) {
 // Large words near the top of the page, so that a drawing at a low resolution has ink.
 std::string words(const std::string& text) {
   const std::string drawn = "BT /F1 48 Tf 72 680 Td (" + text + ") Tj ET";
-  return "<< /Length " + std::to_string(drawn.size()) + " >>\nstream\n" + drawn + "\nendstream";
+  return folium_testing::stream_object(drawn);
 }
 
 // 108 nested /Pages nodes with one page at the bottom.

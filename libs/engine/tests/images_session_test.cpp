@@ -24,7 +24,7 @@ std::string pictures_pdf(const std::string& content = "q 100 0 0 50 20 20 cm /Im
       "/Fm0 6 0 R >> >> /Contents 5 0 R >>",
       "<< /Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB "
       "/BitsPerComponent 8 /Length 6 >>\nstream\n" + pixels + "\nendstream",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      folium_testing::stream_object(content),
       "<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Length 0 >>\nstream\n\nendstream",
   });
 }

@@ -116,7 +116,7 @@ std::string pages_with_many_fonts(int pages) {
       "<< /Type /Catalog /Pages 2 0 R >>",
       "",  // the tree, below
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      folium_testing::stream_object(content),
       "<< /Font << /F2 6 0 R >> >>",
       "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Arial /FontDescriptor 7 0 R >>",
       "<< /Type /FontDescriptor /FontName /ABCDEF+Arial /FontFile2 8 0 R >>",

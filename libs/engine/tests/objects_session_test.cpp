@@ -25,7 +25,7 @@ std::string page_with_paragraph() {
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Resources << /Font << /F1 4 0 R >> "
       ">> /Contents 5 0 R >>",
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-      "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream",
+      folium_testing::stream_object(text),
   });
 }
 
@@ -84,7 +84,7 @@ std::string page_with_three_objects() {
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Resources << /Font << /F1 4 0 R >> "
       "/XObject << /Im0 6 0 R >> >> /Contents 5 0 R >>",
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-      "<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream",
+      folium_testing::stream_object(text),
       "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB "
       "/BitsPerComponent 8 /Filter /ASCIIHexDecode /Length " +
           std::to_string(pixel.size()) + " >>\nstream\n" + pixel + "\nendstream",

@@ -311,7 +311,7 @@ std::vector<std::string> hello_objects(const std::string& words) {
       "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R "
       ">> >> /Contents 4 0 R >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      folium_testing::stream_object(content),
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
 }
 
@@ -506,7 +506,7 @@ std::string high_numbered_page(const std::string& words) {
        "<< /Type /Pages /Kids [" + ref(2) + "] /Count 1 >>",
        "<< /Type /Page /Parent " + ref(1) + " /MediaBox [0 0 612 792] /Resources << /Font << /F1 " +
            ref(4) + " >> >> /Contents " + ref(3) + " >>",
-       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+       folium_testing::stream_object(content),
        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
 }
 
@@ -786,7 +786,7 @@ std::string xfa_pdf(bool needs_layout) {
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]" +
           std::string(needs_layout ? "" : " /Annots [4 0 R]") + " >>",
       "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [72 700 272 720] /P 3 0 R >>",
-      "<< /Length " + std::to_string(xml.size()) + " >>\nstream\n" + xml + "\nendstream"};
+      folium_testing::stream_object(xml)};
   return folium_testing::write_pdf(objects, 1);
 }
 
@@ -854,8 +854,8 @@ TEST(OpenXfa, ATextLineEditAndATurnSave) {
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] /Contents 6 0 R "
        "/Resources << /Font << /F1 7 0 R >> >> >>",
        "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [72 700 272 720] /P 3 0 R >>",
-       "<< /Length " + std::to_string(xml.size()) + " >>\nstream\n" + xml + "\nendstream",
-       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+       folium_testing::stream_object(xml),
+       folium_testing::stream_object(content),
        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"},
       1);
   Session s = test_session();

@@ -51,7 +51,7 @@ std::string artwork_pdf(const std::string& content = "") {
        "<< /Type /Catalog /Pages 8 0 R >>", "<< /Type /Pages /Kids [9 0 R] /Count 1 >>",
        "<< /Type /Page /Parent 8 0 R /MediaBox [0 0 612 792] /Contents 10 0 R /Resources << "
        "/XObject << /A 1 0 R /B 2 0 R /C 3 0 R /D 4 0 R /E 5 0 R /F 6 0 R >> >> >>",
-       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"},
+       folium_testing::stream_object(content)},
       7);
 }
 
@@ -70,7 +70,7 @@ std::string photo_pdf(const std::vector<std::uint8_t>& file, std::uint32_t width
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
        "/Resources << /XObject << /P 5 0 R >> >> >>",
-       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+       folium_testing::stream_object(content),
        "<< /Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
            std::to_string(height) +
            " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode /Length " +
@@ -129,7 +129,7 @@ TEST(PageImages, TheStoredPictureIsSavedAsPng) {
        std::string("<< /Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB "
                    "/BitsPerComponent 8 /Length 6 >>\nstream\n") +
            std::string("\xff\x00\x00\x00\x00\xff", 6) + "\nendstream",
-       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+       folium_testing::stream_object(content)});
   Session s = test_session();
   const DocId id = open_ok(s, pdf);
   const auto file = page_image_file(*s.get(id), 0, 0);

@@ -517,7 +517,7 @@ std::string text_page(const std::string& content, const std::string& annots = ""
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
       "/Contents 5 0 R" +
           annots + " >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
+      folium_testing::stream_object(content)};
   return folium_testing::write_pdf(objects, 1);
 }
 

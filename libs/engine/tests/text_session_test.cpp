@@ -15,7 +15,7 @@ std::string two_pages() {
   const std::string one = "BT /F1 10 Tf 100 700 Td (first page) Tj ET";
   const std::string two = "BT /F1 10 Tf 100 700 Td (second) Tj ET BT /F1 10 Tf 100 600 Td (page) Tj ET";
   const auto stream = [](const std::string& data) {
-    return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    return folium_testing::stream_object(data);
   };
   const std::string page = "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 5 0 R >> >> /Contents ";
   return folium_testing::write_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",

@@ -15,7 +15,7 @@ inline folium_cos::document::Document one_page(const std::string& extra = "",
   return folium_testing::open_objects(
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox " + media_box + " /Contents 4 0 R " + extra + " >>",
-       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+       folium_testing::stream_object(content)});
 }
 
 }  // namespace folium_measure::test

@@ -55,7 +55,7 @@ Picture page_picture(const std::vector<std::string>& lines) {
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
        "/Resources << /Font << /F1 5 0 R >> >> >>",
-       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+       folium_testing::stream_object(content),
        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"});
   folium_render::raster::PageRenderer renderer(
       folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())), {});

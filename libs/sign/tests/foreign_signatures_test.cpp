@@ -206,7 +206,7 @@ std::string with_dss(const std::string& file, const std::string& key, const std:
         "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /SigFlags 3 >> "
         "/DSS 6 0 R >>"},
        {6, "<< /" + key + " [7 0 R] >>"},
-       {7, "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream"}});
+       {7, folium_testing::stream_object(data)}});
 }
 
 std::string cms_over(const ForeignFiles& f, const Placeholder& p, const std::string& cert,

@@ -69,7 +69,7 @@ inline std::string attachment_encrypted_pdf(bool aes256) {
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 7 0 R >> >> "
       "/Contents 4 0 R >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      folium_testing::stream_object(content),
       std::string("<< /Type /Filespec /F (") + ATTACHMENT_NAME + ") /UF (" + ATTACHMENT_NAME +
           ") /EF << /F 6 0 R >> >>",
       "<< /Type /EmbeddedFile /Filter /Crypt /DecodeParms << /Type /CryptFilterDecodeParms /Name "
