@@ -159,11 +159,7 @@ RunOutcome run_page(raster::DocumentHandle& document, std::size_t page, fz_matri
 /// the document, or that finds the lock taken and can open one, draws on that reader instead
 /// and takes no lock. Call without the lock held.
 struct DrawParams {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  float scale = 1.0F;
-  float offset_x = 0.0F;
-  float offset_y = 0.0F;
+  raster::RasterPlan plan;  // the raster's size, and the page's scale and place in it
   float background[4]{1, 1, 1, 1};
   std::optional<reading::ReadingColors> colors;
 };

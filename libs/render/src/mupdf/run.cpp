@@ -359,8 +359,8 @@ void play_list(fz_context* ctx, fz_display_list* list, const raster::Interpreter
   fz_var(draw);
   fz_var(filter);
   fz_try(ctx) {
-    const fz_irect area =
-        fz_make_irect(0, 0, static_cast<int>(params.width), static_cast<int>(params.height));
+    const fz_irect area = fz_make_irect(0, 0, static_cast<int>(params.plan.width),
+                                        static_cast<int>(params.plan.height));
     pix = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_rgb(ctx), area, nullptr, 1, buffer);
     draw = fz_new_draw_device(ctx, fz_identity, pix);
     // Always in front: besides recolouring it stops the playback on cancel or deadline,
@@ -399,16 +399,16 @@ RunOutcome draw_page(raster::ParsedDocument& document, raster::RenderCache* cach
   // The page's box in the background colour; pixels beyond it stay transparent.
   const raster::PageSize size =
       raster::page_size(geometry.media, geometry.crop, geometry.user_unit, geometry.quarter_turns);
-  const double px1 = static_cast<double>(size.width) * params.scale - params.offset_x;
-  const double py1 = static_cast<double>(size.height) * params.scale - params.offset_y;
+  const double px1 = static_cast<double>(size.width) * params.plan.scale - params.plan.offset_x;
+  const double py1 = static_cast<double>(size.height) * params.plan.scale - params.plan.offset_y;
   const auto clampi = [](double v, std::uint32_t hi) -> std::uint32_t {
     if (!(v > 0)) return 0;
     return v >= hi ? hi : static_cast<std::uint32_t>(v);
   };
-  const std::uint32_t x0 = clampi(std::floor(-params.offset_x), params.width);
-  const std::uint32_t y0 = clampi(std::floor(-params.offset_y), params.height);
-  const std::uint32_t x1 = clampi(std::ceil(px1), params.width);
-  const std::uint32_t y1 = clampi(std::ceil(py1), params.height);
+  const std::uint32_t x0 = clampi(std::floor(-params.plan.offset_x), params.plan.width);
+  const std::uint32_t y0 = clampi(std::floor(-params.plan.offset_y), params.plan.height);
+  const std::uint32_t x1 = clampi(std::ceil(px1), params.plan.width);
+  const std::uint32_t y1 = clampi(std::ceil(py1), params.plan.height);
   unsigned char bg[4];
   for (int i = 0; i < 4; ++i) {
     bg[i] = static_cast<unsigned char>(
@@ -428,8 +428,8 @@ RunOutcome draw_page(raster::ParsedDocument& document, raster::RenderCache* cach
       std::fill_n(reinterpret_cast<std::uint32_t*>(buffer) + from, count, pixel);
     }
   };
-  const std::size_t width = params.width;
-  const std::size_t total = width * params.height;
+  const std::size_t width = params.plan.width;
+  const std::size_t total = width * params.plan.height;
   if (x0 >= x1 || y0 >= y1) {
     std::memset(buffer, 0, total * 4);
   } else if (x0 == 0 && x1 == width) {
@@ -437,7 +437,7 @@ RunOutcome draw_page(raster::ParsedDocument& document, raster::RenderCache* cach
     fill(y0 * width, static_cast<std::size_t>(y1 - y0) * width);
     std::memset(buffer + y1 * width * 4, 0, (total - y1 * width) * 4);
   } else {
-    for (std::size_t y = 0; y < params.height; ++y) {
+    for (std::size_t y = 0; y < params.plan.height; ++y) {
       unsigned char* row = buffer + y * width * 4;
       if (y < y0 || y >= y1) {
         std::memset(row, 0, width * 4);
@@ -450,8 +450,8 @@ RunOutcome draw_page(raster::ParsedDocument& document, raster::RenderCache* cach
   }
 
   fz_matrix ctm = page_transform(geometry);
-  ctm = fz_concat(ctm, fz_scale(params.scale, params.scale));
-  ctm = fz_concat(ctm, fz_translate(-params.offset_x, -params.offset_y));
+  ctm = fz_concat(ctm, fz_scale(params.plan.scale, params.plan.scale));
+  ctm = fz_concat(ctm, fz_translate(-params.plan.offset_x, -params.plan.offset_y));
 
   // MuPDF allows one thread at a time in a document: the page is recorded under the lock,
   // and the recording, which refers to no document, is rasterised on a clone of the context

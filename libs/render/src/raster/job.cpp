@@ -201,11 +201,7 @@ PageJobResult render_page(ParsedDocument& document, RenderCache& cache,
     InterpreterSettings job_settings = settings;
     job_settings.per_request_switch = request.interpreter_switch;
     mupdf::DrawParams params;
-    params.width = plan.width;
-    params.height = plan.height;
-    params.scale = plan.scale;
-    params.offset_x = plan.offset_x;
-    params.offset_y = plan.offset_y;
+    params.plan = plan;
     if (colors) {
       constexpr float k = 0.003921569F;
       params.background[0] = colors->background[0] * k;
