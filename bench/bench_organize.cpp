@@ -32,21 +32,6 @@ namespace {
 
 using folium_cos::document::Document;
 
-
-constexpr const char* kPage = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>";
-
-// Object 1 the catalog, 2 the root, then the pages under it.
-std::string flat_file(std::size_t pages) {
-  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", ""};
-  std::string kids;
-  for (std::size_t i = 0; i < pages; ++i) {
-    kids += std::to_string(objects.size() + 1) + " 0 R ";
-    objects.push_back(kPage);
-  }
-  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
-  return folium_testing::write_pdf(objects);
-}
-
 // Pages [first, first + count) under a node `depth` levels above them, halving the range
 // at each level; gives the node's object number.
 std::size_t nest(std::vector<std::string>& objects, std::size_t first, std::size_t count, int depth,
@@ -105,8 +90,8 @@ void count_beside_qpdf(benchmark::State& state, const std::string& file, std::si
 }
 
 void BM_PageCount100000Flat(benchmark::State& state) {
-  static const std::string file = flat_file(100000);
-  count_beside_qpdf(state, file, 100000, flat_file(1));
+  static const std::string file = folium_testing::blank_pdf(100000);
+  count_beside_qpdf(state, file, 100000, folium_testing::blank_pdf(1));
 }
 BENCHMARK(BM_PageCount100000Flat)->Unit(benchmark::kMillisecond);
 
@@ -119,7 +104,7 @@ BENCHMARK(BM_PageCount5000Nested12Deep)->Unit(benchmark::kMillisecond);
 // The document's objects are loaded once; each run moves the pages in a fresh copy.
 void BM_MoveLast5000Of10000ToFront(benchmark::State& state) {
   static const Document opened = [] {
-    Document doc = open_file(flat_file(10000));
+    Document doc = open_file(folium_testing::blank_pdf(10000));
     (void)folium_organize::page_count(doc);
     return doc;
   }();

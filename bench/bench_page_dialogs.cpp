@@ -11,21 +11,10 @@
 
 namespace {
 
-std::string blank_pages(std::size_t count) {
-  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", ""};
-  std::string kids;
-  for (std::size_t i = 0; i < count; ++i) {
-    kids += std::to_string(3 + i) + " 0 R ";
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
-  }
-  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>";
-  return folium_testing::write_pdf(objects);
-}
-
 void BM_SplitDialogFrame(benchmark::State& state) {
   folium_bench::DialogRig rig({1200, 900});
   auto& app = rig.app;
-  const std::string pdf = blank_pages(5000);
+  const std::string pdf = folium_testing::blank_pdf(5000);
   if (!opener_of(*app).open_bytes_with_focus("big.pdf", std::nullopt, {pdf.begin(), pdf.end()},
                                           true)) {
     state.SkipWithError("the document did not open");

@@ -230,14 +230,7 @@ struct FakeServices final : services::Documents,
 
   // Opens a document of `count` US Letter pages as `name`, active and shown at `page`.
   bool open_shown(int count, std::uint64_t page, std::string name = "Report.pdf") {
-    std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
-    std::string kids;
-    for (int i = 0; i < count; ++i) kids += std::to_string(3 + i) + " 0 R ";
-    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) +
-                      " >>");
-    for (int i = 0; i < count; ++i)
-      objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
-    const std::string pdf = folium_testing::write_pdf(objects);
+    const std::string pdf = folium_testing::blank_pdf(count);
     auto id = session_.open(std::move(name), std::nullopt,
                             folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())),
                             std::nullopt);

@@ -27,17 +27,6 @@ using folium_ui::a11y_ui::CheckerOptions;
 using loom_ui::gui::Role;
 namespace pk = folium_ui::pickers;
 
-std::string pages_pdf(int count) {
-  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", ""};
-  std::string kids;
-  for (int i = 0; i < count; ++i) {
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
-    kids += std::to_string(i + 3) + " 0 R ";
-  }
-  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>";
-  return folium_testing::write_pdf(objects);
-}
-
 TEST(CheckerOptions, PageRangesBecomeTheCheckedPages) {
   struct Row {
     bool all;
@@ -120,7 +109,7 @@ struct CheckScreen : folium_ui::testing::DialogScreen {
 
 TEST(AccessibilityCheck, StartCheckingRunsTheCheckAndTellsWhatItFound) {
   CheckScreen s;
-  const auto id = s.open(pages_pdf(1), "Untitled.pdf");
+  const auto id = s.open(folium_testing::blank_pdf(1), "Untitled.pdf");
   s.command("a11y.check");
   ASSERT_TRUE(s.app->dialog.has_value());
   EXPECT_EQ(s.app->dialog->kind, folium_ui::DialogId{"AccessibilityOptions"});
@@ -141,7 +130,7 @@ TEST(AccessibilityCheck, StartCheckingRunsTheCheckAndTellsWhatItFound) {
 
 TEST(AccessibilityCheck, TheReportBeforeIsKeptOnlyForTheSameOptionsAndDocument) {
   CheckScreen s;
-  s.open(pages_pdf(2), "a.pdf");
+  s.open(folium_testing::blank_pdf(2), "a.pdf");
   auto& a = s.a11y();
   a.options.show_options = false;
   s.command("a11y.check");
@@ -163,7 +152,7 @@ TEST(AccessibilityCheck, TheReportBeforeIsKeptOnlyForTheSameOptionsAndDocument) 
 
 TEST(AccessibilityCheck, AnUnreadableDocumentIsToldAndNothingIsKept) {
   CheckScreen s;
-  s.open(pages_pdf(1));
+  s.open(folium_testing::blank_pdf(1));
   s.app->session.get_mut(s.app->tabs[0]->view.doc)->editor.reset();
   s.a11y().options.show_options = false;
   s.command("a11y.check");
@@ -173,7 +162,7 @@ TEST(AccessibilityCheck, AnUnreadableDocumentIsToldAndNothingIsKept) {
 
 TEST(AccessibilityCheck, ReportChecksFirstAndSavesThePageOnce) {
   CheckScreen s;
-  s.open(pages_pdf(1), "Report.PDF.pdf");
+  s.open(folium_testing::blank_pdf(1), "Report.PDF.pdf");
   s.a11y().options.create_report = true;
   s.command("a11y.report");
   ASSERT_TRUE(s.a11y().state.report.has_value());
@@ -196,7 +185,7 @@ TEST(AccessibilityCheck, ReportChecksFirstAndSavesThePageOnce) {
 TEST(AccessibilityCheck, TheSavedReportSpeaksTheUsersLanguageDownToEachFinding) {
   i18n_test::LanguageScope scope("pt-br");
   CheckScreen s;
-  s.open(pages_pdf(1), "Ata.pdf");
+  s.open(folium_testing::blank_pdf(1), "Ata.pdf");
   s.a11y().options.show_options = false;
   s.command("a11y.report");
   folium_ui::file_dialogs_of(*s.app).take_file_dialog_results();
@@ -226,7 +215,7 @@ TEST(AccessibilityCheck, TheSavedReportSpeaksTheUsersLanguageDownToEachFinding) 
 
 TEST(AccessibilityOptionsDialog, ClampsThePagesAndEditsTheRulesOfOneCategory) {
   CheckScreen s;
-  s.open(pages_pdf(5));
+  s.open(folium_testing::blank_pdf(5));
   auto& o = s.a11y().options;
   o.page_from = 7;
   o.page_to = 9;

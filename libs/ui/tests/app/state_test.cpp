@@ -521,17 +521,6 @@ TEST(PerTab, TheLifecycleTellsEveryKeptRecordUntilItLeaves) {
   EXPECT_TRUE(second.find(DocId(7)));
 }
 
-std::string blank_pages_pdf(int count) {
-  std::string kids;
-  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
-  for (int i = 0; i < count; ++i) {
-    kids += std::to_string(3 + i) + " 0 R ";
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
-  }
-  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>";
-  return folium_testing::write_pdf(objects);
-}
-
 // The comment tools' records follow the application's tabs: opening, reloading from the
 // file and closing, each through the road a user takes.
 TEST(PerTab, TheCommentToolsRecordsFollowTheApplicationsTabs) {
@@ -540,7 +529,7 @@ TEST(PerTab, TheCommentToolsRecordsFollowTheApplicationsTabs) {
   app->prefs.language = "en";
   auto& tools = folium_ui::comment_tools_of(*app);
   for (const char* name : {"a.pdf", "b.pdf"}) {
-    const std::string pdf = blank_pages_pdf(1);
+    const std::string pdf = folium_testing::blank_pdf(1);
     ASSERT_TRUE(
         opener_of(*app).open_bytes_with_focus(name, std::nullopt, {pdf.begin(), pdf.end()}, true));
   }
@@ -553,7 +542,7 @@ TEST(PerTab, TheCommentToolsRecordsFollowTheApplicationsTabs) {
   tools[b].search = "other";
 
   // Read again from its file, the tab's view starts afresh, and so does its record.
-  const std::string two = blank_pages_pdf(2);
+  const std::string two = folium_testing::blank_pdf(2);
   closing_of(*app).reload_view(
       0, folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(two.begin(), two.end())));
   ASSERT_EQ(app->tabs[0]->view.page_count, 2u);

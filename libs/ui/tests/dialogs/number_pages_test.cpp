@@ -23,19 +23,8 @@ using namespace screen_test_names;
 using folium_ui::dialogs::NumberDraft;
 namespace dialogs = folium_ui::dialogs;
 
-std::string pages_pdf(int count) {
-  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", ""};
-  std::string kids;
-  for (int i = 0; i < count; ++i) {
-    kids += std::to_string(3 + i) + " 0 R ";
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
-  }
-  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>";
-  return folium_testing::write_pdf(objects);
-}
-
 struct Rig : folium_ui::testing::DialogScreen {
-  explicit Rig(int pages) { open(pages_pdf(pages)); }
+  explicit Rig(int pages) { open(folium_testing::blank_pdf(pages)); }
   NumberDraft& draft() { return *DialogScreen::draft<NumberDraft>(DialogId{"NumberPages"}); }
 };
 

@@ -22,17 +22,6 @@ constexpr std::string_view kMissing =
     "Text recognition isn't installed: its model files are missing. Reinstall Folium, or set "
     "FOLIUM_MODELS to the folder that holds them.";
 
-// A document of `count` letter pages; none when `count` is 0.
-std::string pages_pdf(int count) {
-  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
-  std::string kids;
-  for (int i = 0; i < count; ++i) kids += std::to_string(3 + i) + " 0 R ";
-  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>");
-  for (int i = 0; i < count; ++i)
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
-  return folium_testing::write_pdf(objects);
-}
-
 struct OcrScreen : folium_ui::testing::DialogScreen {
   bool models = true;
   OcrScreen() {
@@ -63,9 +52,9 @@ TEST(OcrDialogRange, IsClampedToTheActiveDocumentBeforeItIsDrawn) {
   };
   for (const auto& c : cases) {
     OcrScreen s;
-    if (c.pages > 0) s.open(pages_pdf(c.pages));
+    if (c.pages > 0) s.open(folium_testing::blank_pdf(c.pages));
     // A document without pages does not open: one whose page list the session emptied.
-    if (c.pages == 0) s.app->session.get_mut(s.open(pages_pdf(1)))->info.pages.clear();
+    if (c.pages == 0) s.app->session.get_mut(s.open(folium_testing::blank_pdf(1)))->info.pages.clear();
     s.choices().pages = ou::PageChoice::Range;
     s.choices().from = c.from;
     s.choices().to = c.to;
@@ -79,7 +68,7 @@ TEST(OcrDialogRange, IsClampedToTheActiveDocumentBeforeItIsDrawn) {
 
 TEST(OcrDialogRange, TheFieldsServeOnlyTheRangeAndKeepTheirNumbers) {
   OcrScreen s;
-  s.open(pages_pdf(5));
+  s.open(folium_testing::blank_pdf(5));
   s.open_dialog();
   EXPECT_TRUE(s.node(Role::CheckBox, "All pages").flags.toggled);
   EXPECT_TRUE(s.disabled(Role::TextField, "From"));
@@ -105,7 +94,7 @@ TEST(OcrDialogRange, TheFieldsServeOnlyTheRangeAndKeepTheirNumbers) {
 
 TEST(OcrDialogSettings, ShowTheLanguageTheOutputAndTheResolutionKeptBetweenOpenings) {
   OcrScreen s;
-  s.open(pages_pdf(1));
+  s.open(folium_testing::blank_pdf(1));
   s.command("ocr.recognize");
   ASSERT_EQ(s.app->dialog, Dialog{"RecognizeText"});
   EXPECT_TRUE(s.shows("Recognize Text"));
@@ -129,7 +118,7 @@ TEST(OcrDialogModels, WithoutThemTheLineShowsAndOnlyCancelWorks) {
   for (const bool models : {true, false}) {
     OcrScreen s;
     s.models = models;
-    s.open(pages_pdf(1));
+    s.open(folium_testing::blank_pdf(1));
     s.open_dialog();
     EXPECT_EQ(s.shows(kMissing), !models);
     EXPECT_EQ(s.disabled(Role::Button, "Recognize text"), !models);
@@ -153,7 +142,7 @@ TEST(OcrDialogModels, WithoutThemTheLineShowsAndOnlyCancelWorks) {
 
 TEST(OcrDialogSwitch, TellsTheJobNotToSkipPagesWithText) {
   OcrScreen s;
-  s.open(pages_pdf(1));
+  s.open(folium_testing::blank_pdf(1));
   s.open_dialog();
   EXPECT_TRUE(ou::options_of(s.choices()).skip_pages_with_text);
   EXPECT_TRUE(
