@@ -45,9 +45,9 @@ inline canvas::SurfaceInput surface_input(
   return in;
 }
 
-// Pages of `width` × `height` points, each page's visible box the whole page, page i
-// placed at `rects[i]` and every page shown, with `surface_input` over them. It is not
-// copied, since the input points into it.
+// Pages of `width` × `height` points, each page's visible box the whole page (or the pages
+// given), page i placed at `rects[i]` and every page shown, with `surface_input` over them.
+// It is not copied, since the input points into it.
 struct ShownPages {
   std::vector<folium_render::inspect::PageInfo> pages;
   canvas::Placement placement;
@@ -59,12 +59,21 @@ struct ShownPages {
       p.size = {width, height};
       p.visible_box = {0, 0, width, height};
     }
+    place(std::move(rects));
+  }
+  ShownPages(std::vector<folium_render::inspect::PageInfo> given, std::vector<canvas::Rect> rects)
+      : pages(std::move(given)) {
+    place(std::move(rects));
+  }
+  ShownPages(const ShownPages&) = delete;
+  ShownPages& operator=(const ShownPages&) = delete;
+
+ private:
+  void place(std::vector<canvas::Rect> rects) {
     placement.rects = std::move(rects);
     for (std::size_t i = 0; i < placement.rects.size(); ++i) placement.shown.push_back(i);
     in = surface_input(placement, pages);
   }
-  ShownPages(const ShownPages&) = delete;
-  ShownPages& operator=(const ShownPages&) = delete;
 };
 
 // `surface_input` over the pages of `document` at `revision`, all of a canvas of 5000 × 5000

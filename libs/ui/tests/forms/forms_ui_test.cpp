@@ -596,12 +596,8 @@ TEST(FormApp, AScriptButtonsFieldChangesReachTheDocumentAsOneUndoStep) {
 
 // A 300 x 300 page drawn one point a pixel at (100, 100): user (x, y) is screen
 // (100 + x, 400 - y). The text field's widget spans user (50, 200)-(150, 250).
-struct FieldPage {
+struct FieldPage : folium_ui::testing::ShownPages {
   loom_ui::gui::Harness h{{1000, 800}};
-  std::vector<folium_render::inspect::PageInfo> pages{
-      folium_render::inspect::PageInfo::make("1", {0, 0, 300, 300}, {0, 0, 300, 300}, 0, 1)};
-  folium_ui::canvas::Placement placement;
-  folium_ui::canvas::SurfaceInput in;
   folium_ui::canvas::DocView view;
   // Form filling's record of the tab, which the page's form step reaches through the routing.
   F::FormView form;
@@ -611,10 +607,9 @@ struct FieldPage {
   std::optional<folium_ui::testing::Painted> painted;
   double now = 1;
 
-  FieldPage() {
-    placement.rects = {{100, 100, 400, 400}};
-    placement.shown = {0};
-    in = folium_ui::testing::surface_input(placement, pages);
+  FieldPage()
+      : ShownPages({folium_render::inspect::PageInfo::make("1", {0, 0, 300, 300}, {0, 0, 300, 300}, 0, 1)},
+                   {{100, 100, 400, 400}}) {
     in.origin = {0, 0};
     in.content_size = {1000, 800};
     in.route.fields = &fields;
