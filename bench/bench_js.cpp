@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "folium/js/run.hpp"
+#include "script_runs.hpp"
 
 namespace {
 
@@ -25,12 +26,9 @@ std::vector<folium_js::FieldState> hundred_fields() {
 }
 
 void BM_RunEventValue100Fields(benchmark::State& state) {
-  const auto fields = hundred_fields();
-  const auto event = folium_js::Event::field("Calculate", "form.field7", "7");
-  for (auto _ : state) {
-    auto out = folium_js::run("event.value = 1", event, {}, fields, {}, 1'000'000, 256);
-    benchmark::DoNotOptimize(out);
-  }
+  folium_bench::time_script_runs(state, folium_js::run, "event.value = 1",
+                                 folium_js::Event::field("Calculate", "form.field7", "7"),
+                                 hundred_fields());
 }
 BENCHMARK(BM_RunEventValue100Fields)
     ->Unit(benchmark::kMillisecond)
@@ -39,12 +37,9 @@ BENCHMARK(BM_RunEventValue100Fields)
 
 // The same script on the calling thread: the run without its worker thread.
 void BM_RunHereEventValue100Fields(benchmark::State& state) {
-  const auto fields = hundred_fields();
-  const auto event = folium_js::Event::field("Calculate", "form.field7", "7");
-  for (auto _ : state) {
-    auto out = folium_js::run_here("event.value = 1", event, {}, fields, {}, 1'000'000, 256);
-    benchmark::DoNotOptimize(out);
-  }
+  folium_bench::time_script_runs(state, folium_js::run_here, "event.value = 1",
+                                 folium_js::Event::field("Calculate", "form.field7", "7"),
+                                 hundred_fields());
 }
 BENCHMARK(BM_RunHereEventValue100Fields)
     ->Unit(benchmark::kMillisecond)
@@ -53,21 +48,13 @@ BENCHMARK(BM_RunHereEventValue100Fields)
 
 // An empty script with no fields: thread, context, globals and teardown only.
 void BM_RunEmpty(benchmark::State& state) {
-  const auto event = folium_js::Event::doc("Console");
-  for (auto _ : state) {
-    auto out = folium_js::run("", event, {}, {}, {}, 1'000'000, 256);
-    benchmark::DoNotOptimize(out);
-  }
+  folium_bench::time_script_runs(state, folium_js::run, "", folium_js::Event::doc("Console"));
 }
 BENCHMARK(BM_RunEmpty)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The same on the calling thread: context, globals and teardown without the thread.
 void BM_RunHereEmpty(benchmark::State& state) {
-  const auto event = folium_js::Event::doc("Console");
-  for (auto _ : state) {
-    auto out = folium_js::run_here("", event, {}, {}, {}, 1'000'000, 256);
-    benchmark::DoNotOptimize(out);
-  }
+  folium_bench::time_script_runs(state, folium_js::run_here, "", folium_js::Event::doc("Console"));
 }
 BENCHMARK(BM_RunHereEmpty)
     ->Unit(benchmark::kMillisecond)

@@ -12,6 +12,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/js/run.hpp"
 #include "folium/testing/pdf_writer.hpp"
+#include "script_runs.hpp"
 
 namespace {
 
@@ -69,13 +70,9 @@ std::vector<folium_js::FieldState> field_states() {
 
 // The host's figure for one of those runs.
 void BM_HostOneCalculateOver52Fields(benchmark::State& state) {
-  const auto fields = field_states();
-  const auto event = folium_js::Event::field("Calculate", "c7", "");
   const std::string script = calculate_script(7);
-  for (auto _ : state) {
-    auto out = folium_js::run(script, event, {}, fields, {}, 1'000'000, 256);
-    benchmark::DoNotOptimize(out);
-  }
+  folium_bench::time_script_runs(state, folium_js::run, script,
+                                 folium_js::Event::field("Calculate", "c7", ""), field_states());
 }
 BENCHMARK(BM_HostOneCalculateOver52Fields)
     ->Unit(benchmark::kMillisecond)
