@@ -33,6 +33,10 @@ struct BlankPageApp {
         opener_of(*app).open_bytes_with_focus("a.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
   }
 
+  // The blank page's tab view and its document.
+  canvas::DocView& view() { return app->tabs[0]->view; }
+  const folium_engine::Document& doc() { return *app->session.get(view().doc); }
+
   void frame() {
     folium_ui::testing::frame(h, now += 0.016, [&](loom_ui::gui::Ui& ui) {
       app->logic(ui.ctx());

@@ -381,7 +381,7 @@ TEST(AreaMarks, AFinishedRectangleReachesTheSessionAsRedactionMarks) {
   auto& app = w.app;
   ASSERT_EQ(app->tabs.size(), 1u);
   const auto frame = [&] { w.frame(); };
-  auto& view = app->tabs[0]->view;
+  auto& view = w.view();
   for (int i = 0; i < 5 && view.drawn.page_rects.empty(); ++i) frame();
   ASSERT_FALSE(view.drawn.page_rects.empty());
   tools_of(*app).active_page_tool = folium_ui::PageTool::Redact;
@@ -676,7 +676,7 @@ TEST(Crop, TheCommandChoosesTheToolAndAPageDoubleClickOpensPageBoxes) {
   folium_ui::testing::BlankPageApp w;
   Harness& h = w.h;
   auto& app = w.app;
-  auto& view = app->tabs[0]->view;
+  auto& view = w.view();
   for (int i = 0; i < 5 && view.drawn.page_rects.empty(); ++i) w.frame();
   ASSERT_FALSE(view.drawn.page_rects.empty());
   ASSERT_TRUE(app->execute("page.crop"));

@@ -407,7 +407,7 @@ TEST(TextSelection, AHighlightDragInTheWindowAddsOneHighlightOverBothLines) {
   auto& app = w.app;
   ASSERT_EQ(app->tabs.size(), 1u);
   const auto frame = [&] { w.frame(); };
-  auto& view = app->tabs[0]->view;
+  auto& view = w.view();
   for (int i = 0; i < 400 && (view.drawn.page_rects.empty() || !view.render.text_layers.contains(0)); ++i) {
     frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -24,9 +24,7 @@ using namespace folium_ui::canvas;
 using loom_ui::gui::Vec2;
 
 struct CommentApp : folium_ui::testing::BlankPageApp {
-  folium_ui::canvas::DocView& view() { return app->tabs[0]->view; }
   folium_ui::comments::CommentView& tools() { return folium_ui::comment_tools_of(*app, view().doc); }
-  const folium_engine::Document& doc() { return *app->session.get(view().doc); }
   // The screen point of a user-space point of the page.
   Vec2 at(double x, double y) {
     const auto& xf = view().drawn.page_xforms.at(0).second;

@@ -690,8 +690,6 @@ TEST(CommentTab, MoreOptionsSortsAndNamesTheHideCommand) {
 namespace comments_panel_test {
 
 struct PanelApp : folium_ui::testing::BlankPageApp {
-  folium_ui::canvas::DocView& view() { return app->tabs[0]->view; }
-  const folium_engine::Document& doc() { return *app->session.get(view().doc); }
   void settle() {
     for (int i = 0; i < 3; ++i) frame();
   }

@@ -350,7 +350,7 @@ TEST(LinkDialog, ADrawnRectangleBecomesALinkThroughTheDialog) {
   folium_ui::testing::BlankPageApp a;
   a.frame();
   ASSERT_FALSE(a.app->tabs.empty());
-  auto& view = a.app->tabs[0]->view;
+  auto& view = a.view();
   folium_ui::canvas::tool_state(a.h.ctx(), view).new_link_request =
       folium_ui::canvas::ToolState::NewLink{0, {100, 600, 300, 640}};
   a.frame();
@@ -396,7 +396,7 @@ TEST(LinkDialog, ADrawnRectangleBecomesALinkThroughTheDialog) {
 TEST(LinkDialog, TheKeysOfASelectedLinkWithTheLinkTool) {
   folium_ui::testing::BlankPageApp a;
   a.frame();
-  auto& view = a.app->tabs[0]->view;
+  auto& view = a.view();
   ASSERT_TRUE(a.app->apply_edit(Edit::AddLink{0, {100, 600, 300, 640},
                                               LinkAction::Uri{"https://example.org"}, {}}));
   a.frame();
@@ -433,7 +433,7 @@ TEST(LinkDialog, TheKeysOfASelectedLinkWithTheLinkTool) {
 TEST(LinkDialog, AnOpenedLinkShowsItsProperties) {
   folium_ui::testing::BlankPageApp a;
   a.frame();
-  auto& view = a.app->tabs[0]->view;
+  auto& view = a.view();
   ASSERT_TRUE(a.app->apply_edit(Edit::AddLink{0, {100, 600, 300, 640},
                                               LinkAction::Uri{"https://example.org/b"}, {}}));
   a.frame();
