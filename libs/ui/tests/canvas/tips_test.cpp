@@ -26,28 +26,34 @@ using namespace folium_ui::canvas;
 
 constexpr int kMiddleButton = 2;
 
+// `count` pages of 75 × 75 points labelled from "1", each 100 × 100 on screen and 110 below
+// the one before.
+std::vector<PageInfo> labelled_pages(std::size_t count) {
+  std::vector<PageInfo> pages(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    pages[i].size = {75, 75};
+    pages[i].visible_box = {0, 0, 75, 75};
+    pages[i].label = std::to_string(i + 1);
+  }
+  return pages;
+}
+std::vector<Rect> stacked(std::size_t count) {
+  std::vector<Rect> rects;
+  for (std::size_t i = 0; i < count; ++i)
+    rects.push_back({0, 110.0f * static_cast<float>(i), 100, 110.0f * static_cast<float>(i) + 100});
+  return rects;
+}
+
 // One 75 × 75 point page shown at 100 × 100 from the top-left corner: a user-space point
 // (x, y) is on screen at (x, 75 - y) × 4/3.
-struct OnePage {
-  std::vector<PageInfo> pages;
-  Placement placement;
-  SurfaceInput in;
+struct OnePage : folium_ui::testing::ShownPages {
   std::vector<Link> links;
   std::vector<Annotation> annotations;
   std::optional<LinkTarget> followed;
   HoverTip tip;
 
-  explicit OnePage(std::size_t count = 1) {
-    pages.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      pages[i].size = {75, 75};
-      pages[i].visible_box = {0, 0, 75, 75};
-      pages[i].label = std::to_string(i + 1);
-      placement.rects.push_back(
-          {0, 110.0f * static_cast<float>(i), 100, 110.0f * static_cast<float>(i) + 100});
-    }
+  explicit OnePage(std::size_t count = 1) : ShownPages(labelled_pages(count), stacked(count)) {
     placement.shown = {0};
-    in = folium_ui::testing::surface_input(placement, pages);
     in.route.links = &links;
     in.route.annotations = &annotations;
   }
