@@ -111,6 +111,11 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / TICK
 
 
+def minor_faults(pid):
+    with open(f"/proc/{pid}/stat", encoding="ascii") as f:
+        return int(f.read().rsplit(")", 1)[1].split()[7])
+
+
 def thread_seconds(pid):
     """User and system seconds of each thread of the process, summed by thread name."""
     out = {}
@@ -507,9 +512,12 @@ def measure_paging(name, quire, large, base, counts):
         xdotool("mousemove", "--window", program.window, str(int(size.get("WIDTH", 800)) // 2),
                 str(int(size.get("HEIGHT", 600)) // 2))
         before_threads = thread_seconds(program.pid)
+        before_faults = minor_faults(program.pid)
         before_cpu, before_wall = cpu_seconds(program.pid), time.monotonic()
         xdotool("click", "--repeat", "300", "--delay", "16", "5")
         after_cpu, after_wall = cpu_seconds(program.pid), time.monotonic()
+        # Pages the process faulted in meanwhile: memory given back and taken again.
+        result["faults"] = minor_faults(program.pid) - before_faults
         wall = after_wall - before_wall
         result["cpu"] = 100.0 * (after_cpu - before_cpu) / wall
         # Where the time went, by thread: the profile of the figure.

@@ -37,7 +37,8 @@ every tab closed than in the empty window.
 scroll measures the processor time of wheel-scrolling as bench/window_costs.py does (a
 1,000-page file of text, P Page Downs first (default 31), then 300 wheel steps 16 ms apart
 over the middle of the window) in N fresh starts (default 5), and prints each round's share
-of one core, its busiest threads and the median.
+of one core, its busiest threads and the minor page faults of the wheel's 5 s (memory given
+back to the system and faulted in again), and the medians.
 
     scripts/with-display --screen 1280x1024x24 bench/window_timings.py page-down QUIRE
         [--presses N] [--peer NAME]
@@ -409,7 +410,7 @@ def page_down(quire, presses, peer):
 
 def scroll(quire, rounds, presses):
     base = tempfile.mkdtemp(prefix="quire-scroll-")
-    shares = []
+    shares, faults = [], []
     try:
         large = os.path.join(base, "thousand.pdf")
         with open(large, "wb") as f:
@@ -422,12 +423,14 @@ def scroll(quire, rounds, presses):
             shares.append(result["cpu"])
             busy = ", ".join(f"{name} {share:.0f} %" for share, name in result.get("threads", [])
                              if share >= 1)
-            print(f"round {n + 1}: wheel-scrolling {result['cpu']:.0f} % of a core ({busy})",
-                  flush=True)
+            faults.append(result.get("faults", 0))
+            print(f"round {n + 1}: wheel-scrolling {result['cpu']:.0f} % of a core ({busy}), "
+                  f"{faults[-1]} minor page faults", flush=True)
     finally:
         shutil.rmtree(base, ignore_errors=True)
     if shares:
-        print(f"wheel-scrolling, median of {len(shares)}: {statistics.median(shares):.0f} % of a core")
+        print(f"wheel-scrolling, median of {len(shares)}: {statistics.median(shares):.0f} % of a core, "
+              f"{statistics.median(faults):.0f} minor page faults")
     return 0
 
 
