@@ -221,7 +221,7 @@ std::optional<Reason> reason_sample(ReasonKind kind) {
     case K::PasswordIgnored:
     case K::PasswordsSameToReaders: return Reason::of(kind);
     case K::NoSuchRevision: return Reason::of(kind, {{"count", "2"}});
-    case K::Xfa: return Reason::xfa(folium_xfa::XfaError::not_built("Writing XFA data"));
+    case K::Xfa: return Reason::xfa(folium_xfa::XfaError::not_xfa());
     case K::StructureUnreadable:
     case K::DocumentUnreadable:
     case K::NoLanguageGiven:
@@ -254,8 +254,9 @@ TEST(SessionErrorTable, ReasonsKeepTheirWordsAndADocumentsTextIsData) {
       {EditError::failed(Reason::not_built(Label::of("Convert to PDF/A"))),
        "Convert to PDF/A is not built yet"},
       // The XFA library's error is said by its own kind inside the session's.
-      {EditError::write_failed(Reason::xfa(folium_xfa::XfaError::not_built("Writing XFA data"))),
-       "the edited document could not be written: Writing XFA data is not built yet"},
+      {EditError::write_failed(Reason::xfa(folium_xfa::XfaError::refused(
+           folium_xfa::XfaReason::of(folium_xfa::XfaReasonKind::DataNotWritten)))),
+       "the edited document could not be written: the data could not be written"},
       {EditError::reopen_failed(Reason::open(folium_render::OpenError::page_tree("no trailer"))),
        "the edited document could not be reopened: the file is not a readable PDF: the page tree "
        "could not be read: no trailer"},

@@ -33,7 +33,8 @@ std::optional<OpenWarning> open_warning_sample(OpenWarningKind kind) {
     case K::DataCrashed: return OpenWarning::crashed(kind, "bad data");
     case K::NotLaidOut:
     case K::DataNotApplied:
-      return OpenWarning::failed(kind, folium_xfa::XfaError::not_built("XFA layout"));
+      return OpenWarning::failed(kind, folium_xfa::XfaError::refused(folium_xfa::XfaReason::of(
+                                           folium_xfa::XfaReasonKind::NoPagesLaidOut)));
     case K::ValueTaken: return OpenWarning::values_taken({"Total"});
     case K::ValuesTaken: return OpenWarning::values_taken({"a", "b"});
     case K::ValuesTakenMore: return OpenWarning::values_taken({"a", "b", "c", "d", "e", "f"});
@@ -193,10 +194,12 @@ TEST(OpenWarningTable, FieldsAreNamedAndCountedAsData) {
 }
 
 TEST(OpenWarningTable, AWrappedErrorKeepsItsWordsAndTheDocumentKeepsTheWarning) {
-  const OpenWarning redraw =
-      OpenWarning::failed(OpenWarningKind::NotLaidOut, folium_xfa::XfaError::not_built("redrawing XFA fields"));
+  const OpenWarning redraw = OpenWarning::failed(
+      OpenWarningKind::NotLaidOut,
+      folium_xfa::XfaError::refused(
+          folium_xfa::XfaReason::of(folium_xfa::XfaReasonKind::NoPageArea)));
   EXPECT_EQ(redraw.message(),
-            "This dynamic XFA form could not be laid out: redrawing XFA fields is not built yet");
+            "This dynamic XFA form could not be laid out: the template has no page area");
   const OpenWarning commit = OpenWarning::failed(
       OpenWarningKind::DataNotApplied, folium_engine::Reason::diagnostic("the xref is broken"));
   EXPECT_EQ(commit.message(),

@@ -27,6 +27,7 @@
 #include "folium/organize/error.hpp"
 #include "folium/organize/outline_error.hpp"
 #include "folium/ocr/error.hpp"
+#include "folium/a11y/error.hpp"
 #include "folium/redact/error.hpp"
 #include "folium/testing/error_table.hpp"
 #include "folium/testing/tools.hpp"
@@ -462,8 +463,10 @@ std::vector<Refusal> output_refusals(const folium_ui::editing::IoError& unwritab
                                              folium_measure::MeasureError::Kind::NoScale)]
            .text,
        describe(folium_measure::MeasureError::of(folium_measure::MeasureError::Kind::NoScale))},
-      {"an operation not built yet", folium_feature::kFeatureTemplates[0].text,
-       describe(folium_xfa::XfaError::not_built("redrawing XFA fields"))},
+      {"an XFA form whose packets hold no template",
+       folium_feature::template_of(folium_xfa::kXfaTemplates, folium_xfa::XfaErrorKind::Template),
+       describe(folium_xfa::XfaError::bad_template(
+           folium_xfa::XfaReason::of(folium_xfa::XfaReasonKind::PacketsHoldNoTemplate)))},
       {"a wrong PKCS #12 password", folium_sign::kSignTemplates[2].text,
        describe(folium_sign::SignError::wrong_password())},
       {"a protected document's new signature field",
@@ -651,8 +654,8 @@ TEST(ErrorTemplates, WhyTheRecognitionEngineDidNotStartIsSaidInTheUsersLanguage)
 
 TEST(ErrorTemplates, AnOperationNotBuiltYetIsNamedInTheUsersLanguage) {
   LanguageScope scope("pt-br");
-  EXPECT_EQ(describe(folium_xfa::XfaError::not_built("redrawing XFA fields")),
-            "redesenhar os campos XFA ainda n\u00e3o foi implementado");
+  EXPECT_EQ(describe(folium_a11y::A11yError::not_built("the accessibility check")),
+            "verificar a acessibilidade ainda n\u00e3o foi implementado");
 }
 
 TEST(ErrorTemplates, ADocumentsTextIsShownAsDataInTheTranslation) {

@@ -100,18 +100,6 @@ std::expected<model::Template, XfaError> template_of(const folium_cos::document:
   return std::move(stored->read.form);
 }
 
-std::unique_ptr<Runner> runner(folium_cos::document::Document&, const model::Template&, Host&,
-                               std::chrono::steady_clock::time_point) {
-  return nullptr;
-}
-
-std::expected<std::vector<std::string>, XfaError> run_opening(folium_cos::document::Document&,
-                                                              const model::Template&,
-                                                              std::chrono::milliseconds,
-                                                              std::size_t, Host&) {
-  return std::unexpected(XfaError::not_built("running XFA scripts"));
-}
-
 std::optional<std::string> click_script(const folium_cos::document::Document& store,
                                         const model::Template& form, const std::string& field) {
   const auto soms = soms_of(store, field);

@@ -1,12 +1,13 @@
-// The XFA operations not written yet refuse with their typed error.
+// The XFA operations refuse a document that holds no XFA form with their typed error, and
+// change nothing.
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "folium/xfa/data.hpp"
 #include "folium/xfa/error.hpp"
 #include "folium/xfa/xfa.hpp"
 
@@ -14,23 +15,25 @@ namespace {
 
 using folium_xfa::XfaError;
 
-TEST(XfaError, OperationsNotWrittenYetSayWhich) {
+TEST(XfaError, ADocumentWithoutAFormIsRefusedByKind) {
   folium_cos::document::Document store;
   std::optional<folium_cos::object::ObjRef> datasets;
-  const folium_xfa::model::Template form{};
-  folium_xfa::script::Host host;
-  const std::vector<std::pair<XfaError, std::string>> cases = {
-      {folium_xfa::script::run_opening(store, form, std::chrono::milliseconds{10}, 1 << 20, host)
-           .error(),
-       "running XFA scripts"},
+  const std::vector<XfaError> refusals = {
+      folium_xfa::script::template_of(store).error(),
+      folium_xfa::render_into(store).error(),
+      folium_xfa::data::export_data(store, true, "form.pdf").error(),
   };
-  for (const auto& [error, operation] : cases) {
-    EXPECT_EQ(error, XfaError::not_built(operation));
-    EXPECT_EQ(error.message(), operation + " is not built yet");
+  for (const XfaError& error : refusals) {
+    EXPECT_EQ(error, XfaError::not_xfa());
+    EXPECT_EQ(error.message(), "the document is not an XFA form");
   }
+  // A data file has nowhere to go: refused, and the datasets reference stays unset.
+  const auto imported = folium_xfa::import_data(store, "<form1><a>1</a></form1>", datasets);
+  ASSERT_FALSE(imported);
+  EXPECT_EQ(imported.error(),
+            XfaError::refused(folium_xfa::XfaReason::of(folium_xfa::XfaReasonKind::DataNotWritten)));
   EXPECT_TRUE(store.modified_objects().empty());
   EXPECT_FALSE(datasets.has_value());
-  EXPECT_TRUE(host.messages.empty() && host.console.empty() && !host.stop);
 }
 
 // On a file without XFA these queries answer no, so that the session takes the AcroForm path
@@ -38,11 +41,10 @@ TEST(XfaError, OperationsNotWrittenYetSayWhich) {
 TEST(XfaQueries, AnswerAsForAFileWithoutXfa) {
   folium_cos::document::Document store;
   const folium_xfa::model::Template form{};
-  folium_xfa::script::Host host;
   EXPECT_FALSE(folium_xfa::icon_button(store, "Logo"));
+  EXPECT_FALSE(folium_xfa::has_packets(store));
+  EXPECT_FALSE(folium_xfa::is_dynamic(store));
   EXPECT_EQ(folium_xfa::script::click_script(store, form, "Button"), std::nullopt);
-  EXPECT_EQ(folium_xfa::script::runner(store, form, host, std::chrono::steady_clock::now()),
-            nullptr);
   EXPECT_TRUE(store.modified_objects().empty());
 }
 

@@ -332,7 +332,8 @@ std::vector<Case> session_cases() {
          EditError(Err::Preflight{folium_preflight::PreflightError::cos_error(
              folium_cos::CosError::not_dictionary({3, 0}))})),
       of("failed in the XFA library",
-         EditError(Err::Failed{Reason::xfa(folium_xfa::XfaError::not_built("Running form scripts"))})),
+         EditError(Err::Failed{Reason::xfa(folium_xfa::XfaError::bad_template(
+                                     folium_xfa::XfaReason::of(folium_xfa::XfaReasonKind::PacketsHoldNoTemplate)))})),
       of("an XFA data file refused by the form", xfa_import_refused()),
       of("an XFA form's data not exported", EditError::write_failed(Reason::xfa(folium_xfa::XfaError::not_xfa()))),
       of("headings not built",

@@ -23,7 +23,7 @@ std::vector<XfaError> every_kind() {
         XfaReason::with(R::TemplateXml, {}, XfaReason::with(kind, {{"at", "12"}})));
   };
   return {
-      XfaError::not_built("Running form scripts"),
+      XfaError::refused(XfaReason::with(R::WrongDataRoot, {{"root", "fields"}, {"expected", "form1"}})),
       XfaError::cos(folium_cos::CosError::decode("stream data could not be decoded: bad")),
       XfaError::not_xfa(),
       XfaError::refused(XfaReason::of(R::PacketsTooLarge)),

@@ -1,7 +1,7 @@
 #pragma once
-// The one error of the XFA forms library: an operation not built yet, the object layer's
-// error carried whole, a document that is not an XFA form, a template that could not be
-// read, or a refusal of its own. A refusal is a reason of the table below with its named
+// The one error of the XFA forms library: the object layer's error carried whole, a
+// document that is not an XFA form, a template that could not be read, or a refusal of its
+// own. A refusal is a reason of the table below with its named
 // values, never a finished sentence, so that the screens say it in the user's language.
 
 #include <cstdint>
@@ -17,15 +17,13 @@
 namespace folium_xfa {
 
 enum class XfaErrorKind : std::uint8_t {
-  NotBuilt,  // an operation whose code is not written yet
   Cos,       // the object layer's error, said by its own words
   NotXfa,
   Template,  // the template could not be read, for a reason below
   Message,   // a refusal said by its reason alone
 };
 
-inline constexpr folium_feature::Templates<XfaErrorKind, 5> kXfaTemplates{{
-    {XfaErrorKind::NotBuilt, "{what} is not built yet"},
+inline constexpr folium_feature::Templates<XfaErrorKind, 4> kXfaTemplates{{
     {XfaErrorKind::Cos, "{error}"},
     {XfaErrorKind::NotXfa, "the document is not an XFA form"},
     {XfaErrorKind::Template, "the XFA template could not be read: {reason}"},
@@ -197,12 +195,6 @@ class XfaReason : public folium_feature::ErrorBase<XfaReason, XfaReasonKind, kXf
 
 class XfaError : public folium_feature::ErrorBase<XfaError, XfaErrorKind, kXfaTemplates> {
  public:
-  // An operation not written yet, named by the library's English phrase.
-  static XfaError not_built(std::string operation) {
-    XfaError e = of(Kind::NotBuilt);
-    e.operation_ = std::move(operation);
-    return e;
-  }
   static XfaError cos(folium_cos::CosError error) {
     XfaError e = of(Kind::Cos);
     e.cos_ = std::move(error);
@@ -220,14 +212,11 @@ class XfaError : public folium_feature::ErrorBase<XfaError, XfaErrorKind, kXfaTe
     return e;
   }
 
-  const std::string& operation() const { return operation_; }
   const folium_cos::CosError* cos_error() const { return cos_ ? &*cos_ : nullptr; }
   const XfaReason* reason() const { return reason_ ? &*reason_ : nullptr; }
 
   folium_feature::Args args(folium_feature::Translate translate) const {
     switch (kind()) {
-      case Kind::NotBuilt:
-        return {{"what", std::string(translate(operation_))}};
       case Kind::Cos:
         return cos_ ? folium_feature::Args{{"error", folium_feature::say(*cos_, translate)}}
                     : folium_feature::Args{};
@@ -243,7 +232,6 @@ class XfaError : public folium_feature::ErrorBase<XfaError, XfaErrorKind, kXfaTe
   friend bool operator==(const XfaError&, const XfaError&) = default;
 
  private:
-  std::string operation_;
   std::optional<folium_cos::CosError> cos_;
   std::optional<XfaReason> reason_;
 };

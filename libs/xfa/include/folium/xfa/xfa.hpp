@@ -3,11 +3,9 @@
 // out into pages, redrawing its fields, taking the values of its data and writing them back,
 // importing data files and pictures, and the script template its events run from.
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -103,15 +101,6 @@ namespace script {
 // blank, or the template reader's refusal.
 std::expected<model::Template, XfaError> template_of(const folium_cos::document::Document& store);
 
-// What the scripts of a form see of the program while they run, besides the store.
-struct Host {
-  std::size_t page_count = 0;
-  std::optional<folium_cos::object::ObjRef> datasets;  // the scripts' data writes update it
-  std::vector<std::string> messages;                   // alerts, in the order shown
-  std::vector<std::string> console;                    // console lines
-  bool stop = false;                                   // set when a script ran too long
-};
-
 // One script event of a form node.
 struct Event {
   std::uint64_t id = 0;
@@ -149,19 +138,6 @@ class Runner {
   // Failed validations beyond the alert limit are only counted.
   virtual void count_skipped() = 0;
 };
-
-// The runner of the form's scripts over `store` until `deadline`. Not built yet: none, and
-// an edit runs no form script.
-std::unique_ptr<Runner> runner(folium_cos::document::Document& store, const model::Template& form,
-                               Host& host, std::chrono::steady_clock::time_point deadline);
-
-// Runs the "initialize" and "docReady" events of the live form in the order of its event
-// list, then the calculations, within `budget` from now and a script heap of at most
-// `heap_limit` bytes; gives the changes in words. Not built yet: refuses with "running XFA
-// scripts is not built yet".
-std::expected<std::vector<std::string>, XfaError> run_opening(
-    folium_cos::document::Document& store, const model::Template& form,
-    std::chrono::milliseconds budget, std::size_t heap_limit, Host& host);
 
 // The form node path of the field's button when that node has a "click" script in the live
 // form (the template over the store's data and overrides): the button then runs as the XFA
