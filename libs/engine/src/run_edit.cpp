@@ -351,6 +351,9 @@ std::expected<void, EditError> set_field_image(Store& store, const Edit::SetFiel
         EditError::write_failed(Reason::of(ReasonKind::XfaPictureNotWritten, {{"field", e.name}})));
   ctx.output.messages.insert(ctx.output.messages.end(), written->second.begin(),
                              written->second.end());
+  // The form follows its new data as after an import: laid out again with the picture,
+  // and its fields reading the data back.
+  xfa_after_data_change(store, ctx, false);
   return {};
 }
 

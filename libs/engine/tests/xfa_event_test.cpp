@@ -18,6 +18,7 @@
 #include "folium/engine/xfa_event.hpp"
 #include "folium/engine/xfa_fields.hpp"
 #include "folium/forms/forms.hpp"
+#include "folium/model/pages.hpp"
 #include "folium/testing/bmp.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/testing/xfa_forms.hpp"
@@ -293,6 +294,30 @@ const std::string kGif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x
                        43);
 constexpr const char* kGifBase64 = "R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==";
 
+// The pictures the first page draws in its own content (its buttons' icons are not counted).
+std::size_t pictures_on_first_page(const Store& store) {
+  const auto pages = folium_model::page_refs(store);
+  if (pages.empty()) return 0;
+  const auto page = store.get(pages.front().num);
+  const auto* dict = page ? page->dict_view() : nullptr;
+  const auto* resources_entry = dict ? dict->get("Resources") : nullptr;
+  if (resources_entry == nullptr) return 0;
+  const auto resources = store.resolve(*resources_entry);
+  const auto* xobjects_entry =
+      resources->dict_view() ? resources->dict_view()->get("XObject") : nullptr;
+  if (xobjects_entry == nullptr) return 0;
+  const auto xobjects = store.resolve(*xobjects_entry);
+  std::size_t out = 0;
+  if (const auto* all = xobjects->dict_view())
+    for (const auto& [name, ref] : *all) {
+      const auto object = store.resolve(ref);
+      const auto* stream = object->dict_view();
+      const auto* subtype = stream ? stream->get("Subtype") : nullptr;
+      if (subtype && subtype->as_name() && *subtype->as_name() == "Image") ++out;
+    }
+  return out;
+}
+
 TEST(XfaButtons, APictureChosenForAnImageFieldShowsAndStaysInTheData) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   Session s = test_session();
@@ -312,7 +337,10 @@ TEST(XfaButtons, APictureChosenForAnImageFieldShowsAndStaysInTheData) {
             "photo: an XFA form keeps a PNG, JPEG or GIF picture; choose one of those");
   EXPECT_TRUE(s.get(id)->editor->undo.empty());
 
+  EXPECT_EQ(pictures_on_first_page(s.get(id)->editor->store), 0U);
   ASSERT_TRUE(s.apply(id, Edit::SetFieldImage{"photo", buffer_of(kGif)}));
+  // The form is laid out again over its new data, so that the page draws the picture too.
+  EXPECT_EQ(pictures_on_first_page(s.get(id)->editor->store), 1U);
   const auto shown = s.get(id)->editor->store.get(widget.num);
   const auto* mk = shown && shown->dict_view() ? shown->dict_view()->get("MK") : nullptr;
   ASSERT_NE(mk, nullptr);
@@ -331,6 +359,7 @@ TEST(XfaButtons, APictureChosenForAnImageFieldShowsAndStaysInTheData) {
             std::optional<std::string_view>(kGifBase64));
   EXPECT_EQ(tree->text_at(folium_xfa::data::som_to_path("form1[0].note[0]")),
             std::optional<std::string_view>("n"));
+  EXPECT_EQ(pictures_on_first_page(*reread), 1U) << "the page keeps the picture";
 }
 
 }  // namespace xfa_event
