@@ -34,11 +34,8 @@ void run_form(Store& store, EditCtx& ctx, bool imported) {
     if (auto* text = std::get_if<std::string>(&finished))
       ctx.output.errors.push_back(std::move(*text));
   });
-  if (!ran) {
-    const std::string& what = ran.error().what();
-    ctx.output.errors.push_back("laying the form out again failed unexpectedly (" +
-                                (what.empty() ? std::string("unknown error") : what) + ")");
-  }
+  if (!ran)
+    ctx.output.errors.push_back(js::Line::note(xfa::RunnerNote::relayout_faulted(ran.error())));
   ctx.xfa_state = shared.datasets_stream;
   ctx.ran_too_long = ctx.ran_too_long || shared.stopped;
 }
@@ -68,7 +65,8 @@ void empty_uncovered(Store& store, EditCtx& ctx) {
     const auto value = empty_value(f.kind);
     if (!value) continue;
     if (auto set = folium_forms::set_value_with(store, f.name, *value, none); !set)
-      ctx.output.errors.push_back(f.name + ": not emptied by the import: " + set.error().message());
+      ctx.output.errors.push_back(js::Line::note(
+          xfa::RunnerNote::not_emptied(f.name, folium_feature::AnyError(std::move(set.error())))));
   }
 }
 

@@ -16,6 +16,7 @@
 #include "folium/engine/signature_scan.hpp"
 #include "folium/engine/undrawn_field.hpp"
 #include "folium/engine/xfa_notes.hpp"
+#include "folium/forms/error.hpp"
 #include "folium/testing/error_table.hpp"
 #include "folium/xfa/error.hpp"
 
@@ -125,6 +126,11 @@ std::optional<folium_engine::xfa::RunnerNote> runner_note_sample(
     case K::ValuesTaken: return RunnerNote::counted(kind, 7);
     case K::Stopped:
       return RunnerNote::stopped(StopReason::of(folium_engine::xfa::StopReasonKind::TooMany, 2000), 3);
+    case K::NotEmptied:
+      return RunnerNote::not_emptied(
+          "Total", folium_feature::AnyError(folium_forms::FormError::read_only("Total")));
+    case K::RelayoutFaulted:
+      return RunnerNote::relayout_faulted(folium_feature::Fault::threw("bad_alloc"));
   }
   return std::nullopt;
 }

@@ -11,6 +11,7 @@
 #include "fake_services.hpp"
 #include "folium/engine/open_warning.hpp"
 #include "folium/engine/xfa_notes.hpp"
+#include "folium/forms/error.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/scripts/script_console.hpp"
@@ -41,6 +42,19 @@ std::vector<RunnerNote> every_note() {
       RunnerNote::counted(K::TooMuchOutput, 3),
       RunnerNote::counted(K::ImportedNodes, 12),
       RunnerNote::counted(K::ValuesTaken, 4),
+      RunnerNote::not_emptied("Total",
+                              folium_feature::AnyError(folium_forms::FormError::read_only("Total"))),
+      RunnerNote::relayout_faulted(folium_feature::Fault::threw("std::bad_alloc")),
+  };
+}
+
+// Notes that carry another error, and that error's English: said in the note's language too.
+std::vector<std::pair<RunnerNote, std::string>> nested_notes() {
+  const auto locked = folium_forms::FormError::read_only("Total");
+  return {
+      {RunnerNote::stopped(StopReason::of(R::TooLong), 1), StopReason::of(R::TooLong).message()},
+      {RunnerNote::not_emptied("Total", folium_feature::AnyError(locked)), locked.message()},
+      {RunnerNote::relayout_faulted(folium_feature::Fault::unknown()), "unknown error"},
   };
 }
 
@@ -74,6 +88,11 @@ TEST(ScriptNotes, EveryNoteIsTranslatedInEveryLanguage) {
       if (n.kind() == K::Stopped)
         EXPECT_EQ(shown.find(n.reason()->message()), std::string::npos)
             << code << ": the reason is translated too: " << shown;
+    }
+    for (const auto& [n, inner] : nested_notes()) {
+      const std::string shown = describe(Line::note(n));
+      EXPECT_EQ(shown.find(inner), std::string::npos)
+          << code << ": what it carries is translated too: " << shown;
     }
     for (const Changes& c : kSomeChanges) {
       const std::string shown = describe(c);

@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "folium/feature/any_error.hpp"
 #include "folium/feature/error_base.hpp"
+#include "folium/feature/fault.hpp"
 
 namespace folium_engine::xfa {
 
@@ -52,11 +54,13 @@ enum class RunnerNoteKind : std::uint8_t {
   TooMuchOutput,
   ImportedNodes,
   ValuesTaken,
+  NotEmptied,
+  RelayoutFaulted,
 };
 
 // `Stopped` and `TooMuchOutput` count what was left out: the screens say those counts with
 // their language's plural forms.
-inline constexpr folium_feature::Templates<RunnerNoteKind, 10> kRunnerNoteTemplates{{
+inline constexpr folium_feature::Templates<RunnerNoteKind, 12> kRunnerNoteTemplates{{
     {RunnerNoteKind::ClickPrint,
      "{som} ({activity}): a script may only print when a button is clicked; ignored"},
     {RunnerNoteKind::ClickSave,
@@ -76,6 +80,8 @@ inline constexpr folium_feature::Templates<RunnerNoteKind, 10> kRunnerNoteTempla
      "The form's scripts produced too much output; {count} more messages were left out"},
     {RunnerNoteKind::ImportedNodes, "Imported XFA data: {count} node(s)"},
     {RunnerNoteKind::ValuesTaken, "{count} field value(s) taken from the imported data"},
+    {RunnerNoteKind::NotEmptied, "{field}: not emptied by the import: {error}"},
+    {RunnerNoteKind::RelayoutFaulted, "laying the form out again failed unexpectedly ({fault})"},
 }};
 static_assert(folium_feature::in_kind_order(kRunnerNoteTemplates));
 
@@ -102,6 +108,20 @@ class RunnerNote
     n.count_ = skipped;
     return n;
   }
+  // A field an import left uncovered that could not be emptied, with the forms library's
+  // refusal said by its own kind.
+  static RunnerNote not_emptied(std::string field, folium_feature::AnyError error) {
+    RunnerNote n(Kind::NotEmptied);
+    n.field_ = std::move(field);
+    n.error_.emplace(std::move(error));
+    return n;
+  }
+  // Laying the form out again after its data changed threw.
+  static RunnerNote relayout_faulted(folium_feature::Fault fault) {
+    RunnerNote n(Kind::RelayoutFaulted);
+    n.fault_ = std::move(fault);
+    return n;
+  }
 
   std::uint64_t count() const { return count_; }
   const std::optional<StopReason>& reason() const { return reason_; }
@@ -124,6 +144,10 @@ class RunnerNote
       case Kind::Stopped:
         return {{"reason", reason_ ? folium_feature::say(*reason_, translate) : std::string()},
                 {"count", number(count_)}};
+      case Kind::NotEmptied:
+        return {{"field", data(field_)},
+                {"error", error_ ? error_->said(translate) : std::string()}};
+      case Kind::RelayoutFaulted: return {{"fault", folium_feature::say(fault_, translate)}};
     }
     return {};
   }
@@ -133,8 +157,11 @@ class RunnerNote
   using ErrorBase::ErrorBase;
   std::string som_;
   std::string activity_;
+  std::string field_;
   std::uint64_t count_ = 0;
   std::optional<StopReason> reason_;
+  std::optional<folium_feature::AnyError> error_;
+  folium_feature::Fault fault_;
 };
 
 }  // namespace folium_engine::xfa
