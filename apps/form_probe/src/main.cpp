@@ -382,7 +382,7 @@ nlohmann::json output_json(const folium_engine::js::JsOutput& out) {
   for (const auto& r : out.requests) requests.push_back(request_json(r));
   return {{"console", folium_engine::js::texts_of(out.console)},
           {"errors", folium_engine::js::texts_of(out.errors)},
-          {"messages", out.messages},
+          {"messages", folium_engine::js::texts_of(out.messages)},
           {"requests", requests}};
 }
 

@@ -158,7 +158,8 @@ ScriptResult JsRunner::run(folium_forms::scripting::FieldEvent event, const std:
   const auto started = std::chrono::steady_clock::now();
   auto outcome = folium_js::run(source, event_record, info, before, scripts, loop_limit, RECURSION_LIMIT);
   spent += std::chrono::steady_clock::now() - started;
-  output.append(JsOutput{outcome.messages, lines_of(std::move(outcome.console)), std::move(outcome.requests), {}});
+  output.append(JsOutput{lines_of(outcome.messages), lines_of(std::move(outcome.console)),
+                         std::move(outcome.requests), {}});
   if (outcome.error) {
     output.errors.push_back(std::move(*outcome.error));
     return unchanged;

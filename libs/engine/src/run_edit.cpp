@@ -349,8 +349,7 @@ std::expected<void, EditError> set_field_image(Store& store, const Edit::SetFiel
   if (!written->first && written->second.empty())
     return std::unexpected(
         EditError::write_failed(Reason::of(ReasonKind::XfaPictureNotWritten, {{"field", e.name}})));
-  ctx.output.messages.insert(ctx.output.messages.end(), written->second.begin(),
-                             written->second.end());
+  for (auto& note : written->second) ctx.output.messages.push_back(js::Line::note(std::move(note)));
   // The form follows its new data as after an import: laid out again with the picture,
   // and its fields reading the data back.
   xfa_after_data_change(store, ctx, false);

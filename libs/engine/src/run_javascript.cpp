@@ -64,7 +64,7 @@ std::expected<folium_js::Outcome, EditError> run_javascript(
         return std::unexpected(applied.error());
       js::JsOutput gathered = take_js_output(session, id);
       folium_js::Outcome outcome;
-      outcome.messages = std::move(gathered.messages);
+      outcome.messages = js::texts_of(std::move(gathered.messages));
       outcome.console = js::texts_of(std::move(gathered.console));
       outcome.requests = std::move(gathered.requests);
       if (!gathered.errors.empty()) outcome.error = gathered.errors.front().text();

@@ -4,6 +4,8 @@
 
 #include <variant>
 
+#include "folium/engine/xfa_notes.hpp"
+
 namespace folium_engine::xfa {
 namespace {
 
@@ -119,8 +121,8 @@ void react(xfa::Reactor& runner, const std::vector<std::string>& names, js::JsOu
       const bool invalid = (outcome->verdict && !*outcome->verdict) || outcome->error.has_value();
       if (!invalid || trimmed_value(value.value_or("")).empty()) continue;
       if (output.messages.size() < MAX_ALERTS)
-        output.messages.push_back(event.message ? *event.message
-                                                : name + ": the value is not valid");
+        output.messages.push_back(event.message ? js::Line(*event.message)
+                                                : js::Line::note(RunnerNote::not_valid(name)));
       else
         runner.count_skipped();
     }

@@ -129,6 +129,7 @@ std::optional<folium_engine::xfa::RunnerNote> runner_note_sample(
     case K::NotEmptied:
       return RunnerNote::not_emptied(
           "Total", folium_feature::AnyError(folium_forms::FormError::read_only("Total")));
+    case K::NotValid: return RunnerNote::not_valid("form1[0].Total[0]");
     case K::RelayoutFaulted:
       return RunnerNote::relayout_faulted(folium_feature::Fault::threw("bad_alloc"));
   }

@@ -60,7 +60,7 @@ bool icon_button(const folium_cos::document::Document& store, const std::string&
   });
 }
 
-std::expected<std::pair<bool, std::vector<std::string>>, XfaError> write_picture(
+std::expected<std::pair<bool, std::vector<XfaReason>>, XfaError> write_picture(
     folium_cos::document::Document& store, const std::string& name,
     const folium_cos::bytes::Buffer& bytes, const std::string& media_type,
     const model::Subform* root, std::optional<folium_cos::object::ObjRef>& datasets) {
@@ -74,10 +74,7 @@ std::expected<std::pair<bool, std::vector<std::string>>, XfaError> write_picture
   auto written = data::write_data_image(store, path, media_type, picture, datasets);
   if (!written) return std::unexpected(std::move(written.error()));
   if (written->stored) datasets = written->stored;
-  std::vector<std::string> warnings;
-  warnings.reserve(written->notes.size());
-  for (const auto& note : written->notes) warnings.push_back(note.message());
-  return std::pair{written->changed, std::move(warnings)};
+  return std::pair{written->changed, std::move(written->notes)};
 }
 
 std::expected<StoredForm, XfaError> read_stored_form(const folium_cos::document::Document& store) {

@@ -50,7 +50,7 @@ void ScriptConsole::run_console() {
   }
   folium_js::Outcome& outcome = *ran;
   handle(*id,
-         folium_engine::js::JsOutput{std::move(outcome.messages),
+         folium_engine::js::JsOutput{folium_engine::js::lines_of(std::move(outcome.messages)),
                                      folium_engine::js::lines_of(std::move(outcome.console)),
                                      std::move(outcome.requests), {}},
          js_ui::RunBy::User);
@@ -72,7 +72,7 @@ void ScriptConsole::run_button(folium_engine::DocId doc, const std::string& fiel
     if (canvas::DocView* view = documents_.view(doc)) view->document_changed(d->info);
   }
   folium_js::Outcome& outcome = *ran;
-  folium_engine::js::JsOutput output{std::move(outcome.messages),
+  folium_engine::js::JsOutput output{folium_engine::js::lines_of(std::move(outcome.messages)),
                                      folium_engine::js::lines_of(std::move(outcome.console)),
                                      std::move(outcome.requests), {}};
   if (outcome.error) output.errors.push_back(std::move(*outcome.error));
@@ -129,9 +129,12 @@ void ScriptConsole::handle(folium_engine::DocId doc, folium_engine::js::JsOutput
         },
         request);
   }
-  // 5. The last alert is the notification.
-  // A script's alert is the document's own words.
-  if (!output.messages.empty()) notices_.notify(i18n::Text::quoting(output.messages.back()));
+  // 5. The last alert is the notification: a script's alert is the document's own words, a
+  // note of the program's own is said in the user's language.
+  if (!output.messages.empty()) {
+    const folium_engine::js::Line& last = output.messages.back();
+    notices_.notify(last.note() ? i18n::Text::of(last) : i18n::Text::quoting(last.text()));
+  }
 }
 
 }  // namespace folium_ui

@@ -45,6 +45,7 @@ std::vector<RunnerNote> every_note() {
       RunnerNote::not_emptied("Total",
                               folium_feature::AnyError(folium_forms::FormError::read_only("Total"))),
       RunnerNote::relayout_faulted(folium_feature::Fault::threw("std::bad_alloc")),
+      RunnerNote::not_valid("Total"),
   };
 }
 
@@ -153,6 +154,18 @@ TEST(ScriptNotes, TheOpeningNoticeAndTheConsoleSayThemTranslated) {
                 "printed by the form",
                 "Erro: Os scripts do formulário foram interrompidos: mais de 2000 scripts foram "
                 "executados; mais 2 foram ignorados"}));
+
+  // The alert of a value the form's validation refused is the program's: translated; a
+  // script's own alert stays as the form wrote it.
+  for (const bool own : {false, true}) {
+    folium_engine::js::JsOutput alerts;
+    alerts.messages.push_back(own ? Line("Total: {n} errado")
+                                  : Line::note(RunnerNote::not_valid("Total")));
+    scripts.handle(folium_engine::DocId{3}, std::move(alerts), folium_ui::js_ui::RunBy::Document);
+    ASSERT_FALSE(fake.notices.empty());
+    EXPECT_EQ(fake.notices.back(),
+              own ? "Total: {n} errado" : "Total: o valor n\u00e3o \u00e9 v\u00e1lido");
+  }
 }
 
 }  // namespace script_notes_test

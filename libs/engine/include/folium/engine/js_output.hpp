@@ -73,7 +73,7 @@ inline std::vector<Line> lines_of(std::vector<std::string> texts) {
 }
 
 struct JsOutput {
-  std::vector<std::string> messages;         // alerts, in the order shown
+  std::vector<Line> messages;                // alerts, in the order shown
   std::vector<Line> console;                 // console lines
   std::vector<folium_js::Request> requests;  // what scripts asked the application to do
   std::vector<Line> errors;                  // errors and notes, shown to the user as errors

@@ -56,11 +56,12 @@ enum class RunnerNoteKind : std::uint8_t {
   ValuesTaken,
   NotEmptied,
   RelayoutFaulted,
+  NotValid,
 };
 
 // `Stopped` and `TooMuchOutput` count what was left out: the screens say those counts with
 // their language's plural forms.
-inline constexpr folium_feature::Templates<RunnerNoteKind, 12> kRunnerNoteTemplates{{
+inline constexpr folium_feature::Templates<RunnerNoteKind, 13> kRunnerNoteTemplates{{
     {RunnerNoteKind::ClickPrint,
      "{som} ({activity}): a script may only print when a button is clicked; ignored"},
     {RunnerNoteKind::ClickSave,
@@ -82,6 +83,7 @@ inline constexpr folium_feature::Templates<RunnerNoteKind, 12> kRunnerNoteTempla
     {RunnerNoteKind::ValuesTaken, "{count} field value(s) taken from the imported data"},
     {RunnerNoteKind::NotEmptied, "{field}: not emptied by the import: {error}"},
     {RunnerNoteKind::RelayoutFaulted, "laying the form out again failed unexpectedly ({fault})"},
+    {RunnerNoteKind::NotValid, "{name}: the value is not valid"},
 }};
 static_assert(folium_feature::in_kind_order(kRunnerNoteTemplates));
 
@@ -116,6 +118,12 @@ class RunnerNote
     n.error_.emplace(std::move(error));
     return n;
   }
+  // The alert of a field whose validation failed and whose event has no message of its own.
+  static RunnerNote not_valid(std::string field) {
+    RunnerNote n(Kind::NotValid);
+    n.field_ = std::move(field);
+    return n;
+  }
   // Laying the form out again after its data changed threw.
   static RunnerNote relayout_faulted(folium_feature::Fault fault) {
     RunnerNote n(Kind::RelayoutFaulted);
@@ -148,6 +156,7 @@ class RunnerNote
         return {{"field", data(field_)},
                 {"error", error_ ? error_->said(translate) : std::string()}};
       case Kind::RelayoutFaulted: return {{"fault", folium_feature::say(fault_, translate)}};
+      case Kind::NotValid: return {{"name", data(field_)}};
     }
     return {};
   }

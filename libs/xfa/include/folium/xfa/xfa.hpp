@@ -89,8 +89,8 @@ bool icon_button(const folium_cos::document::Document& store, const std::string&
 // Writes a picture of that media type into the XFA data of the field `name`, at the data path
 // of its SOM path (the page writer's, else the name itself) over the template `root` when
 // given, else read from the path alone; the datasets reference follows the write. Gives
-// whether it changed anything and its warnings.
-std::expected<std::pair<bool, std::vector<std::string>>, XfaError> write_picture(
+// whether it changed anything and its notes for the user.
+std::expected<std::pair<bool, std::vector<XfaReason>>, XfaError> write_picture(
     folium_cos::document::Document& store, const std::string& name,
     const folium_cos::bytes::Buffer& bytes, const std::string& media_type,
     const model::Subform* root, std::optional<folium_cos::object::ObjRef>& datasets);
