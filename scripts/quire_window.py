@@ -914,22 +914,26 @@ def command_then_save(quire, name, command, shot, judge):
 
 
 class Run:
-    """One session of a script: once the document `name` (the bytes `data`) is open, each of
-    `steps` runs in turn with the client, the window and the folder for screenshots, then
-    `after(window)` judges the files left behind. It runs in a new folder named from `prefix`
-    when given; `options` go to `session`."""
+    """One session of a script: once the document `name` (the bytes `data`, or what
+    `data(before)` gives for the Window of the session before, see `saved_before`) is open,
+    each of `steps` runs in turn with the client, the window and the folder for screenshots,
+    then `after(window)` judges the files left behind. It runs in a new folder named from
+    `prefix` when given; `options` go to `session` (`folder` for a folder that sessions
+    share, the program's settings and files staying there from one to the next)."""
 
     def __init__(self, name, data, *steps, after=None, prefix=None, **options):
         self.name, self.data, self.steps = name, data, steps
         self.after, self.prefix, self.options = after, prefix, options
 
-    def __call__(self, quire, out_dir):
-        """Runs the session and its judge: the Window."""
+    def __call__(self, quire, out_dir, before=None):
+        """Runs the session and its judge, after the session whose Window is `before`: the
+        Window."""
         options = dict(self.options)
         if self.prefix:
             options["folder"] = tempfile.mkdtemp(prefix=self.prefix)
+        data = self.data(before) if callable(self.data) else self.data
         steps = (lambda q, window, step=step: step(q, window, out_dir) for step in self.steps)
-        window = session(quire, {self.name: self.data}, when_open(self.name, *steps), **options)
+        window = session(quire, {self.name: data}, when_open(self.name, *steps), **options)
         if self.after:
             self.after(window)
         return window
@@ -937,14 +941,26 @@ class Run:
 
 def documents_in_turn(*runs, tools=()):
     """The whole of a script of sessions one after another, each a Run: 77 when one of the
-    outside `tools` is missing; else every run in turn. Gives the script's exit status; the
-    folders go once every check of every run held."""
+    outside `tools` is missing; else every run in turn, each told the Window of the one
+    before. Gives the script's exit status; the folders (a shared one once) go once every
+    check of every run held."""
     if missing(*tools):
         return 77
     quire, out_dir = arguments()
-    folders = dict.fromkeys(run(quire, out_dir).work for run in runs)
+    windows = []
+    for run in runs:
+        windows.append(run(quire, out_dir, windows[-1] if windows else None))
     print("failures:", len(failures))
-    return max(outcome(folder) for folder in folders)
+    return max(outcome(folder) for folder in dict.fromkeys(window.work for window in windows))
+
+
+def saved_before(name):
+    """A Run's data: the bytes the session before left in its file `name` (saved there by
+    its steps), for a session that opens what the one before saved."""
+    def data(before):
+        with open(before.path(name), "rb") as f:
+            return f.read()
+    return data
 
 
 def one_document(name, data, *steps, tools=(), after=None, prefix=None, **options):
@@ -1059,11 +1075,19 @@ class Picker:
         return open(self.log, encoding="utf-8").read() if os.path.exists(self.log) else ""
 
 
+def shared_folder(prefix):
+    """A new folder named from `prefix` for sessions to share (`session`'s `folder`); it goes
+    when the script ends with every check held, whichever way it ends."""
+    work = tempfile.mkdtemp(prefix=prefix)
+    atexit.register(remove_when_passed, work)
+    return work
+
+
 def picker_folder(prefix, only=None):
-    """A new private folder named from `prefix` for a session whose file questions a stand-in
+    """A new shared folder named from `prefix` for sessions whose file questions a stand-in
     zenity in its programs/ folder answers (see Picker): the folder, the programs folder (for
     `session`'s `programs`) and the Picker."""
-    work = tempfile.mkdtemp(prefix=prefix)
+    work = shared_folder(prefix)
     programs = os.path.join(work, "programs")
     os.makedirs(programs)
     picker = Picker(work, only=only)

@@ -183,20 +183,13 @@ def saved_tags(q, window, pdf):
 
 
 def main():
-    if qw.missing("xdotool", "qpdf"):
-        return 77
-    quire, out_dir = qw.arguments()
     work, programs, _picker = qw.picker_folder("quire-a11y-panels-")
-    pdf = os.path.join(work, "docs", "plain.pdf")
-    body = qw.when_open("plain.pdf", lambda q, w: tab(q, w, out_dir, pdf))
-    qw.session(quire, {"plain.pdf": plain_pdf()}, body, folder=work, programs=programs)
-    tagged = os.path.join(work, "docs", "tagged.pdf")
-    body = qw.when_open("tagged.pdf", lambda q, w: tags_tab(q, w, out_dir),
-                        lambda q, w: alt_text(q, w, out_dir),
-                        lambda q, w: saved_tags(q, w, tagged))
-    qw.session(quire, {"tagged.pdf": tagged_pdf()}, body, folder=work, programs=programs)
-    print("failures:", len(qw.failures))
-    return qw.outcome(work)
+    shared = {"folder": work, "programs": programs}
+    return qw.documents_in_turn(
+        qw.Run("plain.pdf", plain_pdf(), lambda q, w, out_dir: tab(q, w, out_dir, w.path("plain.pdf")), **shared),
+        qw.Run("tagged.pdf", tagged_pdf(), tags_tab, alt_text,
+               lambda q, w, out_dir: saved_tags(q, w, w.path("tagged.pdf")), **shared),
+        tools=("xdotool", "qpdf"))
 
 
 if __name__ == "__main__":

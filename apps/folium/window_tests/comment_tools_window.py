@@ -20,7 +20,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -97,26 +96,9 @@ def type_note(q, window, out_dir):
     save(q, window, x)
 
 
-def main():
-    if qw.missing("xdotool", "qpdf"):
-        return 77
-    quire, out_dir = qw.arguments()
-    folder = tempfile.mkdtemp(prefix="quire-comments-")
-
-    drawing = qw.when_open("box.pdf", lambda q, window: draw_rectangle(q, window, out_dir))
-
-    def noting(q, window):
-        if qw.wait_documents(q, "box.pdf is open again"):
-            type_note(q, window, out_dir)
-        q.call("ui.quit")
-
-    window = qw.session(quire, {"box.pdf": qw.box_pdf(b"")}, drawing, folder=folder,
-                        extra_env={"USER": USER})
+def judge(window):
+    """The comments both sessions saved, read by qpdf and drawn by mutool."""
     saved = window.path("box.pdf")
-    with open(saved, "rb") as f:
-        first = f.read()
-    window = qw.session(quire, {"box.pdf": first}, noting, args=("--quick", "note"),
-                        folder=folder, extra_env={"USER": USER})
     qw.qpdf_checked(saved)
     found = qw.qpdf_annotations(saved)
     squares = [a for a in found if a.get("/Subtype") == "/Square"]
@@ -134,7 +116,7 @@ def main():
         check(tx.get("/T") in ("u:" + USER, USER), f"the note's T is {USER} ({tx.get('/T')})")
         check("/Popup" in tx and popups, "the note has its Popup")
     if shutil.which("mutool"):
-        ppm = os.path.join(folder, "drawn.ppm")
+        ppm = os.path.join(window.work, "drawn.ppm")
         subprocess.run(["mutool", "draw", "-r", "36", "-o", ppm, saved, "1"], capture_output=True,
                        timeout=60)
         if check(os.path.exists(ppm), "mutool draws the page"):
@@ -152,8 +134,15 @@ def main():
                 if r > 150 and g < 140 and b < 140:
                     red += 1
             check(red > 0, "mutool draws the red frame where the drag went")
-    print("failures:", len(qw.failures))
-    return qw.outcome(folder)
+
+
+def main():
+    shared = {"folder": qw.shared_folder("quire-comments-"), "extra_env": {"USER": USER}}
+    return qw.documents_in_turn(
+        qw.Run("box.pdf", qw.box_pdf(b""), draw_rectangle, **shared),
+        qw.Run("box.pdf", qw.saved_before("box.pdf"), type_note, args=("--quick", "note"), after=judge,
+               **shared),
+        tools=("xdotool", "qpdf"))
 
 
 if __name__ == "__main__":

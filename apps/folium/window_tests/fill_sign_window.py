@@ -20,7 +20,6 @@ import json
 import os
 import stat
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -140,16 +139,9 @@ def restarted(q, window, out_dir):
     check(all_widgets(q, "Use initials", "Button"), "the initials stay")
 
 
-def main():
-    quire, out_dir = qw.arguments()
-    work = tempfile.mkdtemp(prefix="quire-window-fill-sign-")
-    folder = os.path.join(work, "run")
-    box = {"box.pdf": qw.box_pdf()}
-    env = {"USER": "Ada Lovelace"}
-    qw.session(quire, box, qw.when_open("box.pdf", lambda q, w: make_signature(q, w, out_dir),
-                                        lambda q, w: draw_initials(q, w, out_dir)),
-               args=("--tool", "fill_sign"), folder=folder, extra_env=env)
-    path, settings = stored_settings(folder)
+def settings_stored(window):
+    """What the first session left in the settings on quit."""
+    path, settings = stored_settings(window.work)
     if check(settings is not None, "the settings were written on quit"):
         check(settings.get("signature_text") == "Ada Lovelace",
               f"the typed signature is stored: {settings.get('signature_text')}")
@@ -162,10 +154,14 @@ def main():
         check(mode == 0o600, f"the settings file is private: {oct(mode)}")
         folder_mode = stat.S_IMODE(os.stat(os.path.dirname(path)).st_mode)
         check(folder_mode & 0o077 == 0, f"its folder is private: {oct(folder_mode)}")
-    qw.session(quire, box, qw.when_open("box.pdf", lambda q, w: restarted(q, w, out_dir)),
-               args=("--tool", "fill_sign"), folder=folder, extra_env=env)
-    print("failures:", len(qw.failures))
-    return qw.outcome(work)
+
+
+def main():
+    shared = {"folder": qw.shared_folder("quire-window-fill-sign-"), "args": ("--tool", "fill_sign"),
+              "extra_env": {"USER": "Ada Lovelace"}}
+    return qw.documents_in_turn(
+        qw.Run("box.pdf", qw.box_pdf(), make_signature, draw_initials, after=settings_stored, **shared),
+        qw.Run("box.pdf", qw.box_pdf(), restarted, **shared))
 
 
 if __name__ == "__main__":

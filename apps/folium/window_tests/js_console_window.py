@@ -111,17 +111,15 @@ def saved_fields(pdf):
     return {f["fullname"]: f["value"] for f in qw.qpdf_fields(pdf)}
 
 
-def save_and_quit(q):
+def save(q):
     before = q.call("ui.state")["documents"][0]["dirty"]
     check(before, "the console run changed the document")
     q.call("ui.command", {"id": "file.save"})
     check(wait_until("the document is saved", 30,
                      lambda: not q.call("ui.state")["documents"][0]["dirty"]), "file.save writes the form")
-    q.call("ui.quit")
 
 
 def english(q, window, out_dir):
-    qw.wait_documents(q, "form.pdf is open")
     qw.drawn_page(q)
     if not from_palette(q, "JavaScript console", "JsConsole"):
         return
@@ -167,11 +165,10 @@ def english(q, window, out_dir):
               "Delete takes the script gone off the list")
         check(listed(q, "init"), "init stays listed")
         q.call("ui.click", {"label": "Close"})
-    save_and_quit(q)
+    save(q)
 
 
 def portuguese(q, window, out_dir):
-    qw.wait_documents(q, "form.pdf is open")
     qw.drawn_page(q)
     if not from_palette(q, "Console JavaScript", "JsConsole"):
         return
@@ -183,29 +180,30 @@ def portuguese(q, window, out_dir):
         qw.steady(q)
         q.screenshot(os.path.join(out_dir, "js-console-pt-br.png"))
     q.call("ui.key", {"key": "Escape"})
-    save_and_quit(q)
+    save(q)
 
 
-def main():
-    if qw.missing("qpdf"):
-        return 77
-    quire, out_dir = qw.arguments()
-    window = qw.session(quire, {"form.pdf": form_pdf()}, lambda q, w: english(q, w, out_dir))
+def english_saved(window):
     pdf = window.path("form.pdf")
     fields = saved_fields(pdf)
     check(fields.get("a") == "u:20", f"a is 20 in the saved file: {fields}")
     check(fields.get("total") == "u:22", f"the total is recalculated to 22: {fields}")
     scripts = document_script_names(pdf)
     check(scripts == ["init"], f"the saved file names one document script, init: {scripts}")
-    with open(pdf, "rb") as f:
-        saved = f.read()
-    second = qw.session(quire, {"form.pdf": saved}, lambda q, w: portuguese(q, w, out_dir),
-                        args=("--language", "pt-br"))
-    fields = saved_fields(second.path("form.pdf"))
+
+
+def portuguese_saved(window):
+    fields = saved_fields(window.path("form.pdf"))
     check(fields.get("b") == "u:5" and fields.get("total") == "u:25",
           f"b is 5 and the total 25 after the Portuguese run: {fields}")
-    failed = qw.outcome(window.work)
-    return qw.outcome(second.work) or failed
+
+
+def main():
+    return qw.documents_in_turn(
+        qw.Run("form.pdf", form_pdf(), english, after=english_saved),
+        qw.Run("form.pdf", qw.saved_before("form.pdf"), portuguese, args=("--language", "pt-br"),
+               after=portuguese_saved),
+        tools=("qpdf",))
 
 
 if __name__ == "__main__":

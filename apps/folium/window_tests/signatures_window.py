@@ -150,7 +150,6 @@ def first_run(q, window, out_dir, picker):
         if check(qw.save_new(q, target), "the Save dialog writes the signed version"):
             r = subprocess.run(["qpdf", "--check", target], capture_output=True, text=True)
             check(r.returncode == 0, f"qpdf --check accepts the signed version: {r.stdout[-300:]}")
-    q.call("ui.quit")
 
 
 def restarted(q, window, out_dir):
@@ -159,7 +158,6 @@ def restarted(q, window, out_dir):
         q.call("ui.click", {"label": TITLE})
         check(wait_until("the row is valid", 20, lambda: widget(q, "Label", VALID)),
               "after a restart the trusted certificate still makes the row valid")
-    q.call("ui.quit")
 
 
 def stored_trusted(folder):
@@ -170,27 +168,27 @@ def stored_trusted(folder):
     return None
 
 
+def trust_stored(cert):
+    """A Run's judge: the settings the first session left keep the certificate `cert` trusted."""
+    def judge(window):
+        trusted = stored_trusted(window.work)
+        with open(cert, encoding="utf-8") as f:
+            pem = f.read().strip()
+        check(isinstance(trusted, list) and len(trusted) == 1 and trusted[0].strip() == pem,
+              f"the settings keep the trusted certificate as its PEM text: {str(trusted)[:80]}")
+    return judge
+
+
 def main():
     if qw.missing("openssl"):
         return 77
-    quire, out_dir = qw.arguments()
     work, programs, picker = qw.picker_folder("quire-window-signatures-", only="--directory")
-    folder = os.path.join(work, "run")
-    made = tempfile.mkdtemp(dir=work)
-    pdf, cert = signed_pdf(made)
-    documents = {"report.pdf": pdf}
-    args = ("--panel", "signatures")
-    qw.session(quire, documents, lambda q, w: first_run(q, w, out_dir, picker), args=args,
-               folder=folder, programs=programs)
-    trusted = stored_trusted(folder)
-    with open(cert, encoding="utf-8") as f:
-        pem = f.read().strip()
-    check(isinstance(trusted, list) and len(trusted) == 1 and trusted[0].strip() == pem,
-          f"the settings keep the trusted certificate as its PEM text: {str(trusted)[:80]}")
-    qw.session(quire, documents, lambda q, w: restarted(q, w, out_dir), args=args, folder=folder,
-               programs=programs)
-    print("failures:", len(qw.failures))
-    return qw.outcome(work)
+    pdf, cert = signed_pdf(tempfile.mkdtemp(dir=work))
+    shared = {"folder": work, "args": ("--panel", "signatures"), "programs": programs}
+    return qw.documents_in_turn(
+        qw.Run("report.pdf", pdf, lambda q, w, out_dir: first_run(q, w, out_dir, picker),
+               after=trust_stored(cert), **shared),
+        qw.Run("report.pdf", pdf, restarted, **shared))
 
 
 if __name__ == "__main__":

@@ -22,7 +22,6 @@ import json
 import os
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -132,28 +131,14 @@ def judge(saved, out_dir):
 
 
 def main():
-    if qw.missing("xdotool", "qpdf", "mutool"):
-        return 77
-    quire, out_dir = qw.arguments()
-    folder = tempfile.mkdtemp(prefix="quire-stamps-")
-    programs = os.path.join(folder, "programs")
-    os.makedirs(programs, exist_ok=True)
-    picker = qw.Picker(folder)
-    picker.program(programs)
-    window = qw.session(quire, {"box.pdf": qw.box_pdf(b"")},
-                        qw.when_open("box.pdf", lambda q, w: place_stamp(q, w, out_dir)),
-                        args=("--tool", "stamp"), folder=folder, beside={"notes.txt": NOTES},
-                        programs=programs)
-    saved = window.path("box.pdf")
-    with open(saved, "rb") as f:
-        first = f.read()
-    qw.session(quire, {"box.pdf": first},
-               qw.when_open("box.pdf", lambda q, w: attach(q, w, out_dir, picker)),
-               args=("--quick", "attach"), folder=folder, beside={"notes.txt": NOTES},
-               programs=programs)
-    judge(saved, out_dir)
-    print("failures:", len(qw.failures))
-    return qw.outcome(folder)
+    folder, programs, picker = qw.picker_folder("quire-stamps-")
+    shared = {"folder": folder, "beside": {"notes.txt": NOTES}, "programs": programs}
+    _, out_dir = qw.arguments()
+    return qw.documents_in_turn(
+        qw.Run("box.pdf", qw.box_pdf(b""), place_stamp, args=("--tool", "stamp"), **shared),
+        qw.Run("box.pdf", qw.saved_before("box.pdf"), lambda q, w, out_dir: attach(q, w, out_dir, picker),
+               args=("--quick", "attach"), after=lambda w: judge(w.path("box.pdf"), out_dir), **shared),
+        tools=("xdotool", "qpdf", "mutool"))
 
 
 if __name__ == "__main__":
