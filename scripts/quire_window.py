@@ -925,18 +925,37 @@ class Run:
         self.name, self.data, self.steps = name, data, steps
         self.after, self.prefix, self.options = after, prefix, options
 
+    def opened(self, before, out_dir):
+        """The documents the session opens and its body."""
+        data = self.data(before) if callable(self.data) else self.data
+        steps = (lambda q, window, step=step: step(q, window, out_dir) for step in self.steps)
+        return {self.name: data}, when_open(self.name, *steps)
+
     def __call__(self, quire, out_dir, before=None):
         """Runs the session and its judge, after the session whose Window is `before`: the
         Window."""
         options = dict(self.options)
         if self.prefix:
             options["folder"] = tempfile.mkdtemp(prefix=self.prefix)
-        data = self.data(before) if callable(self.data) else self.data
-        steps = (lambda q, window, step=step: step(q, window, out_dir) for step in self.steps)
-        window = session(quire, {self.name: data}, when_open(self.name, *steps), **options)
+        documents, body = self.opened(before, out_dir)
+        window = session(quire, documents, body, **options)
         if self.after:
             self.after(window)
         return window
+
+
+class Whole(Run):
+    """A session of a script whose `body(client, window, out_dir)` is the whole of it: it
+    waits for what it needs and asks the program to quit. The `documents` (name -> bytes,
+    none for a start at Home) open with the program; `after`, `prefix` and `options` as for
+    Run."""
+
+    def __init__(self, documents, body, after=None, prefix=None, **options):
+        super().__init__(None, None, after=after, prefix=prefix, **options)
+        self.documents, self.body = documents, body
+
+    def opened(self, before, out_dir):
+        return self.documents, lambda q, window: self.body(q, window, out_dir)
 
 
 def documents_in_turn(*runs, tools=()):
@@ -1093,6 +1112,22 @@ def picker_folder(prefix, only=None):
     picker = Picker(work, only=only)
     picker.program(programs)
     return work, programs, picker
+
+
+def with_picker(prefix, runs, only=None, tools=()):
+    """The whole of a script whose sessions share a folder named from `prefix` where a
+    stand-in zenity answers the file questions (picker_folder, with `only`): 77 when one of
+    the outside `tools` is missing; else `runs(work, picker)` gives the Runs (it may write
+    what they need into the folder `work` and queue the picker's answers), which run in turn
+    in that folder with the stand-in on their PATH, as documents_in_turn runs them."""
+    if missing(*tools):
+        return 77
+    work, programs, picker = picker_folder(prefix, only=only)
+    made = runs(work, picker)
+    for run in made:
+        run.options.setdefault("folder", work)
+        run.options.setdefault("programs", programs)
+    return documents_in_turn(*made)
 
 
 @contextlib.contextmanager

@@ -100,17 +100,12 @@ def report(q, _window, _out_dir, picker, folder):
 
 
 def main():
-    if qw.missing("xdotool"):
-        return 77
-    quire, out_dir = qw.arguments()
-    work, programs, picker = qw.picker_folder("quire-a11y-check-")
-    folder = os.path.join(work, "reports")
-    os.makedirs(folder)
-    body = qw.when_open("plain.pdf", lambda q, w: run_check(q, w, out_dir),
-                        lambda q, w: report(q, w, out_dir, picker, folder))
-    qw.session(quire, {"plain.pdf": plain_pdf()}, body, folder=work, programs=programs)
-    print("failures:", len(qw.failures))
-    return qw.outcome(work)
+    def runs(work, picker):
+        folder = os.path.join(work, "reports")
+        os.makedirs(folder)
+        return [qw.Run("plain.pdf", plain_pdf(), run_check,
+                       lambda q, w, out_dir: report(q, w, out_dir, picker, folder))]
+    return qw.with_picker("quire-a11y-check-", runs, tools=("xdotool",))
 
 
 if __name__ == "__main__":

@@ -183,12 +183,10 @@ def saved_tags(q, window, pdf):
 
 
 def main():
-    work, programs, _picker = qw.picker_folder("quire-a11y-panels-")
-    shared = {"folder": work, "programs": programs}
-    return qw.documents_in_turn(
-        qw.Run("plain.pdf", plain_pdf(), lambda q, w, out_dir: tab(q, w, out_dir, w.path("plain.pdf")), **shared),
+    return qw.with_picker("quire-a11y-panels-", lambda work, picker: [
+        qw.Run("plain.pdf", plain_pdf(), lambda q, w, out_dir: tab(q, w, out_dir, w.path("plain.pdf"))),
         qw.Run("tagged.pdf", tagged_pdf(), tags_tab, alt_text,
-               lambda q, w, out_dir: saved_tags(q, w, w.path("tagged.pdf")), **shared),
+               lambda q, w, out_dir: saved_tags(q, w, w.path("tagged.pdf")))],
         tools=("xdotool", "qpdf"))
 
 

@@ -150,31 +150,32 @@ def german(q, window, out_dir, picker):
 
 
 def main():
-    if qw.missing("qpdf"):
-        return 77
-    quire, out_dir = qw.arguments()
-    work, programs, picker = qw.picker_folder("quire-action-wizard-")
-    out = os.path.join(work, "out")
-    os.makedirs(out)
-    calc = calc_pdf()
-    with open(os.path.join(out, "calc.pdf"), "wb") as f:
-        f.write(calc)
-    beside = {"calc.pdf": calc, "notes.txt": b"plain text, no PDF\n"}
-    qw.session(quire, {}, lambda q, w: english(q, w, out_dir, picker), folder=work,
-               programs=programs, beside=beside)
-    result = os.path.join(out, "calc (2).pdf")
-    if check(os.path.exists(result), "calc (2).pdf is written beside calc.pdf"):
-        qw.qpdf_checked(result)
-        fields = saved_fields(result)
-        check(fields.get("a") == "u:20" and fields.get("total") == "u:41",
-              f"a is 20 and the total 41 in calc (2).pdf: {fields}")
-    with open(os.path.join(out, "calc.pdf"), "rb") as f:
-        check(f.read() == calc, "the calc.pdf already in the folder is unchanged")
+    def runs(work, picker):
+        out = os.path.join(work, "out")
+        os.makedirs(out)
+        calc = calc_pdf()
+        with open(os.path.join(out, "calc.pdf"), "wb") as f:
+            f.write(calc)
+        beside = {"calc.pdf": calc, "notes.txt": b"plain text, no PDF\n"}
 
-    qw.session(quire, {}, lambda q, w: german(q, w, out_dir, picker), folder=work,
-               programs=programs, beside=beside, args=("--language", "de"))
-    check(os.path.exists(os.path.join(out, "calc (3).pdf")), "the German run writes calc (3).pdf")
-    return qw.outcome(work)
+        def english_wrote(window):
+            result = os.path.join(out, "calc (2).pdf")
+            if check(os.path.exists(result), "calc (2).pdf is written beside calc.pdf"):
+                qw.qpdf_checked(result)
+                fields = saved_fields(result)
+                check(fields.get("a") == "u:20" and fields.get("total") == "u:41",
+                      f"a is 20 and the total 41 in calc (2).pdf: {fields}")
+            with open(os.path.join(out, "calc.pdf"), "rb") as f:
+                check(f.read() == calc, "the calc.pdf already in the folder is unchanged")
+
+        def german_wrote(window):
+            check(os.path.exists(os.path.join(out, "calc (3).pdf")), "the German run writes calc (3).pdf")
+
+        return [qw.Whole({}, lambda q, w, out_dir: english(q, w, out_dir, picker), beside=beside,
+                         after=english_wrote),
+                qw.Whole({}, lambda q, w, out_dir: german(q, w, out_dir, picker), beside=beside,
+                         args=("--language", "de"), after=german_wrote)]
+    return qw.with_picker("quire-action-wizard-", runs, tools=("qpdf",))
 
 
 if __name__ == "__main__":

@@ -157,18 +157,13 @@ def resize_by_corner(q, path, rect):
 
 
 def main():
-    quire, out_dir = qw.arguments()
-    if qw.missing("qpdf", "mutool"):
-        return 77
-    work, programs, picker = qw.picker_folder("quire-added-picture-")
-    page = qw.one_page_pdf()
-    picture = os.path.join(work, "picture.bmp")
-    with open(picture, "wb") as f:
-        f.write(picture_bmp())
-    window = qw.session(quire, {"page.pdf": page},
-                        lambda client, w: run(client, w, out_dir, picker, picture),
-                        folder=work, programs=programs)
-    return qw.outcome(window.work)
+    def runs(work, picker):
+        picture = os.path.join(work, "picture.bmp")
+        with open(picture, "wb") as f:
+            f.write(picture_bmp())
+        return [qw.Whole({"page.pdf": qw.one_page_pdf()},
+                         lambda q, w, out_dir: run(q, w, out_dir, picker, picture))]
+    return qw.with_picker("quire-added-picture-", runs, tools=("qpdf", "mutool"))
 
 
 if __name__ == "__main__":

@@ -192,19 +192,16 @@ def run(q, window, out_dir):
 
 
 def main():
-    quire, out_dir = qw.arguments()
-    if qw.missing("xdotool", "mutool", "qpdf"):
-        return 77
-    work, programs, picker = qw.picker_folder("quire-combine-grid-", only="--directory")
-    folder = os.path.join(work, "folder")
-    os.makedirs(folder)
-    with open(os.path.join(folder, "a-red.pdf"), "wb") as f:
-        f.write(coloured_pdf(b"1 0 0", 2))
-    with open(os.path.join(folder, "b-blue.pdf"), "wb") as f:
-        f.write(coloured_pdf(b"0 0 1", 1))
-    picker.answer(folder)
-    window = qw.session(quire, {}, lambda client, w: run(client, w, out_dir), folder=work, programs=programs)
-    return qw.outcome(window.work)
+    def runs(work, picker):
+        folder = os.path.join(work, "folder")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "a-red.pdf"), "wb") as f:
+            f.write(coloured_pdf(b"1 0 0", 2))
+        with open(os.path.join(folder, "b-blue.pdf"), "wb") as f:
+            f.write(coloured_pdf(b"0 0 1", 1))
+        picker.answer(folder)
+        return [qw.Whole({}, run)]
+    return qw.with_picker("quire-combine-grid-", runs, only="--directory", tools=("xdotool", "mutool", "qpdf"))
 
 
 if __name__ == "__main__":

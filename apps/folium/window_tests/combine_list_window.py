@@ -154,22 +154,20 @@ def footer_size(window):
 
 
 def main():
-    quire, out_dir = qw.arguments()
     # The picker's stand-in answers the folder question with the folder, noting how it was
     # asked; the Save question goes to the real zenity.
-    work, programs, picker = qw.picker_folder("quire-combine-list-", only="--directory")
-    folder = os.path.join(work, "folder")
-    os.makedirs(folder)
-    with open(os.path.join(folder, "first.pdf"), "wb") as f:
-        f.write(qw.three_pages_pdf())
-    with open(os.path.join(folder, "second.pdf"), "wb") as f:
-        f.write(appendix_pdf())
-    # Opening a pipe for reading waits for a writer: listed, it would hang the window.
-    os.mkfifo(os.path.join(folder, "stuck.pdf"))
-    picker.answer(folder)
-    window = qw.session(quire, {}, lambda client, w: run(client, w, out_dir, picker),
-                        folder=work, programs=programs)
-    return qw.outcome(window.work)
+    def runs(work, picker):
+        folder = os.path.join(work, "folder")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "first.pdf"), "wb") as f:
+            f.write(qw.three_pages_pdf())
+        with open(os.path.join(folder, "second.pdf"), "wb") as f:
+            f.write(appendix_pdf())
+        # Opening a pipe for reading waits for a writer: listed, it would hang the window.
+        os.mkfifo(os.path.join(folder, "stuck.pdf"))
+        picker.answer(folder)
+        return [qw.Whole({}, lambda q, w, out_dir: run(q, w, out_dir, picker))]
+    return qw.with_picker("quire-combine-list-", runs, only="--directory")
 
 
 if __name__ == "__main__":

@@ -74,17 +74,15 @@ def run(q, window, out_dir, picker):
 
 
 def main():
-    quire, out_dir = qw.arguments()
     # The picker's stand-in answers the question for several files with first.pdf and
     # second.pdf (GTK's chooser takes only one typed path), noting how it was asked; the
     # Save question goes to the real zenity.
-    work, programs, picker = qw.picker_folder("quire-combine-", only="--multiple")
-    docs = os.path.join(work, "docs")
-    picker.answer(os.path.join(docs, "first.pdf"), os.path.join(docs, "second.pdf"))
-    window = qw.session(quire, {}, lambda client, w: run(client, w, out_dir, picker),
-                        folder=work, programs=programs,
-                        beside={"first.pdf": qw.three_pages_pdf(), "second.pdf": appendix_pdf()})
-    return qw.outcome(window.work)
+    def runs(work, picker):
+        docs = os.path.join(work, "docs")
+        picker.answer(os.path.join(docs, "first.pdf"), os.path.join(docs, "second.pdf"))
+        return [qw.Whole({}, lambda q, w, out_dir: run(q, w, out_dir, picker),
+                         beside={"first.pdf": qw.three_pages_pdf(), "second.pdf": appendix_pdf()})]
+    return qw.with_picker("quire-combine-", runs, only="--multiple")
 
 
 if __name__ == "__main__":

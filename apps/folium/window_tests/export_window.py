@@ -193,20 +193,16 @@ def run(q, window, out_dir, work, jpeg):
 
 
 def main():
-    quire, out_dir = qw.arguments()
-    if qw.missing("xdotool", "soffice", "pdftotext", "pdftoppm", "pdfimages"):
-        return 77
-    work, programs, picker = qw.picker_folder("quire-window-export-")
-    for folder in ("out", "text", "images", "pictures"):
-        os.makedirs(os.path.join(work, folder))
-    picker.answer(os.path.join(work, "out", "Doc.docx"))
-    for folder in ("text", "images", "pictures"):
-        picker.answer(os.path.join(work, folder))
-    jpeg = jpeg_picture(tempfile.mkdtemp(dir=work))
-    window = qw.session(quire, {"Doc.pdf": document(jpeg)},
-                        lambda client, w: run(client, w, out_dir, work, jpeg),
-                        folder=work, programs=programs)
-    return qw.outcome(window.work)
+    def runs(work, picker):
+        for folder in ("out", "text", "images", "pictures"):
+            os.makedirs(os.path.join(work, folder))
+        picker.answer(os.path.join(work, "out", "Doc.docx"))
+        for folder in ("text", "images", "pictures"):
+            picker.answer(os.path.join(work, folder))
+        jpeg = jpeg_picture(tempfile.mkdtemp(dir=work))
+        return [qw.Whole({"Doc.pdf": document(jpeg)}, lambda q, w, out_dir: run(q, w, out_dir, work, jpeg))]
+    return qw.with_picker("quire-window-export-", runs,
+                          tools=("xdotool", "soffice", "pdftotext", "pdftoppm", "pdfimages"))
 
 
 if __name__ == "__main__":

@@ -137,14 +137,9 @@ def run(q, window, out_dir, picker):
 
 
 def main():
-    quire, out_dir = qw.arguments()
-    if qw.missing("qpdf", "xmllint"):
-        return 77
-    work, programs, picker = qw.picker_folder("quire-form-data-")
-    window = qw.session(quire, {"source.pdf": source_pdf()}, lambda client, w: run(client, w, out_dir, picker),
-                        folder=work, programs=programs,
-                        beside={"target.pdf": target_pdf(), "in.xfdf": IN_XFDF})
-    return qw.outcome(window.work)
+    return qw.with_picker("quire-form-data-", lambda work, picker: [
+        qw.Whole({"source.pdf": source_pdf()}, lambda q, w, out_dir: run(q, w, out_dir, picker),
+                 beside={"target.pdf": target_pdf(), "in.xfdf": IN_XFDF})], tools=("qpdf", "xmllint"))
 
 
 if __name__ == "__main__":

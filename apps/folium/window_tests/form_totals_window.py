@@ -92,13 +92,9 @@ def run(q, window, picker):
 
 
 def main():
-    quire, _ = qw.arguments()
-    if qw.missing("qpdf"):
-        return 77
-    work, programs, picker = qw.picker_folder("quire-form-totals-")
-    window = qw.session(quire, {"totals.pdf": totals_pdf()}, lambda client, w: run(client, w, picker),
-                        folder=work, programs=programs, beside={"in.xfdf": IN_XFDF})
-    return qw.outcome(window.work)
+    return qw.with_picker("quire-form-totals-", lambda work, picker: [
+        qw.Whole({"totals.pdf": totals_pdf()}, lambda q, w, out_dir: run(q, w, picker),
+                 beside={"in.xfdf": IN_XFDF})], tools=("qpdf",))
 
 
 if __name__ == "__main__":

@@ -150,17 +150,11 @@ def judge(saved, exported):
 
 
 def main():
-    if qw.missing("xdotool", "qpdf", "mutool"):
-        return 77
-    quire, out_dir = qw.arguments()
-    folder, programs, picker = qw.picker_folder("quire-measure-")
     pdf = qw.one_page_pdf(qw.stream(DRAWING), page=b"/Contents 4 0 R")
-    window = qw.session(quire, {"plan.pdf": pdf},
-                        qw.when_open("plan.pdf", lambda q, w: measure(q, w, out_dir, picker)),
-                        folder=folder, programs=programs)
-    judge(window.path("plan.pdf"), window.path("measurements.csv"))
-    print("failures:", len(qw.failures))
-    return qw.outcome(folder)
+    return qw.with_picker("quire-measure-", lambda work, picker: [
+        qw.Run("plan.pdf", pdf, lambda q, w, out_dir: measure(q, w, out_dir, picker),
+               after=lambda w: judge(w.path("plan.pdf"), w.path("measurements.csv")))],
+        tools=("xdotool", "qpdf", "mutool"))
 
 
 if __name__ == "__main__":

@@ -118,15 +118,9 @@ def advanced(q, window, out_dir, picker):
 
 
 def main():
-    if qw.missing("qpdf"):
-        return 77
-    quire, out_dir = qw.arguments()
-    work, programs, picker = qw.picker_folder("quire-optimize-")
-    body = qw.when_open("photo.pdf", lambda q, w: reduce(q, w, out_dir, picker),
-                        lambda q, w: advanced(q, w, out_dir, picker))
-    qw.session(quire, {"photo.pdf": photo_pdf()}, body, folder=work, programs=programs)
-    print("failures:", len(qw.failures))
-    return qw.outcome(work)
+    return qw.with_picker("quire-optimize-", lambda work, picker: [
+        qw.Run("photo.pdf", photo_pdf(), lambda q, w, out_dir: reduce(q, w, out_dir, picker),
+               lambda q, w, out_dir: advanced(q, w, out_dir, picker))], tools=("qpdf",))
 
 
 if __name__ == "__main__":

@@ -254,23 +254,20 @@ def judge(path, out_dir):
 
 
 def main():
-    if qw.missing("xdotool", "qpdf", "pdftoppm", "mutool"):
-        return 77
-    quire, out_dir = qw.arguments()
-    work, programs, picker = qw.picker_folder("quire-window-pad-pictures-")
-    png = os.path.join(work, "ink.png")
-    with open(png, "wb") as f:
-        f.write(ink_png())
-    jpeg = photo_jpeg(work)
-    moved = {}
-    window = qw.session(quire, {"box.pdf": qw.box_pdf(b"")},
-                        qw.when_open("box.pdf", lambda q, w: image_tab(q, out_dir, picker, png)
-                                     and place_and_drag(q, w, out_dir, moved),
-                                     lambda q, w: scan_tab(q, out_dir, picker, jpeg)),
-                        folder=work, programs=programs, extra_env={"USER": "Ada Lovelace"})
-    judge(window.path("box.pdf"), out_dir)
-    print("failures:", len(qw.failures))
-    return qw.outcome(work)
+    _, out_dir = qw.arguments()
+
+    def runs(work, picker):
+        png = os.path.join(work, "ink.png")
+        with open(png, "wb") as f:
+            f.write(ink_png())
+        jpeg = photo_jpeg(work)
+        moved = {}
+        return [qw.Run("box.pdf", qw.box_pdf(b""),
+                       lambda q, w, out_dir: image_tab(q, out_dir, picker, png) and place_and_drag(q, w, out_dir, moved),
+                       lambda q, w, out_dir: scan_tab(q, out_dir, picker, jpeg),
+                       extra_env={"USER": "Ada Lovelace"},
+                       after=lambda w: judge(w.path("box.pdf"), out_dir))]
+    return qw.with_picker("quire-window-pad-pictures-", runs, tools=("xdotool", "qpdf", "pdftoppm", "mutool"))
 
 
 if __name__ == "__main__":

@@ -113,20 +113,16 @@ def run(q, window, out_dir, picker, parts):
 
 
 def main():
-    quire, out_dir = qw.arguments()
-    if qw.missing("xdotool", "qpdf", "pdftotext"):
-        return 77
     # The picker's stand-in answers the question for files (Insert) with two.pdf, then the
     # question for a folder (Split) with parts/, noting how it was asked.
-    work, programs, picker = qw.picker_folder("quire-page-files-")
-    parts = os.path.join(work, "parts")
-    os.makedirs(parts)
-    picker.answer(os.path.join(work, "docs", "two.pdf"))
-    picker.answer(parts)
-    window = qw.session(quire, {"a.pdf": qw.three_pages_pdf()},
-                        lambda client, w: run(client, w, out_dir, picker, parts),
-                        folder=work, programs=programs, beside={"two.pdf": two_pages_pdf()})
-    return qw.outcome(window.work)
+    def runs(work, picker):
+        parts = os.path.join(work, "parts")
+        os.makedirs(parts)
+        picker.answer(os.path.join(work, "docs", "two.pdf"))
+        picker.answer(parts)
+        return [qw.Whole({"a.pdf": qw.three_pages_pdf()}, lambda q, w, out_dir: run(q, w, out_dir, picker, parts),
+                         beside={"two.pdf": two_pages_pdf()})]
+    return qw.with_picker("quire-page-files-", runs, tools=("xdotool", "qpdf", "pdftotext"))
 
 
 if __name__ == "__main__":

@@ -144,18 +144,14 @@ def run(q, window, out_dir, work, p12):
 
 
 def main():
-    quire, out_dir = qw.arguments()
-    if qw.missing("openssl", "pdfsig", "qpdf", "mutool"):
-        return 77
-    work, programs, picker = qw.picker_folder("quire-window-sign-")
-    os.makedirs(os.path.join(work, "out"))
-    picker.answer(os.path.join(work, "out", "Doc_signed.pdf"))
-    picker.answer(os.path.join(work, "out", "Visible.pdf"))
-    p12 = qw.digital_id(work, SIGNER, PASSWORD)
-    doc = qw.text_page_pdf(b"Agreement")
-    window = qw.session(quire, {"Doc.pdf": doc}, lambda client, w: run(client, w, out_dir, work, p12),
-                        folder=work, programs=programs)
-    return qw.outcome(window.work)
+    def runs(work, picker):
+        os.makedirs(os.path.join(work, "out"))
+        picker.answer(os.path.join(work, "out", "Doc_signed.pdf"))
+        picker.answer(os.path.join(work, "out", "Visible.pdf"))
+        p12 = qw.digital_id(work, SIGNER, PASSWORD)
+        return [qw.Whole({"Doc.pdf": qw.text_page_pdf(b"Agreement")},
+                         lambda q, w, out_dir: run(q, w, out_dir, work, p12))]
+    return qw.with_picker("quire-window-sign-", runs, tools=("openssl", "pdfsig", "qpdf", "mutool"))
 
 
 if __name__ == "__main__":

@@ -180,15 +180,13 @@ def trust_stored(cert):
 
 
 def main():
-    if qw.missing("openssl"):
-        return 77
-    work, programs, picker = qw.picker_folder("quire-window-signatures-", only="--directory")
-    pdf, cert = signed_pdf(tempfile.mkdtemp(dir=work))
-    shared = {"folder": work, "args": ("--panel", "signatures"), "programs": programs}
-    return qw.documents_in_turn(
-        qw.Run("report.pdf", pdf, lambda q, w, out_dir: first_run(q, w, out_dir, picker),
-               after=trust_stored(cert), **shared),
-        qw.Run("report.pdf", pdf, restarted, **shared))
+    def runs(work, picker):
+        pdf, cert = signed_pdf(tempfile.mkdtemp(dir=work))
+        args = ("--panel", "signatures")
+        return [qw.Run("report.pdf", pdf, lambda q, w, out_dir: first_run(q, w, out_dir, picker), args=args,
+                       after=trust_stored(cert)),
+                qw.Run("report.pdf", pdf, restarted, args=args)]
+    return qw.with_picker("quire-window-signatures-", runs, only="--directory", tools=("openssl",))
 
 
 if __name__ == "__main__":

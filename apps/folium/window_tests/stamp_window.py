@@ -131,13 +131,12 @@ def judge(saved, out_dir):
 
 
 def main():
-    folder, programs, picker = qw.picker_folder("quire-stamps-")
-    shared = {"folder": folder, "beside": {"notes.txt": NOTES}, "programs": programs}
     _, out_dir = qw.arguments()
-    return qw.documents_in_turn(
+    shared = {"beside": {"notes.txt": NOTES}}
+    return qw.with_picker("quire-stamps-", lambda work, picker: [
         qw.Run("box.pdf", qw.box_pdf(b""), place_stamp, args=("--tool", "stamp"), **shared),
         qw.Run("box.pdf", qw.saved_before("box.pdf"), lambda q, w, out_dir: attach(q, w, out_dir, picker),
-               args=("--quick", "attach"), after=lambda w: judge(w.path("box.pdf"), out_dir), **shared),
+               args=("--quick", "attach"), after=lambda w: judge(w.path("box.pdf"), out_dir), **shared)],
         tools=("xdotool", "qpdf", "mutool"))
 
 

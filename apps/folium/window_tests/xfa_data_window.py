@@ -126,14 +126,9 @@ def judge(window):
 
 
 def main():
-    quire, out_dir = qw.arguments()
-    if qw.missing("qpdf", "mutool", "xmllint"):
-        return 77
-    work, programs, picker = qw.picker_folder("quire-xfa-data-")
-    window = qw.session(quire, {"order.pdf": form_pdf()}, lambda client, w: run(client, w, out_dir, picker),
-                        folder=work, programs=programs, beside={"data.xml": DATA_XML})
-    judge(window)
-    return qw.outcome(window.work)
+    return qw.with_picker("quire-xfa-data-", lambda work, picker: [
+        qw.Whole({"order.pdf": form_pdf()}, lambda q, w, out_dir: run(q, w, out_dir, picker),
+                 beside={"data.xml": DATA_XML}, after=judge)], tools=("qpdf", "mutool", "xmllint"))
 
 
 if __name__ == "__main__":
