@@ -17,6 +17,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/export/export.hpp"
 #include "folium/probe/probe.hpp"
+#include "folium/probe/session.hpp"
 
 namespace {
 
@@ -191,16 +192,9 @@ int office(const std::string& path, std::string_view format, const std::string& 
   if (format == "pptx") index = 1;
   if (format == "html") index = 2;
   if (format == "rtf") index = 3;
-  auto bytes = folium_probe::read_buffer(path);
-  if (!bytes) return folium_probe::fail("quire_export_probe: cannot read " + path);
-  const std::string name = path.substr(path.find_last_of('/') + 1);
-  folium_engine::Session session;
-  auto id = session.open(name, path, std::move(*bytes), std::nullopt);
-  if (!id) {
-    std::fprintf(stderr, "quire_export_probe: %s\n", id.error().message().c_str());
-    return 1;
-  }
-  const auto exported = session.get(*id)->export_office(index);
+  const auto opened = folium_probe::open_in_session(path);
+  if (!opened) return folium_probe::fail("quire_export_probe: " + opened.error());
+  const auto exported = (*opened)->session.get((*opened)->id)->export_office(index);
   if (!exported) {
     std::fprintf(stderr, "quire_export_probe: %s\n", exported.error().message().c_str());
     return 1;

@@ -10,6 +10,7 @@
 // "label<TAB>bytes<TAB>percent" with two decimals. A failure goes to standard error, exit 1.
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/optimize/audit.hpp"
 #include "folium/probe/probe.hpp"
+#include "folium/probe/session.hpp"
 
 namespace {
 
@@ -50,12 +52,10 @@ std::string counts_text(const folium_engine::OptimizeReport& r) {
   return out;
 }
 
-std::expected<folium_engine::DocId, int> open(folium_engine::Session& session, const std::string& path) {
-  auto bytes = folium_probe::read_buffer(path);
-  if (!bytes) return std::unexpected(folium_probe::fail("cannot read " + path));
-  auto id = session.open(path, path, std::move(*bytes), std::nullopt);
-  if (!id) return std::unexpected(folium_probe::fail(id.error().message()));
-  return *id;
+std::expected<std::unique_ptr<folium_probe::SessionDocument>, int> open(const std::string& path) {
+  auto opened = folium_probe::open_in_session(path);
+  if (!opened) return std::unexpected(folium_probe::fail(opened.error()));
+  return std::move(*opened);
 }
 
 int optimize(const Words& words) {
@@ -71,10 +71,9 @@ int optimize(const Words& words) {
   } else if (args.size() != 2) {
     return folium_probe::wrong_command_line(kUsage);
   }
-  folium_engine::Session session;
-  auto id = open(session, args[at]);
-  if (!id) return id.error();
-  auto job = session.optimize_job(*id, folium_optimize::OptimizeSettings::reduce_file_size(), {});
+  auto opened = open(args[at]);
+  if (!opened) return opened.error();
+  auto job = (*opened)->session.optimize_job((*opened)->id, folium_optimize::OptimizeSettings::reduce_file_size(), {});
   if (!job) return folium_probe::fail(job.error().message());
   long calls = 0;
   auto report = std::move(*job).work(
@@ -86,10 +85,9 @@ int optimize(const Words& words) {
 }
 
 int audit(const Words& words) {
-  folium_engine::Session session;
-  auto id = open(session, words[1]);
-  if (!id) return id.error();
-  const folium_engine::Document* doc = session.get(*id);
+  auto opened = open(words[1]);
+  if (!opened) return opened.error();
+  const folium_engine::Document* doc = (*opened)->session.get((*opened)->id);
   if (!doc->editor) return folium_probe::fail("the document cannot be read for editing");
   std::string out;
   for (const auto& row : doc->audit_space()) {

@@ -35,6 +35,7 @@
 #include "folium/print/range.hpp"
 #include "folium/print/spool.hpp"
 #include "folium/probe/probe.hpp"
+#include "folium/probe/session.hpp"
 #include "loom/print/print.hpp"
 
 namespace {
@@ -158,11 +159,10 @@ std::expected<std::vector<std::uint8_t>, std::string> print_ready(const std::str
                                                                   const Choice& c) {
   auto bytes = folium_probe::read_buffer(path);
   if (!bytes) return std::unexpected("cannot read " + path);
-  folium_engine::Session session;
-  auto id =
-      session.open(std::filesystem::path(path).filename().string(), path, *bytes, std::nullopt);
-  if (!id) return std::unexpected(id.error().message());
-  const folium_engine::Document* doc = session.get(*id);
+  auto opened = folium_probe::open_in_session(path, *bytes);
+  if (!opened) return std::unexpected(opened.error());
+  auto& [session, id] = **opened;
+  const folium_engine::Document* doc = session.get(id);
   std::optional<folium_cos::document::Document> reread;
   const folium_cos::document::Document* store = nullptr;
   if (doc->editor) {
@@ -191,7 +191,7 @@ std::expected<std::vector<std::uint8_t>, std::string> print_ready(const std::str
                                                   folium_print::PageSubset::All, false);
   if (!chosen) return std::unexpected(chosen.error().message());
   settings.pages = std::move(*chosen);
-  auto snapshot = session.snapshot(*id);
+  auto snapshot = session.snapshot(id);
   if (!snapshot) return std::unexpected(snapshot.error().message());
   auto out = folium_engine::print_pdf(*snapshot, settings);
   if (!out) return std::unexpected(out.error().message());

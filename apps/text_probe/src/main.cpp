@@ -62,6 +62,7 @@
 #include "folium/platform/atomic_file.hpp"
 #include "folium/platform/memory.hpp"
 #include "folium/probe/probe.hpp"
+#include "folium/probe/session.hpp"
 
 namespace {
 
@@ -198,12 +199,12 @@ int refuse(const std::string& message) {
 int applied_and_saved(const std::string& in, const folium_cos::bytes::Buffer& buffer,
                       folium_engine::Edit edit, const std::string& out,
                       const std::optional<std::string>& label) {
-  folium_engine::Session session;
-  auto id = session.open(in, in, buffer, std::nullopt);
-  if (!id) return refuse(id.error().message());
-  auto applied = session.apply(*id, std::move(edit));
+  auto opened = folium_probe::open_in_session(in, buffer);
+  if (!opened) return refuse(opened.error());
+  auto& [session, id] = **opened;
+  auto applied = session.apply(id, std::move(edit));
   if (!applied) return refuse(applied.error().message());
-  auto saved = session.save_bytes(*id);
+  auto saved = session.save_bytes(id);
   if (!saved) return refuse(saved.error().message());
   if (!write_bytes(out, **saved)) return refuse("can't write " + out);
   return print_label(label);
@@ -391,10 +392,9 @@ int layout(const Words& words) {
   const auto& [page, block, style] = *target;
   auto bytes = read_bytes(words[1]);
   if (!bytes) return refuse("can't read " + words[1]);
-  folium_engine::Session session;
-  auto id = session.open(words[1], words[1], folium_cos::bytes::make_buffer(std::move(*bytes)), std::nullopt);
-  if (!id) return refuse(id.error().message());
-  const auto found = session.get(*id)->text_edit_layout(page, block, words[4], style);
+  const auto opened = folium_probe::open_in_session(words[1], folium_cos::bytes::make_buffer(std::move(*bytes)));
+  if (!opened) return refuse(opened.error());
+  const auto found = (*opened)->session.get((*opened)->id)->text_edit_layout(page, block, words[4], style);
   if (!found) return refuse(found.error().message());
   const json out{{"bounds", found->bounds ? box(*found->bounds) : json(nullptr)},
                  {"before", box(found->before)},

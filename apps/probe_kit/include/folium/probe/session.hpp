@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "folium/cos/bytes.hpp"
 #include "folium/engine/session.hpp"
 
 namespace folium_probe {
@@ -21,5 +22,11 @@ struct SessionDocument {
 // or the message why not: "cannot read PATH", or the session's own.
 std::expected<std::unique_ptr<SessionDocument>, std::string> open_in_session(
     const std::string& path, std::optional<std::string> password = std::nullopt);
+
+// The same for the bytes of the file at `path` that the probe has already read: the session's
+// own message why not.
+std::expected<std::unique_ptr<SessionDocument>, std::string> open_in_session(
+    const std::string& path, folium_cos::bytes::Buffer bytes,
+    std::optional<std::string> password = std::nullopt);
 
 }  // namespace folium_probe
