@@ -1094,6 +1094,16 @@ class Picker:
         return open(self.log, encoding="utf-8").read() if os.path.exists(self.log) else ""
 
 
+def made_folder(work, name, files=None):
+    """The new folder `name` inside `work`, holding `files` (name -> bytes): its path."""
+    folder = os.path.join(work, name)
+    os.makedirs(folder)
+    for file, data in (files or {}).items():
+        with open(os.path.join(folder, file), "wb") as f:
+            f.write(data)
+    return folder
+
+
 def shared_folder(prefix):
     """A new folder named from `prefix` for sessions to share (`session`'s `folder`); it goes
     when the script ends with every check held, whichever way it ends."""

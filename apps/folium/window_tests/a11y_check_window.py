@@ -101,8 +101,7 @@ def report(q, _window, _out_dir, picker, folder):
 
 def main():
     def runs(work, picker):
-        folder = os.path.join(work, "reports")
-        os.makedirs(folder)
+        folder = qw.made_folder(work, "reports")
         return [qw.Run("plain.pdf", plain_pdf(), run_check,
                        lambda q, w, out_dir: report(q, w, out_dir, picker, folder))]
     return qw.with_picker("quire-a11y-check-", runs, tools=("xdotool",))

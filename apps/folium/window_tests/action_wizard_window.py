@@ -151,11 +151,8 @@ def german(q, window, out_dir, picker):
 
 def main():
     def runs(work, picker):
-        out = os.path.join(work, "out")
-        os.makedirs(out)
         calc = calc_pdf()
-        with open(os.path.join(out, "calc.pdf"), "wb") as f:
-            f.write(calc)
+        out = qw.made_folder(work, "out", {"calc.pdf": calc})
         beside = {"calc.pdf": calc, "notes.txt": b"plain text, no PDF\n"}
 
         def english_wrote(window):

@@ -193,13 +193,8 @@ def run(q, window, out_dir):
 
 def main():
     def runs(work, picker):
-        folder = os.path.join(work, "folder")
-        os.makedirs(folder)
-        with open(os.path.join(folder, "a-red.pdf"), "wb") as f:
-            f.write(coloured_pdf(b"1 0 0", 2))
-        with open(os.path.join(folder, "b-blue.pdf"), "wb") as f:
-            f.write(coloured_pdf(b"0 0 1", 1))
-        picker.answer(folder)
+        picker.answer(qw.made_folder(work, "folder", {"a-red.pdf": coloured_pdf(b"1 0 0", 2),
+                                                      "b-blue.pdf": coloured_pdf(b"0 0 1", 1)}))
         return [qw.Whole({}, run)]
     return qw.with_picker("quire-combine-grid-", runs, only="--directory", tools=("xdotool", "mutool", "qpdf"))
 

@@ -157,12 +157,7 @@ def main():
     # The picker's stand-in answers the folder question with the folder, noting how it was
     # asked; the Save question goes to the real zenity.
     def runs(work, picker):
-        folder = os.path.join(work, "folder")
-        os.makedirs(folder)
-        with open(os.path.join(folder, "first.pdf"), "wb") as f:
-            f.write(qw.three_pages_pdf())
-        with open(os.path.join(folder, "second.pdf"), "wb") as f:
-            f.write(appendix_pdf())
+        folder = qw.made_folder(work, "folder", {"first.pdf": qw.three_pages_pdf(), "second.pdf": appendix_pdf()})
         # Opening a pipe for reading waits for a writer: listed, it would hang the window.
         os.mkfifo(os.path.join(folder, "stuck.pdf"))
         picker.answer(folder)

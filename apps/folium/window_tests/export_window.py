@@ -194,11 +194,9 @@ def run(q, window, out_dir, work, jpeg):
 
 def main():
     def runs(work, picker):
-        for folder in ("out", "text", "images", "pictures"):
-            os.makedirs(os.path.join(work, folder))
-        picker.answer(os.path.join(work, "out", "Doc.docx"))
+        picker.answer(os.path.join(qw.made_folder(work, "out"), "Doc.docx"))
         for folder in ("text", "images", "pictures"):
-            picker.answer(os.path.join(work, folder))
+            picker.answer(qw.made_folder(work, folder))
         jpeg = jpeg_picture(tempfile.mkdtemp(dir=work))
         return [qw.Whole({"Doc.pdf": document(jpeg)}, lambda q, w, out_dir: run(q, w, out_dir, work, jpeg))]
     return qw.with_picker("quire-window-export-", runs,

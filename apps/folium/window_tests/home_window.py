@@ -23,7 +23,6 @@ import json
 import os
 import shutil
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
@@ -89,25 +88,14 @@ def stored_pins(work):
 
 def main():
     quire, out_dir = qw.arguments()
-    work = tempfile.mkdtemp(prefix="quire-home-")
-    scans = os.path.join(work, "Scans")
-    os.makedirs(scans)
-    for name in NAMES:
-        with open(os.path.join(scans, name), "wb") as f:
-            f.write(qw.box_pdf())
-    invoices = os.path.join(work, "Invoices")
-    os.makedirs(invoices)
-    with open(os.path.join(invoices, "march.pdf"), "wb") as f:
-        f.write(qw.box_pdf())
-    with open(os.path.join(work, "nota.xml"), "wb") as f:
-        f.write(NFE)
     # The folder picker's stand-in: answers a folder question with Invoices and writes down
     # its arguments; every other question goes to the real zenity.
-    programs = os.path.join(work, "programs")
-    os.makedirs(programs)
-    picker = qw.Picker(work, only="--directory")
+    work, programs, picker = qw.picker_folder("quire-home-", only="--directory")
+    scans = qw.made_folder(work, "Scans", {name: qw.box_pdf() for name in NAMES})
+    invoices = qw.made_folder(work, "Invoices", {"march.pdf": qw.box_pdf()})
+    with open(os.path.join(work, "nota.xml"), "wb") as f:
+        f.write(NFE)
     picker.answer(invoices)
-    picker.program(programs)
     data = os.path.join(work, "config", "Quire", "data")
     os.makedirs(data, mode=0o700)
     with open(os.path.join(data, "storage.json"), "w", encoding="utf-8") as f:

@@ -181,8 +181,7 @@ def recognise(q, window, out_dir, lang, scans, picker):
     if saved(q, window, "file.save writes the scan without its text"):
         check(pdf_words(pdf) == [], f"one undo takes the text away ({pdf_words(pdf)[:5]})")
 
-    out = os.path.join(window.work, "out-" + lang)
-    os.makedirs(out)
+    out = qw.made_folder(window.work, "out-" + lang)
     picker.answer(scans["scan"] + ".pdf", scans["scan2"] + ".pdf")
     picker.answer(out)
     check(q.call("ui.command", {"id": "ocr.recognize_batch"}) == {"ran": "ocr.recognize_batch"},

@@ -116,8 +116,7 @@ def main():
     # The picker's stand-in answers the question for files (Insert) with two.pdf, then the
     # question for a folder (Split) with parts/, noting how it was asked.
     def runs(work, picker):
-        parts = os.path.join(work, "parts")
-        os.makedirs(parts)
+        parts = qw.made_folder(work, "parts")
         picker.answer(os.path.join(work, "docs", "two.pdf"))
         picker.answer(parts)
         return [qw.Whole({"a.pdf": qw.three_pages_pdf()}, lambda q, w, out_dir: run(q, w, out_dir, picker, parts),

@@ -145,9 +145,9 @@ def run(q, window, out_dir, work, p12):
 
 def main():
     def runs(work, picker):
-        os.makedirs(os.path.join(work, "out"))
-        picker.answer(os.path.join(work, "out", "Doc_signed.pdf"))
-        picker.answer(os.path.join(work, "out", "Visible.pdf"))
+        out = qw.made_folder(work, "out")
+        picker.answer(os.path.join(out, "Doc_signed.pdf"))
+        picker.answer(os.path.join(out, "Visible.pdf"))
         p12 = qw.digital_id(work, SIGNER, PASSWORD)
         return [qw.Whole({"Doc.pdf": qw.text_page_pdf(b"Agreement")},
                          lambda q, w, out_dir: run(q, w, out_dir, work, p12))]

@@ -130,8 +130,7 @@ def first_run(q, window, out_dir, picker):
           "OK closes the viewer")
 
     # The export, into the folder the stand-in picker names.
-    folder = os.path.join(window.work, "exported")
-    os.makedirs(folder)
+    folder = qw.made_folder(window.work, "exported")
     picker.answer(folder)
     click(q, "Button", "Export certificate\u2026")
     cer = os.path.join(folder, "Window Signer.cer")
