@@ -970,7 +970,9 @@ def documents_in_turn(*runs, tools=()):
     for run in runs:
         windows.append(run(quire, out_dir, windows[-1] if windows else None))
     print("failures:", len(failures))
-    return max(outcome(folder) for folder in dict.fromkeys(window.work for window in windows))
+    # No runs at all: what made them failed (its check says why).
+    return max((outcome(folder) for folder in dict.fromkeys(window.work for window in windows)),
+               default=1 if failures else 0)
 
 
 def saved_before(name):
@@ -1129,7 +1131,8 @@ def with_picker(prefix, runs, only=None, tools=()):
     stand-in zenity answers the file questions (picker_folder, with `only`): 77 when one of
     the outside `tools` is missing; else `runs(work, picker)` gives the Runs (it may write
     what they need into the folder `work` and queue the picker's answers), which run in turn
-    in that folder with the stand-in on their PATH, as documents_in_turn runs them."""
+    in that folder with the stand-in on their PATH, as documents_in_turn runs them (none
+    where making what they need failed a check)."""
     if missing(*tools):
         return 77
     work, programs, picker = picker_folder(prefix, only=only)

@@ -124,34 +124,40 @@ def band_and_note(q, window, out_dir):
     qw.ctrl_s(q, x, window.path("Contrato.pdf"))
 
 
+def judged(data):
+    """A Run's judge: the note saved after the certified bytes `data`, which stay as they were."""
+    def judge(window):
+        pdf = window.path("Contrato.pdf")
+        qw.qpdf_checked(pdf)
+        texts = [a for a in qw.qpdf_annotations(pdf) if a.get("/Subtype") == "/Text"]
+        check(texts and texts[0].get("/Contents") in (NOTE, "u:" + NOTE),
+              f"qpdf finds the note: {texts}")
+        with open(pdf, "rb") as f:
+            saved = f.read()
+        check(saved.startswith(data), "the certified bytes stay as they were, the note after them")
+        if not qw.missing("pdfsig"):
+            said = subprocess.run(["pdfsig", pdf], capture_output=True, text=True, timeout=60)
+            check("Signature #1" in said.stdout, f"pdfsig still reads the certification: {said.stdout}")
+    return judge
+
+
 def main():
-    if qw.missing("openssl", "qpdf", "xdotool"):
+    tools = ("openssl", "qpdf", "xdotool")
+    if qw.missing(*tools):
         return 77
-    quire, out_dir = qw.arguments()
+    _, out_dir = qw.arguments()
     probe = os.path.join(out_dir, "..", "sign_probe", "quire_sign_probe")
     if not os.access(probe, os.X_OK):
         print(f"the signing probe is not built at {probe}")
         return 77
-    work, programs, _picker = qw.picker_folder("quire-certified-")
-    data = certified_file(work, probe)
-    if data is None:
-        return 1
-    window = qw.session(quire, {"Contrato.pdf": data},
-                        qw.when_open("Contrato.pdf", lambda q, w: band_and_note(q, w, out_dir)),
-                        args=("--quick", "note"), folder=work, programs=programs, language=None)
-    pdf = window.path("Contrato.pdf")
-    qw.qpdf_checked(pdf)
-    texts = [a for a in qw.qpdf_annotations(pdf) if a.get("/Subtype") == "/Text"]
-    check(texts and texts[0].get("/Contents") in (NOTE, "u:" + NOTE),
-          f"qpdf finds the note: {texts}")
-    with open(pdf, "rb") as f:
-        saved = f.read()
-    check(saved.startswith(data), "the certified bytes stay as they were, the note after them")
-    if not qw.missing("pdfsig"):
-        said = subprocess.run(["pdfsig", pdf], capture_output=True, text=True, timeout=60)
-        check("Signature #1" in said.stdout, f"pdfsig still reads the certification: {said.stdout}")
-    print("failures:", len(qw.failures))
-    return qw.outcome(work)
+
+    def runs(work, picker):
+        data = certified_file(work, probe)
+        if data is None:
+            return []
+        return [qw.Run("Contrato.pdf", data, band_and_note, args=("--quick", "note"), language=None,
+                       after=judged(data))]
+    return qw.with_picker("quire-certified-", runs)
 
 
 if __name__ == "__main__":
