@@ -143,28 +143,29 @@ def no_printer(q, window, out_dir, probe):
     shot(q, out_dir, "notices-print.png")
 
 
-def main():
-    if qw.missing("openssl", "qpdf"):
-        return 77
-    quire, out_dir = qw.arguments()
-    work, programs, picker = qw.picker_folder("quire-notices-")
-    p12 = qw.digital_id(work, SIGNER, PASSWORD)
-    steps = [lambda q, w: in_portuguese(q, w, out_dir), lambda q, w: last_page(q, w, out_dir),
-             lambda q, w: wrong_password(q, w, out_dir, p12)]
-    env = {"CUPS_SERVER": os.path.join(work, "no-spooler.sock")}
-    with qw.private_spooler(out_dir, "the print refusal") as spooler:
-        if spooler is not None:
-            probe, first = spooler
-            env = {"CUPS_SERVER": first[0]}
-            steps.append(lambda q, w: no_printer(q, w, out_dir, probe))
-        window = qw.session(quire, {"Contrato.pdf": qw.text_page_pdf(b"Contrato")},
-                            qw.when_open("Contrato.pdf", *steps), folder=work, programs=programs,
-                            extra_env=env, language=None)
+def judged(window):
     pdf = window.path("Contrato.pdf")
     qw.qpdf_checked(pdf)
     check(qw.qpdf("--show-npages", pdf).stdout.strip() == "1", "the only page is still there")
-    print("failures:", len(qw.failures))
-    return qw.outcome(work)
+
+
+def main():
+    if qw.missing("openssl", "qpdf"):
+        return 77
+    _, out_dir = qw.arguments()
+    with qw.private_spooler(out_dir, "the print refusal") as spooler:
+        def runs(work, picker):
+            p12 = qw.digital_id(work, SIGNER, PASSWORD)
+            steps = [in_portuguese, last_page,
+                     lambda q, w, out_dir: wrong_password(q, w, out_dir, p12)]
+            env = {"CUPS_SERVER": os.path.join(work, "no-spooler.sock")}
+            if spooler is not None:
+                probe, first = spooler
+                env = {"CUPS_SERVER": first[0]}
+                steps.append(lambda q, w, out_dir: no_printer(q, w, out_dir, probe))
+            return [qw.Run("Contrato.pdf", qw.text_page_pdf(b"Contrato"), *steps, extra_env=env,
+                           language=None, after=judged)]
+        return qw.with_picker("quire-notices-", runs)
 
 
 if __name__ == "__main__":

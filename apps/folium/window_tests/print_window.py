@@ -99,34 +99,41 @@ def to_file(q, window, out_dir, picker, target):
           f"the notice names the file ({notice(q)})")
 
 
+def printed(target):
+    """A Run's judge: the file the print to a file wrote at `target`."""
+    def judge(window):
+        if check(os.path.exists(target), "four-print.pdf exists"):
+            qw.qpdf_checked(target)
+            info = pdfinfo(target)
+            check(info.get("Pages", "").strip() == "4", f"it has 4 pages ({info.get('Pages')})")
+            check(info.get("Page size", "").strip().startswith("612 x 792 pts"),
+                  f"on Letter ({info.get('Page size')})")
+            text = subprocess.run(["pdftotext", target, "-"], capture_output=True, text=True, timeout=60).stdout
+            check("Page 3" in text, "pdftotext finds \"Page 3\"")
+    return judge
+
+
 def main():
     if qw.missing("qpdf", "pdfinfo", "pdftotext", "xdotool"):
         return 77
-    quire, out_dir = qw.arguments()
-    work, programs, picker = qw.picker_folder("quire-print-")
-
+    _, out_dir = qw.arguments()
     with qw.private_spooler(out_dir, "the spooler run") as spooler:
-        if spooler is not None:
-            probe, (socket, output) = spooler
-            qw.session(quire, {"four.pdf": four_pdf()},
-                       qw.when_open("four.pdf", lambda q, w: to_spooler(q, w, out_dir, probe, output)),
-                       folder=os.path.join(work, "spool"), extra_env={"CUPS_SERVER": socket})
-
-    target = os.path.join(work, "four-print.pdf")
-    qw.session(quire, {"four.pdf": four_pdf()},
-               qw.when_open("four.pdf", lambda q, w: to_file(q, w, out_dir, picker, target)),
-               folder=os.path.join(work, "file"), programs=programs,
-               extra_env={"CUPS_SERVER": os.path.join(work, "no-spooler.sock")})
-    if check(os.path.exists(target), "four-print.pdf exists"):
-        qw.qpdf_checked(target)
-        info = pdfinfo(target)
-        check(info.get("Pages", "").strip() == "4", f"it has 4 pages ({info.get('Pages')})")
-        check(info.get("Page size", "").strip().startswith("612 x 792 pts"),
-              f"on Letter ({info.get('Page size')})")
-        text = subprocess.run(["pdftotext", target, "-"], capture_output=True, text=True, timeout=60).stdout
-        check("Page 3" in text, "pdftotext finds \"Page 3\"")
-    print("failures:", len(qw.failures))
-    return qw.outcome(work)
+        def runs(work, picker):
+            made = []
+            if spooler is not None:
+                probe, (socket, output) = spooler
+                # The spooler's run has no stand-in picker: it asks for no file.
+                made.append(qw.Run("four.pdf", four_pdf(),
+                                   lambda q, w, out_dir: to_spooler(q, w, out_dir, probe, output),
+                                   folder=os.path.join(work, "spool"), programs=None,
+                                   extra_env={"CUPS_SERVER": socket}))
+            target = os.path.join(work, "four-print.pdf")
+            made.append(qw.Run("four.pdf", four_pdf(), lambda q, w, out_dir: to_file(q, w, out_dir, picker, target),
+                               folder=os.path.join(work, "file"),
+                               extra_env={"CUPS_SERVER": os.path.join(work, "no-spooler.sock")},
+                               after=printed(target)))
+            return made
+        return qw.with_picker("quire-print-", runs)
 
 
 if __name__ == "__main__":
