@@ -31,7 +31,6 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -202,34 +201,20 @@ def recognise(q, window, out_dir, lang, scans, picker):
 def main():
     if qw.missing("mutool", "tesseract", "pdftotext", "qpdf", "xdotool"):
         return 77
-    quire, out_dir = qw.arguments()
-    scans_dir = tempfile.mkdtemp(prefix="quire-window-ocr-scans-")
+    scans_dir = qw.shared_folder("quire-window-ocr-scans-")
     scans = {}
     for name, lines in (("scan", LINES[0]), ("scan2", LINES[1])):
         make_scan(scans_dir, name, lines)
         scans[name] = os.path.join(scans_dir, name)
     with open(scans["scan"] + ".pdf", "rb") as f:
         scan = f.read()
-    works = []
+    runs = []
     for lang in ("en", "pt-br"):
         work, programs, picker = qw.picker_folder(f"quire-window-ocr-{lang}-")
-
-        def body(q, window, lang=lang, picker=picker):
-            if qw.wait_documents(q, "scan.pdf is open"):
-                recognise(q, window, out_dir, lang, scans, picker)
-            q.call("ui.quit")
-
-        window = qw.session(quire, {"scan.pdf": scan}, body, args=("--language", lang),
-                            folder=work, programs=programs)
-        works.append(window.work)
-    print("failures:", len(qw.failures))
-    status = qw.outcome(works[0])
-    for work in works[1:]:
-        qw.outcome(work)
-    if not qw.failures:
-        import shutil
-        shutil.rmtree(scans_dir, ignore_errors=True)
-    return status
+        runs.append(qw.Run("scan.pdf", scan,
+                           lambda q, w, out_dir, lang=lang, picker=picker: recognise(q, w, out_dir, lang, scans, picker),
+                           args=("--language", lang), folder=work, programs=programs))
+    return qw.documents_in_turn(*runs)
 
 
 if __name__ == "__main__":
