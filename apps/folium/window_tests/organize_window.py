@@ -18,10 +18,8 @@ Exits 0 when every check holds.
 
 import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -217,32 +215,16 @@ def rgb_pages(q, win, out_dir):
     saved(q, window)
 
 
-def main():
-    if not (shutil.which("xdotool") and shutil.which("qpdf") and shutil.which("pdftotext")):
-        return 77
-    quire, out_dir = qw.arguments()
-    work = tempfile.mkdtemp(prefix="quire-organize-")
-    os.chmod(work, 0o700)
-
-    def first(q, window):
-        six_pages(q, window, out_dir)
-        q.call("ui.quit")
-
-    win = qw.session(quire, {"six.pdf": coloured_pdf(COLOURS, True)}, first,
-                     args=("--organize", "on"), folder=os.path.join(work, "six"))
-    path = win.path("six.pdf")
+def six_judged(window):
+    path = window.path("six.pdf")
     texts = page_texts(path, 5)
     check(texts == ["P2", "P4", "P1", "P5", "P6"], f"pdftotext reads P2 P4 P1 P5 P6: {texts}")
     rotations = qpdf_pages(path)
     check(rotations == [270, 270, 0, 0, 90], f"qpdf reads the rotations 270 270 0 0 90: {rotations}")
 
-    def second(q, window):
-        rgb_pages(q, window, out_dir)
-        q.call("ui.quit")
 
-    win = qw.session(quire, {"rgb.pdf": coloured_pdf([b"0 0 0", b"1 0 0", b"0 0 1"], False)}, second,
-                     args=("--organize", "on", "--select", "2-3"), folder=os.path.join(work, "rgb"))
-    rgb = win.path("rgb.pdf")
+def rgb_judged(window):
+    rgb = window.path("rgb.pdf")
     rotations = qpdf_pages(rgb)
     check(len(rotations) == 1, f"qpdf reads one page: {rotations}")
     shown = subprocess.run(["qpdf", "--json=2", "--json-key=pages", rgb], capture_output=True,
@@ -253,7 +235,18 @@ def main():
         data = subprocess.run(["qpdf", f"--show-object={number}", "--filtered-stream-data", rgb],
                               capture_output=True, timeout=60).stdout
         check(data.startswith(b"0 0 0 rg"), f"the black page stays: {data[:40]}")
-    return qw.outcome(work)
+
+
+def main():
+    if qw.missing("xdotool", "qpdf", "pdftotext"):
+        return 77
+    work = qw.shared_folder("quire-organize-")
+    return qw.documents_in_turn(
+        qw.Run("six.pdf", coloured_pdf(COLOURS, True), six_pages, args=("--organize", "on"),
+               folder=os.path.join(work, "six"), after=six_judged),
+        qw.Run("rgb.pdf", coloured_pdf([b"0 0 0", b"1 0 0", b"0 0 1"], False), rgb_pages,
+               args=("--organize", "on", "--select", "2-3"), folder=os.path.join(work, "rgb"),
+               after=rgb_judged))
 
 
 if __name__ == "__main__":
