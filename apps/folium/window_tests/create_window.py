@@ -186,21 +186,13 @@ def run_clipboard_text(quire, window, out_dir, probe):
 
 
 def main():
-    quire, out_dir = qw.arguments()
-    window = qw.session(quire, {"notes.txt": NOTES, "red.png": red_png()},
-                        lambda client, window: run(client, window, out_dir))
-    images = qw.session(quire, {"red.png": red_png()},
-                        lambda client, window: run_images(client, window, out_dir),
-                        args=["--create-images"])
+    quire, _ = qw.arguments()
     probe = os.path.join(os.path.dirname(quire), "quire_clip_probe")
-    clip = qw.session(quire, {}, lambda client, window: run_clipboard(client, window, out_dir,
-                                                                       probe))
-    text_clip = qw.session(quire, {}, lambda client, window: run_clipboard_text(client, window, out_dir,
-                                                                                 probe))
-    status = qw.outcome(window.work)
-    status = qw.outcome(images.work) or status
-    status = qw.outcome(clip.work) or status
-    return qw.outcome(text_clip.work) or status
+    return qw.documents_in_turn(
+        qw.Whole({"notes.txt": NOTES, "red.png": red_png()}, run),
+        qw.Whole({"red.png": red_png()}, run_images, args=["--create-images"]),
+        qw.Whole({}, lambda q, w, out_dir: run_clipboard(q, w, out_dir, probe)),
+        qw.Whole({}, lambda q, w, out_dir: run_clipboard_text(q, w, out_dir, probe)))
 
 
 if __name__ == "__main__":

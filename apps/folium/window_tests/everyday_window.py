@@ -313,26 +313,14 @@ def guest_note(q, window):
 
 
 def main():
-    if qw.missing("xdotool", "qpdf"):
-        return 77
-    quire, out_dir = qw.arguments()
-    files = {"words.pdf": words_pdf()}
-    window = qw.session(quire, files, qw.when_open("words.pdf", lambda q, w: first_run(q, w, out_dir)),
-                        args=("--panel", "comments"), beside={"other.pdf": qw.box_pdf()},
-                        extra_env={"USER": "tester"})
     many = qw.pages_pdf([b"BT /F1 48 Tf 72 600 Td (%d) Tj ET" % (i + 1) for i in range(30)])
-    others = [
-        qw.session(quire, {"many.pdf": many}, qw.when_open("many.pdf", lambda q, w: pages_follow(q, out_dir)),
-                   args=("--panel", "pages")),
-        qw.session(quire, {"form.pdf": qw.two_fields_pdf(b"72 40 272 60")},
-                   qw.when_open("form.pdf", lambda q, w: tab_to_field(q, w, out_dir))),
-        qw.session(quire, {"words.pdf": words_pdf()}, qw.when_open("words.pdf", guest_note),
-                   args=("--language", "pt-br")),
-    ]
-    status = qw.outcome(window.work)
-    for other in others:
-        qw.outcome(other.work)
-    return status
+    return qw.documents_in_turn(
+        qw.Run("words.pdf", words_pdf(), first_run, args=("--panel", "comments"),
+               beside={"other.pdf": qw.box_pdf()}, extra_env={"USER": "tester"}),
+        qw.Run("many.pdf", many, lambda q, w, out_dir: pages_follow(q, out_dir), args=("--panel", "pages")),
+        qw.Run("form.pdf", qw.two_fields_pdf(b"72 40 272 60"), tab_to_field),
+        qw.Run("words.pdf", words_pdf(), lambda q, w, out_dir: guest_note(q, w), args=("--language", "pt-br")),
+        tools=("xdotool", "qpdf"))
 
 
 if __name__ == "__main__":
