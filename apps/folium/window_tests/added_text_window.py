@@ -20,7 +20,6 @@ import json
 import os
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -136,13 +135,8 @@ def run(q, window, out_dir):
 
 
 def main():
-    quire, out_dir = qw.arguments()
-    if qw.missing("qpdf", "pdftotext", "xdotool"):
-        return 77
-    work = tempfile.mkdtemp(prefix="quire-added-text-")
-    window = qw.session(quire, {"page.pdf": qw.one_page_pdf()},
-                        lambda client, w: run(client, w, out_dir), folder=work)
-    return qw.outcome(window.work)
+    return qw.documents_in_turn(qw.Whole({"page.pdf": qw.one_page_pdf()}, run, prefix="quire-added-text-"),
+                                tools=("qpdf", "pdftotext", "xdotool"))
 
 
 if __name__ == "__main__":

@@ -19,9 +19,7 @@ check holds, 77 when qpdf or xdotool is missing.
 
 import json
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -154,19 +152,12 @@ def run(q, window, out_dir, lang):
 
 
 def main():
-    if shutil.which("qpdf") is None or shutil.which("xdotool") is None:
-        print("qpdf and xdotool are needed", file=sys.stderr)
-        return 77
-    quire, out_dir = qw.arguments()
-    work = tempfile.mkdtemp(prefix="quire-bulk-fields-")
-    for lang in ("en", "de"):
-        folder = os.path.join(work, lang)
-        args = () if lang == "en" else ("--language", "de")
-        qw.session(quire, {"form.pdf": form_pdf()},
-                   lambda client, w, lang=lang: qw.wait_documents(client, "form.pdf is open")
-                   and run(client, w, out_dir, lang),
-                   folder=folder, args=args)
-    return qw.outcome(work)
+    work = qw.shared_folder("quire-bulk-fields-")
+    return qw.documents_in_turn(*(
+        qw.Whole({"form.pdf": form_pdf()},
+                 lambda q, w, out_dir, lang=lang: qw.wait_documents(q, "form.pdf is open") and run(q, w, out_dir, lang),
+                 folder=os.path.join(work, lang), args=() if lang == "en" else ("--language", "de"))
+        for lang in ("en", "de")), tools=("qpdf", "xdotool"))
 
 
 if __name__ == "__main__":

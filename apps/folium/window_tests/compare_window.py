@@ -107,17 +107,11 @@ def run(q, window, out_dir):
 
 
 def main():
-    if qw.missing("xdotool", "qpdf", "pdftotext"):
-        return 77
-    quire, out_dir = qw.arguments()
-
-    def body(q, window):
+    def body(q, window, out_dir):
         run(q, window, out_dir)
         q.call("ui.quit")
-
-    window = qw.session(quire, {"old.pdf": saying(b"hello world"), "new.pdf": saying(b"hello earth")}, body)
-    print("failures:", len(qw.failures))
-    return qw.outcome(window.work)
+    return qw.documents_in_turn(qw.Whole({"old.pdf": saying(b"hello world"), "new.pdf": saying(b"hello earth")}, body),
+                                tools=("xdotool", "qpdf", "pdftotext"))
 
 
 if __name__ == "__main__":

@@ -155,16 +155,10 @@ def run(q, window, lang, out_dir):
 
 
 def main():
-    if qw.missing("pdftotext", "zenity", "xdotool"):
-        return 77
-    quire, out_dir = qw.arguments()
-    status = 0
-    for lang in ("en", "pt-br"):
-        args = () if lang == "en" else ("--language", lang)
-        window = qw.session(quire, {"nota.xml": NOTA}, lambda q, w, lang=lang: run(q, w, lang, out_dir),
-                            args=args)
-        status = qw.outcome(window.work) or status
-    return status
+    return qw.documents_in_turn(*(
+        qw.Whole({"nota.xml": NOTA}, lambda q, w, out_dir, lang=lang: run(q, w, lang, out_dir),
+                 args=() if lang == "en" else ("--language", lang))
+        for lang in ("en", "pt-br")), tools=("pdftotext", "zenity", "xdotool"))
 
 
 if __name__ == "__main__":

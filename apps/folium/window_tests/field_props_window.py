@@ -133,12 +133,10 @@ def run(q, window, out_dir):
 
 
 def main():
-    if qw.missing("qpdf", "xdotool"):
-        return 77
-    quire, out_dir = qw.arguments()
-    window = qw.session(quire, {"form.pdf": form_pdf()},
-                        lambda client, w: qw.wait_documents(client, "form.pdf is open") and run(client, w, out_dir))
-    return qw.outcome(window.work)
+    return qw.documents_in_turn(
+        qw.Whole({"form.pdf": form_pdf()},
+                 lambda q, w, out_dir: qw.wait_documents(q, "form.pdf is open") and run(q, w, out_dir)),
+        tools=("qpdf", "xdotool"))
 
 
 if __name__ == "__main__":

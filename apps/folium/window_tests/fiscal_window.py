@@ -101,11 +101,8 @@ def run(quire, window, out_dir):
 
 
 def main():
-    quire, out_dir = qw.arguments()
     data = b'<dados><cliente id="7">Ana</cliente><valor moeda="BRL">10.50</valor></dados>'
-    window = qw.session(quire, {"nota.xml": nfe(15)}, lambda client, window: run(client, window, out_dir),
-                        beside={"dados.xml": data})
-    return qw.outcome(window.work)
+    return qw.documents_in_turn(qw.Whole({"nota.xml": nfe(15)}, run, beside={"dados.xml": data}))
 
 
 if __name__ == "__main__":

@@ -180,14 +180,10 @@ def run(q, window, out_dir):
 
 
 def main():
-    quire, out_dir = qw.arguments()
-    if qw.missing("xdotool", "qpdf", "pdftotext", "xclip"):
-        return 77
-    window = qw.session(quire, {"a.pdf": named_pages("Alpha", "Bravo", "Charlie"),
-                                "b.pdf": named_pages("Delta"),
-                                "Annual report.pdf": picture_pdf()},
-                        lambda client, w: run(client, w, out_dir))
-    return qw.outcome(window.work)
+    return qw.documents_in_turn(
+        qw.Whole({"a.pdf": named_pages("Alpha", "Bravo", "Charlie"), "b.pdf": named_pages("Delta"),
+                  "Annual report.pdf": picture_pdf()}, run),
+        tools=("xdotool", "qpdf", "pdftotext", "xclip"))
 
 
 if __name__ == "__main__":

@@ -162,12 +162,7 @@ def prepare(q, window, out_dir):
 
 
 def main():
-    if qw.missing("qpdf", "xdotool"):
-        return 77
-    quire, out_dir = qw.arguments()
-    window = qw.session(quire, {"blank.pdf": blank_pdf()},
-                        lambda client, w: prepare(client, w, out_dir))
-    return qw.outcome(window.work)
+    return qw.documents_in_turn(qw.Whole({"blank.pdf": blank_pdf()}, prepare), tools=("qpdf", "xdotool"))
 
 
 if __name__ == "__main__":
