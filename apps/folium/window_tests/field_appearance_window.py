@@ -16,7 +16,6 @@ check holds, 77 when mutool is missing.
 import os
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -106,15 +105,12 @@ def shown(q, window, out_dir, work):
 
 
 def main():
-    quire, out_dir = qw.arguments()
-    if qw.missing("mutool"):
-        return 77
-    work = tempfile.mkdtemp(prefix="quire-field-appearance-")
     pdf = fields_pdf()
-    window = qw.session(quire, {"fields.pdf": pdf},
-                        qw.when_open("fields.pdf", lambda q, w: shown(q, w, out_dir, work)), folder=work)
-    check(open(window.path("fields.pdf"), "rb").read() == pdf, "the file is left as it was")
-    return qw.outcome(window.work)
+
+    def left_as_it_was(window):
+        check(open(window.path("fields.pdf"), "rb").read() == pdf, "the file is left as it was")
+    return qw.one_document("fields.pdf", pdf, lambda q, w, out_dir: shown(q, w, out_dir, w.work), tools=("mutool",),
+                           after=left_as_it_was, prefix="quire-field-appearance-")
 
 
 if __name__ == "__main__":

@@ -21,7 +21,6 @@ import datetime
 import os
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -141,16 +140,9 @@ def judge(saved, out_dir):
 
 
 def main():
-    if qw.missing("xdotool", "qpdf", "pdftotext", "mutool"):
-        return 77
-    quire, out_dir = qw.arguments()
-    folder = tempfile.mkdtemp(prefix="quire-window-fill-page-")
-    window = qw.session(quire, {"box.pdf": qw.box_pdf(b"")},
-                        qw.when_open("box.pdf", lambda q, w: place_marks(q, w, out_dir)),
-                        folder=folder)
-    judge(window.path("box.pdf"), out_dir)
-    print("failures:", len(qw.failures))
-    return qw.outcome(folder)
+    _, out_dir = qw.arguments()
+    return qw.one_document("box.pdf", qw.box_pdf(b""), place_marks, tools=("xdotool", "qpdf", "pdftotext", "mutool"),
+                           after=lambda w: judge(w.path("box.pdf"), out_dir), prefix="quire-window-fill-page-")
 
 
 if __name__ == "__main__":

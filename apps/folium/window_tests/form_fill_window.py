@@ -112,13 +112,7 @@ def fill(q, window, out_dir):
     qw.ctrl_s(q, x, window.path("fill.pdf"))
 
 
-def main():
-    if qw.missing("xdotool", "qpdf"):
-        return 77
-    quire, out_dir = qw.arguments()
-
-    body = qw.when_open("fill.pdf", lambda q, window: fill(q, window, out_dir))
-    window = qw.session(quire, {"fill.pdf": fill_pdf()}, body)
+def judged(window):
     saved = window.path("fill.pdf")
     qw.qpdf_checked(saved)
     found = qw.qpdf_dictionaries(saved)
@@ -138,7 +132,10 @@ def main():
         shown = subprocess.run(["mutool", "draw", "-F", "txt", saved, "1"], capture_output=True,
                                text=True, timeout=60).stdout
         check(NAME in shown, f"mutool draws the typed name ({shown!r})")
-    return qw.outcome(window.work)
+
+
+def main():
+    return qw.one_document("fill.pdf", fill_pdf(), fill, tools=("xdotool", "qpdf"), after=judged)
 
 
 if __name__ == "__main__":

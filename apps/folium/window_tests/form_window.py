@@ -42,9 +42,7 @@ def clear_and_save(quire, out_dir):
                                              "form.clear is built"))
 
 
-def main():
-    quire, out_dir = qw.arguments()
-    window = qw.session(quire, {"form.pdf": form_pdf()}, lambda client, _: clear_and_save(client, out_dir))
+def judged(window):
     pdf = window.path("form.pdf")
     qw.qpdf_checked(pdf)
     fields = {f["fullname"]: (f["value"], f["annotation"]["appearancestate"]) for f in qw.qpdf_fields(pdf)}
@@ -55,7 +53,10 @@ def main():
     text = subprocess.run(["mutool", "draw", "-F", "txt", "-o", "-", pdf], capture_output=True, text=True)
     words = text.stdout.split()
     check(words == ["1", "2", "3"], f"mutool shows 1, 2 and 3: {words}")
-    return qw.outcome(window.work)
+
+
+def main():
+    return qw.documents_in_turn(qw.Whole({"form.pdf": form_pdf()}, lambda q, w, out_dir: clear_and_save(q, out_dir), after=judged))
 
 
 if __name__ == "__main__":

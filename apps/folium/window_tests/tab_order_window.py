@@ -29,9 +29,7 @@ def order_and_save(quire, out_dir):
                          tab_order_set)
 
 
-def main():
-    quire, out_dir = qw.arguments()
-    window = qw.session(quire, {"tabs.pdf": qw.two_fields_pdf()}, lambda client, _: order_and_save(client, out_dir))
+def judged(window):
     pdf = window.path("tabs.pdf")
     qw.qpdf_checked(pdf)
     tabs = []
@@ -39,7 +37,10 @@ def main():
         shown = qw.qpdf("--show-object=" + page, pdf)
         tabs.append("/Tabs /C" in shown.stdout)
     check(tabs == [True, True], f"both pages have /Tabs /C: {tabs}")
-    return qw.outcome(window.work)
+
+
+def main():
+    return qw.documents_in_turn(qw.Whole({"tabs.pdf": qw.two_fields_pdf()}, lambda q, w, out_dir: order_and_save(q, out_dir), after=judged))
 
 
 if __name__ == "__main__":
