@@ -54,7 +54,7 @@ void run_script(benchmark::State& state, const char* source, bool formcalc) {
     return session.run(std::move(s));
   };
   if (const auto first = once(); first.error) {
-    state.SkipWithError(first.error->c_str());
+    state.SkipWithError(first.error->message().c_str());
     return;
   }
   for (auto _ : state) benchmark::DoNotOptimize(once());

@@ -18,6 +18,11 @@ using nlohmann::json;
 namespace fx = folium_js::xfa;
 
 json optional_text(const std::optional<std::string>& text) { return text ? json(*text) : json(); }
+json texts(const std::vector<folium_js::ScriptNote>& notes) {
+  json out = json::array();
+  for (const auto& n : notes) out.push_back(n.message());
+  return out;
+}
 
 }  // namespace
 
@@ -63,7 +68,7 @@ int formcalc(const folium_probe::Words& words) {
   const json out = {{"result", optional_text(outcome.result)},
                     {"error", optional_text(outcome.error)},
                     {"effects", effects},
-                    {"notes", outcome.notes}};
+                    {"notes", texts(outcome.notes)}};
   return folium_probe::print(out.dump() + "\n");
 }
 

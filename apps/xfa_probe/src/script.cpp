@@ -24,6 +24,11 @@ namespace {
 using nlohmann::json;
 
 json optional_text(const std::optional<std::string>& text) { return text ? json(*text) : json(); }
+json texts(const std::vector<folium_js::ScriptNote>& notes) {
+  json out = json::array();
+  for (const auto& n : notes) out.push_back(n.message());
+  return out;
+}
 
 struct Args {
   bool formcalc = false;
@@ -90,7 +95,7 @@ int script(const folium_probe::Words& words) {
   for (const auto& e : outcome.effects) effects.push_back(effect_json(e));
   const json out = {{"effects", effects},
                     {"console", outcome.console},
-                    {"notes", outcome.notes},
+                    {"notes", texts(outcome.notes)},
                     {"error", optional_text(outcome.error)},
                     {"result", optional_text(outcome.result)},
                     {"abandoned", outcome.abandoned},

@@ -15,6 +15,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/engine/session_steps.hpp"
 #include "folium/engine/xfa_fields.hpp"
+#include "folium/engine/xfa_notes.hpp"
 #include "folium/engine/xfa_reactions.hpp"
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/model/pages.hpp"
@@ -282,8 +283,8 @@ Done react(const Session&, Applying& a) {
         ctx.ran_too_long = shared.stopped;
       });
       if (!reacted)
-        ctx.output.errors.push_back("the form's scripts failed unexpectedly (" +
-                                    reacted.error().message() + ")");
+        ctx.output.errors.push_back(js::Line::note(xfa::RunnerNote::failed(
+            xfa::RunnerNoteKind::FailedOnEdit, folium_feature::AnyError(std::move(reacted.error())))));
     }
   }
   if (xfa_scope) {

@@ -19,6 +19,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/engine/session_steps.hpp"
 #include "folium/engine/xfa_fields.hpp"
+#include "folium/engine/xfa_notes.hpp"
 #include "folium/platform/memory.hpp"
 #include "folium/render/inspect/inspector.hpp"
 #include "gated_reads.hpp"
@@ -490,13 +491,15 @@ struct Opening {
       xfa::ScriptRun run =
           opening_scripts(work, cur.info.pages.size(), kept_template, opening_output);
       ran_too_long = run.timed_out;
+      using xfa::RunnerNote;
+      using K = xfa::RunnerNoteKind;
       if (run.error) {
-        opening_output.errors.push_back("The form's scripts could not run: " + *run.error);
+        opening_output.errors.push_back(js::Line::note(RunnerNote::failed(K::NotRun, *run.error)));
       } else if (run.changes && !work.modified_objects().empty()) {
         auto committed = commit(work);
         if (!committed) {
-          opening_output.errors.push_back("The form's scripts could not be applied: " +
-                                          committed.error().message());
+          opening_output.errors.push_back(js::Line::note(RunnerNote::failed(
+              K::NotApplied, folium_feature::AnyError(std::move(committed.error())))));
         } else {
           take(std::move(*committed));
           if (!run.changes->empty())
@@ -506,9 +509,8 @@ struct Opening {
       }
     });
     if (!ran)
-      opening_output.errors.push_back(
-          "The form's scripts could not run: its scripts failed unexpectedly (" +
-          ran.error().message() + ")");
+      opening_output.errors.push_back(js::Line::note(xfa::RunnerNote::failed(
+          xfa::RunnerNoteKind::FailedOnOpening, folium_feature::AnyError(std::move(ran.error())))));
   }
 
   // 7 to 9. The warnings kept with the document, the render configuration and the editor.

@@ -31,10 +31,6 @@ Limits limits_of(std::string_view activity) {
   return {std::chrono::seconds(1), 100'000, 64};
 }
 
-std::string said(const ScriptEvent& event, std::string_view text) {
-  return event.som + " (" + event.activity + "): " + std::string(text);
-}
-
 // Only a button's click may print, save, open a link or move the focus.
 std::optional<RunnerNoteKind> click_only(const folium_js::xfa::XfaEffect& e) {
   if (std::holds_alternative<effect::Print>(e)) return RunnerNoteKind::ClickPrint;
@@ -278,9 +274,10 @@ ScriptAnswer Runner::run(const ScriptEvent& event, const std::string& change) {
     session_.reset();
   }
   for (auto& line : outcome.console) push_console(std::move(line));
-  for (const auto& note : outcome.notes) push_error(said(event, note));
+  for (const auto& note : outcome.notes)
+    push_error(js::Line::note(RunnerNote::script_noted(event.som, event.activity, note)));
   if (outcome.error) {
-    push_error(said(event, *outcome.error));
+    push_error(js::Line::note(RunnerNote::script_failed(event.som, event.activity, *outcome.error)));
     return outcome;
   }
   if (outcome.effects.empty()) return outcome;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "folium/feature/fault.hpp"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -132,6 +134,18 @@ std::optional<folium_engine::xfa::RunnerNote> runner_note_sample(
     case K::NotValid: return RunnerNote::not_valid("form1[0].Total[0]");
     case K::RelayoutFaulted:
       return RunnerNote::relayout_faulted(folium_feature::Fault::threw("bad_alloc"));
+    case K::ScriptFailed:
+      return RunnerNote::script_failed("form1[0].total[0]", "calculate",
+                                       folium_js::ScriptError::failed("TypeError: x is undefined"));
+    case K::ScriptNoted:
+      return RunnerNote::script_noted(
+          "form1[0].total[0]", "click",
+          folium_js::ScriptNote::of(folium_js::ScriptNoteKind::MessagesLeftOut, 100, 2));
+    case K::NotRun:
+    case K::NotApplied: return RunnerNote::failed(kind, "the XFA packets hold no template");
+    case K::FailedOnOpening:
+    case K::FailedOnEdit:
+      return RunnerNote::failed(kind, folium_feature::AnyError(folium_feature::Fault::threw("boom")));
   }
   return std::nullopt;
 }

@@ -383,6 +383,14 @@ TEST(XfaRunner, ItsNotesKeepTheirKindsForTheScreens) {
        "<The form's scripts were stopped: <more than 2000 scripts ran>; 1 more were skipped>"},
       {"the error list was full", K::TooMuchOutput,
        "<The form's scripts produced too much output; 1 more messages were left out>"},
+      // The engine's own words pass through their frame as they are.
+      {"a script threw", K::ScriptFailed, "<form1[0].note[0] (click): <TypeError: no total>>"},
+      {"a script's loop ran past its budget", K::ScriptFailed,
+       "<form1[0].note[0] (exit): <RuntimeLimitError: reached the maximum number of iteration "
+       "loops on this execution>>"},
+      {"a script printed past its cap", K::ScriptNoted,
+       "<form1[0].note[0] (click): <the script printed more than 1000 console lines; 2 more "
+       "were left out>>"},
   };
   for (const auto& c : cases) {
     Form f;
@@ -394,6 +402,18 @@ TEST(XfaRunner, ItsNotesKeepTheirKindsForTheScreens) {
       r.set_scripts_run(2000);
       r.run(event("form1[0].note[0]", "click", "xfa.host.beep()"), "");
     }
+    const auto javascript = [](ScriptEvent e) {
+      e.language = folium_xfa::model::Language::JavaScript;
+      return e;
+    };
+    if (c.kind == K::ScriptFailed && c.said.find("exit") != std::string::npos)
+      r.run(javascript(event("form1[0].note[0]", "exit", "for (;;) {}")), "");
+    else if (c.kind == K::ScriptFailed)
+      r.run(javascript(event("form1[0].note[0]", "click", "throw new TypeError('no total')")), "");
+    if (c.kind == K::ScriptNoted)
+      r.run(javascript(event("form1[0].note[0]", "click",
+                             "for (var i = 0; i < 1002; ++i) console.println(i)")),
+            "");
     if (c.kind == K::TooMuchOutput) {
       f.output.errors.assign(100, "earlier");
       r.run(event("form1[0].note[0]", "click", "var x = 1\nx.nosuch()"), "");

@@ -33,12 +33,6 @@ namespace {
 using detail::kGlobalClass;
 
 constexpr const char* kInternalError = "the script stopped with an internal error";
-constexpr const char* kLoopLimit =
-    "RuntimeLimitError: reached the maximum number of iteration loops on this execution";
-constexpr const char* kRecursionLimit =
-    "RuntimeLimitError: reached the maximum number of recursive calls on this execution";
-constexpr const char* kMemoryLimit =
-    "RuntimeLimitError: the script needed more than 64 MiB of memory";
 
 // The stack is reserved, not committed: pages are touched only as deep as scripts go.
 constexpr std::size_t kWorkerStack = std::size_t{1} << 30;
@@ -96,25 +90,26 @@ std::string trimmed_error(std::string text) {
 
 }  // namespace
 
-std::string detail::failure_text(JSContext* cx, detail::RunState& state) {
-  if (state.stop == detail::Stop::Time) return kLoopLimit;
-  if (state.stop == detail::Stop::Memory || state.out_of_memory) return kMemoryLimit;
-  if (!JS_IsExceptionPending(cx)) return kInternalError;
+ScriptError detail::failure(JSContext* cx, detail::RunState& state) {
+  using K = ScriptErrorKind;
+  if (state.stop == detail::Stop::Time) return ScriptError::of(K::LoopLimit);
+  if (state.stop == detail::Stop::Memory || state.out_of_memory) return ScriptError::of(K::MemoryLimit);
+  if (!JS_IsExceptionPending(cx)) return ScriptError::of(K::InternalError);
   JS::ExceptionStack exn(cx);
-  if (!JS::StealPendingExceptionStack(cx, &exn)) return kInternalError;
+  if (!JS::StealPendingExceptionStack(cx, &exn)) return ScriptError::of(K::InternalError);
   JS::ErrorReportBuilder report(cx);
   const bool built = report.init(cx, exn, JS::ErrorReportBuilder::WithSideEffects);
   JS_ClearPendingException(cx);
   // Describing the error may run script code (a thrown object's toString), which the
   // limits still watch.
-  if (state.stop == detail::Stop::Time) return kLoopLimit;
-  if (state.stop == detail::Stop::Memory || state.out_of_memory) return kMemoryLimit;
-  if (!built || !report.toStringResult()) return "uncaught exception";
+  if (state.stop == detail::Stop::Time) return ScriptError::of(K::LoopLimit);
+  if (state.stop == detail::Stop::Memory || state.out_of_memory) return ScriptError::of(K::MemoryLimit);
+  if (!built || !report.toStringResult()) return ScriptError::of(K::Uncaught);
   if (report.report() && report.report()->errorNumber == JSMSG_OVER_RECURSED &&
       report.report()->exnType == JSEXN_INTERNALERR) {
-    return kRecursionLimit;
+    return ScriptError::of(K::RecursionLimit);
   }
-  return trimmed_error(report.toStringResult().c_str());
+  return ScriptError::failed(trimmed_error(report.toStringResult().c_str()));
 }
 
 bool detail::evaluate(JSContext* cx, std::string_view source, const char* file,
@@ -129,7 +124,7 @@ bool detail::evaluate(JSContext* cx, std::string_view source, const char* file,
 namespace {
 
 using detail::evaluate;
-using detail::failure_text;
+using detail::failure;
 using detail::stack_quota;
 
 struct InternalFault : std::runtime_error {
@@ -158,7 +153,7 @@ void run_in_context(JSContext* cx, detail::RunState& state, Outcome& out, std::s
   detail::Budget budget(cx, state);
   auto failed = [&] {
     if (state.stop == detail::Stop::Fault) throw InternalFault();
-    out.error = failure_text(cx, state);
+    out.error = failure(cx, state).message();
     if (state.stop == detail::Stop::Fault) throw InternalFault();
   };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "folium/js/script_error.hpp"
 #include "run_state.hpp"
 
 namespace folium_js::detail {
@@ -20,8 +21,8 @@ std::size_t stack_quota(std::uint64_t recursion_limit);
 // Evaluates `source` in the current realm, naming it `file` in error reports.
 bool evaluate(JSContext* cx, std::string_view source, const char* file,
               JS::MutableHandleValue result);
-// The text of why a step failed: a limit the run hit, or the script's error (which it
-// takes from the context).
-std::string failure_text(JSContext* cx, RunState& state);
+// Why a step failed: a limit the run hit, or the script's error (which it takes from the
+// context), kept in the engine's own words.
+ScriptError failure(JSContext* cx, RunState& state);
 
 }  // namespace folium_js::detail

@@ -267,7 +267,7 @@ std::chrono::steady_clock::time_point deadline_of(const detail::XfaLimits& limit
 }
 
 struct Ended {
-  std::optional<std::string> error;
+  std::optional<ScriptError> error;
   std::optional<std::string> value;
   std::optional<bool> truth;
 };
@@ -296,7 +296,7 @@ void run_in_context(JSContext* cx, detail::RunState& state, XHost& h, std::strin
   detail::Budget budget(cx, state);
   auto failed = [&] {
     if (state.stop == detail::Stop::Fault) throw InternalFault();
-    ended.error = detail::failure_text(cx, state);
+    ended.error = detail::failure(cx, state);
     if (state.stop == detail::Stop::Fault) throw InternalFault();
   };
   budget.arm(deadline_of(limits));
@@ -322,7 +322,7 @@ void run_in_context(JSContext* cx, detail::RunState& state, XHost& h, std::strin
 
 XfaOutcome internal_error() {
   XfaOutcome out;
-  out.error = kInternalError;
+  out.error = ScriptError::of(ScriptErrorKind::InternalError);
   return out;
 }
 
@@ -381,8 +381,7 @@ XfaOutcome run_xfa(std::string_view source, XfaNode root, const XfaEvent& event,
       auto [shown, cut] = clip_value(*ended.value);
       out.result = std::move(shown);
       if (cut)
-        out.notes.push_back("the script's result was longer than " +
-                            std::to_string(kMaxValueChars) + " characters; it was cut");
+        out.notes.push_back(ScriptNote::of(ScriptNoteKind::ResultCut, kMaxValueChars));
     }
     return out;
   } catch (...) {

@@ -50,7 +50,7 @@ xfa::XfaOutcome run_xfa_script(std::string_view source, xfa::XfaNode root,
   const EngineEntry* entry = engine();
   if (entry == nullptr) {
     xfa::XfaOutcome out;
-    out.error = "the script engine could not be loaded";
+    out.error = ScriptError::of(ScriptErrorKind::EngineMissing);
     return out;
   }
   return entry->run_xfa(source, std::move(root), event, doc, limits);

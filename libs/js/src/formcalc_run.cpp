@@ -23,13 +23,13 @@ xfa::XfaOutcome run(std::string_view source, xfa::XfaNode form, const xfa::XfaEv
   xfa::XHost host(std::move(form), event.target, std::move(title), page, page_count);
   if (source.size() > kMaxSourceBytes) {
     xfa::XfaOutcome out = host.take_outcome();
-    out.error = "the script is too long to run";
+    out.error = ScriptError::of(ScriptErrorKind::TooLongToRun);
     return out;
   }
   auto stmts = parse(source);
   if (!stmts) {
     xfa::XfaOutcome out = host.take_outcome();
-    out.error = std::move(stmts.error());
+    out.error = ScriptError::failed(std::move(stmts.error()));
     return out;
   }
   Interp in(host);
@@ -44,14 +44,14 @@ xfa::XfaOutcome run(std::string_view source, xfa::XfaNode form, const xfa::XfaEv
   in.max_depth = std::clamp<std::uint64_t>(limits.recursion_limit, 8, 128);
   auto ran = in.block(*stmts);
   std::optional<std::string> result;
-  std::optional<std::string> error;
+  std::optional<ScriptError> error;
   std::optional<bool> truth;
   if (ran) {
     const Val last = in.deref(std::move(ran->second));
     result = in.to_str(last);
     if (!in.is_null(last)) truth = in.truthy(last);
   } else {
-    error = std::move(ran.error());
+    error = ScriptError::failed(std::move(ran.error()));
   }
   xfa::XfaOutcome out = host.take_outcome();
   out.error = std::move(error);
@@ -60,8 +60,7 @@ xfa::XfaOutcome run(std::string_view source, xfa::XfaNode form, const xfa::XfaEv
     auto [text, cut] = xfa::clip_value(*result);
     out.result = std::move(text);
     if (cut)
-      out.notes.push_back(say("the script's result was longer than {} characters; it was cut",
-                                      xfa::kMaxValueChars));
+      out.notes.push_back(ScriptNote::of(ScriptNoteKind::ResultCut, xfa::kMaxValueChars));
   }
   return out;
 }

@@ -10,15 +10,18 @@ namespace {
 constexpr int kMaxDepth = 64;
 constexpr int kMaxUnaryRun = 64;
 constexpr int kMaxQuestions = 4096;
-constexpr const char* kTooDeep = "the script is nested too deeply to run safely";
+const ScriptError kTooDeep = ScriptError::of(ScriptErrorKind::NestedTooDeeply);
 
 }  // namespace
 
 std::optional<std::string> refuse(std::string_view source) {
-  if (source.size() > kMaxSourceBytes) {
-    return "the script is too long (" + std::to_string(source.size() / 1024) +
-           " KiB; the limit is " + std::to_string(kMaxSourceBytes / 1024) + " KiB)";
-  }
+  if (auto refused = refuse_script(source)) return refused->message();
+  return std::nullopt;
+}
+
+std::optional<ScriptError> refuse_script(std::string_view source) {
+  if (source.size() > kMaxSourceBytes)
+    return ScriptError::source_too_long(source.size() / 1024, kMaxSourceBytes / 1024);
   int depth = 0;
   int unary = 0;
   int questions = 0;

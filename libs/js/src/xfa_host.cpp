@@ -303,22 +303,15 @@ void XHost::set_instances(std::size_t parent, std::string_view name, std::uint64
   }
 }
 
-std::vector<std::string> XHost::notes() const {
-  std::vector<std::string> out;
-  if (changes_dropped_ > 0)
-    out.push_back(say("the script made more than {} changes; {} more were left out",
-                              kMaxEffects, changes_dropped_));
+std::vector<ScriptNote> XHost::notes() const {
+  using K = ScriptNoteKind;
+  std::vector<ScriptNote> out;
+  if (changes_dropped_ > 0) out.push_back(ScriptNote::of(K::ChangesLeftOut, kMaxEffects, changes_dropped_));
   if (messages_dropped_ > 0)
-    out.push_back(say("the script showed more than {} messages; {} more were left out",
-                              kMaxMessages, messages_dropped_));
+    out.push_back(ScriptNote::of(K::MessagesLeftOut, kMaxMessages, messages_dropped_));
   if (console_dropped_ > 0)
-    out.push_back(
-        say("the script printed more than {} console lines; {} more were left out",
-                    kMaxConsoleLines, console_dropped_));
-  if (values_cut_ > 0)
-    out.push_back(
-        say("the script set {} value(s) longer than {} characters; they were cut",
-                    values_cut_, kMaxValueChars));
+    out.push_back(ScriptNote::of(K::ConsoleLeftOut, kMaxConsoleLines, console_dropped_));
+  if (values_cut_ > 0) out.push_back(ScriptNote::of(K::ValuesCut, kMaxValueChars, values_cut_));
   return out;
 }
 

@@ -23,17 +23,16 @@
 namespace folium_js::xfa_session {
 namespace {
 
-constexpr const char* kEngineStopped = "the script engine stopped with an internal error";
-constexpr const char* kScriptStopped = "the script stopped with an internal error";
+using K = ScriptErrorKind;
 constexpr std::chrono::seconds kStartWait{10};
 // The stack is reserved, not committed: pages are touched only as deep as scripts go.
 constexpr std::size_t kWorkerStack = std::size_t{1} << 30;
 // Used when the system refuses the reservation (strict overcommit, a low ulimit -v).
 constexpr std::size_t kFallbackStack = std::size_t{64} << 20;
 
-xfa::XfaOutcome failure(std::string text, bool abandoned = false) {
+xfa::XfaOutcome failure(ScriptError error, bool abandoned = false) {
   xfa::XfaOutcome out;
-  out.error = std::move(text);
+  out.error = std::move(error);
   out.abandoned = abandoned;
   return out;
 }
@@ -50,8 +49,7 @@ std::string seconds_text(std::chrono::nanoseconds limit) {
 xfa::XfaOutcome run_formcalc(Script& script, const std::string& title, std::uint64_t page,
                              std::uint64_t page_count) {
   if (script.source.size() > kMaxFormCalcBytes) {
-    return failure("the script is too long (" + std::to_string(script.source.size() / 1024) +
-                   " KiB; the limit is " + std::to_string(kMaxFormCalcBytes / 1024) + " KiB)");
+    return failure(ScriptError::source_too_long(script.source.size() / 1024, kMaxFormCalcBytes / 1024));
   }
   const formcalc::Limits limits{script.limit, script.loop_budget, script.depth_limit};
   return formcalc::run(script.source, std::move(script.root), script.event, limits, title, page,
@@ -63,7 +61,7 @@ xfa::XfaOutcome run_formcalc(Script& script, const std::string& title, std::uint
 xfa::XfaOutcome run_here(Script& script, const std::string& title, std::uint64_t page,
                          std::uint64_t page_count) {
   if (script.formcalc) return run_formcalc(script, title, page, page_count);
-  if (auto refused = refuse(script.source)) return failure(std::move(*refused));
+  if (auto refused = refuse_script(script.source)) return failure(std::move(*refused));
   return detail::run_xfa_script(script.source, std::move(script.root), script.event,
                                 {title, page, page_count},
                                 {script.limit, script.loop_budget, script.depth_limit});
@@ -175,7 +173,7 @@ XfaSession::XfaSession(std::string title_, std::uint64_t page_, std::uint64_t pa
 
 XfaSession::~XfaSession() { let_go(worker_); }
 
-std::optional<std::string> XfaSession::start() {
+std::optional<ScriptError> XfaSession::start() {
   auto channel = std::make_shared<Channel>();
   channel->title = title;
   channel->page = page;
@@ -183,22 +181,20 @@ std::optional<std::string> XfaSession::start() {
   int err = start_thread(channel, kWorkerStack);
   if (err) err = start_thread(channel, kFallbackStack);
   if (err) {
-    return "the script engine could not start: " +
-           std::error_code(err, std::generic_category()).message();
+    return ScriptError::not_started(std::error_code(err, std::generic_category()).message());
   }
   std::unique_lock lock(channel->mutex);
   const bool answered = channel->changed.wait_for(lock, kStartWait, [&] {
     return !channel->replies.empty() || channel->worker_gone;
   });
-  std::optional<std::string> failed;
+  std::optional<ScriptError> failed;
   if (!channel->replies.empty()) {
-    if (channel->replies.front().has_value()) failed = "the script engine answered out of turn";
+    if (channel->replies.front().has_value()) failed = ScriptError::of(K::EngineOutOfTurn);
     channel->replies.pop_front();
   } else if (!answered) {
-    failed = "the script engine took longer than " + std::to_string(kStartWait.count()) +
-             " s to start";
+    failed = ScriptError::timed(K::EngineSlowStart, std::to_string(kStartWait.count()));
   } else {
-    failed = kEngineStopped;
+    failed = ScriptError::of(K::EngineStopped);
   }
   lock.unlock();
   if (failed) {
@@ -211,7 +207,7 @@ std::optional<std::string> XfaSession::start() {
 
 xfa::XfaOutcome XfaSession::run(std::unique_ptr<Script> script) {
   if (dead_) return failure(*dead_, true);
-  if (!script) return failure(kEngineStopped);
+  if (!script) return failure(ScriptError::of(K::EngineStopped));
   if (!worker_) {
     if (auto failed = start()) return failure(std::move(*failed));
   }
@@ -221,7 +217,7 @@ xfa::XfaOutcome XfaSession::run(std::unique_ptr<Script> script) {
   if (channel.worker_gone) {
     lock.unlock();
     let_go(worker_);
-    return failure(kEngineStopped);
+    return failure(ScriptError::of(K::EngineStopped));
   }
   channel.requests.push_back(std::move(script));
   channel.changed.notify_all();
@@ -246,8 +242,8 @@ xfa::XfaOutcome XfaSession::run(std::unique_ptr<Script> script) {
   const bool died = channel.worker_gone;
   lock.unlock();
   let_go(worker_);
-  if (died) return failure(kScriptStopped);
-  dead_ = "the script ran longer than " + seconds_text(limit) + " s and was abandoned";
+  if (died) return failure(ScriptError::of(K::InternalError));
+  dead_ = ScriptError::timed(K::Abandoned, seconds_text(limit));
   return failure(*dead_, true);
 }
 

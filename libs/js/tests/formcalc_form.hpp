@@ -80,7 +80,7 @@ inline XfaNode sample_form() {
 struct Ran {
   XfaOutcome outcome;
   std::string result() const { return outcome.result.value_or("<no result>"); }
-  std::string error() const { return outcome.error.value_or(""); }
+  std::string error() const { return outcome.error ? outcome.error->message() : ""; }
 };
 
 // Runs `source` as the script of the node at `target` (the top subform when empty) with the

@@ -105,7 +105,7 @@ TEST(XfaScope, ForeignThisIsNotANode) {
   XfaSession session;
   const XfaOutcome out = session.run(script("this.toString.call({})"));
   ASSERT_TRUE(out.error.has_value());
-  EXPECT_NE(out.error->find("not an XFA node"), std::string::npos) << *out.error;
+  EXPECT_NE(out.error->message().find("not an XFA node"), std::string::npos) << *out.error;
 }
 
 TEST(XfaScope, InstanceManagersAddAndRemove) {
@@ -175,7 +175,7 @@ TEST(XfaScope, TheConsoleKeepsAThousandLines) {
   ASSERT_EQ(out.console.size(), 1000u);
   EXPECT_EQ(out.console.front(), "l0");
   ASSERT_EQ(out.notes.size(), 1u);
-  EXPECT_NE(out.notes[0].find("1000 console lines"), std::string::npos);
+  EXPECT_NE(out.notes[0].message().find("1000 console lines"), std::string::npos);
 }
 
 TEST(XfaScope, AKindLeftOpenReadsAsASubform) {

@@ -9,12 +9,16 @@
 #include <vector>
 
 #include "fake_services.hpp"
+#include "folium/engine/edit_error.hpp"
 #include "folium/engine/open_warning.hpp"
 #include "folium/engine/xfa_notes.hpp"
 #include "folium/forms/error.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/scripts/script_console.hpp"
+#include "folium/feature/fault.hpp"
+#include "folium/js/script_error.hpp"
+#include "folium/testing/error_table.hpp"
 #include "i18n_test_support.hpp"
 
 namespace script_notes_test {
@@ -25,6 +29,10 @@ using folium_engine::xfa::RunnerNote;
 using folium_engine::xfa::StopReason;
 using K = folium_engine::xfa::RunnerNoteKind;
 using R = folium_engine::xfa::StopReasonKind;
+using folium_js::ScriptError;
+using folium_js::ScriptErrorKind;
+using folium_js::ScriptNote;
+using folium_js::ScriptNoteKind;
 using folium_ui::i18n::describe;
 using i18n_test::LanguageScope;
 
@@ -40,6 +48,16 @@ std::vector<RunnerNote> every_note() {
       RunnerNote::stopped(StopReason::of(R::TooMany, 2000), 7),
       RunnerNote::stopped(StopReason::of(R::TooSlow, 3), 22),
       RunnerNote::counted(K::TooMuchOutput, 3),
+      RunnerNote::script_failed("form1[0].total[0]", "calculate",
+                                ScriptError::of(ScriptErrorKind::LoopLimit)),
+      RunnerNote::script_noted("form1[0].total[0]", "click",
+                               ScriptNote::of(ScriptNoteKind::ConsoleLeftOut, 1000, 4)),
+      RunnerNote::failed(K::NotRun, "the XFA packets hold no template"),
+      RunnerNote::failed(K::NotApplied, folium_feature::AnyError(folium_engine::Reason::of(
+                                            folium_engine::ReasonKind::StructureUnreadable))),
+      RunnerNote::failed(K::FailedOnOpening, folium_feature::AnyError(folium_feature::Fault())),
+      RunnerNote::failed(K::FailedOnEdit,
+                         folium_feature::AnyError(folium_feature::Fault::threw("std::bad_alloc"))),
       RunnerNote::counted(K::ImportedNodes, 12),
       RunnerNote::counted(K::ValuesTaken, 4),
       RunnerNote::not_emptied("Total",
@@ -58,6 +76,42 @@ std::vector<std::pair<RunnerNote, std::string>> nested_notes() {
       {RunnerNote::relayout_faulted(folium_feature::Fault::unknown()), "unknown error"},
   };
 }
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+std::optional<ScriptError> script_error_sample(ScriptErrorKind kind) {
+  using EK = ScriptErrorKind;
+  switch (kind) {
+    case EK::Failed: return ScriptError::failed("TypeError: total is undefined");
+    case EK::SourceTooLong: return ScriptError::source_too_long(300, 256);
+    case EK::EngineNotStarted: return ScriptError::not_started("Resource temporarily unavailable");
+    case EK::EngineSlowStart: return ScriptError::timed(kind, "10");
+    case EK::Abandoned: return ScriptError::timed(kind, "3.0");
+    case EK::TooLongToRun:
+    case EK::NestedTooDeeply:
+    case EK::EngineMissing:
+    case EK::EngineOutOfTurn:
+    case EK::EngineStopped:
+    case EK::InternalError:
+    case EK::LoopLimit:
+    case EK::RecursionLimit:
+    case EK::MemoryLimit:
+    case EK::Uncaught: return ScriptError::of(kind);
+  }
+  return std::nullopt;
+}
+std::optional<ScriptNote> script_note_sample(ScriptNoteKind kind) {
+  using NK = ScriptNoteKind;
+  switch (kind) {
+    case NK::ResultCut: return ScriptNote::of(kind, 65536);
+    case NK::ChangesLeftOut: return ScriptNote::of(kind, 10000, 5);
+    case NK::MessagesLeftOut: return ScriptNote::of(kind, 100, 2);
+    case NK::ConsoleLeftOut: return ScriptNote::of(kind, 1000, 9);
+    case NK::ValuesCut: return ScriptNote::of(kind, 65536, 1);
+  }
+  return std::nullopt;
+}
+#pragma GCC diagnostic pop
 
 const Changes kSomeChanges[] = {{1, 2, 0}, {2, 1, 1}, {0, 0, 3}, {0, 0, 0}};
 
@@ -105,6 +159,54 @@ TEST(ScriptNotes, EveryNoteIsTranslatedInEveryLanguage) {
       EXPECT_EQ(shown.find('{'), std::string::npos) << code << ": " << shown;
     }
   }
+}
+
+TEST(ScriptNotes, AScriptsFailuresAndNotesHaveTemplatesAndAreSaidInEveryLanguage) {
+  folium_testing::expect_error_table<ScriptError>(script_error_sample);
+  folium_testing::expect_error_table<ScriptNote>(script_note_sample);
+  for (std::size_t i = 1; i < folium_ui::i18n::LANGUAGES.size(); ++i) {
+    const auto code = folium_ui::i18n::LANGUAGES[i].code;
+    LanguageScope scope(code);
+    for (unsigned u = 0; u < folium_js::kScriptErrorTemplates.size(); ++u) {
+      const ScriptError error = *script_error_sample(static_cast<ScriptErrorKind>(u));
+      const std::string shown = describe(Line::note(RunnerNote::script_failed("f[0]", "exit", error)));
+      EXPECT_EQ(shown.find('{'), std::string::npos) << code << ": " << shown;
+      // The engine's own words are shown as they came; every other kind is translated.
+      if (error.kind() == ScriptErrorKind::Failed)
+        EXPECT_NE(shown.find("TypeError: total is undefined"), std::string::npos) << code;
+      else
+        EXPECT_EQ(shown.find(error.message()), std::string::npos) << code << ": " << shown;
+    }
+    for (unsigned u = 0; u < folium_js::kScriptNoteTemplates.size(); ++u) {
+      const ScriptNote note = *script_note_sample(static_cast<ScriptNoteKind>(u));
+      const std::string shown = describe(Line::note(RunnerNote::script_noted("f[0]", "exit", note)));
+      EXPECT_EQ(shown.find('{'), std::string::npos) << code << ": " << shown;
+      EXPECT_EQ(shown.find(note.message()), std::string::npos) << code << ": " << shown;
+    }
+  }
+}
+
+TEST(ScriptNotes, AScriptsFailuresAndTheFormsScriptsAsAWholeReadInPortuguese) {
+  LanguageScope scope("pt-br");
+  const struct {
+    RunnerNote note;
+    const char* shown;
+  } cases[] = {
+      {RunnerNote::script_failed("form1[0].total[0]", "calculate",
+                                 ScriptError::timed(ScriptErrorKind::Abandoned, "1.0")),
+       "form1[0].total[0] (calculate): o script foi executado por mais de 1.0 s e foi abandonado"},
+      {RunnerNote::script_failed("form1[0].total[0]", "exit",
+                                 ScriptError::failed("TypeError: total is undefined")),
+       "form1[0].total[0] (exit): TypeError: total is undefined"},
+      {RunnerNote::script_noted("form1[0].go[0]", "click",
+                                ScriptNote::of(ScriptNoteKind::ConsoleLeftOut, 1000, 3)),
+       "form1[0].go[0] (click): o script imprimiu mais de 1000 linhas no console; mais 3 foram "
+       "deixadas de fora"},
+      {RunnerNote::failed(K::FailedOnEdit,
+                          folium_feature::AnyError(folium_feature::Fault::threw("std::bad_alloc"))),
+       "os scripts do formulário falharam inesperadamente (std::bad_alloc)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(describe(Line::note(c.note)), c.shown);
 }
 
 TEST(ScriptNotes, CountsTakeTheirLanguagesPluralForms) {

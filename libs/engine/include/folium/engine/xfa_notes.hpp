@@ -11,6 +11,7 @@
 #include "folium/feature/any_error.hpp"
 #include "folium/feature/error_base.hpp"
 #include "folium/feature/fault.hpp"
+#include "folium/js/script_error.hpp"
 
 namespace folium_engine::xfa {
 
@@ -52,6 +53,12 @@ enum class RunnerNoteKind : std::uint8_t {
   Relayouts,
   Stopped,
   TooMuchOutput,
+  ScriptFailed,
+  ScriptNoted,
+  NotRun,
+  NotApplied,
+  FailedOnOpening,
+  FailedOnEdit,
   ImportedNodes,
   ValuesTaken,
   NotEmptied,
@@ -61,7 +68,7 @@ enum class RunnerNoteKind : std::uint8_t {
 
 // `Stopped` and `TooMuchOutput` count what was left out: the screens say those counts with
 // their language's plural forms.
-inline constexpr folium_feature::Templates<RunnerNoteKind, 13> kRunnerNoteTemplates{{
+inline constexpr folium_feature::Templates<RunnerNoteKind, 19> kRunnerNoteTemplates{{
     {RunnerNoteKind::ClickPrint,
      "{som} ({activity}): a script may only print when a button is clicked; ignored"},
     {RunnerNoteKind::ClickSave,
@@ -79,6 +86,13 @@ inline constexpr folium_feature::Templates<RunnerNoteKind, 13> kRunnerNoteTempla
     {RunnerNoteKind::Stopped, "The form's scripts were stopped: {reason}; {count} more were skipped"},
     {RunnerNoteKind::TooMuchOutput,
      "The form's scripts produced too much output; {count} more messages were left out"},
+    {RunnerNoteKind::ScriptFailed, "{som} ({activity}): {error}"},
+    {RunnerNoteKind::ScriptNoted, "{som} ({activity}): {note}"},
+    {RunnerNoteKind::NotRun, "The form's scripts could not run: {error}"},
+    {RunnerNoteKind::NotApplied, "The form's scripts could not be applied: {error}"},
+    {RunnerNoteKind::FailedOnOpening,
+     "The form's scripts could not run: its scripts failed unexpectedly ({error})"},
+    {RunnerNoteKind::FailedOnEdit, "the form's scripts failed unexpectedly ({error})"},
     {RunnerNoteKind::ImportedNodes, "Imported XFA data: {count} node(s)"},
     {RunnerNoteKind::ValuesTaken, "{count} field value(s) taken from the imported data"},
     {RunnerNoteKind::NotEmptied, "{field}: not emptied by the import: {error}"},
@@ -104,6 +118,32 @@ class RunnerNote
     n.count_ = count;
     return n;
   }
+  // A script that failed, or that noted what its caps left out.
+  static RunnerNote script_failed(std::string som, std::string activity,
+                                  folium_js::ScriptError error) {
+    RunnerNote n = click_only(Kind::ScriptFailed, std::move(som), std::move(activity));
+    n.error_.emplace(std::move(error));
+    return n;
+  }
+  static RunnerNote script_noted(std::string som, std::string activity,
+                                 folium_js::ScriptNote note) {
+    RunnerNote n = click_only(Kind::ScriptNoted, std::move(som), std::move(activity));
+    n.note_.emplace(std::move(note));
+    return n;
+  }
+  // The form's scripts as a whole could not run or be applied (`NotRun`, `NotApplied`,
+  // `FailedOnOpening`, `FailedOnEdit`), for the reason an error of the shared shape gives...
+  static RunnerNote failed(Kind kind, folium_feature::AnyError cause) {
+    RunnerNote n(kind);
+    n.cause_.emplace(std::move(cause));
+    return n;
+  }
+  // ...or that a lower layer gave as its English words.
+  static RunnerNote failed(Kind kind, std::string words) {
+    RunnerNote n(kind);
+    n.words_ = std::move(words);
+    return n;
+  }
   static RunnerNote stopped(StopReason reason, std::uint64_t skipped) {
     RunnerNote n(Kind::Stopped);
     n.reason_ = reason;
@@ -115,7 +155,7 @@ class RunnerNote
   static RunnerNote not_emptied(std::string field, folium_feature::AnyError error) {
     RunnerNote n(Kind::NotEmptied);
     n.field_ = std::move(field);
-    n.error_.emplace(std::move(error));
+    n.cause_.emplace(std::move(error));
     return n;
   }
   // The alert of a field whose validation failed and whose event has no message of its own.
@@ -154,9 +194,22 @@ class RunnerNote
                 {"count", number(count_)}};
       case Kind::NotEmptied:
         return {{"field", data(field_)},
-                {"error", error_ ? error_->said(translate) : std::string()}};
+                {"error", cause_ ? cause_->said(translate) : std::string()}};
       case Kind::RelayoutFaulted: return {{"fault", folium_feature::say(fault_, translate)}};
       case Kind::NotValid: return {{"name", data(field_)}};
+      case Kind::ScriptFailed:
+        return {{"som", data(som_)},
+                {"activity", data(activity_)},
+                {"error", error_ ? folium_feature::say(*error_, translate) : std::string()}};
+      case Kind::ScriptNoted:
+        return {{"som", data(som_)},
+                {"activity", data(activity_)},
+                {"note", note_ ? folium_feature::say(*note_, translate) : std::string()}};
+      case Kind::NotRun:
+      case Kind::NotApplied:
+      case Kind::FailedOnOpening:
+      case Kind::FailedOnEdit:
+        return {{"error", cause_ ? cause_->said(translate) : words_}};
     }
     return {};
   }
@@ -166,10 +219,13 @@ class RunnerNote
   using ErrorBase::ErrorBase;
   std::string som_;
   std::string activity_;
-  std::string field_;
+  std::string words_;
   std::uint64_t count_ = 0;
   std::optional<StopReason> reason_;
-  std::optional<folium_feature::AnyError> error_;
+  std::optional<folium_js::ScriptError> error_;
+  std::optional<folium_js::ScriptNote> note_;
+  std::optional<folium_feature::AnyError> cause_;
+  std::string field_;
   folium_feature::Fault fault_;
 };
 

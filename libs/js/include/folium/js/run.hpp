@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "folium/js/records.hpp"
+#include "folium/js/script_error.hpp"
 
 namespace folium_js {
 
@@ -39,5 +40,8 @@ Outcome run_here(std::string_view source, const Event& event, const DocInfo& doc
 // The refusal message for a source too long or too deeply nested to parse safely, or
 // nothing when it may run. One linear pass, no engine.
 std::optional<std::string> refuse(std::string_view source);
+// The same refusal as its kind, for the XFA script output, which says it in the user's
+// language.
+std::optional<ScriptError> refuse_script(std::string_view source);
 
 }  // namespace folium_js

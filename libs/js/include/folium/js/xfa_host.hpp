@@ -15,6 +15,8 @@
 #include <variant>
 #include <vector>
 
+#include "folium/js/script_error.hpp"
+
 namespace folium_js::xfa {
 
 enum class NodeKind : std::uint8_t { Form = 0, Subform = 1, Field = 2, ExclGroup = 3, Draw = 4, Area = 5 };
@@ -135,8 +137,8 @@ struct XfaEvent {
 struct XfaOutcome {
   std::vector<XfaEffect> effects;
   std::vector<std::string> console;
-  std::vector<std::string> notes;
-  std::optional<std::string> error;
+  std::vector<ScriptNote> notes;
+  std::optional<ScriptError> error;
   std::optional<std::string> result;
   // The truth of the result, when the script ended with a value that has one.
   std::optional<bool> truth;
@@ -184,7 +186,7 @@ class XHost {
   const std::vector<XfaEffect>& effects() const { return effects_; }
   const std::vector<std::string>& console() const { return console_; }
   // One note for each cap hit in this run, in a fixed order.
-  std::vector<std::string> notes() const;
+  std::vector<ScriptNote> notes() const;
   // Hands the effects and console lines over, leaving the host empty of them.
   XfaOutcome take_outcome();
 

@@ -51,17 +51,17 @@ class XfaSession {
   // outcome's error.
   xfa::XfaOutcome run(std::unique_ptr<Script> script);
 
-  const std::optional<std::string>& dead() const { return dead_; }
+  const std::optional<ScriptError>& dead() const { return dead_; }
 
   std::string title;
   std::uint64_t page = 0;
   std::uint64_t page_count = 1;
 
  private:
-  std::optional<std::string> start();
+  std::optional<ScriptError> start();
 
   std::shared_ptr<Channel> worker_;
-  std::optional<std::string> dead_;
+  std::optional<ScriptError> dead_;
 };
 
 }  // namespace native
