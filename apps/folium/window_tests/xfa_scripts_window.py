@@ -5,7 +5,9 @@ xfa_scripts_window.py QUIRE OUT_DIR
 
 Starts `quire --control cf --language en calc.pdf`: a dynamic XFA form with the field qty
 (4 in its data) and the field total, whose FormCalc calculate script is `qty * 2 + 1`. The
-opening runs the calculation: total shows 9 (screenshot xfa-scripts-opened.png). With the
+opening runs the calculation: total shows 9, and the notice band shows, below the layout's
+sentence, that the scripts changed the form on opening, both read through ui.inspect
+(screenshot xfa-scripts-opened.png). With the
 real pointer and keyboard (xdotool) it clicks into qty, erases the 4, types 7 as a user
 would and presses Tab; the change, exit and calculate scripts run and total becomes 15, in
 the editor Tab opened on it too (screenshot xfa-scripts-filled.png); Ctrl+S saves. qpdf --check passes on the saved file,
@@ -22,6 +24,10 @@ import quire_window as qw  # noqa: E402
 from quire_window import check  # noqa: E402
 
 
+LAYOUT = "Dynamic XFA form laid out from its template: 1 page, 2 fields."
+CHANGED = "This form's scripts changed it on opening (1 field value); saving keeps those changes"
+
+
 def form_pdf():
     return qw.letter_form_pdf(qw.QTY_TOTAL_FIELDS, qw.QTY_TOTAL_DATA)
 
@@ -29,6 +35,11 @@ def form_pdf():
 def opened(q, window, out_dir):
     page = qw.drawn_page(q)
     check(page, "the laid-out page is on screen")
+    # The layout's band holds the opening's notice on a line of its own, not hidden by it.
+    band = qw.wait_until("the band shows the layout and what the scripts changed", 20,
+                         lambda: qw.widget(q, "Group", LAYOUT + "\n" + CHANGED))
+    check(band and band["rect"][3] - band["rect"][1] > 42,
+          f"the band is tall enough for both lines ({band})")
     qw.steady(q)
     q.screenshot(os.path.join(out_dir, "xfa-scripts-opened.png"))
 

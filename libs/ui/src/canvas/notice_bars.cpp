@@ -8,6 +8,7 @@
 
 #include "folium/cos/security.hpp"
 #include "folium/engine/document.hpp"
+#include "folium/engine/open_warning.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/doc_view.hpp"
@@ -166,6 +167,8 @@ std::optional<NoticeBand> general_band(const NoticeFacts& f) {
   } else {
     return std::nullopt;
   }
+  if (f.scripts_changed && band.sentence != *f.scripts_changed)
+    band.more.push_back(*f.scripts_changed);
   band.dismiss = true;
   band.highlight_toggle = toggle;
   band.js_console = f.scripts_stopped;
@@ -213,6 +216,14 @@ NoticeFacts notice_facts(const folium_engine::Document& doc, const DocView& view
   f.non_button_field = std::any_of(doc.info.fields.begin(), doc.info.fields.end(),
                                    [](const auto& fl) { return fl.kind != FieldKind::PushButton; });
   if (!doc.info.warnings.empty()) f.first_warning = i18n::describe(doc.info.warnings.front());
+  for (const auto& w : doc.info.warnings) {
+    const auto* other = w.other();
+    const auto* opening = other ? other->get_if<folium_engine::OpenWarning>() : nullptr;
+    if (opening && opening->kind() == folium_engine::OpenWarning::Kind::ScriptsChanged) {
+      f.scripts_changed = i18n::describe(w);
+      break;
+    }
+  }
   if (doc.info.xfa) f.xfa = *doc.info.xfa ? XfaKind::Dynamic : XfaKind::Static;
   if (doc.xfa_report)
     f.xfa_layout = XfaLayout{doc.xfa_report->pages, doc.xfa_report->fields,
@@ -275,17 +286,25 @@ NoticeOutcome notice_bar(Ui& region, const theme::Tokens& tokens, const NoticeBa
   const float inner_w = std::max(0.0f, area.width() - 2 * kPadX);
   const float body_w = std::max(0.0f, inner_w - buttons_w);
   const float text_w = std::max(0.0f, body_w - 16 - 8);
+  // The sentence, then each further notice from a line of its own.
+  std::vector<std::string> texts{band.sentence};
+  texts.insert(texts.end(), band.more.begin(), band.more.end());
   std::vector<std::string> lines;
-  if (text_w >= kWrapMinimum)
-    lines = widgets::word_lines(ctx, band.sentence, font, text_w);
-  else
-    lines = {widgets::elide(ctx, band.sentence, font, text_w)};
+  for (const std::string& text : texts) {
+    if (text_w >= kWrapMinimum) {
+      for (auto& l : widgets::word_lines(ctx, text, font, text_w)) lines.push_back(std::move(l));
+    } else {
+      lines.push_back(widgets::elide(ctx, text, font, text_w));
+    }
+  }
+  std::string said = band.sentence;
+  for (const auto& text : band.more) said += "\n" + text;
   const float row_h = std::max(kRow, line_h * static_cast<float>(lines.size()));
   const Rect frame{area.x0, area.y0, area.x1, area.y0 + row_h + 2 * kPadY};
   ui.painter().rect_filled(frame, tokens.accent_tint);
   // The band's sentence is its accessible name, so a screen reader (and the control
   // channel) reads what the band says.
-  (void)ui.interact("notice-frame", frame, loom_ui::gui::Role::Group, band.sentence,
+  (void)ui.interact("notice-frame", frame, loom_ui::gui::Role::Group, said,
                     loom_ui::gui::Sense{false, false, false});
   // The body: the icon and the sentence, centred on the row.
   const float top = frame.y0 + kPadY;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "folium/engine/document.hpp"
+#include "folium/engine/open_warning.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/notice_bars.hpp"
 #include "folium/ui/i18n/languages.hpp"
@@ -245,6 +246,44 @@ TEST(NoticeChoice, AnXfaLayoutIsReadFromTheDocument) {
             std::string::npos);
 }
 
+// What the form's scripts changed on opening is never hidden behind another band: the
+// layout's band (or any other) shows it on a line of its own, drawn below the sentence and
+// read with it; alone, it is the band's sentence.
+TEST(NoticeChoice, WhatTheOpeningScriptsChangedShowsBesideAnotherNotice) {
+  folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
+  folium_engine::Document doc(folium_render::raster::RenderPool::new_inline({}, {}));
+  const DocView view;
+  const std::string changed =
+      "This form's scripts changed it on opening (1 field value); saving keeps those changes";
+  doc.info.warnings = {folium_engine::OpenWarning::passed("font missing").warning(),
+                       folium_engine::OpenWarning::scripts_changed({1, 0, 0}).warning()};
+  doc.info.xfa = true;
+  doc.xfa_report = folium_xfa::Report{{}, 1, 2, 5000};
+  const struct {
+    const char* what;
+    bool stopped;
+    std::string sentence;
+  } cases[] = {
+      {"beside the layout", false, "Dynamic XFA form laid out from its template: 1 page, 2 fields."},
+      {"beside stopped scripts", true,
+       "This form's scripts are turned off because one ran too long. Reopen the document to run "
+       "them again."},
+  };
+  for (const auto& c : cases) {
+    doc.scripts_off = c.stopped;
+    const auto band = choose_band(notice_facts(doc, view, {}));
+    ASSERT_TRUE(band) << c.what;
+    EXPECT_EQ(band->sentence, c.sentence) << c.what;
+    EXPECT_EQ(band->more, std::vector<std::string>{changed}) << c.what;
+  }
+  // The only notice: it is the sentence, said once.
+  NoticeFacts alone;
+  alone.first_warning = changed;
+  alone.scripts_changed = changed;
+  EXPECT_EQ(choose_band(alone)->sentence, changed);
+  EXPECT_TRUE(choose_band(alone)->more.empty());
+}
+
 // Encryption ignored as damaged has a sentence of its own, ahead of the general repair
 // band and behind the security notice; its details show the repair log.
 TEST(NoticeChoice, IgnoredEncryptionIsToldApartFromOtherRepairs) {
@@ -336,6 +375,28 @@ TEST_F(Band, ANarrowBandCutsTheSentenceAndAWideOneWrapsIt) {
   EXPECT_FLOAT_EQ(drawn_height(), 42);
   width = 420;  // wrapped onto several lines
   EXPECT_GT(drawn_height(), 42);
+}
+
+TEST_F(Band, AFurtherNoticeTakesLinesOfItsOwnAndIsReadWithTheSentence) {
+  NoticeFacts f;
+  f.repaired = true;
+  NoticeBand band = *choose_band(f);
+  width = 2000;
+  frame(band);
+  band.more = {"This form's scripts changed it on opening (1 field value); saving keeps those "
+               "changes"};
+  const auto drawn = [&] {
+    float h_out = 0;
+    folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui& ui) {
+      auto region = ui.child("area", {0, 0, width, 400});
+      h_out = notice_bar(region, folium_ui::theme::Tokens::get(ui.ctx()), band, view, notice).height;
+    });
+    now += 0.016;
+    return h_out;
+  };
+  drawn();
+  EXPECT_GT(drawn(), 42);  // two lines, however wide the band
+  EXPECT_TRUE(h.ctx().registry().find(Role::Group, band.sentence + "\n" + band.more[0]));
 }
 
 }  // namespace

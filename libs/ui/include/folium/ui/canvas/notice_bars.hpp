@@ -78,6 +78,9 @@ struct NoticeFacts {
   bool non_button_field = false;
   // The first of the document's warnings, in the user's language.
   std::optional<std::string> first_warning;
+  // What the form's scripts changed on opening, in the user's language: a band of another
+  // notice shows it as a line of its own, so that the user learns it before saving.
+  std::optional<std::string> scripts_changed;
   // Certified with no changes allowed: any change breaks the certification.
   bool no_changes_certification = false;
 };
@@ -97,6 +100,8 @@ struct NoticeBand {
   Kind kind = Kind::General;
   std::string icon;
   std::string sentence;
+  // Further notices, each on lines of its own below the sentence.
+  std::vector<std::string> more;
   std::optional<theme::Color> tint;  // the signature band's status colour
   bool dismiss = false;
   bool highlight_toggle = false;
