@@ -9,6 +9,7 @@
 #include "folium/a11y/alt.hpp"
 #include "folium/a11y/tags.hpp"
 #include "folium/cos/document.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 
 // A namespace of its own: the test build compiles the benchmarks in batches.
@@ -18,8 +19,7 @@ namespace {
 using folium_cos::document::Document;
 
 Document open(const std::string& text) {
-  auto doc = Document::open(folium_cos::bytes::make_buffer(
-      std::vector<std::uint8_t>(text.begin(), text.end())));
+  auto doc = Document::open(folium_testing::buffer_of(text));
   return std::move(*doc);
 }
 

@@ -11,6 +11,7 @@
 
 #include "folium/annot/upkeep.hpp"
 #include "folium/cos/document.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 
 namespace {
@@ -69,8 +70,7 @@ Document mixed_page(int count) {
   }
   objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + refs + "] >>";
   const std::string text = folium_testing::write_pdf(objects);
-  auto doc = Document::open(
-      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.end())));
+  auto doc = Document::open(folium_testing::buffer_of(text));
   return std::move(*doc);
 }
 

@@ -18,6 +18,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/engine/session_steps.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "bench_clock.hpp"
 
@@ -56,9 +57,7 @@ const std::string& bench_file() {
 // A session whose edits run against the real libraries.
 Session editing_session(DocId& id, const std::string& pdf) {
   Session s;
-  id = *s.open("bench.pdf", std::nullopt,
-               folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())),
-               std::nullopt);
+  id = *s.open("bench.pdf", std::nullopt, folium_testing::buffer_of(pdf), std::nullopt);
   return s;
 }
 

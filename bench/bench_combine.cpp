@@ -21,6 +21,7 @@
 #include "folium/cos/writer.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/organize/combine.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 
 namespace {
@@ -39,10 +40,6 @@ std::string pages_file(std::size_t pages, const std::string& tag) {
   });
 }
 
-folium_cos::bytes::Buffer buffer(const std::string& text) {
-  return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.end()));
-}
-
 void BM_Combine50FilesOf100Pages(benchmark::State& state) {
   static const std::vector<std::string> files = [] {
     std::vector<std::string> out;
@@ -50,7 +47,7 @@ void BM_Combine50FilesOf100Pages(benchmark::State& state) {
     return out;
   }();
   std::vector<folium_cos::bytes::Buffer> buffers;
-  for (const auto& f : files) buffers.push_back(buffer(f));
+  for (const auto& f : files) buffers.push_back(folium_testing::buffer_of(f));
   const double start = folium_bench::thread_seconds();
   for (auto _ : state) {
     folium_organize::import::Combiner combiner;
@@ -86,7 +83,7 @@ BENCHMARK(BM_Combine50FilesOf100Pages)->Unit(benchmark::kMillisecond)->Iteration
 folium_engine::Session session_with(const std::string& pdf, folium_engine::DocId& id) {
   folium_engine::Session s;
   s.faults.processors = [] { return 2u; };
-  id = *s.open("bench.pdf", std::nullopt, buffer(pdf), std::nullopt);
+  id = *s.open("bench.pdf", std::nullopt, folium_testing::buffer_of(pdf), std::nullopt);
   return s;
 }
 

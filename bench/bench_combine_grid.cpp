@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "folium/engine/session.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/render_results.hpp"
 #include "folium/ui/app.hpp"
@@ -34,8 +35,7 @@ std::vector<Incoming> one_page_pdfs(int n, int pages) {
   std::vector<Incoming> files;
   for (int i = 0; i < n; ++i) {
     std::string text = folium_testing::blank_pdf(pages, "/Lang (" + std::to_string(i) + ")");
-    files.push_back(Incoming{"scan " + std::to_string(i) + ".pdf",
-                             folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.end())),
+    files.push_back(Incoming{"scan " + std::to_string(i) + ".pdf", folium_testing::buffer_of(text),
                              std::nullopt, std::nullopt});
   }
   return files;
@@ -136,7 +136,7 @@ folium_cos::bytes::Buffer twenty_pages() {
     objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
   }
   const std::string pdf = folium_testing::write_pdf(objects);
-  return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end()));
+  return folium_testing::buffer_of(pdf);
 }
 
 constexpr float kThumbScale = 0.25f;

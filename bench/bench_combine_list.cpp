@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/records.hpp"
@@ -28,8 +29,7 @@ std::vector<Incoming> thousand_pdfs(std::size_t padding = 0) {
   for (int i = 0; i < 1000; ++i) {
     std::string text = folium_testing::blank_pdf(1, "/Lang (" + std::to_string(i) + ")");
     text += "%" + std::string(padding, 'p') + "\n";
-    files.push_back(Incoming{"scan " + std::to_string(i) + ".pdf",
-                             folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.end())),
+    files.push_back(Incoming{"scan " + std::to_string(i) + ".pdf", folium_testing::buffer_of(text),
                              std::nullopt, std::nullopt});
   }
   return files;

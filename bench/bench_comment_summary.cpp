@@ -8,6 +8,7 @@
 
 #include "folium/engine/comment_summary.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 
 namespace {
@@ -59,10 +60,7 @@ void BM_SummarizeComments(benchmark::State& state) {
   const std::string pdf = folium_testing::write_pdf(
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
-  const auto id =
-      *s.open("report.pdf", std::nullopt,
-              folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())),
-              std::nullopt);
+  const auto id = *s.open("report.pdf", std::nullopt, folium_testing::buffer_of(pdf), std::nullopt);
   s.get_mut(id)->info.annotations = comments(static_cast<std::size_t>(state.range(0)));
   const auto doc = *s.snapshot(id);
   for (auto _ : state) {

@@ -10,6 +10,7 @@
 
 #include "folium/annot/edit.hpp"
 #include "folium/cos/document.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 
 namespace {
@@ -20,8 +21,7 @@ const folium_annot::Meta META{"6f1c2d3e-4a5b-4c6d-8e7f-8091a2b3c4d5", "D:2026121
 
 Document blank() {
   const std::string text = folium_testing::blank_pdf(1);
-  auto doc = Document::open(
-      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.end())));
+  auto doc = Document::open(folium_testing::buffer_of(text));
   return std::move(*doc);
 }
 

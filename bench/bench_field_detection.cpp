@@ -14,6 +14,7 @@
 #include "folium/engine/field_detection.hpp"
 #include "folium/engine/session.hpp"
 #include "keep_memory.hpp"
+#include "folium/testing/buffers.hpp"
 
 namespace {
 
@@ -23,9 +24,7 @@ constexpr int PAGES = 100;
 void BM_DetectFields(benchmark::State& state) {
   static const std::string pdf = folium_bench::text_pages(PAGES);
   folium_engine::Session session;
-  auto id = session.open("text.pdf", std::nullopt,
-                         folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())),
-                         std::nullopt);
+  auto id = session.open("text.pdf", std::nullopt, folium_testing::buffer_of(pdf), std::nullopt);
   if (!id) {
     state.SkipWithError(id.error().message().c_str());
     return;

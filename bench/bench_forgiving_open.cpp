@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "folium/engine/session.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 
 namespace {
@@ -59,9 +60,7 @@ std::string tree_pdf(int pages, Shape shape) {
 // The file opened in `s` as the program opens it, on two processors whatever the machine.
 auto open_on_two_processors(Session& s, const std::string& pdf) {
   s.faults.processors = [] { return 2u; };
-  return s.open("bench.pdf", std::nullopt,
-                folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())),
-                std::nullopt);
+  return s.open("bench.pdf", std::nullopt, folium_testing::buffer_of(pdf), std::nullopt);
 }
 
 double open_ms(const std::string& pdf) {

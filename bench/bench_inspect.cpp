@@ -9,17 +9,13 @@
 
 #include "folium/cos/bytes.hpp"
 #include "folium/render/inspect/inspect.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "keep_memory.hpp"
 
 namespace {
 
 using folium_testing::write_pdf;
-
-
-folium_cos::bytes::Buffer buffer(const std::string& s) {
-  return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(s.begin(), s.end()));
-}
 
 // 10,000 pages in a tree of 100 nodes of 100 pages, each page with a font, a link and a
 // comment, an outline entry per page and page labels.
@@ -92,19 +88,19 @@ void run(benchmark::State& state, const folium_cos::bytes::Buffer& bytes) {
 }
 
 void BM_InspectTenThousandPages(benchmark::State& state) {
-  static const auto bytes = buffer(many_pages());
+  static const auto bytes = folium_testing::buffer_of(many_pages());
   run(state, bytes);
 }
 BENCHMARK(BM_InspectTenThousandPages)->Unit(benchmark::kMillisecond);
 
 void BM_InspectTenThousandFlatPages(benchmark::State& state) {
-  static const auto bytes = buffer(flat_pages());
+  static const auto bytes = folium_testing::buffer_of(flat_pages());
   run(state, bytes);
 }
 BENCHMARK(BM_InspectTenThousandFlatPages)->Unit(benchmark::kMillisecond);
 
 void BM_InspectHundredThousandAnnotations(benchmark::State& state) {
-  static const auto bytes = buffer(many_annotations());
+  static const auto bytes = folium_testing::buffer_of(many_annotations());
   run(state, bytes);
 }
 BENCHMARK(BM_InspectHundredThousandAnnotations)->Unit(benchmark::kMillisecond);

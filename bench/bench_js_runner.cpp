@@ -11,6 +11,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/js/run.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "script_runs.hpp"
 
@@ -83,9 +84,7 @@ BENCHMARK(BM_HostOneCalculateOver52Fields)
 void BM_ValueChangeWithFiftyCalculateScripts(benchmark::State& state) {
   const std::string pdf = form_pdf();
   folium_engine::Session session;
-  auto id = session.open("form.pdf", std::nullopt,
-                         folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())),
-                         std::nullopt);
+  auto id = session.open("form.pdf", std::nullopt, folium_testing::buffer_of(pdf), std::nullopt);
   if (!id) {
     state.SkipWithError("the form did not open");
     return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "folium/cos/parser.hpp"
+#include "folium/testing/buffers.hpp"
 
 namespace {
 
@@ -103,8 +104,7 @@ const File& indirect_file() {
       }
       text += "endobj\n";
     }
-    return File{bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.end())),
-                std::move(offsets)};
+    return File{folium_testing::buffer_of(text), std::move(offsets)};
   }();
   return file;
 }

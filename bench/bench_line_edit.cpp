@@ -28,7 +28,7 @@ using folium_cos::document::Document;
 
 using bench_pages::dense_pdf;
 
-folium_cos::bytes::Buffer dense_bytes() { return bench_pages::bytes_of(dense_pdf()); }
+folium_cos::bytes::Buffer dense_bytes() { return folium_testing::buffer_of(dense_pdf()); }
 
 const std::string kNewText = "omega psi chi phi upsilon tau sigma rho pi omicron";
 
@@ -83,7 +83,7 @@ std::string tj_dense_pdf() {
 }
 
 void BM_ReplaceWordOfTjLine(benchmark::State& state) {
-  const auto doc = Document::open(bench_pages::bytes_of(tj_dense_pdf()));
+  const auto doc = Document::open(folium_testing::buffer_of(tj_dense_pdf()));
   const std::string text = words_with_theta_revised();
   time_replace_line(state, *doc, text);
 }

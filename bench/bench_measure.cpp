@@ -10,6 +10,7 @@
 
 #include "folium/cos/document.hpp"
 #include "folium/measure/snap.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 
 namespace {
@@ -21,8 +22,7 @@ Document page_with(const std::string& content) {
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents 4 0 R >>",
        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
-  return *Document::open(
-      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.end())));
+  return *Document::open(folium_testing::buffer_of(text));
 }
 
 void BM_GeometryOf20000Segments(benchmark::State& state) {

@@ -10,6 +10,7 @@
 
 #include "bench_peers.hpp"
 #include "keep_memory.hpp"
+#include "folium/testing/buffers.hpp"
 
 #include <chrono>
 #include <string>
@@ -153,7 +154,7 @@ std::size_t count_pages(const Document& doc, const Object& node, std::vector<boo
 
 void open_and_count(benchmark::State& state, const std::string& file, std::size_t pages,
                     const std::string& one_page = {}) {
-  auto buf = folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(file.begin(), file.end()));
+  auto buf = folium_testing::buffer_of(file);
   const double start = folium_bench::thread_seconds();
   for (auto _ : state) {
     auto doc = Document::open(buf);
@@ -213,7 +214,7 @@ void BM_Load20000ObjectsWithWrongOffsets(benchmark::State& state) {
     }
     return file;
   }();
-  auto buf = folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(f.begin(), f.end()));
+  auto buf = folium_testing::buffer_of(f);
   for (auto _ : state) {
     auto doc = Document::open(buf);
     if (!doc) {

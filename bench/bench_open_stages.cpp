@@ -20,6 +20,7 @@
 #include "folium/model/pages.hpp"
 #include "folium/render/inspect/inspect.hpp"
 #include "keep_memory.hpp"
+#include "folium/testing/buffers.hpp"
 
 namespace {
 
@@ -64,23 +65,19 @@ std::string table_pdf() {
   return out;
 }
 
-Buffer buffer_of(const std::string& s) {
-  return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(s.begin(), s.end()));
-}
-
 // The same pages written again with object streams and a cross-reference stream.
 Buffer streams_pdf() {
-  auto doc = Document::open(buffer_of(table_pdf()));
-  if (!doc) return buffer_of("");
+  auto doc = Document::open(folium_testing::buffer_of(table_pdf()));
+  if (!doc) return folium_testing::buffer_of("");
   folium_cos::writer::WriteOptions options;
   options.object_streams = true;
   auto written = folium_cos::writer::write_full(*doc, options);
-  if (!written) return buffer_of("");
+  if (!written) return folium_testing::buffer_of("");
   return folium_cos::bytes::make_buffer(std::move(*written));
 }
 
 const Buffer& file(bool streams) {
-  static const Buffer table = buffer_of(table_pdf());
+  static const Buffer table = folium_testing::buffer_of(table_pdf());
   static const Buffer packed = streams_pdf();
   return streams ? packed : table;
 }

@@ -25,6 +25,7 @@
 #include "folium/cos/object.hpp"
 #include "folium/optimize/audit.hpp"
 #include "folium/testing/bench_tools.hpp"
+#include "folium/testing/buffers.hpp"
 
 extern char** environ;
 
@@ -174,8 +175,7 @@ void BM_AuditImagePages(benchmark::State& state) {
   Fixture f;
   if (f.in.empty()) return state.SkipWithError("the document could not be written");
   auto bytes = folium_testing::run_command("cat " + f.in);
-  auto doc = folium_cos::document::Document::open(folium_cos::bytes::make_buffer(
-      std::vector<std::uint8_t>(bytes->out.begin(), bytes->out.end())));
+  auto doc = folium_cos::document::Document::open(folium_testing::buffer_of(bytes->out));
   if (!doc) return state.SkipWithError("the document did not open");
   const std::size_t length = bytes->out.size();
   for (auto _ : state) {

@@ -25,6 +25,7 @@
 #include "folium/organize/dedupe.hpp"
 #include "folium/organize/import.hpp"
 #include "folium/organize/pages.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "keep_memory.hpp"
 
@@ -63,14 +64,13 @@ std::string nested_file(std::size_t pages, int depth) {
 }
 
 Document open_file(const std::string& file) {
-  auto doc = Document::open(
-      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(file.begin(), file.end())));
+  auto doc = Document::open(folium_testing::buffer_of(file));
   return std::move(*doc);
 }
 
 void count_beside_qpdf(benchmark::State& state, const std::string& file, std::size_t pages,
                        const std::string& one_page) {
-  auto buffer = folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(file.begin(), file.end()));
+  auto buffer = folium_testing::buffer_of(file);
   const double start = folium_bench::thread_seconds();
   for (auto _ : state) {
     auto doc = Document::open(buffer);
@@ -135,10 +135,8 @@ std::string shared_font_file(std::size_t pages) {
 void BM_Import2000PagesWithSharedFontsAndWrite(benchmark::State& state) {
   static const std::string big = shared_font_file(2000);
   static const std::string one = shared_font_file(1);
-  const auto big_buffer =
-      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(big.begin(), big.end()));
-  const auto one_buffer =
-      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(one.begin(), one.end()));
+  const auto big_buffer = folium_testing::buffer_of(big);
+  const auto one_buffer = folium_testing::buffer_of(one);
   std::vector<std::size_t> all(2000);
   for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
   const double start = folium_bench::thread_seconds();
@@ -205,8 +203,7 @@ void BM_Dedupe20000ObjectsWith2000TwinFontSets(benchmark::State& state) {
   static const std::string file = twin_fonts_file();
   // The document's memory: the file and every object loaded.
   const std::int64_t before = folium_bench_memory::live.load();
-  const auto buffer =
-      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(file.begin(), file.end()));
+  const auto buffer = folium_testing::buffer_of(file);
   Document opened = std::move(*Document::open(buffer));
   std::vector<folium_cos::object::ObjRef> refs;
   for (std::uint32_t n : opened.object_numbers()) {

@@ -13,6 +13,7 @@
 #include "folium/organize/boxes.hpp"
 #include "folium/organize/labels.hpp"
 #include "folium/organize/page_tree.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 
 namespace {
@@ -20,8 +21,7 @@ namespace {
 using folium_cos::document::Document;
 
 Document open_text(const std::string& text) {
-  auto doc = Document::open(
-      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.end())));
+  auto doc = Document::open(folium_testing::buffer_of(text));
   if (!doc) std::abort();
   return std::move(*doc);
 }

@@ -25,9 +25,6 @@ namespace {
 
 using folium_cos::document::Document;
 
-
-using bench_pages::bytes_of;
-
 std::string two_thousand() {
   std::string text;
   for (std::size_t i = 0; text.size() < 2000; ++i) {
@@ -84,7 +81,7 @@ std::string wide_scan() {
 }
 
 void BM_ScanColours(benchmark::State& state) {
-  const auto doc = Document::open(bytes_of(wide_scan()));
+  const auto doc = Document::open(folium_testing::buffer_of(wide_scan()));
   if (!doc) {
     state.SkipWithError("the scan did not open");
     return;

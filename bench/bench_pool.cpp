@@ -41,6 +41,7 @@
 
 #include "bench_pages.hpp"
 #include "folium/render/raster/render_pool.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "keep_memory.hpp"
 
@@ -114,7 +115,7 @@ SharedBytes document(std::size_t pages) {
   }
   objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
   const std::string out = folium_testing::write_pdf(objects);
-  return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(out.begin(), out.end()));
+  return folium_testing::buffer_of(out);
 }
 
 // About a millisecond of arithmetic per page.
@@ -242,10 +243,6 @@ void run_pages(benchmark::State& state, const SharedJob& job, const SharedBytes&
     state.counters["wait_share"] = sum.blocked / (sum.cpu + sum.blocked);
 }
 
-SharedBytes shared(const std::string& pdf) {
-  return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end()));
-}
-
 // The cores this process may run on (taskset narrows them).
 int usable_cores() {
   cpu_set_t set;
@@ -273,13 +270,15 @@ void BM_PoolRealPages(benchmark::State& state) {
 BENCHMARK(BM_PoolRealPages)->Apply(worker_counts);
 
 void BM_PoolTextPages(benchmark::State& state) {
-  static const SharedBytes bytes = shared(folium_bench::text_pages(DOCUMENT_PAGES));
+  static const SharedBytes bytes =
+      folium_testing::buffer_of(folium_bench::text_pages(DOCUMENT_PAGES));
   run_pages(state, nullptr, bytes);
 }
 BENCHMARK(BM_PoolTextPages)->Apply(worker_counts);
 
 void BM_PoolImagePages(benchmark::State& state) {
-  static const SharedBytes bytes = shared(folium_bench::image_pages(DOCUMENT_PAGES));
+  static const SharedBytes bytes =
+      folium_testing::buffer_of(folium_bench::image_pages(DOCUMENT_PAGES));
   run_pages(state, nullptr, bytes);
 }
 BENCHMARK(BM_PoolImagePages)->Apply(worker_counts);

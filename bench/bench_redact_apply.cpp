@@ -16,6 +16,7 @@
 #include "folium/redact/redact.hpp"
 #include "memory_in_use.hpp"
 #include "two_columns.hpp"
+#include "folium/testing/buffers.hpp"
 
 namespace {
 
@@ -29,8 +30,7 @@ struct Marked {
 
 Marked marked() {
   const std::string pdf = bench_pages::two_column_pdf(200);
-  auto doc = *Document::open(
-      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())));
+  auto doc = *Document::open(folium_testing::buffer_of(pdf));
   Marked out{std::move(doc), 0};
   const auto pages = folium_model::pages(out.doc);
   for (std::size_t i = 0; i < pages.size(); ++i) {

@@ -13,6 +13,7 @@
 #include "folium/redact/page.hpp"
 #include "folium/redact/redact.hpp"
 #include "two_columns.hpp"
+#include "folium/testing/buffers.hpp"
 
 namespace {
 
@@ -28,9 +29,7 @@ struct Fixture {
 Fixture& fixture() {
   static Fixture f = [] {
     const std::string pdf = bench_pages::two_column_pdf(200);
-    Fixture out{*folium_cos::document::Document::open(folium_cos::bytes::make_buffer(
-                    std::vector<std::uint8_t>(pdf.begin(), pdf.end()))),
-                {}, {}};
+    Fixture out{*folium_cos::document::Document::open(folium_testing::buffer_of(pdf)), {}, {}};
     const auto pages = folium_model::pages(out.doc);
     for (std::size_t i = 0; i < pages.size(); ++i) {
       out.streams.push_back(folium_redact::page_streams(out.doc, pages[i].dict, i)->decoded);

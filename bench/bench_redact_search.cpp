@@ -20,6 +20,7 @@
 #include "folium/ui/redaction/search.hpp"
 #include "keep_memory.hpp"
 #include "two_columns.hpp"
+#include "folium/testing/buffers.hpp"
 
 namespace {
 
@@ -27,7 +28,7 @@ constexpr std::size_t kPages = 200;
 
 folium_cos::bytes::Buffer file_bytes() {
   const std::string pdf = bench_pages::two_column_pdf(static_cast<int>(kPages));
-  return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end()));
+  return folium_testing::buffer_of(pdf);
 }
 
 // What `quire_probe text` does: every page's text, made plain.

@@ -18,18 +18,14 @@
 #include "bench_peers.hpp"
 #include "folium/render/raster/renderer.hpp"
 #include "keep_memory.hpp"
+#include "folium/testing/buffers.hpp"
 
 namespace {
 
 using namespace folium_render::raster;
 
-
-SharedBytes bytes_of(const std::string& s) {
-  return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(s.begin(), s.end()));
-}
-
 void render_at(benchmark::State& state, const std::string& pdf) {
-  PageRenderer renderer(bytes_of(pdf), {});
+  PageRenderer renderer(folium_testing::buffer_of(pdf), {});
   RenderRequest q;
   q.scale = static_cast<float>(state.range(0)) / 72.0F;
   std::vector<double> times;
@@ -72,7 +68,7 @@ constexpr int TEXT_PAGES = 200;
 // Every page of the 200-page file in turn, one page per iteration.
 void BM_ExtractTextPages(benchmark::State& state) {
   static const std::string pdf = folium_bench::text_pages(TEXT_PAGES);
-  PageRenderer renderer(bytes_of(pdf), {});
+  PageRenderer renderer(folium_testing::buffer_of(pdf), {});
   RenderRequest q;
   q.kind = RequestKind::Text;
   std::vector<double> times;

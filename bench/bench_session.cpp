@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/store_changes.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/engine/session_steps.hpp"
@@ -31,9 +32,7 @@ std::string pages_pdf(int pages) {
 Session session_with(const std::string& pdf, folium_engine::DocId& id) {
   Session s;
   s.faults.processors = [] { return 2u; };
-  id = *s.open("bench.pdf", std::nullopt,
-               folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())),
-               std::nullopt);
+  id = *s.open("bench.pdf", std::nullopt, folium_testing::buffer_of(pdf), std::nullopt);
   return s;
 }
 

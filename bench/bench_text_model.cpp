@@ -24,7 +24,7 @@ using bench_pages::dense_pdf;
 
 Document open_dense() {
   const std::string pdf = dense_pdf();
-  return *Document::open(bench_pages::bytes_of(pdf));
+  return *Document::open(folium_testing::buffer_of(pdf));
 }
 
 void BM_TextBlocksDensePage(benchmark::State& state) {

@@ -15,6 +15,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/engine/xfa_data_change.hpp"
 #include "folium/engine/xfa_fields.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/xfa_forms.hpp"
 #include "folium/xfa/xfa.hpp"
 #include "laid_out_form.hpp"
@@ -75,10 +76,6 @@ std::string data_file() {
          "</form1>\n";
 }
 
-folium_cos::bytes::Buffer buffer_of(const std::string& s) {
-  return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(s.begin(), s.end()));
-}
-
 void ImportFiveThousandValues(benchmark::State& state) {
   auto laid_out = folium_bench::laid_out_form(form_pdf());
   if (!laid_out) {
@@ -116,12 +113,12 @@ BENCHMARK(ImportFiveThousandValues)->Unit(benchmark::kMillisecond);
 
 void ImportThroughTheSession(benchmark::State& state) {
   folium_engine::Session s;
-  auto id = s.open("form.pdf", std::nullopt, buffer_of(form_pdf()), std::nullopt);
+  auto id = s.open("form.pdf", std::nullopt, folium_testing::buffer_of(form_pdf()), std::nullopt);
   if (!id) {
     state.SkipWithError("the form did not open");
     return;
   }
-  const auto data = buffer_of(data_file());
+  const auto data = folium_testing::buffer_of(data_file());
   for (auto _ : state) {
     auto done = s.apply(*id, folium_engine::Edit::ImportData{"data.xml", data});
     if (!done) {

@@ -15,6 +15,7 @@
 
 #include "folium/cos/document.hpp"
 #include "folium/testing/bench_tools.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/xfa_forms.hpp"
 #include "folium/xfa/xfa.hpp"
 
@@ -85,8 +86,7 @@ const std::string& form_pdf() {
 
 folium_cos::document::Document opened() {
   const std::string& pdf = form_pdf();
-  auto doc = folium_cos::document::Document::open(
-      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())));
+  auto doc = folium_cos::document::Document::open(folium_testing::buffer_of(pdf));
   return doc ? std::move(*doc) : folium_cos::document::Document{};
 }
 

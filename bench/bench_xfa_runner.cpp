@@ -13,6 +13,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/engine/xfa_fields.hpp"
 #include "folium/engine/xfa_runner.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/xfa_forms.hpp"
 #include "folium/xfa/xfa.hpp"
 #include "laid_out_form.hpp"
@@ -60,10 +61,6 @@ std::string form_pdf(int calculated, int groups, int rows, bool scripted) {
   return folium_testing::one_page_xfa_pdf(t, d);
 }
 
-folium_cos::bytes::Buffer buffer_of(const std::string& pdf) {
-  return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end()));
-}
-
 // One edit's scripting: a value set, the 50 calculations, the flush into the document.
 void EditWithFiftyCalculations(benchmark::State& state) {
   auto laid_out = folium_bench::laid_out_form(form_pdf(50, 1, 1, true));
@@ -97,7 +94,7 @@ void open_form(benchmark::State& state, bool scripted) {
   std::size_t pages = 0;
   for (auto _ : state) {
     folium_engine::Session s;
-    auto id = s.open("form.pdf", std::nullopt, buffer_of(pdf), std::nullopt);
+    auto id = s.open("form.pdf", std::nullopt, folium_testing::buffer_of(pdf), std::nullopt);
     if (!id) {
       state.SkipWithError("the form did not open");
       return;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "folium/cos/bytes.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 
 namespace bench_pages {
@@ -40,11 +41,6 @@ inline std::string dense_pdf() {
   }
   content.pop_back();
   return courier_page_pdf(content, 612, 792);
-}
-
-// `pdf` as the bytes a document opens from.
-inline folium_cos::bytes::Buffer bytes_of(const std::string& pdf) {
-  return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end()));
 }
 
 }  // namespace bench_pages

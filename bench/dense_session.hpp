@@ -15,7 +15,8 @@ namespace bench_pages {
 // open.
 inline std::optional<folium_engine::DocId> open_dense(benchmark::State& state,
                                                       folium_engine::Session& session) {
-  auto id = session.open("dense.pdf", std::nullopt, bytes_of(dense_pdf()), std::nullopt);
+  auto id =
+      session.open("dense.pdf", std::nullopt, folium_testing::buffer_of(dense_pdf()), std::nullopt);
   if (!id) {
     state.SkipWithError("the dense page did not open");
     return std::nullopt;

@@ -11,12 +11,12 @@
 
 #include "folium/cos/bytes.hpp"
 #include "folium/cos/document.hpp"
+#include "folium/testing/buffers.hpp"
 
 namespace bench_pages {
 
 inline auto open_pdf_text(const std::string& pdf) {
-  return folium_cos::document::Document::open(
-      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())));
+  return folium_cos::document::Document::open(folium_testing::buffer_of(pdf));
 }
 
 // Runs `step(doc)` once a run on a fresh opening of `pdf`; a file that does not open ends

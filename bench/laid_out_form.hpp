@@ -13,6 +13,7 @@
 #include "folium/cos/document.hpp"
 #include "folium/engine/xfa_fields.hpp"
 #include "folium/xfa/xfa.hpp"
+#include "folium/testing/buffers.hpp"
 
 namespace folium_bench {
 
@@ -25,8 +26,7 @@ struct LaidOutForm {
 // The form of `pdf`, or the reason a benchmark skips with when it did not open, lay out or
 // give its template.
 inline std::expected<LaidOutForm, std::string> laid_out_form(const std::string& pdf) {
-  auto opened = folium_cos::document::Document::open(
-      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())));
+  auto opened = folium_cos::document::Document::open(folium_testing::buffer_of(pdf));
   if (!opened) return std::unexpected("the form did not open");
   auto report = folium_xfa::render_into(*opened);
   if (!report || !folium_engine::xfa_redraw(*opened))

@@ -21,6 +21,7 @@
 #include "folium/engine/jobs.hpp"
 #include "folium/engine/revisions.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app/preferences.hpp"
 #include "folium/ui/app/services.hpp"
@@ -231,9 +232,8 @@ struct FakeServices final : services::Documents,
   // Opens a document of `count` US Letter pages as `name`, active and shown at `page`.
   bool open_shown(int count, std::uint64_t page, std::string name = "Report.pdf") {
     const std::string pdf = folium_testing::blank_pdf(count);
-    auto id = session_.open(std::move(name), std::nullopt,
-                            folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())),
-                            std::nullopt);
+    auto id =
+        session_.open(std::move(name), std::nullopt, folium_testing::buffer_of(pdf), std::nullopt);
     if (!id) return false;
     active_doc = shown = *id;
     the_view.doc = *id;

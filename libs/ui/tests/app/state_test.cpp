@@ -12,6 +12,7 @@
 
 #include "folium/platform/log.hpp"
 #include "i18n_test_support.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
@@ -84,10 +85,7 @@ std::string encrypted(const std::vector<std::string>& permissions) {
 }
 
 folium_engine::DocId open(FoliumApp& app, const std::string& bytes, const std::string& password) {
-  auto id = app.session.open(
-      "d.pdf", "/tmp/d.pdf",
-      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(bytes.begin(), bytes.end())),
-      password);
+  auto id = app.session.open("d.pdf", "/tmp/d.pdf", folium_testing::buffer_of(bytes), password);
   EXPECT_TRUE(id.has_value());
   return id.value_or(folium_engine::DocId());
 }
@@ -543,8 +541,7 @@ TEST(PerTab, TheCommentToolsRecordsFollowTheApplicationsTabs) {
 
   // Read again from its file, the tab's view starts afresh, and so does its record.
   const std::string two = folium_testing::blank_pdf(2);
-  closing_of(*app).reload_view(
-      0, folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(two.begin(), two.end())));
+  closing_of(*app).reload_view(0, folium_testing::buffer_of(two));
   ASSERT_EQ(app->tabs[0]->view.page_count, 2u);
   ASSERT_TRUE(tools.find(a));
   EXPECT_FALSE(tools.find(a)->search);

@@ -9,6 +9,7 @@
 
 #include "folium/ui/app/family_entries.hpp"
 #include "folium/cos/utf8.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
@@ -56,8 +57,7 @@ struct Links : ::testing::Test {
     std::optional<std::string> path;
     if (name) path = file(*name, pdf);
     EXPECT_TRUE(opener_of(*app).try_open(name.value_or("unsaved.pdf"), path,
-                                      folium_cos::bytes::make_buffer({pdf.begin(), pdf.end()}),
-                                      std::nullopt, true));
+                                         folium_testing::buffer_of(pdf), std::nullopt, true));
     return app->tabs.back()->view;
   }
   std::string notice() const { return app->notice.text.value_or(""); }
@@ -191,9 +191,8 @@ TEST_F(Links, ALayerLinkDrawsThePagesAgainOnlyWhenALayerChanged) {
        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
        "<< /Type /OCG /Name (Notes) >>"});
-  ASSERT_TRUE(opener_of(*app).try_open("layers.pdf", std::nullopt,
-                                    folium_cos::bytes::make_buffer({pdf.begin(), pdf.end()}),
-                                    std::nullopt, true));
+  ASSERT_TRUE(opener_of(*app).try_open("layers.pdf", std::nullopt, folium_testing::buffer_of(pdf),
+                                       std::nullopt, true));
   DocView& layered = app->tabs.back()->view;
   const auto* doc = app->session.get(layered.doc);
   ASSERT_EQ(doc->info.layers.size(), 1u);

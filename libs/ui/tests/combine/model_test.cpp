@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "folium/engine/session.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/combine/model.hpp"
@@ -23,10 +24,6 @@ namespace fs = std::filesystem;
 struct EnglishModel {
   EnglishModel() { i18n::set_current(i18n::Lang::english()); }
 };
-
-Buffer pdf_buffer(const std::string& text) {
-  return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.end()));
-}
 
 CombineFile file_of(std::uint64_t pages, std::string range = {}) {
   CombineFile f;
@@ -149,7 +146,7 @@ TEST(CombineModel, AssessingPlainProtectedAndUnlockedFiles) {
   folium_engine::Session session;
   const std::string plain = folium_testing::blank_pdf(3);
 
-  auto a = assess(pdf_buffer(plain), std::nullopt, session.faults);
+  auto a = assess(folium_testing::buffer_of(plain), std::nullopt, session.faults);
   ASSERT_TRUE(std::holds_alternative<Assessed>(a));
   const auto& ok = std::get<Assessed>(a);
   EXPECT_FALSE(ok.problem);
@@ -159,18 +156,20 @@ TEST(CombineModel, AssessingPlainProtectedAndUnlockedFiles) {
   EXPECT_TRUE(ok.warnings.empty());
 
   EXPECT_TRUE(std::holds_alternative<Unreadable>(
-      assess(pdf_buffer("not a pdf at all"), std::nullopt, session.faults)));
+      assess(folium_testing::buffer_of("not a pdf at all"), std::nullopt, session.faults)));
 
   if (!folium_testing::have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
   // An owner password only: readable, and the combined file loses the protection.
-  const auto owner_only = pdf_buffer(folium_testing::qpdf_encrypt(plain, "", "owner"));
+  const auto owner_only =
+      folium_testing::buffer_of(folium_testing::qpdf_encrypt(plain, "", "owner"));
   auto p = assess(owner_only, std::nullopt, session.faults);
   ASSERT_TRUE(std::holds_alternative<Assessed>(p));
   EXPECT_EQ(std::get<Assessed>(p).warnings,
             (std::vector<std::string>{
                 "Protected: the combined file won't keep its security settings"}));
 
-  const auto locked = pdf_buffer(folium_testing::qpdf_encrypt(plain, "user", "owner"));
+  const auto locked =
+      folium_testing::buffer_of(folium_testing::qpdf_encrypt(plain, "user", "owner"));
   auto l = assess(locked, std::nullopt, session.faults);
   ASSERT_TRUE(std::holds_alternative<Assessed>(l));
   EXPECT_EQ(std::get<Assessed>(l).problem, "Password-protected");
@@ -190,8 +189,8 @@ TEST(CombineModel, TwelveWarningsKeepTheFirstFive) {
   // Thirteen label ranges on page 1: each later one is reported, twelve warnings.
   std::string nums;
   for (int i = 0; i < 13; ++i) nums += "0 << /S /D >> ";
-  const auto noisy =
-      pdf_buffer(folium_testing::blank_pdf(2, "/PageLabels << /Nums [" + nums + "] >>"));
+  const auto noisy = folium_testing::buffer_of(
+      folium_testing::blank_pdf(2, "/PageLabels << /Nums [" + nums + "] >>"));
   auto a = assess(noisy, std::nullopt, session.faults);
   ASSERT_TRUE(std::holds_alternative<Assessed>(a));
   EXPECT_EQ(std::get<Assessed>(a).warnings.size(), 5u);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
@@ -415,11 +416,9 @@ TEST(CombinePage, TheUnlockPromptSubmitsAsEnterTakesTheFocusFromItsField) {
   if (!folium_testing::have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
   Page p;
   const std::string locked = folium_testing::qpdf_encrypt(folium_testing::blank_pdf(2), "user");
-  const auto buffer = [](const std::string& text) {
-    return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.end()));
-  };
-  combine_of(*p.app).stage_with({Incoming{"secret.pdf", buffer(locked), {}, {}},
-                             Incoming{"plain.pdf", buffer(folium_testing::blank_pdf(1)), {}, {}}});
+  combine_of(*p.app).stage_with(
+      {Incoming{"secret.pdf", folium_testing::buffer_of(locked), {}, {}},
+       Incoming{"plain.pdf", folium_testing::buffer_of(folium_testing::blank_pdf(1)), {}, {}}});
   p.draw();
   p.act(Role::Link, "Unlock…");
   ASSERT_TRUE(combine_of(*p.app).tab.unlock);

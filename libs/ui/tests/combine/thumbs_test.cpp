@@ -9,6 +9,7 @@
 
 #include <thread>
 
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/render_results.hpp"
 #include "folium/ui/app.hpp"
@@ -270,7 +271,7 @@ TEST(CombineThumbs, ClosingWhileARealPoolRendersFreesNothingItReads) {
   loom_ui::gui::Harness h{{400, 300}};
   app->ctx = &h.ctx();
   const std::string pdf = folium_testing::blank_pdf(3);
-  const auto bytes = folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end()));
+  const auto bytes = folium_testing::buffer_of(pdf);
   for (std::uint64_t i = 0; i < 3; ++i) {
     auto f = thumb_file(i, i, 3, bytes);
     f.password = "secret";

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "folium/engine/edit.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
@@ -148,9 +149,7 @@ class CombineUnlocking : public ::testing::Test {
   }
   Incoming locked(std::string name, const std::string& password, int pages = 2) {
     const std::string text = folium_testing::qpdf_encrypt(folium_testing::blank_pdf(pages), password);
-    return Incoming{std::move(name),
-                    folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.end())),
-                    {}, {}};
+    return Incoming{std::move(name), folium_testing::buffer_of(text), {}, {}};
   }
 };
 

@@ -11,6 +11,7 @@
 #include "fake_services.hpp"
 #include "folium/engine/document.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/compare/compare_ui.hpp"
 #include "folium/ui/compare/family.hpp"
@@ -41,8 +42,7 @@ struct Rig {
 
   DocId open(std::string name, std::string_view text = "hello world") {
     const std::string pdf = page_saying(text);
-    auto id = fake.session_.open(std::move(name), std::nullopt,
-                                 folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())),
+    auto id = fake.session_.open(std::move(name), std::nullopt, folium_testing::buffer_of(pdf),
                                  std::nullopt);
     EXPECT_TRUE(id);
     fake.tab_docs.push_back(*id);

@@ -13,6 +13,7 @@
 #include "fake_services.hpp"
 #include "folium/engine/document.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/family_entries.hpp"
@@ -279,10 +280,8 @@ std::string page_with(std::string_view text) {
 }
 
 bool open_active(folium_ui::fakes::FakeServices& fake, const std::string& pdf) {
-  auto id = fake.session_.open(
-      "links.pdf", std::nullopt,
-      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())),
-      std::nullopt);
+  auto id =
+      fake.session_.open("links.pdf", std::nullopt, folium_testing::buffer_of(pdf), std::nullopt);
   if (!id) return false;
   fake.active_doc = *id;
   fake.on_session = true;

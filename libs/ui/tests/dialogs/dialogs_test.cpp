@@ -9,6 +9,7 @@
 #include "folium/cos/document.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/sign/pdf.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
@@ -918,8 +919,7 @@ std::string signed_pdf(std::optional<std::uint8_t> level) {
                                                    20, std::vector<std::uint8_t>{1});
   EXPECT_TRUE(cert.has_value());
   if (!cert) return {};
-  auto doc = folium_cos::document::Document::open(
-      folium_cos::bytes::make_buffer(folium_testing::bytes_of(marked_pdf())));
+  auto doc = folium_cos::document::Document::open(folium_testing::buffer_of(marked_pdf()));
   EXPECT_TRUE(doc.has_value());
   if (!doc) return {};
   sign::pdf::SignOptions o;

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "folium/cos/bytes.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/atomic_write.hpp"
 
@@ -192,7 +193,7 @@ TEST_F(AtomicWrite, HeldBytesAreWrittenAsTheyAreWithTheSameGuards) {
     by::Buffer bytes;
   };
   const Case cases[] = {
-      {"heap", by::make_buffer(bytes_of("%PDF-1.7\nsmall"))},
+      {"heap", folium_testing::buffer_of("%PDF-1.7\nsmall")},
       {"mapped", by::shareable(by::make_buffer(large))},
       {"update over mapped", by::append(by::shareable(by::make_buffer(large)), tail)},
   };

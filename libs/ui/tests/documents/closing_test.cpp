@@ -5,6 +5,7 @@
 
 #include "folium/ui/app/family_entries.hpp"
 #include "folium/engine/edit.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
@@ -252,8 +253,7 @@ TEST_F(Closing, RevertAndReloadReplaceTheDocumentOrSayWhyNot) {
   EXPECT_FALSE(app->has_unsaved_work(0));
 
   const std::string junk = "not a pdf at all";
-  closing_of(*app).reload_view(
-      0, folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(junk.begin(), junk.end())));
+  closing_of(*app).reload_view(0, folium_testing::buffer_of(junk));
   ASSERT_TRUE(app->notice.text);
   EXPECT_TRUE(
       app->notice.text->starts_with("Couldn't reload a.pdf: the file is not a readable PDF: "))
@@ -264,8 +264,7 @@ TEST_F(Closing, RevertAndReloadReplaceTheDocumentOrSayWhyNot) {
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
-  closing_of(*app).reload_view(
-      0, folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(two.begin(), two.end())));
+  closing_of(*app).reload_view(0, folium_testing::buffer_of(two));
   EXPECT_EQ(app->tabs[0]->view.page_count, 2u);
   EXPECT_EQ(app->session.get(app->tabs[0]->view.doc)->info.pages.size(), 2u);
 }

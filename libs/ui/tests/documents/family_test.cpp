@@ -15,6 +15,7 @@
 #include "fake_services.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/atomic_write.hpp"
@@ -86,10 +87,7 @@ struct FakeStore final : folium_ui::documents::Store {
   // Opens `path` as a two-page document in a tab of its own.
   void open_path(const std::string& path) override {
     const std::string pdf = folium_testing::blank_pdf(2);
-    auto opened = session.open(
-        "opened.pdf", path,
-        folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())),
-        std::nullopt);
+    auto opened = session.open("opened.pdf", path, folium_testing::buffer_of(pdf), std::nullopt);
     if (!opened) return;
     opened_paths.push_back(path);
     tabs->tab_docs.push_back(*opened);
@@ -126,10 +124,8 @@ struct DocumentsFamily : ::testing::Test {
     folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
     path = (dir / "report.pdf").string();
     folium_testing::write_file(path, original);
-    auto opened = fake.session_.open(
-        "report.pdf", path,
-        folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(original.begin(), original.end())),
-        std::nullopt);
+    auto opened =
+        fake.session_.open("report.pdf", path, folium_testing::buffer_of(original), std::nullopt);
     ASSERT_TRUE(opened);
     id = *opened;
     fake.active_doc = fake.shown = id;
@@ -234,10 +230,8 @@ TEST_F(DocumentsFamily, ClosingAModifiedDocumentAsksAndTheAnswerDecides) {
     FakeStore kept{fresh.session_};
     DocumentFiles family{all, kept};
     folium_testing::write_file(path, original);
-    auto opened = fresh.session_.open(
-        "report.pdf", path,
-        folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(original.begin(), original.end())),
-        std::nullopt);
+    auto opened =
+        fresh.session_.open("report.pdf", path, folium_testing::buffer_of(original), std::nullopt);
     ASSERT_TRUE(opened);
     const DocId doc = *opened;
     fresh.active_doc = fresh.shown = doc;
@@ -264,10 +258,8 @@ TEST_F(DocumentsFamily, ClosingAModifiedDocumentAsksAndTheAnswerDecides) {
 }
 
 TEST_F(DocumentsFamily, CloseAllClosesTheSavedTabsAndAsksForTheOthers) {
-  auto other = fake.session_.open(
-      "notes.pdf", std::nullopt,
-      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(original.begin(), original.end())),
-      std::nullopt);
+  auto other = fake.session_.open("notes.pdf", std::nullopt, folium_testing::buffer_of(original),
+                                  std::nullopt);
   ASSERT_TRUE(other);
   fake.tab_docs = {*other, id};
   run("file.close_all");
@@ -276,10 +268,8 @@ TEST_F(DocumentsFamily, CloseAllClosesTheSavedTabsAndAsksForTheOthers) {
   EXPECT_EQ(files.closing().pending_close, folium_ui::closing::PendingClose::all_tabs());
 
   // A document without changes closes at once.
-  auto clean = fake.session_.open(
-      "clean.pdf", std::nullopt,
-      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(original.begin(), original.end())),
-      std::nullopt);
+  auto clean = fake.session_.open("clean.pdf", std::nullopt, folium_testing::buffer_of(original),
+                                  std::nullopt);
   ASSERT_TRUE(clean);
   files.closing().pending_close.reset();
   fake.tab_docs = {id, *clean};

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/ui/app/family_entries.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
@@ -75,9 +76,7 @@ TEST_F(LastSession, AFilelessTabIsNotRecordedAndOffWritesNull) {
   app->prefs.reopen_last_session = true;
   opener_of(*app).open_path(file("a.pdf"));
   const std::string body = folium_testing::blank_pdf();
-  ASSERT_TRUE(opener_of(*app).open_created_bytes(
-      "new.pdf",
-      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(body.begin(), body.end()))));
+  ASSERT_TRUE(opener_of(*app).open_created_bytes("new.pdf", folium_testing::buffer_of(body)));
   const auto record = last_session::open_session(*app);
   ASSERT_EQ(record.files.size(), 1u);
   EXPECT_FALSE(record.active);

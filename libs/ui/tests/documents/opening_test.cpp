@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "folium/engine/edit.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
@@ -157,7 +158,7 @@ TEST_F(Opening, ImagesAndTextAreConvertedIntoUnsavedTabs) {
   app->seams.convert_to_pdf = [&](const std::string& name, const folium_cos::bytes::Buffer&) {
     converted.push_back(name);
     return std::expected<folium_cos::bytes::Buffer, folium_ui::OpenFailure>(
-        folium_cos::bytes::make_buffer(bytes_of(folium_testing::blank_pdf())));
+        folium_testing::buffer_of(folium_testing::blank_pdf()));
   };
   for (const std::string name : {"scan.png", "scan"}) {
     opener_of(*app).open_path(write(name, "not really an image"));

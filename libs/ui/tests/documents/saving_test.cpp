@@ -5,6 +5,7 @@
 
 #include "folium/ui/app/family_entries.hpp"
 #include "folium/engine/edit.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
@@ -184,11 +185,9 @@ TEST_F(Saving, AFailedWriteLeavesTheFileAndTheDocument) {
 }
 
 TEST_F(Saving, FilesIntoAFolderStopAtTheFirstFailure) {
-  const auto buffer = [](std::string s) {
-    return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(s.begin(), s.end()));
-  };
-  std::vector<folium_ui::closing::OutFile> files{
-      {"one.txt", buffer("1")}, {"two.txt", buffer("2")}, {"three.txt", buffer("3")}};
+  std::vector<folium_ui::closing::OutFile> files{{"one.txt", folium_testing::buffer_of("1")},
+                                                 {"two.txt", folium_testing::buffer_of("2")},
+                                                 {"three.txt", folium_testing::buffer_of("3")}};
   int writes = 0;
   folium_ui::editing::detail::set_fault(
       [&writes](std::string_view step) { return step == "write" && ++writes == 2 ? EIO : 0; });
@@ -210,7 +209,7 @@ TEST_F(Saving, FilesIntoAFolderStopAtTheFirstFailure) {
   folium_ui::saving::write_files_then(*app, {files[0]}, (dir / "out").string());
   EXPECT_EQ(app->notice.text, "Wrote 1 file to " + (dir / "out").string());
   // A name that would leave the folder is refused.
-  folium_ui::saving::write_files_then(*app, {{"../escape.txt", buffer("x")}},
+  folium_ui::saving::write_files_then(*app, {{"../escape.txt", folium_testing::buffer_of("x")}},
                                       (dir / "out").string());
   EXPECT_FALSE(fs::exists(dir / "escape.txt"));
 }

@@ -15,6 +15,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/model/pages.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/engine/jobs.hpp"
@@ -360,8 +361,7 @@ TEST_F(LineEditorApp, ALoadedFontJoinsTheOpenEditorsFonts) {
   app->ctx = &h.ctx();
   open_editor_on_first_block();
   EXPECT_TRUE(edit().line_editor->source_fonts.empty());
-  const auto font =
-      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(dejavu.begin(), dejavu.end()));
+  const auto font = folium_testing::buffer_of(dejavu);
   ASSERT_TRUE(app->apply_edit(Edit::LoadDocumentFont{0, font}));
   ASSERT_TRUE(edit().line_editor);
   const auto& fonts = edit().line_editor->source_fonts;

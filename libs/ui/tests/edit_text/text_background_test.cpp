@@ -11,6 +11,7 @@
 
 #include "../ui_harness.hpp"
 #include "folium/cos/bytes.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/edit_text/line_editor.hpp"
 #include "folium/ui/edit_text/text_background.hpp"
@@ -32,7 +33,7 @@ folium_cos::bytes::Buffer one_page() {
       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
   });
-  return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(s.begin(), s.end()));
+  return folium_testing::buffer_of(s);
 }
 
 LineEditor editor_at(std::size_t page, std::size_t block) {

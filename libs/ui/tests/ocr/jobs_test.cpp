@@ -18,6 +18,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/engine/ocr.hpp"
 #include "folium/engine/recognition.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/text_pages.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/testing/word_agreement.hpp"
@@ -78,9 +79,7 @@ ou::RecognizerSource missing_models() {
 
 eo::OcrJob job_of(const std::string& pdf, const eo::OcrOptions& options = {}) {
   folium_engine::Session session;
-  auto id =
-      session.open("doc.pdf", std::nullopt,
-                   folium_cos::bytes::make_buffer(folium_testing::bytes_of(pdf)), std::nullopt);
+  auto id = session.open("doc.pdf", std::nullopt, folium_testing::buffer_of(pdf), std::nullopt);
   EXPECT_TRUE(id);
   auto snapshot = session.snapshot(*id);
   EXPECT_TRUE(snapshot);

@@ -8,6 +8,7 @@
 
 #include "folium/annot/annot.hpp"
 #include "folium/cos/bytes.hpp"
+#include "folium/testing/buffers.hpp"
 #include "folium/testing/text_pages.hpp"
 #include "folium/ui/redaction/search.hpp"
 
@@ -181,8 +182,7 @@ TEST(RedactSearch, ADocumentIsSearchedPageByPage) {
   const std::string pdf = folium_testing::text_pages_pdf(
       {"BT /F1 12 Tf 72 700 Td (Secret plan) Tj 0 -20 Td (no secret here) Tj ET", "",
        "BT /F1 12 Tf 72 700 Td (The secret is out) Tj ET"});
-  const auto bytes =
-      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end()));
+  const auto bytes = folium_testing::buffer_of(pdf);
   const std::vector<PageInfo> infos(3, letter());
   const auto marks =
       folium_ui::redact_ui::search_document(bytes, {}, infos, {.text = "secret"}, {}, "Ana");
