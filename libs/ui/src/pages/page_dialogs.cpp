@@ -121,6 +121,22 @@ int page_field_limit(std::size_t pages) {
       std::clamp<std::size_t>(pages, 1, static_cast<std::size_t>(std::numeric_limits<int>::max())));
 }
 
+// The highest page number a dialog's page fields take over the front document (one without a
+// document).
+int front_page_limit(Host& host) {
+  const folium_engine::Document* doc = front_document(host);
+  return page_field_limit(doc ? doc->info.pages.size() : 1);
+}
+
+// The dialog's draft kept under `name`; without one there is nothing to draw and the dialog
+// closes.
+template <class Draft>
+Draft* kept_draft(Host& host, DialogId name, DialogOutcome& outcome) {
+  Draft* kept = host.draft<Draft>(name);
+  if (kept == nullptr) outcome.close = true;
+  return kept;
+}
+
 // A radio row that can be greyed out; true when a click chose it.
 bool choice_radio(Ui& ui, const char* salt, float x, float& y, bool checked, bool enabled,
                const std::string& label) {
@@ -257,13 +273,9 @@ float draw_replace_pages(Ui& ui, Host& host, DialogOutcome& outcome) {
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   Column col{ui, ui.rect().y0};
-  const folium_engine::Document* doc = front_document(host);
-  const int count = page_field_limit(doc ? doc->info.pages.size() : 1);
-  ReplaceDraft* slot = host.draft<ReplaceDraft>("ReplacePages");
-  if (slot == nullptr) {
-    outcome.close = true;
-    return 0;
-  }
+  const int count = front_page_limit(host);
+  ReplaceDraft* slot = kept_draft<ReplaceDraft>(host, "ReplacePages", outcome);
+  if (slot == nullptr) return 0;
   ReplaceDraft& draft = *slot;
   col.title(t("Replace Pages"));
   draft.to = static_cast<std::uint64_t>(clamp_count(draft.to, 1, count));
@@ -327,11 +339,8 @@ float draw_extract(Ui& ui, Host& host, DialogOutcome& outcome) {
     selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
     pages = std::max<std::size_t>(selected.size(), 1);
   }
-  ExtractDraft* kept = host.draft<ExtractDraft>("Extract");
-  if (kept == nullptr) {
-    outcome.close = true;
-    return 0;
-  }
+  ExtractDraft* kept = kept_draft<ExtractDraft>(host, "Extract", outcome);
+  if (kept == nullptr) return 0;
   ExtractDraft& draft = *kept;
   col.title(t("Extract pages"));
   col.text(pages == 1 ? std::string(t("1 page selected."))
@@ -370,13 +379,9 @@ float draw_rotate_pages(Ui& ui, Host& host, DialogOutcome& outcome) {
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   Column col{ui, ui.rect().y0};
-  const folium_engine::Document* doc = front_document(host);
-  const int count = page_field_limit(doc ? doc->info.pages.size() : 1);
-  RotateDraft* kept = host.draft<RotateDraft>("RotatePages");
-  if (kept == nullptr) {
-    outcome.close = true;
-    return 0;
-  }
+  const int count = front_page_limit(host);
+  RotateDraft* kept = kept_draft<RotateDraft>(host, "RotatePages", outcome);
+  if (kept == nullptr) return 0;
   RotateDraft& draft = *kept;
   col.title(t("Rotate Pages"));
 

@@ -215,6 +215,19 @@ TEST(ReplaceDialog, TheCheckTheClampsAndTheReplacementRange) {
   EXPECT_FALSE(rig.app->dialog);
 }
 
+// The page dialogs that edit a kept draft close themselves when it is gone.
+TEST(PageDialogs, EachClosesWithoutItsDraft) {
+  for (const DialogId id :
+       {DialogId{"ReplacePages"}, DialogId{"Extract"}, DialogId{"RotatePages"}}) {
+    Rig rig;
+    rig.open(pages_pdf(3));
+    rig.app->dialog_host.drafts.drop(id);
+    rig.app->dialog = Dialog{id};
+    rig.settle();
+    EXPECT_FALSE(rig.app->dialog) << id.name();
+  }
+}
+
 // ---- Extract pages ----
 
 TEST(ExtractDialog, CountNameAndKeptChoices) {
