@@ -15,6 +15,7 @@
 #include "folium/ui/control/dispatch.hpp"
 #include "folium/ui/control/dock.hpp"
 #include "folium/ui/control/params.hpp"
+#include "control/control_rig.hpp"
 #include "loom/ui/gui/harness.hpp"
 
 namespace folium_ui::control {
@@ -22,35 +23,22 @@ namespace {
 
 using nlohmann::json;
 
-struct DispatchRig {
-  loom_ui::gui::Harness h{{800, 600}};
-  std::unique_ptr<FoliumApp> app = FoliumApp::create();
-  ControlWindow window{*app};
-  double clock = 10;
+struct DispatchRig : testing::ControlRig {
   std::vector<std::pair<float, float>> resized;
   DispatchRig() {
-    app->attach_control(h.ctx());
-    control_of(*app).channel->frames.clock = [this] { return clock; };
     app->shell.set_window_size = [this](float w, float h) { resized.emplace_back(w, h); };
   }
-  std::shared_ptr<ReplySlot> send_only(const json& request) {
-    return send(*control_of(*app).channel->frames.shared, request);
-  }
-  void frame() {
-    h.frame(clock, [&](loom_ui::gui::Ui&) { frame_step(window, h.ctx()); });
-  }
+  void frame() { pass(); }
   // The reply of one request answered in the frame it arrives in.
   Reply ask(const json& method, const json& params = nullptr) {
-    auto slot = send_only(json{{"method", method}, {"params", params}});
+    auto slot = send_only(method, params);
     frame();
     auto reply = slot->wait(0);
     EXPECT_TRUE(reply) << method << " " << params;
     return reply ? *reply : Reply(std::unexpected("no answer"));
   }
   std::string error(const json& method, const json& params = nullptr) {
-    const Reply reply = ask(method, params);
-    EXPECT_FALSE(reply) << method << " " << params;
-    return reply ? std::string() : reply.error();
+    return testing::error_of(ask(method, params), method, params);
   }
 };
 

@@ -16,6 +16,7 @@
 #include "folium/ui/control/channel.hpp"
 #include "folium/ui/control/input.hpp"
 #include "folium/ui/control/queries.hpp"
+#include "control/control_rig.hpp"
 #include "loom/ui/gui/harness.hpp"
 #include "screen_names.hpp"
 
@@ -27,26 +28,11 @@ using loom_ui::gui::Rect;
 using loom_ui::gui::WidgetFlags;
 using nlohmann::json;
 
-struct InputRig {
-  loom_ui::gui::Harness h{{800, 600}};
-  std::unique_ptr<FoliumApp> app = FoliumApp::create();
-  ControlWindow window{*app};
-  double clock = 10;
+struct InputRig : testing::ControlRig {
   std::function<void(Ui&)> draw;
-  InputRig() {
-    app->attach_control(h.ctx());
-    control_of(*app).channel->frames.clock = [this] { return clock; };
-  }
-  FrameShared& shared() { return *control_of(*app).channel->frames.shared; }
   void frame() {
     clock += 0.02;
-    h.frame(clock, [&](Ui& ui) {
-      frame_step(window, h.ctx());
-      if (draw) draw(ui);
-    });
-  }
-  std::shared_ptr<ReplySlot> send_only(const std::string& method, const json& params) {
-    return send(shared(), json{{"method", method}, {"params", params}});
+    pass(draw);
   }
   // The reply and the passes after the one the request arrived in until it came.
   std::pair<Reply, int> answer(const std::string& method, const json& params = nullptr) {
@@ -62,9 +48,7 @@ struct InputRig {
     return answer(method, params).first;
   }
   std::string error(const std::string& method, const json& params = nullptr) {
-    const Reply reply = ask(method, params);
-    EXPECT_FALSE(reply) << method << " " << params;
-    return reply ? std::string() : reply.error();
+    return testing::error_of(ask(method, params), method, params);
   }
   // The queued batches as they are (the drag and key tests read them back).
   std::vector<Batch> queued() {
