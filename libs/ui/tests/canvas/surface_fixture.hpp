@@ -2,7 +2,7 @@
 // The page surface's input for tests over given pages: a 1000 × 800 view of 1000 × 2000
 // points of content, pages drawn at 4/3 pixels per point, every permission granted, the
 // families' page steps wired in as the application wires them; pages of one size placed
-// where a test puts them; and one frame of the surface over it.
+// where a test puts them or in a row; and one frame of the surface over it.
 
 #include <cstddef>
 #include <cstdint>
@@ -67,6 +67,17 @@ struct ShownPages {
   }
   ShownPages(const ShownPages&) = delete;
   ShownPages& operator=(const ShownPages&) = delete;
+
+  // The pages given in a row at a pixel per point from the top left, page i from x =
+  // `pitch` × i, each as large on the screen as its turned size.
+  static ShownPages in_a_row(std::vector<folium_render::inspect::PageInfo> given, float pitch) {
+    std::vector<canvas::Rect> rects;
+    for (std::size_t i = 0; i < given.size(); ++i) {
+      const float x = pitch * static_cast<float>(i);
+      rects.push_back({x, 0, x + given[i].size[0], given[i].size[1]});
+    }
+    return ShownPages(std::move(given), std::move(rects));
+  }
 
  private:
   void place(std::vector<canvas::Rect> rects) {

@@ -195,22 +195,16 @@ TEST(StampSettings, ValuesThatAreNotListsAndTheTotalLimit) {
 
 struct StampOnPage {
   folium_ui::testing::Harness h{{1000, 800}};
-  std::vector<folium_render::inspect::PageInfo> pages;
-  canvas::Placement placement;
-  canvas::SurfaceInput in;
+  // `count` pages of 600 × 400 turned by `rotate`, page i drawn at one pixel per point from
+  // x = 700 i.
+  folium_ui::testing::ShownPages shown;
+  canvas::SurfaceInput& in = shown.in;
   canvas::DocView view;
-  explicit StampOnPage(std::int64_t rotate, std::size_t count = 1) {
-    for (std::size_t i = 0; i < count; ++i)
-      pages.push_back(folium_render::inspect::PageInfo::make("1", {0, 0, 600, 400}, {0, 0, 600, 400},
-                                                             rotate, 1));
-    // Page i drawn at one pixel per point from x = 700 i.
-    for (std::size_t i = 0; i < count; ++i) {
-      const float x = 700.0f * static_cast<float>(i);
-      placement.rects.push_back({x, 0, x + pages[i].size[0], pages[i].size[1]});
-      placement.shown.push_back(i);
-    }
-    in = folium_ui::testing::surface_input(placement, pages);
-  }
+  explicit StampOnPage(std::int64_t rotate, std::size_t count = 1)
+      : shown(folium_ui::testing::ShownPages::in_a_row(
+            std::vector(count, folium_render::inspect::PageInfo::make("1", {0, 0, 600, 400},
+                                                                      {0, 0, 600, 400}, rotate, 1)),
+            700)) {}
   void run() {
     folium_ui::testing::frame(h, 0, [&](loom_ui::gui::Ui& ui) { (void)canvas::page_surface(ui, in, view); });
   }

@@ -40,23 +40,21 @@ namespace uit = folium_ui::testing;
 // (x, y) is the user point (x, 400 − y).
 struct FillOnPage {
   uit::Harness h{{1000, 800}};
-  std::vector<folium_render::inspect::PageInfo> pages{
-      folium_render::inspect::PageInfo::make("1", {0, 0, 600, 400}, {0, 0, 600, 400}, 0, 1)};
+  uit::ShownPages shown_pages;
+  std::vector<folium_render::inspect::PageInfo>& pages = shown_pages.pages;
   std::vector<folium_render::inspect::Annotation> annotations;
-  canvas::Placement placement;
-  canvas::SurfaceInput in;
+  canvas::SurfaceInput& in = shown_pages.in;
   canvas::DocView view;
   // The tab's record of the Fill & Sign tools, which the application keeps beside the view.
   fsg::FillSignView fill;
   std::optional<SavedSig> signature;
   std::optional<SavedSig> initials;
 
-  explicit FillOnPage(FillTool tool, std::int64_t rotate = 0) {
-    pages[0] = folium_render::inspect::PageInfo::make("1", {0, 0, 600, 400}, {0, 0, 600, 400},
-                                                      rotate, 1);
-    placement.rects.push_back({0, 0, pages[0].size[0], pages[0].size[1]});
-    placement.shown.push_back(0);
-    in = uit::surface_input(placement, pages);
+  explicit FillOnPage(FillTool tool, std::int64_t rotate = 0)
+      : shown_pages(
+            uit::ShownPages::in_a_row({folium_render::inspect::PageInfo::make(
+                                          "1", {0, 0, 600, 400}, {0, 0, 600, 400}, rotate, 1)},
+                                      0)) {
     in.route.tool = QuickTool::of(tool);
     in.route.author = "Ana";
     in.route.fill_text_size = 12;
