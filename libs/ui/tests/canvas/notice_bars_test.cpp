@@ -314,12 +314,18 @@ struct Band : ::testing::Test {
   float width = 900;
   double now = 1;
   void SetUp() override { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
-  void frame(const NoticeBand& band) {
+  // One frame of the band at `width`; gives the height it took.
+  float frame(const NoticeBand& band) {
+    float height = 0;
     folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui& ui) {
       auto region = ui.child("area", {0, 0, width, 400});
-      action = notice_bar(region, folium_ui::theme::Tokens::get(ui.ctx()), band, view, notice).action;
+      const auto drawn =
+          notice_bar(region, folium_ui::theme::Tokens::get(ui.ctx()), band, view, notice);
+      action = drawn.action;
+      height = drawn.height;
     });
     now += 0.016;
+    return height;
   }
   void click(Role role, std::string_view label) {
     const auto n = h.ctx().registry().find(role, label);
@@ -359,15 +365,7 @@ TEST_F(Band, ANarrowBandCutsTheSentenceAndAWideOneWrapsIt) {
   NoticeFacts f;
   f.repaired = true;
   const NoticeBand band = *choose_band(f);
-  const auto drawn_height = [&] {
-    float h_out = 0;
-    folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui& ui) {
-      auto region = ui.child("area", {0, 0, width, 400});
-      h_out = notice_bar(region, folium_ui::theme::Tokens::get(ui.ctx()), band, view, notice).height;
-    });
-    now += 0.016;
-    return h_out;
-  };
+  const auto drawn_height = [&] { return frame(band); };
   width = 2000;
   drawn_height();
   EXPECT_FLOAT_EQ(drawn_height(), 42);  // one line: 28 + 2 × 7
@@ -385,15 +383,7 @@ TEST_F(Band, AFurtherNoticeTakesLinesOfItsOwnAndIsReadWithTheSentence) {
   frame(band);
   band.more = {"This form's scripts changed it on opening (1 field value); saving keeps those "
                "changes"};
-  const auto drawn = [&] {
-    float h_out = 0;
-    folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui& ui) {
-      auto region = ui.child("area", {0, 0, width, 400});
-      h_out = notice_bar(region, folium_ui::theme::Tokens::get(ui.ctx()), band, view, notice).height;
-    });
-    now += 0.016;
-    return h_out;
-  };
+  const auto drawn = [&] { return frame(band); };
   drawn();
   EXPECT_GT(drawn(), 42);  // two lines, however wide the band
   EXPECT_TRUE(h.ctx().registry().find(Role::Group, band.sentence + "\n" + band.more[0]));
