@@ -72,7 +72,7 @@ xfa::ScriptRun opening_scripts(Store& store, std::size_t pages,
   for (const auto& e : opening) {
     auto ran = runner.run(e, "");
     if (auto* failed = std::get_if<xfa::ApplyFailed>(&ran)) {
-      run.error = std::move(failed->text);
+      run.error = std::move(failed->error);
       break;
     }
   }
@@ -83,7 +83,7 @@ xfa::ScriptRun opening_scripts(Store& store, std::size_t pages,
   if (auto* changes = std::get_if<xfa::Changes>(&finished))
     run.changes = *changes;
   else
-    run.error = std::get<std::string>(finished);
+    run.error = std::get<folium_feature::AnyError>(finished);
   return run;
 }
 

@@ -24,15 +24,15 @@ void run_form(Store& store, EditCtx& ctx, bool imported) {
   xfa::RunnerShared shared{ctx.output, ctx.page_count, ctx.xfa_state, false};
   auto ran = guard([&] {
     xfa::Runner runner(store, ctx.template_, shared, xfa::kRunnerBudgetMs);
-    std::optional<std::string> failed = runner.relayout();
+    std::optional<folium_feature::AnyError> failed = runner.relayout();
     if (!failed && imported) failed = runner.calculates();
     if (failed) {
-      ctx.output.errors.push_back(std::move(*failed));
+      ctx.output.errors.push_back(js::Line::note(std::move(*failed)));
       return;
     }
     auto finished = xfa::Runner::finish(std::move(runner));
-    if (auto* text = std::get_if<std::string>(&finished))
-      ctx.output.errors.push_back(std::move(*text));
+    if (auto* failed = std::get_if<folium_feature::AnyError>(&finished))
+      ctx.output.errors.push_back(js::Line::note(std::move(*failed)));
   });
   if (!ran)
     ctx.output.errors.push_back(js::Line::note(xfa::RunnerNote::relayout_faulted(ran.error())));

@@ -22,13 +22,13 @@ std::expected<void, Reason> on_event(folium_cos::document::Document& doc,
   for (const auto& e : events) {
     auto ran = runner.run(e, "");
     if (auto* failed = std::get_if<ApplyFailed>(&ran))
-      return std::unexpected(Reason::diagnostic(std::move(failed->text)));
+      return std::unexpected(Reason::diagnostic(failed->error.message()));
   }
   runner.set_budget(kRunnerBudgetMs);
-  if (auto failed = runner.calculates()) return std::unexpected(Reason::diagnostic(std::move(*failed)));
+  if (auto failed = runner.calculates()) return std::unexpected(Reason::diagnostic(failed->message()));
   auto finished = Runner::finish(std::move(runner));
-  if (auto* failed = std::get_if<std::string>(&finished))
-    return std::unexpected(Reason::diagnostic(std::move(*failed)));
+  if (auto* failed = std::get_if<folium_feature::AnyError>(&finished))
+    return std::unexpected(Reason::diagnostic(failed->message()));
   return {};
 }
 

@@ -61,21 +61,21 @@ class RunnerReactions final : public Reactor {
     if (!runner_ || event.id >= events_.size()) return Skip{};
     auto ran = runner_->run(events_[event.id], value.value_or(""));
     if (std::holds_alternative<Skipped>(ran)) return Skip{};
-    if (auto* failed = std::get_if<ApplyFailed>(&ran)) return RunError{std::move(failed->text)};
+    if (auto* failed = std::get_if<ApplyFailed>(&ran)) return RunError{std::move(failed->error)};
     auto& outcome = std::get<folium_js::xfa::XfaOutcome>(ran);
     return Outcome{outcome.truth, outcome.error};
   }
-  std::optional<std::string> calculates() override {
+  std::optional<folium_feature::AnyError> calculates() override {
     if (!runner_) return std::nullopt;
     return runner_->calculates();
   }
   // The runner ends here; its reports are already in the output, a failure is the answer.
-  std::optional<std::string> finish() override {
+  std::optional<folium_feature::AnyError> finish() override {
     if (!runner_) return std::nullopt;
     SessionRunner last = std::move(*runner_);
     runner_.reset();
     auto finished = SessionRunner::finish(std::move(last));
-    if (auto* failed = std::get_if<std::string>(&finished)) return std::move(*failed);
+    if (auto* failed = std::get_if<folium_feature::AnyError>(&finished)) return std::move(*failed);
     return std::nullopt;
   }
   void count_skipped() override {
@@ -105,7 +105,7 @@ void react(xfa::Reactor& runner, const std::vector<std::string>& names, js::JsOu
       for (const xfa::Event& event : runner.events_of(*node, activity)) {
         const auto result = runner.run(event, value);
         if (const auto* failed = std::get_if<xfa::RunError>(&result)) {
-          output.errors.push_back(failed->text);
+          output.errors.push_back(js::Line::note(failed->error));
           return;
         }
       }
@@ -113,7 +113,7 @@ void react(xfa::Reactor& runner, const std::vector<std::string>& names, js::JsOu
     for (const xfa::Event& event : runner.events_of(*node, "validate")) {
       const auto result = runner.run(event, value);
       if (const auto* failed = std::get_if<xfa::RunError>(&result)) {
-        output.errors.push_back(failed->text);
+        output.errors.push_back(js::Line::note(failed->error));
         return;
       }
       const auto* outcome = std::get_if<xfa::Outcome>(&result);
@@ -128,10 +128,10 @@ void react(xfa::Reactor& runner, const std::vector<std::string>& names, js::JsOu
     }
   }
   if (auto error = runner.calculates()) {
-    output.errors.push_back(*error);
+    output.errors.push_back(js::Line::note(*error));
     return;
   }
-  if (auto report = runner.finish()) output.errors.push_back(*report);
+  if (auto report = runner.finish()) output.errors.push_back(js::Line::note(*report));
 }
 
 }  // namespace folium_engine::xfa

@@ -208,15 +208,15 @@ struct EffectApplier {
     relayout = true;
   }
 
-  // One effect; an error text ends the run.
-  std::optional<std::string> apply(const folium_js::xfa::XfaEffect& e) {
+  // One effect; an error ends the run.
+  std::optional<folium_feature::AnyError> apply(const folium_js::xfa::XfaEffect& e) {
     auto& requests = r.shared_->output.requests;
     if (const auto kind = click_only(e); kind && event.activity != "click") {
       r.push_console(js::Line::note(RunnerNote::click_only(*kind, event.som, event.activity)));
       return std::nullopt;
     }
     return std::visit(
-        [&](const auto& x) -> std::optional<std::string> {
+        [&](const auto& x) -> std::optional<folium_feature::AnyError> {
           using T = std::decay_t<decltype(x)>;
           if constexpr (std::is_same_v<T, effect::SetValue>) {
             r.set_value(x.som, x.value);
@@ -292,7 +292,7 @@ ScriptAnswer Runner::run(const ScriptEvent& event, const std::string& change) {
   return outcome;
 }
 
-std::optional<std::string> Runner::reset_data(const std::vector<std::string>& targets) {
+std::optional<folium_feature::AnyError> Runner::reset_data(const std::vector<std::string>& targets) {
   if (auto failed = flush()) return failed;
   const auto map = by_som();
   std::optional<std::vector<std::string>> names;
@@ -305,7 +305,7 @@ std::optional<std::string> Runner::reset_data(const std::vector<std::string>& ta
     }
   }
   auto reset = folium_forms::reset(doc_, names);
-  if (!reset) return reset.error().message();
+  if (!reset) return folium_feature::AnyError(std::move(reset.error()));
   fields_.reset();
   const auto now = fields();
   for (const auto& [som, name] : map) {
@@ -334,13 +334,13 @@ std::optional<std::string> Runner::reset_data(const std::vector<std::string>& ta
   return std::nullopt;
 }
 
-std::optional<std::string> Runner::calculates() {
+std::optional<folium_feature::AnyError> Runner::calculates() {
   std::vector<ScriptEvent> events;
   for (const auto& e : live().events)
     if (e.activity == "calculate") events.push_back(e);
   for (const auto& event : events) {
     auto result = run(event, "");
-    if (auto* failed = std::get_if<ApplyFailed>(&result)) return std::move(failed->text);
+    if (auto* failed = std::get_if<ApplyFailed>(&result)) return std::move(failed->error);
     const auto* outcome = std::get_if<XfaOutcome>(&result);
     if (!outcome || outcome->error) continue;
     const bool own = std::any_of(outcome->effects.begin(), outcome->effects.end(), [&](const auto& e) {

@@ -177,13 +177,13 @@ void Runner::value_op(const std::string& som, folium_xfa::data::DataPath path, s
   if (!folium_xfa::script::refresh_value(live_->root, *template_, &*data_, som)) drop_live();
 }
 
-std::optional<std::string> Runner::flush() {
+std::optional<folium_feature::AnyError> Runner::flush() {
   bool wrote_data = false;
   if (!data_ops_.empty()) {
     auto ops = std::move(data_ops_);
     data_ops_.clear();
     auto written = folium_xfa::data::write_data_ops(doc_, ops, shared_->datasets_stream);
-    if (!written) return written.error().message();
+    if (!written) return folium_feature::AnyError(std::move(written.error()));
     if (written->stored) shared_->datasets_stream = written->stored;
     std::vector<js::Line> notes;
     for (const auto& n : written->notes) notes.push_back(js::Line::note(n));
@@ -200,15 +200,15 @@ std::optional<std::string> Runner::flush() {
     }
     pending_values_.clear();
     if (auto applied = folium_forms::scripting::apply_changes(doc_, changes, ""); !applied)
-      return applied.error().message();
+      return folium_feature::AnyError(std::move(applied.error()));
     folium_forms::scripting::NoScripts none;
     if (auto recalculated = folium_forms::recalculate_with(doc_, none); !recalculated)
-      return recalculated.error().message();
+      return folium_feature::AnyError(std::move(recalculated.error()));
     fields_.reset();
   }
   if (overrides_dirty_) {
     if (auto stored = folium_xfa::script::set_overrides(doc_, overrides_); !stored)
-      return folium_xfa::XfaError::cos(std::move(stored.error())).message();
+      return folium_feature::AnyError(folium_xfa::XfaError::cos(std::move(stored.error())));
     overrides_dirty_ = false;
   }
   if (wrote_data) {
@@ -218,7 +218,7 @@ std::optional<std::string> Runner::flush() {
   return std::nullopt;
 }
 
-std::optional<std::string> Runner::relayout() {
+std::optional<folium_feature::AnyError> Runner::relayout() {
   if (relayouts_ >= kMaxRelayouts) {
     if (!relayout_deferred_) {
       relayout_deferred_ = true;
@@ -229,9 +229,9 @@ std::optional<std::string> Runner::relayout() {
   ++relayouts_;
   if (auto failed = flush()) return failed;
   auto laid = folium_xfa::script::rerender(doc_, *template_);
-  if (!laid) return laid.error().message();
+  if (!laid) return folium_feature::AnyError(std::move(laid.error()));
   console({laid->messages.begin(), laid->messages.end()});
-  if (auto redrawn = xfa_redraw(doc_); !redrawn) return redrawn.error().message();
+  if (auto redrawn = xfa_redraw(doc_); !redrawn) return folium_feature::AnyError(std::move(redrawn.error()));
   std::vector<js::Line> undrawn;
   for (const auto& u : undrawn_field_warnings(doc_)) undrawn.push_back(js::Line::note(u));
   console(std::move(undrawn));
@@ -242,7 +242,7 @@ std::optional<std::string> Runner::relayout() {
   return std::nullopt;
 }
 
-std::variant<Changes, std::string> Runner::finish(Runner r) {
+std::variant<Changes, folium_feature::AnyError> Runner::finish(Runner r) {
   if (r.relayout_deferred_) {
     r.relayouts_ = 0;
     r.relayout_deferred_ = false;

@@ -795,18 +795,18 @@ class FakeRunner : public xfa::Reactor {
     const std::string& name = names_[event.id / 3];
     static const char* KINDS[] = {"change", "exit", "validate"};
     log_.push_back(std::string(KINDS[event.id % 3]) + " " + name);
-    if (name == "stop") return xfa::RunError{"the script failed"};
+    if (name == "stop") return xfa::RunError{folium_feature::AnyError(Reason::diagnostic("the script failed"))};
     if (event.id % 3 == 2)
       return xfa::Outcome{
           value != std::optional<std::string>("bad") && value != std::optional<std::string>(" "),
           std::nullopt};
     return xfa::Outcome{};
   }
-  std::optional<std::string> calculates() override {
+  std::optional<folium_feature::AnyError> calculates() override {
     log_.push_back("calculate");
     return std::nullopt;
   }
-  std::optional<std::string> finish() override {
+  std::optional<folium_feature::AnyError> finish() override {
     log_.push_back("finish");
     return std::nullopt;
   }

@@ -116,8 +116,8 @@ const folium_js::xfa::XfaOutcome* outcome_of(const folium_engine::xfa::ScriptAns
 
 Changes finished(Runner r) {
   auto done = Runner::finish(std::move(r));
-  if (auto* failed = std::get_if<std::string>(&done)) {
-    ADD_FAILURE() << *failed;
+  if (auto* failed = std::get_if<folium_feature::AnyError>(&done)) {
+    ADD_FAILURE() << failed->message();
     return {};
   }
   return std::get<Changes>(done);

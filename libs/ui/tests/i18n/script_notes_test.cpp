@@ -16,6 +16,7 @@
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/scripts/script_console.hpp"
+#include "folium/xfa/error.hpp"
 #include "folium/feature/fault.hpp"
 #include "folium/js/script_error.hpp"
 #include "folium/testing/error_table.hpp"
@@ -205,6 +206,9 @@ TEST(ScriptNotes, AScriptsFailuresAndTheFormsScriptsAsAWholeReadInPortuguese) {
       {RunnerNote::failed(K::FailedOnEdit,
                           folium_feature::AnyError(folium_feature::Fault::threw("std::bad_alloc"))),
        "os scripts do formulário falharam inesperadamente (std::bad_alloc)"},
+      // A lower library's refusal that stopped the scripts is said by its own kind.
+      {RunnerNote::failed(K::NotRun, folium_feature::AnyError(folium_xfa::XfaError::not_xfa())),
+       "Não foi possível executar os scripts do formulário: o documento não é um formulário XFA"},
   };
   for (const auto& c : cases) EXPECT_EQ(describe(Line::note(c.note)), c.shown);
 }

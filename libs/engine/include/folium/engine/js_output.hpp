@@ -30,6 +30,12 @@ class Line {
     line.note_.emplace(std::move(said));
     return line;
   }
+  // An error of a type the caller does not name, said in the user's language like a note.
+  static Line note(folium_feature::AnyError said) {
+    Line line(said.message());
+    line.note_.emplace(std::move(said));
+    return line;
+  }
 
   const std::string& text() const { return text_; }
   operator const std::string&() const { return text_; }  // NOLINT: read as its English

@@ -89,9 +89,9 @@ struct FieldInfo {
 struct Skipped {
   friend bool operator==(const Skipped&, const Skipped&) = default;
 };
-// Applying the script's effects failed; the text says why.
+// Applying the script's effects failed, for the reason the lower library gave in its own kind.
 struct ApplyFailed {
-  std::string text;
+  folium_feature::AnyError error;
 };
 using ScriptAnswer = std::variant<Skipped, folium_js::xfa::XfaOutcome, ApplyFailed>;
 
@@ -108,7 +108,7 @@ class Runner {
   // Sends one script with the given change text, then applies what it asked for.
   ScriptAnswer run(const folium_xfa::script::ScriptEvent& event, const std::string& change);
   // The form's calculate scripts, once each in form order; the first failure to apply.
-  std::optional<std::string> calculates();
+  std::optional<folium_feature::AnyError> calculates();
   // Copies of the events of the node at `som` for `activity`, in form order.
   std::vector<folium_xfa::script::ScriptEvent> events_of(std::string_view som,
                                                          std::string_view activity);
@@ -123,12 +123,12 @@ class Runner {
   void set_value(const std::string& som, const std::string& value);
   void data_op(folium_xfa::data::DataOp op);
   void value_op(const std::string& som, folium_xfa::data::DataPath path, std::string text);
-  std::optional<std::string> flush();
-  std::optional<std::string> relayout();
+  std::optional<folium_feature::AnyError> flush();
+  std::optional<folium_feature::AnyError> relayout();
   void console(std::vector<js::Line> texts);
   // Ends the runner: the owed relayout, the last flush, the report of what was skipped and
   // left out; what changed, or the first failure.
-  static std::variant<Changes, std::string> finish(Runner runner);
+  static std::variant<Changes, folium_feature::AnyError> finish(Runner runner);
 
   // The budget starts anew (a caller that gives one event more time, then its calculations
   // the usual).
@@ -156,7 +156,7 @@ class Runner {
   void push_console(js::Line text);
   void push_error(js::Line text);
   void push_message(std::string text);
-  std::optional<std::string> reset_data(const std::vector<std::string>& targets);
+  std::optional<folium_feature::AnyError> reset_data(const std::vector<std::string>& targets);
   void drop_live() { live_.reset(); }
   void free_unreached_layouts();
 

@@ -8,11 +8,11 @@
 
 namespace folium_engine::xfa {
 
-// The outcome of the form's opening scripts: the changes, or the error text that
+// The outcome of the form's opening scripts: the changes, or the error that
 // stopped them, and whether a script was abandoned for running too long.
 struct ScriptRun {
   std::optional<Changes> changes;
-  std::optional<std::string> error;
+  std::optional<folium_feature::AnyError> error;
   bool timed_out = false;
 };
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "folium/cos/bytes.hpp"
+#include "folium/feature/any_error.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/cos/obj_ref.hpp"
 #include "folium/forms/forms.hpp"
@@ -114,9 +115,9 @@ struct Outcome {
 };
 // The runner's limits were reached: the event did not run.
 struct Skip {};
-// The run itself failed.
+// The run itself failed, for the reason a library gave in its own kind.
 struct RunError {
-  std::string text;
+  folium_feature::AnyError error;
 };
 using RunResult = std::variant<Outcome, Skip, RunError>;
 
@@ -131,10 +132,10 @@ class Runner {
   // The node's events of one activity ("change", "exit", "validate") in their order.
   virtual std::vector<Event> events_of(std::uint64_t node, const std::string& activity) = 0;
   virtual RunResult run(const Event& event, const std::optional<std::string>& value) = 0;
-  // Runs the form's calculations; an error text when they failed.
-  virtual std::optional<std::string> calculates() = 0;
-  // Flushes the scripts' changes; an optional report for the user.
-  virtual std::optional<std::string> finish() = 0;
+  // Runs the form's calculations; the error when they failed.
+  virtual std::optional<folium_feature::AnyError> calculates() = 0;
+  // Flushes the scripts' changes; the error when that failed.
+  virtual std::optional<folium_feature::AnyError> finish() = 0;
   // Failed validations beyond the alert limit are only counted.
   virtual void count_skipped() = 0;
 };
