@@ -94,18 +94,23 @@ def run(out_dir):
             middle = y0 + (792 - (BOX[1] + BOX[3]) / 2) * sy
             strip = [vx0, middle, vx1, middle + 4]
 
+            # A frame drawn while the zoom still settles shows the box at an in-between
+            # width, so the wait is for the box at its place, not for any black run.
+            last = {}
+
             def drawn():
                 data, width, _ = quire.screenshot(region=strip)
                 w, _, rows = qw.png_pixels(data)
                 scale = w / (vx1 - vx0)
                 found = black_run(rows, 1)
-                return (found, scale) if found else None
-            found = qw.wait_until("the zoomed box is drawn", 30, drawn)
-            if found:
-                (first, last), scale = found
-                drawn_left, drawn_right = vx0 + first / scale, vx0 + (last + 1) / scale
-                check(abs(drawn_left - left) < 3 and abs(drawn_right - right) < 3,
-                      f"the box is drawn from {left} to {right}: {drawn_left}..{drawn_right}")
+                if not found:
+                    return None
+                first, last_x = found
+                last["run"] = (vx0 + first / scale, vx0 + (last_x + 1) / scale)
+                drawn_left, drawn_right = last["run"]
+                return abs(drawn_left - left) < 3 and abs(drawn_right - right) < 3
+            if not qw.wait_until("the zoomed box is drawn", 30, drawn):
+                check(False, f"the box is drawn from {left} to {right}: {last.get('run')}")
 
         # Ctrl+3, the command's key, fits again after the view went back to the page width.
         state = command(quire, "view.fit_width_scrolling")
