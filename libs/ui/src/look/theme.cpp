@@ -200,39 +200,33 @@ std::expected<ThemePreference, std::string> theme_preference_from_json(
 Visuals Visuals::stock(bool dark) {
   Visuals v;
   v.dark_mode = dark;
-  if (dark) {
-    v.noninteractive = {rgb(0x1B1B1B), rgb(0x1B1B1B), {1, rgb(0x3C3C3C)}, 2, {1, rgb(0x8C8C8C)}};
-    v.inactive = {rgb(0x3C3C3C), rgb(0x3C3C3C), {0, kTransparent}, 2, {1, rgb(0xB4B4B4)}};
-    v.hovered = {rgb(0x464646), rgb(0x464646), {1, rgb(0x969696)}, 3, {1.5f, rgb(0xF0F0F0)}};
-    v.active = {rgb(0x373737), rgb(0x373737), {1, rgb(0xFFFFFF)}, 2, {2, rgb(0xFFFFFF)}};
-    v.open = {rgb(0x1B1B1B), rgb(0x2D2D2D), {1, rgb(0x3C3C3C)}, 2, {1, rgb(0xD2D2D2)}};
-    v.selection_bg = rgb(0x00335C);
-    v.selection_stroke = {1, rgb(0xC0DEFF)};
-    v.hyperlink = rgb(0x5AAAFF);
-    v.faint_bg = rgb(0x050505);
-    v.extreme_bg = rgb(0x0A0A0A);
-    v.panel_fill = rgb(0x1B1B1B);
-    v.window_fill = rgb(0x1B1B1B);
-    v.window_stroke = {1, rgb(0x3C3C3C)};
-    v.window_shadow = {{10, 20}, 15, 0, Color{0, 0, 0, 96}};
-    v.popup_shadow = {{6, 10}, 8, 0, Color{0, 0, 0, 96}};
-  } else {
-    v.noninteractive = {rgb(0xF8F8F8), rgb(0xF8F8F8), {1, rgb(0xBEBEBE)}, 2, {1, rgb(0x505050)}};
-    v.inactive = {rgb(0xE6E6E6), rgb(0xE6E6E6), {0, kTransparent}, 2, {1, rgb(0x3C3C3C)}};
-    v.hovered = {rgb(0xDCDCDC), rgb(0xDCDCDC), {1, rgb(0x696969)}, 3, {1.5f, rgb(0x000000)}};
-    v.active = {rgb(0xA5A5A5), rgb(0xA5A5A5), {1, rgb(0x000000)}, 2, {2, rgb(0x000000)}};
-    v.open = {rgb(0xDCDCDC), rgb(0xDCDCDC), {1, rgb(0xA0A0A0)}, 2, {1, rgb(0x000000)}};
-    v.selection_bg = rgb(0x90D1FF);
-    v.selection_stroke = {1, rgb(0x003C64)};
-    v.hyperlink = rgb(0x009BFF);
-    v.faint_bg = rgb(0xF8F8F8);
-    v.extreme_bg = rgb(0xFFFFFF);
-    v.panel_fill = rgb(0xF8F8F8);
-    v.window_fill = rgb(0xF8F8F8);
-    v.window_stroke = {1, rgb(0xBEBEBE)};
-    v.window_shadow = {{10, 20}, 15, 0, Color{0, 0, 0, 25}};
-    v.popup_shadow = {{6, 10}, 8, 0, Color{0, 0, 0, 25}};
-  }
+  // Each colour is given as it is in the dark set, then in the light set.
+  const auto pick = [dark](std::uint32_t on_dark, std::uint32_t on_light) {
+    return rgb(dark ? on_dark : on_light);
+  };
+  const auto shadow = [dark](std::uint8_t on_dark, std::uint8_t on_light) {
+    return Color{0, 0, 0, dark ? on_dark : on_light};
+  };
+  v.noninteractive = {pick(0x1B1B1B, 0xF8F8F8), pick(0x1B1B1B, 0xF8F8F8),
+                      {1, pick(0x3C3C3C, 0xBEBEBE)}, 2, {1, pick(0x8C8C8C, 0x505050)}};
+  v.inactive = {pick(0x3C3C3C, 0xE6E6E6), pick(0x3C3C3C, 0xE6E6E6),
+                {0, kTransparent}, 2, {1, pick(0xB4B4B4, 0x3C3C3C)}};
+  v.hovered = {pick(0x464646, 0xDCDCDC), pick(0x464646, 0xDCDCDC),
+               {1, pick(0x969696, 0x696969)}, 3, {1.5f, pick(0xF0F0F0, 0x000000)}};
+  v.active = {pick(0x373737, 0xA5A5A5), pick(0x373737, 0xA5A5A5),
+              {1, pick(0xFFFFFF, 0x000000)}, 2, {2, pick(0xFFFFFF, 0x000000)}};
+  v.open = {pick(0x1B1B1B, 0xDCDCDC), pick(0x2D2D2D, 0xDCDCDC),
+            {1, pick(0x3C3C3C, 0xA0A0A0)}, 2, {1, pick(0xD2D2D2, 0x000000)}};
+  v.selection_bg = pick(0x00335C, 0x90D1FF);
+  v.selection_stroke = {1, pick(0xC0DEFF, 0x003C64)};
+  v.hyperlink = pick(0x5AAAFF, 0x009BFF);
+  v.faint_bg = pick(0x050505, 0xF8F8F8);
+  v.extreme_bg = pick(0x0A0A0A, 0xFFFFFF);
+  v.panel_fill = pick(0x1B1B1B, 0xF8F8F8);
+  v.window_fill = pick(0x1B1B1B, 0xF8F8F8);
+  v.window_stroke = {1, pick(0x3C3C3C, 0xBEBEBE)};
+  v.window_shadow = {{10, 20}, 15, 0, shadow(96, 25)};
+  v.popup_shadow = {{6, 10}, 8, 0, shadow(96, 25)};
   v.window_rounding = 6;
   v.menu_rounding = 6;
   v.text_gamma = 1;
