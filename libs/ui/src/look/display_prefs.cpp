@@ -45,6 +45,45 @@ std::optional<std::string> locale_region(std::string_view value) {
 
 }  // namespace
 
+// Named, so that these never meet another file's in a unity build.
+namespace preference_names {
+
+// The settings texts of a preference's values, in the values' order.
+template <std::size_t N>
+using Names = std::array<std::string_view, N>;
+
+constexpr Names<4> kUnitNames{"inches", "millimetres", "centimetres", "points"};
+constexpr Names<3> kScrollSpeedNames{"slow", "normal", "fast"};
+constexpr Names<3> kAnimationNames{"system", "on", "off"};
+constexpr Names<5> kModeNames{"all", "read", "edit", "convert", "sign"};
+
+// The value whose settings text is `text` (in any ASCII case with `any_case`), none for
+// any other text.
+template <class Choice, std::size_t N>
+std::optional<Choice> parse_named(std::string_view text, const Names<N>& names,
+                                  bool any_case = false) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (any_case ? iequals(names[i], text) : names[i] == text)
+      return Choice(static_cast<typename Choice::Value>(i));
+  }
+  return std::nullopt;
+}
+
+// The settings text of `value`; that of `fallback` for a value past the table.
+template <std::size_t N>
+std::string_view name_in(const Names<N>& names, std::size_t value, std::size_t fallback) {
+  return names[value < N ? value : fallback];
+}
+
+}  // namespace preference_names
+
+using preference_names::kAnimationNames;
+using preference_names::kModeNames;
+using preference_names::kScrollSpeedNames;
+using preference_names::kUnitNames;
+using preference_names::name_in;
+using preference_names::parse_named;
+
 namespace units {
 
 Unit Unit::from_environment(const std::function<const char*(const char*)>& getenv) {
@@ -68,48 +107,20 @@ Unit Unit::system() {
 }
 
 std::optional<Unit> Unit::parse(std::string_view text) {
-  for (Value v : {Inches, Millimetres, Centimetres, Points}) {
-    if (Unit(v).name() == text) return Unit(v);
-  }
-  return std::nullopt;
+  return parse_named<Unit>(text, kUnitNames);
 }
 
-std::string_view Unit::name() const {
-  switch (value_) {
-    case Inches:
-      return "inches";
-    case Millimetres:
-      return "millimetres";
-    case Centimetres:
-      return "centimetres";
-    case Points:
-      return "points";
-  }
-  return "inches";
-}
+std::string_view Unit::name() const { return name_in(kUnitNames, value_, Inches); }
 
 }  // namespace units
 
 namespace scroll_speed {
 
 std::optional<ScrollSpeed> ScrollSpeed::parse(std::string_view text) {
-  for (Value v : {Slow, Normal, Fast}) {
-    if (ScrollSpeed(v).name() == text) return ScrollSpeed(v);
-  }
-  return std::nullopt;
+  return parse_named<ScrollSpeed>(text, kScrollSpeedNames);
 }
 
-std::string_view ScrollSpeed::name() const {
-  switch (value_) {
-    case Slow:
-      return "slow";
-    case Normal:
-      return "normal";
-    case Fast:
-      return "fast";
-  }
-  return "normal";
-}
+std::string_view ScrollSpeed::name() const { return name_in(kScrollSpeedNames, value_, Normal); }
 
 float ScrollSpeed::points_per_line() const {
   switch (value_) {
@@ -137,22 +148,11 @@ void ScrollSpeed::set_line_speed(loom_ui::gui::Context& ctx) const {
 namespace motion {
 
 std::optional<AnimationEffects> AnimationEffects::parse(std::string_view text) {
-  for (Value v : {System, On, Off}) {
-    if (iequals(AnimationEffects(v).name(), text)) return AnimationEffects(v);
-  }
-  return std::nullopt;
+  return parse_named<AnimationEffects>(text, kAnimationNames, /*any_case=*/true);
 }
 
 std::string_view AnimationEffects::name() const {
-  switch (value_) {
-    case System:
-      return "system";
-    case On:
-      return "on";
-    case Off:
-      return "off";
-  }
-  return "system";
+  return name_in(kAnimationNames, value_, System);
 }
 
 void Motion::sync_style(loom_ui::gui::Context& ctx, bool animate) {
@@ -198,27 +198,10 @@ void Motion::frame(loom_ui::gui::Context& ctx, AnimationEffects effects, double 
 }  // namespace motion
 
 std::optional<Mode> Mode::parse(std::string_view text) {
-  for (Value v : {All, Read, Edit, Convert, Sign}) {
-    if (Mode(v).name() == text) return Mode(v);
-  }
-  return std::nullopt;
+  return parse_named<Mode>(text, kModeNames);
 }
 
-std::string_view Mode::name() const {
-  switch (value_) {
-    case All:
-      return "all";
-    case Read:
-      return "read";
-    case Edit:
-      return "edit";
-    case Convert:
-      return "convert";
-    case Sign:
-      return "sign";
-  }
-  return "all";
-}
+std::string_view Mode::name() const { return name_in(kModeNames, value_, All); }
 
 std::optional<std::array<double, 3>> rgb_triple(const nlohmann::json& value) {
   if (!value.is_array() || value.size() != 3) return std::nullopt;
