@@ -206,7 +206,6 @@ struct PanelBody {
 
   // The hints, the reading of the measurement and its label.
   void reading() {
-    auto& ctx = ui.ctx();
     text_label(col, i18n::t("Click vertices. Enter or double-click finishes a perimeter or area. "
                             "Click the first point to close an area."),
                tokens.text_muted, theme::proportional(12));
@@ -223,11 +222,15 @@ struct PanelBody {
       text_label(col, std::string(i18n::t("Angle")) + ": " + fixed(r.angle, 2) + "\u00b0", tokens.text);
       if (view.scale) text_label(col, view.scale->ratio, tokens.text_muted);
     }
-    const std::string_view word = i18n::t("Label");
-    const float w = theme::text_size(ctx, theme::proportional(13), word).x;
+    text_row(i18n::t("Label"), view.label);
+  }
+
+  // A row of `word` and a text field of up to 128 bytes after it, editing `value`.
+  void text_row(std::string_view word, std::string& value) {
+    const float w = theme::text_size(ui.ctx(), theme::proportional(13), word).x;
     widgets::row_text(ui, col.x0(), col.y + kFieldHeight / 2, word, theme::proportional(13), tokens.text, w);
     (void)widgets::text_field(ui, {col.x0() + w + kGap, col.y, col.x0() + w + kGap + 130, col.y + kFieldHeight},
-                              word, view.label, 128);
+                              word, value, 128);
     col.y += kFieldHeight + kGap;
   }
 
@@ -318,14 +321,7 @@ struct PanelBody {
       }
       col.y += kGap;
     }
-    {
-      const std::string_view word = i18n::t("Viewport");
-      const float w = theme::text_size(ctx, theme::proportional(13), word).x;
-      widgets::row_text(ui, col.x0(), col.y + kFieldHeight / 2, word, theme::proportional(13), tokens.text, w);
-      (void)widgets::text_field(ui, {col.x0() + w + kGap, col.y, col.x0() + w + kGap + 130, col.y + kFieldHeight},
-                                word, view.viewport_name, 128);
-      col.y += kFieldHeight + kGap;
-    }
+    text_row(i18n::t("Viewport"), view.viewport_name);
     std::optional<std::uint32_t> bits;
     if (const auto security = doc.security_summary(); security && !security->full_access)
       bits = security->permissions;
