@@ -48,6 +48,22 @@ gui::Response clickable(panels::Column& col, const char* salt, std::string_view 
   return col.ui.interact(salt, r, Role::Button, std::string(text));
 }
 
+// A section's header row, `row_h` high: the chevron and the title, each of which folds or
+// unfolds the section. True when either was clicked.
+bool fold_header(panels::Column& col, bool open, const char* salt, std::string_view title,
+                 theme::Color color, float row_h) {
+  const float cy = col.y + row_h / 2;
+  bool toggle = icons::button(col.ui, {col.x0(), cy - 10}, open ? "chevron-down" : "chevron-right",
+                              20, false, i18n::t(open ? "Collapse" : "Expand"))
+                    .clicked;
+  const theme::FontId font = theme::semibold(13);
+  const float y = col.y;
+  col.y = cy - theme::text_size(col.ui.ctx(), font, "Ag").y / 2;
+  toggle |= clickable(col, salt, title, font, color, col.x0() + 24).clicked;
+  col.y = y + row_h;
+  return toggle;
+}
+
 void start_view(panels::Column& col, const Tokens& tokens, std::optional<A11yAction>& action) {
   col.space(24);
   const float cx = col.x0() + col.width() / 2;
@@ -99,18 +115,8 @@ void compare_section(panels::Column& col, const Tokens& tokens, const Report& be
   const gui::Id id = gui::derive_id(col.ui.id(), "a11y-compare-folded");
   // Open the first time it is shown.
   bool& folded = col.ui.ctx().memory<bool>(id);
-  const float cy = col.y + 11;
-  bool toggle = icons::button(col.ui, {col.x0(), cy - 10}, folded ? "chevron-right" : "chevron-down",
-                              20, false, i18n::t(folded ? "Expand" : "Collapse"))
-                    .clicked;
-  const theme::FontId heading = theme::semibold(13);
-  const float y = col.y;
-  col.y = cy - theme::text_size(col.ui.ctx(), heading, "Ag").y / 2;
-  toggle |= clickable(col, "a11y-compare-title", translated("Compare"), heading, tokens.text,
-                      col.x0() + 24)
-                .clicked;
-  col.y = y + 22;
-  if (toggle) folded = !folded;
+  if (fold_header(col, !folded, "a11y-compare-title", translated("Compare"), tokens.text, 22))
+    folded = !folded;
   if (folded) return;
   panels::Column body(col.ui.child("a11y-compare-body",
                            {col.x0() + 24, col.y, col.x0() + col.width(), col.ui.rect().y1}));
@@ -228,18 +234,8 @@ void category_section(panels::Column& outer, RowCx& cx, const Report& report, Ca
                             {outer.x0(), outer.y, outer.x0() + outer.width(), outer.ui.rect().y1}));
   const bool open = !cx.state.collapsed.contains(category);
   const CategoryHeader header = category_header(report, category);
-  const float row_h = 24;
-  const float cy = col.y + row_h / 2;
-  bool toggle = icons::button(col.ui, {col.x0(), cy - 10}, open ? "chevron-down" : "chevron-right",
-                              20, false, i18n::t(open ? "Collapse" : "Expand"))
-                    .clicked;
-  const theme::FontId font = theme::semibold(13);
-  const float y = col.y;
-  col.y = cy - theme::text_size(col.ui.ctx(), font, "Ag").y / 2;
-  toggle |= clickable(col, "category", header.text, font,
-                      header.failed ? kFailed : cx.tokens.text, col.x0() + 24)
-                .clicked;
-  col.y = y + row_h;
+  const bool toggle = fold_header(col, open, "category", header.text,
+                                  header.failed ? kFailed : cx.tokens.text, 24);
   if (toggle && !cx.state.collapsed.erase(category)) cx.state.collapsed.insert(category);
   if (open)
     for (const RuleResult& result : report.results)
