@@ -160,36 +160,26 @@ namespace {
 std::optional<FontData> fill(Fallback which) {
   return find(search_for(which), font_folder(), std::getenv("FOLIUM_SYSTEM_FONTS"));
 }
-}  // namespace
 
 // Function-local statics are initialised once, thread-safely; later readers take no lock.
-const std::optional<FontData>& devanagari_fallback::CACHE() {
-  static const std::optional<FontData> cell = fill(Fallback::Devanagari);
+// One cell for each fallback.
+template <Fallback which>
+const std::optional<FontData>& fallback_cell() {
+  static const std::optional<FontData> cell = fill(which);
   return cell;
+}
+}  // namespace
+
+const std::optional<FontData>& devanagari_fallback::CACHE() {
+  return fallback_cell<Fallback::Devanagari>();
 }
 const std::optional<FontData>& telugu_fallback::CACHE() {
-  static const std::optional<FontData> cell = fill(Fallback::Telugu);
-  return cell;
+  return fallback_cell<Fallback::Telugu>();
 }
-const std::optional<FontData>& fallback::OTHER() {
-  static const std::optional<FontData> cell = fill(Fallback::Other);
-  return cell;
-}
-const std::optional<FontData>& fallback::HANS() {
-  static const std::optional<FontData> cell = fill(Fallback::Hans);
-  return cell;
-}
-const std::optional<FontData>& fallback::HANT() {
-  static const std::optional<FontData> cell = fill(Fallback::Hant);
-  return cell;
-}
-const std::optional<FontData>& fallback::JAPANESE() {
-  static const std::optional<FontData> cell = fill(Fallback::Japanese);
-  return cell;
-}
-const std::optional<FontData>& fallback::SERIF() {
-  static const std::optional<FontData> cell = fill(Fallback::Serif);
-  return cell;
-}
+const std::optional<FontData>& fallback::OTHER() { return fallback_cell<Fallback::Other>(); }
+const std::optional<FontData>& fallback::HANS() { return fallback_cell<Fallback::Hans>(); }
+const std::optional<FontData>& fallback::HANT() { return fallback_cell<Fallback::Hant>(); }
+const std::optional<FontData>& fallback::JAPANESE() { return fallback_cell<Fallback::Japanese>(); }
+const std::optional<FontData>& fallback::SERIF() { return fallback_cell<Fallback::Serif>(); }
 
 }  // namespace folium_ui::system_fonts
