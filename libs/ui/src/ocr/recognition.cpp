@@ -37,6 +37,13 @@ std::string progress_text(std::string_view english, std::size_t done, std::size_
   return i18n::fmt(i18n::t(english), {{"d", std::to_string(d)}, {"t", std::to_string(t)}});
 }
 
+// The notice of a job still running: its text, and the share of its `total` done.
+ProgressText running_notice(std::string_view english, std::size_t done, std::size_t total) {
+  return ProgressText{progress_text(english, done, total),
+                      static_cast<float>(done) / static_cast<float>(std::max<std::size_t>(total, 1)),
+                      false};
+}
+
 }  // namespace
 
 void TextRecognition::start() {
@@ -171,10 +178,7 @@ void TextRecognition::poll() {
       files_progress.reset();
       notices_.notify("Text recognition stopped before it finished.");
     } else {
-      std::string text = progress_text(i18n::en("Recognizing text… file {d} of {t}"), done, total);
-      shown = ProgressText{
-          std::move(text),
-          static_cast<float>(done) / static_cast<float>(std::max<std::size_t>(total, 1)), false};
+      shown = running_notice(i18n::en("Recognizing text… file {d} of {t}"), done, total);
       notices_.repaint_after(0.2);
     }
   }
@@ -231,10 +235,7 @@ void TextRecognition::poll() {
       progress.reset();
       notices_.notify("Text recognition stopped before it finished.");
     } else {
-      std::string text = progress_text(i18n::en("Recognizing text… page {d} of {t}"), done, total);
-      shown = ProgressText{
-          std::move(text),
-          static_cast<float>(done) / static_cast<float>(std::max<std::size_t>(total, 1)), false};
+      shown = running_notice(i18n::en("Recognizing text… page {d} of {t}"), done, total);
       notices_.repaint_after(0.2);
     }
   }
