@@ -156,9 +156,7 @@ struct Screen : folium_ui::testing::DialogScreen {
 
 TEST(AltTextDialog, WithoutFiguresItOffersOnlyClose) {
   Screen s;
-  s.open(folium_testing::write_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
-                                    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"}));
+  s.open(folium_testing::blank_pdf());
   s.command("a11y.alt_text");
   ASSERT_TRUE(s.app->dialog);
   EXPECT_EQ(s.app->dialog->kind, folium_ui::DialogId{"AltText"});

@@ -133,10 +133,7 @@ TEST(CommentSummaryDialog, OffersPageFirstAndKeepsTheChosenKey) {
 }
 
 TEST(CommentSummaryDialog, ADocumentWithoutCommentsStillOpensATab) {
-  Rig rig("minutes",
-          folium_testing::write_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
-                                     "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"}));
+  Rig rig("minutes", folium_testing::blank_pdf());
   // The command is not refused for want of comments.
   rig.open();
   ASSERT_EQ(rig.app->dialog, (Dialog{"SummarizeComments"})) << rig.app->notice.text.value_or("");

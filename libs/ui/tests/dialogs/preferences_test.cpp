@@ -45,12 +45,6 @@ namespace js_ui = folium_ui::js_ui;
 // 5 March 2025, noon.
 constexpr std::int64_t kMarch5 = 1741176000;
 
-std::string one_page_pdf() {
-  return folium_testing::write_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
-                                    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
-}
-
 struct Prefs : folium_ui::testing::DialogScreen {
   explicit Prefs(std::string language = "en") : DialogScreen({1200, 1400}) {
     app->prefs.language = std::move(language);
@@ -98,7 +92,7 @@ struct Prefs : folium_ui::testing::DialogScreen {
   }
   std::string value(Role role, std::string_view label) const { return node(role, label).value; }
   folium_engine::DocId open_doc(const std::string& name) {
-    return DialogScreen::open(one_page_pdf(), name);
+    return DialogScreen::open(folium_testing::blank_pdf(), name);
   }
   nlohmann::json settings() const { return nlohmann::json::parse(app->persist()); }
 };

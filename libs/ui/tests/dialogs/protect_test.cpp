@@ -36,12 +36,6 @@ using namespace screen_test_names;
 using namespace folium_ui::protect;
 namespace protect = folium_ui::protect;
 
-std::string one_page_pdf() {
-  return folium_testing::write_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
-                                    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
-}
-
 // ---- Strength ----
 
 TEST(ProtectStrength, ClassesAndLengthsGiveTheLevels) {
@@ -185,7 +179,7 @@ struct Rig : folium_ui::testing::DialogScreen {
 TEST(ProtectDialog, TypedPasswordsStayOutOfTheRegistryAndApplyProtects) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   Rig rig;
-  rig.open(one_page_pdf());
+  rig.open(folium_testing::blank_pdf());
   rig.protect_draft().password = "left over";
   ASSERT_TRUE(rig.app->execute("protect.password"));
   ASSERT_EQ(rig.app->dialog, Dialog{"Protect"});
@@ -243,7 +237,7 @@ TEST(ProtectDialog, TypedPasswordsStayOutOfTheRegistryAndApplyProtects) {
 TEST(ProtectDialog, EditingAtRc4ShowsThePermissionsAndWritesTheirBits) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   Rig rig;
-  rig.open(one_page_pdf());
+  rig.open(folium_testing::blank_pdf());
   ASSERT_TRUE(rig.app->execute("protect.password"));
   rig.settle();
   rig.click(Role::CheckBox, "Editing");
@@ -297,7 +291,7 @@ TEST(ProtectCommands, RemoveUnlockAndTheTabsTheyOpen) {
   Rig rig;
   // Protected by qpdf with an empty open password and no printing: restricted.
   const std::string locked =
-      folium_testing::qpdf_encrypt(one_page_pdf(), "", "owner", {"--print=none"});
+      folium_testing::qpdf_encrypt(folium_testing::blank_pdf(), "", "owner", {"--print=none"});
   rig.open(locked);
   ASSERT_TRUE(rig.app->execute("protect.password"));
   EXPECT_FALSE(rig.app->dialog);
@@ -335,7 +329,8 @@ TEST(ProtectCommands, RemoveUnlockAndTheTabsTheyOpen) {
 TEST(ProtectCommands, UnlockAsksWithoutACommand) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   Rig rig;
-  rig.open(folium_testing::qpdf_encrypt(one_page_pdf(), "", "owner", {"--modify=none"}));
+  rig.open(
+      folium_testing::qpdf_encrypt(folium_testing::blank_pdf(), "", "owner", {"--modify=none"}));
   ASSERT_TRUE(rig.app->execute("protect.unlock"));
   ASSERT_TRUE(document_files_of(*rig.app).passwords().unlock_prompt);
   EXPECT_EQ(document_files_of(*rig.app).passwords().unlock_prompt->command, std::nullopt);

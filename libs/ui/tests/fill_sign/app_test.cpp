@@ -26,22 +26,14 @@ namespace {
 using namespace fill_sign_test_names;
 using folium_ui::canvas::QuickTool;
 
-std::vector<std::uint8_t> fill_sign_page() {
-  const std::string s = folium_testing::write_pdf({
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
-  });
-  return {s.begin(), s.end()};
-}
-
 struct FillSignApp : ::testing::Test {
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
 
   void SetUp() override {
     folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
     comment_prefs_of(*app).author = "Ada Lovelace";
-    ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt, fill_sign_page(), true));
+    ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
+                                                      folium_testing::blank_pdf_bytes(), true));
   }
   folium_ui::canvas::DocView& view() { return app->tabs[*app->active_tab]->view; }
   std::optional<fsg::TypeBox>& type_box() { return folium_ui::fill_tools_of(*app, view().doc).type_box; }

@@ -265,15 +265,6 @@ TEST(FillSignOnPage, TheTextBoxWidensWithItsTextWithinLimits) {
 
 // ---- On a document ----
 
-std::vector<std::uint8_t> one_page() {
-  const std::string s = folium_testing::write_pdf({
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
-  });
-  return {s.begin(), s.end()};
-}
-
 struct FillOnDocument : ::testing::Test {
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
   uit::Harness h{{1000, 900}};
@@ -282,7 +273,8 @@ struct FillOnDocument : ::testing::Test {
   void SetUp() override {
     folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
     comment_prefs_of(*app).author = "Ada";
-    ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt, one_page(), true));
+    ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
+                                                      folium_testing::blank_pdf_bytes(), true));
     view().drawn.page_xforms = {{0, xform}};
   }
   canvas::DocView& view() { return app->tabs[*app->active_tab]->view; }

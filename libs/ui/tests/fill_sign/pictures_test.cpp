@@ -97,15 +97,6 @@ Bytes ink_png(std::uint32_t w, std::uint32_t h, bool ink = true) {
   return *si::encode_rgba_png(rgba, w, h);
 }
 
-std::vector<std::uint8_t> blank_page() {
-  const std::string s = folium_testing::write_pdf({
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
-  });
-  return {s.begin(), s.end()};
-}
-
 struct PadPictures : ::testing::Test {
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
   std::deque<folium_ui::pickers::DialogAnswer> answers;
@@ -382,7 +373,7 @@ TEST_F(PadPictures, DroppedFilesGoToTheImageAndScanTabs) {
   EXPECT_EQ(draft().scan->photo.width(), 40u);
   // On the Type tab a dropped file is a document again.
   draft().scan_tab = draft().image_tab = false;
-  app->dropped_files.push_back(dropped(blank_page()));
+  app->dropped_files.push_back(dropped(folium_testing::blank_pdf_bytes()));
   app->take_dropped_files();
   EXPECT_EQ(app->tabs.size(), tabs_before + 1);
 }

@@ -385,19 +385,13 @@ TEST(DigitalIdDialog, ANewIdIsSavedOpensWithItsPasswordAndNeverReachesTheSetting
 
 // ---- Sign options and the hand-off ----
 
-std::string one_page_pdf() {
-  return folium_testing::write_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
-                                    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
-}
-
 struct OptionsScreen : SignScreen {
   folium_testing::TempDir dir;
   std::string id_file = (dir / "ana.p12").string();
   OptionsScreen(std::optional<std::array<double, 4>> placement, std::optional<std::uint8_t> certify,
                 const std::string& name = "Contract.pdf") {
     write_id_file(id_file, "Ana Lima", "right-one");
-    open(one_page_pdf(), name);
+    open(folium_testing::blank_pdf(), name);
     signing_state_of(*app).digital_ids.push_back(
         {id_file, "Ana Lima", "Ana Lima", "", "2031.01.05", std::nullopt});
     sign_ui::start_signing(*app, 0, placement, std::nullopt, certify);
@@ -626,7 +620,7 @@ TEST(SigningFlowThread, AProtectedTokenAsksForItsPasswordInThePrompt) {
     SignScreen s;
     const std::string out = (home / "signed.pdf").string();
     std::filesystem::remove(out);
-    s.open(one_page_pdf(), "Contract.pdf");
+    s.open(folium_testing::blank_pdf(), "Contract.pdf");
     sign_ui::start_signing(*s.app, 0, std::nullopt, std::nullopt, std::nullopt);
     signing_state_of(*s.app).digital_ids.push_back(
         {reference, "Locked Signer", "Locked Signer", "", "", std::nullopt});
@@ -775,7 +769,7 @@ TEST(SigningStarts, CommandsToolAndFieldClickReachTheDialog) {
   };
   for (const Case& c : cases) {
     SignScreen s;
-    s.open(one_page_pdf());
+    s.open(folium_testing::blank_pdf());
     s.command(c.command);
     EXPECT_EQ(tools_of(*s.app).active_page_tool, c.tool) << c.command;
     if (c.tool != folium_ui::PageTool::None) {
@@ -791,7 +785,7 @@ TEST(SigningStarts, CommandsToolAndFieldClickReachTheDialog) {
   }
   // A click on an unsigned signature field signs that field.
   SignScreen s;
-  s.open(one_page_pdf());
+  s.open(folium_testing::blank_pdf());
   auto& view = s.app->tabs[0]->view;
   auto& form = folium_ui::form_view_of(*s.app, view.doc);
   form.sign_request = "Approval";
@@ -904,7 +898,7 @@ TEST(SignOptions, StoreIdsAreNamedAsSuchAndNeedNoPassword) {
   };
   for (const Case& c : cases) {
     SignScreen s;
-    s.open(one_page_pdf());
+    s.open(folium_testing::blank_pdf());
     // Listed as the signing flow lists the store's identities, after its refresh.
     signing_state_of(*s.app).digital_ids = {c.entry};
     signing_state_of(*s.app).sign_draft.emplace();
