@@ -9,6 +9,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "folium/ui/dialog_parts.hpp"
 #include "folium/ui/dialog_registry.hpp"
@@ -277,22 +278,18 @@ float advanced_grid(Ui& outer, float y, ProtectDraft& d) {
   }
 
   if (!d.for_viewing) {
-    label_at(y, labels[2]);
-    const auto printing = static_cast<std::size_t>(p.printing);
-    (void)widgets::combo(ui, {x1, y}, 300, labels[2], t(kPrinting[printing]), items(kPrinting, printing),
-                         [&](std::size_t i) {
-                           p.printing = static_cast<folium_engine::Printing>(i);
-                           return true;
-                         });
-    y += row_h + 8;
-    label_at(y, labels[3]);
-    const auto changes = static_cast<std::size_t>(p.changes);
-    (void)widgets::combo(ui, {x1, y}, 300, labels[3], t(kChanges[changes]), items(kChanges, changes),
-                         [&](std::size_t i) {
-                           p.changes = static_cast<folium_engine::Changes>(i);
-                           return true;
-                         });
-    y += row_h + 8;
+    // A row of `label` and a combo of `names`, one for each value of `value` in its order.
+    const auto permission = [&](std::string_view label, const auto& names, auto& value) {
+      label_at(y, label);
+      const auto now = static_cast<std::size_t>(value);
+      (void)widgets::combo(ui, {x1, y}, 300, label, t(names[now]), items(names, now), [&](std::size_t i) {
+        value = static_cast<std::remove_reference_t<decltype(value)>>(i);
+        return true;
+      });
+      y += row_h + 8;
+    };
+    permission(labels[2], kPrinting, p.printing);
+    permission(labels[3], kChanges, p.changes);
     Ui copy = ui.child("allow-copy", ui.rect());
     (void)widgets::toggle(copy, {x1, y}, true,
                           widgets::CheckBox{&p.copy, std::string(t("Enable copying of text, images, and other content"))});
