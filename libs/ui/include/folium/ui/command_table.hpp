@@ -48,6 +48,23 @@ struct Declaration {
   bool (*view_allows)(const canvas::DocView& view) = nullptr;
 };
 
+// What a family that keeps its commands as a table of entries declares: the entry, a
+// declaration with the member of `Family` that carries it out, given `Args` (the id and the
+// view, the view alone or nothing); and that the family is never copied, as its commands
+// are bound to it where it is.
+template <class Family, class... Args>
+class FamilyTable {
+ public:
+  struct Entry : Declaration {
+    void (Family::*action)(Args...);
+  };
+  FamilyTable(const FamilyTable&) = delete;
+  FamilyTable& operator=(const FamilyTable&) = delete;
+
+ protected:
+  FamilyTable() = default;
+};
+
 // The declarations of the families' tables, gathered by the composition root.
 using Declarations = std::vector<const Declaration*>;
 

@@ -22,16 +22,11 @@
 
 namespace folium_ui {
 
-class ActionWizard : services::Held {
+class ActionWizard : services::Held, public commands::FamilyTable<ActionWizard> {
  public:
   explicit ActionWizard(services::Services& services)
       : services::Held(services) {}
-  ActionWizard(const ActionWizard&) = delete;
-  ActionWizard& operator=(const ActionWizard&) = delete;
 
-  struct Entry : commands::Declaration {
-    void (ActionWizard::*action)();
-  };
   // The family's commands, in the table's order.
   static std::span<const Entry> entries();
   // Adds the family's commands to `registry`, each run on this object.
@@ -81,7 +76,6 @@ class ActionWizard : services::Held {
   std::shared_ptr<actions_ui::SharedRun> run_;
   std::vector<folium_engine::actions::Action> actions_;
 };
-
 
 }  // namespace folium_ui
 

@@ -67,11 +67,10 @@ void floating_bar(loom_ui::gui::Context& ctx, DocView& view, loom_ui::gui::Rect 
 
 }  // namespace camera_ui
 
-class CameraCapture : services::Held {
+class CameraCapture : services::Held,
+                      public commands::FamilyTable<CameraCapture, canvas::DocView*> {
  public:
   explicit CameraCapture(services::Services& services) : services::Held(services) {}
-  CameraCapture(const CameraCapture&) = delete;
-  CameraCapture& operator=(const CameraCapture&) = delete;
 
   // The requests of the capture bar, carried out in the frame's pending step for the view
   // of the active tab.
@@ -88,9 +87,6 @@ class CameraCapture : services::Held {
 
   // Runs the family's command `id`; false for an id it has no action for.
   bool run(std::string_view id, canvas::DocView* view);
-  struct Entry : commands::Declaration {
-    void (CameraCapture::*action)(canvas::DocView* view);
-  };
   static std::span<const Entry> entries();
   void register_commands(CommandRegistry& registry);
 

@@ -12,18 +12,14 @@
 
 namespace folium_ui {
 
-class ViewCommands {
+class ViewCommands
+    : public commands::FamilyTable<ViewCommands, std::string_view, canvas::DocView*> {
  public:
   explicit ViewCommands(services::Services& services)
       : documents_(services.documents),
         notices_(services.notices),
         workspace_(services.workspace) {}
-  ViewCommands(const ViewCommands&) = delete;
-  ViewCommands& operator=(const ViewCommands&) = delete;
 
-  struct Entry : commands::Declaration {
-    void (ViewCommands::*action)(std::string_view id, canvas::DocView* view);
-  };
   // The family's commands, in the order they are registered.
   static std::span<const Entry> entries();
   // Adds the family's commands to `registry`, each run on this object.

@@ -92,17 +92,12 @@ struct ChromeState {
 };
 
 // The family: its commands and what it draws each frame.
-class Chrome : services::Held {
+class Chrome : services::Held, public commands::FamilyTable<Chrome> {
  public:
   Chrome(services::Services& services, Host& host)
       : services::Held(services),
         host_(host) {}
-  Chrome(const Chrome&) = delete;
-  Chrome& operator=(const Chrome&) = delete;
 
-  struct Entry : commands::Declaration {
-    void (Chrome::*action)();
-  };
   // The family's commands, in the table's order.
   static std::span<const Entry> entries();
   // Adds the family's commands to `registry`, each run on this object.

@@ -24,16 +24,11 @@
 
 namespace folium_ui {
 
-class CombineWorkspace : services::Held {
+class CombineWorkspace : services::Held, public commands::FamilyTable<CombineWorkspace> {
  public:
   explicit CombineWorkspace(services::Services& services)
       : services::Held(services) {}
-  CombineWorkspace(const CombineWorkspace&) = delete;
-  CombineWorkspace& operator=(const CombineWorkspace&) = delete;
 
-  struct Entry : commands::Declaration {
-    void (CombineWorkspace::*action)();
-  };
   // The workspace's command.
   static std::span<const Entry> entries();
   // Adds the workspace's command to `registry`, and its settings, kept in its fields below.

@@ -15,20 +15,16 @@ namespace folium_ui {
 
 // The comment commands: the comments list, stamps, the summary, hiding and flattening.
 // The commenting tools themselves start from the quick bar.
-class CommentCommands : services::Held {
+class CommentCommands : services::Held,
+                        public commands::FamilyTable<CommentCommands, canvas::DocView*> {
  public:
   explicit CommentCommands(services::Services& services)
       : services::Held(services) {}
-  CommentCommands(const CommentCommands&) = delete;
-  CommentCommands& operator=(const CommentCommands&) = delete;
 
   // Runs the family's command `id` with the active tab's view (none on the home tab);
   // false for an id this family has no action for.
   bool run(std::string_view id, canvas::DocView* view);
 
-  struct Entry : commands::Declaration {
-    void (CommentCommands::*action)(canvas::DocView* view);
-  };
   // The family's commands with an action, in the table's order.
   static std::span<const Entry> entries();
   // Adds the family's commands to `registry`, each run on this object.

@@ -21,19 +21,14 @@
 
 namespace folium_ui {
 
-class ContentTools : services::Held {
+class ContentTools : services::Held, public commands::FamilyTable<ContentTools, canvas::DocView*> {
  public:
   explicit ContentTools(services::Services& services)
       : services::Held(services) {}
-  ContentTools(const ContentTools&) = delete;
-  ContentTools& operator=(const ContentTools&) = delete;
 
   // Runs the family's command `id` with the active tab's view (none on the home tab);
   // false for an id this family has no action for.
   bool run(std::string_view id, canvas::DocView* view);
-  struct Entry : commands::Declaration {
-    void (ContentTools::*action)(canvas::DocView* view);
-  };
   // The family's commands with an action of its own, in the table's order; the links'
   // commands in a table of their own.
   static std::span<const Entry> entries();

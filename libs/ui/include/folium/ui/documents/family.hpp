@@ -200,7 +200,7 @@ struct Sessions {
 
 }  // namespace documents
 
-class DocumentFiles {
+class DocumentFiles : public commands::FamilyTable<DocumentFiles> {
  public:
   DocumentFiles(services::Services& services, documents::Store& store)
       : documents_(services.documents),
@@ -213,12 +213,7 @@ class DocumentFiles {
         closing_(services, store, *this),
         passwords_(services, store),
         recovery_(services, store, passwords_) {}
-  DocumentFiles(const DocumentFiles&) = delete;
-  DocumentFiles& operator=(const DocumentFiles&) = delete;
 
-  struct Entry : commands::Declaration {
-    void (DocumentFiles::*action)();
-  };
   // The family's commands, in the table's order.
   static std::span<const Entry> entries();
   // Adds the family's commands to `registry`, each run on this object.
@@ -332,7 +327,6 @@ class DocumentFiles {
   Passwords passwords_;
   RecoveryService recovery_;
 };
-
 
 }  // namespace folium_ui
 

@@ -18,16 +18,11 @@
 
 namespace folium_ui {
 
-class ExportFamily : services::Held {
+class ExportFamily : services::Held, public commands::FamilyTable<ExportFamily> {
  public:
   explicit ExportFamily(services::Services& services)
       : services::Held(services) {}
-  ExportFamily(const ExportFamily&) = delete;
-  ExportFamily& operator=(const ExportFamily&) = delete;
 
-  struct Entry : commands::Declaration {
-    void (ExportFamily::*action)();
-  };
   // The family's commands, in the table's order.
   static std::span<const Entry> entries();
   // Adds the family's commands to `registry`, each run on this object.
@@ -71,6 +66,5 @@ class ExportFamily : services::Held {
   export_ui::ExportOptions options_;
   std::shared_ptr<ExportSlot> progress_;
 };
-
 
 }  // namespace folium_ui

@@ -22,19 +22,15 @@
 
 namespace folium_ui::fill_sign {
 
-class FillSign : services::Held {
+class FillSign : services::Held,
+                 public commands::FamilyTable<FillSign, std::string_view, canvas::DocView*> {
  public:
   // `state` (the saved signature and initials, the pad's draft, the previews) is kept with
   // the settings that name it, outside the family.
   FillSign(services::Services& services, FillSignState& state)
       : services::Held(services),
         state_(state) {}
-  FillSign(const FillSign&) = delete;
-  FillSign& operator=(const FillSign&) = delete;
 
-  struct Entry : commands::Declaration {
-    void (FillSign::*action)(std::string_view id, canvas::DocView* view);
-  };
   // The family's commands, in the table's order.
   static std::span<const Entry> entries();
   // Adds the family's commands to `registry`, each run on this object.

@@ -21,21 +21,17 @@
 
 namespace folium_ui {
 
-class Forms : services::Held {
+class Forms : services::Held,
+              public commands::FamilyTable<Forms, std::string_view, canvas::DocView*> {
  public:
   explicit Forms(services::Services& services)
       : services::Held(services),
         drafts_(services, preparing_) {}
-  Forms(const Forms&) = delete;
-  Forms& operator=(const Forms&) = delete;
 
   // Runs the family's command `id` with the active tab's view (none on the home tab);
   // false for an id this family has no action for.
   bool run(std::string_view id, canvas::DocView* view);
 
-  struct Entry : commands::Declaration {
-    void (Forms::*action)(std::string_view id, canvas::DocView* view);
-  };
   // The family's commands with an action, in the table's order.
   static std::span<const Entry> entries();
   // Adds the family's commands to `registry`, each run on this object.

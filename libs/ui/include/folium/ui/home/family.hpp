@@ -20,19 +20,14 @@ namespace folium_ui {
 class PinnedFolders;
 struct RecentFile;
 
-class HomeScreen : services::Held {
+class HomeScreen : services::Held, public commands::FamilyTable<HomeScreen> {
  public:
   HomeScreen(services::Services& services, std::vector<RecentFile>& recent,
              PinnedFolders& pinned)
       : services::Held(services),
         recent_(recent),
         pinned_(pinned) {}
-  HomeScreen(const HomeScreen&) = delete;
-  HomeScreen& operator=(const HomeScreen&) = delete;
 
-  struct Entry : commands::Declaration {
-    void (HomeScreen::*action)();
-  };
   // The family's commands, in the table's order.
   static std::span<const Entry> entries();
   // Adds the family's commands to `registry`, each run on this object.
@@ -59,7 +54,6 @@ class HomeScreen : services::Held {
   std::vector<RecentFile>& recent_;
   PinnedFolders& pinned_;
 };
-
 
 }  // namespace folium_ui
 

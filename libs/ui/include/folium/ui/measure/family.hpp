@@ -14,20 +14,15 @@
 
 namespace folium_ui {
 
-class Measuring : services::Held {
+class Measuring : services::Held, public commands::FamilyTable<Measuring, canvas::DocView*> {
  public:
   explicit Measuring(services::Services& services)
       : services::Held(services) {}
-  Measuring(const Measuring&) = delete;
-  Measuring& operator=(const Measuring&) = delete;
 
   // Runs the family's command `id` with the active tab's view (none on the home tab);
   // false for an id this family has no action for.
   bool run(std::string_view id, canvas::DocView* view);
 
-  struct Entry : commands::Declaration {
-    void (Measuring::*action)(canvas::DocView* view);
-  };
   // The family's commands with an action, in the table's order.
   static std::span<const Entry> entries();
   // Adds the family's commands to `registry`, each run on this object.
@@ -59,6 +54,5 @@ class Measuring : services::Held {
   void export_command(canvas::DocView* view);
   services::PerTab<measure_ui::MeasureView> tools_;
 };
-
 
 }  // namespace folium_ui

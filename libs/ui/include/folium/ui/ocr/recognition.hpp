@@ -23,12 +23,11 @@
 
 namespace folium_ui {
 
-class TextRecognition : services::Held {
+class TextRecognition : services::Held,
+                        public commands::FamilyTable<TextRecognition, canvas::DocView*> {
  public:
   explicit TextRecognition(services::Services& services)
       : services::Held(services) {}
-  TextRecognition(const TextRecognition&) = delete;
-  TextRecognition& operator=(const TextRecognition&) = delete;
 
   // "Recognize text" in the dialog: recognises the chosen pages of the active document
   // on a "folium-ocr" job.
@@ -52,9 +51,6 @@ class TextRecognition : services::Held {
   // Runs the family's command `id` with the active tab's view (none on the home tab);
   // false for an id this family has no action for.
   bool run(std::string_view id, canvas::DocView* view);
-  struct Entry : commands::Declaration {
-    void (TextRecognition::*action)(canvas::DocView* view);
-  };
   // The family's commands with an action, in the table's order.
   static std::span<const Entry> entries();
   // The family's commands that are not built yet.
@@ -89,6 +85,5 @@ class TextRecognition : services::Held {
   std::size_t pages_at_start_ = 0;
   std::optional<std::string> shown_;  // the progress text last shown
 };
-
 
 }  // namespace folium_ui

@@ -32,17 +32,12 @@ struct SplitPlan;
 class DraftStore;
 }  // namespace dialogs
 
-class PageCommands : services::Held {
+class PageCommands : services::Held, public commands::FamilyTable<PageCommands, canvas::DocView*> {
  public:
   PageCommands(services::Services& services, dialogs::DraftStore& drafts)
       : services::Held(services),
         drafts_(drafts) {}
-  PageCommands(const PageCommands&) = delete;
-  PageCommands& operator=(const PageCommands&) = delete;
 
-  struct Entry : commands::Declaration {
-    void (PageCommands::*action)(canvas::DocView* view);
-  };
   // The family's commands with an action, in the table's order.
   static std::span<const Entry> entries();
   // Adds the family's commands to `registry`, each run on this object.

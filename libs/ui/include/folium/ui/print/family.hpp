@@ -21,17 +21,12 @@
 
 namespace folium_ui {
 
-class PrintFamily : services::Held {
+class PrintFamily : services::Held, public commands::FamilyTable<PrintFamily> {
  public:
   PrintFamily(services::Services& services, dialogs::DraftStore& drafts)
       : services::Held(services),
         drafts_(drafts) {}
-  PrintFamily(const PrintFamily&) = delete;
-  PrintFamily& operator=(const PrintFamily&) = delete;
 
-  struct Entry : commands::Declaration {
-    void (PrintFamily::*action)();
-  };
   // The family's commands, in the table's order.
   static std::span<const Entry> entries();
   // Adds the family's commands to `registry`, each run on this object.

@@ -21,20 +21,15 @@ namespace folium_ui {
 // properties, applying and clearing the marks, and what Apply redactions, Remove hidden
 // information and Sanitize do once confirmed. The settings new marks are made with are the
 // properties dialog's draft in `drafts`.
-class Redaction : services::Held {
+class Redaction : services::Held, public commands::FamilyTable<Redaction, canvas::DocView*> {
  public:
   Redaction(services::Services& services, dialogs::DraftStore& drafts)
       : services::Held(services), drafts_(drafts) {}
-  Redaction(const Redaction&) = delete;
-  Redaction& operator=(const Redaction&) = delete;
 
   // Runs the family's command `id` with the active tab's view (none on the home tab);
   // false for an id this family has no action for.
   bool run(std::string_view id, canvas::DocView* view);
 
-  struct Entry : commands::Declaration {
-    void (Redaction::*action)(canvas::DocView* view);
-  };
   // The family's commands with an action, in the table's order.
   static std::span<const Entry> entries();
   // Adds the family's commands to `registry`, each run on this object.
@@ -75,6 +70,5 @@ class Redaction : services::Held {
 
   dialogs::DraftStore& drafts_;
 };
-
 
 }  // namespace folium_ui

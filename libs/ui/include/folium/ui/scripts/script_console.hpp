@@ -21,12 +21,11 @@
 
 namespace folium_ui {
 
-class ScriptConsole : services::Held {
+class ScriptConsole : services::Held,
+                      public commands::FamilyTable<ScriptConsole, canvas::DocView*> {
  public:
   explicit ScriptConsole(services::Services& services)
       : services::Held(services) {}
-  ScriptConsole(const ScriptConsole&) = delete;
-  ScriptConsole& operator=(const ScriptConsole&) = delete;
 
   // Runs the console's input against the active document; its lines go to the console.
   void run_console();
@@ -39,9 +38,6 @@ class ScriptConsole : services::Held {
   // Runs the family's command `id` with the active tab's view (none on the home tab);
   // false for an id this family has no action for.
   bool run(std::string_view id, canvas::DocView* view);
-  struct Entry : commands::Declaration {
-    void (ScriptConsole::*action)(canvas::DocView* view);
-  };
   // The family's commands, in the table's order.
   static std::span<const Entry> entries();
   // Adds the family's commands to `registry`, each run on this object.
@@ -66,6 +62,5 @@ class ScriptConsole : services::Held {
   void open_document_scripts(canvas::DocView* view);
   services::PerTab<js_ui::TabScripts> tabs_;
 };
-
 
 }  // namespace folium_ui

@@ -55,7 +55,7 @@ struct SignState {
   std::shared_ptr<TokenAsk> token_ask = std::make_shared<TokenAsk>();
 };
 
-class SignFamily : services::Held {
+class SignFamily : services::Held, public commands::FamilyTable<SignFamily, canvas::DocView*> {
  public:
   SignFamily(services::Services& services, SignState& state,
              const std::optional<fill_sign::SavedSig>& signature,
@@ -64,12 +64,7 @@ class SignFamily : services::Held {
         state_(state),
         signature_(signature),
         signature_preview_(signature_preview) {}
-  SignFamily(const SignFamily&) = delete;
-  SignFamily& operator=(const SignFamily&) = delete;
 
-  struct Entry : commands::Declaration {
-    void (SignFamily::*action)(canvas::DocView* view);
-  };
   // The family's commands, in the table's order.
   static std::span<const Entry> entries();
   // Adds the family's commands to `registry`, each run on this object.
