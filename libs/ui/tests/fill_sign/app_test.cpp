@@ -16,6 +16,7 @@
 #include "folium/ui/fill_sign/fill_sign.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "loom/ui/gui/harness.hpp"
+#include "document_fixture.hpp"
 #include "test_names.hpp"
 #include "ui_harness.hpp"
 #include "folium/ui/canvas/tools.hpp"
@@ -26,18 +27,8 @@ namespace {
 using namespace fill_sign_test_names;
 using folium_ui::canvas::QuickTool;
 
-struct FillSignApp : ::testing::Test {
-  std::unique_ptr<FoliumApp> app = FoliumApp::create();
-
-  void SetUp() override {
-    folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
-    comment_prefs_of(*app).author = "Ada Lovelace";
-    ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
-                                                      folium_testing::blank_pdf_bytes(), true));
-  }
-  folium_ui::canvas::DocView& view() { return app->tabs[*app->active_tab]->view; }
-  std::optional<fsg::TypeBox>& type_box() { return folium_ui::fill_tools_of(*app, view().doc).type_box; }
-  const folium_engine::Document& doc() { return *app->session.get(view().doc); }
+struct FillSignApp : FillSignDocument {
+  FillSignApp() : FillSignDocument("Ada Lovelace") {}
   SigDraft* draft() { return &signing_state_of(*app).sig_draft; }
   bool pad_open() const {
     return app->dialog && app->dialog->kind == folium_ui::DialogId{"Signature"};

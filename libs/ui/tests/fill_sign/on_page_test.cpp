@@ -22,6 +22,7 @@
 #include "folium/ui/i18n/languages.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 #include "loom/ui/gui/registry.hpp"
+#include "document_fixture.hpp"
 #include "test_names.hpp"
 #include "ui_harness.hpp"
 #include "folium/ui/comments/prefs.hpp"
@@ -265,21 +266,16 @@ TEST(FillSignOnPage, TheTextBoxWidensWithItsTextWithinLimits) {
 
 // ---- On a document ----
 
-struct FillOnDocument : ::testing::Test {
-  std::unique_ptr<FoliumApp> app = FoliumApp::create();
+struct FillOnDocument : FillSignDocument {
+  FillOnDocument() : FillSignDocument("Ada") {}
   uit::Harness h{{1000, 900}};
   canvas::PageXform xform{{0, 0, 612, 792}, {612, 792}, 0};
 
   void SetUp() override {
-    folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
-    comment_prefs_of(*app).author = "Ada";
-    ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
-                                                      folium_testing::blank_pdf_bytes(), true));
+    FillSignDocument::SetUp();
+    if (HasFatalFailure()) return;
     view().drawn.page_xforms = {{0, xform}};
   }
-  canvas::DocView& view() { return app->tabs[*app->active_tab]->view; }
-  std::optional<fsg::TypeBox>& type_box() { return folium_ui::fill_tools_of(*app, view().doc).type_box; }
-  const folium_engine::Document& doc() { return *app->session.get(view().doc); }
   void host() {
     uit::frame(h, 0, [&](loom_ui::gui::Ui& ui) { fsg::text_box(ui.ctx(), *app, view(), doc().info.pages); });
   }
