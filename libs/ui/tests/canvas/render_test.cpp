@@ -44,6 +44,18 @@ RenderRequest whole(std::size_t page, float scale) {
   return r;
 }
 
+// Pages 0 .. `pages` - 1 of `view`, each shown and queued whole at `scale`, with a blank
+// `side` × `side` image for each waiting in `port`.
+void queue_shown_pages(DocView& view, QueuedRenderPort& port, std::size_t pages, float scale,
+                       std::uint32_t side) {
+  for (std::size_t p = 0; p < pages; ++p) {
+    const auto r = whole(p, scale);
+    view.render.queue.push_back(r);
+    view.render.visible.insert(p);
+    port.results.push_back(blank_page_image(r, side, side));
+  }
+}
+
 std::uint64_t map_total(const std::map<std::uint64_t, PageTex>& map) {
   std::uint64_t total = 0;
   for (const auto& [page, tex] : map) total += tex.bytes();
@@ -212,12 +224,7 @@ TEST(RenderResults, EightPerFrameAndALargeOneEndsTheFrame) {
   loom_ui::gui::Harness h;
   DocView view = render_view(20);
   QueuedRenderPort port;
-  for (std::size_t p = 0; p < 9; ++p) {
-    const auto r = whole(p, 0.1f);
-    view.render.queue.push_back(r);
-    view.render.visible.insert(p);
-    port.results.push_back(blank_page_image(r, 8, 8));
-  }
+  queue_shown_pages(view, port, 9, 0.1f, 8);
   h.frame(0, [&](loom_ui::gui::Ui& ui) { receive(view, ui.ctx(), port, 8192, kNoTimeMark); });
   EXPECT_EQ(view.render.textures.size(), 8u);
   EXPECT_EQ(port.results.size(), 1u);
@@ -225,12 +232,7 @@ TEST(RenderResults, EightPerFrameAndALargeOneEndsTheFrame) {
 
   DocView big = render_view(3);
   QueuedRenderPort two;
-  for (std::size_t p = 0; p < 2; ++p) {
-    const auto r = whole(p, 3.0f);
-    big.render.queue.push_back(r);
-    big.render.visible.insert(p);
-    two.results.push_back(blank_page_image(r, 2100, 2100));  // 17.6 MB each
-  }
+  queue_shown_pages(big, two, 2, 3.0f, 2100);  // 17.6 MB each
   h.frame(1, [&](loom_ui::gui::Ui& ui) { receive(big, ui.ctx(), two, 8192, kNoTimeMark); });
   EXPECT_EQ(big.render.textures.size(), 1u);
   EXPECT_EQ(two.results.size(), 1u);
