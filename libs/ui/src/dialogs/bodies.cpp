@@ -109,11 +109,8 @@ float draw_create_images(Ui& ui, Host& host, DialogOutcome& outcome) {
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   Column col{ui, ui.rect().y0};
   col.text(t("Create PDF from images"), theme::semibold(18), tokens.text);
-  auto* pending = host.draft<create_ui::ImageImport>("CreateImages");
-  if (pending == nullptr) {
-    outcome.close = true;
-    return col.y - ui.rect().y0;
-  }
+  auto* pending = host.draft_or_close<create_ui::ImageImport>("CreateImages", outcome);
+  if (pending == nullptr) return col.y - ui.rect().y0;
   create_ui::ImageImport& import = *pending;
   col.space(6);
   col.text(fmt(t("Selected image files: {count}"), {{"count", std::to_string(import.files.size())}}),

@@ -93,11 +93,8 @@ float draw_number_pages(Ui& ui, Host& host, DialogOutcome& outcome) {
   col.title(t("Number pages"));
   const auto id = host.services.documents.active();
   const folium_engine::Document* doc = id ? host.services.documents.document(*id) : nullptr;
-  NumberDraft* kept = host.draft<NumberDraft>("NumberPages");
-  if (kept == nullptr) {
-    outcome.close = true;
-    return col.y - ui.rect().y0;
-  }
+  NumberDraft* kept = host.draft_or_close<NumberDraft>("NumberPages", outcome);
+  if (kept == nullptr) return col.y - ui.rect().y0;
   NumberDraft& draft = *kept;
   if (doc != nullptr) {
     const int count = clamp_int(doc->info.pages.size(), 1, 1'000'000);

@@ -128,15 +128,6 @@ int front_page_limit(Host& host) {
   return page_field_limit(doc ? doc->info.pages.size() : 1);
 }
 
-// The dialog's draft kept under `name`; without one there is nothing to draw and the dialog
-// closes.
-template <class Draft>
-Draft* kept_draft(Host& host, DialogId name, DialogOutcome& outcome) {
-  Draft* kept = host.draft<Draft>(name);
-  if (kept == nullptr) outcome.close = true;
-  return kept;
-}
-
 // A radio row that can be greyed out; true when a click chose it.
 bool choice_radio(Ui& ui, const char* salt, float x, float& y, bool checked, bool enabled,
                const std::string& label) {
@@ -274,7 +265,7 @@ float draw_replace_pages(Ui& ui, Host& host, DialogOutcome& outcome) {
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   Column col{ui, ui.rect().y0};
   const int count = front_page_limit(host);
-  ReplaceDraft* slot = kept_draft<ReplaceDraft>(host, "ReplacePages", outcome);
+  ReplaceDraft* slot = host.draft_or_close<ReplaceDraft>("ReplacePages", outcome);
   if (slot == nullptr) return 0;
   ReplaceDraft& draft = *slot;
   col.title(t("Replace Pages"));
@@ -339,7 +330,7 @@ float draw_extract(Ui& ui, Host& host, DialogOutcome& outcome) {
     selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
     pages = std::max<std::size_t>(selected.size(), 1);
   }
-  ExtractDraft* kept = kept_draft<ExtractDraft>(host, "Extract", outcome);
+  ExtractDraft* kept = host.draft_or_close<ExtractDraft>("Extract", outcome);
   if (kept == nullptr) return 0;
   ExtractDraft& draft = *kept;
   col.title(t("Extract pages"));
@@ -380,7 +371,7 @@ float draw_rotate_pages(Ui& ui, Host& host, DialogOutcome& outcome) {
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   Column col{ui, ui.rect().y0};
   const int count = front_page_limit(host);
-  RotateDraft* kept = kept_draft<RotateDraft>(host, "RotatePages", outcome);
+  RotateDraft* kept = host.draft_or_close<RotateDraft>("RotatePages", outcome);
   if (kept == nullptr) return 0;
   RotateDraft& draft = *kept;
   col.title(t("Rotate Pages"));

@@ -202,11 +202,8 @@ void style_rows(Grid& g, RedactPrefs& p) {
 }
 
 float draw_props(Ui& ui, Host& host, DialogOutcome& outcome) {
-  auto* prefs = host.draft<RedactPrefs>("RedactProps");
-  if (prefs == nullptr) {
-    outcome.close = true;
-    return 0;
-  }
+  auto* prefs = host.draft_or_close<RedactPrefs>("RedactProps", outcome);
+  if (prefs == nullptr) return 0;
   // The rows work on a copy that is written back every frame, whatever was pressed: every
   // change takes effect at once, and Cancel keeps it.
   RedactPrefs copy = *prefs;
@@ -255,11 +252,8 @@ float draw_apply(Ui& ui, Host& host, DialogOutcome& outcome) {
 }
 
 float draw_pages(Ui& ui, Host& host, DialogOutcome& outcome) {
-  auto* range = host.draft<redact_ui::PageRange>("RedactPages");
-  if (range == nullptr) {
-    outcome.close = true;
-    return 0;
-  }
+  auto* range = host.draft_or_close<redact_ui::PageRange>("RedactPages", outcome);
+  if (range == nullptr) return 0;
   int count = 1;
   if (const auto id = host.services.documents.active())
     if (const folium_engine::Document* doc = host.services.documents.document(*id))
@@ -384,11 +378,8 @@ bool search_modes(Ui& ui, Column& col, redact_ui::SearchDraft& d, Host& host) {
 }
 
 float draw_search(Ui& ui, Host& host, DialogOutcome& outcome) {
-  auto* d = host.draft<redact_ui::SearchDraft>("RedactSearch");
-  if (d == nullptr) {
-    outcome.close = true;
-    return 0;
-  }
+  auto* d = host.draft_or_close<redact_ui::SearchDraft>("RedactSearch", outcome);
+  if (d == nullptr) return 0;
   const theme::Tokens tokens = theme::Tokens::get(ui.ctx());
   Column col{ui, ui.rect().y0};
   col.title(t("Find text and redact"));
@@ -431,11 +422,8 @@ void hidden_row(Ui& ui, Column& col, HiddenEntry& entry, const theme::Tokens& to
 }
 
 float draw_remove_hidden(Ui& ui, Host& host, DialogOutcome& outcome) {
-  auto* scan = host.draft<HiddenScan>("RemoveHidden");
-  if (scan == nullptr) {
-    outcome.close = true;
-    return 0;
-  }
+  auto* scan = host.draft_or_close<HiddenScan>("RemoveHidden", outcome);
+  if (scan == nullptr) return 0;
   const theme::Tokens tokens = theme::Tokens::get(ui.ctx());
   Column col{ui, ui.rect().y0};
   col.title(t("Remove hidden information"));

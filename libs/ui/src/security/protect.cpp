@@ -309,11 +309,8 @@ float advanced_grid(Ui& outer, float y, ProtectDraft& d) {
 float draw_protect(Ui& ui, Host& host, DialogOutcome& outcome) {
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
-  ProtectDraft* kept = host.draft<ProtectDraft>("Protect");
-  if (kept == nullptr) {
-    outcome.close = true;
-    return 0;
-  }
+  ProtectDraft* kept = host.draft_or_close<ProtectDraft>("Protect", outcome);
+  if (kept == nullptr) return 0;
   ProtectDraft& d = *kept;
   Column col{ui, ui.rect().y0};
   col.text(t("Protect Using Password"), theme::semibold(18), tokens.text);

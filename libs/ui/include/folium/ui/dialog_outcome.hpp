@@ -82,6 +82,13 @@ struct Host {
   T* draft(DialogId kind) {
     return drafts.get<T>(kind);
   }
+  // The same, where the dialog has nothing to draw without it: `outcome` then closes it.
+  template <class T>
+  T* draft_or_close(DialogId kind, DialogOutcome& outcome) {
+    T* kept = draft<T>(kind);
+    if (kept == nullptr) outcome.close = true;
+    return kept;
+  }
 };
 
 }  // namespace folium_ui::dialogs
