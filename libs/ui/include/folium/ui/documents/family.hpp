@@ -200,15 +200,10 @@ struct Sessions {
 
 }  // namespace documents
 
-class DocumentFiles : public commands::FamilyTable<DocumentFiles> {
+class DocumentFiles : services::Held, public commands::FamilyTable<DocumentFiles> {
  public:
   DocumentFiles(services::Services& services, documents::Store& store)
-      : documents_(services.documents),
-        notices_(services.notices),
-        jobs_(services.jobs),
-        dialogs_(services.dialogs),
-        prefs_(services.prefs),
-        workspace_(services.workspace),
+      : services::Held(services),
         store_(store),
         closing_(services, store, *this),
         passwords_(services, store),
@@ -312,12 +307,6 @@ class DocumentFiles : public commands::FamilyTable<DocumentFiles> {
   // Merges the data files' values into one table and asks where to save it.
   void merge_data_files(std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files);
 
-  services::Documents& documents_;
-  services::Notices& notices_;
-  services::Jobs& jobs_;
-  services::Dialogs& dialogs_;
-  const services::Prefs& prefs_;
-  services::Workspace& workspace_;
   documents::Store& store_;
   documents::Sessions sessions_;
   file_watch::FileWatch watch_;
