@@ -66,6 +66,20 @@ struct Keys : ::testing::Test {
     ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
                                                    folium_testing::blank_pdf_bytes(), true));
   }
+  // The first tab's page 0 holding `word` as its text, one glyph 6 wide a letter, with the
+  // whole word selected.
+  void select_page_text(const std::string& word) {
+    auto& view = app->tabs[0]->view;
+    auto layer = std::make_shared<folium_render::text::PageText>();
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      folium_render::text::TextGlyph g;
+      g.text = std::string(1, word[i]);
+      g.rect = {static_cast<float>(i) * 6, 10, static_cast<float>(i) * 6 + 6, 20};
+      layer->push(g, 0, false);
+    }
+    view.render.text_layers[0] = layer;
+    view.text_selection = {folium_ui::canvas::Selection::range(word.size() - 1, 0), 0};
+  }
   // One frame with these presses; `left` tells which reached the widgets.
   void press(std::vector<std::pair<loom_ui::gui::Key, unsigned>> presses) {
     for (const auto& [key, mods] : presses) h.key(key, mods);
@@ -253,16 +267,8 @@ TEST_F(Keys, CopyTakesTheTextSelectionFirstAndEscapeForgetsAPickedImage) {
   with_document();
   std::vector<std::string> copied;
   app->shell.copy_text = [&](const std::string& t) { copied.push_back(t); };
+  select_page_text("hello");
   auto& view = app->tabs[0]->view;
-  auto layer = std::make_shared<folium_render::text::PageText>();
-  for (std::size_t i = 0; i < 5; ++i) {
-    folium_render::text::TextGlyph g;
-    g.text = std::string(1, "hello"[i]);
-    g.rect = {static_cast<float>(i) * 6, 10, static_cast<float>(i) * 6 + 6, 20};
-    layer->push(g, 0, false);
-  }
-  view.render.text_layers[0] = layer;
-  view.text_selection = {folium_ui::canvas::Selection::range(4, 0), 0};
   view.picked_image = folium_ui::canvas::PickedImage{0, 1, {1, 2, 3, 4}};
   press({{loom_ui::gui::Key::C, kCtrl}});
   EXPECT_EQ(copied, (std::vector<std::string>{"hello"}));
@@ -276,16 +282,7 @@ TEST_F(Keys, AfterAClickOnAButtonCtrlCCopiesTheSelectedText) {
   with_document();
   std::vector<std::string> copied;
   app->shell.copy_text = [&](const std::string& t) { copied.push_back(t); };
-  auto& view = app->tabs[0]->view;
-  auto layer = std::make_shared<folium_render::text::PageText>();
-  for (std::size_t i = 0; i < 3; ++i) {
-    folium_render::text::TextGlyph g;
-    g.text = std::string(1, "fox"[i]);
-    g.rect = {static_cast<float>(i) * 6, 10, static_cast<float>(i) * 6 + 6, 20};
-    layer->push(g, 0, false);
-  }
-  view.render.text_layers[0] = layer;
-  view.text_selection = {folium_ui::canvas::Selection::range(2, 0), 0};
+  select_page_text("fox");
   int clicks = 0;
   widgets = [&](Ui& ui) { clicks += ui.button("tool", {10, 10, 60, 40}, "Tool").clicked; };
   press({});
