@@ -2,16 +2,14 @@
 // The application's side of the document area (app/area_stages.cpp): what the area asks of
 // the window beyond the narrow services, and the steps each family adds at its stages.
 
+#include "app/over_app.hpp"
 #include "folium/ui/canvas/document_area.hpp"
 
 namespace folium_ui {
 
-class AreaHost final : public canvas::AreaHost {
+class AreaHost final : public canvas::AreaHost, OverApp {
  public:
-  // Keeps `app` only: nothing is called before the application is built.
-  explicit AreaHost(FoliumApp& app) : app_(app) {}
-  AreaHost(const AreaHost&) = delete;
-  AreaHost& operator=(const AreaHost&) = delete;
+  explicit AreaHost(FoliumApp& app) : OverApp(app) {}
 
   bool input_free() const override;
   canvas::QuickTool quick_tool() const override;
@@ -24,9 +22,6 @@ class AreaHost final : public canvas::AreaHost {
       std::string_view command) const override;
   void compose_on_selection(folium_engine::DocId doc, std::uint64_t page,
                             std::vector<canvas::Quad> quads, bool replace) const override;
-
- private:
-  FoliumApp& app_;
 };
 
 // Installs every family's steps at the area's stages, in the order a frame runs them.

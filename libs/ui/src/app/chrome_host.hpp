@@ -3,16 +3,14 @@
 // mode bar, the rail and the menus ask of the window beyond the narrow services, over the
 // application's own state.
 
+#include "app/over_app.hpp"
 #include "folium/ui/chrome/family.hpp"
 
 namespace folium_ui {
 
-class ChromeHost final : public chrome::Host {
+class ChromeHost final : public chrome::Host, OverApp {
  public:
-  // Keeps `app` only: nothing is called before the application is built.
-  explicit ChromeHost(FoliumApp& app) : app_(app) {}
-  ChromeHost(const ChromeHost&) = delete;
-  ChromeHost& operator=(const ChromeHost&) = delete;
+  explicit ChromeHost(FoliumApp& app) : OverApp(app) {}
 
   std::optional<std::size_t> active_tab() const override;
   bool execute(std::string_view id) override;
@@ -36,9 +34,6 @@ class ChromeHost final : public chrome::Host {
   void close_combine() override;
   bool xml_viewer_open() const override;
   void toggle_xml_viewer() override;
-
- private:
-  FoliumApp& app_;
 };
 
 }  // namespace folium_ui

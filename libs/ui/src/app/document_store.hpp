@@ -4,17 +4,15 @@
 // the steps of closing that change the tabs, and the opener's and the data files'
 // operations the commands start.
 
+#include "app/over_app.hpp"
 #include "folium/ui/documents/family.hpp"
 #include "folium/ui/documents/opener.hpp"
 
 namespace folium_ui {
 
-class DocumentStore final : public documents::Store {
+class DocumentStore final : public documents::Store, OverApp {
  public:
-  // Keeps `app` only: nothing is called before the application is built.
-  explicit DocumentStore(FoliumApp& app) : app_(app) {}
-  DocumentStore(const DocumentStore&) = delete;
-  DocumentStore& operator=(const DocumentStore&) = delete;
+  explicit DocumentStore(FoliumApp& app) : OverApp(app) {}
 
   std::expected<void, folium_engine::EditError> flatten_fill_sign(folium_engine::DocId id) override;
   std::expected<folium_cos::bytes::Buffer, folium_engine::EditError> save_bytes(
@@ -61,19 +59,13 @@ class DocumentStore final : public documents::Store {
   bool ask_file_for(std::optional<folium_engine::DocId> target,
                     const pickers::DialogRequest& request,
                     std::function<void(std::string path)> then) override;
-
- private:
-  FoliumApp& app_;
 };
 
 // The application's side of the opener: its session, tabs and workspace as a new document
 // arrives in them.
-class AppOpenerHost final : public OpenerHost {
+class AppOpenerHost final : public OpenerHost, OverApp {
  public:
-  // Keeps `app` only: nothing is called before the application is built.
-  explicit AppOpenerHost(FoliumApp& app) : app_(app) {}
-  AppOpenerHost(const AppOpenerHost&) = delete;
-  AppOpenerHost& operator=(const AppOpenerHost&) = delete;
+  explicit AppOpenerHost(FoliumApp& app) : OverApp(app) {}
 
   folium_engine::Session& session() override;
   std::size_t tab_count() const override;
@@ -103,9 +95,6 @@ class AppOpenerHost final : public OpenerHost {
       const std::string& name, const folium_cos::bytes::Buffer& bytes) override;
   bool open_xml_seam(const std::string& path) override;
   std::optional<InitialView> initial_view_seam(const folium_engine::Document& doc) override;
-
- private:
-  FoliumApp& app_;
 };
 
 }  // namespace folium_ui
