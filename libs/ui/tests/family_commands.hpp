@@ -12,6 +12,15 @@
 
 namespace folium_ui::testing {
 
+// A registry holding the commands `family` registers, given `extra` as well where its
+// registration takes more.
+template <class Family, class... Extra>
+CommandRegistry registered(Family& family, Extra&... extra) {
+  CommandRegistry registry;
+  family.register_commands(registry, extra...);
+  return registry;
+}
+
 // `entries`: a family's entries, each with its command's `id`.
 template <class Entries>
 void expect_table_actions(const CommandRegistry& registry, const Entries& entries) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fake_services.hpp"
+#include "family_commands.hpp"
 #include "folium/ui/command_table.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/command_registry.hpp"
@@ -117,8 +118,7 @@ TEST(ViewFamily, EveryCommandIsOneTheTableRunsOnce) {
   FakeServices fake;
   folium_ui::services::Services services = fake.all();
   ViewCommands view_commands(services);
-  folium_ui::CommandRegistry registry;
-  view_commands.register_commands(registry);
+  auto registry = folium_ui::testing::registered(view_commands);
   std::vector<std::string_view> ids;
   for (const ViewCommands::Entry& entry : ViewCommands::entries()) {
     EXPECT_NE(folium_ui::commands::command(entry.id), nullptr) << entry.id;

@@ -294,8 +294,7 @@ TEST(CommentFamily, DeclaredCommandsAreTableIdsWithActions) {
   FakeServices fake;
   services::Services services = fake.all();
   CommentCommands commands(services);
-  CommandRegistry registry;
-  commands.register_commands(registry);
+  auto registry = folium_ui::testing::registered(commands);
   ASSERT_FALSE(CommentCommands::entries().empty());
   EXPECT_EQ(registry.size(), CommentCommands::entries().size());
   EXPECT_EQ(registry.duplicates(), std::vector<std::string>{});

@@ -63,8 +63,7 @@ TEST(ContentFamily, CommandsRunOnFakeServicesAlone) {
     EXPECT_FALSE(content.run(id, nullptr)) << id;
 
   folium_ui::dialogs::DraftStore drafts;
-  folium_ui::CommandRegistry registry;
-  content.register_commands(registry, drafts);
+  auto registry = folium_ui::testing::registered(content, drafts);
   folium_ui::testing::expect_table_actions(registry, ContentTools::entries());
 }
 

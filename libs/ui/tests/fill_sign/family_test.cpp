@@ -196,8 +196,7 @@ TEST(FillSignFamily, TheTypedBoxGoesInBehindAnEditAlreadyQueued) {
 
 TEST(FillSignFamily, DeclaredCommandsAreTableIdsWithActions) {
   Family f;
-  folium_ui::CommandRegistry registry;
-  f.family.register_commands(registry);
+  auto registry = folium_ui::testing::registered(f.family);
   folium_ui::testing::expect_table_actions(registry, fsg::FillSign::entries());
 }
 

@@ -135,8 +135,7 @@ TEST(FormsFamily, DeclaredCommandsAreTableIdsWithActions) {
   FakeServices fake;
   folium_ui::services::Services services = fake.all();
   Forms forms(services);
-  folium_ui::CommandRegistry registry;
-  forms.register_commands(registry);
+  auto registry = folium_ui::testing::registered(forms);
   folium_ui::testing::expect_table_actions(registry, Forms::entries());
 }
 

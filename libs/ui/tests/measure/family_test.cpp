@@ -74,8 +74,7 @@ TEST(MeasureFamily, DeclaredCommandsAreTableIdsWithActions) {
   FakeServices fake;
   folium_ui::services::Services services = fake.all();
   Measuring measuring(services);
-  folium_ui::CommandRegistry registry;
-  measuring.register_commands(registry);
+  auto registry = folium_ui::testing::registered(measuring);
   ASSERT_EQ(Measuring::entries().size(), 7u);
   folium_ui::testing::expect_table_actions(registry, Measuring::entries());
 }

@@ -51,8 +51,7 @@ TEST(TextRecognitionFamily, CommandsRunOnFakeServicesAlone) {
   EXPECT_EQ(fake.asked[0].kind, pickers::AskKind::PickFolder);
   EXPECT_FALSE(ocr.files_progress);
 
-  folium_ui::CommandRegistry registry;
-  ocr.register_commands(registry);
+  auto registry = folium_ui::testing::registered(ocr);
   folium_ui::testing::expect_table_actions(registry, TextRecognition::entries());
   // Enhancing a camera image is the camera family's, no longer a command left unbuilt here.
   EXPECT_FALSE(registry.is_not_built("ocr.enhance_camera"));

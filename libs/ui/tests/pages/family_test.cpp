@@ -110,8 +110,7 @@ TEST(PagesFamily, EveryDeclaredCommandIsOneTheTableRuns) {
   folium_ui::services::Services services = fake.all();
   folium_ui::dialogs::DraftStore drafts;
   PageCommands pages(services, drafts);
-  folium_ui::CommandRegistry registry;
-  pages.register_commands(registry);
+  auto registry = folium_ui::testing::registered(pages);
   folium_ui::testing::expect_table_actions(registry, PageCommands::entries());
   folium_ui::testing::expect_table_not_built(registry, PageCommands::not_built());
 }

@@ -115,8 +115,7 @@ TEST(RedactionFamily, DeclaredCommandsAreTableIdsWithActions) {
   folium_ui::services::Services services = fake.all();
   folium_ui::dialogs::DraftStore drafts;
   Redaction redaction(services, drafts);
-  folium_ui::CommandRegistry registry;
-  redaction.register_commands(registry);
+  auto registry = folium_ui::testing::registered(redaction);
   ASSERT_EQ(Redaction::entries().size(), 8u);
   folium_ui::testing::expect_table_actions(registry, Redaction::entries());
   folium_ui::testing::expect_table_not_built(registry, Redaction::not_built());

@@ -37,8 +37,7 @@ TEST(ScriptFamily, CommandsOpenTheScriptDialogs) {
   EXPECT_TRUE(scripts.doc_draft.name.empty() && scripts.doc_draft.text.empty());
   EXPECT_FALSE(scripts.run("print.dialog", nullptr));
 
-  folium_ui::CommandRegistry registry;
-  scripts.register_commands(registry);
+  auto registry = folium_ui::testing::registered(scripts);
   folium_ui::testing::expect_table_actions(registry, ScriptConsole::entries());
 }
 
