@@ -5,21 +5,15 @@
 namespace folium_measure {
 
 MeasureError MeasureError::not_built(std::string operation) {
-  MeasureError e = of(Kind::NotBuilt);
-  e.operation = std::move(operation);
-  return e;
+  return with(Kind::NotBuilt, &MeasureError::operation, std::move(operation));
 }
 
 MeasureError MeasureError::annot_error(folium_annot::AnnotError error) {
-  MeasureError e = of(Kind::Annot);
-  e.annot = std::move(error);
-  return e;
+  return with(Kind::Annot, &MeasureError::annot, std::move(error));
 }
 
 MeasureError MeasureError::cos_error(folium_cos::CosError error) {
-  MeasureError e = of(Kind::Cos);
-  e.cos = std::move(error);
-  return e;
+  return with(Kind::Cos, &MeasureError::cos, std::move(error));
 }
 
 folium_feature::Args MeasureError::args(folium_feature::Translate translate) const {

@@ -48,14 +48,10 @@ class TagError : public folium_feature::ErrorBase<TagError, TagErrorKind, kTagTe
   folium_cos::CosError cos;        // Cos
 
   static TagError not_found(folium_cos::object::ObjRef tag) {
-    TagError e = of(Kind::NotFound);
-    e.ref = tag;
-    return e;
+    return with(Kind::NotFound, &TagError::ref, tag);
   }
   static TagError of_cos(folium_cos::CosError error) {
-    TagError e = of(Kind::Cos);
-    e.cos = std::move(error);
-    return e;
+    return with(Kind::Cos, &TagError::cos, std::move(error));
   }
   folium_feature::Args args(folium_feature::Translate translate) const;
   friend bool operator==(const TagError&, const TagError&) = default;
@@ -81,14 +77,10 @@ class AltError : public folium_feature::ErrorBase<AltError, AltErrorKind, kAltTe
   folium_cos::CosError cos;   // Cos
 
   static AltError not_figure(std::uint32_t object) {
-    AltError e = of(Kind::NotFigure);
-    e.number = object;
-    return e;
+    return with(Kind::NotFigure, &AltError::number, object);
   }
   static AltError of_cos(folium_cos::CosError error) {
-    AltError e = of(Kind::Cos);
-    e.cos = std::move(error);
-    return e;
+    return with(Kind::Cos, &AltError::cos, std::move(error));
   }
   folium_feature::Args args(folium_feature::Translate translate) const;
   friend bool operator==(const AltError&, const AltError&) = default;

@@ -464,20 +464,13 @@ class AnnotError : public folium_feature::ErrorBase<AnnotError, AnnotErrorKind, 
 
   static AnnotError no_page_tree() { return of(Kind::NoPageTree); }
   static AnnotError no_such_page(std::size_t p) {
-    AnnotError e = of(Kind::NoSuchPage);
-    e.page = p;
-    return e;
+    return with(Kind::NoSuchPage, &AnnotError::page, p);
   }
   static AnnotError no_such_comment(std::size_t p, std::size_t i) {
-    AnnotError e = of(Kind::NoSuchComment);
-    e.page = p;
-    e.index = i;
-    return e;
+    return with(Kind::NoSuchComment, &AnnotError::page, p, &AnnotError::index, i);
   }
   static AnnotError of_text(Kind k, std::string text) {
-    AnnotError e = of(k);
-    e.text = std::move(text);
-    return e;
+    return with(k, &AnnotError::text, std::move(text));
   }
   // A sentence of the session's own, passed on whole.
   static AnnotError invalid(std::string sentence) {
@@ -502,9 +495,7 @@ class AnnotError : public folium_feature::ErrorBase<AnnotError, AnnotErrorKind, 
     return e;
   }
   static AnnotError cos_error(folium_cos::CosError error) {
-    AnnotError e = of(Kind::Cos);
-    e.cos = std::move(error);
-    return e;
+    return with(Kind::Cos, &AnnotError::cos, std::move(error));
   }
   static AnnotError locked() { return of(Kind::Locked); }
 

@@ -52,32 +52,21 @@ class CosError : public folium_feature::ErrorBase<CosError, CosErrorKind, kCosTe
 
   static CosError not_pdf() { return of(Kind::NotPdf); }
   static CosError syntax(std::string message, std::uint64_t at) {
-    CosError e = of(Kind::Syntax);
-    e.text = std::move(message);
-    e.offset = at;
-    return e;
+    return with(Kind::Syntax, &CosError::text, std::move(message), &CosError::offset, at);
   }
   static CosError missing_object(std::uint32_t number) {
-    CosError e = of(Kind::MissingObject);
-    e.num = number;
-    return e;
+    return with(Kind::MissingObject, &CosError::num, number);
   }
   static CosError not_dictionary(object::ObjRef r) {
-    CosError e = of(Kind::NotDictionary);
-    e.ref = r;
-    return e;
+    return with(Kind::NotDictionary, &CosError::ref, r);
   }
   static CosError decode(std::string message) {
-    CosError e = of(Kind::Decode);
-    e.text = std::move(message);
-    return e;
+    return with(Kind::Decode, &CosError::text, std::move(message));
   }
   static CosError password_required() { return of(Kind::PasswordRequired); }
   static CosError wrong_password() { return of(Kind::WrongPassword); }
   static CosError unsupported_security(std::string message) {
-    CosError e = of(Kind::UnsupportedSecurity);
-    e.text = std::move(message);
-    return e;
+    return with(Kind::UnsupportedSecurity, &CosError::text, std::move(message));
   }
   static CosError poisoned() { return of(Kind::Poisoned); }
   static CosError read_only() { return of(Kind::ReadOnly); }

@@ -230,27 +230,19 @@ class CreateError
   }
   // A colour space the export cannot write yet, named as the document names it.
   static CreateError space_not_exported(std::string name) {
-    CreateError e = of(Kind::SpaceNotExported);
-    e.text_ = std::move(name);
-    return e;
+    return with(Kind::SpaceNotExported, &CreateError::text_, std::move(name));
   }
   // The object layer could not read what the image needs.
   static CreateError cos(folium_cos::CosError error) {
-    CreateError e = of(Kind::Cos);
-    e.cos_ = std::move(error);
-    return e;
+    return with(Kind::Cos, &CreateError::cos_, std::move(error));
   }
   // A TIFF image of a colour type the reader does not take.
   static CreateError tiff_colour_type(TiffColourType type) {
-    CreateError e = of(Kind::TiffColourType);
-    e.tiff_ = type;
-    return e;
+    return with(Kind::TiffColourType, &CreateError::tiff_, type);
   }
   // An image reader's own diagnostic.
   static CreateError decode(std::string diagnostic) {
-    CreateError e = of(Kind::Decode);
-    e.text_ = std::move(diagnostic);
-    return e;
+    return with(Kind::Decode, &CreateError::text_, std::move(diagnostic));
   }
   // An image reader's diagnostic of the input file `name`.
   static CreateError file(std::string name, std::string diagnostic) {

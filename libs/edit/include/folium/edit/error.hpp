@@ -396,14 +396,10 @@ class EditError : public folium_feature::ErrorBase<EditError, EditErrorKind, kEd
     return e;
   }
   static EditError of_cos(folium_cos::CosError error) {
-    EditError e = of(Kind::Cos);
-    e.cos = std::move(error);
-    return e;
+    return with(Kind::Cos, &EditError::cos, std::move(error));
   }
   static EditError no_page(std::size_t index) {
-    EditError e = of(Kind::NoPage);
-    e.page = index;
-    return e;
+    return with(Kind::NoPage, &EditError::page, index);
   }
 
   // The named values of the kind's template through `translate`. A missing page is named

@@ -44,28 +44,19 @@ class CameraError
  public:
   // Page `page` (counted from 0) is not in the document.
   static CameraError no_page(std::size_t page) {
-    CameraError e(Kind::NoPage);
-    e.page_ = page;
-    return e;
+    return with(Kind::NoPage, &CameraError::page_, page);
   }
   // The renderer could not draw page `page` (from 0), in its own words.
   static CameraError render(std::size_t page, std::string detail) {
-    CameraError e(Kind::Render);
-    e.page_ = page;
-    e.detail_ = std::move(detail);
-    return e;
+    return with(Kind::Render, &CameraError::page_, page, &CameraError::detail_, std::move(detail));
   }
   // An encoder refused, in its own words.
   static CameraError encode(std::string detail) {
-    CameraError e(Kind::Encode);
-    e.detail_ = std::move(detail);
-    return e;
+    return with(Kind::Encode, &CameraError::detail_, std::move(detail));
   }
   // The JPEG encoder refused, said by its kind.
   static CameraError encode(folium_create::CreateError error) {
-    CameraError e(Kind::Encode);
-    e.create_ = std::move(error);
-    return e;
+    return with(Kind::Encode, &CameraError::create_, std::move(error));
   }
 
   folium_feature::Args args(folium_feature::Translate translate) const {

@@ -55,33 +55,22 @@ class ExportError
  public:
   // A kind without values, or one of a page (`page` counted from 0).
   static ExportError of_page(Kind kind, std::size_t page, std::string detail = {}) {
-    ExportError e(kind);
-    e.page_ = page;
-    e.detail_ = std::move(detail);
-    return e;
+    return with(kind, &ExportError::page_, page, &ExportError::detail_, std::move(detail));
   }
   // The picture of page `page` that the extractor could not write out, and why.
   static ExportError picture_failed(std::size_t page, folium_create::CreateError error) {
-    ExportError e(Kind::PageFailed);
-    e.page_ = page;
-    e.create_ = std::move(error);
-    return e;
+    return with(Kind::PageFailed, &ExportError::page_, page, &ExportError::create_,
+                std::move(error));
   }
   static ExportError encoder(std::string detail) {
-    ExportError e(Kind::Encoder);
-    e.detail_ = std::move(detail);
-    return e;
+    return with(Kind::Encoder, &ExportError::detail_, std::move(detail));
   }
   // An encoder of the creation library refused, and why.
   static ExportError encoder(folium_create::CreateError error) {
-    ExportError e(Kind::Encoder);
-    e.create_ = std::move(error);
-    return e;
+    return with(Kind::Encoder, &ExportError::create_, std::move(error));
   }
   static ExportError unreadable(folium_cos::CosError error) {
-    ExportError e(Kind::Unreadable);
-    e.cos_ = std::move(error);
-    return e;
+    return with(Kind::Unreadable, &ExportError::cos_, std::move(error));
   }
 
   // The page counted from 0, for the kinds of a page.

@@ -63,9 +63,7 @@ class OpenWarning
 
   // The layout or the reading of the data threw: what it threw, shown as data.
   static OpenWarning crashed(Kind kind, folium_feature::Fault fault) {
-    OpenWarning w(kind);
-    w.fault_ = std::move(fault);
-    return w;
+    return with(kind, &OpenWarning::fault_, std::move(fault));
   }
   static OpenWarning crashed(Kind kind, std::string what) {
     return crashed(kind, folium_feature::Fault::threw(std::move(what)));
@@ -73,24 +71,18 @@ class OpenWarning
   // The layout or the data failed with a library's error.
   template <class E>
   static OpenWarning failed(Kind kind, E error) {
-    OpenWarning w(kind);
-    w.error_ = folium_feature::AnyError(std::move(error));
-    return w;
+    return with(kind, &OpenWarning::error_, folium_feature::AnyError(std::move(error)));
   }
   // The fields whose values were taken from the form's data: the first five are named.
   static OpenWarning values_taken(const std::vector<std::string>& names);
   // What the opening scripts changed: the counts, said in words where the notice shows them.
   static OpenWarning scripts_changed(const xfa::Changes& changes) {
-    OpenWarning w(Kind::ScriptsChanged);
-    w.changes_ = changes;
-    return w;
+    return with(Kind::ScriptsChanged, &OpenWarning::changes_, changes);
   }
   const xfa::Changes& changes() const { return changes_; }
   // A warning the forms library gives in its own words.
   static OpenWarning passed(std::string warning) {
-    OpenWarning w(Kind::Passed);
-    w.text_ = std::move(warning);
-    return w;
+    return with(Kind::Passed, &OpenWarning::text_, std::move(warning));
   }
 
   folium_feature::Args args(folium_feature::Translate translate) const;

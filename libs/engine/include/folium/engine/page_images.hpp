@@ -61,35 +61,23 @@ class PageImageError
  public:
   // Picture `image` of page `page`, both counted from 0, is not there.
   static PageImageError no_image(std::size_t page, std::size_t image) {
-    PageImageError e(Kind::NoImage);
-    e.first_ = page;
-    e.second_ = image;
-    return e;
+    return with(Kind::NoImage, &PageImageError::first_, page, &PageImageError::second_, image);
   }
   static PageImageError too_large(std::uint32_t width, std::uint32_t height) {
-    PageImageError e(Kind::TooLarge);
-    e.first_ = width;
-    e.second_ = height;
-    return e;
+    return with(Kind::TooLarge, &PageImageError::first_, width, &PageImageError::second_, height);
   }
   // `kind` is `Decode` or `Extract`.
   static PageImageError with_detail(Kind kind, std::string detail) {
-    PageImageError e(kind);
-    e.detail_ = std::move(detail);
-    return e;
+    return with(kind, &PageImageError::detail_, std::move(detail));
   }
   // The decoder could not read the picture off the clipboard.
   static PageImageError decode_failed(folium_create::CreateError error) {
-    PageImageError e(Kind::Decode);
-    e.create_ = std::move(error);
-    return e;
+    return with(Kind::Decode, &PageImageError::create_, std::move(error));
   }
   static PageImageError copy_refused() { return PageImageError(Kind::CopyRefused); }
   // The extractor could not write the picture out.
   static PageImageError extract_failed(folium_create::CreateError error) {
-    PageImageError e(Kind::Extract);
-    e.create_ = std::move(error);
-    return e;
+    return with(Kind::Extract, &PageImageError::create_, std::move(error));
   }
 
   folium_feature::Args args(folium_feature::Translate translate) const;

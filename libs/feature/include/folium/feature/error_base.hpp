@@ -18,6 +18,7 @@
 // compared after the kind; one without any compares by kind alone through the base's.
 
 #include <string>
+#include <utility>
 
 #include "folium/feature/kinds.hpp"
 
@@ -36,6 +37,16 @@ class ErrorBase {
     static_cast<ErrorBase&>(error).kind_ = kind;
     return error;
   }
+
+  // An error of `kind` whose own members hold the given values, named member by member:
+  //   return with(Kind::Syntax, &CosError::text, std::move(reason), &CosError::offset, at);
+  template <class T, class V, class... More>
+  static Derived with(Kind kind, T Derived::*field, V&& value, More&&... more) {
+    Derived error = with(kind, std::forward<More>(more)...);
+    error.*field = std::forward<V>(value);
+    return error;
+  }
+  static Derived with(Kind kind) { return ErrorBase::of(kind); }
 
   Kind kind() const { return kind_; }
   // The values that fill the kind's template: none unless the error gives its own.

@@ -43,9 +43,7 @@ class FiscalError : public folium_feature::ErrorBase<FiscalError, FiscalErrorKin
 
   static FiscalError no_page_tree() { return of(Kind::NoPageTree); }
   static FiscalError write_failed(folium_cos::CosError error) {
-    FiscalError e = of(Kind::WriteFailed);
-    e.cos = std::move(error);
-    return e;
+    return with(Kind::WriteFailed, &FiscalError::cos, std::move(error));
   }
   folium_feature::Args args(folium_feature::Translate translate) const {
     if (kind() == Kind::WriteFailed) return {{"error", folium_feature::say(cos, translate)}};

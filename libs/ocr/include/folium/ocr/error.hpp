@@ -78,9 +78,7 @@ class OcrError : public folium_feature::ErrorBase<OcrError, OcrErrorKind, kOcrTe
   static OcrError model(Kind kind, std::string path) { return OcrError(kind, std::move(path), {}); }
   // The engine that did not start (`kind` is EngineLoad or EngineFailed), and why.
   static OcrError engine(Kind kind, OcrProblem problem) {
-    OcrError e = of(kind);
-    e.problem = problem;
-    return e;
+    return with(kind, &OcrError::problem, problem);
   }
 
   // The named values of the kind's template; the sentence shown to users is `message()`.

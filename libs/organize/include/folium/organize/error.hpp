@@ -104,41 +104,28 @@ class OrganizeError
 
   static OrganizeError no_page_tree() { return of(Kind::NoPageTree); }
   static OrganizeError no_such_page(std::size_t index) {
-    OrganizeError e = of(Kind::NoSuchPage);
-    e.page = index;
-    return e;
+    return with(Kind::NoSuchPage, &OrganizeError::page, index);
   }
   static OrganizeError last_page() { return of(Kind::LastPage); }
   // Page `index` (0-based) would be left with a box smaller than a point.
   static OrganizeError box_too_small(std::size_t index) {
-    OrganizeError e = of(Kind::BoxTooSmall);
-    e.page = index;
-    return e;
+    return with(Kind::BoxTooSmall, &OrganizeError::page, index);
   }
   // `given` pages can't replace `targets`.
   static OrganizeError replace_count(std::size_t given, std::size_t targets) {
-    OrganizeError e = of(Kind::ReplaceCount);
-    e.page = given;
-    e.count = targets;
-    return e;
+    return with(Kind::ReplaceCount, &OrganizeError::page, given, &OrganizeError::count, targets);
   }
   // The content of page `index` (0-based) could not be decoded.
   static OrganizeError page_content(std::size_t index, folium_cos::CosError error) {
-    OrganizeError e = of(Kind::PageContent);
-    e.page = index;
-    e.cos = std::move(error);
-    return e;
+    return with(Kind::PageContent, &OrganizeError::page, index, &OrganizeError::cos,
+                std::move(error));
   }
   // A sentence of the session's own, passed on whole.
   static OrganizeError invalid(std::string sentence) {
-    OrganizeError e = of(Kind::Invalid);
-    e.text = std::move(sentence);
-    return e;
+    return with(Kind::Invalid, &OrganizeError::text, std::move(sentence));
   }
   static OrganizeError cos_error(folium_cos::CosError error) {
-    OrganizeError e = of(Kind::Cos);
-    e.cos = std::move(error);
-    return e;
+    return with(Kind::Cos, &OrganizeError::cos, std::move(error));
   }
   // The object at `ref` had to be rewritten as a dictionary and is none.
   static OrganizeError not_dictionary(folium_cos::object::ObjRef ref) {

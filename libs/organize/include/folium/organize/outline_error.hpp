@@ -49,14 +49,10 @@ class OutlineError
     return e;
   }
   static OutlineError organize_error(OrganizeError error) {
-    OutlineError e = of(Kind::Organize);
-    e.organize = std::move(error);
-    return e;
+    return with(Kind::Organize, &OutlineError::organize, std::move(error));
   }
   static OutlineError cos_error(folium_cos::CosError error) {
-    OutlineError e = of(Kind::Cos);
-    e.cos = std::move(error);
-    return e;
+    return with(Kind::Cos, &OutlineError::cos, std::move(error));
   }
 
   // The named values of the kind's template, a wrapped error said through `translate`

@@ -26,9 +26,7 @@ class PreflightError
   folium_cos::CosError cos;
 
   static PreflightError cos_error(folium_cos::CosError error) {
-    PreflightError e = of(Kind::Cos);
-    e.cos = std::move(error);
-    return e;
+    return with(Kind::Cos, &PreflightError::cos, std::move(error));
   }
 
   // The object layer's error said through the same `translate`.

@@ -56,24 +56,16 @@ class RedactError
   }
   // A refusal said by a reason the library composed (an English sentence of its own).
   static RedactError refused(std::string reason) {
-    RedactError e = of(Kind::Message);
-    e.text_ = std::move(reason);
-    return e;
+    return with(Kind::Message, &RedactError::text_, std::move(reason));
   }
   static RedactError edit(folium_edit::EditError error) {
-    RedactError e = of(Kind::Edit);
-    e.edit_ = std::move(error);
-    return e;
+    return with(Kind::Edit, &RedactError::edit_, std::move(error));
   }
   static RedactError form(folium_forms::FormError error) {
-    RedactError e = of(Kind::Form);
-    e.form_ = std::move(error);
-    return e;
+    return with(Kind::Form, &RedactError::form_, std::move(error));
   }
   static RedactError cos(folium_cos::CosError error) {
-    RedactError e = of(Kind::Cos);
-    e.cos_ = std::move(error);
-    return e;
+    return with(Kind::Cos, &RedactError::cos_, std::move(error));
   }
 
   std::uint64_t number() const { return number_; }
@@ -110,9 +102,7 @@ class RedactError
 
  private:
   static RedactError numbered(Kind kind, std::uint64_t n) {
-    RedactError e = of(kind);
-    e.number_ = n;
-    return e;
+    return with(kind, &RedactError::number_, n);
   }
 
   std::uint64_t number_ = 0;

@@ -196,20 +196,14 @@ class XfaReason : public folium_feature::ErrorBase<XfaReason, XfaReasonKind, kXf
 class XfaError : public folium_feature::ErrorBase<XfaError, XfaErrorKind, kXfaTemplates> {
  public:
   static XfaError cos(folium_cos::CosError error) {
-    XfaError e = of(Kind::Cos);
-    e.cos_ = std::move(error);
-    return e;
+    return with(Kind::Cos, &XfaError::cos_, std::move(error));
   }
   static XfaError not_xfa() { return of(Kind::NotXfa); }
   static XfaError bad_template(XfaReason reason) {
-    XfaError e = of(Kind::Template);
-    e.reason_ = std::move(reason);
-    return e;
+    return with(Kind::Template, &XfaError::reason_, std::move(reason));
   }
   static XfaError refused(XfaReason reason) {
-    XfaError e = of(Kind::Message);
-    e.reason_ = std::move(reason);
-    return e;
+    return with(Kind::Message, &XfaError::reason_, std::move(reason));
   }
 
   const folium_cos::CosError* cos_error() const { return cos_ ? &*cos_ : nullptr; }

@@ -80,20 +80,13 @@ static_assert(folium_feature::in_kind_order(kXmlTemplates));
 class XmlError : public folium_feature::ErrorBase<XmlError, XmlErrorKind, kXmlTemplates> {
  public:
   static XmlError too_deep(std::size_t depth) {
-    XmlError e(Kind::TooDeep);
-    e.number_ = depth;
-    return e;
+    return with(Kind::TooDeep, &XmlError::number_, depth);
   }
   static XmlError too_many_nodes(std::size_t limit) {
-    XmlError e(Kind::TooManyNodes);
-    e.number_ = limit;
-    return e;
+    return with(Kind::TooManyNodes, &XmlError::number_, limit);
   }
   static XmlError malformed(std::string error, std::size_t offset) {
-    XmlError e(Kind::Malformed);
-    e.text_ = std::move(error);
-    e.number_ = offset;
-    return e;
+    return with(Kind::Malformed, &XmlError::text_, std::move(error), &XmlError::number_, offset);
   }
 
   folium_feature::Args args(folium_feature::Translate) const {

@@ -84,39 +84,25 @@ class DocWarning
   // A kind that names no value: the page-label refusals from LabelsUnresolved to LabelsTotal.
   // The structure reader's own error.
   static DocWarning structure_unreadable(structure::StructError error) {
-    DocWarning w(Kind::StructureUnreadable);
-    w.structure_ = std::move(error);
-    return w;
+    return with(Kind::StructureUnreadable, &DocWarning::structure_, std::move(error));
   }
   static DocWarning structure_pages(std::uint64_t listed, std::uint64_t shown) {
-    DocWarning w(Kind::StructurePages);
-    w.first_ = listed;
-    w.second_ = shown;
-    return w;
+    return with(Kind::StructurePages, &DocWarning::first_, listed, &DocWarning::second_, shown);
   }
   // What the failing reader threw, shown as it is.
   static DocWarning inspection_crashed(std::string fault) {
-    DocWarning w(Kind::InspectionCrashed);
-    w.text_ = std::move(fault);
-    return w;
+    return with(Kind::InspectionCrashed, &DocWarning::text_, std::move(fault));
   }
   // `page` counted from 1.
   static DocWarning labels_range_twice(std::uint64_t page) {
-    DocWarning w(Kind::LabelsRangeTwice);
-    w.first_ = page;
-    return w;
+    return with(Kind::LabelsRangeTwice, &DocWarning::first_, page);
   }
   static DocWarning labels_too_long(std::uint64_t page, std::uint64_t limit) {
-    DocWarning w(Kind::LabelsTooLong);
-    w.first_ = page;
-    w.second_ = limit;
-    return w;
+    return with(Kind::LabelsTooLong, &DocWarning::first_, page, &DocWarning::second_, limit);
   }
   // A warning of a higher library, said by its own table.
   static DocWarning other(folium_feature::AnyError warning) {
-    DocWarning w(Kind::Other);
-    w.other_ = std::move(warning);
-    return w;
+    return with(Kind::Other, &DocWarning::other_, std::move(warning));
   }
 
   const structure::StructError* structure() const {
