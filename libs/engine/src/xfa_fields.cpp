@@ -10,14 +10,7 @@
 
 namespace folium_engine {
 
-namespace {
-
-using folium_forms::Field;
-using folium_forms::FieldKind;
-using folium_forms::FieldValue;
-namespace data = folium_xfa::data;
-
-std::string joined(const std::vector<std::string>& values) {
+std::string xfa_joined_values(const std::vector<std::string>& values) {
   std::string out;
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (i) out += '\n';
@@ -26,12 +19,19 @@ std::string joined(const std::vector<std::string>& values) {
   return out;
 }
 
+namespace {
+
+using folium_forms::Field;
+using folium_forms::FieldKind;
+using folium_forms::FieldValue;
+namespace data = folium_xfa::data;
+
 data::FieldData datum_of(const Field& f) {
   switch (f.kind) {
     case FieldKind::Text:
     case FieldKind::Combo:
     case FieldKind::List:
-      return data::Text{joined(f.value)};
+      return data::Text{xfa_joined_values(f.value)};
     case FieldKind::CheckBox:
       return data::Check{!f.value.empty()};
     case FieldKind::Radio:
@@ -69,7 +69,7 @@ std::optional<FieldValue> change_for(const Field& f, const data::FieldData& valu
       if (chosen == f.value) return std::nullopt;
       return FieldValue::choice(std::move(chosen));
     }
-    if (joined(f.value) == t->value) return std::nullopt;
+    if (xfa_joined_values(f.value) == t->value) return std::nullopt;
     return FieldValue::text(t->value);
   }
   if (const auto* c = std::get_if<data::Check>(&value)) {

@@ -72,15 +72,6 @@ bool changed(const FieldInfo& f, const std::vector<std::string>& now, const std:
   }
 }
 
-std::string joined(const std::vector<std::string>& values) {
-  std::string out;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i) out += '\n';
-    out += values[i];
-  }
-  return out;
-}
-
 // Whether every step of `path` exists in `data` and the node reached holds `value`.
 bool holds(const folium_xfa::data::DataNode& data, const folium_xfa::data::DataPath& path,
            const std::string& value) {
@@ -150,7 +141,7 @@ void Runner::set_value(const std::string& som, const std::string& value) {
     if (f.kind == FieldKind::CheckBox)
       text = now.empty() ? std::string() : f.on_value;
     else
-      text = joined(now);
+      text = xfa_joined_values(now);
     f.values = now;
     pending_values_.insert_or_assign(name, std::move(now));
   } else {

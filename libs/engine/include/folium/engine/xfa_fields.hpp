@@ -17,6 +17,9 @@
 
 namespace folium_engine {
 
+// A text's or choice's values as the XFA data layer holds them: joined by line feeds.
+std::string xfa_joined_values(const std::vector<std::string>& values);
+
 // Every AcroForm field with its current value as the XFA data layer reads and writes it:
 // texts and choices joined by line feeds, check boxes on or off, a radio group's first
 // value; push buttons and signatures are unbound.
