@@ -243,10 +243,7 @@ void* worker(void* arg) {
 }
 
 int start_worker(pthread_t& thread, Job& job, std::size_t stack) {
-  auto& refused = detail::hooks().refuse_thread_starts;
-  for (int left = refused.load(); left > 0;) {
-    if (refused.compare_exchange_weak(left, left - 1)) return EAGAIN;
-  }
+  if (detail::hooks().refuse_thread_start()) return EAGAIN;
   pthread_attr_t attr;
   if (int err = pthread_attr_init(&attr)) return err;
   int err = pthread_attr_setstacksize(&attr, stack);
