@@ -45,10 +45,7 @@ std::string button(const std::string& name, const std::string& events) {
 // script that fails before one that works, "ask" a click that asks to print and says
 // something, "hover" only a mouse-enter script; "photo" is an image field.
 std::string event_template() {
-  return "<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\">"
-         "<subform name=\"form1\" layout=\"tb\">"
-         "<pageSet><pageArea name=\"Page1\"><contentArea x=\"0.5in\" y=\"0.5in\" w=\"7.5in\" "
-         "h=\"10in\"/><medium stock=\"letter\" short=\"8.5in\" long=\"11in\"/></pageArea></pageSet>"
+  return folium_testing::letter_form_opening() +
          "<field name=\"qty\" w=\"2in\" h=\"20pt\"><ui><textEdit/></ui></field>"
          "<field name=\"total\" w=\"2in\" h=\"20pt\"><ui><textEdit/></ui>"
          "<calculate><script contentType=\"application/x-formcalc\">qty * 2 + 1</script>"
@@ -58,8 +55,9 @@ std::string event_template() {
                           formcalc("click", "note = Concat(note, \"b\")\nqty = 5")) +
          button("broken", formcalc("click", "var x = 1\nx.nosuch()") +
                               formcalc("click", "note = \"after\"")) +
-         button("ask", formcalc("click", "xfa.host.print()\nxfa.host.messageBox(\"hi\")\n"
-                                         "note = \"asked\"")) +
+         button("ask", formcalc("click",
+                                "xfa.host.print()\nxfa.host.messageBox(\"hi\")\n"
+                                "note = \"asked\"")) +
          button("hover", formcalc("mouseEnter", "note = \"over\"")) +
          "<field name=\"photo\" w=\"1in\" h=\"1in\"><ui><imageEdit/></ui></field>"
          "</subform></template>";

@@ -26,10 +26,7 @@ std::string looping_form(const std::string& loop, bool formcalc) {
   const std::string type = formcalc ? "application/x-formcalc" : "application/x-javascript";
   const std::string script = "<script contentType=\"" + type + "\">" + loop + "</script>";
   const std::string xfa_template =
-      "<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\">"
-      "<subform name=\"form1\" layout=\"tb\">"
-      "<pageSet><pageArea name=\"Page1\"><contentArea x=\"0.5in\" y=\"0.5in\" w=\"7.5in\" "
-      "h=\"10in\"/><medium stock=\"letter\" short=\"8.5in\" long=\"11in\"/></pageArea></pageSet>"
+      folium_testing::letter_form_opening() +
       "<field name=\"qty\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui><event activity=\"change\">" +
       script +
       "</event></field>"

@@ -34,10 +34,7 @@ namespace data = folium_xfa::data;
 // A dynamic form: qty, a total calculated from it, a note, a check box, a push button and a
 // repeating row of `initial_rows` instances where the data holds none.
 std::string form_template(int initial_rows, const std::string& extra_calculate = {}) {
-  return "<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\">"
-         "<subform name=\"form1\" layout=\"tb\">"
-         "<pageSet><pageArea name=\"Page1\"><contentArea x=\"0.5in\" y=\"0.5in\" w=\"7.5in\" "
-         "h=\"10in\"/><medium stock=\"letter\" short=\"8.5in\" long=\"11in\"/></pageArea></pageSet>"
+  return folium_testing::letter_form_opening() +
          "<field name=\"qty\" w=\"2in\" h=\"20pt\"><ui><textEdit/></ui></field>"
          "<field name=\"total\" w=\"2in\" h=\"20pt\"><ui><textEdit/></ui>"
          "<calculate><script contentType=\"application/x-formcalc\">qty * 2 + 1</script>"
@@ -47,7 +44,8 @@ std::string form_template(int initial_rows, const std::string& extra_calculate =
          "<field name=\"agree\" w=\"1in\" h=\"20pt\"><ui><checkButton/></ui>"
          "<items><integer>1</integer><integer>0</integer></items></field>"
          "<field name=\"go\" w=\"1in\" h=\"20pt\"><ui><button/></ui></field>"
-         "<subform name=\"row\" layout=\"tb\"><occur initial=\"" + std::to_string(initial_rows) +
+         "<subform name=\"row\" layout=\"tb\"><occur initial=\"" +
+         std::to_string(initial_rows) +
          "\" max=\"-1\"/><field name=\"item\" w=\"2in\" h=\"20pt\"><ui><textEdit/></ui></field>"
          "</subform></subform></template>";
 }

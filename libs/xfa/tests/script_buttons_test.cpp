@@ -124,10 +124,7 @@ std::string buttons_template() {
            "\"><script contentType=\"application/x-formcalc\">" + script + "</script></event>"
            "</field>";
   };
-  return "<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\">"
-         "<subform name=\"form1\" layout=\"tb\">"
-         "<pageSet><pageArea name=\"Page1\"><contentArea x=\"0.5in\" y=\"0.5in\" w=\"7.5in\" "
-         "h=\"10in\"/><medium stock=\"letter\" short=\"8.5in\" long=\"11in\"/></pageArea></pageSet>"
+  return folium_testing::letter_form_opening() +
          "<field name=\"note\" w=\"2in\" h=\"20pt\"><ui><textEdit/></ui></field>" +
          button("go", "click", "note = \"clicked\"") +
          button("hover", "mouseEnter", "note = \"over\"") +

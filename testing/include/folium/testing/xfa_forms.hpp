@@ -23,14 +23,21 @@ struct XfaFormOptions {
   bool signed_field = false;  // the AcroForm lists a signed signature field of its own
 };
 
+// The opening of a form's template: the form "form1", flowing top to bottom, on one letter
+// page; the caller adds its content and closes "</subform></template>".
+inline std::string letter_form_opening() {
+  return "<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\">"
+         "<subform name=\"form1\" layout=\"tb\">"
+         "<pageSet><pageArea name=\"Page1\"><contentArea x=\"0.5in\" y=\"0.5in\" w=\"7.5in\" "
+         "h=\"10in\"/><medium stock=\"letter\" short=\"8.5in\" "
+         "long=\"11in\"/></pageArea></pageSet>";
+}
+
 inline std::string row_name(int group) { return group ? "row" + std::to_string(group) : "row"; }
 
 inline std::string xfa_template(const XfaFormOptions& o) {
   std::string t =
-      "<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\">"
-      "<subform name=\"form1\" layout=\"tb\">"
-      "<pageSet><pageArea name=\"Page1\"><contentArea x=\"0.5in\" y=\"0.5in\" w=\"7.5in\" "
-      "h=\"10in\"/><medium stock=\"letter\" short=\"8.5in\" long=\"11in\"/></pageArea></pageSet>"
+      letter_form_opening() +
       "<draw name=\"heading\" w=\"7in\" h=\"30pt\"><value><text>Registration form</text></value>"
       "<font typeface=\"Helvetica\" size=\"18pt\" weight=\"bold\"/></draw>"
       "<field name=\"name\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field>"
@@ -71,10 +78,7 @@ inline std::string pdf_stream(const std::string& data) {
 // calculated from it (qty * 2 + 1); the caller adds its fields and closes
 // "</subform></template>".
 inline std::string priced_template_head() {
-  return "<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\">"
-         "<subform name=\"form1\" layout=\"tb\">"
-         "<pageSet><pageArea name=\"Page1\"><contentArea x=\"0.5in\" y=\"0.5in\" w=\"7.5in\" "
-         "h=\"10in\"/><medium stock=\"letter\" short=\"8.5in\" long=\"11in\"/></pageArea></pageSet>"
+  return letter_form_opening() +
          "<field name=\"qty\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field>"
          "<field name=\"total\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui><calculate>"
          "<script contentType=\"application/x-formcalc\">qty * 2 + 1</script></calculate></field>";
