@@ -62,4 +62,28 @@ TEST(ErrorBase, EqualOnlyInKindAndOwnValues) {
   EXPECT_EQ(Fault::threw(""), Fault::unknown());
 }
 
+// A lamp error with values of its own, each made by naming the members its kind fills.
+class BulbError : public folium_feature::ErrorBase<BulbError, LampKind, kLampTemplates> {
+ public:
+  std::string name;
+  int watts = 0;
+  folium_feature::Args args(folium_feature::Translate) const { return {{"name", name}}; }
+  friend bool operator==(const BulbError&, const BulbError&) = default;
+};
+
+TEST(ErrorBase, AnErrorMadeWithNamedMembersHoldsThemUnderItsKind) {
+  const BulbError hall = BulbError::with(LampKind::Named, &BulbError::name, std::string("hall"),
+                                         &BulbError::watts, 60);
+  EXPECT_EQ(hall.kind(), LampKind::Named);
+  EXPECT_EQ(hall.name, "hall");
+  EXPECT_EQ(hall.watts, 60);
+  EXPECT_EQ(hall.message(), "the lamp hall is out");
+  // One member named: the others keep their defaults; none named: the bare error.
+  const BulbError porch = BulbError::with(LampKind::Named, &BulbError::watts, 40);
+  EXPECT_EQ(porch.name, "");
+  EXPECT_EQ(porch.watts, 40);
+  EXPECT_NE(porch, BulbError::with(LampKind::Named, &BulbError::watts, 60));
+  EXPECT_EQ(BulbError::with(LampKind::Off), BulbError::of(LampKind::Off));
+}
+
 }  // namespace
