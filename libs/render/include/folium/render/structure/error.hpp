@@ -29,52 +29,21 @@ struct StructError {
   std::string text;
   std::uint64_t limit = 0;
 
-  static StructError not_found(ObjId id) {
-    StructError e;
-    e.kind = Kind::NotFound;
-    e.id = id;
-    return e;
-  }
+  static StructError not_found(ObjId id) { return {.kind = Kind::NotFound, .id = id}; }
   static StructError wrong_type(ObjKind expected, ObjKind found) {
-    StructError e;
-    e.kind = Kind::WrongType;
-    e.expected = expected;
-    e.found = found;
-    return e;
+    return {.kind = Kind::WrongType, .expected = expected, .found = found};
   }
   static StructError missing_key(std::string key) {
-    StructError e;
-    e.kind = Kind::MissingKey;
-    e.text = std::move(key);
-    return e;
+    return {.kind = Kind::MissingKey, .text = std::move(key)};
   }
-  static StructError reference_limit() {
-    StructError e;
-    e.kind = Kind::ReferenceLimit;
-    return e;
-  }
-  static StructError nesting_limit() {
-    StructError e;
-    e.kind = Kind::NestingLimit;
-    return e;
-  }
-  static StructError reference_cycle(ObjId id) {
-    StructError e;
-    e.kind = Kind::ReferenceCycle;
-    e.id = id;
-    return e;
-  }
+  static StructError reference_limit() { return {.kind = Kind::ReferenceLimit}; }
+  static StructError nesting_limit() { return {.kind = Kind::NestingLimit}; }
+  static StructError reference_cycle(ObjId id) { return {.kind = Kind::ReferenceCycle, .id = id}; }
   static StructError decode_limit(std::uint64_t limit) {
-    StructError e;
-    e.kind = Kind::DecodeLimit;
-    e.limit = limit;
-    return e;
+    return {.kind = Kind::DecodeLimit, .limit = limit};
   }
   static StructError reader(std::string text) {
-    StructError e;
-    e.kind = Kind::Reader;
-    e.text = std::move(text);
-    return e;
+    return {.kind = Kind::Reader, .text = std::move(text)};
   }
 
   // The user-facing text, e.g. "object ID 5 1 not found".
