@@ -491,6 +491,18 @@ TEST(DockSurface, ASplitNarrowerThanBothMinimumsScalesThem) {
   EXPECT_NEAR(handle.x0 + 3, 192, 0.01);
 }
 
+// The splitter `sep` dragged `dy` points down: the first two actions resize the tools and the
+// inspector, in that order, their heights keeping the sum of 4.
+void expect_tools_and_inspector_resized(Bench& b, const gui::WidgetNode& sep, float dy) {
+  b.drag_splitter_down(sep, dy);
+  ASSERT_GE(b.all.size(), 2u);
+  const auto [tools, inspector] = b.first_resizes();
+  ASSERT_TRUE(tools && inspector);
+  EXPECT_EQ(tools->panel, T);
+  EXPECT_EQ(inspector->panel, I);
+  EXPECT_FLOAT_EQ(*tools->height + *inspector->height, 4.0f);
+}
+
 TEST(DockSurface, StacksCollapseSqueezeAndKeepTheirWeightSum) {
   Layout l;
   l.root = Node::stack({{T, false, std::nullopt}, {I, false, std::nullopt}});
@@ -506,14 +518,8 @@ TEST(DockSurface, StacksCollapseSqueezeAndKeepTheirWeightSum) {
   auto sep = b.find(Role::Splitter, "Resize panels");
   ASSERT_TRUE(sep);
   EXPECT_NEAR(Bench::centre(sep->bounds).y, 126, 0.01);
-  b.drag_splitter_down(*sep, 50);
-  ASSERT_GE(b.all.size(), 2u);
-  const auto [a, c] = b.first_resizes();
-  ASSERT_TRUE(a && c);
-  EXPECT_EQ(a->panel, T);
-  EXPECT_EQ(c->panel, I);
-  EXPECT_FLOAT_EQ(*a->height + *c->height, 4.0f);
-  EXPECT_GT(*a->height, 1.0f);
+  ASSERT_NO_FATAL_FAILURE(expect_tools_and_inspector_resized(b, *sep, 50));
+  EXPECT_GT(*b.first_resizes().first->height, 1.0f);
 
   // A collapsed entry between two open ones is skipped: the pair is tools and inspector.
   Layout skip;
@@ -523,13 +529,7 @@ TEST(DockSurface, StacksCollapseSqueezeAndKeepTheirWeightSum) {
   auto handle = sk.find(Role::Splitter, "Resize panels");
   ASSERT_TRUE(handle);
   EXPECT_EQ(sk.count(Role::Splitter, "Resize panels"), 1);
-  sk.drag_splitter_down(*handle, 40);
-  ASSERT_GE(sk.all.size(), 2u);
-  const auto [st, si] = sk.first_resizes();
-  ASSERT_TRUE(st && si);
-  EXPECT_EQ(st->panel, T);
-  EXPECT_EQ(si->panel, I);
-  EXPECT_FLOAT_EQ(*st->height + *si->height, 4.0f);
+  ASSERT_NO_FATAL_FAILURE(expect_tools_and_inspector_resized(sk, *handle, 40));
 
   Layout many;
   many.root = Node::stack({{T, true, std::nullopt}, {I, true, std::nullopt}});

@@ -482,14 +482,23 @@ TEST(FrameDamage, AnOpaqueBarOverTheAreaKeepsItsPixelsWhileTheRowsUnderItMove) {
   }
 }
 
+// The random scenes' numbers, from a seed: a whole one from lo to hi, and a colour, opaque or
+// see-through.
+struct Dice {
+  explicit Dice(unsigned seed) : rng(seed) {}
+  int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+  int operator()(int lo, int hi) { return pick(lo, hi); }
+  ImU32 colour(bool opaque) {
+    return IM_COL32(pick(0, 255), pick(0, 255), pick(0, 255), opaque ? 255 : pick(40, 220));
+  }
+  std::mt19937 rng;
+};
+
 // Random scenes with rounded bars over the area, opaque or not, that stay, move or change
 // while the content scrolls under them: each repainted frame equals the frame drawn whole.
 TEST(FrameDamage, RandomScrollsUnderRoundedBarsRepaintTheSamePixelsAsWholeFrames) {
-  std::mt19937 rng(1050);
-  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  const auto colour = [&](bool opaque) {
-    return IM_COL32(pick(0, 255), pick(0, 255), pick(0, 255), opaque ? 255 : pick(40, 220));
-  };
+  Dice pick(1050);
+  const auto colour = [&](bool opaque) { return pick.colour(opaque); };
   const auto bar = [&] {
     const int x0 = pick(-10, 80), y0 = pick(-10, 60);
     return Rect{float(x0), float(y0), float(x0 + pick(8, 50)), float(y0 + pick(8, 60)),
@@ -525,11 +534,8 @@ TEST(FrameDamage, RandomScrollsUnderRoundedBarsRepaintTheSamePixelsAsWholeFrames
 // fills, changes to some of it, bars over the area and a popup list; each repainted
 // frame equals the frame drawn whole, frame after frame.
 TEST(FrameDamage, RandomScrollsRepaintTheSamePixelsAsWholeFrames) {
-  std::mt19937 rng(105);
-  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  const auto colour = [&](bool opaque) {
-    return IM_COL32(pick(0, 255), pick(0, 255), pick(0, 255), opaque ? 255 : pick(40, 220));
-  };
+  Dice pick(105);
+  const auto colour = [&](bool opaque) { return pick.colour(opaque); };
   const auto rect = [&](int w, int h, bool opaque) {
     const int x0 = pick(-10, w), y0 = pick(-10, h);
     return Rect{float(x0),      float(y0),      float(x0 + pick(1, 50)), float(y0 + pick(1, 40)),

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "loom/ui/gui/harness.hpp"
@@ -25,6 +26,17 @@ void expect_drawn_inside(const ImDrawList& list, int from, Rect clip) {
     EXPECT_LE(c.z, clip.x1);
     EXPECT_LE(c.w, clip.y1);
   }
+}
+
+// A frame whose painter has drawn one rectangle, then `body(p, list, mark)`, the mark being
+// the vertex count after it: what a change since the mark does, and what it leaves before.
+void after_a_marked_rect(const std::function<void(Painter&, ImDrawList*, int)>& body) {
+  Harness h;
+  h.frame(0, [&](Ui& ui) {
+    Painter p = ui.painter();
+    p.rect_filled({0, 0, 10, 10}, {200, 100, 50, 255});
+    body(p, p.draw_list(), p.vertex_count());
+  });
 }
 
 TEST(Painter, ShapesDrawInTheirClipAndDegenerateOnesDrawNothing) {
@@ -52,12 +64,7 @@ TEST(Painter, ShapesDrawInTheirClipAndDegenerateOnesDrawNothing) {
 }
 
 TEST(Painter, FadeScalesOnlyTheAlphaOfWhatCameAfterTheMark) {
-  Harness h;
-  h.frame(0, [](Ui& ui) {
-    Painter p = ui.painter();
-    ImDrawList* list = p.draw_list();
-    p.rect_filled({0, 0, 10, 10}, {200, 100, 50, 255});
-    const int mark = p.vertex_count();
+  after_a_marked_rect([](Painter& p, ImDrawList* list, int mark) {
     // Every alpha (Dear ImGui skips the transparent one), then faded to two fifths.
     for (int a = 0; a < 256; ++a) {
       const auto v = static_cast<std::uint8_t>(a);
@@ -81,12 +88,7 @@ TEST(Painter, FadeScalesOnlyTheAlphaOfWhatCameAfterTheMark) {
 // A turn moves only what came after the mark, about the centre, and a positive angle goes
 // counter-clockwise on the screen, whose y grows downwards.
 TEST(Painter, TurnMovesOnlyWhatCameAfterTheMark) {
-  Harness h;
-  h.frame(0, [](Ui& ui) {
-    Painter p = ui.painter();
-    ImDrawList* list = p.draw_list();
-    p.rect_filled({0, 0, 10, 10}, {200, 100, 50, 255});
-    const int mark = p.vertex_count();
+  after_a_marked_rect([](Painter& p, ImDrawList* list, int mark) {
     const ImVec2 kept = list->VtxBuffer[0].pos;
     // A bar from the centre to the right.
     p.rect_filled({100, 99, 120, 101}, {0, 0, 0, 255});
