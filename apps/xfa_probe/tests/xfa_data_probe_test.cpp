@@ -17,6 +17,7 @@
 #include "folium/cos/object.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
+#include "xfa_probe_forms.hpp"
 
 namespace {
 
@@ -34,18 +35,7 @@ const std::string kDatasets = "<xfa:datasets xmlns:xfa=\"" + kDataNs +
                               "</xfa:datasets>\n";
 
 // A PDF whose XFA array holds a template (object 4) and the datasets above (object 5).
-std::string fixture() {
-  std::vector<std::string> objects;
-  objects.push_back("<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R >>");
-  objects.push_back("<< /Type /Pages /Kids [] /Count 0 >>");
-  objects.push_back("<< /Fields [] /XFA [(template) 4 0 R (datasets) 5 0 R] >>");
-  auto stream = [](const std::string& data) {
-    return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
-  };
-  objects.push_back(stream(kTemplate));
-  objects.push_back(stream(kDatasets));
-  return folium_testing::write_pdf(objects);
-}
+std::string fixture() { return xfa_probe_tests::form_pdf(kTemplate, kDatasets); }
 
 // The object number the written file's XFA array names for its datasets.
 std::uint32_t datasets_object(const std::string& path) {

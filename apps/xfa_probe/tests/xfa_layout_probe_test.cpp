@@ -14,6 +14,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/testing/xfa_forms.hpp"
+#include "xfa_probe_forms.hpp"
 
 namespace {
 
@@ -21,20 +22,7 @@ using folium_testing::run_tool;
 
 const std::string kProbe = XFA_PROBE_EXE;
 
-// A PDF whose AcroForm's XFA array holds a template and a datasets packet.
-std::string form_pdf(const std::string& templ, const std::string& datasets) {
-  const auto stream = [](const std::string& data) {
-    return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
-  };
-  const std::vector<std::string> objects = {
-      "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R >>",
-      "<< /Type /Pages /Kids [] /Count 0 >>",
-      "<< /Fields [] /XFA [(template) 4 0 R (datasets) 5 0 R] >>",
-      stream(templ),
-      stream(datasets),
-  };
-  return folium_testing::write_pdf(objects);
-}
+using xfa_probe_tests::form_pdf;
 
 const std::string kRowsTemplate =
     "<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\">"

@@ -41,14 +41,12 @@ std::string fixture() {
   objects.push_back("<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R >>");
   objects.push_back("<< /Type /Pages /Kids [] /Count 0 >>");
   objects.push_back("<< /Fields [] /XFA [(preamble) 4 0 R (template) 5 0 R (datasets) 6 0 R] >>");
-  auto stream = [](const std::string& dict, const std::string& data) {
-    return "<< " + dict + "/Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
-           "\nendstream";
-  };
-  objects.push_back(stream("", "<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\">"));
+  objects.push_back(
+      folium_testing::stream_object("<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\">"));
   const auto flated = folium_cos::object::Stream::flate({}, kTemplate);
-  objects.push_back(stream("/Filter /FlateDecode ", std::string(flated.data.view())));
-  objects.push_back(stream("", kDatasets + "</xdp:xdp>"));
+  objects.push_back(
+      folium_testing::stream_object(std::string(flated.data.view()), "/Filter /FlateDecode "));
+  objects.push_back(folium_testing::stream_object(kDatasets + "</xdp:xdp>"));
   return folium_testing::write_pdf(objects);
 }
 

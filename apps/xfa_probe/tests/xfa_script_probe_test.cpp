@@ -15,6 +15,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
+#include "xfa_probe_forms.hpp"
 
 namespace {
 
@@ -32,15 +33,7 @@ const std::string kDatasets =
     "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data>"
     "<form1><page><Total>7</Total></page></form1></xfa:data></xfa:datasets>";
 
-std::string fixture() {
-  auto stream = [](const std::string& data) {
-    return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
-  };
-  return folium_testing::write_pdf({"<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R >>",
-                                    "<< /Type /Pages /Kids [] /Count 0 >>",
-                                    "<< /Fields [] /XFA [(template) 4 0 R (datasets) 5 0 R] >>",
-                                    stream(kTemplate), stream(kDatasets)});
-}
+std::string fixture() { return xfa_probe_tests::form_pdf(kTemplate, kDatasets); }
 
 // Every field's SOM path by name, as Python's reader walks the template: each named
 // subform or field adds its name and its index among earlier siblings of that name.
