@@ -16,6 +16,7 @@ A check that fails is printed and counted; the script's exit status says whether
 
 import atexit
 import contextlib
+import functools
 import json
 import os
 import re
@@ -114,6 +115,37 @@ def wait_until(what, seconds, probe):
     return None
 
 
+def dialog_shows(q, dialog, what, seconds=20):
+    """Whether the window reports the dialog `dialog` within `seconds`, a failed check `what`
+    when it does not."""
+    return check(wait_until(f"the dialog {dialog} opens", seconds,
+                            lambda: q.call("ui.state")["dialog"] == dialog), what)
+
+
+def command_opens(q, command, dialog, what, seconds=20):
+    """`command` asked for through the control channel, then dialog_shows of `dialog`."""
+    q.call("ui.command", {"id": command})
+    return dialog_shows(q, dialog, what, seconds)
+
+
+def dialog_on_page(q, command, dialog, what):
+    """Once the first page is drawn, `command` run (run_command) and its dialog `dialog` shown
+    (dialog_shows, a failed check `what` when not): the undo steps the document held before
+    the command, or None when the dialog does not show."""
+    drawn_page(q)
+    steps = undo_steps(q)
+    run_command(q, command)
+    return steps if dialog_shows(q, dialog, what) else None
+
+
+def spooler_queue_chosen(q, label="Printer:"):
+    """Whether the Print dialog's printer button `label` comes to read the private spooler's
+    default queue "quire-test" within 30 s (see private_spooler), a failed check when not."""
+    return check(wait_until("the printer list arrives", 30,
+                            lambda: (w := widget(q, "Button", label)) and w.get("value") == "quire-test"),
+                 "the spooler's default queue \"quire-test\" is chosen")
+
+
 def wait_documents(quire, what, count=1):
     """The window's state once `count` documents are open (None and a failed check else)."""
     return wait_until(what, 60, lambda: (lambda s: s if len(s["documents"]) >= count else None)(
@@ -157,14 +189,14 @@ ADDED_BOX = stream(b"q 1 0 0 1 0 0 cm 0 0 1 rg 400 600 100 50 re f Q",
                    b"/FLMark /Added /FLAdded << /Kind /Text /Text (Box) /Rect [400 600 500 650] >> ")
 
 
-def one_page_pdf(*objects, catalog=b"", page=b""):
-    """A PDF of one 612 x 792 page: the catalogue (with the entries `catalog` added), the page
-    tree and the page (with `page` added) as objects 1 to 3, then `objects` from 4 on."""
+def one_page_pdf(*objects, catalog=b"", page=b"", size=(612, 792)):
+    """A PDF of one page of `size` points: the catalogue (with the entries `catalog` added),
+    the page tree and the page (with `page` added) as objects 1 to 3, then `objects` from 4 on."""
     def dictionary(entries, extra):
         return b"<< " + entries + (b" " + extra if extra else b"") + b" >>"
     return pdf_file([dictionary(b"/Type /Catalog /Pages 2 0 R", catalog),
                      b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                     dictionary(b"/Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]", page),
+                     dictionary(b"/Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d]" % size, page),
                      *objects])
 
 
@@ -295,6 +327,22 @@ def qpdf_checked(path, *options):
                  f"qpdf --check passes on {os.path.basename(path)}: {checked.stdout}{checked.stderr}")
 
 
+def combined_view(path, page_count, what, bookmarks, *keys):
+    """A combined file judged: qpdf --check passes on `path`, `qpdf --json` reads its pages,
+    outlines and `keys`, it holds `page_count` pages (a failed check `what` when not) and its
+    bookmarks are `bookmarks`, (title, page from 1) for each file combined. The JSON read, or
+    None (a failed check) when qpdf reads none."""
+    qpdf_checked(path)
+    shown = qpdf("--json", "--json-key=pages", "--json-key=outlines", *(f"--json-key={k}" for k in keys), path)
+    if not check(shown.returncode in (0, 3), f"qpdf --json reads {path}: {shown.stderr}"):
+        return None
+    view = json.loads(shown.stdout)
+    check(len(view["pages"]) == page_count, f"{what}: {len(view['pages'])}")
+    marks = [(o["title"], o.get("destpageposfrom1")) for o in view["outlines"]]
+    check(marks == bookmarks, f"a bookmark per file at its first page: {marks}")
+    return view
+
+
 def qpdf_text(value):
     """A string of `qpdf --json` ("u:Text1" or "b:..." in its second version) as plain text."""
     if isinstance(value, str) and value[:2] in ("u:", "b:"):
@@ -397,6 +445,17 @@ def press_at(x_win, x, y, button="1"):
         LAST_CLICK[:] = [time.monotonic(), None]
 
 
+def composer_opens(q, x, at):
+    """A click of the real pointer at the screen point `at` of the X window `x` with the quick
+    note tool in hand: whether the comment composer opens there, a failed check when not."""
+    xdotool("mousemove", "--window", x, str(at[0]), str(at[1]))
+    frames(q)
+    xdotool("click", "--window", x, "1")
+    return check(wait_until("the composer opens", 10,
+                            lambda: q.call("ui.state")["active"]["comment_composer_open"]),
+                 "a click with --quick note opens the composer")
+
+
 def settled(q, role, label):
     """The widget once it has stood still for a moment (a dialog whose height changes glides
     to its new place), or its last reading after 10 s."""
@@ -466,9 +525,15 @@ def pressed_as_one_step(q, window, shot, button, steps, what, notice):
 def type_into(q, label, text):
     """`text` typed into the text field `label` once it has the keyboard."""
     q.call("ui.focus", {"label": label})
-    wait_until(f"\"{label}\" takes the keyboard", 10,
-               lambda: (w := widget(q, "TextField", label)) and w.get("focused"))
+    wait_until(f"\"{label}\" takes the keyboard", 10, lambda: keyboard_in(q, label))
     q.call("ui.type", {"text": text})
+
+
+def saved_by_ctrl_s(q, window, name):
+    """Ctrl+S typed into the program's X window (ctrl_s): the path of the document `name` once
+    it is written anew, None (a failed check) when it is not."""
+    pdf = window.path(name)
+    return pdf if ctrl_s(q, focused(window), pdf) else None
 
 
 def saved_json(q, window, name, *keys):
@@ -550,6 +615,18 @@ def steady(q, what="the window stands still"):
         return placed() == placed()
 
     return bool(wait_until(what, 30, still))
+
+
+def steady_shot(q, out_dir, name):
+    """The screenshot OUT_DIR/`name` once the window stands still (steady)."""
+    steady(q)
+    q.screenshot(os.path.join(out_dir, name))
+
+
+def rendered_shot(q, out_dir, name):
+    """The screenshot OUT_DIR/`name` once the pages are drawn again (rendered)."""
+    rendered(q)
+    q.screenshot(os.path.join(out_dir, name))
 
 
 def rendered(q, what="the pages are drawn again"):
@@ -665,6 +742,14 @@ def grey_page(pdf, folder, name):
     return int(header.group(1)), int(header.group(2)), data[header.end():]
 
 
+def colours_hold(pixel, expected, slack=2):
+    """Checks each (what, (x, y), (r, g, b)) of `expected` against the rgb_drawing `pixel`:
+    the pixel at (x, y) within `slack` of that colour in every channel."""
+    for what, at, want in expected:
+        got = pixel(*at)
+        check(all(abs(a - b) <= slack for a, b in zip(got, want)), f"{what} ({got})")
+
+
 def rgb_drawing(pdf, what):
     """Page 1 of `pdf` drawn by mutool at 72 dpi in RGB, a pixel a point: a function giving
     the colour of the pixel (x, y), counted from the top left; None, with a failed check that
@@ -686,16 +771,24 @@ def rgb_drawing(pdf, what):
     return pixel
 
 
-def drag(q, x_win, start, end):
-    """The left button pressed at `start` (window pixels), moved to `end` in ten steps, a frame
-    each, and let go, as a hand drags."""
+def drag_held(q, x_win, start, end, steps=10, on_step=None):
+    """The left button pressed at `start` (window pixels) in the X window `x_win` and moved to
+    `end` in `steps` steps, a frame each, so that the window sees the pointer travel; the
+    button is left held. `on_step(i, point)` runs after the frame of each step i from 1."""
     xdotool("mousemove", "--window", x_win, str(start[0]), str(start[1]))
     frames(q)
     xdotool("mousedown", "1")
-    for i in range(1, 11):
-        xdotool("mousemove", "--window", x_win, str(start[0] + (end[0] - start[0]) * i // 10),
-                str(start[1] + (end[1] - start[1]) * i // 10))
+    for i in range(1, steps + 1):
+        point = (start[0] + (end[0] - start[0]) * i // steps, start[1] + (end[1] - start[1]) * i // steps)
+        xdotool("mousemove", "--window", x_win, str(point[0]), str(point[1]))
         frames(q, 1)
+        if on_step:
+            on_step(i, point)
+
+
+def drag(q, x_win, start, end):
+    """drag_held in ten steps, then the button let go, as a hand drags."""
+    drag_held(q, x_win, start, end)
     frames(q)
     xdotool("mouseup", "1")
     frames(q)
@@ -707,15 +800,46 @@ def page_mapper(page):
     return (lambda ux: int(x0 + ux / 612 * (x1 - x0)), lambda uy: int(y0 + (792 - uy) / 792 * (y1 - y0)))
 
 
-def mapped_page(q, window, what=None):
-    """Once the first page is drawn (drawn_page): the program's X window and the page's point
-    mapper (page_mapper), as (x, sx, sy); None when no page is drawn, with a failed check
-    `what` too when given."""
+def page_view(q, window, what=None):
+    """Once the first page is drawn (drawn_page): that page, the program's X window and the
+    page's point mapper (page_mapper), as (page, x, sx, sy); None when no page is drawn, with
+    a failed check `what` too when given."""
     x = focused(window)
     page = drawn_page(q)
     if not (check(page, what) if what else page):
         return None
-    return (x, *page_mapper(page))
+    return (page, x, *page_mapper(page))
+
+
+def on_page(what=None):
+    """A decorator for a session's step `step(q, window, ..., page, x, sx, sy)`: the step runs
+    once the first page is drawn, given page_view's page, X window and point mapper after its
+    own arguments; when no page is drawn it does not run (a failed check `what` too when
+    given)."""
+    def decorate(step):
+        @functools.wraps(step)
+        def run(q, window, *rest):
+            view = page_view(q, window, what)
+            return step(q, window, *rest, *view) if view else None
+        return run
+    return decorate
+
+
+def keyboard_in(q, label):
+    """The text field `label` while it holds the keyboard, else None (a probe for wait_until)."""
+    w = widget(q, "TextField", label)
+    return w if w and w.get("focused") else None
+
+
+def editor_opens(q, x, at, what, label="Edit text"):
+    """A press of the real pointer at the screen point `at` of the X window `x` that opens the
+    line editor `label` and gives it the keyboard: whether it did, a failed check `what` when
+    no editor opens and another when it does not take the keyboard."""
+    press_at(x, *at)
+    opened = check(wait_until("the editor opens", 10, lambda: widget(q, "TextField", label)), what)
+    took = check(wait_until("the editor has the keyboard", 10, lambda: keyboard_in(q, label)),
+                 "the editor takes the keyboard")
+    return bool(opened and took)
 
 
 def widget(q, role, label):

@@ -47,8 +47,7 @@ def run_check(q, window, out_dir):
     check(found >= 3, f"an untagged, untitled file without a language has problems ({found})")
     check(state["right_panel"] == "Accessibility",
           f"the Accessibility tab is shown ({state['right_panel']})")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "a11y-checked.png"))
+    qw.steady_shot(q, out_dir, "a11y-checked.png")
 
 
 class Page(html.parser.HTMLParser):

@@ -59,8 +59,7 @@ def tab(q, window, out_dir, pdf):
               f"the category \"{category}\" has its header")
     before = failed_count(q)
     check(before is not None and before >= 3, f"the summary counts the failed rules ({before})")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "a11y-tab.png"))
+    qw.steady_shot(q, out_dir, "a11y-tab.png")
 
     row = qw.settled(q, "Button", "Title - Failed")
     x0, y0, x1, y1 = row["rect"]
@@ -79,8 +78,7 @@ def tab(q, window, out_dir, pdf):
         check(wait_until("the comparison", 10,
                          lambda: widget(q, "Label", f"Failed: {before} \u2192 {before - 1}")),
               f"Compare reads \"Failed: {before} \u2192 {before - 1}\"")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "a11y-fixed.png"))
+    qw.steady_shot(q, out_dir, "a11y-fixed.png")
     x_win = qw.x_window(window.program)
     qw.xdotool("key", "--window", x_win, "Escape")
     check(wait_until("the properties close", 10, lambda: q.call("ui.state")["dialog"] is None),
@@ -135,8 +133,7 @@ def tags_tab(q, window, out_dir):
     check(wait_until("the title is saved", 20,
                      lambda: widget(q, "Button", "Quarterly results \u00b7 9")),
           "the saved title names the heading's row")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "a11y-tags.png"))
+    qw.steady_shot(q, out_dir, "a11y-tags.png")
 
 
 def alt_text(q, window, out_dir):
@@ -145,16 +142,12 @@ def alt_text(q, window, out_dir):
     qw.click_widget(q, window, "Button", "Start Checking")
     before = wait_until("the check is shown", 20, lambda: alt_header(q))
     check(before == "Alternate Text (1 issue)", f"the check finds the figure ({before})")
-    q.call("ui.command", {"id": "a11y.alt_text"})
-    if not check(wait_until("the dialog opens", 20,
-                            lambda: q.call("ui.state")["dialog"] == "AltText"),
-                 "\"a11y.alt_text\" opens Set Alternate Text"):
+    if not qw.command_opens(q, "a11y.alt_text", "AltText", "\"a11y.alt_text\" opens Set Alternate Text"):
         return
     check(wait_until("the figure is counted", 10, lambda: widget(q, "Label", "Figure 1 of 1 on page 1")),
           "the dialog names the figure and its page")
     check(widget(q, "Label", "No preview") is None, "the figure has its preview")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "a11y-alt-text.png"))
+    qw.steady_shot(q, out_dir, "a11y-alt-text.png")
     qw.typed_over(q, window, qw.x_window(window.program), "Alternate text", "Company logo",
                   what="the text is typed into \"Alternate text\"")
     qw.click_widget(q, window, "Button", "Save & Close")
@@ -166,8 +159,7 @@ def alt_text(q, window, out_dir):
     after = wait_until("the check runs again", 20,
                        lambda: (h := alt_header(q)) and h != before and h)
     check(after == "Alternate Text", f"the figure no longer counts as an issue ({after})")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "a11y-after-alt.png"))
+    qw.steady_shot(q, out_dir, "a11y-after-alt.png")
 
 
 def saved_tags(q, window, pdf):

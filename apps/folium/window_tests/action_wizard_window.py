@@ -125,12 +125,10 @@ def english(q, window, out_dir, picker):
     qw.type_into(q, "1. Run a JavaScript", SCRIPT)
     wait_until("the script is typed", 10,
                lambda: (widget(q, "TextField", "1. Run a JavaScript") or {}).get("value") == SCRIPT)
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "action-wizard-editor-en.png"))
+    qw.steady_shot(q, out_dir, "action-wizard-editor-en.png")
     listed_and_run(q, window, out_dir, picker, "English", "Save",
                    "Save goes back to the list with the new action chosen", "action-wizard-list-en.png")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "action-wizard-report-en.png"))
+    qw.steady_shot(q, out_dir, "action-wizard-report-en.png")
     asked = picker.asked()
     check("--multiple" in asked and "--title=Files for Fill total" in asked,
           f"the files question: {asked!r}")

@@ -63,7 +63,7 @@ def run(q, window, out_dir):
           qw.widget(q, "Button", "Discard this text (Esc)") is not None,
           "the editor offers Done and Discard")
     check(wait_until("the editor takes the keyboard", 10,
-                     lambda: (w := qw.widget(q, "TextField", "Type text")) and w.get("focused")),
+                     lambda: qw.keyboard_in(q, "Type text")),
           "the new box takes the keyboard")
     qw.xdotool("type", "--window", x_win, "--delay", "60", "Hello there")
     check(wait_until("the text shows", 10,
@@ -76,8 +76,7 @@ def run(q, window, out_dir):
           "\"Done adding text\" adds the box as one undo step")
     check(wait_until("the editor closes", 10, lambda: qw.widget(q, "TextField", "Type text") is None),
           "the editor closes")
-    qw.rendered(q)
-    q.screenshot(os.path.join(out_dir, "added-text-done.png"))
+    qw.rendered_shot(q, out_dir, "added-text-done.png")
 
     # The box, 200 points wide from x 100 with its top at y 700, is dragged by its middle.
     page = qw.first_page(q) or page
@@ -88,8 +87,7 @@ def run(q, window, out_dir):
     qw.drag(q, x_win, start, end)
     check(wait_until("the box moves", 20, lambda: qw.undo_steps(q) > steps),
           "dragging the box is one more undo step")
-    qw.rendered(q)
-    q.screenshot(os.path.join(out_dir, "added-text-moved.png"))
+    qw.rendered_shot(q, out_dir, "added-text-moved.png")
 
     path = window.path("page.pdf")
     if qw.ctrl_s(q, x_win, path):

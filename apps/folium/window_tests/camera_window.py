@@ -55,14 +55,8 @@ def photo_pdf():
     image = b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceRGB " \
             b"/BitsPerComponent 8 /Filter /FlateDecode /Length %d >>\nstream\n%s\nendstream" % (
                 WIDTH, HEIGHT, len(picture), picture)
-    return qw.pdf_file([
-        b"<< /Type /Catalog /Pages 2 0 R >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Contents 4 0 R "
-        b"/Resources << /XObject << /Im0 5 0 R >> >> >>",
-        qw.stream(b"q 400 0 0 300 0 0 cm /Im0 Do Q"),
-        image,
-    ])
+    return qw.one_page_pdf(qw.stream(b"q 400 0 0 300 0 0 cm /Im0 Do Q"), image,
+                           page=b"/Contents 4 0 R /Resources << /XObject << /Im0 5 0 R >> >>", size=(400, 300))
 
 
 def paper_aspect():
@@ -129,8 +123,7 @@ def capture(q, window, out_dir):
                  f"\"Enhance page\" makes one undo step ({q.call('ui.state').get('notice')})"):
         q.screenshot(os.path.join(out_dir, "camera-not-enhanced.png"))
         return
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "camera-enhanced.png"))
+    qw.steady_shot(q, out_dir, "camera-enhanced.png")
     qw.click_widget(q, window, "Button", "Black and white")
     check(wait_until("the page is made again in black and white", 60,
                      lambda: qw.undo_steps(q) == steps + 1 and not q.call("ui.state").get("notice")),
@@ -141,8 +134,7 @@ def capture(q, window, out_dir):
     qw.click_widget(q, window, "Button", "Done")
     check(wait_until("capture ends", 10, lambda: q.call("ui.state")["quick_tool"] != "enhance-camera"),
           "\"Done\" leaves camera capture")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "camera-done.png"))
+    qw.steady_shot(q, out_dir, "camera-done.png")
     if qw.ctrl_s(q, qw.focused(window), pdf):
         judge(pdf)
 

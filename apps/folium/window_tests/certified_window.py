@@ -57,12 +57,7 @@ def certified_file(work, probe):
 def post_note(q, x, page):
     """Clicks the page, types the note and posts it with Ctrl+Enter."""
     sx, sy = page_mapper(page)
-    qw.xdotool("mousemove", "--window", x, str(sx(90)), str(sy(320)))
-    qw.frames(q)
-    qw.xdotool("click", "--window", x, "1")
-    if not check(wait_until("the composer opens", 10,
-                            lambda: q.call("ui.state")["active"]["comment_composer_open"]),
-                 "a click with --quick note opens the composer"):
+    if not qw.composer_opens(q, x, (sx(90), sy(320))):
         return False
     field = pt("Add a comment")
     wait_until("the text box takes the keyboard", 10,
@@ -87,8 +82,7 @@ def band_and_note(q, window, out_dir):
     band = wait_until("the band shows", 20, lambda: qw.last_widget(q, "Group", pt(BAND)))
     check(band is not None, f"the band says {pt(BAND)!r}")
     check(pt(BAND) != BAND, "the band's words are Portuguese")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "certified-band.png"))
+    qw.steady_shot(q, out_dir, "certified-band.png")
 
     x = qw.focused(window)
     page = qw.drawn_page(q)
@@ -98,8 +92,7 @@ def band_and_note(q, window, out_dir):
                  f"posting the note asks first: {pt(TITLE)!r}"):
         return
     check(not dirty(q), "nothing changes before the answer")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "certified-prompt.png"))
+    qw.steady_shot(q, out_dir, "certified-prompt.png")
     qw.pressed(q, "Button", pt("Cancel"), last=True)
     check(wait_until("the prompt closes", 10, lambda: not prompt_shows(q)), "Cancel closes the prompt")
     qw.frames(q, 3)
@@ -119,8 +112,7 @@ def band_and_note(q, window, out_dir):
           f"\"{pt('Change anyway')}\" adds the note (the document is changed)")
     check(wait_until("the band stays", 10, lambda: qw.last_widget(q, "Group", pt(BAND))),
           "the band stays above the changed document")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "certified-changed.png"))
+    qw.steady_shot(q, out_dir, "certified-changed.png")
     qw.ctrl_s(q, x, window.path("Contrato.pdf"))
 
 

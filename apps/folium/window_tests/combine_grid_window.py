@@ -151,8 +151,7 @@ def run(q, window, out_dir):
             wait_until("the large picture is ready", 30,
                        lambda: (p := combine_state(q)["preview"]) and p["render"].startswith("Ready"))
             qw.xdotool("mousemove", "--window", x, "5", "5")
-            qw.steady(q)
-            q.screenshot(os.path.join(out_dir, "combine-preview.png"))
+            qw.steady_shot(q, out_dir, "combine-preview.png")
             check(qw.widget(q, "Label", "Page 2 of 2") is not None, "the counter reads Page 2 of 2")
             qw.xdotool("key", "--window", x, "Escape")
             check(wait_until("Escape closes the preview", 10, lambda: combine_state(q)["preview"] is None),

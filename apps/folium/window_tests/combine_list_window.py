@@ -15,7 +15,6 @@ combine-wide.png and combine-result.png are kept in OUT_DIR.
     combine_list_window.py QUIRE_EXE OUT_DIR
 """
 
-import json
 import os
 import subprocess
 import sys
@@ -42,14 +41,8 @@ def combine_state(q):
 
 
 def judged(path):
-    check(tool("qpdf", "--check", path).returncode == 0, f"qpdf --check passes {path}")
-    shown = tool("qpdf", "--json", "--json-key=pages", "--json-key=outlines", path)
-    if not check(shown.returncode in (0, 3), f"qpdf --json reads {path}: {shown.stderr}"):
+    if not qw.combined_view(path, 3, "pages 1 and 3 of first.pdf and second.pdf", [("first", 1), ("second", 3)]):
         return
-    view = json.loads(shown.stdout)
-    check(len(view["pages"]) == 3, f"pages 1 and 3 of first.pdf and second.pdf: {len(view['pages'])}")
-    marks = [(o["title"], o.get("destpageposfrom1")) for o in view["outlines"]]
-    check(marks == [("first", 1), ("second", 3)], f"a bookmark per file at its first page: {marks}")
     texts = [tool("pdftotext", "-f", str(n), "-l", str(n), path, "-").stdout.strip() for n in (1, 2, 3)]
     check(texts[0] == "1" and texts[1] == "3", f"the first file's pages 1 and 3: {texts[:2]}")
     check("Appendix" in texts[2], f"pdftotext finds the second file last: {texts[2]!r}")
@@ -89,8 +82,7 @@ def run(q, window, out_dir, picker):
     check(wait_until("undo brings the folder's order back", 10,
                      lambda: combine_state(q)["files"] == ["first.pdf", "second.pdf"]),
           f"the order after Undo: {combine_state(q)['files']}")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "combine-list.png"))
+    qw.steady_shot(q, out_dir, "combine-list.png")
     wide_columns(q, window, out_dir)
     qw.click_widget(q, window, "Button", "Combine")
     state = qw.wait_documents(q, "the combined document opens")
@@ -102,8 +94,7 @@ def run(q, window, out_dir, picker):
     notice = q.call("ui.state").get("notice")
     check(notice == "Combined 2 files", f"the notification: {notice!r}")
     check(not combine_state(q)["showing"] and combine_state(q)["files"] == [], "the workspace closed")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "combine-result.png"))
+    qw.steady_shot(q, out_dir, "combine-result.png")
     target = window.path("combined-list.pdf")
     if check(qw.save_new(q, target), "the Save dialog writes combined-list.pdf"):
         judged(target)
@@ -136,8 +127,7 @@ def wide_columns(q, window, out_dir):
     shown = wait_until("the Warnings heading comes into sight", 10,
                        lambda: (h := qw.widget(q, "Button", "Warnings")) and h["rect"][2] <= width and h)
     check(bool(shown), f"the bar's end shows the last column: {qw.widget(q, 'Button', 'Warnings')}")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "combine-wide.png"))
+    qw.steady_shot(q, out_dir, "combine-wide.png")
     if shown:
         x = qw.x_window(window.program)
         cx, cy = middle(shown)

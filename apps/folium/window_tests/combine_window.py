@@ -11,7 +11,6 @@ pdftotext. The screenshot combine-grid.png is kept in OUT_DIR.
     combine_window.py QUIRE_EXE OUT_DIR
 """
 
-import json
 import os
 import subprocess
 import sys
@@ -36,15 +35,10 @@ def tool(*argv):
 
 
 def judged(path):
-    check(tool("qpdf", "--check", path).returncode == 0, f"qpdf --check passes {path}")
-    shown = tool("qpdf", "--json", "--json-key=pages", "--json-key=outlines",
-                 "--json-key=attachments", path)
-    if not check(shown.returncode in (0, 3), f"qpdf --json reads {path}: {shown.stderr}"):
+    view = qw.combined_view(path, 4, "the saved file holds both files' four pages", [("first", 1), ("second", 4)],
+                            "attachments")
+    if not view:
         return
-    view = json.loads(shown.stdout)
-    check(len(view["pages"]) == 4, f"the saved file holds both files' four pages: {len(view['pages'])}")
-    marks = [(o["title"], o.get("destpageposfrom1")) for o in view["outlines"]]
-    check(marks == [("first", 1), ("second", 4)], f"a bookmark per file at its first page: {marks}")
     check("notes.txt" in view["attachments"], f"the attachment is carried: {list(view['attachments'])}")
     last = tool("pdftotext", "-f", "4", "-l", "4", path, "-").stdout
     check("Appendix" in last, f"pdftotext finds the second file's page last: {last!r}")
@@ -65,8 +59,7 @@ def run(q, window, out_dir, picker):
           "the tab shows the page grid")
     notice = q.call("ui.state").get("notice")
     check(notice == "Created a PDF from 2 files", f"the notification: {notice!r}")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "combine-grid.png"))
+    qw.steady_shot(q, out_dir, "combine-grid.png")
     target = window.path("combined-saved.pdf")
     if qw.save_new(q, target):
         judged(target)

@@ -63,11 +63,8 @@ def props_from_menu(q, window, out_dir, offered, opens, shot=None):
     return check(wait_until("the dialog opens", 10, lambda: dialog_open(q)), opens)
 
 
-def run(q, window, out_dir):
-    mapped = qw.mapped_page(q, window)
-    if not mapped:
-        return
-    x, sx, sy = mapped
+@qw.on_page()
+def run(q, window, out_dir, _page, x, sx, sy):
     # The page's menu on Ana's rectangle (its top edge).
     qw.press_at(x, sx(300), sy(650), "3")
     if not props_from_menu(q, window, out_dir, "a right click on the rectangle offers Properties…",
@@ -90,8 +87,7 @@ def run(q, window, out_dir):
         now = qw.widget(q, "Slider", "Opacity")
         check(now is not None and now.get("value") == "50%", f"the opacity reads 50% ({now and now.get('value')})")
     qw.click_widget(q, window, "CheckBox", "Locked")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "props-blue.png"))
+    qw.steady_shot(q, out_dir, "props-blue.png")
     qw.click_widget(q, window, "Tab", "General")
     qw.typed_over(q, window, x, "Author", "Bo", erase=5, what="the author reads Bo")
     qw.typed_over(q, window, x, "Subject", "Totals")
@@ -136,8 +132,7 @@ def run(q, window, out_dir):
             qw.click_at(window, endings[0])
             if check(wait_until("the endings list", 10, lambda: qw.widget(q, "MenuItem", "Reverse closed arrow")),
                      "the drop-down lists the line endings"):
-                qw.steady(q)
-                q.screenshot(os.path.join(out_dir, "props-endings.png"))
+                qw.steady_shot(q, out_dir, "props-endings.png")
                 qw.xdotool("key", "--window", x, "Escape")
                 qw.frames(q)
         qw.click_widget(q, window, "Button", "Cancel")

@@ -78,8 +78,7 @@ def run(q, window, out_dir):
     green = wait_until("the swatches open", 10, lambda: widget(q, "Button", "Green"))
     if not check(green is not None, "a click on the dot opens the swatches"):
         return
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "style-swatches.png"))
+    qw.steady_shot(q, out_dir, "style-swatches.png")
     gx, gy = centre(green)
     qw.press_at(x, gx, gy)
     check(wait_until("the swatches close", 10, lambda: widget(q, "Button", "Green") is None),
@@ -108,8 +107,7 @@ def run(q, window, out_dir):
     qw.press_at(x, sx(325), sy(600), "3")
     items = wait_until("the menu opens", 10, lambda: menu_items(q) or None) or []
     check(items == COMMENT_ENTRIES, f"a right click on the rectangle opens the comment entries ({items})")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "style-menu.png"))
+    qw.steady_shot(q, out_dir, "style-menu.png")
     status = widget(q, "MenuItem", "Set status")
     if status:
         qw.xdotool("mousemove", "--window", x, *map(str, centre(status)))
@@ -124,8 +122,7 @@ def run(q, window, out_dir):
     items = wait_until("the menu opens", 10, lambda: menu_items(q) or None) or []
     check(items == ["Add a sticky note here", "Comments panel"],
           f"a right click on an empty spot offers a note and the panel ({items})")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "style-empty-menu.png"))
+    qw.steady_shot(q, out_dir, "style-empty-menu.png")
     qw.xdotool("key", "--window", x, "Escape")
 
 

@@ -99,8 +99,7 @@ def run(q, window, out_dir):
     q.screenshot(os.path.join(out_dir, "summary-dialog.png"))
     qw.click_widget(q, window, "Button", "Sort comments by:")
     if wait_until("the sort menu opens", 10, lambda: qw.widget(q, "MenuItem", "Author")):
-        qw.steady(q)
-        q.screenshot(os.path.join(out_dir, "summary-sort.png"))
+        qw.steady_shot(q, out_dir, "summary-sort.png")
         qw.click_widget(q, window, "MenuItem", "Author")
     check(wait_until("the sort reads Author", 10, lambda: (qw.widget(
         q, "Button", "Sort comments by:") or {}).get("value") == "Author"), "Author is chosen")
@@ -114,8 +113,7 @@ def run(q, window, out_dir):
     notice = q.call("ui.state").get("notice")
     check(notice == "Created a comment summary", f"the notification: {notice!r}")
     if qw.drawn_page(q):
-        qw.steady(q)
-        q.screenshot(os.path.join(out_dir, "summary-tab.png"))
+        qw.steady_shot(q, out_dir, "summary-tab.png")
     target = window.path("summary-saved.pdf")
     if check(qw.save_new(q, target), "Ctrl+S saves the summary through the Save dialog"):
         judged(target)
@@ -134,8 +132,7 @@ def run(q, window, out_dir):
                       lambda: qw.widget(q, "MenuItem", "Create PDF comment summary…"))
     if not check(item is not None, "More options lists Create PDF comment summary…"):
         return
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "summary-panel.png"))
+    qw.steady_shot(q, out_dir, "summary-panel.png")
     qw.click_at(window, item)
     if not check(wait_until("the dialog opens again", 10, lambda: dialog_open(q)),
                  "the panel's entry opens Summarize Options"):

@@ -62,17 +62,9 @@ def draw_rectangle(q, window, out_dir):
     save(q, window, x)
 
 
-def type_note(q, window, out_dir):
-    mapped = qw.mapped_page(q, window)
-    if not mapped:
-        return
-    x, sx, sy = mapped
-    qw.xdotool("mousemove", "--window", x, str(sx(80)), str(sy(300)))
-    qw.frames(q)
-    qw.xdotool("click", "--window", x, "1")
-    if not check(wait_until("the composer opens", 10,
-                            lambda: q.call("ui.state")["active"]["comment_composer_open"]),
-                 "a click with --quick note opens the composer"):
+@qw.on_page()
+def type_note(q, window, out_dir, _page, x, sx, sy):
+    if not qw.composer_opens(q, x, (sx(80), sy(300))):
         return
     check(wait_until("the text box takes the keyboard", 10,
                      lambda: (widget(q, "TextField", "Add a comment") or {}).get("focused")),

@@ -73,15 +73,13 @@ def steps(q, window, out_dir):
     q.call("ui.click", {"id": pills[0]["id"]})
     check(wait_until("the highlight is an edit", 20, lambda: state(q)["documents"][0]["dirty"]),
           "Highlight changes the document")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "comment-highlight.png"))
+    qw.steady_shot(q, out_dir, "comment-highlight.png")
 
     q.call("ui.key", {"key": "Escape"})
     q.call("ui.key", {"key": "Z", "modifiers": ["ctrl"]})
     check(wait_until("Ctrl+Z undoes", 20, lambda: notice(q) == "Undid Add highlight"),
           f"Ctrl+Z says Undid Add highlight: {notice(q)}")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "comment-undone.png"))
+    qw.steady_shot(q, out_dir, "comment-undone.png")
     q.call("ui.key", {"key": "Z", "modifiers": ["ctrl", "shift"]})
     check(wait_until("Ctrl+Shift+Z redoes", 20, lambda: notice(q) == "Redid Add highlight"),
           f"Ctrl+Shift+Z says Redid Add highlight: {notice(q)}")

@@ -114,8 +114,7 @@ def steps(q, window, out_dir):
         q.call("ui.key", {"key": "Enter"})
         check(wait_until("the reply is an edit", 20, lambda: q.call("ui.state")["documents"][0]["dirty"]),
               "Enter in the reply box changes the document")
-        qw.steady(q)
-        q.screenshot(os.path.join(out_dir, "comments-reply.png"))
+        qw.steady_shot(q, out_dir, "comments-reply.png")
         q.call("ui.key", {"key": "S", "modifiers": ["ctrl"]})
         wait_until("Ctrl+S saves", 30, lambda: not q.call("ui.state")["documents"][0]["dirty"])
         objects = qw.qpdf_objects(window.path("review.pdf"))

@@ -47,8 +47,7 @@ def compare(q, window, out_dir):
     qw.drawn_page(q)
     x = qw.focused(window)
     qw.from_palette(q, x, "Compare files")
-    if not check(wait_until("Compare Files opens", 20, lambda: q.call("ui.state")["dialog"] == "CompareFiles"),
-                 "the palette's \"Compare files…\" opens Compare Files"):
+    if not qw.dialog_shows(q, "CompareFiles", "the palette's \"Compare files…\" opens Compare Files"):
         return False
     old = qw.settled(q, "Button", "Old file:")
     check(old is not None and old.get("value") == "old.pdf",
@@ -62,8 +61,7 @@ def the_tab(q, window, out_dir):
     row = wait_until("the Compare tab lists the difference", 20, lambda: qw.widget(q, "Button", ROW))
     check(row is not None, f"the Compare tab lists {ROW}")
     qw.rendered(q)
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "compare-tab.png"))
+    qw.steady_shot(q, out_dir, "compare-tab.png")
     steps = qw.undo_steps(q)
     qw.click_widget(q, window, "Button", "Mark as comments")
     check(notice_says(q, "Added 1 comment"), "\"Mark as comments\" adds one comment")
@@ -89,8 +87,7 @@ def report(q, window, out_dir):
     if not check(wait_until("the report opens", 30, lambda: active_name(q) == "Compare Report.pdf"),
                  f"\"Report…\" opens Compare Report.pdf: {active_name(q)}"):
         return
-    qw.rendered(q)
-    q.screenshot(os.path.join(out_dir, "compare-report.png"))
+    qw.rendered_shot(q, out_dir, "compare-report.png")
     path = os.path.join(tempfile.mkdtemp(prefix="compare-report-"), "report.pdf")
     if not check(qw.save_new(q, path), "the report is saved through the Save dialog"):
         return

@@ -43,8 +43,7 @@ def opening_view(q, _window, out_dir):
         return
     check(state["active"]["fit"] == "Page", f"the open action's /Fit fits the page ({state['active']['fit']})")
     check(state["right_panel"] == "Pages", f"/UseThumbs shows the Pages tab ({state['right_panel']})")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "open-at-page-3.png"))
+    qw.steady_shot(q, out_dir, "open-at-page-3.png")
 
 
 def crop(q, window, out_dir):
@@ -61,15 +60,7 @@ def crop(q, window, out_dir):
     start = (int(x0 + w * 0.2), int(y0 + h * 0.25))
     end = (int(x0 + w * 0.7), int(y0 + h * 0.6))
     x = qw.x_window(window.program)
-    qw.xdotool("mousemove", "--window", x, str(start[0]), str(start[1]))
-    qw.frames(q)
-    qw.xdotool("mousedown", "1")
-    # A frame for each step, so that the window sees the pointer travel.
-    for i in range(1, 11):
-        px = start[0] + (end[0] - start[0]) * i // 10
-        py = start[1] + (end[1] - start[1]) * i // 10
-        qw.xdotool("mousemove", "--window", x, str(px), str(py))
-        qw.frames(q, 1)
+    qw.drag_held(q, x, start, end)
     qw.steady(q)
     shot = os.path.join(out_dir, "crop-drag.png")
     q.screenshot(shot)
@@ -87,14 +78,11 @@ def crop(q, window, out_dir):
     qw.xdotool("mouseup", "1")
     check(wait_until("the crop is applied", 20, lambda: q.call("ui.state")["documents"][0]["dirty"]),
           "releasing the drag crops page 3")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "cropped.png"))
+    qw.steady_shot(q, out_dir, "cropped.png")
 
 
 def number_pages(q, window, out_dir):
-    q.call("ui.command", {"id": "page.number"})
-    if not check(wait_until("the dialog opens", 20, lambda: q.call("ui.state")["dialog"] == "NumberPages"),
-                 "\"page.number\" opens \"Number pages\""):
+    if not qw.command_opens(q, "page.number", "NumberPages", "\"page.number\" opens \"Number pages\""):
         return
     if qw.click_widget(q, window, "Button", "Style"):
         qw.click_widget(q, window, "MenuItem", "i, ii, iii")

@@ -49,8 +49,7 @@ def run(q, window, out_dir):
     check(wait_until("the fields are detected", 20, lambda: notice(q) == "Detected 1 form field"),
           f"Enter in the palette detects one field: {notice(q)!r}")
     check(q.call("ui.state")["documents"][0]["dirty"], "the document is changed")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "detect-fields.png"))
+    qw.steady_shot(q, out_dir, "detect-fields.png")
 
     # The fields came as one step: Ctrl+Z takes them all back, Redo brings them again.
     q.call("ui.key", {"key": "Z", "modifiers": ["ctrl"]})

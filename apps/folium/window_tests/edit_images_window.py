@@ -31,23 +31,13 @@ def pictures_pdf():
         page=b"/Contents 4 0 R /Resources << /XObject << /Im0 5 0 R /Im1 6 0 R >> >>")
 
 
-
-
-
-
-
-
 moved = {}
 
 
-def edit_pictures(q, window, out_dir):
-    page = qw.drawn_page(q)
-    if not page:
-        return
+@qw.on_page()
+def edit_pictures(q, window, out_dir, page, x, sx, sy):
     qw.run_command(q, "edit.edit_text")
     qw.tool_is(q, "edit-text", "\"edit.edit_text\" chooses Edit text & images")
-    sx, sy = qw.page_mapper(page)
-    x = qw.focused(window)
     red = (sx(175), sy(650))
     qw.press_at(x, *red)
     q.screenshot(os.path.join(out_dir, "images-selected.png"))
@@ -58,8 +48,7 @@ def edit_pictures(q, window, out_dir):
     qw.press_at(x, sx(425), sy(650))
     qw.xdotool("key", "--window", x, "Delete")
     check(wait_until("the delete is applied", 20, lambda: qw.undo_steps(q) == 2), "Delete removes the blue picture")
-    qw.rendered(q)
-    q.screenshot(os.path.join(out_dir, "images-changed.png"))
+    qw.rendered_shot(q, out_dir, "images-changed.png")
     # The menu of the moved picture, and its copy on the clipboard.
     qw.press_at(x, red[0] + 100, red[1], button="3")
     check(wait_until("the picture menu opens", 10, lambda: qw.widget(q, "MenuItem", "Copy Image")),
@@ -78,9 +67,8 @@ def edit_pictures(q, window, out_dir):
 
 
 def saved(q, window, _out_dir):
-    pdf = window.path("pictures.pdf")
-    x = qw.focused(window)
-    if not qw.ctrl_s(q, x, pdf):
+    pdf = qw.saved_by_ctrl_s(q, window, "pictures.pdf")
+    if not pdf:
         return
     qw.qpdf_checked(pdf)
     pixel = qw.rgb_drawing(pdf, "pictures.pdf")

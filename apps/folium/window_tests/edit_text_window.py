@@ -39,8 +39,6 @@ def lines_pdf():
         page=b"/Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >>")
 
 
-
-
 def text_of(pdf):
     return subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True,
                           timeout=60).stdout
@@ -49,15 +47,11 @@ def text_of(pdf):
 original = {}
 
 
-def edit_line(q, window, out_dir):
-    page = qw.drawn_page(q)
-    if not page:
-        return
+@qw.on_page()
+def edit_line(q, window, out_dir, _page, x, sx, sy):
     shutil.copy(window.path("lines.pdf"), window.path("original.pdf"))
     qw.run_command(q, "edit.edit_text")
     qw.tool_is(q, "edit-text", "\"edit.edit_text\" chooses Edit text & images")
-    sx, sy = qw.page_mapper(page)
-    x = qw.focused(window)
     qw.xdotool("mousemove", "--window", x, str(sx(150)), str(sy(608)))
     qw.frames(q)
     q.screenshot(os.path.join(out_dir, "text-blocks.png"))
@@ -71,19 +65,17 @@ def edit_line(q, window, out_dir):
           "the Text format section offers \"Load font…\" and the installed fonts")
     q.screenshot(os.path.join(out_dir, "text-editor.png"))
     q.screenshot(os.path.join(out_dir, "text-format.png"))
-    check(wait_until("the editor has the keyboard", 10,
-                     lambda: (w := qw.widget(q, "TextField", "Edit text")) and w.get("focused")),
+    check(wait_until("the editor has the keyboard", 10, lambda: qw.keyboard_in(q, "Edit text")),
           "the editor takes the keyboard")
     qw.line_typed_and_applied(q, x, NEW)
-    qw.rendered(q)
-    q.screenshot(os.path.join(out_dir, "text-applied.png"))
+    qw.rendered_shot(q, out_dir, "text-applied.png")
 
 
 def saved(q, window, _out_dir):
-    pdf = window.path("lines.pdf")
-    x = qw.focused(window)
-    if not qw.ctrl_s(q, x, pdf):
+    pdf = qw.saved_by_ctrl_s(q, window, "lines.pdf")
+    if not pdf:
         return
+    x = qw.focused(window)
     qw.qpdf_checked(pdf)
     text = text_of(pdf)
     check(NEW in text, f"pdftotext reads the new line ({text!r})")

@@ -143,9 +143,8 @@ def english_free(text, words):
 
 
 def sign_wrong_password(q, window, out_dir, p12):
-    q.call("ui.command", {"id": "sign.certify_invisible"})
-    if not check(wait_until("the dialog opens", 20, lambda: q.call("ui.state")["dialog"] == "Sign"),
-                 "\"sign.certify_invisible\" opens the digital ID dialog"):
+    if not qw.command_opens(q, "sign.certify_invisible", "Sign",
+                            "\"sign.certify_invisible\" opens the digital ID dialog"):
         return
     shows(q, "Label", "Configurar um ID digital para assinatura", "the dialog opens on its configure step")
     qw.pressed(q, "CheckBox", "Usar um ID digital de um arquivo")
@@ -174,13 +173,9 @@ def sign_wrong_password(q, window, out_dir, p12):
 
 
 def no_printer(q, window, out_dir, socket):
-    q.call("ui.command", {"id": "print.dialog"})
-    if not check(wait_until("the Print dialog opens", 20, lambda: q.call("ui.state")["dialog"] == "Print"),
-                 "\"print.dialog\" opens the Print dialog"):
+    if not qw.command_opens(q, "print.dialog", "Print", "\"print.dialog\" opens the Print dialog"):
         return
-    check(wait_until("the printer list arrives", 30,
-                     lambda: (w := widget(q, "Button", "Impressora:")) and w.get("value") == "quire-test"),
-          "the spooler's default queue \"quire-test\" is chosen")
+    qw.spooler_queue_chosen(q, "Impressora:")
     gone = subprocess.run(["lpadmin", "-h", socket, "-x", "quire-test"], capture_output=True, text=True)
     check(gone.returncode == 0, f"lpadmin deletes the queue: {gone.stderr}")
     qw.pressed(q, "Button", "Imprimir")

@@ -274,11 +274,8 @@ def pages_follow(q, out_dir):
     q.screenshot(os.path.join(out_dir, "everyday-pages.png"))
 
 
-def tab_to_field(q, window, out_dir):
-    mapped = qw.mapped_page(q, window)
-    if not mapped:
-        return
-    x, sx, sy = mapped
+@qw.on_page()
+def tab_to_field(q, window, out_dir, _page, x, sx, sy):
     qw.press_at(x, sx(170), sy(710))
     if not check(wait_until("the first field opens", 10, lambda: widget(q, "TextField", "first")),
                  "a click opens the field on page 1"):
@@ -294,11 +291,8 @@ def tab_to_field(q, window, out_dir):
     keys(x, "Escape")
 
 
-def guest_note(q, window):
-    mapped = qw.mapped_page(q, window)
-    if not mapped:
-        return
-    x, sx, sy = mapped
+@qw.on_page()
+def guest_note(q, window, _page, x, sx, sy):
     q.call("ui.command", {"id": "comment.note"})
     qw.press_at(x, sx(120), sy(400))
     if not wait_until("the composer opens", 10, lambda: active(q).get("comment_composer_open")):

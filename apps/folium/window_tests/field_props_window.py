@@ -77,8 +77,7 @@ def run(q, window, out_dir):
     check(wait_until("the dialog closes", 10, lambda: not dialog_open(q)), "Enter in Name: applies and closes")
     check(wait_until("the change is made", 10, lambda: q.call("ui.state")["documents"][0]["dirty"]),
           "the edit changes the document")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "field-props-done.png"))
+    qw.steady_shot(q, out_dir, "field-props-done.png")
     check(q.call("ui.command", {"id": "file.save"}) == {"ran": "file.save"}, "file.save runs")
     wait_until("the file is saved", 20, lambda: not q.call("ui.state")["documents"][0]["dirty"])
     # A double click on the renamed field opens its properties again.
@@ -114,8 +113,7 @@ def run(q, window, out_dir):
                 check(default is not None and default.get("value") == "Banana",
                       f"the default reads Banana ({default and default.get('value')})")
                 qw.xdotool("mousemove", "--window", x, "5", "5")
-                qw.steady(q)
-                q.screenshot(os.path.join(out_dir, "field-props-list.png"))
+                qw.steady_shot(q, out_dir, "field-props-list.png")
             qw.click_widget(q, window, "Button", "Cancel")
             check(wait_until("Cancel closes it", 10, lambda: not dialog_open(q)), "Cancel closes the dialog")
     # The Fields panel's "Properties…" opens the selected field's dialog too.

@@ -61,7 +61,7 @@ def place_marks(q, window, out_dir):
         return
     qw.press_at(x, sx(100), sy(700))
     box = wait_until("the text box opens with the keyboard", 10,
-                     lambda: (w := widget(q, "TextField", "Type text")) and w.get("focused") and w)
+                     lambda: qw.keyboard_in(q, "Type text"))
     if not check(box, "a click with the text tool opens the focused box \"Type text\""):
         return
     check(abs(box["rect"][0] - sx(100)) < 4, f"the box stands at the click ({box['rect']}, {sx(100)})")
@@ -81,7 +81,7 @@ def place_marks(q, window, out_dir):
     # Escape in a box drops what it holds, though the box then loses the keyboard.
     if choose(q, "sign.fill.text", "fill-text"):
         qw.press_at(x, sx(450), sy(680))
-        if check(wait_until("a box opens", 10, lambda: (w := widget(q, "TextField", "Type text")) and w.get("focused")),
+        if check(wait_until("a box opens", 10, lambda: qw.keyboard_in(q, "Type text")),
                  "a second box opens"):
             q.call("ui.type", {"text": DROPPED})
             wait_until("the text is typed", 10,
@@ -89,8 +89,7 @@ def place_marks(q, window, out_dir):
             qw.xdotool("key", "--window", x, "Escape")
             check(wait_until("the box closes", 10, lambda: widget(q, "TextField", "Type text") is None),
                   "Escape closes the box")
-    qw.rendered(q)
-    q.screenshot(os.path.join(out_dir, "fill-page-placed.png"))
+    qw.rendered_shot(q, out_dir, "fill-page-placed.png")
     qw.ctrl_s(q, x, window.path("box.pdf"))
 
 

@@ -63,7 +63,7 @@ def make_signature(q, window, out_dir):
           f"the Type tab holds the user's name: {field and field.get('value')}")
     q.call("ui.focus", {"label": "Type your signature."})
     wait_until("the field takes the keyboard", 10,
-               lambda: (w := widget(q, "TextField", "Type your signature.")) and w.get("focused"))
+               lambda: qw.keyboard_in(q, "Type your signature."))
     for _ in range(len("Ada Lovelace")):
         q.call("ui.key", {"key": "Backspace"})
     check(wait_until("the field is empty", 10,

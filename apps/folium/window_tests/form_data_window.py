@@ -107,8 +107,7 @@ def run(q, window, out_dir, picker):
     wait_until("the form data is imported", 30, lambda: qw.undo_steps(q) > steps)
     after = q.call("ui.state").get("notice")
     check(after is None or "failed" not in after, f"the form data import: {after!r}")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "import.png"))
+    qw.steady_shot(q, out_dir, "import.png")
     mtime = os.stat(target).st_mtime_ns
     q.call("ui.command", {"id": "file.save"})
     if check(wait_until("target.pdf is saved", 30, lambda: os.stat(target).st_mtime_ns != mtime

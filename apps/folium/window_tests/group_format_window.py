@@ -46,40 +46,27 @@ def growth_pdf():
 before = {}
 
 
-def move_group(q, window, out_dir):
-    page = qw.drawn_page(q)
-    if not page:
-        return
+@qw.on_page()
+def move_group(q, window, out_dir, _page, x, sx, sy):
     before["words"] = qw.bbox_words(window.path("growth.pdf"))
     qw.run_command(q, "edit.edit_text")
-    sx, sy = qw.page_mapper(page)
-    x = qw.focused(window)
     qw.drag(q, x, (sx(20), sy(770)), (sx(530), sy(585)))
     check(wait_until("the count shows", 10, lambda: qw.widget(q, "Label", "3 objetos selecionados")),
           "the marquee selects the paragraph, the picture and the added box")
     q.screenshot(os.path.join(out_dir, "group-selected.png"))
     qw.drag(q, x, (sx(300), sy(660)), (sx(300 - 106), sy(660 - 85)))
     check(wait_until("the move is applied", 20, lambda: qw.undo_steps(q) == 1), "the drag moves the group in one edit")
-    qw.rendered(q)
-    q.screenshot(os.path.join(out_dir, "group-moved.png"))
+    qw.rendered_shot(q, out_dir, "group-moved.png")
     q.call("ui.key", {"key": "Escape"})
     check(wait_until("the selection ends", 10, lambda: not qw.widget(q, "Label", "3 objetos selecionados")),
           "Escape ends the selection")
 
 
-def bold_word(q, window, out_dir):
-    page = qw.drawn_page(q)
-    if not page:
-        return
-    sx, sy = qw.page_mapper(page)
-    x = qw.focused(window)
+@qw.on_page()
+def bold_word(q, window, out_dir, _page, x, sx, sy):
     # "strong" now begins at x = 0 with its baseline at 615.
-    qw.press_at(x, sx(20), sy(619))
-    check(wait_until("the editor opens", 10, lambda: qw.widget(q, "TextField", "Editar texto")),
-          "a click on the moved paragraph opens the line editor")
-    check(wait_until("the editor has the keyboard", 10,
-                     lambda: (w := qw.widget(q, "TextField", "Editar texto")) and w.get("focused")),
-          "the editor takes the keyboard")
+    qw.editor_opens(q, x, (sx(20), sy(619)), "a click on the moved paragraph opens the line editor",
+                    "Editar texto")
     qw.xdotool("mousemove", "--window", x, str(sx(20)), str(sy(619)))
     qw.frames(q)
     qw.apart_from_last_click("1")
@@ -90,19 +77,17 @@ def bold_word(q, window, out_dir):
         return
     check(wait_until("the bold word is applied", 20, lambda: qw.undo_steps(q) == steps + 1),
           "the press restyles the selection in one edit")
-    check(wait_until("the editor stays", 10, lambda: (w := qw.widget(q, "TextField", "Editar texto")) and w.get("focused")),
+    check(wait_until("the editor stays", 10, lambda: qw.keyboard_in(q, "Editar texto")),
           "the editor stays open and takes the keyboard back after the press")
-    qw.rendered(q)
-    q.screenshot(os.path.join(out_dir, "format-bold.png"))
+    qw.rendered_shot(q, out_dir, "format-bold.png")
     q.call("ui.key", {"key": "Escape"})
     check(wait_until("the editor closes", 10, lambda: not qw.widget(q, "TextField", "Editar texto")),
           "Escape closes the editor")
 
 
 def saved(q, window, _out_dir):
-    pdf = window.path("growth.pdf")
-    x = qw.focused(window)
-    if not qw.ctrl_s(q, x, pdf):
+    pdf = qw.saved_by_ctrl_s(q, window, "growth.pdf")
+    if not pdf:
         return
     qw.qpdf_checked(pdf)
     plain = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True, timeout=60).stdout
@@ -122,12 +107,10 @@ def saved(q, window, _out_dir):
     if not pixel:
         return
     dx, dy = int(WANT_DX), int(WANT_DY)
-    for what, at, want in (("the picture at its new place", (340 + dx, 792 - (660 + dy)), (255, 0, 0)),
-                           ("nothing where the picture began", (345, 792 - 660), (255, 255, 255)),
-                           ("the box at its new place", (490 + dx, 792 - (625 + dy)), (0, 0, 255)),
-                           ("nothing where the box began", (495, 792 - 625), (255, 255, 255))):
-        got = pixel(*at)
-        check(all(abs(a - b) <= 2 for a, b in zip(got, want)), f"{what} ({got})")
+    qw.colours_hold(pixel, (("the picture at its new place", (340 + dx, 792 - (660 + dy)), (255, 0, 0)),
+                            ("nothing where the picture began", (345, 792 - 660), (255, 255, 255)),
+                            ("the box at its new place", (490 + dx, 792 - (625 + dy)), (0, 0, 255)),
+                            ("nothing where the box began", (495, 792 - 625), (255, 255, 255))))
 
 
 def main():

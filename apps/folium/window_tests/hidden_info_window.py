@@ -47,10 +47,6 @@ def hidden_pdf():
     return pdf.replace(b"/Root 1 0 R >>", b"/Root 1 0 R /Info 11 0 R >>")
 
 
-def dialog_is(q, name):
-    return wait_until(f"the dialog {name} opens", 20, lambda: q.call("ui.state")["dialog"] == name)
-
-
 def judge_saved(pdf):
     info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True)
     check(info.returncode == 0, f"pdfinfo reads the file: {info.stderr}")
@@ -81,12 +77,18 @@ def judge_saved(pdf):
         check(word not in qdf, f"qpdf --qdf finds no {word!r}")
 
 
+def pressed_and_saved(q, window, pdf, shot, button, steps, what, notice):
+    """The dialog's `button` pressed as one undo step (pressed_as_one_step), then Ctrl+S writes
+    `pdf` and the saved file is judged."""
+    if qw.pressed_as_one_step(q, window, shot, button, steps, what, notice) and qw.ctrl_s(q, qw.focused(window), pdf):
+        judge_saved(pdf)
+
+
 def remove_hidden(q, window, out_dir):
     pdf = window.path("remove.pdf")
-    qw.drawn_page(q)
-    steps = qw.undo_steps(q)
-    qw.run_command(q, "protect.remove_hidden")
-    if not check(dialog_is(q, "RemoveHidden"), "\"protect.remove_hidden\" opens Remove hidden information"):
+    steps = qw.dialog_on_page(q, "protect.remove_hidden", "RemoveHidden",
+                              "\"protect.remove_hidden\" opens Remove hidden information")
+    if steps is None:
         return
     # Metadata: two Info entries and the XMP stream; one of each other kind the file holds.
     counts = {"Metadata": "3", "File attachments": "1", "Hidden text": "7", "Bookmarks": "1",
@@ -102,27 +104,17 @@ def remove_hidden(q, window, out_dir):
     check(box and box.get("value") == "false" and not box.get("enabled", True),
           f"\"Form fields\" is found empty and can't be ticked: {box}")
     check(qw.widget(q, "Label", "None found"), "the empty kinds say \"None found\"")
-    if not qw.pressed_as_one_step(q, window, os.path.join(out_dir, "hidden-info.png"), "Remove", steps,
-                                  "removing", "Removed 13 hidden items"):
-        return
-    if not qw.ctrl_s(q, qw.focused(window), pdf):
-        return
-    judge_saved(pdf)
+    pressed_and_saved(q, window, pdf, os.path.join(out_dir, "hidden-info.png"), "Remove", steps,
+                      "removing", "Removed 13 hidden items")
 
 
 def sanitize(q, window, out_dir):
     pdf = window.path("sanitize.pdf")
-    qw.drawn_page(q)
-    steps = qw.undo_steps(q)
-    qw.run_command(q, "redact.sanitize")
-    if not check(dialog_is(q, "Sanitize"), "\"redact.sanitize\" opens Sanitize document"):
+    steps = qw.dialog_on_page(q, "redact.sanitize", "Sanitize", "\"redact.sanitize\" opens Sanitize document")
+    if steps is None:
         return
-    if not qw.pressed_as_one_step(q, window, os.path.join(out_dir, "hidden-sanitize.png"), "Sanitize", steps,
-                                  "sanitizing", "Document sanitized"):
-        return
-    if not qw.ctrl_s(q, qw.focused(window), pdf):
-        return
-    judge_saved(pdf)
+    pressed_and_saved(q, window, pdf, os.path.join(out_dir, "hidden-sanitize.png"), "Sanitize", steps,
+                      "sanitizing", "Document sanitized")
 
 
 def main():

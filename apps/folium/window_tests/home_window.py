@@ -111,8 +111,7 @@ def main():
               "Home lists the pinned folder's three PDFs")
         check(widget(q, "Button", "box.pdf") is not None, "Home lists box.pdf under Recent")
         check(widget(q, "Label", "Quire") is not None, "Home shows the product's name")
-        qw.steady(q)
-        q.screenshot(os.path.join(out_dir, "home.png"))
+        qw.steady_shot(q, out_dir, "home.png")
         cards(q)
         row = widget(q, "Button", "receipt.pdf")
         if check(row is not None, "the receipt row is listed"):
@@ -149,8 +148,7 @@ def main():
         state = wait_until("the tools panel shows Protect", 20, lambda: (
             lambda s: s if s["left_panel"] == 'Tool("protect")' else None)(q.call("ui.state")))
         check(state is not None, "the Protect a PDF tile selects its group in the tools panel")
-        qw.steady(q)
-        q.screenshot(os.path.join(out_dir, "home-tools.png"))
+        qw.steady_shot(q, out_dir, "home-tools.png")
 
     def xml_through_picker(q):
         before = len(q.call("ui.state")["documents"])
@@ -165,8 +163,7 @@ def main():
             check(wait_until("the XML viewer shows", 20,
                              lambda: q.call("ui.inspect", {"query": "Ver Layout"})["widgets"]),
                   "the XML viewer shows the file")
-            qw.steady(q)
-            q.screenshot(os.path.join(out_dir, "home-xml.png"))
+            qw.steady_shot(q, out_dir, "home-xml.png")
             # The viewer's print-layout button closes it onto the DANFE tab.
             q.call("ui.click", {"label": "\U0001F4C4 Ver Layout de Impress\u00e3o (DANFE / PDF)"})
         home_again(q)
@@ -182,8 +179,7 @@ def main():
               "Pin a folder\u2026 pins the folder the picker gave")
         check(wait_until("its file is listed", 20, lambda: widget(q, "Button", "march.pdf")),
               "the new card lists the folder's PDF")
-        qw.steady(q)
-        q.screenshot(os.path.join(out_dir, "home-pinned.png"))
+        qw.steady_shot(q, out_dir, "home-pinned.png")
 
     qw.session(quire, {"box.pdf": qw.box_pdf()}, run, folder=work, programs=programs)
     pins = stored_pins(work)

@@ -129,8 +129,7 @@ def english(q, window, out_dir):
         q.call("ui.click", {"label": "Run"})
         shown = wait_until("the run's lines show", 20, lambda: "> " + script in labels(q, "> ") and "20" in labels(q, "20"))
         check(shown, "the console shows the run's line and its result 20")
-        qw.steady(q)
-        q.screenshot(os.path.join(out_dir, "js-console-en.png"))
+        qw.steady_shot(q, out_dir, "js-console-en.png")
     # An endless loop ends within its budget, and the window answers again.
     if type_script(q, "while (true) {}"):
         started = time.monotonic()
@@ -142,24 +141,21 @@ def english(q, window, out_dir):
         answered = time.monotonic()
         q.call("ui.state")
         check(time.monotonic() - answered < 2, "the window answers again after the loop")
-        qw.steady(q)
-        q.screenshot(os.path.join(out_dir, "js-console-loop-en.png"))
+        qw.steady_shot(q, out_dir, "js-console-loop-en.png")
     q.call("ui.click", {"label": "Close"})
     check(wait_until("the console closes", 10, lambda: q.call("ui.state").get("dialog") is None),
           "Close closes the console")
     if from_palette(q, "Document JavaScripts", "DocumentJs"):
         check(labels(q, "This document has no document-level scripts."),
               "the editor says the form has no document-level scripts")
-        qw.steady(q)
-        q.screenshot(os.path.join(out_dir, "js-document-scripts-en.png"))
+        qw.steady_shot(q, out_dir, "js-document-scripts-en.png")
         # Two scripts saved, the second one deleted again: the list follows each step.
         for name, source in (("init", 'var greeting = "hi";'), ("gone", "1;")):
             if fill_field(q, "Script Name:", name) and fill_field(q, "JavaScript", source):
                 q.call("ui.click", {"label": "Save"})
                 check(wait_until(f"{name} is listed", 10, lambda: listed(q, name)),
                       f"Save lists the script {name}")
-        qw.steady(q)
-        q.screenshot(os.path.join(out_dir, "js-document-scripts-saved-en.png"))
+        qw.steady_shot(q, out_dir, "js-document-scripts-saved-en.png")
         q.call("ui.click", {"label": "Delete"})
         check(wait_until("gone leaves the list", 10, lambda: not listed(q, "gone")),
               "Delete takes the script gone off the list")
@@ -177,8 +173,7 @@ def portuguese(q, window, out_dir):
         q.call("ui.key", {"key": "Enter", "modifiers": ["ctrl"]})
         check(wait_until("the run's lines show", 20, lambda: "> " + script in labels(q, "> ") and "5" in labels(q, "5")),
               "Ctrl+Enter runs the script and shows its lines")
-        qw.steady(q)
-        q.screenshot(os.path.join(out_dir, "js-console-pt-br.png"))
+        qw.steady_shot(q, out_dir, "js-console-pt-br.png")
     q.call("ui.key", {"key": "Escape"})
     save(q)
 

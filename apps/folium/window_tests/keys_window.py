@@ -226,8 +226,7 @@ def menu_keys(q, window, shot):
     keys(window, "Right", "Down")
     shot("menu")
     keys(window, "Return")
-    check(wait_until("About opens", 10, lambda: q.call("ui.state")["dialog"] == "About"),
-          "Right, Down and Return run the second Help entry, About")
+    qw.dialog_shows(q, "About", "Right, Down and Return run the second Help entry, About", 10)
     after = first_page(q)
     check(before and after and before["rect"] == after["rect"], "the page behind did not move")
     # The wheel over the page behind the dialog leaves the page where it is.

@@ -69,19 +69,12 @@ def draw_link(q, window, x_win, out_dir):
           "the Link tool tells how it is used")
     sx, sy = qw.page_mapper(page)
     start, end = (sx(DRAWN[0]), sy(DRAWN[3])), (sx(DRAWN[2]), sy(DRAWN[1]))
-    qw.xdotool("mousemove", "--window", x_win, str(start[0]), str(start[1]))
-    qw.frames(q)
-    qw.xdotool("mousedown", "1")
-    for i in range(1, 11):
-        qw.xdotool("mousemove", "--window", x_win, str(start[0] + (end[0] - start[0]) * i // 10),
-                   str(start[1] + (end[1] - start[1]) * i // 10))
-        qw.frames(q, 1)
+    qw.drag_held(q, x_win, start, end)
     qw.frames(q)
     q.screenshot(os.path.join(out_dir, "link-band.png"))
     qw.xdotool("mouseup", "1")
     qw.frames(q)
-    return check(wait_until("the link dialog opens", 20, lambda: q.call("ui.state")["dialog"] == "LinkProps"),
-                 "the dragged rectangle opens \"Create Link\"")
+    return qw.dialog_shows(q, "LinkProps", "the dragged rectangle opens \"Create Link\"")
 
 
 def fill_dialog(q, window, x_win, out_dir):
@@ -115,8 +108,7 @@ def commands(q, window, x_win, out_dir):
     path = window.path("web.pdf")
     qw.run_command(q, "edit.links_from_urls")
     check(notice_says(q, "Created 1 link"), "the address in the text becomes one link")
-    qw.rendered(q)
-    q.screenshot(os.path.join(out_dir, "link-made.png"))
+    qw.rendered_shot(q, out_dir, "link-made.png")
     if qw.ctrl_s(q, x_win, path):
         made = saved_links(path)
         check(len(made) == 2, f"two links are saved: {len(made)}")
@@ -124,8 +116,7 @@ def commands(q, window, x_win, out_dir):
               f"one opens https://example.com: {[a for _, a in made]}")
     qw.run_command(q, "edit.remove_links")
     check(notice_says(q, "Removed {n} links".replace("{n}", "2")), "both links are removed")
-    qw.rendered(q)
-    q.screenshot(os.path.join(out_dir, "links-removed.png"))
+    qw.rendered_shot(q, out_dir, "links-removed.png")
     if qw.ctrl_s(q, x_win, path):
         check(saved_links(path) == [], "no link is left in the saved file")
 

@@ -36,11 +36,7 @@ from quire_window import check, wait_until, widget  # noqa: E402
 
 
 def marked_pdf():
-    return qw.pdf_file([
-        b"<< /Type /Catalog /Pages 2 0 R >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
-        b"/Contents [6 0 R 4 0 R 7 0 R 5 0 R] /Annots [8 0 R] >>",
+    return qw.one_page_pdf(
         qw.stream(b"0 0 0 rg 100 100 150 150 re f"),
         qw.stream(b"q 0.5 g 300 500 200 200 re f Q", b"/FLMark /Watermark "),
         qw.stream(b"q %Folium", b"/FLMark /Wrap "),
@@ -49,9 +45,7 @@ def marked_pdf():
         b"/AP << /N 9 0 R >> >>",
         qw.stream(b"1 0 0 rg 0 0 100 100 re f",
                   b"/Type /XObject /Subtype /Form /BBox [0 0 100 100] "),
-    ])
-
-
+        page=b"/Contents [6 0 R 4 0 R 7 0 R 5 0 R] /Annots [8 0 R]")
 
 
 def flatten_and_save(q, window, out_dir):
@@ -93,10 +87,8 @@ def flatten_and_save(q, window, out_dir):
 
 
 def marks_dialog(q, window, out_dir):
-    q.call("ui.command", {"id": "edit.watermark"})
-    if not check(wait_until("the dialog opens", 20,
-                            lambda: q.call("ui.state")["dialog"] == "Marks(Watermark)"),
-                 "\"edit.watermark\" opens the Marks dialog for a watermark"):
+    if not qw.command_opens(q, "edit.watermark", "Marks(Watermark)",
+                            "\"edit.watermark\" opens the Marks dialog for a watermark"):
         return
     check(wait_until("the title shows", 10, lambda: widget(q, "Label", "Add Watermark")),
           "the dialog is titled \"Add Watermark\"")
@@ -121,9 +113,7 @@ def page_texts(pdf, pages):
 
 def open_marks(q, command, kind):
     q.call("ui.command", {"id": command})
-    return check(wait_until("the dialog opens", 20,
-                            lambda: q.call("ui.state")["dialog"] == f"Marks({kind})"),
-                 f"\"{command}\" opens the Marks dialog for {kind}")
+    return qw.dialog_shows(q, f"Marks({kind})", f"\"{command}\" opens the Marks dialog for {kind}")
 
 
 def saved_texts(q, window, shot, pdf):
@@ -167,6 +157,18 @@ def header_footer(q, window, out_dir):
         check(f"Page {page} of 3" in text, f"page {page} reads \"Page {page} of 3\": {text!r}")
 
 
+def on_pages_2_and_3(q, window, shot, pdf, first, later):
+    """saved_texts of the watermarked `pdf`: page 1 without "DRAFT" (a failed check `first`
+    when not), pages 2 and 3 with it once each (`later` says how). False when none are read."""
+    texts = saved_texts(q, window, shot, pdf)
+    if texts is None:
+        return False
+    check("DRAFT" not in texts[0], f"{first}: {texts[0]!r}")
+    for page in (2, 3):
+        check(texts[page - 1].count("DRAFT") == 1, f"page {page} {later}: {texts[page - 1]!r}")
+    return True
+
+
 def watermark(q, window, out_dir):
     pdf = window.path("three.pdf")
     if not open_marks(q, "edit.watermark", "Watermark"):
@@ -184,34 +186,23 @@ def watermark(q, window, out_dir):
     qw.typed_over(q, window, x, "Pages from", "2", what="the range starts at page 2")
     check(wait_until("the range is shown", 10, lambda: widget(q, "Label", "Applies to 2 pages")),
           "the dialog says the watermark goes to 2 pages")
-    texts = saved_texts(q, window, os.path.join(out_dir, "marks-watermark.png"), pdf)
-    if texts is None:
+    if not on_pages_2_and_3(q, window, os.path.join(out_dir, "marks-watermark.png"), pdf,
+                            "page 1 has no watermark", "has the watermark"):
         return
-    check("DRAFT" not in texts[0], f"page 1 has no watermark: {texts[0]!r}")
-    for page in (2, 3):
-        check(texts[page - 1].count("DRAFT") == 1, f"page {page} has the watermark: {texts[page - 1]!r}")
     # Updating replaces the watermark of those pages instead of adding a second.
     qw.run_command(q, "edit.watermark.update")
-    if not check(wait_until("the dialog opens", 20,
-                            lambda: q.call("ui.state")["dialog"] == "Marks(Watermark)"),
-                 "\"edit.watermark.update\" opens the dialog"):
+    if not qw.dialog_shows(q, "Marks(Watermark)", "\"edit.watermark.update\" opens the dialog"):
         return
     check(wait_until("the title shows", 10, lambda: widget(q, "Label", "Update Watermark")),
           "the dialog is titled \"Update Watermark\"")
-    texts = saved_texts(q, window, os.path.join(out_dir, "marks-watermark-update.png"), pdf)
-    if texts is None:
-        return
-    check("DRAFT" not in texts[0], f"page 1 still has no watermark: {texts[0]!r}")
-    for page in (2, 3):
-        check(texts[page - 1].count("DRAFT") == 1,
-              f"page {page} has one watermark after the update: {texts[page - 1]!r}")
+    on_pages_2_and_3(q, window, os.path.join(out_dir, "marks-watermark-update.png"), pdf,
+                     "page 1 still has no watermark", "has one watermark after the update")
 
 
 def background(q, window, out_dir):
     if not open_marks(q, "edit.background", "Background"):
         return
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "marks-background.png"))
+    qw.steady_shot(q, out_dir, "marks-background.png")
     qw.xdotool("key", "--window", qw.focused(window), "Escape")
     check(wait_until("the dialog closes", 10, lambda: q.call("ui.state")["dialog"] is None),
           "Escape closes the background dialog")

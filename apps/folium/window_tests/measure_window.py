@@ -89,8 +89,7 @@ def measure(q, window, out_dir, picker):
     listed = wait_until("the panel lists it", 10, lambda: widget(q, "Button", "Page 1: 4.17 in "))
     check(listed is not None, "the panel lists \"Page 1: 4.17 in \"")
     check("Saved measurements: 1" in qw.labels(q), "the panel counts one saved measurement")
-    qw.rendered(q)
-    q.screenshot(os.path.join(out_dir, "measure-placed.png"))
+    qw.rendered_shot(q, out_dir, "measure-placed.png")
     qw.ctrl_s(q, x, window.path("plan.pdf"))
 
     press(q, "Perimeter")

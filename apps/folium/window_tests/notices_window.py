@@ -84,9 +84,8 @@ def last_page(q, window, out_dir):
 
 
 def wrong_password(q, window, out_dir, p12):
-    q.call("ui.command", {"id": "sign.certify_invisible"})
-    if not check(wait_until("the dialog opens", 20, lambda: q.call("ui.state")["dialog"] == "Sign"),
-                 "\"sign.certify_invisible\" opens the digital ID dialog"):
+    if not qw.command_opens(q, "sign.certify_invisible", "Sign",
+                            "\"sign.certify_invisible\" opens the digital ID dialog"):
         return
     check(wait_until("the configure step", 20,
                      lambda: qw.widget(q, "Label", pt("Configure a Digital ID for Signing"))),
@@ -119,13 +118,9 @@ def wrong_password(q, window, out_dir, p12):
 
 
 def no_printer(q, window, out_dir, probe):
-    q.call("ui.command", {"id": "print.dialog"})
-    if not check(wait_until("the Print dialog opens", 20, lambda: q.call("ui.state")["dialog"] == "Print"),
-                 "\"print.dialog\" opens the Print dialog"):
+    if not qw.command_opens(q, "print.dialog", "Print", "\"print.dialog\" opens the Print dialog"):
         return
-    check(wait_until("the printer list arrives", 30,
-                     lambda: (w := qw.widget(q, "Button", pt("Printer:"))) and w.get("value") == "quire-test"),
-          "the spooler's default queue \"quire-test\" is chosen")
+    qw.spooler_queue_chosen(q, pt("Printer:"))
     # The printer goes away while the dialog shows it: the spooler stops.
     probe.stdin.close()
     probe.wait(60)

@@ -38,22 +38,12 @@ def objects_pdf():
              b"/Resources << /Font << /F1 8 0 R >> /XObject << /Im0 9 0 R >> >>")
 
 
-
-
-
-
-
-
 moved = {}
 
 
-def move_group(q, window, out_dir):
-    page = qw.drawn_page(q)
-    if not page:
-        return
+@qw.on_page()
+def move_group(q, window, out_dir, page, x, sx, sy):
     qw.run_command(q, "edit.edit_text")
-    sx, sy = qw.page_mapper(page)
-    x = qw.focused(window)
     qw.drag(q, x, (sx(30), sy(770)), (sx(530), sy(585)))
     check(wait_until("the count shows", 10, lambda: qw.widget(q, "Label", "3 objects selected")),
           "the marquee selects the paragraph, the picture and the added box")
@@ -62,14 +52,12 @@ def move_group(q, window, out_dir):
     check(wait_until("the move is applied", 20, lambda: qw.undo_steps(q) == 1), "the drag moves the group in one edit")
     x0, _, x1, _ = page["rect"]
     moved["dx"] = 100 * 612 / (x1 - x0)
-    qw.rendered(q)
-    q.screenshot(os.path.join(out_dir, "objects-moved.png"))
+    qw.rendered_shot(q, out_dir, "objects-moved.png")
 
 
 def saved(q, window, _out_dir):
-    pdf = window.path("objects.pdf")
-    x = qw.focused(window)
-    if not qw.ctrl_s(q, x, pdf):
+    pdf = qw.saved_by_ctrl_s(q, window, "objects.pdf")
+    if not pdf:
         return
     objects = qw.qpdf_objects(pdf)
     page = next((o for o in objects.values() if o.get("/Type") == "/Page"), {})
@@ -86,13 +74,11 @@ def saved(q, window, _out_dir):
     if not pixel:
         return
     d = int(round(dx))
-    for what, at, want in (("the picture at its new place", (340 + d, 792 - 680), (255, 0, 0)),
-                           ("nothing where the picture began", (255, 792 - 680), (255, 255, 255)),
-                           ("the box at its new place", (490 + d, 792 - 625), (0, 0, 255)),
-                           ("nothing where the box began", (405, 792 - 625), (255, 255, 255)),
-                           ("the green square where it was", (75, 792 - 525), (0, 204, 0))):
-        got = pixel(*at)
-        check(all(abs(a - b) <= 2 for a, b in zip(got, want)), f"{what} ({got})")
+    qw.colours_hold(pixel, (("the picture at its new place", (340 + d, 792 - 680), (255, 0, 0)),
+                            ("nothing where the picture began", (255, 792 - 680), (255, 255, 255)),
+                            ("the box at its new place", (490 + d, 792 - 625), (0, 0, 255)),
+                            ("nothing where the box began", (405, 792 - 625), (255, 255, 255)),
+                            ("the green square where it was", (75, 792 - 525), (0, 204, 0))))
 
 
 def main():

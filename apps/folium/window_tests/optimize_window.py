@@ -31,15 +31,11 @@ def photo_pdf():
     for y in range(SIDE):
         for x in range(SIDE):
             pixels += bytes(((x * 255) // SIDE, (y * 255) // SIDE, ((x ^ y) & 0xFF)))
-    return qw.pdf_file([
-        b"<< /Type /Catalog /Pages 2 0 R >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-        b"/Resources << /XObject << /Im1 5 0 R >> >> >>",
+    return qw.one_page_pdf(
         qw.stream(b"q 108 0 0 108 100 600 cm /Im1 Do Q"),
         qw.stream(bytes(pixels), b"/Type /XObject /Subtype /Image /Width %d /Height %d "
                   b"/ColorSpace /DeviceRGB /BitsPerComponent 8 " % (SIDE, SIDE)),
-    ])
+        page=b"/Contents 4 0 R /Resources << /XObject << /Im1 5 0 R >> >>")
 
 
 def reduce(q, window, out_dir, picker):
@@ -54,8 +50,7 @@ def reduce(q, window, out_dir, picker):
     if not check(bool(saved), "the notice says the smaller copy was saved"):
         return
     check(saved.endswith("% smaller)") and "photo-small.pdf" in saved, f"the notice reports the sizes: {saved}")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "optimize-saved.png"))
+    qw.steady_shot(q, out_dir, "optimize-saved.png")
     if check(os.path.exists(copy), "photo-small.pdf is written"):
         qw.qpdf_checked(copy)
         check(os.path.getsize(copy) < len(original),
@@ -65,21 +60,15 @@ def reduce(q, window, out_dir, picker):
     check(not q.call("ui.state")["documents"][0]["dirty"], "the open tab is unchanged")
 
 
-def dialog_is(q, kind):
-    return q.call("ui.state").get("dialog") == kind
-
-
 def advanced(q, window, out_dir, picker):
     qw.run_command(q, "optimize.advanced")
-    if not check(wait_until("the optimizer opens", 20, lambda: dialog_is(q, "Optimize")),
-                 "\"optimize.advanced\" opens the PDF Optimizer"):
+    if not qw.dialog_shows(q, "Optimize", "\"optimize.advanced\" opens the PDF Optimizer"):
         return
     check(wait_until("its title", 10, lambda: widget(q, "Label", "PDF Optimizer")), "it is titled PDF Optimizer")
     for tab in ("Images", "Discard Objects", "Discard User Data", "Clean Up"):
         check(widget(q, "Tab", tab) is not None, f"it has the tab {tab}")
     check(widget(q, "Label", "Color Images") is not None, "the Images tab shows the colour image row")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "optimize-dialog.png"))
+    qw.steady_shot(q, out_dir, "optimize-dialog.png")
     for tab, shot in (("Discard Objects", "optimize-objects.png"), ("Clean Up", "optimize-cleanup.png")):
         qw.click_widget(q, window, "Tab", tab)
         check(wait_until(f"the {tab} tab", 10, lambda: (w := widget(q, "Tab", tab)) and w.get("selected")),
@@ -89,18 +78,15 @@ def advanced(q, window, out_dir, picker):
     check(widget(q, "CheckBox", "Compress document structure (object streams)") is not None,
           "Clean Up lists the structure compression that always happens")
     qw.click_widget(q, window, "Button", "Audit space usage…")
-    if not check(wait_until("the audit opens", 20, lambda: dialog_is(q, "AuditSpace")),
-                 "\"Audit space usage…\" opens the Space Audit"):
+    if not qw.dialog_shows(q, "AuditSpace", "\"Audit space usage…\" opens the Space Audit"):
         return
     check(wait_until("the audit's rows", 10, lambda: widget(q, "Label", "Total")), "the audit has its Total row")
     check(widget(q, "Label", "Space Audit") is not None, "it is titled Space Audit")
     check(widget(q, "Label", "Images") is not None, "the picture takes an Images row")
     check(widget(q, "Label", "100.00%") is not None, "the total is 100.00%")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "optimize-audit.png"))
+    qw.steady_shot(q, out_dir, "optimize-audit.png")
     qw.click_widget(q, window, "Button", "OK")
-    if not check(wait_until("back to the optimizer", 20, lambda: dialog_is(q, "Optimize")),
-                 "the audit's OK returns to the PDF Optimizer"):
+    if not qw.dialog_shows(q, "Optimize", "the audit's OK returns to the PDF Optimizer"):
         return
     copy = os.path.join(window.work, "photo-optimized.pdf")
     picker.answer(copy)

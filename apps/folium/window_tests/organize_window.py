@@ -149,16 +149,8 @@ def six_pages(q, win, out_dir):
     start = centre(cards[0])
     x0, y0, x1, y1 = cards[3]["rect"]
     end = (int(x1 - (x1 - x0) * 0.2), int((y0 + y1) / 2))
-    qw.xdotool("mousemove", "--window", window, str(start[0]), str(start[1]))
-    qw.frames(q)
-    qw.xdotool("mousedown", "1")
-    # A frame for each step, so that the window sees the pointer travel.
-    for i in range(1, 16):
-        qw.xdotool("mousemove", "--window", window, str(start[0] + (end[0] - start[0]) * i // 15),
-                   str(start[1] + (end[1] - start[1]) * i // 15))
-        qw.frames(q, 1)
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "organize-drag.png"))
+    qw.drag_held(q, window, start, end, steps=15)
+    qw.steady_shot(q, out_dir, "organize-drag.png")
     qw.xdotool("mouseup", "1")
     check(wait_until("the drop moves the page", 20,
                      lambda: q.call("ui.state")["documents"][0]["dirty"]), "dropping the card moves P1")
@@ -190,8 +182,7 @@ def six_pages(q, win, out_dir):
     qw.xdotool("key", "--window", window, "Delete")
     check(wait_until("Delete removes the page", 20,
                      lambda: q.call("ui.state")["documents"][0]["pages"] == 5), "Delete removes page 2")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "organize-moved.png"))
+    qw.steady_shot(q, out_dir, "organize-moved.png")
     saved(q, window)
 
 

@@ -141,19 +141,15 @@ def place_and_drag(q, window, out_dir, moved):
     steps = q.call("ui.state", {"memory": True})["memory"]["undo_steps"]
     start = (sx(200) + 40, sy(400))
     end = (sx(350) + 40, sy(650))
-    qw.xdotool("mousemove", "--window", x, str(start[0]), str(start[1]))
-    qw.frames(q)
-    qw.xdotool("mousedown", "1")
     shots = []
-    for i in range(1, 11):
-        qw.xdotool("mousemove", "--window", x, str(start[0] + (end[0] - start[0]) * i // 10),
-                   str(start[1] + (end[1] - start[1]) * i // 10))
-        qw.frames(q, 1)
+
+    def held_shot(i, point):
         if i in (5, 10):
             qw.frames(q, 3)
             shot = os.path.join(out_dir, f"pad-pictures-drag-{i // 5}.png")
             q.screenshot(shot)
-            shots.append((shot, start[0] + (end[0] - start[0]) * i // 10, start[1] + (end[1] - start[1]) * i // 10))
+            shots.append((shot, *point))
+    qw.drag_held(q, x, start, end, on_step=held_shot)
     qw.frames(q)
     qw.xdotool("mouseup", "1")
     for shot, px, py in shots:

@@ -27,10 +27,6 @@ def four_pdf():
                          b"0.2 0.4 0.8 rg 72 100 468 400 re f\n" % n for n in range(1, 5)])
 
 
-def dialog_is(q, name):
-    return q.call("ui.state")["dialog"] == name
-
-
 def retype(q, label, text):
     """The field takes the keyboard, its text is selected whole and typed over. The field is
     named by its id: a list just closed may still name an entry like it."""
@@ -39,7 +35,7 @@ def retype(q, label, text):
         return False
     q.call("ui.focus", {"id": field["id"]})
     wait_until(f"\"{label}\" takes the keyboard", 10,
-               lambda: (w := widget(q, "TextField", label)) and w.get("focused"))
+               lambda: qw.keyboard_in(q, label))
     q.call("ui.key", {"key": "A", "modifiers": ["ctrl"]})
     q.call("ui.type", {"text": text})
     return wait_until(f"\"{label}\" reads {text}", 10,
@@ -47,9 +43,7 @@ def retype(q, label, text):
 
 
 def from_command(q, window, out_dir):
-    q.call("ui.command", {"id": "page.boxes"})
-    if not check(wait_until("the dialog opens", 20, lambda: dialog_is(q, "PageBoxes")),
-                 "\"page.boxes\" opens \"Set Page Boxes\""):
+    if not qw.command_opens(q, "page.boxes", "PageBoxes", "\"page.boxes\" opens \"Set Page Boxes\""):
         return
     check(wait_until("the title", 10, lambda: widget(q, "Label", "Set Page Boxes")),
           "the dialog is titled \"Set Page Boxes\"")
@@ -73,8 +67,7 @@ def from_crop_tool(q, window, out_dir):
     qw.xdotool("mousemove", "--window", x, str(int((x0 + x1) / 2)), str(int(y0 + (y1 - y0) * 0.3)))
     qw.frames(q)
     qw.xdotool("click", "--repeat", "2", "--delay", "80", "1")
-    if not check(wait_until("the dialog opens", 20, lambda: dialog_is(q, "PageBoxes")),
-                 "a double-click with the crop tool opens \"Set Page Boxes\""):
+    if not qw.dialog_shows(q, "PageBoxes", "a double-click with the crop tool opens \"Set Page Boxes\""):
         return
     check(wait_until("the preview of page 3", 10, lambda: widget(q, "Label", "Page 3")),
           "the dialog reads page 3")

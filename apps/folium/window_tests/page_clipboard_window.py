@@ -112,8 +112,7 @@ def picture_file(q, window, out_dir, x):
     got = xclip("text/uri-list").stdout
     check(got == (uri + "\r\n").encode(), f"the file list names the copy: {got!r}")
     check(xclip("image/png").stdout == written, "the picture on the clipboard is the file's bytes")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "page-clipboard-picture.png"))
+    qw.steady_shot(q, out_dir, "page-clipboard-picture.png")
 
     # Text copied in the window takes the clipboard back from the picture.
     q.call("ui.set", {"key": "palette", "value": "copied words"})
@@ -148,8 +147,7 @@ def run(q, window, out_dir):
         notice_is(q, "Cut 1 page")
         check(wait_until("a has two pages", 10, lambda: in_front(q).get("pages") == 2),
               f"a has two pages: {in_front(q)}")
-        qw.steady(q)
-        q.screenshot(os.path.join(out_dir, "page-clipboard-cut.png"))
+        qw.steady_shot(q, out_dir, "page-clipboard-cut.png")
 
     if select_tab(q, "b.pdf"):
         qw.run_command(q, "page.paste")
@@ -161,8 +159,7 @@ def run(q, window, out_dir):
         check(wait_until("the undo names the paste", 10, lambda: q.call(
             "ui.inspect", {"query": "Undo Insert pages from a.pdf"})["widgets"]),
               "the undo step is \"Insert pages from a.pdf\"")
-        qw.steady(q)
-        q.screenshot(os.path.join(out_dir, "page-clipboard-pasted.png"))
+        qw.steady_shot(q, out_dir, "page-clipboard-pasted.png")
         qw.xdotool("key", "--window", x, "Escape")
         wait_until("the palette closes", 10, lambda: not q.call(
             "ui.inspect", {"query": "Undo Insert pages from a.pdf"})["widgets"])

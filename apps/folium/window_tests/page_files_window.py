@@ -55,8 +55,7 @@ def run(q, window, out_dir, picker, parts):
     active = q.call("ui.state").get("active") or {}
     check(active.get("selected_pages") == [2, 3],
           f"the inserted pages are selected: {active.get('selected_pages')}")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "page-files-inserted.png"))
+    qw.steady_shot(q, out_dir, "page-files-inserted.png")
 
     a = window.path("a.pdf")
     before = os.path.getmtime(a)
@@ -78,8 +77,7 @@ def run(q, window, out_dir, picker, parts):
     check(qw.widget(q, "CheckBox", "Number of pages") is not None, "the \"Number of pages\" choice")
     field = qw.widget(q, "TextField", "Pages per file")
     check(field is not None and field.get("value") == "1", f"one page per file: {field}")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "page-files-split-dialog.png"))
+    qw.steady_shot(q, out_dir, "page-files-split-dialog.png")
     q.call("ui.click", {"label": "Split"})
     expected = [f"a (page {n}).pdf" for n in range(1, 6)]
     check(wait_until("the parts are written", 30,
@@ -95,8 +93,7 @@ def run(q, window, out_dir, picker, parts):
         check(page_text(path, 1) == texts[n - 1], f"{name} is page {n}: {page_text(path, 1)!r}")
     notice = q.call("ui.state").get("notice")
     check(notice == f"Wrote 5 files to {parts}", f"the notification: {notice!r}")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "page-files-split.png"))
+    qw.steady_shot(q, out_dir, "page-files-split.png")
 
     # The other page dialogs, drawn for a look: each shows and Cancel closes it.
     for command, title, shot in (("page.rotate_dialog", "Rotate Pages", "rotate"),
@@ -104,8 +101,7 @@ def run(q, window, out_dir, picker, parts):
         q.call("ui.command", {"id": command})
         check(wait_until(f"{title} shows", 20,
                          lambda: q.call("ui.inspect", {"query": title})["widgets"]), f"{title} shows")
-        qw.steady(q)
-        q.screenshot(os.path.join(out_dir, f"page-files-{shot}-dialog.png"))
+        qw.steady_shot(q, out_dir, f"page-files-{shot}-dialog.png")
         q.call("ui.click", {"label": "Cancel"})
         check(wait_until(f"{title} closes", 10, lambda: q.call("ui.state").get("dialog") is None),
               f"Cancel closes {title}")

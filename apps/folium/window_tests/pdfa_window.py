@@ -57,9 +57,7 @@ def report_pdf():
 
 
 def verify(q, window, out_dir):
-    q.call("ui.command", {"id": "standards.pdfa"})
-    if not check(wait_until("the PDF/A dialog opens", 20, lambda: q.call("ui.state")["dialog"] == "PdfA"),
-                 "\"standards.pdfa\" opens the PDF/A dialog"):
+    if not qw.command_opens(q, "standards.pdfa", "PdfA", "\"standards.pdfa\" opens the PDF/A dialog"):
         return
     check(wait_until("the hint", 10, lambda: widget(q, "Label", "Verify to see what the document needs.")),
           "the dialog opens with its hint")
@@ -70,8 +68,7 @@ def verify(q, window, out_dir):
     check(widget(q, "Label", "ISO 19005 6.6.2.1") is not None, "under clause 6.6.2.1")
     check(widget(q, "Label", "Page 1 has additional actions (page 1)") is not None,
           "and the page's additional actions with their page")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "pdfa-verified.png"))
+    qw.steady_shot(q, out_dir, "pdfa-verified.png")
 
 
 def convert(q, window, out_dir):

@@ -48,9 +48,7 @@ def open_with_ctrl_comma(q, program):
     window = qw.x_window(program)
     qw.xdotool("windowfocus", "--sync", window)
     qw.xdotool("key", "--window", window, "--delay", "50", "ctrl+comma")
-    return check(wait_until("Ctrl+, opens the Preferences", 20,
-                            lambda: q.call("ui.state")["dialog"] == "Preferences"),
-                 "Ctrl+, opens the dialog \"Preferences\"")
+    return qw.dialog_shows(q, "Preferences", "Ctrl+, opens the dialog \"Preferences\"")
 
 
 def colours_in(q, rect):
@@ -70,8 +68,7 @@ def first_run(q, program, out_dir):
     check(state["theme"].lower() == "light", f"the interface starts light ({state['theme']})")
     if not open_with_ctrl_comma(q, program):
         return
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "preferences-open.png"))
+    qw.steady_shot(q, out_dir, "preferences-open.png")
     # The dark card's picture, under its title, in its own colours.
     title = widget(q, "Label", "Dark theme")
     if check(title is not None, "the dark theme card is shown"):

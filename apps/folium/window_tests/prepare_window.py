@@ -132,8 +132,7 @@ def prepare(q, window, out_dir):
     mouse.drag((315, 485), (355, 445))
     mouse.drag((370, 430), (390, 410))
     mouse.move((450, 300))
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "prepare-placed.png"))
+    qw.steady_shot(q, out_dir, "prepare-placed.png")
     save(q, pdf)
     found = fields(pdf)
     names = [f[0] for f in found]
@@ -150,8 +149,7 @@ def prepare(q, window, out_dir):
     q.call("ui.key", {"key": "Delete"})
     wait_until("Delete changes the document", 10, lambda: q.call("ui.state")["documents"][0]["dirty"])
     mouse.move((450, 300))
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "prepare-deleted.png"))
+    qw.steady_shot(q, out_dir, "prepare-deleted.png")
     save(q, pdf)
     found = fields(pdf)
     check(len(found) == 1 and found[0][0] == "Text1" and found[0][1] == "/Tx"

@@ -55,9 +55,7 @@ def to_spooler(q, window, out_dir, probe, output):
     qw.xdotool("key", "--window", x, "--delay", "50", "ctrl+p")
     if not check(dialog_open(q), "Ctrl+P opens the Print dialog"):
         return
-    check(wait_until("the printer list arrives", 30,
-                     lambda: (w := widget(q, "Button", "Printer:")) and w.get("value") == "quire-test"),
-          "the spooler's default queue \"quire-test\" is chosen")
+    qw.spooler_queue_chosen(q)
     qw.click_widget(q, window, "Tab", "Multiple")
     check(wait_until("two sheets", 10, lambda: widget(q, "Label", "Sheet 1 of 2")),
           "\"Multiple\" lays four pages on two sheets (\"Sheet 1 of 2\")")

@@ -54,21 +54,17 @@ def properties(q, window, out_dir):
                  "Ctrl+D opens Document Properties"):
         return
     if qw.click_widget(q, window, "Button", "Fonts"):
-        check(wait_until("the Fonts tab shows", 10,
-                         lambda: q.call("ui.state")["dialog"] == "Properties(Fonts)"),
-              "a click on the tab \"Fonts\" shows it")
+        qw.dialog_shows(q, "Properties(Fonts)", "a click on the tab \"Fonts\" shows it", 10)
         check(wait_until("the font row", 10, lambda: widget(q, "Label", "Helvetica")),
               "the Fonts tab lists Helvetica")
         check(widget(q, "Label", "Type1 \u00b7 WinAnsiEncoding \u00b7 Not embedded (substituted)"),
               "Helvetica's row reads Type1, WinAnsiEncoding, not embedded")
-        qw.steady(q)
-        q.screenshot(os.path.join(out_dir, "properties-fonts.png"))
+        qw.steady_shot(q, out_dir, "properties-fonts.png")
     if (qw.click_widget(q, window, "Button", "Initial View")
             and qw.click_widget(q, window, "Button", "Magnification")):
         if check(wait_until("the list opens", 10, lambda: widget(q, "MenuItem", "Fit Width")),
                  "the Magnification list opens"):
-            qw.steady(q)
-            q.screenshot(os.path.join(out_dir, "properties-initial-view.png"))
+            qw.steady_shot(q, out_dir, "properties-initial-view.png")
             qw.click_widget(q, window, "MenuItem", "Fit Width")
         check(wait_until("Fit Width is chosen", 10,
                          lambda: (w := widget(q, "Button", "Magnification")) and w.get("value") == "Fit Width"),
@@ -78,8 +74,7 @@ def properties(q, window, out_dir):
         qw.type_into(q, "Title", "Window title 54")
         check(wait_until("OK is offered", 10, lambda: widget(q, "Button", "OK")),
               "a changed title offers OK")
-        qw.steady(q)
-        q.screenshot(os.path.join(out_dir, "properties-description.png"))
+        qw.steady_shot(q, out_dir, "properties-description.png")
         qw.click_widget(q, window, "Button", "OK")
     check(wait_until("the dialog closes", 10, lambda: q.call("ui.state")["dialog"] is None),
           "OK closes Document Properties")
@@ -97,9 +92,7 @@ def properties(q, window, out_dir):
 
 def protect(q, window, out_dir):
     pdf = window.path("box.pdf")
-    q.call("ui.command", {"id": "protect.password"})
-    if not check(wait_until("the dialog opens", 20, lambda: q.call("ui.state")["dialog"] == "Protect"),
-                 "\"protect.password\" opens the dialog \"Protect\""):
+    if not qw.command_opens(q, "protect.password", "Protect", "\"protect.password\" opens the dialog \"Protect\""):
         return
     qw.type_into(q, "Type Password", PASSWORD)
     qw.type_into(q, "Re-type Password", PASSWORD)
@@ -110,8 +103,7 @@ def protect(q, window, out_dir):
         if check(w is not None, f"the field \"{label}\" is listed"):
             check(not w.get("value"), f"the field \"{label}\" shows no value to ui.inspect")
     check(PASSWORD not in everything(q), "no ui.inspect reply holds the password")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "protect-typed.png"))
+    qw.steady_shot(q, out_dir, "protect-typed.png")
     apply = widget(q, "Button", "Apply")
     check(apply is not None and not apply.get("disabled"), "Apply is enabled")
     q.call("ui.click", {"label": "Apply"})

@@ -28,12 +28,9 @@ from quire_window import check, wait_until  # noqa: E402
 
 
 def mark_pages(q, window, out_dir):
-    qw.drawn_page(q)
     x = qw.focused(window)
-    steps = qw.undo_steps(q)
-    qw.run_command(q, "redact.pages")
-    if not check(wait_until("Mark Page Range opens", 20, lambda: q.call("ui.state")["dialog"] == "RedactPages"),
-                 "\"redact.pages\" opens Mark Page Range"):
+    steps = qw.dialog_on_page(q, "redact.pages", "RedactPages", "\"redact.pages\" opens Mark Page Range")
+    if steps is None:
         return
     qw.click_widget(q, window, "CheckBox", "Pages from")
     check(wait_until("the span takes input", 10,
@@ -50,18 +47,11 @@ def mark_pages(q, window, out_dir):
         return
     check(wait_until("the pages are marked", 20, lambda: qw.undo_steps(q) == steps + 1),
           "marking the pages is one undo step")
-    qw.rendered(q)
-    q.screenshot(os.path.join(out_dir, "redact-pages-marked.png"))
+    qw.rendered_shot(q, out_dir, "redact-pages-marked.png")
     data = qw.saved_json(q, window, "three.pdf")
     if data is None:
         return
-    objects = data["qpdf"][1]
-    marked = []
-    for n, annots in qw.page_entries(data, "/Annots"):
-        for ref in annots if isinstance(annots, list) else []:
-            body = objects.get("obj:" + ref, {}).get("value", {})
-            if body.get("/Subtype") == "/Redact":
-                marked.append((n, body.get("/QuadPoints")))
+    marked = redact_marks(data)
     check([n for n, _ in marked] == [2, 3], f"pages 2 and 3 carry one mark each: {marked}")
     whole = [0, 792, 612, 792, 0, 0, 612, 0]
     check(all(q_ == whole for _, q_ in marked), f"each mark covers its whole page: {marked}")
@@ -82,13 +72,14 @@ def word_box(pdf, word):
 
 
 def redact_marks(data):
+    """(page number from 1, quad points) of each Redact annotation in qpdf's JSON `data`."""
     objects = data["qpdf"][1]
     marks = []
-    for _, annots in qw.page_entries(data, "/Annots"):
+    for n, annots in qw.page_entries(data, "/Annots"):
         for ref in annots if isinstance(annots, list) else []:
             body = objects.get("obj:" + ref, {}).get("value", {})
             if body.get("/Subtype") == "/Redact":
-                marks.append(body.get("/QuadPoints"))
+                marks.append((n, body.get("/QuadPoints")))
     return marks
 
 
@@ -101,11 +92,8 @@ def covers(quads, box, across=1.0, up_down=3.0):
 def search_marks(q, window, out_dir):
     pdf = window.path("search.pdf")
     secret, address = word_box(pdf, "Secret"), word_box(pdf, "ana@example.com")
-    qw.drawn_page(q)
-    steps = qw.undo_steps(q)
-    qw.run_command(q, "redact.search")
-    if not check(wait_until("Find text and redact opens", 20, lambda: q.call("ui.state")["dialog"] == "RedactSearch"),
-                 "\"redact.search\" opens Find text and redact"):
+    steps = qw.dialog_on_page(q, "redact.search", "RedactSearch", "\"redact.search\" opens Find text and redact")
+    if steps is None:
         return
     qw.type_into(q, "Text to find", "Secret")
     qw.click_widget(q, window, "Button", "Mark all")
@@ -113,8 +101,7 @@ def search_marks(q, window, out_dir):
     check(wait_until("the count shows", 20, lambda: qw.widget(q, "Label", said)), f"the dialog says \"{said}\"")
     check(qw.undo_steps(q) == steps + 1, "the hit is marked in one undo step")
     check(q.call("ui.state")["dialog"] == "RedactSearch", "the dialog stays open")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "redact-search.png"))
+    qw.steady_shot(q, out_dir, "redact-search.png")
     qw.click_widget(q, window, "CheckBox", "Patterns")
     qw.click_widget(q, window, "Button", "Patterns")
     check(wait_until("the list of kinds opens", 10, lambda: qw.widget(q, "MenuItem", "Email Addresses")),
@@ -129,7 +116,7 @@ def search_marks(q, window, out_dir):
     data = qw.saved_json(q, window, "search.pdf")
     if data is None:
         return
-    marks = redact_marks(data)
+    marks = [quads for _, quads in redact_marks(data)]
     if not check(len(marks) == 2, f"two Redact annotations: {marks}"):
         return
     check(secret is not None and covers(marks[0], secret), f"the first covers Secret {secret}: {marks[0]}")

@@ -80,10 +80,6 @@ def apply_pdf():
         page=b"/Annots [4 0 R] /Contents 5 0 R /Resources << /Font << /F1 6 0 R >> >>")
 
 
-def dialog_is(q, name):
-    return wait_until(f"the dialog {name} opens", 20, lambda: q.call("ui.state")["dialog"] == name)
-
-
 def rgb_at(path, x, y_up):
     """The colour mutool draws at the user-space point (x, y_up) of the 612 x 792 page."""
     pixel = qw.rgb_drawing(path, "the page")
@@ -92,10 +88,8 @@ def rgb_at(path, x, y_up):
 
 def apply_marks(q, window, out_dir):
     pdf = window.path("apply.pdf")
-    qw.drawn_page(q)
-    steps = qw.undo_steps(q)
-    qw.run_command(q, "redact.apply")
-    if not check(dialog_is(q, "RedactApply"), "\"redact.apply\" opens Apply redactions"):
+    steps = qw.dialog_on_page(q, "redact.apply", "RedactApply", "\"redact.apply\" opens Apply redactions")
+    if steps is None:
         return
     text = ("You are about to apply 1 redaction mark. Text, images and drawings under the marks, "
             "and comments and form fields that overlap them, are removed permanently.")
@@ -121,9 +115,7 @@ def apply_marks(q, window, out_dir):
 
 def drag_mark(q, window, out_dir):
     pdf = window.path("drag.pdf")
-    qw.drawn_page(q)
-    qw.run_command(q, "redact.properties")
-    if not check(dialog_is(q, "RedactProps"), "\"redact.properties\" opens the properties"):
+    if qw.dialog_on_page(q, "redact.properties", "RedactProps", "\"redact.properties\" opens the properties") is None:
         return
     qw.click_widget(q, window, "CheckBox", "Use overlay text")
     check(wait_until("the custom text is enabled", 10,
@@ -142,8 +134,7 @@ def drag_mark(q, window, out_dir):
     if not check(wait_until("the mark is made", 20, lambda: qw.undo_steps(q) > steps),
                  "the dragged rectangle becomes a mark, one undo step"):
         return
-    qw.rendered(q)
-    q.screenshot(os.path.join(out_dir, "redaction-dragged.png"))
+    qw.rendered_shot(q, out_dir, "redaction-dragged.png")
     if not qw.ctrl_s(q, qw.focused(window), pdf):
         return
     marks = [a for a in qw.qpdf_annotations(pdf) if a.get("/Subtype") == "/Redact"]

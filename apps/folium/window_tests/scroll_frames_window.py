@@ -109,17 +109,18 @@ def steps(q, x_win, middle):
         qw.xdotool("mousemove", "--window", x_win, str(middle[0]), str(middle[1]))
         qw.frames(q)
 
+    def to_page(number):
+        q.call("ui.set", {"key": "page", "value": str(number)})
+        settled(q)
+
     yield "the first page", lambda: settled(q)
     yield "13 wheel clicks down", lambda: (at_middle(), wheel(q, x_win, 13, "5"))
     yield "5 wheel clicks up", lambda: wheel(q, x_win, 5, "4")
     yield "40 wheel clicks down", lambda: wheel(q, x_win, 40, "5")
     yield "25 wheel clicks down at once, the pictures arriving", lambda: wheel(q, x_win, 25, "5", 0)
 
-    def far_page():
-        # Far enough that the pictures of the first pages give way to those of the new ones.
-        q.call("ui.set", {"key": "page", "value": "24"})
-        settled(q)
-    yield "page 24 from the page box, pictures given way to new ones", far_page
+    # Far enough that the pictures of the first pages give way to those of the new ones.
+    yield "page 24 from the page box, pictures given way to new ones", lambda: to_page(24)
 
     def hand_drag():
         # The Hand tool drags the pages up a few pixels a frame (each move too small to be
@@ -165,11 +166,8 @@ def steps(q, x_win, middle):
         settled(q)
     yield "the properties dialog", dialog
 
-    def under_dialog():
-        # The dialog holds the pointer's wheel; the pages move under it by the page box.
-        q.call("ui.set", {"key": "page", "value": "3"})
-        settled(q)
-    yield "the properties dialog, page 3 under it", under_dialog
+    # The dialog holds the pointer's wheel; the pages move under it by the page box.
+    yield "the properties dialog, page 3 under it", lambda: to_page(3)
 
     def smaller():
         # The dialog closed and the window made smaller: the frames that follow are of the

@@ -67,9 +67,8 @@ def judged(path, certified):
 
 def certify_invisibly(q, out_dir, work, p12):
     out = os.path.join(work, "out", "Doc_signed.pdf")
-    q.call("ui.command", {"id": "sign.certify_invisible"})
-    if not check(wait_until("the dialog opens", 20, lambda: q.call("ui.state")["dialog"] == "Sign"),
-                 "\"sign.certify_invisible\" opens the digital ID dialog"):
+    if not qw.command_opens(q, "sign.certify_invisible", "Sign",
+                            "\"sign.certify_invisible\" opens the digital ID dialog"):
         return
     shows(q, "Configure a Digital ID for Signing", "the dialog opens on its configure step")
     check(qw.widget(q, "Button", "Back") is None, "an empty list offers no Back")
@@ -110,8 +109,7 @@ def sign_visibly(q, out_dir, work):
         return
     x, y = qw.page_mapper(page)
     q.call("ui.drag", {"from": [x(320), y(200)], "to": [x(560), y(120)], "steps": 8})
-    if not check(wait_until("the dialog opens", 20, lambda: q.call("ui.state")["dialog"] == "Sign"),
-                 "the dragged area opens the digital ID dialog"):
+    if not qw.dialog_shows(q, "Sign", "the dragged area opens the digital ID dialog"):
         return
     shows(q, "Sign with a Digital ID", "the known ID is offered to choose")
     qw.pressed(q, "Button", "Continue")

@@ -117,8 +117,7 @@ def first_run(q, window, out_dir, picker):
 
     # The viewer over the signer, on its Trust tab.
     click(q, "Button", "Show certificate\u2026")
-    check(wait_until("the viewer opens", 10, lambda: q.call("ui.state")["dialog"] == "CertificateViewer"),
-          "\"Show certificate…\" opens the certificate viewer")
+    qw.dialog_shows(q, "CertificateViewer", "\"Show certificate…\" opens the certificate viewer", 10)
     click(q, "Button", "Trust")
     check(wait_until("the trust sentence shows", 10, lambda: widget(
         q, "Label", "This certificate is in your list of trusted certificates.")),

@@ -57,8 +57,7 @@ def place_stamp(q, window, out_dir):
     check(wait_until("the stamp is placed", 20, lambda: q.call("ui.state")["documents"][0]["dirty"]),
           "a click on the page places the stamp")
     check(tool_is(q, "select"), "after one stamp the pointer is back to Select")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "stamp-placed.png"))
+    qw.steady_shot(q, out_dir, "stamp-placed.png")
     qw.ctrl_s(q, x, window.path("box.pdf"))
     q.call("ui.set", {"key": "quick", "value": "stamp-signhere"})
     check(tool_is(q, "stamp-signhere"), "--quick stamp-signhere arms the Sign Here stamp")
@@ -76,8 +75,7 @@ def attach(q, window, out_dir, picker):
     check(wait_until("the file is attached", 30, lambda: q.call("ui.state")["documents"][0]["dirty"]),
           "a click and the picked file add the attachment")
     check("Attach a file" in picker.asked(), f"the picker was asked to attach a file: {picker.asked()!r}")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "stamp-attached.png"))
+    qw.steady_shot(q, out_dir, "stamp-attached.png")
     qw.ctrl_s(q, x, window.path("box.pdf"))
 
 

@@ -56,8 +56,7 @@ def from_structure(q, _window, out_dir):
     check(wait_until("the bookmarks are listed", 20,
                      lambda: {"Untitled", "Intro"} <= set(qw.labels(q))),
           "the Bookmarks tab lists Untitled and Intro")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "from-structure.png"))
+    qw.steady_shot(q, out_dir, "from-structure.png")
 
 
 def titles_and_pages(items):

@@ -22,7 +22,7 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
-from quire_window import check, wait_until  # noqa: E402
+from quire_window import check  # noqa: E402
 
 OLD = "ters that start as integers"
 NEW = "ters that trats as integers"
@@ -43,33 +43,22 @@ def words_pdf():
     return qw.one_page_pdf(qw.stream(content), font, page=b"/Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >>")
 
 
-def edit_word(q, window, out_dir):
-    page = qw.drawn_page(q)
-    if not page:
-        return
+@qw.on_page()
+def edit_word(q, window, out_dir, _page, x, sx, sy):
     shutil.copy(window.path("words.pdf"), window.path("original.pdf"))
     qw.run_command(q, "edit.edit_text")
     qw.tool_is(q, "edit-text", "\"edit.edit_text\" chooses Edit text & images")
-    sx, sy = qw.page_mapper(page)
-    x = qw.focused(window)
-    qw.press_at(x, sx(120), sy(706))
-    check(wait_until("the editor opens", 10, lambda: qw.widget(q, "TextField", "Edit text")),
-          "a click on the first line opens the line editor")
-    check(wait_until("the editor has the keyboard", 10,
-                     lambda: (w := qw.widget(q, "TextField", "Edit text")) and w.get("focused")),
-          "the editor takes the keyboard")
+    qw.editor_opens(q, x, (sx(120), sy(706)), "a click on the first line opens the line editor")
     check((w := qw.widget(q, "TextField", "Edit text")) and w.get("value") == OLD,
           f"the editor holds the line's words ({w and w.get('value')!r})")
     qw.line_typed_and_applied(q, x, NEW)
-    qw.rendered(q)
-    q.screenshot(os.path.join(out_dir, "word-applied.png"))
+    qw.rendered_shot(q, out_dir, "word-applied.png")
 
 
 def saved(q, window, _out_dir):
-    pdf = window.path("words.pdf")
     original = window.path("original.pdf")
-    x = qw.focused(window)
-    if not qw.ctrl_s(q, x, pdf):
+    pdf = qw.saved_by_ctrl_s(q, window, "words.pdf")
+    if not pdf:
         return
     qw.qpdf_checked(pdf)
     with open(original, "rb") as f:

@@ -48,15 +48,11 @@ def form_pdf():
 
 def opened(q, window, out_dir):
     check(qw.drawn_page(q), "the laid-out page is on screen")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "xfa-click-opened.png"))
+    qw.steady_shot(q, out_dir, "xfa-click-opened.png")
 
 
-def press(q, window, out_dir):
-    mapped = qw.mapped_page(q, window, "the page is on screen")
-    if not mapped:
-        return
-    x, sx, sy = mapped
+@qw.on_page("the page is on screen")
+def press(q, window, out_dir, _page, x, sx, sy):
     check(qw.undo_steps(q) == 0, "nothing to undo before the press")
     # From the content area's corner (36, 36): note takes user space 732..756, the button
     # 36..180 by 702..732 below it.
@@ -66,8 +62,7 @@ def press(q, window, out_dir):
     check(wait_until("the document is changed", 10,
                      lambda: q.call("ui.state")["documents"][0]["dirty"]),
           "the document has a change to save")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "xfa-click-pressed.png"))
+    qw.steady_shot(q, out_dir, "xfa-click-pressed.png")
     # Below copy (678..702) the button visit takes 648..678.
     qw.press_at(x, sx(108), sy(663))
     if check(wait_until("the link prompt asks first", 20, lambda: link_prompt(q)),

@@ -91,8 +91,7 @@ def import_xml(q, window, out_dir, picker):
     notice = q.call("ui.state").get("notice")
     check(notice is None or "fail" not in notice.lower(), f"the import: {notice!r}")
     qw.rendered(q, "the form is drawn again after the import")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "xfa-data-imported.png"))
+    qw.steady_shot(q, out_dir, "xfa-data-imported.png")
     target = window.path("order.pdf")
     mtime = os.stat(target).st_mtime_ns
     q.call("ui.command", {"id": "file.save"})
@@ -105,8 +104,7 @@ def run(q, window, out_dir, picker):
         q.call("ui.quit")
         return
     check(qw.drawn_page(q), "the laid-out page is on screen")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "xfa-data-opened.png"))
+    qw.steady_shot(q, out_dir, "xfa-data-opened.png")
     export_xdp(q, window, picker)
     import_xml(q, window, out_dir, picker)
     q.call("ui.quit")

@@ -40,15 +40,11 @@ def opened(q, window, out_dir):
                          lambda: qw.widget(q, "Group", LAYOUT + "\n" + CHANGED))
     check(band and band["rect"][3] - band["rect"][1] > 42,
           f"the band is tall enough for both lines ({band})")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "xfa-scripts-opened.png"))
+    qw.steady_shot(q, out_dir, "xfa-scripts-opened.png")
 
 
-def fill(q, window, out_dir):
-    mapped = qw.mapped_page(q, window, "the page is on screen")
-    if not mapped:
-        return
-    x, sx, sy = mapped
+@qw.on_page("the page is on screen")
+def fill(q, window, out_dir, _page, x, sx, sy):
     # qty is the first field, at the content area's corner (36, 36): user space 36..252 by
     # 732..756; total is below it.
     if not qw.field_filled(q, x, "qty", (sx(140), sy(744)), "7", "Tab", erase=("End", "BackSpace")):
@@ -57,8 +53,7 @@ def fill(q, window, out_dir):
     check(qw.wait_until("total's editor shows the new total", 10,
                         lambda: (qw.widget(q, "TextField", "total") or {}).get("value") == "15"),
           "the editor Tab opened on total reads the calculated 15")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "xfa-scripts-filled.png"))
+    qw.steady_shot(q, out_dir, "xfa-scripts-filled.png")
     qw.ctrl_s(q, x, window.path("calc.pdf"))
 
 

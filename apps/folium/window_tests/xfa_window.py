@@ -57,15 +57,11 @@ def laid_out(q, window, out_dir):
                      lambda: q.call("ui.state")["documents"][0].get("pages") == 2),
           f"the window shows 2 pages where the file had 1 ({q.call('ui.state')['documents'][0].get('pages')})")
     check(wait_until("the band shows", 20, lambda: band_listed(q)), f"the notice band says \"{BAND}\"")
-    qw.steady(q)
-    q.screenshot(os.path.join(out_dir, "xfa-laid-out.png"))
+    qw.steady_shot(q, out_dir, "xfa-laid-out.png")
 
 
-def fill(q, window, out_dir):
-    mapped = qw.mapped_page(q, window, "the first page is on screen")
-    if not mapped:
-        return
-    x, sx, sy = mapped
+@qw.on_page("the first page is on screen")
+def fill(q, window, out_dir, _page, x, sx, sy):
     # The name field sits below the 30-point heading, from the content area's corner (36, 36).
     if qw.field_filled(q, x, "name", (sx(120), sy(792 - 36 - 30 - 12)), NEW_NAME, "Return",
                        erase=("End", "BackSpace", "BackSpace", "BackSpace"),
