@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <chrono>
@@ -227,10 +228,28 @@ class Window : public testing::Test {
 
   std::string err() const { return read_all(err_); }
 
+  // Whether the program's log comes to hold every one of `lines` within `limit`.
+  bool logged(const std::vector<std::string>& lines, std::chrono::milliseconds limit = 15s) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (true) {
+      const std::string e = err();
+      if (std::all_of(lines.begin(), lines.end(),
+                      [&](const std::string& l) { return e.find(l) != std::string::npos; }))
+        return true;
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+
+  // SIGTERM ends the program cleanly, with exit code 0 (`what` names the run when not).
+  void expect_clean_exit(const std::string& what = "") {
+    stop(SIGTERM);
+    EXPECT_EQ(wait_exit(), 0) << what << err();
+  }
+
   // SIGTERM ends the program cleanly, and the storage file it wrote is its owner's alone.
   void expect_clean_exit_and_private_storage() {
-    stop(SIGTERM);
-    EXPECT_EQ(wait_exit(), 0) << err();
+    expect_clean_exit();
     struct stat st {};
     ASSERT_EQ(::stat(storage().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -325,8 +344,7 @@ TEST_F(Window, AThemeChosenInOneRunIsThereInTheNext) {
   ASSERT_TRUE(wait_for_file(shot())) << err();
   EXPECT_TRUE(light(pixel(720, 460))) << *pixel(720, 460);
   keep("quire-light.png");
-  stop(SIGTERM);
-  EXPECT_EQ(wait_exit(), 0) << err();
+  expect_clean_exit();
   EXPECT_NE(read_all(storage()).find(R"(\"theme\":\"Light\")"), std::string::npos);
 }
 
@@ -394,8 +412,7 @@ TEST_F(Window, AFileGivenAtStartOpensAndNamesTheWindow) {
   write_tiny_pdf(dir_ / "tiny.pdf");
   start({"FOLIUM_RENDERER=gl"}, kQuire, {(dir_ / "tiny.pdf").string()});
   EXPECT_EQ(window_title("^tiny\\.pdf"), "tiny.pdf \u2014 Quire") << err();
-  stop(SIGTERM);
-  EXPECT_EQ(wait_exit(), 0) << err();
+  expect_clean_exit();
 }
 
 TEST_F(Window, ACopyLeftByAKilledRunIsKeptUntilTheUserActsOnIt) {
@@ -412,8 +429,7 @@ TEST_F(Window, ACopyLeftByAKilledRunIsKeptUntilTheUserActsOnIt) {
   start({"FOLIUM_RENDERER=gl"});
   ASSERT_TRUE(wait_for_file(shot())) << err();
   keep("recovery_offered.png");
-  stop(SIGTERM);
-  EXPECT_EQ(wait_exit(), 0) << err();
+  expect_clean_exit();
   // A clean exit removes only the copies of its own run.
   EXPECT_TRUE(fs::exists(folder / "1700000000-4242-1.pdf"));
   EXPECT_TRUE(fs::exists(folder / "1700000000-4242-1.json"));
@@ -434,8 +450,7 @@ TEST_F(Window, ALaterStartHandsItsPathToTheOpenWindow) {
   pid_ = window;
   err_ = window_err;
   EXPECT_EQ(window_title("^b\\.pdf"), "b.pdf \u2014 Quire") << err();
-  stop(SIGTERM);
-  EXPECT_EQ(wait_exit(), 0) << err();
+  expect_clean_exit();
 }
 
 // The window's size as the X server has it, "WxH".
@@ -466,8 +481,7 @@ TEST_F(Window, CtrlLShowsTheDocumentFullScreenAndEscapeLeavesIt) {
   EXPECT_EQ(size_becoming(id, "1920x1080"), "1920x1080") << err();
   command_output("xdotool key --delay 1 Escape");
   EXPECT_EQ(size_becoming(id, windowed), windowed) << err();
-  stop(SIGTERM);
-  EXPECT_EQ(wait_exit(), 0) << err();
+  expect_clean_exit();
 }
 
 // Whether the kernel lists a display adapter (a DRM card), as the automatic renderer
@@ -510,8 +524,7 @@ TEST_F(Window, WithoutAVulkanDriverTheChoiceDecidesTheFallback) {
     if (row.window) {
       ASSERT_TRUE(wait_for_file(shot())) << label << err();
       EXPECT_TRUE(light(pixel(10, 10))) << label;
-      stop(SIGTERM);
-      EXPECT_EQ(wait_exit(), 0) << label << err();
+      expect_clean_exit(label);
       // The OpenGL run after a fallback keeps its storage in the settings folder too.
       EXPECT_TRUE(fs::exists(storage())) << label;
     } else {
@@ -540,8 +553,7 @@ TEST_F(Window, LavapipeDrawsTheVulkanWindow) {
   EXPECT_NE(err().find("drawing on llvmpipe ("), std::string::npos) << err();
   EXPECT_TRUE(light(pixel(720, 460)));
   keep("quire-vulkan.png");
-  stop(SIGTERM);
-  EXPECT_EQ(wait_exit(), 0) << err();
+  expect_clean_exit();
   EXPECT_EQ(count(err(), "ERROR"), 0u) << err();
 }
 
@@ -559,20 +571,15 @@ TEST_F(Window, AnUploadedTextureShowsInBothRenderers) {
     EXPECT_TRUE(near(pixel(250, 150), {0, 0, 255})) << renderer << " " << *pixel(250, 150);
     EXPECT_EQ(pixel(50, 50), (Pixel{8, 8, 8})) << renderer;
     keep(std::string("probe-") + renderer + ".png");
-    stop(SIGTERM);
-    EXPECT_EQ(wait_exit(), 0) << renderer << err();
+    expect_clean_exit(renderer);
   }
 }
 
 TEST_F(Window, FilesDroppedOnTheWindowReachTheNextFrameOnceAndInOrder) {
   start({"FOLIUM_RENDERER=gl", "QUIRE_PROBE_DROP=1"}, kProbe);
   ASSERT_TRUE(wait_for_file(shot())) << err();
-  auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (err().find("dropped: /tmp/\xc3\xbcn\xc3\xaf.pdf") == std::string::npos &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(20ms);
-  stop(SIGTERM);
-  EXPECT_EQ(wait_exit(), 0) << err();
+  logged({"dropped: /tmp/\xc3\xbcn\xc3\xaf.pdf"}, 10s);
+  expect_clean_exit();
   std::string e = err();
   EXPECT_NE(e.find("drop asked for a frame: yes"), std::string::npos) << e;
   // The frame that dropped them does not see them; the next one sees both, once, in
@@ -631,13 +638,8 @@ TEST_F(Window, RealClicksAndKeysReachTheApplication) {
   command_output("xdotool mousemove --window " + id + " 400 400 click 1");
   command_output("xdotool mousemove --window " + id + " 150 120 click --repeat 3 --delay 1 1");
   command_output("xdotool key --delay 1 a a");
-  auto deadline = std::chrono::steady_clock::now() + 10s;
-  while ((err().find("clicked OK 3") == std::string::npos ||
-          err().find("key A 2") == std::string::npos) &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(20ms);
-  stop(SIGTERM);
-  EXPECT_EQ(wait_exit(), 0) << err();
+  logged({"clicked OK 3", "key A 2"}, 10s);
+  expect_clean_exit();
   std::string e = err();
   EXPECT_EQ(count(e, "clicked OK"), 3u) << e;
   EXPECT_EQ(count(e, "key A"), 2u) << e;
@@ -653,17 +655,13 @@ TEST_F(Window, ARebuiltFontAtlasIsUploadedAgainInBothRenderers) {
           kProbe);
     ASSERT_TRUE(wait_for_file(shot())) << renderer << err();
     // The first screenshot may come before the rebuild on a loaded machine: take one after.
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (err().find("fonts rebuilt") == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(20ms);
+    logged({"fonts rebuilt"}, 10s);
     EXPECT_NE(err().find("fonts rebuilt"), std::string::npos) << renderer << err();
     ASSERT_TRUE(screenshot_now()) << renderer << err();
     EXPECT_TRUE(near(pixel(200, 150), {255, 0, 0})) << renderer << " " << *pixel(200, 150);
     EXPECT_EQ(pixel(50, 50), (Pixel{8, 8, 8})) << renderer;
     keep(std::string("fonts-") + renderer + ".png");
-    stop(SIGTERM);
-    EXPECT_EQ(wait_exit(), 0) << renderer << err();
+    expect_clean_exit(renderer);
   }
 }
 
@@ -716,20 +714,13 @@ TEST_F(Window, AContentScaleOfTwoDoublesTheSizesAndThePointerIsReadInPoints) {
   // after it, can't be dropped or doubled.
   for (int attempt = 0; attempt < 5 && err().find("press at") == std::string::npos; ++attempt) {
     command_output("xdotool mousemove --window " + id + " 150 120 click 1");
-    auto deadline = std::chrono::steady_clock::now() + 3s;
-    while (err().find("press at") == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(20ms);
+    logged({"press at"}, 3s);
   }
   ASSERT_NE(err().find("press at 75 60"), std::string::npos) << err();
   EXPECT_EQ(count(err(), "clicked OK"), 0u) << err();
   command_output("xdotool mousemove --window " + id + " 300 240 click 1");
-  auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (err().find("clicked OK 1") == std::string::npos &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(20ms);
-  stop(SIGTERM);
-  EXPECT_EQ(wait_exit(), 0) << err();
+  logged({"clicked OK 1"}, 10s);
+  expect_clean_exit();
   EXPECT_EQ(count(err(), "clicked OK"), 1u) << err();
 }
 
@@ -744,8 +735,7 @@ TEST_F(Window, TheToolkitMemoryIsReadFromTheStorageAndWrittenBack) {
   fs::permissions(storage(), fs::perms::owner_read | fs::perms::owner_write);
   start({"FOLIUM_RENDERER=gl"});
   ASSERT_TRUE(wait_for_file(shot())) << err();
-  stop(SIGTERM);
-  EXPECT_EQ(wait_exit(), 0) << err();
+  expect_clean_exit();
   std::string text = read_all(storage());
   EXPECT_NE(text.find("[Window][Kept##probe]\\nPos=33,44\\nSize=120,90"), std::string::npos)
       << text;
@@ -796,8 +786,7 @@ TEST_F(Window, AnOpenedPageShowsItsRectangleCentredOnWhite) {
   const int margin_x = left - page_left, margin_y = top - page_top;
   EXPECT_GT(margin_x, 40);
   EXPECT_NEAR(margin_x, margin_y, 2) << margin_x << " " << margin_y;
-  stop(SIGTERM);
-  EXPECT_EQ(wait_exit(), 0) << err();
+  expect_clean_exit();
 }
 
 // An interface size given on the command line enlarges the window's contents: the tab
@@ -824,8 +813,7 @@ TEST_F(Window, AnInterfaceSizeOf150PercentDrawsTheChromeHalfAsLargeAgain) {
     while (y < h / 2 && near(at(y), top)) ++y;
     stbi_image_free(data);
     strip.push_back(y);
-    stop(SIGTERM);
-    EXPECT_EQ(wait_exit(), 0) << err();
+    expect_clean_exit();
   }
   ASSERT_EQ(strip.size(), 2u);
   EXPECT_GT(strip[0], 20);
@@ -881,8 +869,7 @@ TEST_F(Palette, CtrlKOpensItAndEscapeClosesIt) {
   command_output("xdotool key --delay 1 Escape");
   ASSERT_TRUE(screenshot_now()) << err();
   EXPECT_TRUE(near(pixel(cx, top), *before)) << *pixel(cx, top);
-  stop(SIGTERM);
-  EXPECT_EQ(wait_exit(), 0) << err();
+  expect_clean_exit();
 }
 
 TEST_F(Prompts, ALockedFileAsksForItsPasswordAndEscapeLiftsTheDimming) {
@@ -908,8 +895,7 @@ TEST_F(Prompts, ALockedFileAsksForItsPasswordAndEscapeLiftsTheDimming) {
   // The backdrop is black at alpha 100 of 255: what lies under it keeps 155/255 of itself.
   for (auto [d, p] : {std::pair{dimmed->r, plain->r}, {dimmed->g, plain->g}, {dimmed->b, plain->b}})
     EXPECT_NEAR(d, p * 155.0 / 255.0, 3) << *dimmed << " " << *plain;
-  stop(SIGTERM);
-  EXPECT_EQ(wait_exit(), 0) << err();
+  expect_clean_exit();
 }
 
 // Holding the middle button and moving up 150 px pans the page with the pointer: the
@@ -947,8 +933,7 @@ TEST_F(Prompts, AMiddleButtonDragMovesThePageWithThePointer) {
   keep("pan-after.png");
   const int after = run_above_centre();
   EXPECT_GE(after - before, 100) << before << " " << after;
-  stop(SIGTERM);
-  EXPECT_EQ(wait_exit(), 0) << err();
+  expect_clean_exit();
 }
 
 TEST_F(Prompts, AWrongPasswordShowsTheRedLineAndTheRightOneOpensTheFile) {
@@ -978,8 +963,7 @@ TEST_F(Prompts, AWrongPasswordShowsTheRedLineAndTheRightOneOpensTheFile) {
   EXPECT_EQ(window_title("^locked\\.pdf"), "locked.pdf \u2014 Quire") << err();
   ASSERT_TRUE(screenshot_now()) << err();
   keep("password-opened.png");
-  stop(SIGTERM);
-  EXPECT_EQ(wait_exit(), 0) << err();
+  expect_clean_exit();
 }
 
 // The undecorated window moves by a drag on an empty part of its tab strip: with no
@@ -1012,8 +996,7 @@ TEST_F(Window, ADragOnTheEmptyTabStripMovesTheWindow) {
   command_output("xdotool mouseup 1");
   EXPECT_GT(after.first, before.first) << err();
   EXPECT_GT(after.second, before.second) << err();
-  stop(SIGTERM);
-  EXPECT_EQ(wait_exit(), 0) << err();
+  expect_clean_exit();
 }
 
 // A document's tab in the dark theme: the strip and the mode bar are drawn dark too.
@@ -1030,8 +1013,7 @@ TEST_F(Window, TheChromeShowsTheDocumentTabInTheDarkTheme) {
   keep("quire-chrome-dark.png");
   EXPECT_TRUE(dark(pixel(700, 19))) << *pixel(700, 19);
   EXPECT_TRUE(dark(pixel(700, 60))) << *pixel(700, 60);
-  stop(SIGTERM);
-  EXPECT_EQ(wait_exit(), 0) << err();
+  expect_clean_exit();
 }
 
 namespace {
@@ -1070,14 +1052,6 @@ class ProbedPrompts : public Prompts {
     }
     return std::nullopt;
   }
-  bool logged(const std::string& line) {
-    const auto deadline = std::chrono::steady_clock::now() + 15s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (err().find(line) != std::string::npos) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
-  }
   void click(const std::string& id, const Seen& at) {
     command_output("xdotool mousemove --window " + id + " " + std::to_string(at.x) + " " +
                    std::to_string(at.y) + " click 1");
@@ -1092,7 +1066,7 @@ class ProbedPrompts : public Prompts {
           {(dir_ / "tiny.pdf").string()});
     id = window_id("^tiny\\.pdf");
     ASSERT_FALSE(id.empty()) << err();
-    ASSERT_TRUE(logged("edited")) << err();
+    ASSERT_TRUE(logged({"edited"})) << err();
   }
 };
 
@@ -1182,8 +1156,7 @@ TEST_F(ProbedPrompts, TheLinkPromptOpensTheAddressOnlyWhenAsked) {
       EXPECT_FALSE(fs::exists(out));
     }
     EXPECT_TRUE(alive()) << err();
-    stop(SIGTERM);
-    EXPECT_EQ(wait_exit(), 0) << err();
+    expect_clean_exit();
   }
   EXPECT_EQ(read_all(out), "[" + url + "]");
   EXPECT_FALSE(fs::exists(dir_ / "x"));
