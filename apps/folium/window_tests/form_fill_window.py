@@ -24,7 +24,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
-from quire_window import check, page_mapper, wait_until, widget  # noqa: E402
+from quire_window import check, wait_until, widget  # noqa: E402
 
 NAME = "Ana Souza 100%"
 CITY = "Recife"
@@ -63,12 +63,8 @@ def editor_open(q, name):
     return (widget(q, "TextField", name) or {}).get("focused")
 
 
-def fill(q, window, out_dir):
-    x = qw.focused(window)
-    page = qw.drawn_page(q)
-    if not check(page, "the page is on screen"):
-        return
-    sx, sy = page_mapper(page)
+@qw.on_page("the page is on screen")
+def fill(q, window, out_dir, page, x, sx, sy):
 
     def click(ux, uy):
         qw.press_at(x, sx(ux), sy(uy))

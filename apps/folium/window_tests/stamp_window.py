@@ -63,14 +63,10 @@ def place_stamp(q, window, out_dir):
     check(tool_is(q, "stamp-signhere"), "--quick stamp-signhere arms the Sign Here stamp")
 
 
-def attach(q, window, out_dir, picker):
-    x = qw.focused(window)
-    page = qw.drawn_page(q)
-    if not page:
-        return
+@qw.on_page()
+def attach(q, window, out_dir, picker, _page, x, sx, sy):
     check(tool_is(q, "attach"), "--quick attach chooses the Attach tool")
     picker.answer(window.path("notes.txt"))
-    sx, sy = page_mapper(page)
     qw.press_at(x, sx(100), sy(700))
     check(wait_until("the file is attached", 30, lambda: q.call("ui.state")["documents"][0]["dirty"]),
           "a click and the picked file add the attachment")
