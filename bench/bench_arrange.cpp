@@ -73,13 +73,19 @@ std::vector<t::TextGlyph> page_of(std::int64_t runs) {
   return out;
 }
 
-void BM_Arrange(benchmark::State& state) {
-  const std::vector<t::TextGlyph> page = page_of(state.range(0));
+// The reading order of `page` found again each iteration, counted in the runs the benchmark's
+// argument asks for.
+void time_arrange(benchmark::State& state, const std::vector<t::TextGlyph>& page) {
   for (auto _ : state) {
     t::Arrangement a = t::arrange(page);
     benchmark::DoNotOptimize(a.order.data());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_Arrange(benchmark::State& state) {
+  const std::vector<t::TextGlyph> page = page_of(state.range(0));
+  time_arrange(state, page);
   state.counters["glyphs"] = static_cast<double>(page.size());
 }
 BENCHMARK(BM_Arrange)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
@@ -106,12 +112,7 @@ std::vector<t::TextGlyph> scattered(std::int64_t runs) {
 }
 
 void BM_ArrangeScattered(benchmark::State& state) {
-  const std::vector<t::TextGlyph> page = scattered(state.range(0));
-  for (auto _ : state) {
-    t::Arrangement a = t::arrange(page);
-    benchmark::DoNotOptimize(a.order.data());
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  time_arrange(state, scattered(state.range(0)));
 }
 BENCHMARK(BM_ArrangeScattered)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 

@@ -42,35 +42,35 @@ void BM_RewriteBlockSession(benchmark::State& state) {
 }
 BENCHMARK(BM_RewriteBlockSession)->Unit(benchmark::kMillisecond);
 
-void BM_TextEditLayout(benchmark::State& state) {
+// `read(doc)` of the dense page's document, timed; the first failure ends the benchmark with
+// its message.
+template <typename Read>
+void time_on_dense_page(benchmark::State& state, Read read) {
   folium_engine::Session session;
   const auto id = bench_pages::open_dense(state, session);
   if (!id) return;
   const folium_engine::Document& doc = *session.get(*id);
   for (auto _ : state) {
-    auto layout = doc.text_edit_layout(0, 0, kText, {});
-    if (!layout) {
-      state.SkipWithError(layout.error().message().c_str());
+    auto made = read(doc);
+    if (!made) {
+      state.SkipWithError(made.error().message().c_str());
       return;
     }
-    benchmark::DoNotOptimize(layout);
+    benchmark::DoNotOptimize(made);
   }
+}
+
+void BM_TextEditLayout(benchmark::State& state) {
+  time_on_dense_page(state, [](const folium_engine::Document& doc) {
+    return doc.text_edit_layout(0, 0, kText, {});
+  });
 }
 BENCHMARK(BM_TextEditLayout)->Unit(benchmark::kMillisecond);
 
 void BM_TextEditPreview(benchmark::State& state) {
-  folium_engine::Session session;
-  const auto id = bench_pages::open_dense(state, session);
-  if (!id) return;
-  const folium_engine::Document& doc = *session.get(*id);
-  for (auto _ : state) {
-    auto preview = doc.text_edit_preview(0, 0);
-    if (!preview) {
-      state.SkipWithError(preview.error().message().c_str());
-      return;
-    }
-    benchmark::DoNotOptimize(preview);
-  }
+  time_on_dense_page(state, [](const folium_engine::Document& doc) {
+    return doc.text_edit_preview(0, 0);
+  });
 }
 BENCHMARK(BM_TextEditPreview)->Unit(benchmark::kMillisecond);
 

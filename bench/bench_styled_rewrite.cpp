@@ -53,6 +53,23 @@ std::string words(std::size_t size) {
   return out;
 }
 
+// The first paragraph of a fresh copy of `doc` rewritten as `body` in `style`, timed without
+// the copy; the first failure ends the benchmark with its message.
+void time_rewrite(benchmark::State& state, const Document& doc, const std::string& body,
+                  const text::BlockStyle& style) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Document work = doc;
+    state.ResumeTiming();
+    auto done = text::rewrite_block(work, 0, 0, body, style);
+    if (!done) {
+      state.SkipWithError(done.error().message().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(done);
+  }
+}
+
 void BM_StyledRewriteWithRanges(benchmark::State& state) {
   const Document doc = paragraph_page();
   const std::string body = words(2000);
@@ -67,17 +84,7 @@ void BM_StyledRewriteWithRanges(benchmark::State& state) {
     if (i % 3 == 2) r.char_spacing = 0.5;
     style.ranges.push_back(r);
   }
-  for (auto _ : state) {
-    state.PauseTiming();
-    Document work = doc;
-    state.ResumeTiming();
-    auto done = text::rewrite_block(work, 0, 0, body, style);
-    if (!done) {
-      state.SkipWithError(done.error().message().c_str());
-      return;
-    }
-    benchmark::DoNotOptimize(done);
-  }
+  time_rewrite(state, doc, body, style);
 }
 BENCHMARK(BM_StyledRewriteWithRanges)->Unit(benchmark::kMillisecond);
 
@@ -108,17 +115,7 @@ void BM_ShapedArabicRewrite(benchmark::State& state) {
     arabic += count % 6 == 5 ? std::string(" ") : letters[count % letters.size()];
   text::BlockStyle style;
   style.font = *name;
-  for (auto _ : state) {
-    state.PauseTiming();
-    Document work = doc;
-    state.ResumeTiming();
-    auto done = text::rewrite_block(work, 0, 0, arabic, style);
-    if (!done) {
-      state.SkipWithError(done.error().message().c_str());
-      return;
-    }
-    benchmark::DoNotOptimize(done);
-  }
+  time_rewrite(state, doc, arabic, style);
 }
 BENCHMARK(BM_ShapedArabicRewrite)->Unit(benchmark::kMillisecond);
 
