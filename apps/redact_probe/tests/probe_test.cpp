@@ -79,6 +79,20 @@ class RedactProbe : public ::testing::Test {
     argv.insert(argv.end(), args.begin(), args.end());
     return run_tool(argv);
   }
+  // The probe's `command` from in.pdf to out.pdf: the counts it prints, in `counts`.
+  void run_to_out(const char* command, nlohmann::json& counts) const {
+    const auto r = probe({command, path("in.pdf"), path("out.pdf")});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    counts = nlohmann::json::parse(r.out);
+  }
+  // qpdf --check passes on out.pdf; what pdftotext reads of it, in `text`.
+  void judged_out(std::string& text) const {
+    const auto check = run_tool({"qpdf", "--check", path("out.pdf")});
+    EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+    const auto read = run_tool({"pdftotext", path("out.pdf"), "-"});
+    ASSERT_EQ(read.exit_code, 0) << read.err;
+    text = read.out;
+  }
 
   folium_testing::TempDir dir_;
 };
@@ -106,21 +120,17 @@ TEST_F(RedactProbe, MarksArePrintedAsJson) {
 }
 
 TEST_F(RedactProbe, WhatLiesUnderTheMarksIsGoneAndTheRestKeepsItsPlace) {
-  const auto r = probe({"process", path("in.pdf"), path("out.pdf")});
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  const auto counts = nlohmann::json::parse(r.out);
+  nlohmann::json counts;
+  ASSERT_NO_FATAL_FAILURE(run_to_out("process", counts));
   EXPECT_EQ(counts["images_cleared"], 1);
   EXPECT_EQ(counts["paths_clipped"], 1);
   EXPECT_EQ(counts["forms_rewritten"], 1);
 
-  const auto check = run_tool({"qpdf", "--check", path("out.pdf")});
-  EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
-
-  const auto text = run_tool({"pdftotext", path("out.pdf"), "-"});
-  ASSERT_EQ(text.exit_code, 0) << text.err;
-  EXPECT_EQ(text.out.find("Secretword"), std::string::npos) << text.out;
-  EXPECT_EQ(text.out.find("Formsecret"), std::string::npos) << text.out;
-  EXPECT_NE(text.out.find("here"), std::string::npos) << text.out;
+  std::string text;
+  ASSERT_NO_FATAL_FAILURE(judged_out(text));
+  EXPECT_EQ(text.find("Secretword"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Formsecret"), std::string::npos) << text;
+  EXPECT_NE(text.find("here"), std::string::npos) << text;
 
   const auto before = word_boxes(path("in.pdf"));
   const auto after = word_boxes(path("out.pdf"));
@@ -156,19 +166,16 @@ TEST_F(RedactProbe, WhatLiesUnderTheMarksIsGoneAndTheRestKeepsItsPlace) {
 }
 
 TEST_F(RedactProbe, ApplyLeavesOverlaysAndNoMarksAndTheJudgesAgree) {
-  const auto r = probe({"apply", path("in.pdf"), path("out.pdf")});
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  const auto counts = nlohmann::json::parse(r.out);
+  nlohmann::json counts;
+  ASSERT_NO_FATAL_FAILURE(run_to_out("apply", counts));
   EXPECT_EQ(counts["marks_applied"], 4);
   EXPECT_EQ(counts["pages_redacted"], 1);
 
-  const auto check = run_tool({"qpdf", "--check", path("out.pdf")});
-  EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
-  const auto text = run_tool({"pdftotext", path("out.pdf"), "-"});
-  ASSERT_EQ(text.exit_code, 0) << text.err;
+  std::string text;
+  ASSERT_NO_FATAL_FAILURE(judged_out(text));
   for (const char* covered : {"Secretword", "Formsecret"})
-    EXPECT_EQ(text.out.find(covered), std::string::npos) << covered;
-  EXPECT_NE(text.out.find("Public"), std::string::npos) << text.out;
+    EXPECT_EQ(text.find(covered), std::string::npos) << covered;
+  EXPECT_NE(text.find("Public"), std::string::npos) << text;
 
   const std::string saved = folium_testing::read_file(path("out.pdf"));
   const std::string qdf = folium_testing::qpdf_rewrite(saved, {"--qdf", "--object-streams=disable"});
