@@ -854,16 +854,20 @@ struct ManyPanels {
     h.ctx().registry().queue({item->id, gui::ActionKind::Click});
     frame();
   }
+  // Once drawn, "Move to group" picked in the menu that a right click on P0's tab opens.
+  void open_move_to_group() {
+    frame();
+    h.click(Bench::centre(bounds(Role::Tab, "P0")), 1);
+    frame();
+    frame();
+    pick("Move to group");
+    frame();
+  }
 };
 
 TEST(DockSurface, TheMoveToGroupListScrollsWithTheWheelWithinItsCap) {
   ManyPanels d(20, {1200, 800});  // 19 other panels: 418 pt of entries in a 360-pt list
-  d.frame();
-  d.h.click(Bench::centre(d.bounds(Role::Tab, "P0")), 1);
-  d.frame();
-  d.frame();
-  d.pick("Move to group");
-  d.frame();
+  d.open_move_to_group();
   Rect first = d.bounds(Role::MenuItem, "P1");
   Rect last = d.bounds(Role::MenuItem, "P19");
   EXPECT_FLOAT_EQ(last.y1 - first.y0, 19 * 22.0f);
@@ -889,12 +893,7 @@ TEST(DockSurface, TheMoveToGroupListScrollsWithTheWheelWithinItsCap) {
 
 TEST(DockSurface, WithNoOtherGroupTheMoveToGroupListOpensEmpty) {
   ManyPanels d(1, {800, 600});
-  d.frame();
-  d.h.click(Bench::centre(d.bounds(Role::Tab, "P0")), 1);
-  d.frame();
-  d.frame();
-  d.pick("Move to group");
-  d.frame();
+  d.open_move_to_group();
   EXPECT_TRUE(d.h.ctx().registry().find(Role::MenuItem, "Close panel"));  // the menu is still open
   EXPECT_FALSE(d.h.ctx().registry().find(Role::MenuItem, "P0"));
   EXPECT_TRUE(d.all.empty());
