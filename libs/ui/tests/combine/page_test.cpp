@@ -19,6 +19,7 @@
 #include "folium/ui/home/folders.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"
+#include "combine/page_screen.hpp"
 #include "ui_harness.hpp"
 
 namespace folium_ui::combine_ui {
@@ -37,29 +38,12 @@ CombineFile plain_file(std::uint64_t id, std::string name, std::uint64_t pages =
   return f;
 }
 
-struct Page {
-  mutable loom_ui::gui::Harness h{{1400, 900}};
-  std::unique_ptr<FoliumApp> app = FoliumApp::create();
-  double now = 1;
-  Page() {
-    i18n::set_current(i18n::Lang::english());
-    icons::install_decoder(h.ctx());
-    app->ctx = &h.ctx();
-    combine_of(*app).tab.open = combine_of(*app).tab.showing = true;
-    combine_of(*app).view = true;
-  }
+// The page with its files as the list.
+struct Page : testing::CombineScreen {
+  Page() : CombineScreen(true) {}
   void add(CombineFile f) {
     combine_of(*app).tab.next_id = std::max(combine_of(*app).tab.next_id, f.id + 1);
     combine_of(*app).files.push_back(std::move(f));
-  }
-  void draw(int frames = 2) {
-    for (int i = 0; i < frames; ++i) {
-      now += 0.05;
-      testing::frame(h, now, [&](loom_ui::gui::Ui& ui) { combine_of(*app).page(ui); });
-    }
-  }
-  std::optional<WidgetNode> node(Role role, std::string_view label) const {
-    return h.ctx().registry().find(role, label);
   }
   bool has(Role role, std::string_view label) const { return node(role, label).has_value(); }
   void act(Role role, std::string_view label, ActionKind kind = ActionKind::Click, std::string value = {}) {

@@ -14,6 +14,7 @@
 #include "folium/ui/combine/page.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"
+#include "combine/page_screen.hpp"
 #include "ui_harness.hpp"
 
 namespace folium_ui::combine_grid {
@@ -164,24 +165,8 @@ TEST(CombinePreview, WantsTheLargePictureUnderItsKey) {
 }
 
 // The toolbar's grid items through the page.
-struct ToolbarBench {
-  mutable loom_ui::gui::Harness h{{1400, 900}};
-  std::unique_ptr<FoliumApp> app = FoliumApp::create();
-  double now = 1;
-  ToolbarBench() {
-    i18n::set_current(i18n::Lang::english());
-    icons::install_decoder(h.ctx());
-    app->ctx = &h.ctx();
-    combine_of(*app).tab.open = combine_of(*app).tab.showing = true;
-    combine_of(*app).view = false;
-  }
-  void draw(int frames = 2) {
-    for (int i = 0; i < frames; ++i)
-      testing::frame(h, now += 0.05, [&](Ui& ui) { combine_of(*app).page(ui); });
-  }
-  std::optional<WidgetNode> node(Role role, std::string_view label) const {
-    return h.ctx().registry().find(role, label);
-  }
+struct ToolbarBench : testing::CombineScreen {
+  ToolbarBench() : CombineScreen(false) {}
   void click(std::string_view label) {
     const auto n = node(Role::Button, label);
     ASSERT_TRUE(n) << label;
