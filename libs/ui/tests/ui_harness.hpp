@@ -55,6 +55,14 @@ inline std::vector<loom_ui::gui::WidgetNode> widgets_of(
   return out;
 }
 
+// The last frame's first widget labelled `label`, whatever its role; null when there is
+// none.
+inline const loom_ui::gui::WidgetNode* labelled(Harness& h, std::string_view label) {
+  for (const auto& n : h.ctx().registry().last_frame())
+    if (n.label == label) return &n;
+  return nullptr;
+}
+
 // A press of `button` where the pointer is and its release, a frame drawn by `run` after
 // each.
 template <class Run>

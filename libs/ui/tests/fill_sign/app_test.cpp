@@ -97,11 +97,7 @@ TEST_F(FillSignApp, ApplyStoresThePadsWorkAndArmsItsTool) {
   app->notice.text = "earlier";
   frame();
   frame();
-  const auto* apply = [&]() -> const loom_ui::gui::WidgetNode* {
-    for (const auto& n : h.ctx().registry().last_frame())
-      if (n.label == "Apply") return &n;
-    return nullptr;
-  }();
+  const auto* apply = folium_ui::testing::labelled(h, "Apply");
   ASSERT_NE(apply, nullptr);
   h.ctx().registry().queue({apply->id, loom_ui::gui::ActionKind::Click, {}});
   frame();

@@ -222,11 +222,7 @@ TEST(SavedSignatures, EntriesOfferWhatIsSaved) {
   ASSERT_EQ(shown.size(), 4u);
   EXPECT_EQ(shown[0], "Use signature");
   EXPECT_EQ(shown[3], "Add initials");
-  const auto* use = [&]() -> const loom_ui::gui::WidgetNode* {
-    for (const auto& n : h.ctx().registry().last_frame())
-      if (n.label == "Use signature") return &n;
-    return nullptr;
-  }();
+  const auto* use = folium_ui::testing::labelled(h, "Use signature");
   ASSERT_NE(use, nullptr);
   h.ctx().registry().queue({use->id, loom_ui::gui::ActionKind::Click, {}});
   uit::frame(h, 2, draw);
