@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -194,6 +195,40 @@ TEST(SystemFonts, AnswerForCollectionsAndInstalledNames) {
   // Only fallback queries are answered.
   q.fallback = false;
   EXPECT_FALSE(resolver(q));
+}
+
+// fontconfig's cache files mapped into this process ("<hash>-le64.cache-8").
+int mapped_font_caches() {
+  std::ifstream maps("/proc/self/maps");
+  int count = 0;
+  for (std::string line; std::getline(maps, line);)
+    if (line.find(".cache-") != std::string::npos) ++count;
+  return count;
+}
+
+// Letting go of the machine's faces unmaps fontconfig's caches and drops the files read, while
+// an answer already given keeps its bytes; the next query builds everything again.
+TEST(SystemFonts, ReleasedFacesAreFoundAgain) {
+  FOLIUM_REQUIRE_TOOL("fc-list");
+  const FontResolver resolver = system_font_resolver();
+  FontQuery q;
+  q.postscript_name = "DejaVuSans";
+  const auto before = resolver(q);
+  if (!before) GTEST_SKIP() << "DejaVu Sans is not installed";
+  if (mapped_font_caches() == 0) GTEST_SKIP() << "fontconfig maps no cache file here";
+  const std::vector<std::uint8_t> bytes = *before->data;
+
+  release_system_fonts();
+  EXPECT_EQ(mapped_font_caches(), 0);
+  EXPECT_EQ(*before->data, bytes);
+  release_system_fonts();  // twice, with nothing built, is harmless
+
+  const auto after = resolver(q);
+  ASSERT_TRUE(after);
+  EXPECT_NE(after->data, before->data);  // read again, not kept
+  EXPECT_EQ(*after->data, bytes);
+  EXPECT_GT(mapped_font_caches(), 0);
+  EXPECT_EQ(resolver(q)->data, after->data);
 }
 
 // 日本語テスト in Shift-JIS through the predefined CMap 90ms-RKSJ-H, 36 points from x = 50 on

@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A font file is read whole once and kept for the rest of the run; a CJK collection is
+// A font file is read whole once and kept until the faces are let go; a CJK collection is
 // some 30 MiB, so a few of them bound what the cache can hold.
 constexpr std::uintmax_t kFileLimit = 96u * 1024 * 1024;
 constexpr std::size_t kFilesKept = 16;
@@ -89,6 +89,24 @@ class SystemFonts {
     FcFini();
   }
 
+  // fontconfig's configuration maps its cache files and keeps every installed face's
+  // pattern; with the two indexes and the files read that is most of a megabyte, brought in
+  // by the first page that lacked a font. The next query builds it all again. fontconfig's
+  // own process-wide tables stay: only `shut_down` ends them, at exit.
+  void release() {
+    const std::lock_guard lock(mutex_);
+    if (config_ != nullptr) FcConfigDestroy(config_);
+    config_ = nullptr;
+    tried_ = false;
+    // Swapped with empty ones: clearing keeps a table's buckets.
+    std::unordered_map<std::string, Found>().swap(postscript_);
+    std::unordered_map<std::string, Found>().swap(family_);
+    std::map<std::string, std::optional<Found>>().swap(matched_);
+    // A rasteriser's face made from a file's bytes holds them itself.
+    std::unordered_map<std::string, std::shared_ptr<const std::vector<std::uint8_t>>>().swap(
+        files_);
+  }
+
  private:
   bool ready() {
     if (tried_) return config_ != nullptr;
@@ -100,7 +118,8 @@ class SystemFonts {
     if (config_ == nullptr) return false;
     // fontconfig keeps what it parsed until it is told to let go; a worker still asking
     // while the program ends waits for the lock and then gets nothing.
-    std::atexit([] { system_fonts().shut_down(); });
+    if (!exit_registered_) std::atexit([] { system_fonts().shut_down(); });
+    exit_registered_ = true;
     index_names();
     return true;
   }
@@ -209,6 +228,7 @@ class SystemFonts {
 
   std::mutex mutex_;
   bool tried_ = false;
+  bool exit_registered_ = false;
   FcConfig* config_ = nullptr;
   std::unordered_map<std::string, Found> postscript_;
   std::unordered_map<std::string, Found> family_;
@@ -223,6 +243,8 @@ SystemFonts& system_fonts() {
 }
 
 }  // namespace
+
+void release_system_fonts() { system_fonts().release(); }
 
 FontResolver system_font_resolver() {
   return [](const FontQuery& query) -> std::optional<FontAnswer> {

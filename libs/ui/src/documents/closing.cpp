@@ -7,6 +7,7 @@
 #include "folium/engine/jobs.hpp"
 #include "folium/model/kept_trees.hpp"
 #include "folium/platform/memory.hpp"
+#include "folium/render/raster/config.hpp"
 #include "folium/ui/atomic_write.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/family.hpp"
@@ -175,9 +176,12 @@ void ClosingFlow::give_back_stage() {
   give_back_at.reset();
   // It walks the whole heap: a job's thread does it, not the frame. The page-tree objects
   // kept for the files walked last hold those files' bytes until the next walk, which a
-  // window with nothing open never makes.
-  (void)jobs_.jobs().submit("folium-give-back", [](const folium_engine::jobs::Token&) {
+  // window with nothing open never makes. With nothing open no page asks for the machine's
+  // faces either: what the first page without its font built to find them goes too.
+  const bool none_open = documents_.tab_documents().empty();
+  (void)jobs_.jobs().submit("folium-give-back", [none_open](const folium_engine::jobs::Token&) {
     folium_model::drop_unheld_trees();
+    if (none_open) folium_render::raster::release_system_fonts();
     folium_platform::give_back_free_memory();
     return true;
   });

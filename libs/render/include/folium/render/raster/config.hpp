@@ -109,15 +109,21 @@ struct RenderConfig {
 /// drawn with a Mincho face: "min" in the name, or no Gothic or Maru word and `serif` set.
 [[nodiscard]] bool mincho_like(std::string_view name, bool serif);
 
-/// The faces installed on the machine, found through fontconfig once per run (none when the
+/// The faces installed on the machine, found through fontconfig on first use (none when the
 /// environment variable FOLIUM_SYSTEM_FONTS is "0"). A fallback query with a character
 /// collection gets the face that the machine chooses for the collection's language (Japanese,
 /// simplified or traditional Chinese, Korean), serif or sans-serif as asked, provided it has
 /// that language's characters; any other fallback query gets the installed face whose
 /// PostScript name, or whose family when the name has no style, is the font's own name.
 /// Every other query gets nothing and stays with the rasteriser's built-in faces. Answers
-/// share bytes that are read once (at most 96 MiB a file) and kept for the rest of the run.
+/// share bytes that are read once (at most 96 MiB a file) and kept until `release_system_fonts`.
 [[nodiscard]] FontResolver system_font_resolver();
+
+/// Lets go of what `system_font_resolver` built: fontconfig's configuration with its mapped
+/// cache files, the index of installed faces and the files read. Answers given keep their
+/// bytes; the next query reads the machine's faces again. For a program with no document
+/// open, where no page will ask until one opens.
+void release_system_fonts();
 
 /// The Japanese fallback in front of `inner`: Adobe-Japan1 fallback queries for Mincho-like
 /// fonts get the first built-in Japanese face; everything else goes to `inner`.
