@@ -57,7 +57,7 @@ Result<Val> mod_(Interp& in, const std::string&, const Args& a) {
   if (!x) return std::unexpected(x.error());
   auto y = in.arg_num(a, 1);
   if (!y) return std::unexpected(y.error());
-  if (*y == 0) return std::unexpected(std::string("division by zero"));
+  if (*y == 0) return std::unexpected(FormCalcError::of(FormCalcErrorKind::DivisionByZero));
   return Val::number(*x - std::trunc(*x / *y) * *y);
 }
 
@@ -159,7 +159,8 @@ Result<Val> pmt_(Interp& in, const std::string&, const Args& a) {
   auto n = nums<3>(in, a);
   if (!n) return std::unexpected(n.error());
   const auto [principal, r, periods] = *n;
-  if (periods <= 0) return std::unexpected(std::string("Pmt needs a positive number of periods"));
+  if (periods <= 0)
+    return std::unexpected(FormCalcError::about(FormCalcErrorKind::NeedsPositivePeriods, "Pmt"));
   return Val::number(payment(principal, r, periods));
 }
 
@@ -184,7 +185,8 @@ bool any_not_positive(const std::array<double, N>& n) {
 Result<Val> rate_(Interp& in, const std::string&, const Args& a) {
   auto n = nums<3>(in, a);
   if (!n) return std::unexpected(n.error());
-  if (any_not_positive(*n)) return std::unexpected(std::string("Rate needs positive arguments"));
+  if (any_not_positive(*n))
+    return std::unexpected(FormCalcError::about(FormCalcErrorKind::NeedsPositiveArguments, "Rate"));
   const auto [future, present, periods] = *n;
   return Val::number(std::pow(future / present, 1 / periods) - 1);
 }
@@ -192,7 +194,8 @@ Result<Val> rate_(Interp& in, const std::string&, const Args& a) {
 Result<Val> term_(Interp& in, const std::string&, const Args& a) {
   auto n = nums<3>(in, a);
   if (!n) return std::unexpected(n.error());
-  if (any_not_positive(*n)) return std::unexpected(std::string("Term needs positive arguments"));
+  if (any_not_positive(*n))
+    return std::unexpected(FormCalcError::about(FormCalcErrorKind::NeedsPositiveArguments, "Term"));
   const auto [pay, r, future] = *n;
   return Val::number(std::log(future * r / pay + 1) / std::log(1 + r));
 }
@@ -200,7 +203,9 @@ Result<Val> term_(Interp& in, const std::string&, const Args& a) {
 Result<Val> cterm_(Interp& in, const std::string&, const Args& a) {
   auto n = nums<3>(in, a);
   if (!n) return std::unexpected(n.error());
-  if (any_not_positive(*n)) return std::unexpected(std::string("CTerm needs positive arguments"));
+  if (any_not_positive(*n))
+    return std::unexpected(
+        FormCalcError::about(FormCalcErrorKind::NeedsPositiveArguments, "CTerm"));
   const auto [r, future, present] = *n;
   return Val::number(std::log(future / present) / std::log(1 + r));
 }
@@ -208,7 +213,8 @@ Result<Val> cterm_(Interp& in, const std::string&, const Args& a) {
 Result<Val> apr_(Interp& in, const std::string&, const Args& a) {
   auto n = nums<3>(in, a);
   if (!n) return std::unexpected(n.error());
-  if (any_not_positive(*n)) return std::unexpected(std::string("Apr needs positive arguments"));
+  if (any_not_positive(*n))
+    return std::unexpected(FormCalcError::about(FormCalcErrorKind::NeedsPositiveArguments, "Apr"));
   const auto [principal, pay, periods] = *n;
   double lo = 0;
   double hi = 1;
@@ -266,7 +272,7 @@ Result<Val> exists_(Interp& in, const std::string&, const Args& a) {
   if (a.empty()) return Val::number(0);
   auto set = in.all_of(a[0]);
   if (!set) {
-    if (is_limit(set.error())) return std::unexpected(set.error());
+    if (set.error().is_limit()) return std::unexpected(set.error());
     return Val::number(0);
   }
   return Val::number(set->empty() ? 0 : 1);
@@ -330,7 +336,7 @@ Result<Val> ref_(Interp& in, const std::string&, const Args& a) {
 }
 
 Result<Val> network_(Interp&, const std::string& name, const Args&) {
-  return std::unexpected(say("{}: network access is not available to form scripts", name));
+  return std::unexpected(FormCalcError::about(FormCalcErrorKind::NoNetwork, name));
 }
 
 constexpr Entry kArithmetic[] = {
@@ -350,16 +356,6 @@ std::span<const Entry> arithmetic() { return kArithmetic; }
 
 }  // namespace builtins
 
-bool is_limit(std::string_view message) {
-  static constexpr std::string_view kLimits[] = {
-      "a list is too long",           "a string is too long",
-      "the script ran too long",      "the script is nested too deeply",
-      "functions are nested too deeply", "the script looped too many times"};
-  for (std::string_view l : kLimits)
-    if (message == l) return true;
-  return false;
-}
-
 Result<Val> Interp::builtin_inner(const std::string& name, const std::vector<Expr>& args) {
   static const std::unordered_map<std::string_view, builtins::Builtin> kTable = [] {
     std::unordered_map<std::string_view, builtins::Builtin> table;
@@ -373,7 +369,7 @@ Result<Val> Interp::builtin_inner(const std::string& name, const std::vector<Exp
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     if (auto it = kTable.find(lower); it != kTable.end()) return it->second(*this, name, args);
   }
-  return std::unexpected(say("unknown function {}", name));
+  return std::unexpected(FormCalcError::about(FormCalcErrorKind::UnknownFunction, name));
 }
 
 }  // namespace folium_js::formcalc

@@ -61,14 +61,16 @@ Result<std::vector<Val>> Interp::arg_values_keeping(std::span<const Expr> args, 
     } else if (v->kind != Val::Kind::Null) {
       out.push_back(std::move(*v));
     }
-    if (out.size() > kMaxListLength) return std::unexpected(std::string("a list is too long"));
+    if (out.size() > kMaxListLength)
+      return std::unexpected(FormCalcError::of(FormCalcErrorKind::ListTooLong));
   }
   return out;
 }
 
 Result<Val> Interp::call(const Expr& callee, const std::vector<Expr>& args) {
   if (callee.kind == Expr::Kind::Member) return method(*callee.base, callee.text, args);
-  if (callee.kind != Expr::Kind::Name) return std::unexpected(std::string("not a function"));
+  if (callee.kind != Expr::Kind::Name)
+    return std::unexpected(FormCalcError::of(FormCalcErrorKind::NotAFunction));
   if (!funcs.empty()) {
     if (auto f = funcs.find(ascii_lower(callee.text)); f != funcs.end()) {
       const std::shared_ptr<Func> held = f->second;
@@ -78,7 +80,8 @@ Result<Val> Interp::call(const Expr& callee, const std::vector<Expr>& args) {
   auto v = builtin_inner(callee.text, args);
   if (!v) return v;
   if (v->kind == Val::Kind::Str) {
-    if (v->text.size() > kMaxTextBytes) return std::unexpected(std::string("a string is too long"));
+    if (v->text.size() > kMaxTextBytes)
+      return std::unexpected(FormCalcError::of(FormCalcErrorKind::StringTooLong));
     if (auto r = charge(v->text.size() / 256); !r) return std::unexpected(r.error());
   }
   return v;
@@ -93,7 +96,7 @@ Result<Val> Interp::call_user(const Func& f, const std::vector<Expr>& args) {
     values.push_back(std::move(*v));
   }
   if (scopes.size() > max_depth)
-    return std::unexpected(std::string("functions are nested too deeply"));
+    return std::unexpected(FormCalcError::of(FormCalcErrorKind::FunctionsTooDeep));
   Scope frame;
   for (std::size_t i = 0; i < f.params.size(); ++i)
     frame.insert_or_assign(f.params[i], i < values.size() ? std::move(values[i]) : Val::null());
@@ -113,10 +116,11 @@ Result<Val> Interp::method(const Expr& base_expr, const std::string& name,
   const std::string m = ascii_lower(name);
   switch (base->kind) {
     case Val::Kind::Null:
-      return std::unexpected(say("no object to call {} on", name));
+      return std::unexpected(FormCalcError::about(FormCalcErrorKind::NoObjectToCall, name));
     case Val::Kind::Num:
     case Val::Kind::Str:
-      return std::unexpected(say("{} has no method {}", to_str(*base), name));
+      return std::unexpected(
+          FormCalcError::member(FormCalcErrorKind::NoSuchMethod, to_str(*base), name));
     case Val::Kind::Host: {
       if (m == "beep") host->push(xfa::effect::Beep{});
       else if (m == "print") host->push(xfa::effect::Print{});

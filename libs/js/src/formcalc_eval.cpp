@@ -12,10 +12,7 @@ namespace folium_js::formcalc {
 
 namespace {
 
-constexpr char kTooLong[] = "the script ran too long";
-constexpr char kTooDeep[] = "the script is nested too deeply";
-constexpr char kTooManyLoops[] = "the script looped too many times";
-constexpr char kBadBounds[] = "bad for loop bounds";
+using K = FormCalcErrorKind;
 
 // Holds one nesting level of the interpreter for as long as it lives.
 class Nest {
@@ -66,10 +63,10 @@ Result<void> Interp::charge(std::uint64_t n) {
   steps = n > std::numeric_limits<std::uint64_t>::max() - steps
               ? std::numeric_limits<std::uint64_t>::max()
               : steps + n;
-  if (steps > kMaxSteps) return std::unexpected(std::string(kTooLong));
+  if (steps > kMaxSteps) return std::unexpected(FormCalcError::of(K::RanTooLong));
   if (deadline && (old >> 8) != (steps >> 8) &&
       std::chrono::steady_clock::now() > *deadline)
-    return std::unexpected(std::string(kTooLong));
+    return std::unexpected(FormCalcError::of(K::RanTooLong));
   return {};
 }
 
@@ -126,14 +123,14 @@ std::optional<Val> Interp::lookup(const std::vector<Scope>& scopes_in, const std
 Result<void> Interp::list_push(std::vector<Val>& list, std::unordered_set<std::size_t>& seen,
                                Val v) {
   if (v.kind == Val::Kind::Node && !seen.insert(v.node).second) return {};
-  if (list.size() >= kMaxListLength) return std::unexpected(std::string("a list is too long"));
+  if (list.size() >= kMaxListLength) return std::unexpected(FormCalcError::of(K::ListTooLong));
   list.push_back(std::move(v));
   return charge(1);
 }
 
 Result<std::pair<Flow, Val>> Interp::block(const std::vector<Stmt>& stmts) {
   Nest nest(*this);
-  if (!nest.entered()) return std::unexpected(std::string(kTooDeep));
+  if (!nest.entered()) return std::unexpected(FormCalcError::of(K::NestedTooDeeply));
   Val last;
   for (const Stmt& s : stmts) {
     if (auto r = charge(1); !r) return std::unexpected(r.error());
@@ -223,14 +220,14 @@ Result<std::pair<Flow, std::optional<Val>>> Interp::exec(const Stmt& s) {
     case Stmt::Kind::Throw: {
       auto v = value_of(*s.expr);
       if (!v) return std::unexpected(v.error());
-      return std::unexpected(xfa::clip(to_str(*v)));
+      return std::unexpected(FormCalcError::thrown(xfa::clip(to_str(*v))));
     }
   }
   return R{Flow{}, std::nullopt};
 }
 
 Result<void> Interp::take_loop() {
-  if (loops_left == 0) return std::unexpected(std::string(kTooManyLoops));
+  if (loops_left == 0) return std::unexpected(FormCalcError::of(K::LoopedTooMany));
   --loops_left;
   return {};
 }
@@ -277,13 +274,14 @@ Result<std::pair<Flow, std::optional<Val>>> Interp::exec_loop(const Stmt& s) {
       auto st = eval(*s.step);
       if (!st) return std::unexpected(st.error());
       step = to_num(*st);
-      if (step == 0 || std::isnan(step)) return std::unexpected(std::string(kBadBounds));
+      if (step == 0 || std::isnan(step))
+        return std::unexpected(FormCalcError::of(K::BadLoopBounds));
       step = std::fabs(step);
     }
     double current = to_num(*start);
     const double last = to_num(*end);
     if (!std::isfinite(current) || !std::isfinite(last))
-      return std::unexpected(std::string(kBadBounds));
+      return std::unexpected(FormCalcError::of(K::BadLoopBounds));
     if (!s.up) step = -step;
     declare(scopes, s.name, Val::number(current));
     while (s.up ? last >= current : current >= last) {
@@ -329,14 +327,14 @@ Result<void> Interp::assign(const Expr& target, Val value) {
       return assign_to(std::move(*whole), "rawValue", std::move(value));
     }
     default:
-      return std::unexpected(std::string("cannot assign to that"));
+      return std::unexpected(FormCalcError::of(K::CannotAssign));
   }
 }
 
 Result<Val> Interp::eval(const Expr& e) {
   if (auto r = charge(1); !r) return std::unexpected(r.error());
   Nest nest(*this);
-  if (!nest.entered()) return std::unexpected(std::string(kTooDeep));
+  if (!nest.entered()) return std::unexpected(FormCalcError::of(K::NestedTooDeeply));
   switch (e.kind) {
     case Expr::Kind::Num:
       return Val::number(e.num);
@@ -427,7 +425,7 @@ Result<Val> Interp::binary(std::string_view op, Val left_in, Val right_in) {
       case '*':
         return Val::number(a * b);
       default:
-        if (b == 0) return std::unexpected(std::string("division by zero"));
+        if (b == 0) return std::unexpected(FormCalcError::of(K::DivisionByZero));
         return Val::number(a / b);
     }
   }

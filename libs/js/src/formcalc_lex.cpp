@@ -13,6 +13,8 @@ namespace folium_js::formcalc {
 
 namespace {
 
+using K = FormCalcErrorKind;
+
 bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
 
 bool name_start(char32_t c) {
@@ -84,7 +86,8 @@ class Lexer {
     ++pos_;
     std::string text;
     while (true) {
-      if (pos_ >= cps_.size()) return std::unexpected(say("line {}: unterminated string", line_));
+      if (pos_ >= cps_.size())
+        return std::unexpected(FormCalcError::at_line(K::UnterminatedString, line_));
       const char32_t c = cps_[pos_++];
       if (c == '"') {
         if (pos_ < cps_.size() && cps_[pos_] == '"') {
@@ -96,7 +99,7 @@ class Lexer {
       if (c == '\n') ++line_;
       append_utf8(text, c);
       if (text.size() > kMaxTextBytes)
-        return std::unexpected(say("line {}: a string is too long", line_));
+        return std::unexpected(FormCalcError::at_line(K::LongString, line_));
     }
     out_.push_back({Tok{Tok::Kind::Str, 0, std::move(text)}, line_});
     return {};
@@ -127,7 +130,7 @@ class Lexer {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value,
                                            std::chars_format::general);
     if (end != text.data() + text.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))
-      return std::unexpected(say("line {}: bad number {}", line_, text));
+      return std::unexpected(FormCalcError::at_line(K::BadNumber, line_, text));
     if (ec == std::errc::result_out_of_range) {
       // An over-large exponent is infinity; an underflow is zero.
       const auto e = text.find_first_of("eE");
@@ -157,7 +160,7 @@ class Lexer {
       out_.push_back({Tok{Tok::Kind::Op, 0, std::string(1, static_cast<char>(c))}, line_});
       return {};
     }
-    return std::unexpected(say("line {}: unexpected character {}", line_, quoted_char(c)));
+    return std::unexpected(FormCalcError::at_line(K::UnexpectedCharacter, line_, quoted_char(c)));
   }
 
   std::u32string cps_;

@@ -72,7 +72,8 @@ Result<void> Interp::gather(std::vector<std::size_t>& out, std::unordered_set<st
                             const std::vector<std::size_t>& add) {
   for (std::size_t n : add) {
     if (!seen.insert(n).second) continue;
-    if (out.size() >= kMaxListLength) return std::unexpected(std::string("a list is too long"));
+    if (out.size() >= kMaxListLength)
+      return std::unexpected(FormCalcError::of(FormCalcErrorKind::ListTooLong));
     out.push_back(n);
   }
   return charge(1);
@@ -119,20 +120,22 @@ Result<Val> Interp::ident(const std::string& name) {
     if (!found.empty() && xfa::live(host->nodes, found.front()) &&
         host->nodes[found.front()].parent)
       return Val::manager(rest, *host->nodes[found.front()].parent);
-    return std::unexpected(say("unknown instance manager _{}", rest));
+    return std::unexpected(FormCalcError::about(FormCalcErrorKind::UnknownInstanceManager, rest));
   }
   const auto found = xfa::resolve_som(*host, host->current, name);
-  if (found.empty()) return std::unexpected(say("unknown name {}", name));
+  if (found.empty())
+    return std::unexpected(FormCalcError::about(FormCalcErrorKind::UnknownName, name));
   return set_val(found, false);
 }
 
 Result<Val> Interp::member(Val base, const std::string& name) {
   switch (base.kind) {
     case Val::Kind::Null:
-      return std::unexpected(say("no object to take {} from", name));
+      return std::unexpected(FormCalcError::about(FormCalcErrorKind::NoObjectToTake, name));
     case Val::Kind::Num:
     case Val::Kind::Str:
-      return std::unexpected(say("{} has no property {}", to_str(base), name));
+      return std::unexpected(
+          FormCalcError::member(FormCalcErrorKind::NoSuchProperty, to_str(base), name));
     case Val::Kind::List: {
       std::vector<Val> out;
       std::unordered_set<std::size_t> seen;
@@ -252,7 +255,8 @@ Result<std::vector<std::size_t>> Interp::all_of(const Expr& base) {
         const auto all = xfa::instances(host->nodes, *host->nodes[m].parent, host->nodes[m].name);
         if (auto r = gather(out, seen, all); !r) return std::unexpected(r.error());
       } else if (seen.insert(m).second) {
-        if (out.size() >= kMaxListLength) return std::unexpected(std::string("a list is too long"));
+        if (out.size() >= kMaxListLength)
+          return std::unexpected(FormCalcError::of(FormCalcErrorKind::ListTooLong));
         out.push_back(m);
       }
     }
@@ -344,7 +348,8 @@ Result<void> Interp::assign_node(std::size_t node, const std::string& name, Val 
   if (name == "value" || name == "rawValue" || name == "formattedValue") {
     if (host->set_value(node, to_str(value))) return {};
     const std::string& som = host->nodes[node].som;
-    return std::unexpected(say("{} is not a field", som.empty() ? "the form" : som));
+    return std::unexpected(som.empty() ? FormCalcError::of(FormCalcErrorKind::FormNotAField)
+                                       : FormCalcError::member(FormCalcErrorKind::NotAField, som));
   }
   if (name == "presence" || name == "access") {
     const std::string text = to_str(value);
@@ -370,7 +375,8 @@ Result<void> Interp::assign_node(std::size_t node, const std::string& name, Val 
   }
   const auto kids = xfa::instances(host->nodes, node, name);
   if (kids.empty())
-    return std::unexpected(say("{} has no {} to assign to", host->nodes[node].som, name));
+    return std::unexpected(
+        FormCalcError::member(FormCalcErrorKind::NothingToAssign, host->nodes[node].som, name));
   for (std::size_t k : kids)
     if (auto r = assign_to(Val::node_ref(k), "rawValue", value); !r) return r;
   return {};

@@ -24,7 +24,7 @@ bool iequals(std::string_view a, std::string_view b) {
   return true;
 }
 
-constexpr char kTooDeep[] = "the script is nested too deeply";
+using K = FormCalcErrorKind;
 
 Expr leaf(Expr::Kind k) {
   Expr e;
@@ -78,34 +78,51 @@ class Parser {
     ++pos_;
     return true;
   }
-  std::unexpected<std::string> fail(std::string text) const {
-    return std::unexpected(say("line {}: {}", cur().line, text));
+  std::unexpected<FormCalcError> fail(K kind, std::string_view value = {}) const {
+    return std::unexpected(FormCalcError::at_line(kind, cur().line, std::string(value)));
   }
-  std::unexpected<std::string> unexpected_here() const {
-    return fail(say("unexpected {}", describe(cur())));
+  // The current token named as `describe` names it, each sort of token its own kind.
+  std::unexpected<FormCalcError> unexpected_here() const {
+    const Tok& t = cur().tok;
+    switch (t.kind) {
+      case Tok::Kind::Num:
+        return fail(K::UnexpectedNumber, shortest_text(t.num));
+      case Tok::Kind::Str:
+        return fail(K::UnexpectedString, debug_quoted(t.text));
+      case Tok::Kind::Name:
+        return fail(K::UnexpectedName, t.text);
+      case Tok::Kind::Op:
+        return fail(K::UnexpectedOperator, t.text);
+      case Tok::Kind::Newline:
+        return fail(K::UnexpectedLineEnd);
+      case Tok::Kind::End:
+        break;
+    }
+    return fail(K::UnexpectedEnd);
   }
   Result<void> expect_kw(std::string_view kw) {
     if (eat_kw(kw)) return {};
-    return fail(say("expected {}", kw));
+    return fail(K::Expected, kw);
   }
   Result<void> expect_op(std::string_view op) {
     if (eat_op(op)) return {};
-    return fail(say("expected {}", op));
+    return fail(K::Expected, op);
   }
   void skip_newlines() {
     while (cur().tok.kind == Tok::Kind::Newline) ++pos_;
   }
   Result<void> enter() {
-    if (++depth_ > kMaxParseDepth) return std::unexpected(std::string(kTooDeep));
+    if (++depth_ > kMaxParseDepth) return std::unexpected(FormCalcError::of(K::NestedTooDeeply));
     return {};
   }
   Result<void> count_op(std::uint64_t line) {
     if (++ops_ > kMaxOperators)
-      return std::unexpected(say("line {}: an expression is too long", line));
+      return std::unexpected(FormCalcError::at_line(K::ExpressionTooLong, line));
     return {};
   }
-  Result<std::string> name_after(std::string_view what) {
-    if (cur().tok.kind != Tok::Kind::Name) return fail(std::string(what));
+  // A name, or the error `missing` naming the `word` it should have followed.
+  Result<std::string> name_after(K missing, std::string_view word = {}) {
+    if (cur().tok.kind != Tok::Kind::Name) return fail(missing, word);
     return tokens_[pos_++].tok.text;
   }
   // A statement's expression: the operator count starts again.
@@ -156,7 +173,7 @@ class Parser {
 
 Result<std::vector<Stmt>> Parser::block(std::initializer_list<std::string_view> ends) {
   DepthGuard guard{depth_};
-  if (++depth_ > kMaxParseDepth) return std::unexpected(std::string(kTooDeep));
+  if (++depth_ > kMaxParseDepth) return std::unexpected(FormCalcError::of(K::NestedTooDeeply));
   std::vector<Stmt> out;
   while (true) {
     skip_newlines();
@@ -199,7 +216,7 @@ Result<Stmt> Parser::statement() {
   }
   if (eat_kw("var")) {
     s.kind = Stmt::Kind::Var;
-    auto name = name_after("expected a name after var");
+    auto name = name_after(K::NameExpected, "var");
     if (!name) return std::unexpected(name.error());
     s.name = std::move(*name);
     if (eat_op("=")) {
@@ -269,7 +286,7 @@ Result<Stmt> Parser::for_stmt() {
   ++pos_;
   Stmt s;
   s.kind = Stmt::Kind::For;
-  auto var = name_after("expected a variable after for");
+  auto var = name_after(K::VariableExpected, "for");
   if (!var) return std::unexpected(var.error());
   s.name = std::move(*var);
   if (auto r = expect_op("="); !r) return std::unexpected(r.error());
@@ -281,7 +298,7 @@ Result<Stmt> Parser::for_stmt() {
   } else if (eat_kw("downto")) {
     s.up = false;
   } else {
-    return fail("expected upto or downto");
+    return fail(K::ExpectedUptoOrDownto);
   }
   auto end = top_expr();
   if (!end) return std::unexpected(end.error());
@@ -301,7 +318,7 @@ Result<Stmt> Parser::foreach_stmt() {
   ++pos_;
   Stmt s;
   s.kind = Stmt::Kind::Foreach;
-  auto var = name_after("expected a variable after foreach");
+  auto var = name_after(K::VariableExpected, "foreach");
   if (!var) return std::unexpected(var.error());
   s.name = std::move(*var);
   if (auto r = expect_kw("in"); !r) return std::unexpected(r.error());
@@ -322,12 +339,12 @@ Result<Stmt> Parser::func_stmt() {
   ++pos_;
   Stmt s;
   s.kind = Stmt::Kind::Func;
-  auto name = name_after("expected a name after func");
+  auto name = name_after(K::NameExpected, "func");
   if (!name) return std::unexpected(name.error());
   s.name = std::move(*name);
   auto f = std::make_shared<Func>();
   const auto param = [&]() -> Result<void> {
-    auto p = name_after("expected a parameter name");
+    auto p = name_after(K::ParameterExpected);
     if (!p) return std::unexpected(p.error());
     f->params.push_back(std::move(*p));
     return {};
@@ -418,7 +435,7 @@ Result<Expr> Parser::postfix(Expr base) {
       const bool descend = is_op("..");
       ++pos_;
       if (auto r = count_op(line); !r) return std::unexpected(r.error());
-      auto name = name_after(descend ? "expected a name after .." : "expected a name after .");
+      auto name = name_after(K::NameExpected, descend ? ".." : ".");
       if (!name) return std::unexpected(name.error());
       e.kind = descend ? Expr::Kind::Descend : Expr::Kind::Member;
       e.text = std::move(*name);

@@ -15,8 +15,6 @@ namespace folium_js::formcalc {
 
 namespace {
 
-constexpr char kTooLong[] = "a string is too long";
-
 constexpr const char* kSmall[] = {"Zero",     "One",     "Two",       "Three",    "Four",
                                   "Five",     "Six",     "Seven",     "Eight",    "Nine",
                                   "Ten",      "Eleven",  "Twelve",    "Thirteen", "Fourteen",
@@ -166,10 +164,12 @@ Result<Val> stuff_(Interp& in, const std::string&, const Args& a) {
   const double b = std::min(clamp_count(start, 1, 1e18) - 1, len);
   const double e = std::min(b + clamp_count(count, 0, 1e18), len);
   std::string out = utf8_of(cps, 0, static_cast<std::size_t>(b));
-  if (out.size() + insert.size() > kMaxTextBytes) return std::unexpected(std::string(kTooLong));
+  if (out.size() + insert.size() > kMaxTextBytes)
+    return std::unexpected(FormCalcError::of(FormCalcErrorKind::StringTooLong));
   out += insert;
   const std::string tail = utf8_of(cps, static_cast<std::size_t>(e), cps.size());
-  if (out.size() + tail.size() > kMaxTextBytes) return std::unexpected(std::string(kTooLong));
+  if (out.size() + tail.size() > kMaxTextBytes)
+    return std::unexpected(FormCalcError::of(FormCalcErrorKind::StringTooLong));
   return Val::str(out + tail);
 }
 
@@ -183,7 +183,8 @@ Result<Val> concat_(Interp& in, const std::string&, const Args& a) {
   for (std::size_t i = 0; i < a.size(); ++i) {
     FC_TEXT(piece, i);
     out += piece;
-    if (out.size() > kMaxTextBytes) return std::unexpected(std::string(kTooLong));
+    if (out.size() > kMaxTextBytes)
+      return std::unexpected(FormCalcError::of(FormCalcErrorKind::StringTooLong));
   }
   return Val::str(std::move(out));
 }
@@ -201,7 +202,8 @@ Result<Val> replace_(Interp& in, const std::string&, const Args& a) {
   for (std::size_t at = s.find(find); at != std::string::npos; at = s.find(find, at + find.size())) ++count;
   const long double bound = static_cast<long double>(s.size()) +
                             static_cast<long double>(count) * static_cast<long double>(with.size());
-  if (bound > kMaxTextBytes) return std::unexpected(std::string(kTooLong));
+  if (bound > kMaxTextBytes)
+    return std::unexpected(FormCalcError::of(FormCalcErrorKind::StringTooLong));
   std::string out;
   std::size_t from = 0;
   for (std::size_t at = s.find(find); at != std::string::npos; at = s.find(find, from)) {
@@ -218,7 +220,8 @@ Result<Val> case_map(Interp& in, const Args& a, bool upper) {
   std::string out;
   for (char32_t c : code_points(s)) {
     for (char32_t m : unicode::case_mapped(c, upper)) append_utf8(out, m);
-    if (out.size() > kMaxTextBytes) return std::unexpected(std::string(kTooLong));
+    if (out.size() > kMaxTextBytes)
+      return std::unexpected(FormCalcError::of(FormCalcErrorKind::StringTooLong));
   }
   return Val::str(std::move(out));
 }
@@ -354,7 +357,8 @@ Result<Val> encode_(Interp& in, const std::string&, const Args& a) {
       out += kHex[c >> 4];
       out += kHex[c & 15];
     }
-    if (out.size() > kMaxTextBytes) return std::unexpected(std::string(kTooLong));
+    if (out.size() > kMaxTextBytes)
+      return std::unexpected(FormCalcError::of(FormCalcErrorKind::StringTooLong));
   }
   return Val::str(std::move(out));
 }

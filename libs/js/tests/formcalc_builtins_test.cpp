@@ -189,8 +189,12 @@ TEST(FormCalcBuiltins, ArithmeticFinancialAndLogical) {
   });
   // The network built-ins evaluate nothing.
   EXPECT_TRUE(run("Post($host.messageBox(\"sent\"))").outcome.effects.empty());
-  EXPECT_TRUE(folium_js::formcalc::is_limit("the script ran too long"));
-  EXPECT_FALSE(folium_js::formcalc::is_limit("the script ran too long!"));
+  using folium_js::formcalc::FormCalcError;
+  using FK = folium_js::formcalc::FormCalcErrorKind;
+  EXPECT_TRUE(FormCalcError::of(FK::RanTooLong).is_limit());
+  EXPECT_FALSE(FormCalcError::of(FK::DivisionByZero).is_limit());
+  // A thrown text that reads like a limit is the script's words, not a limit.
+  EXPECT_FALSE(FormCalcError::thrown("the script ran too long").is_limit());
 }
 
 TEST(FormCalcBuiltins, IteratingBuiltinsPayForEachStep) {

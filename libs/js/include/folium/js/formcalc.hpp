@@ -3,8 +3,8 @@
 // syntax tree, and a tree-walking interpreter bounded by a step budget, a loop budget, a
 // deadline and a nesting limit, so that a runaway script ends as an ordinary error. Names
 // reach the form through the XFA script host (folium/js/xfa_host.hpp); nothing here loads
-// the JavaScript engine. Every failure is one plain text: parse failures begin with
-// "line N: ", run-time failures carry no line.
+// the JavaScript engine. Every failure is a FormCalcError (folium/js/formcalc_error.hpp), a
+// kind and its values: parse failures carry their line, run-time failures none.
 
 #include <chrono>
 #include <cstddef>
@@ -20,12 +20,13 @@
 #include <utility>
 #include <vector>
 
+#include "folium/js/formcalc_error.hpp"
 #include "folium/js/xfa_host.hpp"
 
 namespace folium_js::formcalc {
 
 template <class T>
-using Result = std::expected<T, std::string>;
+using Result = std::expected<T, FormCalcError>;
 
 inline constexpr std::size_t kMaxTextBytes = 1'048'576;
 inline constexpr std::size_t kMaxListLength = 100'000;
@@ -228,7 +229,7 @@ class Interp {
   Result<std::string> arg_str(const std::vector<Expr>& args, std::size_t i);
   Result<std::vector<Val>> arg_values_keeping(std::span<const Expr> args, bool keep);
   Result<Val> take(Val v);
-  // A built-in function by its name in any ASCII case; "unknown function NAME" otherwise.
+  // A built-in function by its name in any ASCII case; `UnknownFunction` otherwise.
   Result<Val> builtin_inner(const std::string& name, const std::vector<Expr>& args);
 
  private:
@@ -247,9 +248,6 @@ class Interp {
 };
 
 // ---- shared by the built-ins ----
-
-// Whether `message` is exactly one of the interpreter's limit messages.
-bool is_limit(std::string_view message);
 
 struct Civil {
   std::int64_t year = 0;

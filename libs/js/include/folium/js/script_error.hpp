@@ -2,11 +2,14 @@
 // Why an XFA script did not run to its end, and the notes a script's run gives on its own
 // caps: kinds and their values, said through the tables below so that the script output
 // shows them in the user's language. `message()` gives the English for logs, probes and
-// tests. What the JavaScript engine or the FormCalc interpreter said of a failing script is
-// kept as it is, inside the `Failed` kind: the engine's words are not ours to translate.
+// tests. What the JavaScript engine said of a failing script is kept as it is, inside the
+// `Failed` kind: the engine's words are not ours to translate. The FormCalc interpreter's
+// errors are ours: `Failed` carries them typed (folium/js/formcalc_error.hpp), said through
+// their own table.
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "folium/feature/error_base.hpp"
+#include "folium/js/formcalc_error.hpp"
 
 namespace folium_js {
 
@@ -59,8 +63,14 @@ static_assert(folium_feature::in_kind_order(kScriptErrorTemplates));
 class ScriptError
     : public folium_feature::ErrorBase<ScriptError, ScriptErrorKind, kScriptErrorTemplates> {
  public:
-  // What the engine or the interpreter said of the script, kept whole.
+  // What the engine said of the script, kept whole.
   static ScriptError failed(std::string words) { return with(Kind::Failed, std::move(words)); }
+  // The FormCalc interpreter's error, read as its English and said in the user's language.
+  static ScriptError failed(formcalc::FormCalcError error) {
+    ScriptError e = with(Kind::Failed, error.message());
+    e.formcalc_.emplace(std::move(error));
+    return e;
+  }
   static ScriptError source_too_long(std::uint64_t kib, std::uint64_t limit_kib) {
     ScriptError e(Kind::SourceTooLong);
     e.size_ = kib;
@@ -75,10 +85,12 @@ class ScriptError
   static ScriptError timed(Kind kind, std::string seconds) { return with(kind, std::move(seconds)); }
 
   const std::string& text() const { return text_; }
+  const std::optional<formcalc::FormCalcError>& formcalc() const { return formcalc_; }
 
-  folium_feature::Args args(folium_feature::Translate) const {
+  folium_feature::Args args(folium_feature::Translate translate) const {
     switch (kind()) {
       case Kind::Failed:
+        if (formcalc_) return {{"error", folium_feature::say(*formcalc_, translate)}};
         return {{"error", text_}};
       case Kind::SourceTooLong:
         return {{"size", folium_feature::number(size_)}, {"limit", folium_feature::number(limit_)}};
@@ -110,6 +122,7 @@ class ScriptError
     return e;
   }
   std::string text_;
+  std::optional<formcalc::FormCalcError> formcalc_;
   std::uint64_t size_ = 0;
   std::uint64_t limit_ = 0;
 };
