@@ -29,6 +29,7 @@
 #include "folium/fiscal/danfe_pdf.hpp"
 #include "folium/fiscal/xml_tree.hpp"
 #include "folium/forms/error.hpp"
+#include "folium/js/formcalc_error.hpp"
 #include "folium/js/script_error.hpp"
 #include "folium/measure/error.hpp"
 #include "folium/ocr/error.hpp"
@@ -162,6 +163,7 @@ inline std::vector<ErrorTable> error_tables() {
       error_table("why the XFA runner stopped", folium_engine::xfa::kStopReasonTemplates),
       error_table("why an XFA script did not run to its end", folium_js::kScriptErrorTemplates),
       error_table("an XFA script's notes on its caps", folium_js::kScriptNoteTemplates),
+      error_table("a FormCalc script's own errors", folium_js::formcalc::kFormCalcTemplates),
       error_table("form fields their fonts cannot draw", folium_engine::kUndrawnFieldTemplates),
       error_table("the jobs service", folium_engine::jobs::kJobsTemplates),
       error_table("signature pictures", folium_engine::signature_image::kSignatureImageTemplates),
