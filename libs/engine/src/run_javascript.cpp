@@ -67,7 +67,11 @@ std::expected<folium_js::Outcome, EditError> run_javascript(
       outcome.messages = js::texts_of(std::move(gathered.messages));
       outcome.console = js::texts_of(std::move(gathered.console));
       outcome.requests = std::move(gathered.requests);
-      if (!gathered.errors.empty()) outcome.error = gathered.errors.front().text();
+      if (!gathered.errors.empty()) {
+        const js::Line& first = gathered.errors.front();
+        outcome.error = first.text();
+        if (first.note() != nullptr) outcome.error_note = *first.note();
+      }
       return outcome;
     }
   }

@@ -22,13 +22,13 @@ std::expected<void, Reason> on_event(folium_cos::document::Document& doc,
   for (const auto& e : events) {
     auto ran = runner.run(e, "");
     if (auto* failed = std::get_if<ApplyFailed>(&ran))
-      return std::unexpected(Reason::diagnostic(failed->error.message()));
+      return std::unexpected(Reason::held(std::move(failed->error)));
   }
   runner.set_budget(kRunnerBudgetMs);
-  if (auto failed = runner.calculates()) return std::unexpected(Reason::diagnostic(failed->message()));
+  if (auto failed = runner.calculates()) return std::unexpected(Reason::held(std::move(*failed)));
   auto finished = Runner::finish(std::move(runner));
   if (auto* failed = std::get_if<folium_feature::AnyError>(&finished))
-    return std::unexpected(Reason::diagnostic(failed->message()));
+    return std::unexpected(Reason::held(std::move(*failed)));
   return {};
 }
 

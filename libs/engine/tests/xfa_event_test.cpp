@@ -254,6 +254,22 @@ TEST(XfaButtons, APressedButtonRunsItsClickScriptAsOneStepAndSaves) {
             std::optional<std::string_view>("after"));
 }
 
+// The runner's line on a failed click script comes back as its note too, the FormCalc
+// error inside it typed, so that the window says it in the user's language.
+TEST(XfaButtons, AFailingClickScriptsErrorComesBackAsTheRunnersNote) {
+  Session s = test_session();
+  const DocId id = open_ok(s, event_pdf());
+  auto broken = run_javascript(s, id, "", std::string("broken"));
+  ASSERT_TRUE(broken) << broken.error().message();
+  ASSERT_TRUE(broken->error.has_value());
+  ASSERT_TRUE(broken->error_note.has_value());
+  EXPECT_EQ(broken->error_note->message(), *broken->error);
+  const auto* note = broken->error_note->get_if<xfa::RunnerNote>();
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->kind(), xfa::RunnerNoteKind::ScriptFailed);
+  EXPECT_EQ(*broken->error, "form1[0].broken[0] (click): 1 has no method nosuch");
+}
+
 TEST(XfaButtons, AButtonWithoutAClickScriptTakesTheAcroFormPath) {
   Session s = test_session();
   const DocId id = open_ok(s, event_pdf());

@@ -74,12 +74,14 @@ struct FakeServices final : services::Documents,
     opened_bytes.push_back(std::move(name));
     return true;
   }
-  // Scripts run nowhere: the document is gone.
+  // Scripts run nowhere: the document is gone, unless a test gives what the run gives back.
   std::expected<folium_js::Outcome, folium_engine::EditError> run_script(
       folium_engine::DocId, const std::string& source, const std::optional<std::string>&) override {
     scripts_run.push_back(source);
+    if (script_outcome) return *script_outcome;
     return std::unexpected(folium_engine::EditError::no_such_document());
   }
+  std::optional<folium_js::Outcome> script_outcome;
   // A queued edit is taken as applied: the view's queue empties into `applied`.
   bool apply_queued(folium_engine::DocId id) override {
     queued_taken.push_back(id);

@@ -26,6 +26,13 @@ std::string console_error_line(std::string_view error) {
   return i18n::fmt(i18n::t("Error: {e}"), {{"e", std::string(error)}});
 }
 
+// A run's error as a line of the output: the program's own note said in the user's
+// language, the engine's words as they are.
+folium_engine::js::Line error_line(folium_js::Outcome& outcome) {
+  if (outcome.error_note) return folium_engine::js::Line::note(std::move(*outcome.error_note));
+  return folium_engine::js::Line(std::move(*outcome.error));
+}
+
 }  // namespace
 
 void js_ui::JsConsole::add(std::string line) {
@@ -55,7 +62,7 @@ void ScriptConsole::run_console() {
                                      std::move(outcome.requests), {}},
          js_ui::RunBy::User);
   if (outcome.error)
-    console.add(console_error_line(*outcome.error));
+    console.add(console_error_line(i18n::describe(error_line(outcome))));
   else if (outcome.result)
     console.add(*outcome.result);
 }
@@ -75,7 +82,7 @@ void ScriptConsole::run_button(folium_engine::DocId doc, const std::string& fiel
   folium_engine::js::JsOutput output{folium_engine::js::lines_of(std::move(outcome.messages)),
                                      folium_engine::js::lines_of(std::move(outcome.console)),
                                      std::move(outcome.requests), {}};
-  if (outcome.error) output.errors.push_back(std::move(*outcome.error));
+  if (outcome.error) output.errors.push_back(error_line(outcome));
   handle(doc, std::move(output), js_ui::RunBy::User);
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/xfa/error.hpp"
 #include "folium/feature/fault.hpp"
+#include "folium/js/formcalc.hpp"
+#include "folium/js/formcalc_error.hpp"
 #include "folium/js/script_error.hpp"
 #include "folium/testing/error_table.hpp"
 #include "i18n_test_support.hpp"
@@ -34,6 +38,8 @@ using folium_js::ScriptError;
 using folium_js::ScriptErrorKind;
 using folium_js::ScriptNote;
 using folium_js::ScriptNoteKind;
+using folium_js::formcalc::FormCalcError;
+using FK = folium_js::formcalc::FormCalcErrorKind;
 using folium_ui::i18n::describe;
 using i18n_test::LanguageScope;
 
@@ -109,6 +115,51 @@ std::optional<ScriptNote> script_note_sample(ScriptNoteKind kind) {
     case NK::MessagesLeftOut: return ScriptNote::of(kind, 100, 2);
     case NK::ConsoleLeftOut: return ScriptNote::of(kind, 1000, 9);
     case NK::ValuesCut: return ScriptNote::of(kind, 65536, 1);
+  }
+  return std::nullopt;
+}
+std::optional<FormCalcError> formcalc_sample(FK kind) {
+  switch (kind) {
+    case FK::UnterminatedString:
+    case FK::LongString:
+    case FK::UnexpectedLineEnd:
+    case FK::UnexpectedEnd:
+    case FK::ExpectedUptoOrDownto:
+    case FK::ParameterExpected:
+    case FK::ExpressionTooLong: return FormCalcError::at_line(kind, 3);
+    case FK::BadNumber: return FormCalcError::at_line(kind, 3, "1.2.3");
+    case FK::UnexpectedCharacter: return FormCalcError::at_line(kind, 3, "'#'");
+    case FK::UnexpectedNumber: return FormCalcError::at_line(kind, 3, "12");
+    case FK::UnexpectedString: return FormCalcError::at_line(kind, 3, "\"total\"");
+    case FK::UnexpectedName: return FormCalcError::at_line(kind, 3, "endif");
+    case FK::UnexpectedOperator: return FormCalcError::at_line(kind, 3, ")");
+    case FK::Expected: return FormCalcError::at_line(kind, 3, "then");
+    case FK::NameExpected: return FormCalcError::at_line(kind, 3, "func");
+    case FK::VariableExpected: return FormCalcError::at_line(kind, 3, "foreach");
+    case FK::NestedTooDeeply:
+    case FK::RanTooLong:
+    case FK::LoopedTooMany:
+    case FK::ListTooLong:
+    case FK::StringTooLong:
+    case FK::FunctionsTooDeep:
+    case FK::DivisionByZero:
+    case FK::BadLoopBounds:
+    case FK::NotAFunction:
+    case FK::CannotAssign:
+    case FK::FormNotAField: return FormCalcError::of(kind);
+    case FK::NeedsPositivePeriods: return FormCalcError::about(kind, "Pmt");
+    case FK::NeedsPositiveArguments: return FormCalcError::about(kind, "Rate");
+    case FK::NoNetwork: return FormCalcError::about(kind, "Post");
+    case FK::UnknownFunction:
+    case FK::NoObjectToCall:
+    case FK::UnknownInstanceManager:
+    case FK::UnknownName:
+    case FK::NoObjectToTake: return FormCalcError::about(kind, "Totals");
+    case FK::NoSuchMethod:
+    case FK::NoSuchProperty:
+    case FK::NothingToAssign: return FormCalcError::member(kind, "form1[0].total[0]", "items");
+    case FK::NotAField: return FormCalcError::member(kind, "form1[0].page[0]");
+    case FK::Thrown: return FormCalcError::thrown("stop here");
   }
   return std::nullopt;
 }
@@ -211,6 +262,110 @@ TEST(ScriptNotes, AScriptsFailuresAndTheFormsScriptsAsAWholeReadInPortuguese) {
        "Não foi possível executar os scripts do formulário: o documento não é um formulário XFA"},
   };
   for (const auto& c : cases) EXPECT_EQ(describe(Line::note(c.note)), c.shown);
+}
+
+TEST(ScriptNotes, FormCalcErrorsHaveTemplatesAndAreSaidInEveryLanguage) {
+  folium_testing::expect_error_table<FormCalcError>(formcalc_sample);
+  for (std::size_t i = 1; i < folium_ui::i18n::LANGUAGES.size(); ++i) {
+    const auto code = folium_ui::i18n::LANGUAGES[i].code;
+    LanguageScope scope(code);
+    for (unsigned u = 0; u < folium_js::formcalc::kFormCalcTemplates.size(); ++u) {
+      const FormCalcError error = *formcalc_sample(static_cast<FK>(u));
+      const std::string shown = describe(
+          Line::note(RunnerNote::script_failed("f[0]", "exit", ScriptError::failed(error))));
+      EXPECT_EQ(shown.find('{'), std::string::npos) << code << ": " << shown;
+      // What the script threw is its own words; every other kind is translated.
+      if (error.kind() == FK::Thrown)
+        EXPECT_NE(shown.find("stop here"), std::string::npos) << code << ": " << shown;
+      else
+        EXPECT_EQ(shown.find(error.message()), std::string::npos) << code << ": " << shown;
+    }
+  }
+}
+
+// Scripts run through the interpreter fail with its errors, which keep their English for
+// logs and probes and reach the script output in the user's language, the script's names
+// and words as they are.
+TEST(ScriptNotes, FormCalcErrorsOfARunReadInPortuguese) {
+  using folium_js::xfa::XfaNode;
+  XfaNode total;
+  total.kind = static_cast<std::uint8_t>(folium_js::xfa::NodeKind::Field);
+  total.name = "Total";
+  total.som = "form1[0].Total[0]";
+  total.numeric = true;
+  XfaNode form;
+  form.kind = static_cast<std::uint8_t>(folium_js::xfa::NodeKind::Subform);
+  form.name = "form1";
+  form.som = "form1[0]";
+  form.children = {total};
+  const folium_js::formcalc::Limits few_loops{std::chrono::seconds(10), 50, 64};
+  const struct {
+    const char* source;
+    const char* english;
+    const char* shown;
+  } cases[] = {
+      {"Total = 1 +", "line 1: unexpected end of line",
+       "form1[0].Total[0] (calculate): linha 1: fim de linha inesperado"},
+      {"var x = 1\nfor i = 1 to 3 do x = i endfor", "line 2: expected upto or downto",
+       "form1[0].Total[0] (calculate): linha 2: esperava-se upto ou downto"},
+      {"Total = 10 / (Total - Total)", "division by zero",
+       "form1[0].Total[0] (calculate): divis\u00e3o por zero"},
+      {"Rate(0, 100, 12)", "Rate needs positive arguments",
+       "form1[0].Total[0] (calculate): Rate precisa de argumentos positivos"},
+      {"while (1) do endwhile", "the script looped too many times",
+       "form1[0].Total[0] (calculate): o script repetiu la\u00e7os vezes demais"},
+      {"Totals + 1", "unknown name Totals",
+       "form1[0].Total[0] (calculate): nome desconhecido Totals"},
+      {"throw \"Total {n} errado\"", "Total {n} errado",
+       "form1[0].Total[0] (calculate): Total {n} errado"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    const folium_js::xfa::XfaEvent event{"calculate", "form1[0].Total[0]", "", ""};
+    const auto out = folium_js::formcalc::run(c.source, form, event, few_loops);
+    ASSERT_TRUE(out.error);
+    EXPECT_EQ(out.error->message(), c.english);
+    const RunnerNote note = RunnerNote::script_failed("form1[0].Total[0]", "calculate", *out.error);
+    {
+      LanguageScope english("en");
+      EXPECT_EQ(describe(Line::note(note)),
+                std::string("form1[0].Total[0] (calculate): ") + c.english);
+    }
+    LanguageScope scope("pt-br");
+    EXPECT_EQ(describe(Line::note(note)), c.shown);
+  }
+}
+
+// What stopped an event's scripts is the lower library's error, said by its own kind.
+TEST(ScriptNotes, WhatStoppedAnEventsScriptsReadsInPortuguese) {
+  const auto stopped = folium_engine::EditError::failed(folium_engine::Reason::held(
+      folium_feature::AnyError(folium_xfa::XfaError::not_xfa())));
+  EXPECT_EQ(describe(stopped), folium_xfa::XfaError::not_xfa().message());
+  LanguageScope scope("pt-br");
+  EXPECT_EQ(describe(stopped), "o documento n\u00e3o \u00e9 um formul\u00e1rio XFA");
+}
+
+// A button's form script that failed comes back with the runner's note: the console says
+// it in the user's language, a JavaScript engine's words as they are.
+TEST(ScriptNotes, AButtonsFailedFormScriptIsSaidInTheConsoleTranslated) {
+  LanguageScope scope("pt-br");
+  folium_ui::fakes::FakeServices fake;
+  folium_ui::services::Services services = fake.all();
+  folium_ui::ScriptConsole scripts(services);
+  const RunnerNote note = RunnerNote::script_failed(
+      "form1[0].go[0]", "click", ScriptError::failed(FormCalcError::of(FK::DivisionByZero)));
+  folium_js::Outcome failed;
+  failed.error = note.message();
+  failed.error_note = folium_feature::AnyError(note);
+  fake.script_outcome = failed;
+  scripts.run_button(folium_engine::DocId{3}, "go", "");
+  folium_js::Outcome thrown;
+  thrown.error = "TypeError: total is undefined";
+  fake.script_outcome = thrown;
+  scripts.run_button(folium_engine::DocId{3}, "go", "");
+  EXPECT_EQ(scripts.console.output,
+            (std::vector<std::string>{"Erro: form1[0].go[0] (click): divis\u00e3o por zero",
+                                      "Erro: TypeError: total is undefined"}));
 }
 
 TEST(ScriptNotes, CountsTakeTheirLanguagesPluralForms) {

@@ -23,6 +23,7 @@
 #include "folium/edit/error.hpp"
 #include "folium/engine/camera_error.hpp"
 #include "folium/engine/label.hpp"
+#include "folium/feature/any_error.hpp"
 #include "folium/feature/fault.hpp"
 #include "folium/feature/error_base.hpp"
 #include "folium/forms/forms.hpp"
@@ -96,9 +97,12 @@ enum class ReasonKind : std::uint8_t {
   NoAutomaticFix,  // `rule`: the rule's name
   // Removing hidden information found none of the kinds asked for.
   NoHiddenInfo,
+  // A lower library's error held without naming its type (what stopped a form's event
+  // scripts), said by its own kind.
+  Held,
 };
 
-inline constexpr folium_feature::Templates<ReasonKind, 38> kReasonTemplates{{
+inline constexpr folium_feature::Templates<ReasonKind, 39> kReasonTemplates{{
     {ReasonKind::Diagnostic, "{detail}"},
     {ReasonKind::Cos, "{error}"},
     {ReasonKind::Passed, "{text}"},
@@ -149,6 +153,7 @@ inline constexpr folium_feature::Templates<ReasonKind, 38> kReasonTemplates{{
     {ReasonKind::NoLanguageGiven, "give the document language (for example en-US)"},
     {ReasonKind::NoAutomaticFix, "\"{rule}\" has no automatic fix"},
     {ReasonKind::NoHiddenInfo, "this document has none of the chosen hidden information"},
+    {ReasonKind::Held, "{error}"},
 }};
 static_assert(folium_feature::in_kind_order(kReasonTemplates));
 
@@ -186,6 +191,12 @@ class Reason : public folium_feature::ErrorBase<Reason, ReasonKind, kReasonTempl
     Reason r;
     r.set_kind(Kind::Xfa);
     r.xfa_ = std::move(error);
+    return r;
+  }
+  static Reason held(folium_feature::AnyError error) {
+    Reason r;
+    r.set_kind(Kind::Held);
+    r.held_.emplace(std::move(error));
     return r;
   }
   static Reason passed(std::string sentence) {
@@ -228,6 +239,7 @@ class Reason : public folium_feature::ErrorBase<Reason, ReasonKind, kReasonTempl
       out.push_back({"error", folium_feature::say(*cos_, translate)});
     if (kind() == Kind::Xfa && xfa_)
       out.push_back({"error", folium_feature::say(*xfa_, translate)});
+    if (kind() == Kind::Held && held_) out.push_back({"error", held_->said(translate)});
     if (kind() == Kind::Passed) out.push_back({"text", std::string(translate(text_))});
     if (fault_) out.push_back({"detail", folium_feature::say(*fault_, translate)});
     if (kind() == Kind::NotReadable && open_)
@@ -249,6 +261,7 @@ class Reason : public folium_feature::ErrorBase<Reason, ReasonKind, kReasonTempl
   std::vector<std::pair<std::string, std::string>> values_;
   std::optional<folium_cos::CosError> cos_;
   std::optional<folium_xfa::XfaError> xfa_;
+  std::optional<folium_feature::AnyError> held_;
   std::optional<folium_feature::Fault> fault_;
   std::optional<folium_render::OpenError> open_;
   std::optional<Label> edit_;

@@ -1,7 +1,8 @@
 #pragma once
 // The records that cross the boundary of the document JavaScript host: what a run is
 // given (field states, the event, document facts) and what it hands back (requests and
-// the outcome). All texts are UTF-8; every record is a plain value.
+// the outcome). All texts are UTF-8; every record is a plain value, but for an outcome's
+// error that is a note of the program's own.
 
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "folium/feature/any_error.hpp"
 
 namespace folium_js {
 
@@ -100,6 +103,9 @@ struct Outcome {
   std::vector<std::string> console;   // console.println lines since the last clear
   std::vector<Request> requests;      // in call order
   std::optional<std::string> error;   // why the run stopped early
+  // The same error when the program said it (the XFA runner's line on a form script that
+  // failed), kept as its kind and values so that the screens say it in the user's language.
+  std::optional<folium_feature::AnyError> error_note;
   std::optional<std::string> result;  // completion value of the event script as text
   bool rc = true;                     // event.rc; true when the run did not finish
 };
