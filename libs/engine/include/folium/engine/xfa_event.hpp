@@ -21,8 +21,8 @@ inline constexpr std::uint64_t kEventBudgetMs = 5000;
 // Runs the scripts of `event` (the template's activity name, matched case for case) of the
 // node whose SOM path is `som` (matched byte for byte). Fails with "{node} has no {event}
 // script" when there is none, changing nothing; with the error of the first run, of the
-// calculations or of finish that failed otherwise, held by its own kind. A failed run drops the runner unfinished,
-// so nothing it held back reaches the document.
+// calculations or of finish that failed otherwise, held by its own kind. A failed run drops
+// the runner unfinished, so nothing it held back reaches the document.
 std::expected<void, Reason> on_event(folium_cos::document::Document& doc,
                                      std::shared_ptr<const folium_xfa::model::Template> form,
                                      const std::string& som, const std::string& event,
