@@ -1,6 +1,7 @@
 // Why a script did not run to its end, and what its caps left out, come back as kinds, so
 // that the script output can say them in the user's language; what the engine or the
-// FormCalc interpreter said of a failing script is kept whole as the words of one kind.
+// FormCalc interpreter said of a failing script is kept whole as the words of one kind, the
+// interpreter's error typed inside it.
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,34 @@ TEST(ScriptErrors, EveryWayAScriptFailsIsAKind) {
     if (row.words) EXPECT_EQ(out.error->text(), *row.words) << row.what;
     // The English reads as the engine's words or the kind's template, nothing around them.
     if (row.words) EXPECT_EQ(out.error->message(), *row.words) << row.what;
+  }
+}
+
+// The interpreter's own errors cross the session typed, under the words they read as; the
+// JavaScript engine's carry none.
+TEST(ScriptErrors, AFormCalcFailureCarriesTheInterpretersError) {
+  using FK = folium_js::formcalc::FormCalcErrorKind;
+  const struct {
+    const char* source;
+    bool formcalc;
+    std::optional<FK> kind;
+  } rows[] = {
+      {"1 +", true, FK::UnexpectedLineEnd},
+      {"1 / 0", true, FK::DivisionByZero},
+      {"throw \"the script ran too long\"", true, FK::Thrown},
+      {"throw new TypeError('no such total')", false, std::nullopt},
+  };
+  XfaSession session;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.source);
+    const XfaOutcome out = session.run(script(row.source, row.formcalc));
+    ASSERT_TRUE(out.error);
+    EXPECT_EQ(out.error->kind(), ScriptErrorKind::Failed);
+    ASSERT_EQ(out.error->formcalc().has_value(), row.kind.has_value());
+    if (!row.kind) continue;
+    EXPECT_EQ(out.error->formcalc()->kind(), *row.kind);
+    EXPECT_EQ(out.error->message(), out.error->formcalc()->message());
+    EXPECT_FALSE(out.error->formcalc()->is_limit()) << "a thrown text is the script's words";
   }
 }
 
