@@ -29,7 +29,7 @@ void LoopOfArithmetic(benchmark::State& state) {
       "var i = 0\nvar s = 0\n"
       "while (i < 62500) do\n  s = s + i * 2 - 1\n  i = i + 1\nendwhile\ns");
   if (!stmts) {
-    state.SkipWithError(stmts.error().c_str());
+    state.SkipWithError(stmts.error().message().c_str());
     return;
   }
   std::uint64_t steps = 0;
@@ -77,7 +77,7 @@ void run_script(benchmark::State& state, const std::string& source, folium_js::x
                 std::int64_t calls) {
   const auto stmts = parse(source);
   if (!stmts) {
-    state.SkipWithError(stmts.error().c_str());
+    state.SkipWithError(stmts.error().message().c_str());
     return;
   }
   for (auto _ : state) {
@@ -85,7 +85,7 @@ void run_script(benchmark::State& state, const std::string& source, folium_js::x
     Interp in(host);
     in.loops_left = 1'000'000;
     auto r = in.block(*stmts);
-    if (!r) state.SkipWithError(r.error().c_str());
+    if (!r) state.SkipWithError(r.error().message().c_str());
     benchmark::DoNotOptimize(r);
   }
   state.SetItemsProcessed(state.iterations() * calls);
