@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "formcalc_form.hpp"
@@ -124,9 +125,14 @@ TEST(FormCalcNames, AssignmentsRecordTheirEffects) {
       {"a descendant assigns to the raw value", "Subform1..value = \"x\"",
        {effect::SetValue{"form1[0].Subform1[0].value[0]", "x"}}},
   };
+  // What is checked is how assignments fold into effects, not speed: the 50,000-step loop
+  // takes about half of a calculate script's second under the sanitizers, so a loaded
+  // machine gets a clock that can't cut it short.
+  folium_js::formcalc::Limits limits = folium_js::formcalc::limits_for("calculate");
+  limits.time_limit = std::chrono::seconds(60);
   for (const EffectCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto ran = run(c.source);
+    const auto ran = run(c.source, kField1, limits);
     EXPECT_EQ(ran.error(), "");
     EXPECT_EQ(ran.outcome.effects, c.effects);
     EXPECT_TRUE(ran.outcome.notes.empty());
