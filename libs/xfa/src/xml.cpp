@@ -87,6 +87,10 @@ class Reader {
   std::expected<std::string_view, ParseError> resolve(std::size_t begin, std::size_t end,
                                                       bool attribute);
   std::optional<ParseError> text_run(std::size_t begin, std::size_t end, bool raw);
+  // A comment or processing instruction at pos_: `open` and `close` are its delimiters, and
+  // the node keeps the text between them.
+  std::optional<ParseError> delimited(NodeKind kind, std::string_view open,
+                                      std::string_view close);
 
   std::string_view text_;
   std::size_t limit_;
@@ -310,6 +314,19 @@ std::optional<ParseError> Reader::start_tag() {
   return std::nullopt;
 }
 
+std::optional<ParseError> Reader::delimited(NodeKind kind, std::string_view open,
+                                            std::string_view close) {
+  const std::size_t inner = pos_ + open.size();
+  const std::size_t found = text_.find(close, inner);
+  if (found == std::string_view::npos) return ParseError{ParseError::Kind::CutOff, pos_};
+  const std::size_t end = found + close.size();
+  std::uint32_t index = kNone;
+  if (auto e = add(kind, pos_, end, index)) return e;
+  doc_.nodes_[index].text = text_.substr(inner, found - inner);
+  pos_ = end;
+  return std::nullopt;
+}
+
 std::optional<ParseError> Reader::step() {
   const std::size_t n = text_.size();
   if (text_[pos_] != '<') {
@@ -326,15 +343,7 @@ std::optional<ParseError> Reader::step() {
     return std::nullopt;
   }
   const std::string_view rest = text_.substr(pos_);
-  std::uint32_t index = kNone;
-  if (rest.starts_with("<!--")) {
-    const std::size_t close = text_.find("-->", pos_ + 4);
-    if (close == std::string_view::npos) return ParseError{ParseError::Kind::CutOff, pos_};
-    if (auto e = add(NodeKind::Comment, pos_, close + 3, index)) return e;
-    doc_.nodes_[index].text = text_.substr(pos_ + 4, close - pos_ - 4);
-    pos_ = close + 3;
-    return std::nullopt;
-  }
+  if (rest.starts_with("<!--")) return delimited(NodeKind::Comment, "<!--", "-->");
   if (rest.starts_with("<![CDATA[")) {
     if (stack_.size() == 1) return ParseError{ParseError::Kind::OutsideRoot, pos_};
     const std::size_t close = text_.find("]]>", pos_ + 9);
@@ -347,14 +356,7 @@ std::optional<ParseError> Reader::step() {
     if (rest.starts_with("<!DOCTYPE")) return ParseError{ParseError::Kind::Doctype, pos_};
     return ParseError{ParseError::Kind::Malformed, pos_};
   }
-  if (rest.starts_with("<?")) {
-    const std::size_t close = text_.find("?>", pos_ + 2);
-    if (close == std::string_view::npos) return ParseError{ParseError::Kind::CutOff, pos_};
-    if (auto e = add(NodeKind::Instruction, pos_, close + 2, index)) return e;
-    doc_.nodes_[index].text = text_.substr(pos_ + 2, close - pos_ - 2);
-    pos_ = close + 2;
-    return std::nullopt;
-  }
+  if (rest.starts_with("<?")) return delimited(NodeKind::Instruction, "<?", "?>");
   if (rest.starts_with("</")) return end_tag();
   return start_tag();
 }
