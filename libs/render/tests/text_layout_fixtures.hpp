@@ -86,14 +86,7 @@ inline CapturedGlyph captured(std::string text, Point origin, Vector2d dir, floa
   c.glyph.text = std::move(text);
   c.glyph.quad = {at(0, -0.2), at(w, -0.2), at(w, 0.8), at(0, 0.8)};
   c.glyph.dir = Point{static_cast<float>(dir.x), static_cast<float>(dir.y)};
-  Rect r{c.glyph.quad[0].x, c.glyph.quad[0].y, c.glyph.quad[0].x, c.glyph.quad[0].y};
-  for (const Point& p : c.glyph.quad) {
-    r.x0 = std::fmin(r.x0, p.x);
-    r.y0 = std::fmin(r.y0, p.y);
-    r.x1 = std::fmax(r.x1, p.x);
-    r.y1 = std::fmax(r.y1, p.y);
-  }
-  c.glyph.rect = r;
+  c.glyph.rect = folium_render::text::bounds_of(c.glyph.quad);
   return c;
 }
 

@@ -166,14 +166,7 @@ std::optional<CapturedGlyph> merge(std::span<const CapturedGlyph> glyphs, std::s
   out.glyph.dir = first.glyph.dir;
   out.glyph.text = std::move(text);
   out.glyph.quad = {corner(lo, head), corner(hi, head), corner(hi, foot), corner(lo, foot)};
-  Rect r{out.glyph.quad[0].x, out.glyph.quad[0].y, out.glyph.quad[0].x, out.glyph.quad[0].y};
-  for (const Point& p : out.glyph.quad) {
-    r.x0 = std::min(r.x0, p.x);
-    r.y0 = std::min(r.y0, p.y);
-    r.x1 = std::max(r.x1, p.x);
-    r.y1 = std::max(r.y1, p.y);
-  }
-  out.glyph.rect = r;
+  out.glyph.rect = bounds_of(out.glyph.quad);
   return out;
 }
 

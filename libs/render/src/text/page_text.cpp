@@ -3,6 +3,7 @@
 
 #include "folium/render/text/page_text.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -14,6 +15,17 @@ std::size_t quarter_of(Vector2d d) noexcept {
   // Every comparison with NaN is false, so a direction that is not a number reads as 3.
   if (std::fabs(d.x) >= std::fabs(d.y)) return d.x >= 0.0 ? 0 : 2;
   return d.y > 0.0 ? 1 : 3;
+}
+
+Rect bounds_of(const std::array<Point, 4>& quad) noexcept {
+  Rect r{quad[0].x, quad[0].y, quad[0].x, quad[0].y};
+  for (const Point& p : quad) {
+    r.x0 = std::min(r.x0, p.x);
+    r.y0 = std::min(r.y0, p.y);
+    r.x1 = std::max(r.x1, p.x);
+    r.y1 = std::max(r.y1, p.y);
+  }
+  return r;
 }
 
 bool has_visible_char(std::string_view text) noexcept {

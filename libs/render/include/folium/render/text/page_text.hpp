@@ -69,6 +69,9 @@ struct CapturedGlyph {
 /// The quarter-turn (0..3) of an advance direction: horizontal when |x| >= |y|.
 [[nodiscard]] std::size_t quarter_of(Vector2d direction) noexcept;
 
+/// The axis-aligned bounding box of a glyph's four corners.
+[[nodiscard]] Rect bounds_of(const std::array<Point, 4>& quad) noexcept;
+
 /// True when `text` holds at least one character outside U+0000..U+001F and U+007F..U+009F
 /// (bytes that are not valid UTF-8 count as U+FFFD, which is visible).
 [[nodiscard]] bool has_visible_char(std::string_view text) noexcept;
