@@ -32,6 +32,30 @@ std::vector<std::size_t> same_name_indices(const std::vector<model::Node>& nodes
 
 namespace {
 bool caption_empty(const model::Value& v);
+
+// A node's own font settings over the inherited ones.
+void overlay(Style& s, const model::Font& f) {
+  if (f.typeface) s.typeface = *f.typeface;
+  if (f.size) s.size = *f.size;
+  if (f.color) s.color = *f.color;
+  if (f.bold) s.bold = *f.bold;
+  if (f.italic) s.italic = *f.italic;
+  if (f.underline) s.underline = *f.underline;
+}
+
+// A node's own paragraph settings over the inherited ones, in a context's style or in the
+// settings handed to the text layout (both name them alike).
+template <class Settings>
+void overlay(Settings& s, const model::Para& p) {
+  if (p.line_height) s.line_height = p.line_height;
+  if (p.margin_left) s.margin_left = *p.margin_left;
+  if (p.margin_right) s.margin_right = *p.margin_right;
+  if (p.space_above) s.space_above = *p.space_above;
+  if (p.space_below) s.space_below = *p.space_below;
+  if (p.text_indent) s.text_indent = *p.text_indent;
+  if (p.v_align) s.v_align = *p.v_align;
+  if (p.h_align) s.h_align = *p.h_align;
+}
 }  // namespace
 
 std::pair<double, double> extent(const Item& item) {
@@ -53,22 +77,8 @@ std::pair<double, double> extent(const Item& item) {
 
 Ctx Ctx::child(const Ctx& parent, const model::Common& node) {
   Ctx c = parent;
-  const auto& f = node.font;
-  if (f.typeface) c.typeface = *f.typeface;
-  if (f.size) c.size = *f.size;
-  if (f.color) c.color = *f.color;
-  if (f.bold) c.bold = *f.bold;
-  if (f.italic) c.italic = *f.italic;
-  if (f.underline) c.underline = *f.underline;
-  const auto& p = node.para;
-  if (p.line_height) c.line_height = p.line_height;
-  if (p.margin_left) c.margin_left = *p.margin_left;
-  if (p.margin_right) c.margin_right = *p.margin_right;
-  if (p.space_above) c.space_above = *p.space_above;
-  if (p.space_below) c.space_below = *p.space_below;
-  if (p.text_indent) c.text_indent = *p.text_indent;
-  if (p.v_align) c.v_align = *p.v_align;
-  if (p.h_align) c.h_align = *p.h_align;
+  overlay(c, node.font);
+  overlay(c, node.para);
   return c;
 }
 
@@ -252,25 +262,13 @@ Done Layouter::draw_value_text(const model::Value& value, const model::Rect& r,
 
 Style caption_font(const model::Caption& c, const Ctx& ctx) {
   Style s = ctx;
-  if (c.font.typeface) s.typeface = *c.font.typeface;
-  if (c.font.size) s.size = *c.font.size;
-  if (c.font.color) s.color = *c.font.color;
-  if (c.font.bold) s.bold = *c.font.bold;
-  if (c.font.italic) s.italic = *c.font.italic;
-  if (c.font.underline) s.underline = *c.font.underline;
+  overlay(s, c.font);
   return s;
 }
 
 text::ParaSettings caption_para(const model::Caption& c, const Ctx& ctx) {
   text::ParaSettings p = ctx.para();
-  if (c.para.line_height) p.line_height = c.para.line_height;
-  if (c.para.margin_left) p.margin_left = *c.para.margin_left;
-  if (c.para.margin_right) p.margin_right = *c.para.margin_right;
-  if (c.para.space_above) p.space_above = *c.para.space_above;
-  if (c.para.space_below) p.space_below = *c.para.space_below;
-  if (c.para.text_indent) p.text_indent = *c.para.text_indent;
-  if (c.para.v_align) p.v_align = *c.para.v_align;
-  if (c.para.h_align) p.h_align = *c.para.h_align;
+  overlay(p, c.para);
   return p;
 }
 
