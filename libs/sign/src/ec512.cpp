@@ -35,6 +35,21 @@ Number own(BIGNUM* bn) {
 
 const BIGNUM* bn(const Number& n) { return n.impl()->bn; }
 
+// The sum that a line of slope `lambda` through (x1, y1) and a point at x2 gives, in doubling
+// (the tangent, x2 = x1) and in adding alike: x3 = lambda^2 - x1 - x2, y3 = lambda (x1 - x3) - y1.
+Point along_slope(const BIGNUM* lambda, const Number& x1, const Number& x2, const Number& y1,
+                  const BIGNUM* p, BN_CTX* c) {
+  BIGNUM* x3 = lib().bn_new();
+  BIGNUM* y3 = lib().bn_new();
+  lib().bn_mod_mul(x3, lambda, lambda, p, c);
+  lib().bn_mod_sub_quick(x3, x3, bn(x1), p);
+  lib().bn_mod_sub_quick(x3, x3, bn(x2), p);
+  lib().bn_mod_sub_quick(y3, bn(x1), x3, p);
+  lib().bn_mod_mul(y3, lambda, y3, p, c);
+  lib().bn_mod_sub_quick(y3, y3, bn(y1), p);
+  return std::pair{own(x3), own(y3)};
+}
+
 constexpr std::string_view kP =
     "aadd9db8dbe9c48b3fd4e6ae33c9fc07cb308db3b3c9d20ed6639cca703308717d4d9b009bc66842aecda12ae6a380e62881ff2f2d82c68528aa6056583a48f3";
 constexpr std::string_view kA =
@@ -144,17 +159,9 @@ Point Curve::twice(const Point& pt) const {
   Point out;
   BIGNUM* inv = lib().bn_new();
   if (lib().bn_mod_inverse(inv, den, p, c) != nullptr) {
-    BIGNUM* x3 = lib().bn_new();
-    BIGNUM* y3 = lib().bn_new();
     BIGNUM* lambda = num;
     lib().bn_mod_mul(lambda, num, inv, p, c);
-    lib().bn_mod_mul(x3, lambda, lambda, p, c);
-    lib().bn_mod_sub_quick(x3, x3, bn(x), p);
-    lib().bn_mod_sub_quick(x3, x3, bn(x), p);
-    lib().bn_mod_sub_quick(y3, bn(x), x3, p);
-    lib().bn_mod_mul(y3, lambda, y3, p, c);
-    lib().bn_mod_sub_quick(y3, y3, bn(y), p);
-    out = std::pair{own(x3), own(y3)};
+    out = along_slope(lambda, x, x, y, p, c);
   }
   lib().bn_free(inv);
   lib().bn_free(small);
@@ -177,17 +184,9 @@ Point Curve::add(const Point& p1, const Point& p2) const {
   Point out;
   BIGNUM* inv = lib().bn_new();
   if (lib().bn_mod_inverse(inv, d, p, c) != nullptr) {
-    BIGNUM* x3 = lib().bn_new();
-    BIGNUM* y3 = lib().bn_new();
     lib().bn_mod_sub_quick(lambda, bn(y2), bn(y1), p);
     lib().bn_mod_mul(lambda, lambda, inv, p, c);
-    lib().bn_mod_mul(x3, lambda, lambda, p, c);
-    lib().bn_mod_sub_quick(x3, x3, bn(x1), p);
-    lib().bn_mod_sub_quick(x3, x3, bn(x2), p);
-    lib().bn_mod_sub_quick(y3, bn(x1), x3, p);
-    lib().bn_mod_mul(y3, lambda, y3, p, c);
-    lib().bn_mod_sub_quick(y3, y3, bn(y1), p);
-    out = std::pair{own(x3), own(y3)};
+    out = along_slope(lambda, x1, x2, y1, p, c);
   }
   lib().bn_free(inv);
   lib().bn_free(lambda);
