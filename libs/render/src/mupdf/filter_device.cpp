@@ -100,19 +100,30 @@ void guarded(fz_context* ctx, Filter* f, Step step, Call&& call) {
   fz_catch(ctx) failed(f, step);
 }
 
+// A painting call drawn in the reading colours where they apply (`recolored`, and a colour
+// they replace), else in its own; `draw` takes the colour space and the colour.
+template <typename Draw>
+void painted(fz_context* ctx, Filter* f, bool recolored, fz_colorspace* cs, const float* color,
+             fz_color_params params, Draw&& draw) {
+  guarded(ctx, f, Step::Paint, [&] {
+    float rgb[3];
+    if (recolored && recolor(ctx, f, cs, color, params, rgb)) {
+      draw(fz_device_rgb(ctx), rgb);
+    } else {
+      draw(cs, color);
+    }
+  });
+}
+
 void fill_path(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd, fz_matrix ctm,
                fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
   Filter* f = self(dev);
   fz_device* t = f->target;
   if (t->fill_path == nullptr) return;
-  guarded(ctx, f, Step::Paint, [&] {
-    float rgb[3];
-    if (f->colors.line_art && recolor(ctx, f, cs, color, params, rgb)) {
-      t->fill_path(ctx, t, path, even_odd, ctm, fz_device_rgb(ctx), rgb, alpha, params);
-    } else {
-      t->fill_path(ctx, t, path, even_odd, ctm, cs, color, alpha, params);
-    }
-  });
+  painted(ctx, f, f->colors.line_art, cs, color, params,
+          [&](fz_colorspace* space, const float* drawn) {
+            t->fill_path(ctx, t, path, even_odd, ctm, space, drawn, alpha, params);
+          });
 }
 
 void stroke_path(fz_context* ctx, fz_device* dev, const fz_path* path,
@@ -121,14 +132,10 @@ void stroke_path(fz_context* ctx, fz_device* dev, const fz_path* path,
   Filter* f = self(dev);
   fz_device* t = f->target;
   if (t->stroke_path == nullptr) return;
-  guarded(ctx, f, Step::Paint, [&] {
-    float rgb[3];
-    if (f->colors.line_art && recolor(ctx, f, cs, color, params, rgb)) {
-      t->stroke_path(ctx, t, path, stroke, ctm, fz_device_rgb(ctx), rgb, alpha, params);
-    } else {
-      t->stroke_path(ctx, t, path, stroke, ctm, cs, color, alpha, params);
-    }
-  });
+  painted(ctx, f, f->colors.line_art, cs, color, params,
+          [&](fz_colorspace* space, const float* drawn) {
+            t->stroke_path(ctx, t, path, stroke, ctm, space, drawn, alpha, params);
+          });
 }
 
 void clip_path(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd, fz_matrix ctm,
@@ -152,13 +159,8 @@ void fill_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix c
   Filter* f = self(dev);
   fz_device* t = f->target;
   if (t->fill_text == nullptr) return;
-  guarded(ctx, f, Step::Paint, [&] {
-    float rgb[3];
-    if (recolor(ctx, f, cs, color, params, rgb)) {
-      t->fill_text(ctx, t, text, ctm, fz_device_rgb(ctx), rgb, alpha, params);
-    } else {
-      t->fill_text(ctx, t, text, ctm, cs, color, alpha, params);
-    }
+  painted(ctx, f, true, cs, color, params, [&](fz_colorspace* space, const float* drawn) {
+    t->fill_text(ctx, t, text, ctm, space, drawn, alpha, params);
   });
 }
 
@@ -168,13 +170,8 @@ void stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text,
   Filter* f = self(dev);
   fz_device* t = f->target;
   if (t->stroke_text == nullptr) return;
-  guarded(ctx, f, Step::Paint, [&] {
-    float rgb[3];
-    if (recolor(ctx, f, cs, color, params, rgb)) {
-      t->stroke_text(ctx, t, text, stroke, ctm, fz_device_rgb(ctx), rgb, alpha, params);
-    } else {
-      t->stroke_text(ctx, t, text, stroke, ctm, cs, color, alpha, params);
-    }
+  painted(ctx, f, true, cs, color, params, [&](fz_colorspace* space, const float* drawn) {
+    t->stroke_text(ctx, t, text, stroke, ctm, space, drawn, alpha, params);
   });
 }
 
@@ -222,14 +219,10 @@ void fill_image_mask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix
   Filter* f = self(dev);
   fz_device* t = f->target;
   if (small_image(f, ctm) || t->fill_image_mask == nullptr) return;
-  guarded(ctx, f, Step::Paint, [&] {
-    float rgb[3];
-    if (f->colors.line_art && recolor(ctx, f, cs, color, params, rgb)) {
-      t->fill_image_mask(ctx, t, image, ctm, fz_device_rgb(ctx), rgb, alpha, params);
-    } else {
-      t->fill_image_mask(ctx, t, image, ctm, cs, color, alpha, params);
-    }
-  });
+  painted(ctx, f, f->colors.line_art, cs, color, params,
+          [&](fz_colorspace* space, const float* drawn) {
+            t->fill_image_mask(ctx, t, image, ctm, space, drawn, alpha, params);
+          });
 }
 
 void clip_image_mask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm,
