@@ -17,13 +17,7 @@ namespace text = folium_edit::text;
 using folium_content::Op;
 using folium_cos::object::Object;
 
-// The page's content after the edit, all streams joined.
-std::string content_of(const folium_cos::document::Document& doc) {
-  const auto page = text::page_dict(doc, 0);
-  std::string out;
-  for (const auto& [entry, bytes] : text::content_streams(doc, page->dict)) out += std::string(bytes.begin(), bytes.end());
-  return out;
-}
+using text_fixture::page_content;
 
 std::size_t block_with(const folium_cos::document::Document& doc, const std::string& words) {
   const auto blocks = text::text_blocks(doc, 0);
@@ -56,7 +50,7 @@ TEST(TextClear, RunsBecomeTheSameMoveWithoutPaint) {
   for (const auto& c : cases) {
     auto doc = text_fixture::page({c.content});
     ASSERT_TRUE(text::clear_block(doc, 0, 0)) << c.what;
-    EXPECT_EQ(content_of(doc), c.want) << c.what;
+    EXPECT_EQ(page_content(doc), c.want) << c.what;
     EXPECT_TRUE(text::text_lines(doc, 0)->empty()) << c.what;
   }
 }

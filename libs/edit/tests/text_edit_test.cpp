@@ -23,12 +23,7 @@ namespace text = folium_edit::text;
 namespace loom = folium_fonts::loom;
 using namespace folium_cos::names;
 
-std::string edited_content(const Document& doc) {
-  const auto page = text::page_dict(doc, 0);
-  std::string out;
-  for (const auto& [object, bytes] : text::content_streams(doc, page->dict)) out.append(bytes.begin(), bytes.end());
-  return out;
-}
+using text_fixture::page_content;
 
 Dict page_object(const Document& doc) { return text::page_dict(doc, 0)->dict; }
 
@@ -74,7 +69,7 @@ TEST(TextReplace, OwnFontChangesOnlyTheShow) {
     const auto done = text::replace_line(doc, 0, c.line, c.text);
     ASSERT_TRUE(done) << c.what << ": " << done.error().message();
     EXPECT_EQ(*done, std::nullopt) << c.what;
-    EXPECT_EQ(edited_content(doc), c.want) << c.what;
+    EXPECT_EQ(page_content(doc), c.want) << c.what;
     EXPECT_EQ(*page_object(doc).get("Resources"), *before.get("Resources")) << c.what;
   }
 }
@@ -95,7 +90,7 @@ TEST(TextReplace, StandardFontStandsIn) {
     const auto done = text::replace_line(doc, 0, 0, "Hi");
     ASSERT_TRUE(done) << c.base << ": " << done.error().message();
     EXPECT_EQ(*done, c.label) << c.base;
-    EXPECT_EQ(edited_content(doc),
+    EXPECT_EQ(page_content(doc),
               "BT /F1 12 Tf 72 700 Td /" + c.name + " 12 Tf\n(Hi) Tj\n/F1 12 Tf\n ET")
         << c.base;
     // The page holds its resources directly now; the shared object is left alone.
@@ -126,7 +121,7 @@ TEST(TextReplace, AFontNameThatIsNotUtf8IsSetBackAsItWas) {
   auto doc = subset_page("ABCDEF+Helvetica", "BT /F#FF 12 Tf 72 700 Td (Hello) Tj ET", "F#FF");
   const auto done = text::replace_line(doc, 0, 0, "Hi");
   ASSERT_TRUE(done) << done.error().message();
-  EXPECT_EQ(edited_content(doc),
+  EXPECT_EQ(page_content(doc),
             "BT /F#FF 12 Tf 72 700 Td /FLEdHelvetica 12 Tf\n(Hi) Tj\n/F#FF 12 Tf\n ET");
   const auto lines = text::text_lines(doc, 0);
   ASSERT_TRUE(lines);
@@ -183,7 +178,7 @@ TEST(TextReplace, JapaneseTextInType3Fonts) {
   const auto done = text::replace_line(doc, 0, 0, japanese);
   ASSERT_TRUE(done) << done.error().message();
   EXPECT_EQ(*done, "Noto Sans CJK JP Type3");
-  const std::string content = edited_content(doc);
+  const std::string content = page_content(doc);
   EXPECT_EQ(content.substr(0, 36), "BT /F2 12 Tf 72 700 Td /FLJp 12 Tf\n<") << content;
   EXPECT_TRUE(content.ends_with("> Tj\n/F2 12 Tf\n ET")) << content;
   const Dict page = page_object(doc);
@@ -222,10 +217,10 @@ TEST(TextMove, ShowsAreWrappedInRiseAndAdjustments) {
     const std::size_t blocks[] = {(*paragraphs)[0].lines == std::vector<std::size_t>{0} ? 0u : 1u};
     const auto done = text::translate_blocks(doc, 0, blocks, c.dx, c.dy);
     ASSERT_TRUE(done) << c.what << ": " << done.error().message();
-    EXPECT_EQ(edited_content(doc), head + c.want + tail) << c.what;
+    EXPECT_EQ(page_content(doc), head + c.want + tail) << c.what;
     if (std::fabs(c.dy) > 1e6) {
       // Read back, the written numbers are the very values computed.
-      const auto ops = folium_content::parse(edited_content(doc)).ops;
+      const auto ops = folium_content::parse(page_content(doc)).ops;
       EXPECT_EQ(*ops.at(4).operands.at(0).as_f64(), 1e12);
       EXPECT_EQ(*ops.at(5).operands.at(0).as_array()->at(0).as_f64(), 1e-7 * -1000.0 / 10);
       continue;

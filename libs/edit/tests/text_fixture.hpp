@@ -46,6 +46,15 @@ inline folium_cos::document::Document page(const std::vector<std::string>& strea
   return folium_testing::open_objects(objects);
 }
 
+// The first page's content, all its streams joined.
+inline std::string page_content(const folium_cos::document::Document& doc) {
+  const auto page = folium_edit::text::page_dict(doc, 0);
+  std::string out;
+  for (const auto& [object, bytes] : folium_edit::text::content_streams(doc, page->dict))
+    out.append(bytes.begin(), bytes.end());
+  return out;
+}
+
 // The page's /Font resources.
 inline folium_cos::object::Dict fonts(const folium_cos::document::Document& doc) {
   auto p = folium_edit::text::page_dict(doc, 0);

@@ -26,15 +26,10 @@ namespace text = folium_edit::text;
 using folium_content::Op;
 using namespace folium_cos::names;
 
-std::string paragraph_content(const Document& doc) {
-  const auto page = text::page_dict(doc, 0);
-  std::string out;
-  for (const auto& [object, bytes] : text::content_streams(doc, page->dict)) out.append(bytes.begin(), bytes.end());
-  return out;
-}
+using text_fixture::page_content;
 
 std::vector<Op> ops_of(const Document& doc) {
-  return folium_content::parse(paragraph_content(doc)).ops;
+  return folium_content::parse(page_content(doc)).ops;
 }
 
 // The operators as "operands operator" lines, for looking for a sequence.
@@ -234,7 +229,7 @@ TEST(ParagraphRewrite, RefusalsLeaveThePage) {
   };
   for (const auto& c : cases) {
     auto doc = text_fixture::page({c.content});
-    const std::string before = paragraph_content(doc);
+    const std::string before = page_content(doc);
     const auto done = text::rewrite_block(doc, 0, c.block, c.text, c.style);
     if (c.message.empty()) {
       EXPECT_TRUE(done) << c.what;
@@ -245,7 +240,7 @@ TEST(ParagraphRewrite, RefusalsLeaveThePage) {
     }
     ASSERT_FALSE(done) << c.what;
     EXPECT_EQ(done.error().message(), c.message) << c.what;
-    EXPECT_EQ(paragraph_content(doc), before) << c.what;
+    EXPECT_EQ(page_content(doc), before) << c.what;
   }
 }
 
@@ -448,7 +443,7 @@ TEST(ParagraphLayout, NewLinesAgainstTheOldBox) {
   auto doc = text_fixture::page({kThree});
   const auto blocks = text::text_blocks(doc, 0);
   ASSERT_TRUE(blocks);
-  const std::string before = paragraph_content(doc);
+  const std::string before = page_content(doc);
   {
     const auto same = text::text_edit_layout(doc, 0, 1, (*blocks)[1].text, {});
     ASSERT_TRUE(same) << same.error().message();
@@ -476,7 +471,7 @@ TEST(ParagraphLayout, NewLinesAgainstTheOldBox) {
   const auto missing = text::text_edit_layout(doc, 0, 3, "x", {});
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message(), "text block does not exist");
-  EXPECT_EQ(paragraph_content(doc), before);
+  EXPECT_EQ(page_content(doc), before);
 }
 
 TEST(ParagraphLayout, ReachingPastTheOldBox) {

@@ -34,15 +34,10 @@ using namespace folium_cos::names;
 
 const char* const kStyledArabicFace = "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf";
 
-std::string styled_content(const Document& doc) {
-  const auto page = text::page_dict(doc, 0);
-  std::string out;
-  for (const auto& [object, bytes] : text::content_streams(doc, page->dict)) out.append(bytes.begin(), bytes.end());
-  return out;
-}
+using text_fixture::page_content;
 
 std::vector<Op> styled_ops(const Document& doc) {
-  return folium_content::parse(styled_content(doc)).ops;
+  return folium_content::parse(page_content(doc)).ops;
 }
 
 // One text object as written: its Tm and the bytes its shows carry.
@@ -176,7 +171,7 @@ TEST(StyledRewrite, RangesAndSizesAreCheckedAtTheirEdges) {
   };
   for (const auto& c : cases) {
     auto doc = text_fixture::page({"BT /F2 12 Tf 72 700 Td (Hello world) Tj ET"});
-    const std::string before = styled_content(doc);
+    const std::string before = page_content(doc);
     text::BlockStyle style;
     style.ranges = c.ranges;
     const auto done = text::rewrite_block(doc, 0, 0, c.text, style);
@@ -186,7 +181,7 @@ TEST(StyledRewrite, RangesAndSizesAreCheckedAtTheirEdges) {
     }
     ASSERT_FALSE(done) << c.what;
     EXPECT_EQ(done.error().message(), kRangeMessage) << c.what;
-    EXPECT_EQ(styled_content(doc), before) << c.what;
+    EXPECT_EQ(page_content(doc), before) << c.what;
   }
 }
 
@@ -202,7 +197,7 @@ TEST(StyledRewrite, TheSameTextWithNoStyleChangesNothing) {
     const auto done = regions::rewrite_styled_block(doc, 0, block, p.lines, same, {});
     ASSERT_TRUE(done) << same;
     EXPECT_FALSE(*done) << same;
-    EXPECT_EQ(styled_content(doc), content) << same;
+    EXPECT_EQ(page_content(doc), content) << same;
   }
   // 4,000,000 bytes pass the size check (and fail on the empty range after it); one more does not.
   text::BlockStyle bad_range;
@@ -214,7 +209,7 @@ TEST(StyledRewrite, TheSameTextWithNoStyleChangesNothing) {
       regions::rewrite_styled_block(doc, 0, block, p.lines, std::string(4'000'001, 'a'), bad_range);
   ASSERT_FALSE(too_large);
   EXPECT_EQ(too_large.error().message(), "the replacement text is too large");
-  EXPECT_EQ(styled_content(doc), content);
+  EXPECT_EQ(page_content(doc), content);
 }
 
 // ---- Fonts per character ----
@@ -245,7 +240,7 @@ TEST(StyledRewrite, FontsAreChosenPerCharacter) {
   // A named document font that cannot show a character refuses it by code point.
   {
     auto doc = text_fixture::page({"BT /F2 12 Tf 72 700 Td (Hello world) Tj ET"});
-    const std::string before = styled_content(doc);
+    const std::string before = page_content(doc);
     text::BlockStyle style;
     auto r = range(0, 2);
     r.font = "F2";
@@ -253,7 +248,7 @@ TEST(StyledRewrite, FontsAreChosenPerCharacter) {
     const auto done = text::rewrite_block(doc, 0, 0, "\xCE\xA9x", style);
     ASSERT_FALSE(done);
     EXPECT_EQ(done.error().message(), "the selected font resource F2 cannot show U+03A9");
-    EXPECT_EQ(styled_content(doc), before);
+    EXPECT_EQ(page_content(doc), before);
   }
   // A character neither the line's font nor anything else shows goes to a standard font,
   // which the note names. F4 is a composite font that maps only "A".
@@ -309,11 +304,11 @@ TEST(StyledRewrite, TypeThreeFallbacksStopAt240Glyphs) {
   }
   {
     auto doc = text_fixture::page({"BT /F2 12 Tf 72 700 Td (Hello) Tj ET"});
-    const std::string before = styled_content(doc);
+    const std::string before = page_content(doc);
     const auto done = text::rewrite_block(doc, 0, 0, ideographs(241), style);
     ASSERT_FALSE(done);
     EXPECT_EQ(done.error().message(), "the replacement has too many fallback glyphs");
-    EXPECT_EQ(styled_content(doc), before);
+    EXPECT_EQ(page_content(doc), before);
   }
 }
 
@@ -347,7 +342,7 @@ TEST(StyledRewrite, AParagraphInsideATextObjectClosesAndReopensIt) {
   // The kept word is still shown before the new text object.
   const auto drawn = shown_objects(doc);
   ASSERT_GE(drawn.size(), 1U);
-  EXPECT_NE(styled_content(doc).find("(Kept) Tj"), std::string::npos);
+  EXPECT_NE(page_content(doc).find("(Kept) Tj"), std::string::npos);
 }
 
 // ---- Rows, placement and leading ----
@@ -436,7 +431,7 @@ TEST(StyledLayout, JustifyIsWrittenAsLeft) {
     style.width = 200;
     style.ranges = {range(0, 3)};
     ASSERT_TRUE(text::rewrite_block(doc, 0, 0, "one two three four five six seven eight", style));
-    written[i] = styled_content(doc);
+    written[i] = page_content(doc);
   }
   EXPECT_EQ(written[0], written[1]);
 }
@@ -471,7 +466,7 @@ TEST(StyledLayout, ShapedRunsAreWrittenGlyphByGlyph) {
   // Arabic across two fonts cannot be shaped as one row.
   {
     Document copy = doc;
-    const std::string before = styled_content(copy);
+    const std::string before = page_content(copy);
     text::BlockStyle style;
     style.font = (*names)[0];
     auto r = range(0, 2);
@@ -482,7 +477,7 @@ TEST(StyledLayout, ShapedRunsAreWrittenGlyphByGlyph) {
     EXPECT_EQ(done.error().message(),
               "contextual/bidi text across font or style boundaries needs a uniform full-face row; mixed "
               "contextual runs are not yet supported");
-    EXPECT_EQ(styled_content(copy), before);
+    EXPECT_EQ(page_content(copy), before);
   }
 }
 
