@@ -14,6 +14,7 @@
 #include "cos_names.hpp"
 #include "folium/edit/images.hpp"
 #include "folium/edit/text.hpp"
+#include "plane.hpp"
 
 namespace folium_edit::images {
 namespace {
@@ -27,12 +28,7 @@ bool small(const Matrix& m) {
   return true;
 }
 
-double det(const Matrix& m) { return m.a * m.d - m.b * m.c; }
-
-bool singular(const Matrix& m) {
-  const double d = det(m);
-  return !std::isfinite(d) || std::fabs(d) < 1e-12;
-}
+using plane::singular;
 
 Op cm(const Matrix& m) {
   return Op::create("cm", {Object(m.a), Object(m.b), Object(m.c), Object(m.d), Object(m.e),
@@ -311,8 +307,7 @@ std::expected<void, EditError> translate_images(Document& doc, std::size_t page,
     const PageImage& picture = (*listed)[index];
     const Matrix& c = picture.ctm;
     if (singular(c)) return std::unexpected(EditError::refused(EditErrorKind::SelectedImageNoArea));
-    const double d = det(c);
-    const double vx = (c.d * dx - c.c * dy) / d, vy = (c.a * dy - c.b * dx) / d;
+    const auto [vx, vy] = plane::offset_within(c, dx, dy);
     if (!std::isfinite(vx) || !std::isfinite(vy) || std::fabs(vx) > MAX_COORDINATE ||
         std::fabs(vy) > MAX_COORDINATE)
       return std::unexpected(EditError::refused(EditErrorKind::ImageMoveTooLarge));

@@ -18,6 +18,7 @@
 #include "folium/edit/images.hpp"
 #include "folium/edit/text_edit.hpp"
 #include "folium/model/contents.hpp"
+#include "plane.hpp"
 
 namespace folium_edit::objects {
 namespace {
@@ -43,12 +44,7 @@ bool box_within(const Box& r) {
          r[1] < r[3];
 }
 
-double det(const Matrix& m) { return m.a * m.d - m.b * m.c; }
-
-bool singular(const Matrix& m) {
-  const double d = det(m);
-  return !std::isfinite(d) || std::fabs(d) < 1e-12;
-}
+using plane::singular;
 
 // The added items of one page, in /Contents order.
 std::vector<added::Added> added_on(const std::vector<added::Added>& all, std::size_t page) {
@@ -368,15 +364,11 @@ std::expected<void, EditError> translate_added(Document& doc, std::size_t page,
     if (singular(l) || singular(g.outer))
       return std::unexpected(EditError::refused(EditErrorKind::AddedNoArea));
     // The offset in the item's own coordinates, where its Rect is given.
-    const double ld = det(l);
-    const double lx = (dx * l.d - dy * l.c) / ld;
-    const double ly = (dy * l.a - dx * l.b) / ld;
+    const auto [lx, ly] = plane::offset_within(l, dx, dy);
     const Box rect{g.rect[0] + lx, g.rect[1] + ly, g.rect[2] + lx, g.rect[3] + ly};
     if (!box_within(rect)) return std::unexpected(too_large);
     // The offset in the space the placing cm maps into.
-    const double od = det(g.outer);
-    const double tx = (dx * g.outer.d - dy * g.outer.c) / od;
-    const double ty = (dy * g.outer.a - dx * g.outer.b) / od;
+    const auto [tx, ty] = plane::offset_within(g.outer, dx, dy);
     const Matrix placed{g.placement.a, g.placement.b, g.placement.c,
                         g.placement.d, g.placement.e + tx, g.placement.f + ty};
     if (!matrix_within(placed)) return std::unexpected(too_large);
