@@ -18,13 +18,6 @@ namespace {
 
 using folium_cos::object::Array;
 
-Dict entry_dict(const Document& doc, const Dict& dict, std::string_view key) {
-  const Object* value = dict.get(key);
-  if (!value) return {};
-  auto d = doc.dict(*value);
-  return d ? std::move(*d) : Dict{};
-}
-
 }  // namespace
 
 std::expected<void, EditError> clear_block(Document& doc, std::size_t page, std::size_t block) {
@@ -45,8 +38,8 @@ std::expected<void, EditError> clear_block(Document& doc, std::size_t page, std:
 
   auto found = page_dict(doc, page);
   if (!found) return std::unexpected(found.error());
-  const Dict resources = entry_dict(doc, found->dict, "Resources");
-  const Dict fonts = entry_dict(doc, resources, "Font");
+  const Dict resources = detail::entries(doc, found->dict.get("Resources"));
+  const Dict fonts = detail::entries(doc, resources.get("Font"));
   const auto streams = content_streams(doc, found->dict);
   std::vector<std::span<const std::uint8_t>> bytes;
   for (const auto& s : streams) bytes.emplace_back(s.second);

@@ -41,13 +41,6 @@ Rgb cmyk(const Op& op) {
 
 bool same_op(const Op& a, const Op& b) { return a.operator_ == b.operator_ && a.operands == b.operands; }
 
-Dict dict_entry(const Document& doc, const Dict& dict, std::string_view key) {
-  const Object* value = dict.get(key);
-  if (!value) return {};
-  auto d = doc.dict(*value);
-  return d ? std::move(*d) : Dict{};
-}
-
 double vertical_scale(const Matrix& tm, const Matrix& ctm) {
   const double u = tm.c * ctm.a + tm.d * ctm.c;
   const double v = tm.c * ctm.b + tm.d * ctm.d;
@@ -260,8 +253,8 @@ std::expected<std::vector<TextLine>, EditError> detail::text_lines_of(const Docu
   if (!found) return std::unexpected(found.error());
   content.page = std::move(*found);
   const Dict& dict = content.page.dict;
-  const Dict resources = dict_entry(doc, dict, "Resources");
-  const Dict fonts = dict_entry(doc, resources, "Font");
+  const Dict resources = detail::entries(doc, dict.get("Resources"));
+  const Dict fonts = detail::entries(doc, resources.get("Font"));
   FontCache cache;
   Carry carry;
 
@@ -317,7 +310,7 @@ std::expected<std::vector<TextBlock>, EditError> reading_blocks(const Document& 
                                                                 std::size_t page) {
   auto found = page_dict(doc, page);
   if (!found) return std::unexpected(found.error());
-  const Dict resources = dict_entry(doc, found->dict, "Resources");
+  const Dict resources = detail::entries(doc, found->dict.get("Resources"));
   const auto streams = content_streams(doc, found->dict);
   reading_lines::LineWalk context;
   context.document = &doc;
