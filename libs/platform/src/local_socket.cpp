@@ -35,6 +35,20 @@ bool peer_is_this_user(int fd) {
   return cred.uid == ::geteuid();
 }
 
+// The address of `path` and a fresh stream socket to connect or bind it with.
+struct Endpoint {
+  sockaddr_un addr{};
+  int fd = -1;
+};
+
+std::expected<Endpoint, Error> endpoint(const fs::path& path) {
+  Endpoint out;
+  if (!make_address(path, out.addr)) return std::unexpected(Error{ErrorKind::PathTooLong});
+  out.fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (out.fd < 0) return std::unexpected(last_system_error());
+  return out;
+}
+
 timeval to_timeval(std::chrono::milliseconds ms) {
   timeval tv{};
   tv.tv_sec = static_cast<time_t>(ms.count() / 1000);
@@ -50,10 +64,9 @@ bool fits_socket_address(const fs::path& path) {
 }
 
 std::expected<LocalSocket, Error> LocalSocket::connect(const fs::path& path) {
-  sockaddr_un addr{};
-  if (!make_address(path, addr)) return std::unexpected(Error{ErrorKind::PathTooLong});
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return std::unexpected(last_system_error());
+  auto end = endpoint(path);
+  if (!end) return std::unexpected(end.error());
+  const auto& [addr, fd] = *end;
   LocalSocket sock(fd);
   int rc;
   do {
@@ -65,10 +78,9 @@ std::expected<LocalSocket, Error> LocalSocket::connect(const fs::path& path) {
 }
 
 std::expected<LocalSocket, Error> LocalSocket::listen(const fs::path& path) {
-  sockaddr_un addr{};
-  if (!make_address(path, addr)) return std::unexpected(Error{ErrorKind::PathTooLong});
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return std::unexpected(last_system_error());
+  auto end = endpoint(path);
+  if (!end) return std::unexpected(end.error());
+  const auto& [addr, fd] = *end;
   LocalSocket sock(fd);
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0)
     return std::unexpected(last_system_error());
