@@ -234,36 +234,27 @@ class Reader {
     const auto blank = [](const std::optional<std::string>& s) {
       return !s || detail::trim(*s).empty();
     };
-    const auto f = read("F");
-    if (auto fmt = f ? af::parse_format(*f) : std::nullopt) {
-      a.format = *fmt;
-    } else if (!blank(f)) {
-      a.custom.emplace_back("format");
-      a.format_script = f;
-    }
-    if (a.format.is_none()) {
-      const auto k = read("K");
-      if (auto fmt = k ? af::parse_format(*k) : std::nullopt) {
-        if (std::holds_alternative<af::Format::Mask>(fmt->kind)) a.format = *fmt;
-      } else if (!blank(k)) {
-        a.custom.emplace_back("keystroke");
-        a.keystroke_script = k;
+    // The script under `key` as `parse` reads it; one it does not read (and not blank) is
+    // kept as the custom script named `what`.
+    const auto built_in = [&](std::string_view key, const char* what,
+                              std::optional<std::string>& custom, auto parse) {
+      const auto text = read(key);
+      auto parsed = text ? parse(*text) : std::nullopt;
+      if (!parsed && !blank(text)) {
+        a.custom.emplace_back(what);
+        custom = text;
       }
+      return parsed;
+    };
+    if (auto fmt = built_in("F", "format", a.format_script, af::parse_format)) a.format = *fmt;
+    if (a.format.is_none()) {
+      const auto fmt = built_in("K", "keystroke", a.keystroke_script, af::parse_format);
+      if (fmt && std::holds_alternative<af::Format::Mask>(fmt->kind)) a.format = *fmt;
     }
-    const auto v = read("V");
-    if (auto val = v ? af::parse_validate(*v) : std::nullopt) {
+    if (auto val = built_in("V", "validate", a.validate_script, af::parse_validate))
       a.validate = *val;
-    } else if (!blank(v)) {
-      a.custom.emplace_back("validate");
-      a.validate_script = v;
-    }
-    const auto c = read("C");
-    if (auto calc = c ? af::parse_calculate(*c) : std::nullopt) {
+    if (auto calc = built_in("C", "calculate", a.calculate_script, af::parse_calculate))
       a.calculate = *calc;
-    } else if (!blank(c)) {
-      a.custom.emplace_back("calculate");
-      a.calculate_script = c;
-    }
     return a;
   }
 
