@@ -9,21 +9,16 @@
 
 #include "folium/xfa/packets.hpp"
 #include "folium/xfa/som_path.hpp"
+#include "text_util.hpp"
 
 namespace folium_xfa::script {
 namespace {
 
 using namespace folium_xfa::model;
 
-constexpr std::string_view kBlank = " \t\n\r\f\v";
+using text::trim_ascii;
 
-std::string_view trimmed(std::string_view s) {
-  const auto b = s.find_first_not_of(kBlank);
-  if (b == std::string_view::npos) return {};
-  return s.substr(b, s.find_last_not_of(kBlank) - b + 1);
-}
-
-bool blank(std::string_view s) { return trimmed(s).empty(); }
+bool blank(std::string_view s) { return trim_ascii(s).empty(); }
 
 std::string presence_text(Presence p) {
   switch (p) {
@@ -141,13 +136,13 @@ std::optional<std::string> Walker::data_value(const std::string& som) const {
   if (!data_) return std::nullopt;
   auto v = data_->value_at(data::data_path(form_.root, som));
   if (!v || blank(*v)) return std::nullopt;
-  return std::string(trimmed(*v));
+  return std::string(trim_ascii(*v));
 }
 
 std::string Walker::group_value(const std::string& som) const {
   if (!data_) return {};
   const auto v = data_->text_at(data::data_path(form_.root, som));
-  return v ? std::string(trimmed(*v)) : std::string();
+  return v ? std::string(trim_ascii(*v)) : std::string();
 }
 
 void Walker::subform(const Subform& s, const std::string& parent, std::size_t j,
@@ -182,7 +177,7 @@ FormNode Walker::field(const Field& f, const std::string& parent, std::size_t j,
   } else if (auto stored = data_value(som)) {
     value = f.saved_value(*stored);
   } else if (auto shown = text_of(f.value)) {
-    value = f.saved_value(trimmed(*shown));
+    value = f.saved_value(trim_ascii(*shown));
   }
   push_events(som, f.events, f.calculate, f.validate, f.validate_message);
   FormNode node = leaf(name, som, presence(f.common, som), j, FormKind::Field);

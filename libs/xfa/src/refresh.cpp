@@ -9,6 +9,7 @@
 #include "folium/xfa/overrides.hpp"
 #include "folium/xfa/packets.hpp"
 #include "folium/xfa/pdf.hpp"
+#include "text_util.hpp"
 
 namespace folium_xfa::script {
 
@@ -18,13 +19,7 @@ using namespace folium_cos::names;
 using namespace folium_xfa::model;
 
 constexpr std::size_t kMaxDepth = 64;
-constexpr std::string_view kBlank = " \t\n\r\f\v";
-
-std::string_view trimmed(std::string_view s) {
-  const auto b = s.find_first_not_of(kBlank);
-  if (b == std::string_view::npos) return {};
-  return s.substr(b, s.find_last_not_of(kBlank) - b + 1);
-}
+using text::trim_ascii;
 
 std::optional<std::string> text_of(const Document& store, const Dict& dict, std::string_view key) {
   const Object* entry = dict.get(key);
@@ -90,9 +85,9 @@ const Field* template_field(const Template& form, const data::DataPath& steps) {
 
 std::string default_of(const Field& field) {
   if (const auto* s = std::get_if<std::string>(&field.value))
-    return field.saved_value(trimmed(*s));
+    return field.saved_value(trim_ascii(*s));
   if (const auto* r = std::get_if<RichText>(&field.value))
-    return field.saved_value(trimmed(r->plain()));
+    return field.saved_value(trim_ascii(r->plain()));
   return {};
 }
 
@@ -168,8 +163,8 @@ std::optional<bool> refresh_value(FormNode& root, const Template& form, const da
   std::string value;
   std::optional<std::string> stored;
   if (data) stored = data->value_at(data::data_path(form.root, som));
-  if (stored && !trimmed(*stored).empty())
-    value = field->saved_value(trimmed(*stored));
+  if (stored && !trim_ascii(*stored).empty())
+    value = field->saved_value(trim_ascii(*stored));
   else
     value = default_of(*field);
   return set_live_value(root, som, value, kMaxDepth);

@@ -36,6 +36,13 @@ std::size_t space_before(std::string_view s, std::size_t end) {
 
 }  // namespace
 
+std::string_view trim_ascii(std::string_view s) {
+  constexpr std::string_view kBlank = " \t\n\r\f\v";
+  const auto b = s.find_first_not_of(kBlank);
+  if (b == std::string_view::npos) return {};
+  return s.substr(b, s.find_last_not_of(kBlank) - b + 1);
+}
+
 std::string_view trim(std::string_view s) {
   std::size_t b = 0;
   while (b < s.size()) {

@@ -13,6 +13,9 @@ namespace folium_xfa::text {
 // The length of the white-space character at `i` (any Unicode white space), or 0.
 std::size_t space_at(std::string_view s, std::size_t i);
 std::string_view trim(std::string_view s);
+// `s` without the ASCII white space (space, tab, line ends, form feed, vertical tab) at its
+// ends: the trimming of field values, where other white space stays part of the value.
+std::string_view trim_ascii(std::string_view s);
 // The pieces of `s` between runs of white space.
 std::vector<std::string_view> split_spaces(std::string_view s);
 
