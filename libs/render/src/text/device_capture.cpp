@@ -41,6 +41,14 @@ struct Capture {
   bool handed;
 };
 
+// The capture behind `dev`, or null while it refuses handed text (which it then notes).
+Capture* taking(fz_device* dev) {
+  auto* c = reinterpret_cast<Capture*>(dev);
+  if (!c->refuse) return c;
+  c->handed = true;
+  return nullptr;
+}
+
 void forget_fill(fz_context* ctx, Capture* c) {
   if (c->filled != nullptr) fz_drop_text(ctx, c->filled);
   c->filled = nullptr;
@@ -191,11 +199,8 @@ void capture(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm
 
 void fill_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace*,
                const float*, float, fz_color_params) {
-  auto* c = reinterpret_cast<Capture*>(dev);
-  if (c->refuse) {
-    c->handed = true;
-    return;
-  }
+  Capture* c = taking(dev);
+  if (c == nullptr) return;
   forget_fill(ctx, c);
   const TextDevice::Mark mark = c->device->mark();
   capture(ctx, dev, text, ctm);
@@ -206,11 +211,8 @@ void fill_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix c
 
 void stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state*,
                  fz_matrix ctm, fz_colorspace*, const float*, float, fz_color_params) {
-  auto* c = reinterpret_cast<Capture*>(dev);
-  if (c->refuse) {
-    c->handed = true;
-    return;
-  }
+  Capture* c = taking(dev);
+  if (c == nullptr) return;
   // Filled and then stroked text gives every glyph twice; keeping each copy next to its
   // original lets the layout fold them like any glyph painted twice in place, which a whole
   // line repeated after itself would not be.
@@ -232,11 +234,8 @@ void stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_
 }
 
 void ignore_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
-  auto* c = reinterpret_cast<Capture*>(dev);
-  if (c->refuse) {
-    c->handed = true;
-    return;
-  }
+  Capture* c = taking(dev);
+  if (c == nullptr) return;
   forget_fill(ctx, c);
   capture(ctx, dev, text, ctm);
 }
