@@ -35,12 +35,12 @@ bool caption_empty(const model::Value& v);
 
 // A node's own font settings over the inherited ones.
 void overlay(Style& s, const model::Font& f) {
-  if (f.typeface) s.typeface = *f.typeface;
-  if (f.size) s.size = *f.size;
-  if (f.color) s.color = *f.color;
-  if (f.bold) s.bold = *f.bold;
-  if (f.italic) s.italic = *f.italic;
-  if (f.underline) s.underline = *f.underline;
+  s.typeface = f.typeface.value_or(s.typeface);
+  s.size = f.size.value_or(s.size);
+  s.color = f.color.value_or(s.color);
+  s.bold = f.bold.value_or(s.bold);
+  s.italic = f.italic.value_or(s.italic);
+  s.underline = f.underline.value_or(s.underline);
 }
 
 // A node's own paragraph settings over the inherited ones, in a context's style or in the
