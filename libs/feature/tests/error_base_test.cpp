@@ -1,10 +1,14 @@
 // The shared part of the errors: a kind, said through its table with the error's own values,
 // made bare from a kind, and equal only when the kind and the error's own values are. A
 // fault is an error of the base with a value of its own; the lamp's error is its kind alone.
+// Every error prints and compares as its English message, and a wrapped one is said through
+// the same catalogue as the error that holds it.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -84,6 +88,46 @@ TEST(ErrorBase, AnErrorMadeWithNamedMembersHoldsThemUnderItsKind) {
   EXPECT_EQ(porch.watts, 40);
   EXPECT_NE(porch, BulbError::with(LampKind::Named, &BulbError::watts, 60));
   EXPECT_EQ(BulbError::with(LampKind::Off), BulbError::of(LampKind::Off));
+}
+
+TEST(ErrorBase, AnErrorPrintsAndComparesAsItsEnglishMessage) {
+  const BulbError hall = BulbError::with(LampKind::Named, &BulbError::name, std::string("hall"));
+  std::ostringstream out;
+  out << hall << " / " << LampError::of(LampKind::Off);
+  EXPECT_EQ(out.str(), "the lamp hall is out / the lamp is off");
+  EXPECT_TRUE(hall == "the lamp hall is out");
+  EXPECT_TRUE("the lamp hall is out" == hall);
+  EXPECT_TRUE(hall == std::string("the lamp hall is out"));
+  EXPECT_FALSE(hall == "the lamp {name} is out");
+  EXPECT_TRUE(hall != "the lamp is off");
+}
+
+// An error that prints and compares in words of its own keeps them over the base's.
+class FuseError : public folium_feature::ErrorBase<FuseError, LampKind, kLampTemplates> {
+ public:
+  friend bool operator==(const FuseError&, std::string_view text) { return text == "fuse"; }
+  friend std::ostream& operator<<(std::ostream& out, const FuseError&) { return out << "fuse"; }
+};
+
+TEST(ErrorBase, AnErrorsOwnPrintingAndComparingAreChosenOverTheBases) {
+  std::ostringstream out;
+  out << FuseError::of(LampKind::Off);
+  EXPECT_EQ(out.str(), "fuse");
+  EXPECT_TRUE(FuseError::of(LampKind::Off) == "fuse");
+  EXPECT_FALSE(FuseError::of(LampKind::Off) == "the lamp is off");
+}
+
+TEST(ErrorBase, AWrappedErrorIsSaidThroughTheSameCatalogueOrByTheDetail) {
+  const std::optional<LampError> off = LampError::of(LampKind::Off);
+  const std::optional<LampError> none;
+  EXPECT_EQ(folium_feature::said(off, &portuguese), "a lâmpada está apagada");
+  EXPECT_EQ(folium_feature::said(off, folium_feature::english), "the lamp is off");
+  EXPECT_EQ(folium_feature::said(none, &portuguese), "");
+  // Without a wrapped error the lower layer's words are shown as data: as written, bounded.
+  EXPECT_EQ(folium_feature::said_or_data(off, &portuguese, "{name}"), "a lâmpada está apagada");
+  EXPECT_EQ(folium_feature::said_or_data(none, &portuguese, "{name} %s"), "{name} %s");
+  EXPECT_EQ(folium_feature::said_or_data(none, &portuguese, std::string(300, 'x')),
+            std::string(200, 'x') + "\u2026");
 }
 
 }  // namespace

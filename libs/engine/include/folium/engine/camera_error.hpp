@@ -64,14 +64,10 @@ class CameraError
     if (kind() == Kind::NoPage || kind() == Kind::Render)
       out.push_back({"page", folium_feature::number(page_ + 1)});
     if (kind() == Kind::Render || kind() == Kind::Encode)
-      out.push_back({"detail", create_ ? folium_feature::say(*create_, translate)
-                                       : folium_feature::data(detail_)});
+      out.push_back({"detail", folium_feature::said_or_data(create_, translate, detail_)});
     return out;
   }
   friend bool operator==(const CameraError&, const CameraError&) = default;
-  friend std::ostream& operator<<(std::ostream& out, const CameraError& e) {
-    return out << e.message();
-  }
 
  private:
   using ErrorBase::ErrorBase;

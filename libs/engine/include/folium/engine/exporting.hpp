@@ -85,12 +85,10 @@ class ExportError
         break;
       case Kind::PageFailed:
         out.push_back({"page", folium_feature::number(page_ + 1)});
-        out.push_back({"detail", create_ ? folium_feature::say(*create_, translate)
-                                         : folium_feature::data(detail_)});
+        out.push_back({"detail", folium_feature::said_or_data(create_, translate, detail_)});
         break;
       case Kind::Encoder:
-        out.push_back({"detail", create_ ? folium_feature::say(*create_, translate)
-                                         : folium_feature::data(detail_)});
+        out.push_back({"detail", folium_feature::said_or_data(create_, translate, detail_)});
         break;
       case Kind::Unreadable:
         if (cos_) out.push_back({"error", folium_feature::say(*cos_, translate)});

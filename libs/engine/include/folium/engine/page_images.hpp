@@ -83,9 +83,6 @@ class PageImageError
   folium_feature::Args args(folium_feature::Translate translate) const;
 
   friend bool operator==(const PageImageError&, const PageImageError&) = default;
-  friend std::ostream& operator<<(std::ostream& out, const PageImageError& e) {
-    return out << e.message();
-  }
 
  private:
   using ErrorBase::ErrorBase;

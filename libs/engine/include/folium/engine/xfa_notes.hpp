@@ -190,7 +190,7 @@ class RunnerNote
       case Kind::ValuesTaken:
         return {{"count", number(count_)}};
       case Kind::Stopped:
-        return {{"reason", reason_ ? folium_feature::say(*reason_, translate) : std::string()},
+        return {{"reason", folium_feature::said(reason_, translate)},
                 {"count", number(count_)}};
       case Kind::NotEmptied:
         return {{"field", data(field_)},
@@ -200,11 +200,11 @@ class RunnerNote
       case Kind::ScriptFailed:
         return {{"som", data(som_)},
                 {"activity", data(activity_)},
-                {"error", error_ ? folium_feature::say(*error_, translate) : std::string()}};
+                {"error", folium_feature::said(error_, translate)}};
       case Kind::ScriptNoted:
         return {{"som", data(som_)},
                 {"activity", data(activity_)},
-                {"note", note_ ? folium_feature::say(*note_, translate) : std::string()}};
+                {"note", folium_feature::said(note_, translate)}};
       case Kind::NotRun:
       case Kind::NotApplied:
       case Kind::FailedOnOpening:

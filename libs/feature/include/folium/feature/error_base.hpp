@@ -16,8 +16,12 @@
 //
 // An error with values of its own declares the defaulted `==` above, so that they are
 // compared after the kind; one without any compares by kind alone through the base's.
+// Every error also prints, and compares with, its English message, as tests and logs read it.
 
+#include <concepts>
+#include <iosfwd>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "folium/feature/kinds.hpp"
@@ -55,6 +59,16 @@ class ErrorBase {
   std::string message() const { return say(self()); }
 
   friend bool operator==(const ErrorBase&, const ErrorBase&) = default;
+  // The English message against a text: `EXPECT_EQ(error, "page 4 does not exist")`. Taken
+  // as a template so that an error's own, if it writes one, is the one chosen.
+  template <std::same_as<Derived> E>
+  friend bool operator==(const E& error, std::string_view english) {
+    return error.message() == english;
+  }
+  template <std::same_as<Derived> E>
+  friend std::ostream& operator<<(std::ostream& out, const E& error) {
+    return out << error.message();
+  }
 
  protected:
   ErrorBase() = default;

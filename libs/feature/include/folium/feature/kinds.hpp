@@ -32,6 +32,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -130,6 +131,21 @@ std::string say(const E& error, Translate translate = english) {
   named.reserve(args.size());
   for (const auto& arg : args) named.emplace_back(arg.name, arg.value);
   return fill(translate(template_of(Shape<E>::templates, Shape<E>::kind(error))), named);
+}
+
+// A wrapped error of a lower library said through the same `translate`, as the one value
+// that stands for it, or nothing when the error holds none.
+template <Shaped E>
+std::string said(const std::optional<E>& error, Translate translate) {
+  return error ? say(*error, translate) : std::string();
+}
+
+// A wrapped error said as `said` does, else the lower layer's own words `detail` shown as
+// data: a detail is one or the other, as the layer below refused by kind or in words.
+template <Shaped E>
+std::string said_or_data(const std::optional<E>& error, Translate translate,
+                         std::string_view detail) {
+  return error ? say(*error, translate) : data(detail);
 }
 
 }  // namespace folium_feature

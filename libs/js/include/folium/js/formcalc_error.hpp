@@ -200,15 +200,10 @@ class FormCalcError
     }
   }
 
-  // Read as its English, as the texts it replaced were.
+  // Equal by kind and values; read as its English, as the texts it replaced were, through
+  // the base's comparison with a text.
   friend bool operator==(const FormCalcError& a, const FormCalcError& b) {
     return a.kind() == b.kind() && a.values() == b.values();
-  }
-  friend bool operator==(const FormCalcError& e, std::string_view english) {
-    return e.message() == english;
-  }
-  friend std::ostream& operator<<(std::ostream& out, const FormCalcError& e) {
-    return out << e.message();
   }
 
  private:

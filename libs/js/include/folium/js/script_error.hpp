@@ -107,12 +107,6 @@ class ScriptError
   // Read as its English, as the texts it replaced were.
   operator std::string() const { return message(); }  // NOLINT
   friend bool operator==(const ScriptError&, const ScriptError&) = default;
-  friend bool operator==(const ScriptError& e, std::string_view english) {
-    return e.message() == english;
-  }
-  friend std::ostream& operator<<(std::ostream& out, const ScriptError& e) {
-    return out << e.message();
-  }
 
  private:
   using ErrorBase::ErrorBase;
@@ -166,12 +160,6 @@ class ScriptNote
 
   operator std::string() const { return message(); }  // NOLINT: read as its English
   friend bool operator==(const ScriptNote&, const ScriptNote&) = default;
-  friend bool operator==(const ScriptNote& n, std::string_view english) {
-    return n.message() == english;
-  }
-  friend std::ostream& operator<<(std::ostream& out, const ScriptNote& n) {
-    return out << n.message();
-  }
 
  private:
   using ErrorBase::ErrorBase;

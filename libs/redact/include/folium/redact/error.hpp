@@ -89,11 +89,11 @@ class RedactError
       case Kind::Message:
         return {{"reason", text_}};
       case Kind::Edit:
-        return {{"error", edit_ ? folium_feature::say(*edit_, translate) : std::string()}};
+        return {{"error", folium_feature::said(edit_, translate)}};
       case Kind::Form:
-        return {{"error", form_ ? folium_feature::say(*form_, translate) : std::string()}};
+        return {{"error", folium_feature::said(form_, translate)}};
       case Kind::Cos:
-        return {{"error", cos_ ? folium_feature::say(*cos_, translate) : std::string()}};
+        return {{"error", folium_feature::said(cos_, translate)}};
     }
     return {};
   }

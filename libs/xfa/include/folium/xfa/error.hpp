@@ -217,9 +217,9 @@ class XfaError : public folium_feature::ErrorBase<XfaError, XfaErrorKind, kXfaTe
       case Kind::NotXfa:
         return {};
       case Kind::Template:
-        return {{"reason", reason_ ? folium_feature::say(*reason_, translate) : std::string()}};
+        return {{"reason", folium_feature::said(reason_, translate)}};
       case Kind::Message:
-        return {{"text", reason_ ? folium_feature::say(*reason_, translate) : std::string()}};
+        return {{"text", folium_feature::said(reason_, translate)}};
     }
     return {};
   }
