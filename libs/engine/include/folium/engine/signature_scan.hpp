@@ -47,17 +47,19 @@ static_assert(folium_feature::in_kind_order(kScanTemplates));
 
 class ScanError : public folium_feature::ErrorBase<ScanError, ScanErrorKind, kScanTemplates> {
  public:
-  static ScanError unsupported() { return ScanError(Kind::Unsupported); }
-  static ScanError too_large() { return ScanError(Kind::TooLarge); }
-  static ScanError no_signature() { return ScanError(Kind::NoSignature); }
+  static ScanError unsupported() { return of(Kind::Unsupported); }
+  static ScanError too_large() { return of(Kind::TooLarge); }
+  static ScanError no_signature() { return of(Kind::NoSignature); }
   // The scanned signature could not be scaled down to the size a picture keeps.
-  static ScanError not_reduced() { return ScanError(Kind::NotReduced); }
-  static ScanError read(std::string error) { return ScanError(Kind::Read, std::move(error)); }
-  static ScanError decode(std::string error) { return ScanError(Kind::Decode, std::move(error)); }
+  static ScanError not_reduced() { return of(Kind::NotReduced); }
+  static ScanError read(std::string error) {
+    return with(Kind::Read, &ScanError::detail_, std::move(error));
+  }
+  static ScanError decode(std::string error) {
+    return with(Kind::Decode, &ScanError::detail_, std::move(error));
+  }
   static ScanError image(SignatureImageError error) {
-    ScanError e(Kind::Image);
-    e.image_ = std::move(error);
-    return e;
+    return with(Kind::Image, &ScanError::image_, std::move(error));
   }
 
   const std::string& detail() const { return detail_; }
@@ -66,15 +68,13 @@ class ScanError : public folium_feature::ErrorBase<ScanError, ScanErrorKind, kSc
   // The detail as data, or the picture's error said through `translate`.
   folium_feature::Args args(folium_feature::Translate translate) const {
     if (kind() == Kind::Image)
-      return {{"error", image_ ? folium_feature::say(*image_, translate) : std::string()}};
+      return {{"error", folium_feature::said(image_, translate)}};
     if (kind() != Kind::Read && kind() != Kind::Decode) return {};
     return {{"error", folium_feature::data(detail_)}};
   }
   friend bool operator==(const ScanError&, const ScanError&) = default;
 
  private:
-  explicit ScanError(Kind kind, std::string detail = {})
-      : ErrorBase(kind), detail_(std::move(detail)) {}
   std::string detail_;
   std::optional<SignatureImageError> image_;
 };

@@ -40,9 +40,7 @@ class ClipboardError
  public:
   ClipboardError() = default;
   static ClipboardError display_unreachable(std::string display) {
-    ClipboardError e(Kind::DisplayUnreachable);
-    e.display_ = std::move(display);
-    return e;
+    return with(Kind::DisplayUnreachable, &ClipboardError::display_, std::move(display));
   }
 
   folium_feature::Args args(folium_feature::Translate) const {
@@ -52,7 +50,6 @@ class ClipboardError
   friend bool operator==(const ClipboardError&, const ClipboardError&) = default;
 
  private:
-  using ErrorBase::ErrorBase;
   std::string display_;
 };
 
