@@ -4,14 +4,11 @@
 // kept whole and said through its own template; the opener's kinds have theirs below.
 
 #include <cstdint>
-#include <string>
-#include <type_traits>
-#include <utility>
-#include <variant>
 
 #include "folium/create/create.hpp"
 #include "folium/engine/edit_error.hpp"
 #include "folium/feature/kinds.hpp"
+#include "folium/feature/wrapping.hpp"
 #include "folium/render/inspect/open_error.hpp"
 
 namespace folium_ui {
@@ -36,55 +33,28 @@ inline constexpr folium_feature::Templates<OpenFailureKind, 6> kOpenFailureTempl
 }};
 static_assert(folium_feature::in_kind_order(kOpenFailureTemplates));
 
-class OpenFailure {
- public:
-  using Kind = OpenFailureKind;
-  static constexpr const auto& templates = kOpenFailureTemplates;
+// One of the opener's own kinds, from NotShown on.
+struct OpenFailureOwn {
+  OpenFailureKind kind = OpenFailureKind::NotShown;
+  friend bool operator==(const OpenFailureOwn&, const OpenFailureOwn&) = default;
+};
 
-  // One of the opener's own kinds, from NotShown on.
-  struct Own {
-    Kind kind = Kind::NotShown;
-    friend bool operator==(const Own&, const Own&) = default;
-  };
-  using Value = std::variant<Own, folium_render::OpenError, folium_engine::EditError,
-                             folium_create::CreateError>;
+// The reader's refusal is Read, the editing layer's Made, the creating library's Picture.
+class OpenFailure
+    : public folium_feature::Wrapping<OpenFailure, OpenFailureKind, kOpenFailureTemplates,
+                                      OpenFailureOwn, folium_render::OpenError,
+                                      folium_engine::EditError, folium_create::CreateError> {
+ public:
+  using Own = OpenFailureOwn;
+  using Wrapping::Wrapping;
 
   static OpenFailure of(Kind kind) { return OpenFailure(Own{kind}); }
-  template <class T>
-  requires std::is_constructible_v<Value, T&&> &&
-      (!std::is_same_v<std::remove_cvref_t<T>, OpenFailure>)OpenFailure(T&& value)
-      : value_(std::forward<T>(value)) {}  // NOLINT(google-explicit-constructor)
 
-  const Value& value() const { return value_; }
-  template <class T>
-  const T* get_if() const {
-    return std::get_if<T>(&value_);
-  }
-
-  Kind kind() const {
-    switch (value_.index()) {
-      case 1: return Kind::Read;
-      case 2: return Kind::Made;
-      case 3: return Kind::Picture;
-      default: return std::get<Own>(value_).kind;
-    }
-  }
   folium_feature::Args args(folium_feature::Translate translate) const {
-    return std::visit(
-        [&](const auto& error) -> folium_feature::Args {
-          if constexpr (std::is_same_v<std::remove_cvref_t<decltype(error)>, Own>)
-            return {};
-          else
-            return {{"error", folium_feature::say(error, translate)}};
-        },
-        value_);
+    return wrapped_args(translate);
   }
-  std::string message() const { return folium_feature::say(*this); }
 
   friend bool operator==(const OpenFailure&, const OpenFailure&) = default;
-
- private:
-  Value value_;
 };
 
 }  // namespace folium_ui
