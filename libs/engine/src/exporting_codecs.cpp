@@ -43,6 +43,28 @@ std::vector<std::uint8_t> over_white(std::uint32_t width, std::uint32_t height,
   return rgb;
 }
 
+// Samples of `format`, packed rows, written as a PNG in memory: sized first, then written, the
+// library's own words kept as the reason when either step fails.
+std::expected<std::vector<std::uint8_t>, ExportError> write_png(std::uint32_t width,
+                                                                std::uint32_t height,
+                                                                png_uint_32 format,
+                                                                png_uint_32 flags,
+                                                                const std::uint8_t* samples) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = format;
+  image.flags = flags;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_get_memory_size(image, size, 0, samples, 0, nullptr))
+    return std::unexpected(ExportError::encoder(image.message));
+  std::vector<std::uint8_t> out(size);
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, samples, 0, nullptr))
+    return std::unexpected(ExportError::encoder(image.message));
+  out.resize(size);
+  return out;
+}
 
 }  // namespace
 
@@ -57,39 +79,14 @@ std::expected<std::vector<std::uint8_t>, ExportError> encode_png(
     if (a == 0 || a == 255) continue;
     for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(std::min(255u, (p[c] * 255u + a / 2) / a));
   }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = width;
-  image.height = height;
-  image.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_get_memory_size(image, size, 0, straight.data(), 0, nullptr))
-    return std::unexpected(ExportError::encoder(image.message));
-  std::vector<std::uint8_t> out(size);
-  if (!png_image_write_to_memory(&image, out.data(), &size, 0, straight.data(), 0, nullptr))
-    return std::unexpected(ExportError::encoder(image.message));
-  out.resize(size);
-  return out;
+  return write_png(width, height, PNG_FORMAT_RGBA, 0, straight.data());
 }
 
 std::expected<std::vector<std::uint8_t>, ExportError> encode_grey_png(
     std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> grey) {
   if (width == 0 || height == 0) return std::unexpected(ExportError::of(ExportErrorKind::EmptyImage));
   if (grey.size() / width < height) return std::unexpected(ExportError::of(ExportErrorKind::ShortImage));
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = width;
-  image.height = height;
-  image.format = PNG_FORMAT_GRAY;
-  image.flags = PNG_IMAGE_FLAG_FAST;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_get_memory_size(image, size, 0, grey.data(), 0, nullptr))
-    return std::unexpected(ExportError::encoder(image.message));
-  std::vector<std::uint8_t> out(size);
-  if (!png_image_write_to_memory(&image, out.data(), &size, 0, grey.data(), 0, nullptr))
-    return std::unexpected(ExportError::encoder(image.message));
-  out.resize(size);
-  return out;
+  return write_png(width, height, PNG_FORMAT_GRAY, PNG_IMAGE_FLAG_FAST, grey.data());
 }
 
 std::expected<std::vector<std::uint8_t>, ExportError> encode_jpeg(
