@@ -180,6 +180,25 @@ std::expected<std::string_view, DateError> check_date_format(std::string_view pa
   return trimmed;
 }
 
+namespace {
+
+// The short and the full name of a weekday or a month.
+struct Names {
+  std::string_view short_name;
+  std::string_view full_name;
+};
+
+// A day or month code of `count` letters: one the number, two the number in two digits, three
+// the short name and four the full one; where the name cannot be known, the number.
+std::string day_or_month(std::uint64_t count, std::int64_t number,
+                         const std::optional<Names>& names) {
+  if (count == 1 || (count >= 3 && !names)) return std::to_string(number);
+  if (count == 2) return padded(number, 2);
+  return std::string(count == 3 ? names->short_name : names->full_name);
+}
+
+}  // namespace
+
 std::string format_day(std::string_view pattern, const Day& day, const DateLanguage& language) {
   const auto parts = runs(pattern);
   const bool genitive = language.genitive_months.has_value() &&
@@ -200,24 +219,16 @@ std::string format_day(std::string_view pattern, const Day& day, const DateLangu
     if (r.escaped) {
       out += utf8_of(r.ch);
     } else if (r.ch == 'd') {
-      if (r.count == 1 || (r.count >= 3 && !weekday))
-        out += std::to_string(day.day);
-      else if (r.count == 2)
-        out += padded(day.day, 2);
-      else if (r.count == 3)
-        out += language.short_weekdays[*weekday];
-      else
-        out += language.weekdays[*weekday];
+      std::optional<Names> names;
+      if (weekday) names = Names{language.short_weekdays[*weekday], language.weekdays[*weekday]};
+      out += day_or_month(r.count, day.day, names);
     } else if (r.ch == 'm') {
-      if (r.count == 1 || (r.count >= 3 && !month_known))
-        out += std::to_string(day.month);
-      else if (r.count == 2)
-        out += padded(day.month, 2);
-      else if (r.count == 3)
-        out += language.short_months[day.month - 1];
-      else
-        out +=
-            genitive ? (*language.genitive_months)[day.month - 1] : language.months[day.month - 1];
+      std::optional<Names> names;
+      if (month_known)
+        names = Names{language.short_months[day.month - 1],
+                      genitive ? (*language.genitive_months)[day.month - 1]
+                               : language.months[day.month - 1]};
+      out += day_or_month(r.count, day.month, names);
     } else if (r.ch == 'y') {
       if (r.count <= 3)
         out += padded(((day.year % 100) + 100) % 100, 2);
