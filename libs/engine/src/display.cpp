@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "byte_sequences.hpp"
 #include "folium/annot/upkeep.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/cos/writer.hpp"
@@ -71,29 +72,16 @@ void append_escaped(std::string& out, char32_t c, bool escape_apostrophe) {
 std::u32string decode_utf8(std::string_view s) {
   std::u32string out;
   for (std::size_t i = 0; i < s.size();) {
+    const std::size_t len = detail::sequence_length(s, i);
+    if (len == 0) {
+      out += U'\uFFFD';
+      ++i;
+      continue;
+    }
     const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t len = b < 0x80         ? 1
-                      : (b >> 5) == 6  ? 2
-                      : (b >> 4) == 14 ? 3
-                      : (b >> 3) == 30 ? 4
-                                       : 0;
-    if (len == 0 || i + len > s.size()) {
-      out += U'\uFFFD';
-      ++i;
-      continue;
-    }
     char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    bool ok = true;
-    for (std::size_t k = 1; k < len; ++k) {
-      const auto cb = static_cast<unsigned char>(s[i + k]);
-      if ((cb & 0xC0) != 0x80) ok = false;
-      c = (c << 6) | (cb & 0x3F);
-    }
-    if (!ok) {
-      out += U'\uFFFD';
-      ++i;
-      continue;
-    }
+    for (std::size_t k = 1; k < len; ++k)
+      c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     out += c;
     i += len;
   }

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "byte_sequences.hpp"
 #include "errors.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/engine/session.hpp"
@@ -24,16 +25,8 @@ std::string file_name_of(const std::string& path) {
   std::string name = p.filename().string();
   std::string out;
   for (std::size_t i = 0; i < name.size();) {
-    const auto b = static_cast<unsigned char>(name[i]);
-    std::size_t len = b < 0x80         ? 1
-                      : (b >> 5) == 6  ? 2
-                      : (b >> 4) == 14 ? 3
-                      : (b >> 3) == 30 ? 4
-                                       : 0;
-    bool ok = len != 0 && i + len <= name.size();
-    for (std::size_t k = 1; ok && k < len; ++k)
-      ok = (static_cast<unsigned char>(name[i + k]) & 0xC0) == 0x80;
-    if (!ok) {
+    const std::size_t len = detail::sequence_length(name, i);
+    if (len == 0) {
       out += "\xEF\xBF\xBD";
       ++i;
       continue;
