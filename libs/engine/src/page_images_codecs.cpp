@@ -14,6 +14,8 @@
 #include <cstring>
 #include <memory>
 
+#include "jpeg_jump.hpp"
+
 namespace folium_engine::codecs {
 
 using folium_create::CreateError;
@@ -47,20 +49,6 @@ std::optional<int> tiff_orientation(std::span<const std::uint8_t> tiff) {
   }
   return std::nullopt;
 }
-
-struct JpegError {
-  jpeg_error_mgr mgr;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
-
-void jpeg_fail(j_common_ptr cinfo) {
-  auto* err = reinterpret_cast<JpegError*>(cinfo->err);
-  (*cinfo->err->format_message)(cinfo, err->message);
-  std::longjmp(err->jump, 1);
-}
-
-void jpeg_quiet(j_common_ptr, int) {}
 
 }  // namespace
 
@@ -110,10 +98,8 @@ std::optional<Size> png_size(std::span<const std::uint8_t> bytes) {
 std::expected<Raster, CreateError> decode_jpeg(std::span<const std::uint8_t> bytes,
                                                std::size_t limit) {
   jpeg_decompress_struct cinfo{};
-  JpegError err{};
-  cinfo.err = jpeg_std_error(&err.mgr);
-  err.mgr.error_exit = jpeg_fail;
-  err.mgr.emit_message = jpeg_quiet;
+  detail::JpegJump err{};
+  cinfo.err = detail::reporting_to(err);
   Raster raster;
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&cinfo);
@@ -151,10 +137,8 @@ std::expected<std::vector<std::uint8_t>, CreateError> encode_jpeg(const Raster& 
   if (raster.width == 0 || raster.height == 0 || raster.width > 65535 || raster.height > 65535)
     return std::unexpected(CreateError::of(CreateErrorKind::JpegSize));
   jpeg_compress_struct cinfo{};
-  JpegError err{};
-  cinfo.err = jpeg_std_error(&err.mgr);
-  err.mgr.error_exit = jpeg_fail;
-  err.mgr.emit_message = jpeg_quiet;
+  detail::JpegJump err{};
+  cinfo.err = detail::reporting_to(err);
   unsigned char* out = nullptr;
   unsigned long out_size = 0;
   if (setjmp(err.jump)) {

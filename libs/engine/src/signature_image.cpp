@@ -16,6 +16,7 @@
 
 #include "folium/engine/edit.hpp"
 #include "folium/engine/image_codecs.hpp"
+#include "jpeg_jump.hpp"
 #include "signature_resize.hpp"
 
 namespace folium_engine::signature_image {
@@ -135,22 +136,9 @@ std::expected<Decoded, SignatureImageError> decode_png(std::span<const std::uint
 
 // ---- JPEG ----
 
-struct JpegFail {
-  jpeg_error_mgr mgr;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
-
-void jpeg_fail(j_common_ptr cinfo) {
-  auto* fail = reinterpret_cast<JpegFail*>(cinfo->err);
-  (*cinfo->err->format_message)(cinfo, fail->message);
-  std::longjmp(fail->jump, 1);
-}
-void jpeg_quiet(j_common_ptr, int) {}
-
 struct JpegState {
   jpeg_decompress_struct cinfo{};
-  JpegFail fail{};
+  detail::JpegJump fail{};
   Decoded out;
   bool too_large = false;
   bool memory = false;
@@ -193,9 +181,7 @@ bool jpeg_run(JpegState& s, std::span<const std::uint8_t> bytes) {
 
 std::expected<Decoded, SignatureImageError> decode_jpeg(std::span<const std::uint8_t> bytes) {
   JpegState s;
-  s.cinfo.err = jpeg_std_error(&s.fail.mgr);
-  s.fail.mgr.error_exit = jpeg_fail;
-  s.fail.mgr.emit_message = jpeg_quiet;
+  s.cinfo.err = detail::reporting_to(s.fail);
   const bool ok = jpeg_run(s, bytes);
   jpeg_destroy_decompress(&s.cinfo);
   if (s.too_large || s.memory) return std::unexpected(SignatureImageError::too_large());
