@@ -4,6 +4,7 @@
 
 #include <variant>
 
+#include "folium/engine/xfa_fields.hpp"
 #include "folium/engine/xfa_notes.hpp"
 
 namespace folium_engine::xfa {
@@ -14,15 +15,6 @@ std::string trimmed_value(const std::string& s) {
   if (first == std::string::npos) return {};
   const auto last = s.find_last_not_of(" \t\r\n\f\v");
   return s.substr(first, last - first + 1);
-}
-
-std::string joined_values(const std::vector<std::string>& values) {
-  std::string out;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i) out += '\n';
-    out += values[i];
-  }
-  return out;
 }
 
 using SessionRunner = folium_engine::xfa::Runner;
@@ -100,7 +92,7 @@ void react(xfa::Reactor& runner, const std::vector<std::string>& names, js::JsOu
     const auto node = runner.by_som(name);
     if (!node) continue;
     std::optional<std::string> value;
-    if (auto values = runner.fields(*node)) value = joined_values(*values);
+    if (auto values = runner.fields(*node)) value = xfa_joined_values(*values);
     for (const char* activity : {"change", "exit"}) {
       for (const xfa::Event& event : runner.events_of(*node, activity)) {
         const auto result = runner.run(event, value);
