@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -63,6 +64,21 @@ std::string linked_pages_for_reads(int pages, bool unlisted_fields = false) {
       objects.push_back(std::string("<< /Type /Annot /Subtype /Widget /FT /Tx /T (") + name +
                         ") /Rect [72 600 272 620] /P 4 0 R >>");
   return folium_testing::write_pdf(objects, 1);
+}
+
+// The pages of the long document whose reads a test holds back while it works on it.
+constexpr int LONG_PAGES = 50000;
+
+// The long document opened with its later reads still to come and every page listed;
+// nothing, after saying why, when it did not open so.
+std::optional<DocId> open_long(Session& s) {
+  auto id = open_later(s, "long.pdf", buffer_of(linked_pages_for_reads(LONG_PAGES)));
+  EXPECT_TRUE(id) << id.error().message();
+  if (!id) return std::nullopt;
+  const std::size_t pages = s.get(*id)->info.pages.size();
+  EXPECT_EQ(pages, std::size_t{LONG_PAGES});
+  if (pages != std::size_t{LONG_PAGES}) return std::nullopt;
+  return *id;
 }
 
 // The reads two documents hold, compared field by field.
@@ -264,11 +280,9 @@ TEST(LaterReads, ALongDocumentIsDrawnBeforeItsReadsAndACommentGoesInBeforeThem) 
   Session s = gated_session(gate, signature_reads);
   // Saves at one date write the same bytes.
   s.clock = [] { return std::int64_t{1767225600}; };
-  constexpr int PAGES = 50000;
-  auto id = open_later(s, "long.pdf", buffer_of(linked_pages_for_reads(PAGES)));
-  ASSERT_TRUE(id) << id.error().message();
+  const auto id = open_long(s);
+  ASSERT_TRUE(id);
   Document& doc = *s.get_mut(*id);
-  ASSERT_EQ(doc.info.pages.size(), std::size_t{PAGES});
   // The open returned with the links still to come: the reads are not in.
   gate->reached.get_future().wait();
   EXPECT_TRUE(doc.later_reads.pending());
@@ -295,7 +309,7 @@ TEST(LaterReads, ALongDocumentIsDrawnBeforeItsReadsAndACommentGoesInBeforeThem) 
   EXPECT_FALSE(doc.later_reads.pending());
   ASSERT_TRUE(doc.fields);
   ASSERT_TRUE(doc.signatures);
-  EXPECT_EQ(doc.links.size(), std::size_t{PAGES});
+  EXPECT_EQ(doc.links.size(), std::size_t{LONG_PAGES});
   // Once the reads are in, the summary lists the comment once; saving again writes the same.
   ASSERT_EQ(doc.info.annotations.size(), 1u);
   EXPECT_EQ(doc.info.annotations[0].page, 39999u);
@@ -303,7 +317,7 @@ TEST(LaterReads, ALongDocumentIsDrawnBeforeItsReadsAndACommentGoesInBeforeThem) 
   ASSERT_TRUE(again);
   EXPECT_TRUE(text_of(*again) == text_of(*saved));
   // The page's link first, the new comment after it.
-  expect_far_comment_saved(text_of(*saved), PAGES);
+  expect_far_comment_saved(text_of(*saved), LONG_PAGES);
   // Undo takes it out again.
   ASSERT_TRUE(s.undo(*id));
   EXPECT_TRUE(doc.info.annotations.empty());
@@ -464,11 +478,9 @@ TEST(LaterReads, ALongDocumentIsDrawnBeforeItsSummarysPartsAndACommentGoesInBefo
   FOLIUM_REQUIRE_TOOL("qpdf");
   auto held = std::make_shared<HeldParts>();
   Session s = parts_held_at(held);
-  constexpr int PAGES = 50000;
-  auto id = open_later(s, "long.pdf", buffer_of(linked_pages_for_reads(PAGES)));
-  ASSERT_TRUE(id) << id.error().message();
+  const auto id = open_long(s);
+  ASSERT_TRUE(id);
   Document& doc = *s.get_mut(*id);
-  ASSERT_EQ(doc.info.pages.size(), std::size_t{PAGES});
   held->reached.get_future().wait();
   EXPECT_TRUE(doc.later_parts.pending());
   EXPECT_TRUE(doc.info.links.empty());
@@ -484,13 +496,13 @@ TEST(LaterReads, ALongDocumentIsDrawnBeforeItsSummarysPartsAndACommentGoesInBefo
   s.await_reads(doc);
   EXPECT_FALSE(doc.reads_pending());
   EXPECT_EQ(held->parts_given.load(), 1);
-  EXPECT_EQ(doc.info.links.size(), std::size_t{PAGES});
+  EXPECT_EQ(doc.info.links.size(), std::size_t{LONG_PAGES});
   ASSERT_EQ(doc.info.annotations.size(), 1u);
   EXPECT_EQ(doc.info.annotations[0].page, 39999u);
   EXPECT_EQ(doc.info.annotations[0].contents, std::optional<std::string>("far down"));
   auto saved = s.save_bytes(*id);
   ASSERT_TRUE(saved);
-  expect_far_comment_saved(text_of(*saved), PAGES);
+  expect_far_comment_saved(text_of(*saved), LONG_PAGES);
 }
 
 // Comment edits made while the page reads and the summary's parts are both held end as the

@@ -35,13 +35,19 @@ std::vector<folium_edit::objects::EditableObject> listed(Session& s, DocId id) {
   return objects ? *objects : std::vector<folium_edit::objects::EditableObject>{};
 }
 
-TEST(ObjectsSession, GroupMoveIsOneUndoStep) {
-  Session s;
-  const DocId id = open_ok(s, page_with_paragraph());
+// A text box added on the first page beside what the page already holds: one more object to
+// list and move with the others.
+bool add_box(Session& s, DocId id) {
   folium_edit::added::TextContent box;
   box.text = "Box";
   box.rect = {100, 100, 200, 150};
-  ASSERT_TRUE(s.apply(id, Edit::AddText{0, box}));
+  return s.apply(id, Edit::AddText{0, box}).has_value();
+}
+
+TEST(ObjectsSession, GroupMoveIsOneUndoStep) {
+  Session s;
+  const DocId id = open_ok(s, page_with_paragraph());
+  ASSERT_TRUE(add_box(s, id));
   const auto before = listed(s, id);
   ASSERT_EQ(before.size(), 2u);
   EXPECT_EQ(before[0].target(), (ObjectTarget{0, 0}));
@@ -114,10 +120,7 @@ TEST(ObjectsSession, GroupMoveIsShortenedForTheGroupAsOne) {
   FOLIUM_REQUIRE_TOOL("pdftotext");
   Session s;
   const DocId id = open_ok(s, page_with_three_objects());
-  folium_edit::added::TextContent box;
-  box.text = "Box";
-  box.rect = {100, 100, 200, 150};
-  ASSERT_TRUE(s.apply(id, Edit::AddText{0, box}));
+  ASSERT_TRUE(add_box(s, id));
   const auto before = listed(s, id);
   ASSERT_EQ(before.size(), 3u);
   std::vector<int> kinds;
