@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
@@ -46,21 +47,27 @@ std::expected<SignatureImage, std::string> import_picture(const std::string& pat
   return std::move(*cleared);
 }
 
-// The document, page and point that `place` and `typed` take first: PDF PAGE X Y.
+// The words `place` and `typed` take, PDF PAGE X Y WHAT OUT [--initials]: the document, the
+// page and the point, and whether the initials are meant.
 struct PagePoint {
   std::unique_ptr<Opened> opened;
   std::size_t page = 0;
   double x = 0, y = 0;
+  bool initials = false;
+  const auto& info() const { return opened->session.get(opened->id)->info.pages[page]; }
 };
 
-std::expected<PagePoint, std::string> page_point(const Args& args) {
+// `usage` when the words are too few or too many.
+std::expected<PagePoint, std::string> page_point(const Args& args, std::string_view usage) {
+  if (args.size() < 6 || args.size() > 7 || (args.size() == 7 && args[6] != "--initials"))
+    return std::unexpected(std::string(usage));
   auto opened = folium_probe::open_in_session(args[0]);
   if (!opened) return std::unexpected(opened.error());
   const auto page = page_of(**opened, args[1]);
   if (!page) return std::unexpected(page.error());
   const auto x = number<double>(args[2]), y = number<double>(args[3]);
   if (!x || !y) return std::unexpected(std::string("the point is two numbers"));
-  return PagePoint{std::move(*opened), *page, *x, *y};
+  return PagePoint{std::move(*opened), *page, *x, *y, args.size() == 7};
 }
 
 std::string rect_text(const std::array<double, 4>& r) {
@@ -125,31 +132,25 @@ int signature_image(const Args& args) {
 }
 
 int place(const Args& args) {
-  if (args.size() < 6 || args.size() > 7 || (args.size() == 7 && args[6] != "--initials"))
-    return fail("usage: place PDF PAGE X Y PICTURE OUT [--initials]");
-  const bool initials = args.size() == 7;
-  auto at = page_point(args);
+  auto at = page_point(args, "usage: place PDF PAGE X Y PICTURE OUT [--initials]");
   if (!at) return fail(at.error());
   auto picture = import_picture(args[4]);
   if (!picture) return fail(picture.error());
-  const auto& info = at->opened->session.get(at->opened->id)->info.pages[at->page];
-  auto edit = picture->edit(at->page, info, at->x, at->y, initials, "");
+  const auto& info = at->info();
+  auto edit = picture->edit(at->page, info, at->x, at->y, at->initials, "");
   if (!edit) return fail("the point is not finite");
-  const auto rect = *picture->rect(info, at->x, at->y, initials);
+  const auto rect = *picture->rect(info, at->x, at->y, at->initials);
   if (const int failed = apply_and_save(*at->opened, std::move(*edit), args[5])) return failed;
   std::cout << rect_text(rect) << "\n";
   return 0;
 }
 
 int typed(const Args& args) {
-  if (args.size() < 6 || args.size() > 7 || (args.size() == 7 && args[6] != "--initials"))
-    return fail("usage: typed PDF PAGE X Y TEXT OUT [--initials]");
-  const bool initials = args.size() == 7;
-  auto at = page_point(args);
+  auto at = page_point(args, "usage: typed PDF PAGE X Y TEXT OUT [--initials]");
   if (!at) return fail(at.error());
-  const auto& info = at->opened->session.get(at->opened->id)->info.pages[at->page];
-  const double height = folium_engine::typed_signature_height(args[4], initials);
-  auto shape = folium_engine::typed_signature_shape(at->x, at->y, args[4], height, info.rotation);
+  const double height = folium_engine::typed_signature_height(args[4], at->initials);
+  auto shape =
+      folium_engine::typed_signature_shape(at->x, at->y, args[4], height, at->info().rotation);
   if (!shape) return fail("nothing to draw for that text");
   shape->page = static_cast<std::uint32_t>(at->page);
   const auto rect = shape->shape.get<folium_annot::shapes::TypedSignature>()->rect;
