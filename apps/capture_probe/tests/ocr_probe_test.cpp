@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/text_lines.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/testing/word_agreement.hpp"
 
 namespace {
+
+using folium_testing::lines_of;
 
 namespace fs = std::filesystem;
 using folium_testing::run_tool;
@@ -60,13 +63,6 @@ class OcrProbe : public ::testing::Test {
   std::string path(const char* name) const { return (dir_ / name).string(); }
   folium_testing::TempDir dir_;
 };
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
 
 std::vector<std::string> fields_of(const std::string& line) {
   std::vector<std::string> out;

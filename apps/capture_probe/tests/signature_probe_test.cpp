@@ -14,10 +14,12 @@
 
 #include "folium/engine/signature_image.hpp"
 #include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/text_lines.hpp"
 #include "folium/testing/tools.hpp"
 
 namespace {
 
+using folium_testing::lines_of;
 using Bytes = std::vector<std::uint8_t>;
 using folium_testing::run_tool;
 
@@ -80,13 +82,6 @@ Pam read_pam(const std::string& bytes) {
   const auto start = bytes.find("ENDHDR\n");
   if (start != std::string::npos) pam.pixels.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start + 7), bytes.end());
   return pam;
-}
-
-std::vector<std::string> lines_of(const std::string& out) {
-  std::vector<std::string> lines;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 std::vector<double> numbers_of(const std::string& line) {

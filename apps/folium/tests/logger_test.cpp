@@ -5,25 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <regex>
-#include <sstream>
 #include <thread>
 
 #include "app_logger.hpp"
 #include "folium/platform/thread_name.hpp"
+#include "folium/testing/text_lines.hpp"
 #include "folium/testing/tools.hpp"
 
 namespace folium::logging {
 namespace {
 
+using folium_testing::lines_of;
 using folium_testing::read_file;
 using folium_testing::TempDir;
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 struct FilterCase {
   const char* filter;

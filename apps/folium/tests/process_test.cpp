@@ -15,14 +15,16 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "folium/platform/file_lock.hpp"
 #include "folium/platform/local_socket.hpp"
+#include "folium/testing/text_lines.hpp"
 #include "folium/testing/tools.hpp"
 
 namespace {
+
+using folium_testing::lines_of;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -115,13 +117,6 @@ std::size_t count(const std::string& haystack, const std::string& needle) {
   for (auto at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1))
     ++n;
   return n;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 // "2025-03-04T09:05:07.042Z INFO  [thread] target: message"
