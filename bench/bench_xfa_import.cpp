@@ -19,6 +19,7 @@
 #include "folium/testing/xfa_forms.hpp"
 #include "folium/xfa/xfa.hpp"
 #include "laid_out_form.hpp"
+#include "timed_edit.hpp"
 
 namespace xfa_import_bench {
 
@@ -119,16 +120,7 @@ void ImportThroughTheSession(benchmark::State& state) {
     return;
   }
   const auto data = folium_testing::buffer_of(data_file());
-  for (auto _ : state) {
-    auto done = s.apply(*id, folium_engine::Edit::ImportData{"data.xml", data});
-    if (!done) {
-      state.SkipWithError(done.error().message().c_str());
-      return;
-    }
-    state.PauseTiming();
-    (void)s.undo(*id);
-    state.ResumeTiming();
-  }
+  folium_bench::time_applied_edit(state, s, *id, folium_engine::Edit::ImportData{"data.xml", data});
 }
 BENCHMARK(ImportThroughTheSession)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,7 @@
 #include "dense_page.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
+#include "timed_edit.hpp"
 
 namespace bench_pages {
 
@@ -30,16 +31,7 @@ inline void time_edit(benchmark::State& state, const folium_engine::Edit& edit) 
   folium_engine::Session session;
   const auto id = open_dense(state, session);
   if (!id) return;
-  for (auto _ : state) {
-    auto done = session.apply(*id, edit);
-    if (!done) {
-      state.SkipWithError(done.error().message().c_str());
-      return;
-    }
-    state.PauseTiming();
-    (void)session.undo(*id);
-    state.ResumeTiming();
-  }
+  folium_bench::time_applied_edit(state, session, *id, edit);
 }
 
 }  // namespace bench_pages
