@@ -58,6 +58,8 @@
 // The writers' notes go to standard output, one a line. On failure it writes the message to
 // standard error and exits with 1.
 
+#include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,11 +94,28 @@ constexpr std::string_view kUsage =
     "       quire_xfa_probe formcalc [--event NAME] FILE\n"
     "       quire_xfa_probe script [--formcalc] [--event NAME] FORM SOM FILE";
 
+// The XFA packets of the file at `path`, nothing when it has none, or why they could not be
+// read.
+std::expected<std::optional<folium_xfa::packets::Packets>, std::string> form_packets(
+    const std::string& path) {
+  auto doc = folium_probe::open_document(path);
+  if (!doc) return std::unexpected(doc.error().message());
+  auto read = folium_xfa::packets::read_packets(*doc);
+  if (!read) return std::unexpected(read.error().message());
+  return std::move(*read);
+}
+
+// The packets' text of the form at `path`; a file without packets is no XFA form.
+std::expected<std::string, std::string> form_text(const std::string& path) {
+  auto read = form_packets(path);
+  if (!read) return std::unexpected(std::move(read.error()));
+  if (!*read) return std::unexpected(folium_xfa::XfaError::not_xfa().message());
+  return std::move((*read)->text);
+}
+
 int packets(const folium_probe::Words& words) {
-  auto doc = folium_probe::open_document(words[1]);
-  if (!doc) return fail(doc.error().message());
-  const auto read = folium_xfa::packets::read_packets(*doc);
-  if (!read) return fail(read.error().message());
+  const auto read = form_packets(words[1]);
+  if (!read) return fail(read.error());
   return folium_probe::print(*read ? (*read)->text : std::string());
 }
 
@@ -171,16 +190,13 @@ struct Listing {
 };
 
 int template_listing(const folium_probe::Words& words) {
-  auto doc = folium_probe::open_document(words[1]);
-  if (!doc) return fail(doc.error().message());
-  const auto read = folium_xfa::packets::read_packets(*doc);
-  if (!read) return fail(read.error().message());
-  if (!*read) return fail(folium_xfa::XfaError::not_xfa().message());
-  if ((*read)->text.find_first_not_of(" \t\n\r\f\v") == std::string::npos)
+  const auto text = form_text(words[1]);
+  if (!text) return fail(text.error());
+  if (text->find_first_not_of(" \t\n\r\f\v") == std::string::npos)
     return fail(folium_xfa::XfaError::bad_template(
                     folium_xfa::XfaReason::of(folium_xfa::XfaReasonKind::PacketsHoldNoTemplate))
                     .message());
-  auto parsed = folium_xfa::parse::parse((*read)->text);
+  auto parsed = folium_xfa::parse::parse(*text);
   if (!parsed) return fail(parsed.error().message());
   Listing listing;
   listing.subform(parsed->form.root, 0);
@@ -199,12 +215,9 @@ json tree_json(const folium_xfa::data::DataNode& node) {
 }
 
 int data_tree(const folium_probe::Words& words) {
-  auto doc = folium_probe::open_document(words[1]);
-  if (!doc) return fail(doc.error().message());
-  const auto read = folium_xfa::packets::read_packets(*doc);
-  if (!read) return fail(read.error().message());
-  if (!*read) return fail(folium_xfa::XfaError::not_xfa().message());
-  const auto tree = folium_xfa::data::parse_datasets((*read)->text);
+  const auto text = form_text(words[1]);
+  if (!text) return fail(text.error());
+  const auto tree = folium_xfa::data::parse_datasets(*text);
   return folium_probe::print((tree ? tree_json(*tree) : json()).dump() + "\n");
 }
 
