@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "folium/testing/spawn_args.hpp"
+
 extern char** environ;
 
 namespace folium_testing {
@@ -136,9 +138,7 @@ PrivateCupsd::PrivateCupsd() : dir_(temp_.path()) {
   const std::string conf = (dir_ / "cupsd.conf").string();
   const std::string files = (dir_ / "cups-files.conf").string();
   std::vector<std::string> args{cupsd.string(), "-f", "-c", conf, "-s", files};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = null_terminated(args);
   pid_t pid = -1;
   if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
     why_not_ = "cupsd could not be started";

@@ -18,6 +18,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "folium/testing/spawn_args.hpp"
+
 extern char** environ;
 
 namespace folium_testing {
@@ -81,13 +83,9 @@ ToolResult run_tool(const std::vector<std::string>& argv, std::string_view input
     std::erase_if(env_strings, [&](const std::string& s) { return s.starts_with(key); });
     env_strings.push_back(extra);
   }
-  std::vector<char*> envp;
-  for (auto& s : env_strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
+  std::vector<char*> envp = null_terminated(env_strings);
   std::vector<std::string> args = argv;
-  std::vector<char*> argp;
-  for (auto& s : args) argp.push_back(s.data());
-  argp.push_back(nullptr);
+  std::vector<char*> argp = null_terminated(args);
 
   pid_t pid = 0;
   int rc = posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "folium/testing/spawn_args.hpp"
+
 namespace folium_testing {
 
 // What a command wrote to its standard output, and its wall time in seconds.
@@ -93,11 +95,8 @@ inline pid_t spawn_quiet(const std::string& exe, std::vector<std::string> args,
   for (int fd : {0, 1, 2})
     posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd ? O_WRONLY : O_RDONLY, 0);
   args.insert(args.begin(), exe);
-  std::vector<char*> ap, ep;
-  for (auto& s : args) ap.push_back(s.data());
-  ap.push_back(nullptr);
-  for (auto& s : env) ep.push_back(s.data());
-  ep.push_back(nullptr);
+  std::vector<char*> ap = null_terminated(args);
+  std::vector<char*> ep = null_terminated(env);
   pid_t pid = -1;
   if (posix_spawn(&pid, ap[0], &actions, nullptr, ap.data(), ep.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
