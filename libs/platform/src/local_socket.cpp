@@ -89,24 +89,10 @@ std::expected<LocalSocket, Error> LocalSocket::listen(const fs::path& path) {
   return sock;
 }
 
-LocalSocket::LocalSocket(LocalSocket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-LocalSocket& LocalSocket::operator=(LocalSocket&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-LocalSocket::~LocalSocket() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 std::expected<LocalSocket, Error> LocalSocket::accept() const {
   int fd;
   do {
-    fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    fd = ::accept4(fd_.get(), nullptr, nullptr, SOCK_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return std::unexpected(last_system_error());
   LocalSocket sock(fd);
@@ -117,15 +103,15 @@ std::expected<LocalSocket, Error> LocalSocket::accept() const {
 std::expected<void, Error> LocalSocket::set_timeouts(std::chrono::milliseconds read,
                                                      std::chrono::milliseconds write) {
   timeval r = to_timeval(read), w = to_timeval(write);
-  if (::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &r, sizeof r) != 0 ||
-      ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &w, sizeof w) != 0)
+  if (::setsockopt(fd_.get(), SOL_SOCKET, SO_RCVTIMEO, &r, sizeof r) != 0 ||
+      ::setsockopt(fd_.get(), SOL_SOCKET, SO_SNDTIMEO, &w, sizeof w) != 0)
     return std::unexpected(last_system_error());
   return {};
 }
 
 std::expected<void, Error> LocalSocket::write_all(std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    ssize_t n = ::send(fd_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(last_system_error());
@@ -140,7 +126,7 @@ std::expected<std::string, Error> LocalSocket::read_line(std::size_t max, std::s
   std::string buffer(std::max<std::size_t>(chunk, 1), '\0');
   while (line.size() < max) {
     std::size_t want = std::min(buffer.size(), max - line.size());
-    ssize_t n = ::recv(fd_, buffer.data(), want, 0);
+    ssize_t n = ::recv(fd_.get(), buffer.data(), want, 0);
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(last_system_error());

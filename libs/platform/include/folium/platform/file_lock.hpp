@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "folium/platform/error.hpp"
+#include "folium/platform/owned_fd.hpp"
 
 namespace folium_platform {
 
@@ -13,18 +14,18 @@ class FileLock {
  public:
   // Opens (creating 0600, never truncating) the lock file.
   static std::expected<FileLock, Error> open(const std::filesystem::path& path);
-  FileLock(FileLock&& other) noexcept;
-  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(FileLock&& other) noexcept = default;
+  FileLock& operator=(FileLock&& other) noexcept = default;
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
-  ~FileLock();
+  ~FileLock() = default;
 
   // Takes the exclusive lock without waiting: WouldBlock when another holder has it.
   std::expected<void, Error> try_lock();
 
  private:
   explicit FileLock(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  OwnedFd fd_;
 };
 
 }  // namespace folium_platform

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "folium/platform/error.hpp"
+#include "folium/platform/owned_fd.hpp"
 
 namespace folium_platform {
 
@@ -26,11 +27,11 @@ class LocalSocket {
   // file already exists there.
   static std::expected<LocalSocket, Error> listen(const std::filesystem::path& path);
 
-  LocalSocket(LocalSocket&& other) noexcept;
-  LocalSocket& operator=(LocalSocket&& other) noexcept;
+  LocalSocket(LocalSocket&& other) noexcept = default;
+  LocalSocket& operator=(LocalSocket&& other) noexcept = default;
   LocalSocket(const LocalSocket&) = delete;
   LocalSocket& operator=(const LocalSocket&) = delete;
-  ~LocalSocket();
+  ~LocalSocket() = default;
 
   // Waits for the next connection; OtherUser (the connection is closed) when the
   // connecting process runs as another user.
@@ -46,7 +47,7 @@ class LocalSocket {
 
  private:
   explicit LocalSocket(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  OwnedFd fd_;
 };
 
 // Deletes a socket file that nobody serves any more. Only a socket owned by this user
