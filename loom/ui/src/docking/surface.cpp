@@ -134,6 +134,14 @@ std::string layer_name(Id dock, const char* what, Id extra) {
 }
 float cap(float v) { return std::min(v, kMaxExtent); }
 
+PanelLimits capped(PanelLimits l) {
+  l.min_width = cap(l.min_width);
+  l.min_height = cap(l.min_height);
+  l.max_width = cap(l.max_width);
+  l.max_height = cap(l.max_height);
+  return l;
+}
+
 gui::Response interact_at(gui::Ui& ui, Id scope, Rect rect, gui::Role role, std::string label,
                           gui::Sense sense, gui::WidgetFlags flags, std::string value) {
   gui::Ui s(ui.ctx(), scope, ui.rect(), ui.clip(), ui.layer());

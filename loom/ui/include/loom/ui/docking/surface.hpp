@@ -223,6 +223,8 @@ Id owned_key(Id dock);
 Id menu_key(Id dock);
 std::string layer_name(Id dock, const char* what, Id extra = 0);
 float cap(float v);
+/// `l` with each of its four extents through `cap`.
+PanelLimits capped(PanelLimits l);
 
 /// Makes a widget whose id is `derive_id(scope, "w")` whatever UI it is drawn in.
 gui::Response interact_at(gui::Ui& ui, Id scope, Rect rect, gui::Role role, std::string label,
@@ -371,11 +373,7 @@ class Renderer {
       out.max_width = std::max(out.max_width, out.min_width);
       out.max_height = std::max(out.max_height, out.min_height);
     }
-    out.min_width = detail::cap(out.min_width);
-    out.min_height = detail::cap(out.min_height);
-    out.max_width = detail::cap(out.max_width);
-    out.max_height = detail::cap(out.max_height);
-    return out;
+    return detail::capped(out);
   }
 
   PanelLimits group_limits(const std::vector<P>& panels) const {
@@ -394,11 +392,7 @@ class Renderer {
       out.min_height += style.header_height;
       out.max_height += style.header_height;
     }
-    out.min_width = detail::cap(out.min_width);
-    out.min_height = detail::cap(out.min_height);
-    out.max_width = detail::cap(out.max_width);
-    out.max_height = detail::cap(out.max_height);
-    return out;
+    return detail::capped(out);
   }
 
   bool headerless(const std::vector<P>& panels) const {
