@@ -73,13 +73,6 @@ bool is_added_entry(const ContentList& list, std::size_t stream, const std::set<
   return ref && ids.contains(*ref);
 }
 
-Pieces joined_of(const ContentList& list) {
-  std::vector<std::span<const std::uint8_t>> bytes;
-  bytes.reserve(list.size());
-  for (const auto& entry : list) bytes.emplace_back(entry.second);
-  return Pieces::join(std::span<const std::span<const std::uint8_t>>(bytes));
-}
-
 // The FLAdded dictionary of the item's stream, copied.
 std::expected<Dict, EditError> params_of(const Document& doc, const Object& entry) {
   const auto dict = doc.dict(entry);
@@ -200,7 +193,7 @@ std::expected<ReadPage, EditError> read_page(const Document& doc, std::size_t pa
   if (!list) return std::unexpected(list.error());
   ReadPage read;
   if (joined) {
-    read.joined = joined_of(*list);
+    read.joined = text::joined_streams(*list);
     read.ops = read.joined.parse().ops;
   }
   read.list = std::move(*list);

@@ -41,9 +41,7 @@ std::expected<void, EditError> clear_block(Document& doc, std::size_t page, std:
   const Dict resources = detail::entries(doc, found->dict.get("Resources"));
   const Dict fonts = detail::entries(doc, resources.get("Font"));
   const auto streams = content_streams(doc, found->dict);
-  std::vector<std::span<const std::uint8_t>> bytes;
-  for (const auto& s : streams) bytes.emplace_back(s.second);
-  const auto pieces = folium_content::Pieces::join(std::span<const std::span<const std::uint8_t>>(bytes));
+  const auto pieces = joined_streams(streams);
   const auto parsed = pieces.parse();
   std::vector<Shown> runs;
   FontCache cache;

@@ -60,6 +60,13 @@ std::vector<ContentStream> content_streams(const Document& doc, const Dict& page
   return out;
 }
 
+folium_content::Pieces joined_streams(std::span<const ContentStream> streams) {
+  std::vector<std::span<const std::uint8_t>> bytes;
+  bytes.reserve(streams.size());
+  for (const auto& s : streams) bytes.emplace_back(s.second);
+  return folium_content::Pieces::join(std::span<const std::span<const std::uint8_t>>(bytes));
+}
+
 Object rewritten_contents(Document& doc, std::span<const ContentStream> entries,
                           std::span<const std::vector<std::uint8_t>> contents) {
   Array produced;

@@ -260,10 +260,7 @@ std::expected<std::vector<TextLine>, EditError> detail::text_lines_of(const Docu
 
   content.streams = content_streams(doc, dict);
   const auto& streams = content.streams;
-  std::vector<std::span<const std::uint8_t>> bytes;
-  bytes.reserve(streams.size());
-  for (const auto& s : streams) bytes.emplace_back(s.second);
-  content.pieces = folium_content::Pieces::join(std::span<const std::span<const std::uint8_t>>(bytes));
+  content.pieces = joined_streams(streams);
   const auto& pieces = content.pieces;
   content.parsed = pieces.parse();
   const auto& parsed = content.parsed;

@@ -926,10 +926,7 @@ struct StyledRewrite {
   // ---- Into the page ----
   Step into_page() {
     const auto streams = content_streams(doc, page_found.dict);
-    std::vector<std::span<const std::uint8_t>> bytes;
-    bytes.reserve(streams.size());
-    for (const auto& s : streams) bytes.emplace_back(s.second);
-    const auto joined = folium_content::Pieces::join(std::span<const std::span<const std::uint8_t>>(bytes));
+    const auto joined = joined_streams(streams);
     const auto parsed = joined.parse();
 
     std::set<std::size_t> remove = detail::paragraph_ops(lines, block);

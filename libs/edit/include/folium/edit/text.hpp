@@ -60,6 +60,8 @@ using ContentStream = std::pair<Object, std::vector<std::uint8_t>>;
 // stream past the budget, like one that is no stream or does not decode, has no bytes.
 std::vector<ContentStream> content_streams(const Document& doc, const Dict& page,
                                            std::size_t budget = CONTENT_BUDGET);
+// The streams' bytes as one content, as a page draws them one after another.
+folium_content::Pieces joined_streams(std::span<const ContentStream> streams);
 // The new value of /Contents: unchanged streams keep their objects, changed ones become new
 // Flate streams added to the document.
 Object rewritten_contents(Document& doc, std::span<const ContentStream> entries,
