@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <set>
 
+#include "catalog.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/annot/appearance.hpp"
 #include "folium/cos/names.hpp"
@@ -76,15 +77,7 @@ namespace {
 
 using namespace folium_cos::names;
 
-// The catalog's dictionary, when the trailer names it through a reference.
-std::optional<Dict> catalog_of(const Document& doc) {
-  const Object* root = doc.trailer.get("Root");
-  if (!root || !root->as_ref()) return std::nullopt;
-  const auto catalog = doc.get(root->as_ref()->num);
-  const Dict* d = catalog->dict_view();
-  if (!d) return std::nullopt;
-  return *d;
-}
+using catalog::catalog_of;
 
 bool boundary(std::string_view s, std::size_t i) {
   return i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "catalog.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/cos/names.hpp"
 #include "folium/cos/utf8.hpp"
@@ -114,12 +115,9 @@ std::optional<Document> DigestCache::revision(const Buffer& bytes, std::uint64_t
 namespace {
 
 std::optional<Object> dss_value(const Document& doc) {
-  const Object* root = doc.trailer.get("Root");
-  if (!root || !root->as_ref()) return std::nullopt;
-  const auto catalog = doc.get(root->as_ref()->num);
-  const Dict* d = catalog->dict_view();
-  if (!d) return std::nullopt;
-  const Object* dss = d->get("DSS");
+  const auto catalog = catalog::catalog_of(doc);
+  if (!catalog) return std::nullopt;
+  const Object* dss = catalog->get("DSS");
   if (!dss) return std::nullopt;
   return *dss;
 }
@@ -527,6 +525,48 @@ void say(SignatureInfo& record, std::string_view sentence, std::string text, boo
   record.details.push_back(Detail::of(sentence, Detail::One{std::move(text), error}));
 }
 
+// The sentences that tell what became of the document after a signature or a timestamp.
+struct ChangeSentences {
+  std::string_view unchanged;
+  std::string_view permitted;      // filled with the classes of change
+  std::string_view not_permitted;  // likewise
+};
+
+constexpr ChangeSentences kChangesSinceSignature = {
+    "This document has not been modified since this signature was applied.",
+    "The document has been modified since this signature was applied, but the changes are "
+    "permitted ({}).",
+    "The document has been altered since this signature was applied in ways it does not "
+    "permit ({}).",
+};
+constexpr ChangeSentences kChangesSinceTimestamp = {
+    "This document has not been modified since this timestamp was applied.",
+    "The document has been modified since this timestamp was applied, but the changes are "
+    "permitted ({}).",
+    "The document has been altered since this timestamp was applied in ways it does not "
+    "permit ({}).",
+};
+
+// Tells the record's changes; changes it does not permit make it invalid, and then this
+// answers false.
+bool say_changes(SignatureInfo& record, const ChangeSentences& sentences) {
+  switch (record.changes.kind) {
+    case Modification::Kind::Unchanged:
+      say(record, sentences.unchanged);
+      return true;
+    case Modification::Kind::Permitted:
+      record.details.push_back(
+          Detail::of(sentences.permitted, Detail::List{record.changes.classes}));
+      return true;
+    case Modification::Kind::NotPermitted:
+      record.details.push_back(
+          Detail::of(sentences.not_permitted, Detail::List{record.changes.classes}));
+      record.verdict = SignatureInfo::Invalid;
+      return false;
+  }
+  return true;
+}
+
 std::uint64_t revisions_at(DigestCache& cache, const Buffer& bytes, std::uint64_t length) {
   const auto doc = cache.revision(bytes, length);
   if (!doc) return 1;
@@ -641,25 +681,7 @@ void finish_validation(const Context& cx, SignatureInfo& record, std::uint64_t s
 
   record.changes = changes_after(cx.doc, cx.bytes, cx.cache, signed_length, record.certified,
                                  record.docmdp_level);
-  switch (record.changes.kind) {
-    case Modification::Kind::Unchanged:
-      say(record, "This document has not been modified since this signature was applied.");
-      break;
-    case Modification::Kind::Permitted:
-      record.details.push_back(Detail::of(
-          "The document has been modified since this signature was applied, but the changes are "
-          "permitted ({}).",
-          Detail::List{record.changes.classes}));
-      break;
-    case Modification::Kind::NotPermitted:
-      record.details.push_back(Detail::of(
-          "The document has been altered since this signature was applied in ways it does not "
-          "permit ({}).",
-          Detail::List{record.changes.classes}));
-      record.verdict = SignatureInfo::Invalid;
-      decided = true;
-      break;
-  }
+  if (!say_changes(record, kChangesSinceSignature)) decided = true;
   if (judged && !signer.valid_at(*judged)) {
     say(record, "The signer's certificate was not valid at the time of signing.");
     if (!decided) record.verdict = SignatureInfo::Unknown;
@@ -913,24 +935,7 @@ void validate_doc_timestamp(const Context& cx, const Dict& sig, SignatureInfo& r
     }
   }
   record.changes = changes_after(cx.doc, cx.bytes, cx.cache, range.e, false, 2);
-  switch (record.changes.kind) {
-    case Modification::Kind::Unchanged:
-      say(record, "This document has not been modified since this timestamp was applied.");
-      break;
-    case Modification::Kind::Permitted:
-      record.details.push_back(Detail::of(
-          "The document has been modified since this timestamp was applied, but the changes are "
-          "permitted ({}).",
-          Detail::List{record.changes.classes}));
-      break;
-    case Modification::Kind::NotPermitted:
-      record.details.push_back(Detail::of(
-          "The document has been altered since this timestamp was applied in ways it does not "
-          "permit ({}).",
-          Detail::List{record.changes.classes}));
-      record.verdict = SignatureInfo::Invalid;
-      return;
-  }
+  if (!say_changes(record, kChangesSinceTimestamp)) return;
   const auto pool = pool_of(timestamp::token_certs(token_bytes), cx.trust);
   const bool trusted = authority && authority_trusted(*authority, pool, token->gen_time, cx.trust);
   if (trusted && authority->valid_at(token->gen_time)) {
