@@ -28,31 +28,11 @@ constexpr std::string_view kNoops[] = {
     "clone",   "execEvent",    "execInitialize", "execCalculate", "execValidate",
     "getElement", "setElement", "getAttribute",  "setAttribute",  "loadXML",
     "saveXML", "isPropertySpecified"};
-constexpr std::string_view kSinks[] = {
-    "h",        "w",           "x",           "y",          "ui",        "font",
-    "para",     "bind",        "keep",        "minH",       "maxH",      "minW",
-    "maxW",     "desc",        "items",       "model",      "event",     "border",
-    "margin",   "assist",      "format",      "layout",     "locale",    "extras",
-    "caption",  "colSpan",     "validate",    "relevant",   "dataNode",  "fillColor",
-    "fontColor", "editValue",  "calculate",   "traversal",  "oneOfChild", "borderColor",
-    "defaultValue", "selectedIndex"};
 
 bool one_of(std::string_view key, std::span<const std::string_view> names) {
   for (std::string_view n : names)
     if (n == key) return true;
   return false;
-}
-
-std::string_view class_name(NodeKind kind) {
-  switch (kind) {
-    case NodeKind::Form: return "form";
-    case NodeKind::Field: return "field";
-    case NodeKind::ExclGroup: return "exclGroup";
-    case NodeKind::Draw: return "draw";
-    case NodeKind::Area: return "area";
-    case NodeKind::Subform: break;
-  }
-  return "subform";
 }
 
 std::string_view trim_unicode(std::string_view s) {
@@ -179,7 +159,7 @@ bool fixed_read(JSContext* cx, std::size_t index, const HNode& n, std::string_vi
   } else if (one_of(key, kNoops)) {
     JSFunction* fn = JS_NewFunction(cx, folium_js::noop, 0, 0, std::string(key).c_str());
     made = fn ? JS_GetFunctionObject(fn) : nullptr;
-  } else if (one_of(key, kSinks)) {
+  } else if (unmodelled_property(key)) {
     made = sink(cx);
   } else if (key == "length") {
     return out.setUndefined(), true;

@@ -15,37 +15,8 @@ namespace folium_js::formcalc {
 namespace {
 
 using xfa::HNode;
-using xfa::NodeKind;
 
 using folium_cos::ascii::ascii_lower;
-
-constexpr std::string_view kind_name(NodeKind k) {
-  switch (k) {
-    case NodeKind::Form:
-      return "form";
-    case NodeKind::Subform:
-      return "subform";
-    case NodeKind::Field:
-      return "field";
-    case NodeKind::ExclGroup:
-      return "exclGroup";
-    case NodeKind::Draw:
-      return "draw";
-    case NodeKind::Area:
-      return "area";
-  }
-  return "subform";
-}
-
-// Node properties that are recognised but not modelled.
-constexpr std::string_view kOpaque[] = {
-    "font",      "para",       "bind",      "keep",        "desc",          "ui",
-    "border",    "margin",     "assist",    "format",      "layout",        "locale",
-    "extras",    "caption",    "colSpan",   "items",       "model",         "event",
-    "fillColor", "fontColor",  "borderColor", "editValue", "calculate",     "traversal",
-    "validate",  "relevant",   "dataNode",  "defaultValue", "selectedIndex", "oneOfChild",
-    "minH",      "maxH",       "minW",      "maxW",        "h",             "w",
-    "x",         "y"};
 
 constexpr std::string_view kPresences[] = {"visible", "hidden", "invisible", "inactive"};
 constexpr std::string_view kAccesses[] = {"open", "readOnly", "protected", "nonInteractive"};
@@ -215,7 +186,7 @@ Result<Val> Interp::node_member(std::size_t node, const std::string& name) {
     return deref(Val::node_ref(node));
   if (name == "isNull") return Val::number(n.value.empty() ? 1 : 0);
   if (name == "name") return Val::str(n.name);
-  if (name == "className") return Val::str(std::string(kind_name(n.kind)));
+  if (name == "className") return Val::str(std::string(xfa::class_name(n.kind)));
   if (name == "somExpression") return Val::str(n.som);
   if (name == "presence") return Val::str(n.presence);
   if (name == "access") return Val::str(n.access);
@@ -234,8 +205,7 @@ Result<Val> Interp::node_member(std::size_t node, const std::string& name) {
   }
   if (name == "instanceManager")
     return n.parent ? Val::manager(n.name, *n.parent) : Val::null();
-  for (std::string_view o : kOpaque)
-    if (name == o) return Val::of(Val::Kind::Opaque);
+  if (xfa::unmodelled_property(name)) return Val::of(Val::Kind::Opaque);
   if (name.starts_with("_")) {
     const std::string rest = name.substr(1);
     if (!xfa::instances(host->nodes, node, rest).empty()) return Val::manager(rest, node);

@@ -1,6 +1,7 @@
 // The script host's node table, its effect recorder and its instance operations.
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 #include "formcalc_text.hpp"
@@ -17,6 +18,16 @@ constexpr std::string_view kEffectNames[] = {
     "Message",  "ResetData",   "Print",     "Save",        "GotoUrl",
     "SetFocus", "Beep",        "Recalculate", "Relayout"};
 static_assert(std::size(kEffectNames) == std::variant_size_v<XfaEffect>);
+
+// Node properties that are recognised but not modelled.
+constexpr std::string_view kUnmodelled[] = {
+    "font",      "para",       "bind",      "keep",        "desc",          "ui",
+    "border",    "margin",     "assist",    "format",      "layout",        "locale",
+    "extras",    "caption",    "colSpan",   "items",       "model",         "event",
+    "fillColor", "fontColor",  "borderColor", "editValue", "calculate",     "traversal",
+    "validate",  "relevant",   "dataNode",  "defaultValue", "selectedIndex", "oneOfChild",
+    "minH",      "maxH",       "minW",      "maxW",        "h",             "w",
+    "x",         "y"};
 
 // The byte length of the first `chars` characters of UTF-8 `text`, or nothing when it has
 // no more than that many.
@@ -78,6 +89,22 @@ std::vector<std::string> comma_list(std::string_view text) {
 void reset_data(XHost& host, std::string_view names) { host.push(effect::ResetData{comma_list(names)}); }
 
 std::string_view effect_name(const XfaEffect& e) { return kEffectNames[e.index()]; }
+
+std::string_view class_name(NodeKind kind) {
+  switch (kind) {
+    case NodeKind::Form: return "form";
+    case NodeKind::Field: return "field";
+    case NodeKind::ExclGroup: return "exclGroup";
+    case NodeKind::Draw: return "draw";
+    case NodeKind::Area: return "area";
+    case NodeKind::Subform: break;
+  }
+  return "subform";
+}
+
+bool unmodelled_property(std::string_view name) {
+  return std::ranges::find(kUnmodelled, name) != std::end(kUnmodelled);
+}
 
 std::string clip(std::string_view text) {
   const auto cut = cut_point(text, kMaxMessageChars);

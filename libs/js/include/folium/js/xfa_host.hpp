@@ -218,6 +218,12 @@ std::vector<std::string> comma_list(std::string_view text);
 // Records a reset of the data named by the comma list `names`.
 void reset_data(XHost& host, std::string_view names);
 
+// The class name scripts read for a node of `kind` ("field", "exclGroup", ...).
+std::string_view class_name(NodeKind kind);
+// Whether `name` is a node property that scripts may name but the host does not model
+// ("font", "border", "h", ...).
+bool unmodelled_property(std::string_view name);
+
 // Whether `node` is in the table and not removed.
 bool live(const std::vector<HNode>& nodes, std::size_t node);
 
