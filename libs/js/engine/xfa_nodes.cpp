@@ -339,32 +339,29 @@ bool add_instance(JSContext* cx, JS::CallArgs& args) {
   return true;
 }
 
-bool remove_instance(JSContext* cx, JS::CallArgs& args) {
+// An instance manager's call that takes one position or count: one that is not a usable
+// number does nothing.
+using CountedOp = void (XHost::*)(std::size_t, std::string_view, std::uint64_t);
+bool counted(JSContext* cx, JS::CallArgs& args, CountedOp op) {
   auto t = target_of(cx, args);
   if (!t) return false;
   bool ok = true;
-  auto at = position(cx, args.get(0), ok);
+  auto n = position(cx, args.get(0), ok);
   if (!ok) return false;
   args.rval().setUndefined();
-  if (!at) return true;
+  if (!n) return true;
   XHost* h = host(cx);
   if (!h) return false;
-  h->remove_instance(t->parent, t->name, *at);
+  (h->*op)(t->parent, t->name, *n);
   return true;
 }
 
+bool remove_instance(JSContext* cx, JS::CallArgs& args) {
+  return counted(cx, args, &XHost::remove_instance);
+}
+
 bool set_instances(JSContext* cx, JS::CallArgs& args) {
-  auto t = target_of(cx, args);
-  if (!t) return false;
-  bool ok = true;
-  auto count = position(cx, args.get(0), ok);
-  if (!ok) return false;
-  args.rval().setUndefined();
-  if (!count) return true;
-  XHost* h = host(cx);
-  if (!h) return false;
-  h->set_instances(t->parent, t->name, *count);
-  return true;
+  return counted(cx, args, &XHost::set_instances);
 }
 
 bool instance_count(JSContext* cx, JS::CallArgs& args) {

@@ -24,23 +24,17 @@ namespace {
 
 using Args = std::vector<Expr>;
 
-Result<Val> abs_(Interp& in, const std::string&, const Args& a) {
+// A function of one number: its argument read as a number, and `f` of that.
+template <auto f>
+Result<Val> of_number(Interp& in, const std::string&, const Args& a) {
   auto x = in.arg_num(a, 0);
   if (!x) return std::unexpected(x.error());
-  return Val::number(std::fabs(*x));
+  return Val::number(f(*x));
 }
 
-Result<Val> ceil_(Interp& in, const std::string&, const Args& a) {
-  auto x = in.arg_num(a, 0);
-  if (!x) return std::unexpected(x.error());
-  return Val::number(std::ceil(*x));
-}
-
-Result<Val> floor_(Interp& in, const std::string&, const Args& a) {
-  auto x = in.arg_num(a, 0);
-  if (!x) return std::unexpected(x.error());
-  return Val::number(std::floor(*x));
-}
+constexpr Builtin abs_ = of_number<[](double x) { return std::fabs(x); }>;
+constexpr Builtin ceil_ = of_number<[](double x) { return std::ceil(x); }>;
+constexpr Builtin floor_ = of_number<[](double x) { return std::floor(x); }>;
 
 Result<Val> round_(Interp& in, const std::string&, const Args& a) {
   auto x = in.arg_num(a, 0);

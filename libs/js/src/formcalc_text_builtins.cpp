@@ -4,12 +4,16 @@
 
 #include <cmath>
 #include <limits>
+#include <ranges>
+#include <string_view>
+#include <utility>
 
 #include "case_mapping.hpp"
 #include "formcalc_builtins.hpp"
 #include "formcalc_text.hpp"
 
 #include "folium/cos/ascii.hpp"
+#include "folium/cos/syntax.hpp"
 
 namespace folium_js::formcalc {
 
@@ -334,15 +338,17 @@ void replace_all(std::string& s, std::string_view from, std::string_view to) {
   s = std::move(out);
 }
 
+// The characters the entity form escapes, the ampersand first so that it escapes only
+// what was there.
+constexpr std::pair<std::string_view, std::string_view> kEntities[] = {
+    {"&", "&amp;"}, {"<", "&lt;"}, {">", "&gt;"}, {"\"", "&quot;"}};
+
 Result<Val> encode_(Interp& in, const std::string&, const Args& a) {
   FC_TEXT(s, 0);
   auto entities = entity_form(in, a);
   if (!entities) return std::unexpected(entities.error());
   if (*entities) {
-    replace_all(s, "&", "&amp;");
-    replace_all(s, "<", "&lt;");
-    replace_all(s, ">", "&gt;");
-    replace_all(s, "\"", "&quot;");
+    for (const auto& [plain, entity] : kEntities) replace_all(s, plain, entity);
     return Val::str(std::move(s));
   }
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -363,22 +369,15 @@ Result<Val> encode_(Interp& in, const std::string&, const Args& a) {
   return Val::str(std::move(out));
 }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+int hex_digit(char c) { return folium_cos::syntax::hex_value(static_cast<std::uint8_t>(c)); }
 
 Result<Val> decode_(Interp& in, const std::string&, const Args& a) {
   FC_TEXT(s, 0);
   auto entities = entity_form(in, a);
   if (!entities) return std::unexpected(entities.error());
   if (*entities) {
-    replace_all(s, "&lt;", "<");
-    replace_all(s, "&gt;", ">");
-    replace_all(s, "&quot;", "\"");
-    replace_all(s, "&amp;", "&");
+    // The ampersand last, so that "&amp;lt;" comes back as "&lt;" and not as "<".
+    for (const auto& [plain, entity] : std::views::reverse(kEntities)) replace_all(s, entity, plain);
     return Val::str(std::move(s));
   }
   std::string bytes;

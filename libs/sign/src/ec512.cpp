@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "ec512_number.hpp"
+#include "folium/cos/syntax.hpp"
 #include "libcrypto.hpp"
 
 namespace folium_sign::ec512 {
@@ -63,12 +65,7 @@ constexpr std::string_view kGy =
 constexpr std::string_view kQ =
     "aadd9db8dbe9c48b3fd4e6ae33c9fc07cb308db3b3c9d20ed6639cca70330870553e5c414ca92619418661197fac10471db1d381085ddaddb58796829ca90069";
 
-int digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+int digit(char c) { return folium_cos::syntax::hex_value(static_cast<std::uint8_t>(c)); }
 
 }  // namespace
 
