@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "folium/forms/af.hpp"
 #include "text.hpp"
@@ -58,31 +59,36 @@ std::optional<double> factor(const std::vector<T>& tokens, std::size_t& pos, std
 }
 
 namespace {
-std::optional<double> term(const std::vector<T>& tokens, std::size_t& pos, std::size_t depth) {
-  auto v = factor(tokens, pos, depth);
+
+using Operand = std::optional<double> (*)(const std::vector<T>&, std::size_t&, std::size_t);
+
+// Operands joined left to right by any of the operators `ops`; `apply` takes the value so
+// far, the operator and the next operand.
+std::optional<double> joined(const std::vector<T>& tokens, std::size_t& pos, std::size_t depth,
+                             Operand operand, std::string_view ops,
+                             double (*apply)(double, char, double)) {
+  auto v = operand(tokens, pos, depth);
   while (v && pos < tokens.size()) {
     const auto* op = std::get_if<char>(&tokens[pos].value);
-    if (!op || (*op != '*' && *op != '/')) break;
+    if (!op || ops.find(*op) == std::string_view::npos) break;
     ++pos;
-    auto rhs = factor(tokens, pos, depth);
+    auto rhs = operand(tokens, pos, depth);
     if (!rhs) return std::nullopt;
-    v = *op == '*' ? *v * *rhs : *v / *rhs;
+    v = apply(*v, *op, *rhs);
   }
   return v;
 }
+
+std::optional<double> term(const std::vector<T>& tokens, std::size_t& pos, std::size_t depth) {
+  return joined(tokens, pos, depth, factor, "*/",
+                [](double a, char op, double b) { return op == '*' ? a * b : a / b; });
+}
+
 }  // namespace
 
 std::optional<double> expr(const std::vector<T>& tokens, std::size_t& pos, std::size_t depth) {
-  auto v = term(tokens, pos, depth);
-  while (v && pos < tokens.size()) {
-    const auto* op = std::get_if<char>(&tokens[pos].value);
-    if (!op || (*op != '+' && *op != '-')) break;
-    ++pos;
-    auto rhs = term(tokens, pos, depth);
-    if (!rhs) return std::nullopt;
-    v = *op == '+' ? *v + *rhs : *v + -*rhs;
-  }
-  return v;
+  return joined(tokens, pos, depth, term, "+-",
+                [](double a, char op, double b) { return op == '+' ? a + b : a + -b; });
 }
 
 }  // namespace eval_notation

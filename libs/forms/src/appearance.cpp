@@ -56,12 +56,9 @@ std::optional<CheckStyle> style_of_character(char c) {
 
 CheckStyle of_widget(const Document& doc, const Dict& widget, FieldKind kind) {
   const CheckStyle fallback = kind == FieldKind::Radio ? CheckStyle::Circle : CheckStyle::Check;
-  const auto* mk = widget.get("MK");
+  const auto mk = doc.dict(widget.get("MK"));
   if (!mk) return fallback;
-  const auto mk_obj = doc.resolve(*mk);
-  const Dict* d = mk_obj->dict_view();
-  if (!d) return fallback;
-  const auto* ca = d->get("CA");
+  const auto* ca = mk->get("CA");
   if (!ca) return fallback;
   const auto ca_obj = doc.resolve(*ca);
   const auto* s = ca_obj->as_string();

@@ -307,6 +307,14 @@ struct SettingProps {
 
   FormError no_widget(std::size_t i) const { return FormError::numbered(K::NoWidgetNumber, i, name); }
 
+  // Takes `steps` in order, up to the first that fails.
+  template <class... Steps>
+  Step run(Steps... steps) {
+    Step done;
+    static_cast<void>(((done = (this->*steps)()) && ...));
+    return done;
+  }
+
   // 1, 2. Checks of the record itself.
   Step check_record() const {
     if (props.font_size && (!std::isfinite(*props.font_size) || *props.font_size < 0))
@@ -654,26 +662,20 @@ struct SettingProps {
 
 std::expected<std::string, FormError> set_props(Document& doc, const std::string& name,
                                                 const FieldProps& props) {
-  SettingProps s{doc, name, props};
-  // The checks.
-  if (auto done = s.check_record(); !done) return std::unexpected(done.error());
-  if (auto done = s.find(); !done) return std::unexpected(done.error());
-  if (auto done = s.check_rotation(); !done) return std::unexpected(done.error());
-  if (auto done = s.check_lock(); !done) return std::unexpected(done.error());
-  if (auto done = s.check_later_steps(); !done) return std::unexpected(done.error());
-  // The writes.
-  if (auto done = s.write_lock(); !done) return std::unexpected(done.error());
+  using S = SettingProps;
+  S s{doc, name, props};
+  // The checks, then the lock, which may be all there is to write.
+  if (auto done = s.run(&S::check_record, &S::find, &S::check_rotation, &S::check_lock,
+                        &S::check_later_steps, &S::write_lock);
+      !done)
+    return std::unexpected(done.error());
   if (props.locked && s.lock_only) return name;
-  if (auto done = s.write_actions_and_name(); !done) return std::unexpected(done.error());
-  if (auto done = s.default_appearance(); !done) return std::unexpected(done.error());
-  if (auto done = s.write_field(); !done) return std::unexpected(done.error());
-  if (auto done = s.patch_widgets(); !done) return std::unexpected(done.error());
-  if (auto done = s.write_look(); !done) return std::unexpected(done.error());
-  if (auto done = s.write_check_style_and_rect(); !done) return std::unexpected(done.error());
-  if (auto done = s.write_scripts(); !done) return std::unexpected(done.error());
-  if (auto done = s.write_widgets_da(); !done) return std::unexpected(done.error());
-  if (auto done = s.write_rotation(); !done) return std::unexpected(done.error());
-  if (auto done = s.redraw(); !done) return std::unexpected(done.error());
+  // The other writes.
+  if (auto done = s.run(&S::write_actions_and_name, &S::default_appearance, &S::write_field,
+                        &S::patch_widgets, &S::write_look, &S::write_check_style_and_rect,
+                        &S::write_scripts, &S::write_widgets_da, &S::write_rotation, &S::redraw);
+      !done)
+    return std::unexpected(done.error());
   return s.full;
 }
 

@@ -10,9 +10,9 @@ namespace folium_sign::pdf::catalog {
 // The catalog's dictionary, when the trailer names it through a reference.
 inline std::optional<folium_cos::object::Dict> catalog_of(
     const folium_cos::document::Document& doc) {
-  const folium_cos::object::Object* root = doc.trailer.get("Root");
-  if (!root || !root->as_ref()) return std::nullopt;
-  const auto catalog = doc.get(root->as_ref()->num);
+  const auto root = doc.root();
+  if (!root) return std::nullopt;
+  const auto catalog = doc.get(root->num);
   const folium_cos::object::Dict* d = catalog->dict_view();
   if (!d) return std::nullopt;
   return *d;
