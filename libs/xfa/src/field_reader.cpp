@@ -174,13 +174,9 @@ Para parse_para(xml::Node element) {
   if (!element) return p;
   p.h_align = parse_h_align(element.attribute("hAlign"));
   if (const auto v = element.attribute("vAlign")) {
-    const std::string_view t = text::trim(*v);
-    if (t == "top")
-      p.v_align = VAlign::Top;
-    else if (t == "middle")
-      p.v_align = VAlign::Middle;
-    else if (t == "bottom")
-      p.v_align = VAlign::Bottom;
+    static constexpr std::pair<std::string_view, VAlign> kVAligns[] = {
+        {"top", VAlign::Top}, {"middle", VAlign::Middle}, {"bottom", VAlign::Bottom}};
+    if (const auto a = text::keyword(text::trim(*v), kVAligns)) p.v_align = *a;
   }
   p.line_height = positive(measured(element, "lineHeight"));
   p.margin_left = measured(element, "marginLeft");

@@ -9,43 +9,42 @@
 
 namespace folium_xfa::model {
 
+namespace {
+
+constexpr std::pair<std::string_view, Presence> kPresences[] = {
+    {"invisible", Presence::Invisible}, {"hidden", Presence::Hidden},
+    {"inactive", Presence::Inactive}};
+constexpr std::pair<std::string_view, Layout> kLayouts[] = {
+    {"tb", Layout::Tb},       {"lr-tb", Layout::LrTb}, {"rl-tb", Layout::RlTb},
+    {"table", Layout::Table}, {"row", Layout::Row}};
+constexpr std::pair<std::string_view, HAlign> kHAligns[] = {
+    {"left", HAlign::Left},       {"center", HAlign::Center},
+    {"right", HAlign::Right},     {"justify", HAlign::Justify},
+    {"justifyAll", HAlign::Justify}};
+constexpr std::pair<std::string_view, Access> kAccesses[] = {
+    {"open", Access::Open},
+    {"readOnly", Access::ReadOnly},
+    {"protected", Access::Protected},
+    {"nonInteractive", Access::NonInteractive}};
+
+}  // namespace
+
 Presence parse_presence(std::optional<std::string_view> text) {
   if (!text) return Presence::Visible;
-  const std::string_view t = text::trim(*text);
-  if (t == "invisible") return Presence::Invisible;
-  if (t == "hidden") return Presence::Hidden;
-  if (t == "inactive") return Presence::Inactive;
-  return Presence::Visible;
+  return text::keyword(text::trim(*text), kPresences).value_or(Presence::Visible);
 }
 
 Layout parse_layout(std::optional<std::string_view> text) {
   if (!text) return Layout::Position;
-  const std::string_view t = text::trim(*text);
-  if (t == "tb") return Layout::Tb;
-  if (t == "lr-tb") return Layout::LrTb;
-  if (t == "rl-tb") return Layout::RlTb;
-  if (t == "table") return Layout::Table;
-  if (t == "row") return Layout::Row;
-  return Layout::Position;
+  return text::keyword(text::trim(*text), kLayouts).value_or(Layout::Position);
 }
 
 std::optional<HAlign> parse_h_align(std::optional<std::string_view> text) {
   if (!text) return std::nullopt;
-  const std::string_view t = text::trim(*text);
-  if (t == "left") return HAlign::Left;
-  if (t == "center") return HAlign::Center;
-  if (t == "right") return HAlign::Right;
-  if (t == "justify" || t == "justifyAll") return HAlign::Justify;
-  return std::nullopt;
+  return text::keyword(text::trim(*text), kHAligns);
 }
 
-std::optional<Access> parse_access(std::string_view text) {
-  if (text == "open") return Access::Open;
-  if (text == "readOnly") return Access::ReadOnly;
-  if (text == "protected") return Access::Protected;
-  if (text == "nonInteractive") return Access::NonInteractive;
-  return std::nullopt;
-}
+std::optional<Access> parse_access(std::string_view text) { return text::keyword(text, kAccesses); }
 
 std::optional<Color> Color::parse(std::string_view text) {
   double parts[3] = {0, 0, 0};

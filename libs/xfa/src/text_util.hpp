@@ -1,11 +1,12 @@
 #pragma once
-// Small text readers the template readers share: trimming Unicode white space, and numbers
-// read whole or not at all.
+// Small text readers the template readers share: trimming Unicode white space, numbers
+// read whole or not at all, and keywords looked up in a table.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace folium_xfa::text {
@@ -18,6 +19,15 @@ std::string_view trim(std::string_view s);
 std::string_view trim_ascii(std::string_view s);
 // The pieces of `s` between runs of white space.
 std::vector<std::string_view> split_spaces(std::string_view s);
+
+// The value a keyword of an attribute stands for, in a table of (keyword, value) pairs.
+template <class Value, std::size_t N>
+std::optional<Value> keyword(std::string_view word,
+                             const std::pair<std::string_view, Value> (&table)[N]) {
+  for (const auto& [name, value] : table)
+    if (name == word) return value;
+  return std::nullopt;
+}
 
 // A decimal floating-point number filling the whole text: optional sign, digits, fraction,
 // exponent, or the words for infinity and not-a-number.
