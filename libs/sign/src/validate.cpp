@@ -641,30 +641,23 @@ void finish_validation(const Context& cx, SignatureInfo& record, std::uint64_t s
     std::vector<std::string_view> sources;
     bool good = false;
     std::optional<der::Time> revoked;
-    for (const auto& data : check_dss_revocation(cx.doc, "CRLs")) {
-      auto crl = revocation::CertificateList::parse(data);
-      if (!crl) continue;
-      sources.push_back("CRL");
-      const auto answer = crl->check(subject, issuer, *judged);
-      if (answer.status == revocation::Status::Good) good = true;
-      if (answer.status == revocation::Status::Revoked) {
-        revoked = answer.revoked_at;
-        break;
-      }
-    }
-    if (!revoked) {
-      for (const auto& data : check_dss_revocation(cx.doc, "OCSPs")) {
-        auto ocsp = revocation::OcspResponse::parse(data);
-        if (!ocsp) continue;
-        sources.push_back("OCSP");
-        const auto answer = ocsp->check(subject, issuer, *judged);
+    // The store's answers of one kind, each that can be read named among the sources, up
+    // to the first that tells of a revocation.
+    const auto consult = [&](std::string_view key, std::string_view source, auto parse) {
+      for (const auto& data : check_dss_revocation(cx.doc, key)) {
+        auto answers = parse(data);
+        if (!answers) continue;
+        sources.push_back(source);
+        const auto answer = answers->check(subject, issuer, *judged);
         if (answer.status == revocation::Status::Good) good = true;
         if (answer.status == revocation::Status::Revoked) {
           revoked = answer.revoked_at;
-          break;
+          return;
         }
       }
-    }
+    };
+    consult("CRLs", "CRL", &revocation::CertificateList::parse);
+    if (!revoked) consult("OCSPs", "OCSP", &revocation::OcspResponse::parse);
     if (revoked) {
       std::string joined;
       for (const auto s : sources) joined += (joined.empty() ? "" : ", ") + std::string(s);
