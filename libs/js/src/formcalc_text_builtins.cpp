@@ -193,6 +193,20 @@ Result<Val> concat_(Interp& in, const std::string&, const Args& a) {
   return Val::str(std::move(out));
 }
 
+// Every `from` (not empty) in `s` replaced by `to`, left to right, without looking again at
+// what was put in.
+void replace_all(std::string& s, std::string_view from, std::string_view to) {
+  std::string out;
+  std::size_t at = 0;
+  for (std::size_t f = s.find(from); f != std::string::npos; f = s.find(from, at)) {
+    out.append(s, at, f - at);
+    out += to;
+    at = f + from.size();
+  }
+  out.append(s, at);
+  s = std::move(out);
+}
+
 Result<Val> replace_(Interp& in, const std::string&, const Args& a) {
   FC_TEXT(s, 0);
   FC_TEXT(find, 1);
@@ -208,15 +222,8 @@ Result<Val> replace_(Interp& in, const std::string&, const Args& a) {
                             static_cast<long double>(count) * static_cast<long double>(with.size());
   if (bound > kMaxTextBytes)
     return std::unexpected(FormCalcError::of(FormCalcErrorKind::StringTooLong));
-  std::string out;
-  std::size_t from = 0;
-  for (std::size_t at = s.find(find); at != std::string::npos; at = s.find(find, from)) {
-    out.append(s, from, at - from);
-    out += with;
-    from = at + find.size();
-  }
-  out.append(s, from);
-  return Val::str(std::move(out));
+  replace_all(s, find, with);
+  return Val::str(std::move(s));
 }
 
 Result<Val> case_map(Interp& in, const Args& a, bool upper) {
@@ -324,18 +331,6 @@ Result<bool> entity_form(Interp& in, const Args& a) {
   FC_TEXT(encoding, 1);
   const std::string l = ascii_lower(encoding);
   return l == "html" || l == "xml";
-}
-
-void replace_all(std::string& s, std::string_view from, std::string_view to) {
-  std::string out;
-  std::size_t at = 0;
-  for (std::size_t f = s.find(from); f != std::string::npos; f = s.find(from, at)) {
-    out.append(s, at, f - at);
-    out += to;
-    at = f + from.size();
-  }
-  out.append(s, at);
-  s = std::move(out);
 }
 
 // The characters the entity form escapes, the ampersand first so that it escapes only
