@@ -85,17 +85,11 @@ std::int64_t annotation_flags(const Document& doc, const Dict& d) {
 }
 
 std::optional<std::string> on_state_of(const Document& doc, const Dict& widget) {
-  const auto* ap = widget.get("AP");
+  const auto ap = doc.dict(widget.get("AP"));
   if (!ap) return std::nullopt;
-  const auto ap_obj = doc.resolve(*ap);
-  const Dict* apd = ap_obj->dict_view();
-  if (!apd) return std::nullopt;
-  const auto* n = apd->get("N");
-  if (!n) return std::nullopt;
-  const auto n_obj = doc.resolve(*n);
-  const Dict* nd = n_obj->dict_view();
-  if (!nd) return std::nullopt;
-  for (const auto& [key, value] : *nd) {
+  const auto normal = doc.dict(ap->get("N"));
+  if (!normal) return std::nullopt;
+  for (const auto& [key, value] : *normal) {
     std::string t = name_text(key);
     if (t != "Off") return t;
   }
@@ -667,12 +661,9 @@ folium_feature::Args FormError::args(folium_feature::Translate translate) const 
 namespace appearance {
 
 std::int32_t mk_rotation(const Document& doc, const Dict& widget) {
-  const auto* mk = widget.get("MK");
+  const auto mk = doc.dict(widget.get("MK"));
   if (!mk) return 0;
-  const auto mk_obj = doc.resolve(*mk);
-  const Dict* d = mk_obj->dict_view();
-  if (!d) return 0;
-  const auto* r = d->get("R");
+  const auto* r = mk->get("R");
   if (!r) return 0;
   const auto v = doc.resolve(*r);
   std::int64_t angle = 0;

@@ -103,14 +103,9 @@ bool Field::has_foreign_value(const Dict& field, const Document& doc) {
 
 std::vector<Field> sig_fields(const Document& doc) {
   std::vector<Field> out;
-  const auto catalog = catalog_of(doc);
-  if (!catalog) return out;
-  const Object* form_entry = catalog->get("AcroForm");
-  if (!form_entry) return out;
-  const auto form = doc.resolve(*form_entry);
-  const Dict* form_dict = form->dict_view();
-  if (!form_dict) return out;
-  const Object* fields_entry = form_dict->get("Fields");
+  const auto form = acroform(doc);
+  if (!form) return out;
+  const Object* fields_entry = form->get("Fields");
   if (!fields_entry) return out;
   const auto fields = doc.resolve(*fields_entry);
   const Array* top = fields->as_array();
@@ -250,12 +245,7 @@ std::optional<std::vector<std::uint8_t>> unhex(std::string_view hex) {
 std::optional<Dict> acroform(const Document& doc) {
   const auto catalog = catalog_of(doc);
   if (!catalog) return std::nullopt;
-  const Object* entry = catalog->get("AcroForm");
-  if (!entry) return std::nullopt;
-  const auto form = doc.resolve(*entry);
-  const Dict* d = form->dict_view();
-  if (!d) return std::nullopt;
-  return *d;
+  return doc.dict(catalog->get("AcroForm"));
 }
 
 std::string_view added_annots(const Document& doc, const std::vector<ObjRef>& annots) {
