@@ -3,6 +3,7 @@
 #include "folium/measure/measure.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -19,20 +20,28 @@ using folium_cos::object::ObjRef;
 using folium_cos::object::PdfString;
 
 using detail::bad;
-using detail::in_range;
+using detail::points_in_range;
 using detail::is_space;
 
-std::string_view intent(MeasureKind kind) {
-  switch (kind) {
-    case MeasureKind::Distance:
-      return "LineDimension";
-    case MeasureKind::Perimeter:
-      return "PolyLineDimension";
-    case MeasureKind::Area:
-      return "PolygonDimension";
-  }
-  return "LineDimension";
+// Each kind's intent as the annotation names it, and its word as the subject and the
+// spreadsheet say it; a value out of the enumeration reads as a distance.
+struct KindNames {
+  std::string_view intent;
+  std::string_view word;
+};
+
+constexpr std::array<KindNames, 3> kKindNames{{
+    {"LineDimension", "distance"},
+    {"PolyLineDimension", "perimeter"},
+    {"PolygonDimension", "area"},
+}};
+
+const KindNames& names_of(MeasureKind kind) {
+  const auto i = static_cast<std::size_t>(kind);
+  return i < kKindNames.size() ? kKindNames[i] : kKindNames[0];
 }
+
+std::string_view intent(MeasureKind kind) { return names_of(kind).intent; }
 
 // Whether segments a-b and c-d cross or touch (parallel pairs are not reported).
 bool crosses(Point a, Point b, Point c, Point d) {
@@ -71,22 +80,10 @@ std::size_t plus_one(std::size_t v) {
 
 }  // namespace
 
-std::string_view kind_word(MeasureKind kind) {
-  switch (kind) {
-    case MeasureKind::Distance:
-      return "distance";
-    case MeasureKind::Perimeter:
-      return "perimeter";
-    case MeasureKind::Area:
-      return "area";
-  }
-  return "distance";
-}
+std::string_view kind_word(MeasureKind kind) { return names_of(kind).word; }
 
 std::expected<void, MeasureError> validate_geometry(MeasureKind kind, const std::vector<Point>& points) {
-  if (points.size() > 2048 ||
-      !std::ranges::all_of(points, [](Point p) { return in_range(p[0]) && in_range(p[1]); }))
-    return std::unexpected(bad(MeasureError::Kind::Geometry));
+  if (!points_in_range(points)) return std::unexpected(bad(MeasureError::Kind::Geometry));
   switch (kind) {
     case MeasureKind::Distance:
       if (points.size() != 2) return std::unexpected(bad(MeasureError::Kind::DistancePoints));
@@ -118,9 +115,7 @@ std::expected<void, MeasureError> validate_geometry(MeasureKind kind, const std:
 
 std::expected<Reading, MeasureError> reading(MeasureKind kind, const std::vector<Point>& points,
                                              const Scale& scale) {
-  if (points.size() > 2048 ||
-      !std::ranges::all_of(points, [](Point p) { return in_range(p[0]) && in_range(p[1]); }))
-    return std::unexpected(bad(MeasureError::Kind::Geometry));
+  if (!points_in_range(points)) return std::unexpected(bad(MeasureError::Kind::Geometry));
   if (auto ok = scale.validate(); !ok) return std::unexpected(std::move(ok.error()));
   Reading r;
   r.kind = kind;

@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-#include "folium/cos/utf8.hpp"
+#include "folium/cos/code_points.hpp"
 #include "plain_number.hpp"
 #include "shared_checks.hpp"
 
@@ -18,23 +18,16 @@ namespace {
 using folium_cos::object::Name;
 using folium_cos::object::PdfString;
 using folium_cos::object::Stream;
+using folium_cos::utf8::code_points;
 
 using detail::bad;
 using detail::in_range;
+using detail::point_in_range;
 using detail::is_space;
 
 bool good_factor(double f) { return std::isfinite(f) && f >= 1e-12 && f <= 1e12; }
 
 bool is_control(char32_t c) { return c < 32 || (c >= 127 && c <= 159); }
-
-std::vector<char32_t> code_points(std::string_view s) {
-  std::vector<char32_t> out;
-  for (std::size_t i = 0; i < s.size();) {
-    bool ok = true;
-    out.push_back(folium_cos::utf8::next_utf8(s, i, ok));
-  }
-  return out;
-}
 
 bool good_unit(std::string_view unit) {
   const auto cps = code_points(unit);
@@ -158,7 +151,7 @@ std::expected<void, MeasureError> Scale::validate() const {
 
 std::expected<Scale, MeasureError> Scale::calibrate(Point a, Point b, double distance_, std::string unit,
                                                     std::uint8_t precision) {
-  if (!in_range(a[0]) || !in_range(a[1]) || !in_range(b[0]) || !in_range(b[1]))
+  if (!point_in_range(a) || !point_in_range(b))
     return std::unexpected(bad(MeasureError::Kind::Geometry));
   if (!std::isfinite(distance_) || !(distance_ > 0))
     return std::unexpected(bad(MeasureError::Kind::CalibrationDistance));
@@ -224,6 +217,17 @@ std::expected<folium_model::Page, MeasureError> page(const Document& doc, std::s
   return (*list)[index];
 }
 
+namespace {
+
+// The page at `page_index`, once `at` is a point the page's conversions can take.
+std::expected<folium_model::Page, MeasureError> page_at_point(const Document& doc,
+                                                              std::size_t page_index, Point at) {
+  if (!point_in_range(at)) return std::unexpected(bad(MeasureError::Kind::Geometry));
+  return page(doc, page_index);
+}
+
+}  // namespace
+
 std::string text(const Dict& dict, std::string_view key) {
   const Object* v = dict.get(key);
   if (v && v->as_string()) return v->as_string()->to_text();
@@ -275,9 +279,7 @@ std::expected<void, MeasureError> set_scale(Document& doc, std::size_t page_inde
 std::expected<Scale, MeasureError> scale_at_or(const Document& doc, std::size_t page_index,
                                                Point at, double units_per_point,
                                                const std::string& unit) {
-  if (!in_range(at[0]) || !in_range(at[1]))
-    return std::unexpected(bad(MeasureError::Kind::Geometry));
-  auto p = page(doc, page_index);
+  auto p = page_at_point(doc, page_index, at);
   if (!p) return std::unexpected(std::move(p.error()));
   if (const Object* vp = p->dict.get("VP")) {
     const auto resolved = doc.resolve(*vp);
@@ -306,24 +308,19 @@ std::expected<Scale, MeasureError> scale_at_or(const Document& doc, std::size_t 
 
 std::expected<Point, MeasureError> view_to_user(const Document& doc, std::size_t page_index,
                                                 Point view) {
-  if (!in_range(view[0]) || !in_range(view[1]))
-    return std::unexpected(bad(MeasureError::Kind::Geometry));
-  auto p = page(doc, page_index);
+  auto p = page_at_point(doc, page_index, view);
   if (!p) return std::unexpected(std::move(p.error()));
   const double h = p->display_size(doc).height;
   const auto m = p->view_matrix(doc);
   const double y = h - view[1];
   const Point user{m.a * view[0] + m.c * y + m.e, m.b * view[0] + m.d * y + m.f};
-  if (!in_range(user[0]) || !in_range(user[1]))
-    return std::unexpected(bad(MeasureError::Kind::Geometry));
+  if (!point_in_range(user)) return std::unexpected(bad(MeasureError::Kind::Geometry));
   return user;
 }
 
 std::expected<Point, MeasureError> user_to_view(const Document& doc, std::size_t page_index,
                                                 Point user) {
-  if (!in_range(user[0]) || !in_range(user[1]))
-    return std::unexpected(bad(MeasureError::Kind::Geometry));
-  auto p = page(doc, page_index);
+  auto p = page_at_point(doc, page_index, user);
   if (!p) return std::unexpected(std::move(p.error()));
   const double h = p->display_size(doc).height;
   const auto m = p->view_matrix(doc);

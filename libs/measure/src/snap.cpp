@@ -14,6 +14,7 @@
 #include "folium/content/matrix.hpp"
 #include "folium/cos/names.hpp"
 #include "folium/measure/scale.hpp"
+#include "shared_checks.hpp"
 
 namespace folium_measure::snap {
 namespace {
@@ -21,8 +22,7 @@ namespace {
 using namespace folium_cos::names;
 using folium_content::Matrix;
 
-bool in_range(double v) { return std::isfinite(v) && std::abs(v) <= 1e9; }
-bool good(Point p) { return in_range(p[0]) && in_range(p[1]); }
+using folium_measure::detail::point_in_range;
 
 Point apply(const Matrix& m, Point p) {
   return {m.a * p[0] + m.c * p[1] + m.e, m.b * p[0] + m.d * p[1] + m.f};
@@ -203,7 +203,8 @@ class Walker {
           }
         }
         const Point p0 = *current;
-        if (good(p0) && good(p1) && good(p2) && good(p3)) {
+        if (point_in_range(p0) && point_in_range(p1) && point_in_range(p2) &&
+            point_in_range(p3)) {
           const std::size_t before = pending.segments.size();
           pending.curve(p0, p1, p2, p3, 0);
           if (pending.segments.size() > before)
@@ -304,7 +305,7 @@ bool Geometry::segment(Point a, Point b) {
     truncated = true;
     return false;
   }
-  if (!good(a) || !good(b) || !(dist(a, b) > 1e-9)) return false;
+  if (!point_in_range(a) || !point_in_range(b) || !(dist(a, b) > 1e-9)) return false;
   segments.push_back({a, b});
   return true;
 }
@@ -355,7 +356,7 @@ void Geometry::curve(Point p0, Point p1, Point p2, Point p3, int depth) {
 
 std::expected<std::optional<Snap>, MeasureError> Geometry::snap(Point at, double tolerance,
                                                                 const SnapOptions& options) const {
-  if (!good(at)) return std::unexpected(MeasureError::of(MeasureError::Kind::Geometry));
+  if (!point_in_range(at)) return std::unexpected(MeasureError::of(MeasureError::Kind::Geometry));
   if (!std::isfinite(tolerance) || tolerance < 0 || tolerance > 10000)
     return std::unexpected(MeasureError::of(MeasureError::Kind::SnapTolerance));
   std::optional<Snap> best;

@@ -6,28 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "folium/cos/utf8.hpp"
+#include "folium/cos/code_points.hpp"
 #include "folium/redact/patterns.hpp"
 
 namespace {
 
 namespace patterns = folium_redact::patterns;
 
-std::u32string u32(std::string_view utf8) {
-  std::u32string out;
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    bool ok = true;
-    out.push_back(folium_cos::utf8::next_utf8(utf8, i, ok));
-  }
-  return out;
-}
+std::u32string u32(std::string_view text) { return folium_cos::utf8::code_points(text); }
 
-std::string utf8(std::u32string_view text) {
-  std::string out;
-  for (char32_t c : text) folium_cos::utf8::append_utf8(out, c);
-  return out;
-}
+std::string utf8(std::u32string_view text) { return folium_cos::utf8::from_code_points(text); }
 
 // The texts `find` marks in `text` with the kind.
 std::vector<std::string> found(std::uint8_t kind, std::string_view text) {
