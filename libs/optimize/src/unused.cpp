@@ -90,6 +90,19 @@ std::size_t count_of(const Graph& g, std::uint32_t num) {
   return it == g.counts.end() ? 0 : it->second;
 }
 
+// The dictionary `entry` holds when this page alone has it: written in place, or behind a
+// reference made once in the whole file, which then becomes `place` (a `kind` place) and
+// stays alive in `held`. Null for a shared dictionary or for anything else.
+const Dict* owned_dict(const Document& doc, const Graph& g, const Object& entry, PlaceKind kind,
+                       Place& place, folium_cos::document::SharedObject& held) {
+  const auto ref = entry.as_ref();
+  if (!ref) return entry.as_dict();
+  if (count_of(g, ref->num) != 1) return nullptr;
+  held = doc.get(ref->num);
+  place = {kind, *ref};
+  return held->dict_view();
+}
+
 Candidates candidates(const Document& doc, std::span<const ObjRef> pages, const Graph& g) {
   Candidates out;
   std::unordered_set<Place, PlaceHash> taken;
@@ -100,29 +113,13 @@ Candidates candidates(const Document& doc, std::span<const ObjRef> pages, const 
     const Object* res = p->get("Resources");
     if (!res) continue;
     folium_cos::document::SharedObject res_held;
-    const Dict* resources = nullptr;
     Place place{PlaceKind::Page, page};
-    if (const auto ref = res->as_ref()) {
-      if (count_of(g, ref->num) != 1) continue;
-      res_held = doc.get(ref->num);
-      resources = res_held->dict_view();
-      place = {PlaceKind::Resources, *ref};
-    } else {
-      resources = res->as_dict();
-    }
+    const Dict* resources = owned_dict(doc, g, *res, PlaceKind::Resources, place, res_held);
     if (!resources) continue;
     const Object* x = resources->get("XObject");
     if (!x) continue;
     folium_cos::document::SharedObject x_held;
-    const Dict* xobjects = nullptr;
-    if (const auto ref = x->as_ref()) {
-      if (count_of(g, ref->num) != 1) continue;
-      x_held = doc.get(ref->num);
-      xobjects = x_held->dict_view();
-      place = {PlaceKind::Dictionary, *ref};
-    } else {
-      xobjects = x->as_dict();
-    }
+    const Dict* xobjects = owned_dict(doc, g, *x, PlaceKind::Dictionary, place, x_held);
     if (!xobjects || !taken.insert(place).second) continue;
     std::vector<std::string> names;
     for (const auto& [key, value] : *xobjects) {

@@ -113,14 +113,8 @@ class Imposer {
       std::string own;
       {
         for (const Object& part : folium_model::content_parts(doc_, page_dict.get("Contents"))) {
-          folium_cos::document::SharedObject loaded;
-          if (const auto ref = part.as_ref()) {
-            auto got = doc_.try_get(ref->num);
-            if (!got || !*got) continue;
-            loaded = *got;
-          } else {
-            loaded = std::make_shared<const Object>(part);
-          }
+          const auto loaded = doc_.resolve(part);
+          if (!loaded) continue;
           const Stream* s = loaded->as_stream();
           if (!s) continue;
           // The page's streams share one bound, so that many streams (or one stream
@@ -139,14 +133,8 @@ class Imposer {
       const auto annots = doc_.resolve(*annots_entry);
       if (const auto* list = annots->as_array())
         for (const Object& element : *list) {
-          folium_cos::document::SharedObject loaded;
-          if (const auto ref = element.as_ref()) {
-            auto got = doc_.try_get(ref->num);
-            if (!got || !*got) continue;
-            loaded = *got;
-          } else {
-            loaded = std::make_shared<const Object>(element);
-          }
+          const auto loaded = doc_.resolve(element);
+          if (!loaded) continue;
           const Dict* annot = loaded->dict_view();
           if (!annot) continue;
           const Object* flags_entry = annot->get("F");
