@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "folium/cos/names.hpp"
+#include "named.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/model/pages.hpp"
 
@@ -15,6 +16,7 @@ namespace folium_optimize::audit {
 namespace {
 
 using namespace folium_cos::names;
+using folium_optimize::detail::named;
 
 constexpr std::array<std::string_view, kCategories> kLabels = {
     "Images", "Content Streams", "Fonts", "X Object Forms", "Structure Info", "Bookmarks",
@@ -25,11 +27,6 @@ constexpr std::array<std::string_view, kCategories> kLabels = {
 // Every object written beside its own bytes costs about this much: its header, its
 // trailer and its cross-reference entry.
 constexpr std::uint64_t PER_OBJECT = 40;
-
-bool named(const Dict& d, std::string_view key, std::string_view value) {
-  const auto n = d.name(key);
-  return n && *n == value;
-}
 
 // The bytes `serialize` writes for `o`. A stream's data is counted, not copied: a document of
 // pictures would otherwise be copied whole to be measured.

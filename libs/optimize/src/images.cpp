@@ -12,6 +12,7 @@
 #include "folium/content/content.hpp"
 #include "folium/content/matrix.hpp"
 #include "folium/cos/names.hpp"
+#include "named.hpp"
 #include "jpeg.hpp"
 
 namespace folium_optimize::images {
@@ -19,14 +20,10 @@ namespace {
 
 using folium_content::Matrix;
 using namespace folium_cos::names;
+using folium_optimize::detail::named;
 
 // How many dictionaries a page's inherited resources are looked for in, the page included.
 constexpr int MAX_PARENTS = 64;
-
-bool named(const Dict& d, std::string_view key, std::string_view value) {
-  const auto n = d.name(key);
-  return n && *n == value;
-}
 
 std::vector<std::uint8_t> decoded_or_empty(const Stream& s) {
   auto data = s.decoded_within(folium_cos::object::MAX_DECODED);

@@ -3,6 +3,7 @@
 
 #include "folium/optimize/links.hpp"
 #include "folium/cos/names.hpp"
+#include "named.hpp"
 
 #include <algorithm>
 #include <deque>
@@ -11,11 +12,7 @@ namespace folium_optimize::links {
 namespace {
 
 using namespace folium_cos::names;
-
-bool named(const Dict& d, std::string_view key, std::string_view value) {
-  const auto n = d.name(key);
-  return n && *n == value;
-}
+using folium_optimize::detail::named;
 
 std::optional<Dict> catalog_of(const Document& doc) {
   const Object* root = doc.trailer.get("Root");

@@ -6,6 +6,7 @@
 
 #include "folium/annot/annot.hpp"
 #include "folium/cos/names.hpp"
+#include "named.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/optimize/images.hpp"
 #include "folium/optimize/links.hpp"
@@ -16,6 +17,7 @@ namespace folium_optimize {
 namespace {
 
 using namespace folium_cos::names;
+using folium_optimize::detail::named;
 
 // Shorter streams are never compressed: the filter entry would cost about as much.
 constexpr std::size_t MIN_COMPRESSED = 64;
@@ -23,11 +25,6 @@ constexpr std::size_t MIN_COMPRESSED = 64;
 constexpr std::array<std::string_view, 7> kPrintEntries = {
     "PrintScaling", "Duplex", "PickTrayByPDFSize", "PrintPageRange",
     "NumCopies",    "PrintArea", "PrintClip"};
-
-bool named(const Dict& d, std::string_view key, std::string_view value) {
-  const auto n = d.name(key);
-  return n && *n == value;
-}
 
 std::uint64_t drop_thumbnails(Document& doc, std::span<const ObjRef> pages) {
   std::uint64_t removed = 0;

@@ -5,6 +5,7 @@
 #include "folium/optimize/unused.hpp"
 
 #include "folium/cos/names.hpp"
+#include "named.hpp"
 
 #include <algorithm>
 #include <string>
@@ -17,6 +18,7 @@ namespace folium_optimize::unused {
 namespace {
 
 using namespace folium_cos::names;
+using folium_optimize::detail::named;
 
 enum class PlaceKind : std::uint8_t { Dictionary, Resources, Page };
 
@@ -31,11 +33,6 @@ struct PlaceHash {
     return std::hash<ObjRef>{}(p.ref) * 3 + static_cast<std::size_t>(p.kind);
   }
 };
-
-bool named(const Dict& d, std::string_view key, std::string_view value) {
-  const auto n = d.name(key);
-  return n && *n == value;
-}
 
 // The reference counts and the numbers met other than as pictures.
 struct Graph {
