@@ -8,6 +8,7 @@
 
 #include "check_parts.hpp"
 #include "folium/a11y/finding_texts.hpp"
+#include "folium/a11y/tags.hpp"
 #include "folium/content/content.hpp"
 
 namespace folium_a11y::content {
@@ -378,12 +379,9 @@ std::optional<std::array<double, 4>> annotation_rect(const Document& doc, const 
 
 std::optional<std::string> text_of(const Document& doc, const Dict& entries,
                                    std::string_view key) {
-  const Object* value = entries.get(key);
-  if (!value) return std::nullopt;
-  const auto resolved = doc.resolve(*value);
-  const auto* string = resolved->as_string();
-  if (!string) return std::nullopt;
-  std::string text = string->to_text();
+  const auto found = tags::text(doc, entries, key);
+  if (!found) return std::nullopt;
+  const std::string& text = *found;
   const auto blank = [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
   std::size_t a = 0, b = text.size();
   while (a < b && blank(static_cast<unsigned char>(text[a]))) ++a;

@@ -11,8 +11,9 @@
 #include <utility>
 
 #include "folium/a11y/alt.hpp"
+#include "folium/a11y/tags.hpp"
 #include "folium/content/content.hpp"
-#include "folium/cos/utf8.hpp"
+#include "folium/cos/code_points.hpp"
 #include "folium/fonts/metrics.hpp"
 #include "folium/model/pages.hpp"
 #include "walk.hpp"
@@ -104,7 +105,7 @@ PageTexts texts_of(const Document& doc, const Dict& page) {
 // The text's words joined by single spaces, control characters left out, cut to
 // kMaxTextChars characters.
 std::string tidy(std::string_view text) {
-  std::vector<char32_t> kept;
+  std::u32string kept;
   bool gap = false;
   std::size_t i = 0;
   while (i < text.size() && kept.size() < kMaxTextChars) {
@@ -120,19 +121,12 @@ std::string tidy(std::string_view text) {
   }
   if (kept.size() > kMaxTextChars) kept.resize(kMaxTextChars);
   while (!kept.empty() && kept.back() == U' ') kept.pop_back();
-  std::string out;
-  for (char32_t c : kept) folium_cos::utf8::append_utf8(out, c);
-  return out;
+  return folium_cos::utf8::from_code_points(kept);
 }
 
 std::optional<std::string> nonblank(const Document& doc, const Dict& dict, std::string_view key) {
-  const Object* value = dict.get(key);
-  if (!value) return std::nullopt;
-  const auto resolved = doc.resolve(*value);
-  const auto* string = resolved->as_string();
-  if (!string) return std::nullopt;
-  std::string text = string->to_text();
-  if (folium_cos::utf8::trim_white_space(text).empty()) return std::nullopt;
+  auto text = tags::text(doc, dict, key);
+  if (!text || folium_cos::utf8::trim_white_space(*text).empty()) return std::nullopt;
   return text;
 }
 

@@ -29,6 +29,18 @@ Report all(Status status) {
   return r;
 }
 
+// A passing report but for one finding of the field descriptions rule, naming `field` (on
+// page 1) as the tooltip finding does.
+Report with_field_finding(std::string field) {
+  Report r = all(Status::Passed);
+  Finding f;
+  f.template_ = "Field \"{}\" on page {p} has no description (tooltip)";
+  f.args = {{"{}", std::move(field)}, {"{p}", "1"}};
+  f.message = folium_a11y::say(f.template_, f.args);
+  r.results[18] = {{f}, Status::Failed, Rule::FieldDescriptions};
+  return r;
+}
+
 std::size_t occurrences(const std::string& text, std::string_view what) {
   std::size_t n = 0;
   for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -100,12 +112,7 @@ TEST(ReportHtml, EveryCategoryHasItsTableEvenWhenEmpty) {
 }
 
 TEST(ReportHtml, FindingsStayOnTheirRuleLineAndAreEscapedOnceMore) {
-  Report r = all(Status::Passed);
-  Finding f;
-  f.template_ = "Field \"{}\" on page {p} has no description (tooltip)";
-  f.args = {{"{}", "a&amp;<b>"}, {"{p}", "1"}};
-  f.message = folium_a11y::say(f.template_, f.args);
-  r.results[18] = {{f}, Status::Failed, Rule::FieldDescriptions};
+  const Report r = with_field_finding("a&amp;<b>");
   const auto page = report_html(r, "x", "d", "en", &same);
   EXPECT_NE(page.find("<tr><td>Field descriptions</td><td class=\"Failed\">Failed</td><td>All form "
                       "fields have description<ul><li>Field &quot;a&amp;amp;&lt;b&gt;&quot; on page 1 "
@@ -116,12 +123,7 @@ TEST(ReportHtml, FindingsStayOnTheirRuleLineAndAreEscapedOnceMore) {
 
 TEST(ReportHtml, DocumentTextsCannotAddMarkup) {
   if (!folium_testing::have_tool("python3")) GTEST_SKIP() << "python3 is not installed";
-  Report r = all(Status::Passed);
-  Finding f;
-  f.template_ = "Field \"{}\" on page {p} has no description (tooltip)";
-  f.args = {{"{}", "<script>alert(\"&\")</script>"}, {"{p}", "1"}};
-  f.message = folium_a11y::say(f.template_, f.args);
-  r.results[18] = {{f}, Status::Failed, Rule::FieldDescriptions};
+  const Report r = with_field_finding("<script>alert(\"&\")</script>");
   const auto page =
       report_html(r, "<script>x&\"y\"</script>.pdf", "<b>\"2027\"</b>", "en\"><script>", &same);
   folium_testing::TempDir dir;
