@@ -84,6 +84,13 @@ struct Slide {
   // Laying out only, to count the slides: the shapes move the cursor but write nothing.
   bool dry = false;
 
+  // The shape just written, or passed over when laying out only, takes its id, and the cursor
+  // moves below it and the gap.
+  void placed(std::int64_t cy) {
+    ++id;
+    cursor = detail::sat_add(cursor, detail::sat_add(cy, kGap));
+  }
+
   void text_box(std::string_view name, std::int64_t cy, const std::string& paragraphs) {
     if (dry) {
       ++id;
@@ -115,8 +122,7 @@ struct Slide {
     const auto cy = emu(h * s);
     const auto x = frame.margin_x + (frame.content - cx) / 2;
     if (dry) {
-      ++id;
-      cursor = detail::sat_add(cursor, detail::sat_add(cy, kGap));
+      placed(cy);
       return;
     }
     put(shapes, "<p:pic><p:nvPicPr><p:cNvPr id=\"", id, "\" name=\"Picture ", id,
@@ -126,8 +132,7 @@ struct Slide {
         rid, "\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr>");
     xfrm(shapes, "a:xfrm", x, cursor, cx, cy);
     shapes += "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
-    ++id;
-    cursor = detail::sat_add(cursor, detail::sat_add(cy, kGap));
+    placed(cy);
   }
 
   void table(const Table& t) {
@@ -152,8 +157,7 @@ struct Slide {
       cy = std::numeric_limits<std::int64_t>::max();
     cy = std::min(cy, kMaxEmu);
     if (dry) {
-      ++id;
-      cursor = detail::sat_add(cursor, detail::sat_add(cy, kGap));
+      placed(cy);
       return;
     }
 
@@ -191,8 +195,7 @@ struct Slide {
       shapes += "</a:tr>";
     }
     shapes += "</a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
-    ++id;
-    cursor = detail::sat_add(cursor, detail::sat_add(cy, kGap));
+    placed(cy);
   }
 };
 

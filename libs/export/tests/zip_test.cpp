@@ -51,14 +51,18 @@ TEST(Zip, AStoredEntryByteForByte) {
 
 TEST(Zip, EntriesCarryTheFixedFieldsAndReadBack) {
   const std::string text(5000, 'x');
+  // Stored and compressed, empty and not, with a name outside ASCII.
+  const auto fill = [&](Zip& z) {
+    z.add("empty-stored", std::span<const std::uint8_t>{}, false);
+    z.add("empty-compressed", std::span<const std::uint8_t>{}, true);
+    z.add("word/document.xml", bytes_of(text), true);
+    z.add(
+        "m\xC3\xA9"
+        "dia/caf\xC3\xA9.png",
+        bytes_of("\x89PNG"), false);
+  };
   Zip zip;
-  zip.add("empty-stored", std::span<const std::uint8_t>{}, false);
-  zip.add("empty-compressed", std::span<const std::uint8_t>{}, true);
-  zip.add("word/document.xml", bytes_of(text), true);
-  zip.add(
-      "m\xC3\xA9"
-      "dia/caf\xC3\xA9.png",
-      bytes_of("\x89PNG"), false);
+  fill(zip);
   const auto bytes = std::move(zip).finish();
   const auto entries = export_tests::entries(bytes);
   ASSERT_EQ(entries.size(), 4u);
@@ -87,13 +91,7 @@ TEST(Zip, EntriesCarryTheFixedFieldsAndReadBack) {
 
   // The same input gives the same bytes.
   Zip again;
-  again.add("empty-stored", std::span<const std::uint8_t>{}, false);
-  again.add("empty-compressed", std::span<const std::uint8_t>{}, true);
-  again.add("word/document.xml", bytes_of(text), true);
-  again.add(
-      "m\xC3\xA9"
-      "dia/caf\xC3\xA9.png",
-      bytes_of("\x89PNG"), false);
+  fill(again);
   EXPECT_EQ(std::move(again).finish(), bytes);
 
   // Within the plain limits nothing of ZIP64 is written.
