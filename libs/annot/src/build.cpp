@@ -16,6 +16,7 @@ namespace {
 using folium_cos::object::PdfString;
 
 using detail::is_number;
+using detail::numbers_of;
 
 
 void add_helvetica(Dict& resources) {
@@ -186,14 +187,9 @@ std::optional<Stream> ink(Frame& f) {
   f.content += rg_stroke(*f.colour) + n(f.w) + " w 1 J 1 j\n";
   for (const Object& stroke : *strokes) {
     const Array* arr = stroke.as_array();
-    if (!arr) return std::nullopt;
-    std::vector<double> v;
-    v.reserve(arr->size());
-    for (const Object& o : *arr) {
-      if (!is_number(o)) return std::nullopt;
-      v.push_back(*o.as_f64());
-    }
-    const std::vector<Point> points = pairs_of(v);
+    const auto v = arr ? numbers_of(*arr) : std::nullopt;
+    if (!v) return std::nullopt;
+    const std::vector<Point> points = pairs_of(*v);
     if (points.empty()) continue;
     f.content += pt(points[0][0], points[0][1]) + " m\n";
     if (points.size() == 1) {

@@ -269,13 +269,7 @@ std::expected<std::size_t, AnnotError> add(Document& doc, std::size_t page,
   d.set("F", Object(4));
   write_style(d, style);
   if (auto done = write_action(d, doc, action); !done) return std::unexpected(done.error());
-  const ObjRef made = doc.add(Object(std::move(d)));
-  std::vector<Object> entries = annots(doc, page_ref);
-  const std::size_t at = entries.size();
-  entries.emplace_back(made);
-  if (auto stored = set_annots(doc, page_ref, std::move(entries)); !stored)
-    return std::unexpected(stored.error());
-  return at;
+  return detail::append_annot(doc, page_ref, doc.add(Object(std::move(d))));
 }
 
 std::expected<void, AnnotError> set(Document& doc, std::size_t page, std::size_t index,

@@ -2,6 +2,8 @@
 // Small readers of object values that every part of the library needs.
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "folium/annot/annot.hpp"
 
@@ -49,6 +51,28 @@ void for_each_annot(const Document& doc, Visit&& visit) {
 
 inline bool is_number(const Object& o) {
   return o.kind() == Object::Kind::Integer || o.kind() == Object::Kind::Real;
+}
+
+// Every element of `arr` as a number; nothing when one of them is not a number.
+inline std::optional<std::vector<double>> numbers_of(const Array& arr) {
+  std::vector<double> out;
+  out.reserve(arr.size());
+  for (const Object& o : arr) {
+    if (!is_number(o)) return std::nullopt;
+    out.push_back(*o.as_f64());
+  }
+  return out;
+}
+
+// Puts the new annotation `made` at the end of the page's /Annots; its index there.
+inline std::expected<std::size_t, AnnotError> append_annot(Document& doc, ObjRef page,
+                                                            ObjRef made) {
+  std::vector<Object> list = annots(doc, page);
+  const std::size_t at = list.size();
+  list.emplace_back(made);
+  if (auto stored = set_annots(doc, page, std::move(list)); !stored)
+    return std::unexpected(stored.error());
+  return at;
 }
 
 // How many times a drawn motif (a wave, a cloud bump) repeats along a length: `want` as

@@ -16,6 +16,7 @@ namespace {
 using folium_cos::object::Name;
 
 using detail::is_number;
+using detail::numbers_of;
 
 
 // A number in the plain decimal syntax: sign, digits, point and fraction, exponent.
@@ -51,13 +52,7 @@ std::optional<std::vector<double>> nums(const Dict& dict, std::string_view key) 
   const Object* entry = dict.get(key);
   const Array* arr = entry ? entry->as_array() : nullptr;
   if (!arr) return std::nullopt;
-  std::vector<double> out;
-  out.reserve(arr->size());
-  for (const Object& o : *arr) {
-    if (!is_number(o)) return std::nullopt;
-    out.push_back(*o.as_f64());
-  }
-  return out;
+  return numbers_of(*arr);
 }
 
 std::expected<std::optional<Color>, InvalidColor> color(const Dict& dict, std::string_view key) {

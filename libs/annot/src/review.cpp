@@ -59,13 +59,7 @@ std::expected<std::size_t, AnnotError> answer(Document& doc, std::size_t page, s
     ap.set("N", Object(normal));
     d.set("AP", Object(std::move(ap)));
   }
-  const ObjRef made = doc.add(Object(std::move(d)));
-  std::vector<Object> list = annots(doc, page_ref);
-  const std::size_t at = list.size();
-  list.emplace_back(made);
-  if (auto stored = set_annots(doc, page_ref, std::move(list)); !stored)
-    return std::unexpected(stored.error());
-  return at;
+  return detail::append_annot(doc, page_ref, doc.add(Object(std::move(d))));
 }
 
 bool is_locked_object(const Document& doc, const Object& entry) {
