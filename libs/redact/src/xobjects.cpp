@@ -21,20 +21,23 @@ namespace {
 
 constexpr Rect kUnit{0, 0, 1, 1};
 
-std::optional<Matrix> form_matrix(const Document& doc, const Dict& form) {
-  const Object* entry = form.get("Matrix");
+// The form's `key` entry, resolved, when it is an array.
+std::optional<Array> array_entry(const Document& doc, const Dict& form, std::string_view key) {
+  const Object* entry = form.get(key);
   if (!entry) return std::nullopt;
   const auto held = doc.resolve(*entry);
-  const Array* a = held->as_array();
+  if (const Array* a = held->as_array()) return *a;
+  return std::nullopt;
+}
+
+std::optional<Matrix> form_matrix(const Document& doc, const Dict& form) {
+  const auto a = array_entry(doc, form, "Matrix");
   if (!a) return std::nullopt;
   return Matrix::from_operands(*a);
 }
 
 std::optional<Rect> form_bbox(const Document& doc, const Dict& form) {
-  const Object* entry = form.get("BBox");
-  if (!entry) return std::nullopt;
-  const auto held = doc.resolve(*entry);
-  const Array* a = held->as_array();
+  const auto a = array_entry(doc, form, "BBox");
   if (!a) return std::nullopt;
   std::vector<double> n;
   for (const Object& e : *a)
