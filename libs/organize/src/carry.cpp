@@ -42,15 +42,6 @@ bool holds_reference(const Object& value) {
   return false;
 }
 
-std::optional<Dict> catalog_of(const Document& doc) {
-  const auto root = doc.trailer.get("Root");
-  const auto ref = root ? root->as_ref() : std::nullopt;
-  if (!ref) return std::nullopt;
-  const auto catalog = doc.get(ref->num);
-  if (const Dict* d = catalog->dict_view()) return *d;
-  return std::nullopt;
-}
-
 void read_names(const Document& doc, const Object& node, std::size_t depth,
                 std::unordered_set<ObjRef>& visited, std::vector<NameEntry>& entries) {
   if (depth >= MAX_NAME_TREE_READ_DEPTH || entries.size() >= MAX_NAME_TREE_ENTRIES) return;
@@ -79,7 +70,7 @@ void read_names(const Document& doc, const Object& node, std::size_t depth,
 }  // namespace
 
 std::vector<OutlineNode> source_outline(const Document& source, const RefMap& page_map) {
-  const auto catalog = catalog_of(source);
+  const auto catalog = detail::catalog_dict(source);
   if (!catalog) return {};
   const Object* outlines = catalog->get("Outlines");
   if (!outlines) return {};
@@ -220,7 +211,7 @@ void name_tree_entries(const Document& doc, const Object& node, std::size_t dept
 
 void collect_attachments(Document& target, const Document& source,
                          std::vector<NameEntry>& entries) {
-  const auto catalog = catalog_of(source);
+  const auto catalog = detail::catalog_dict(source);
   if (!catalog) return;
   const Object* names = catalog->get("Names");
   if (!names) return;

@@ -117,4 +117,14 @@ Object map_tree(const Object& value, Leaf&& leaf, Classify&& classify, Rule&& ru
   return root;
 }
 
+// A copy of the catalog dictionary the trailer names; nothing when it names none or the
+// object is no dictionary.
+inline std::optional<Dict> catalog_dict(const Document& doc) {
+  const auto root = doc.root();
+  if (!root) return std::nullopt;
+  const auto catalog = doc.get(root->num);
+  if (const Dict* d = catalog->dict_view()) return *d;
+  return std::nullopt;
+}
+
 }  // namespace folium_organize::detail

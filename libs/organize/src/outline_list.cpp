@@ -46,11 +46,7 @@ Targets::Targets(const Document& doc) {
 }
 
 std::optional<Object> Targets::named(const Document& doc, const std::string& name) {
-  std::optional<Dict> catalog;
-  if (const auto root = doc.root()) {
-    const auto object = doc.get(root->num);
-    if (const Dict* d = object->dict_view()) catalog = *d;
-  }
+  const std::optional<Dict> catalog = detail::catalog_dict(doc);
   if (!names) {
     names.emplace();
     const Object* n = catalog ? catalog->get("Names") : nullptr;

@@ -34,11 +34,7 @@ std::optional<std::string> trimmed_entry(const Document& doc, std::string_view k
 
 PrintStandard PrintStandard::of(const Document& doc) {
   PrintStandard out;
-  std::optional<Dict> catalog;
-  if (const auto root = doc.root()) {
-    const auto object = doc.get(root->num);
-    if (const Dict* d = object->dict_view()) catalog = *d;
-  }
+  const std::optional<Dict> catalog = detail::catalog_dict(doc);
   if (catalog) {
     if (const Object* intents = catalog->get("OutputIntents")) {
       out.output_intents = *intents;

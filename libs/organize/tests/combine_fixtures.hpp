@@ -100,15 +100,12 @@ inline std::string trimmed(std::string text) {
 
 inline Written written(const Document& doc) {
   Written out;
-  auto bytes = folium_cos::writer::write_full(doc, {});
-  EXPECT_TRUE(bytes) << bytes.error().message();
-  if (!bytes) return out;
   folium_testing::TempDir dir;
-  const auto path = dir / "written.pdf";
-  folium_testing::write_file(path, std::string(bytes->begin(), bytes->end()));
-  const auto check = folium_testing::run_tool({"qpdf", "--check", path.string()});
-  out.checked = check.exit_code == 0;
-  out.report = check.out + check.err;
+  const auto file = write_checked(doc, Writing::Full, dir, "written.pdf");
+  if (!file) return out;
+  const auto& path = file->path;
+  out.checked = file->checked;
+  out.report = file->report;
   out.json = folium_testing::qpdf_json(
       path, {"--json-key=pages", "--json-key=outlines", "--json-key=attachments", "--json-key=acroform"},
       folium_testing::QpdfWarnings::Accept);

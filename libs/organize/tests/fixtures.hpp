@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "folium/cos/document.hpp"
@@ -85,19 +88,43 @@ struct Judged {
   }
 };
 
+// How a document is written out for the judge: as an update of the bytes it was read from,
+// or as a new file.
+enum class Writing { Update, Full };
+
+// A written file and what `qpdf --check` said of it.
+struct CheckedFile {
+  std::filesystem::path path;
+  bool checked = false;  // qpdf exited cleanly
+  std::string report;    // what it printed
+};
+
+// `doc` written to `name` in `dir` and checked by qpdf; nothing, failing the test, when it
+// cannot be written.
+inline std::optional<CheckedFile> write_checked(const Document& doc, Writing writing,
+                                                const folium_testing::TempDir& dir,
+                                                std::string_view name) {
+  auto bytes = writing == Writing::Full ? folium_cos::writer::write_full(doc, {})
+                                        : folium_cos::writer::write_incremental(doc, {});
+  EXPECT_TRUE(bytes) << bytes.error().message();
+  if (!bytes) return std::nullopt;
+  CheckedFile out{dir / name};
+  folium_testing::write_file(out.path, std::string(bytes->begin(), bytes->end()));
+  const auto check = folium_testing::run_tool({"qpdf", "--check", out.path.string()});
+  out.checked = check.exit_code == 0;
+  out.report = check.out + check.err;
+  return out;
+}
+
 inline Judged judge(const Document& doc) {
   Judged judged;
-  auto bytes = folium_cos::writer::write_incremental(doc, {});
-  EXPECT_TRUE(bytes) << bytes.error().message();
-  if (!bytes) return judged;
   folium_testing::TempDir dir;
-  const auto path = dir / "judged.pdf";
-  folium_testing::write_file(path, std::string(bytes->begin(), bytes->end()));
-  const auto check = folium_testing::run_tool({"qpdf", "--check", path.string()});
-  judged.checked = check.exit_code == 0;
-  judged.report = check.out + check.err;
+  const auto file = write_checked(doc, Writing::Update, dir, "judged.pdf");
+  if (!file) return judged;
+  judged.checked = file->checked;
+  judged.report = file->report;
   // Exit code 3: qpdf read the file with warnings, which the check report names.
-  judged.json = folium_testing::qpdf_json(path, {"--json-key=pages", "--json-key=outlines"},
+  judged.json = folium_testing::qpdf_json(file->path, {"--json-key=pages", "--json-key=outlines"},
                                           folium_testing::QpdfWarnings::Accept);
   EXPECT_TRUE(judged.json.is_object());
   return judged;

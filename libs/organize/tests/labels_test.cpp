@@ -78,15 +78,11 @@ struct Seen {
 
 std::vector<Seen> qpdf_labels(const Document& doc) {
   std::vector<Seen> out;
-  auto bytes = folium_cos::writer::write_incremental(doc, {});
-  EXPECT_TRUE(bytes) << bytes.error().message();
-  if (!bytes) return out;
   folium_testing::TempDir dir;
-  const auto path = dir / "labels.pdf";
-  folium_testing::write_file(path, std::string(bytes->begin(), bytes->end()));
-  const auto check = folium_testing::run_tool({"qpdf", "--check", path.string()});
-  EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
-  const auto json = folium_testing::qpdf_json(path, {"--json-key=pagelabels"});
+  const auto file = write_checked(doc, Writing::Update, dir, "labels.pdf");
+  if (!file) return out;
+  EXPECT_TRUE(file->checked) << file->report;
+  const auto json = folium_testing::qpdf_json(file->path, {"--json-key=pagelabels"});
   if (json.is_null()) return out;
   for (const auto& entry : json["pagelabels"]) {
     const auto& l = entry["label"];
