@@ -14,6 +14,7 @@
 namespace {
 
 using namespace folium_fiscal::danfe_pdf;
+using fiscal_fixtures::checked_file;
 using fiscal_fixtures::count_of;
 using fiscal_fixtures::nfe_xml;
 using fiscal_fixtures::page_contents;
@@ -257,11 +258,7 @@ TEST(Danfe, OutsideToolsAcceptTheFile) {
   auto pdf = generate_danfe_pdf(record_of(nfe_xml(20)));
   ASSERT_TRUE(pdf);
   folium_testing::TempDir dir;
-  const auto file = dir / "danfe.pdf";
-  folium_testing::write_file(file, std::string(pdf->begin(), pdf->end()));
-
-  const auto check = folium_testing::run_tool({"qpdf", "--check", file.string()});
-  EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+  const auto file = checked_file(*pdf, dir, "danfe.pdf");
   const auto info = folium_testing::run_tool({"pdfinfo", file.string()});
   const auto pages_at = info.out.find("Pages:");
   ASSERT_NE(pages_at, std::string::npos) << info.out;

@@ -2,13 +2,18 @@
 // Small invoices written in the tests, and the page contents of a generated file read
 // back through the object layer.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "folium/fiscal/fill.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/fiscal/invoice.hpp"
+#include "folium/testing/tools.hpp"
 
 namespace fiscal_fixtures {
 
@@ -73,6 +78,18 @@ inline std::size_t count_of(std::string_view haystack, std::string_view needle) 
        at = haystack.find(needle, at + needle.size()))
     ++n;
   return n;
+}
+
+// `pdf` written to `name` in `dir` for the outside tools, once qpdf's check has passed it
+// (a failure of the test when it does not); the file's path.
+inline std::filesystem::path checked_file(const std::vector<std::uint8_t>& pdf,
+                                          const folium_testing::TempDir& dir,
+                                          std::string_view name) {
+  const auto file = dir / name;
+  folium_testing::write_file(file, std::string(pdf.begin(), pdf.end()));
+  const auto check = folium_testing::run_tool({"qpdf", "--check", file.string()});
+  EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+  return file;
 }
 
 }  // namespace fiscal_fixtures

@@ -10,6 +10,7 @@
 namespace {
 
 using namespace folium_fiscal::danfe_pdf;
+using fiscal_fixtures::checked_file;
 using fiscal_fixtures::count_of;
 using fiscal_fixtures::page_contents;
 
@@ -87,10 +88,7 @@ TEST(XmlReport, OutsideToolsAcceptTheFile) {
   auto pdf = generate_generic_xml_report("dados.xml", rows_xml(39));
   ASSERT_TRUE(pdf);
   folium_testing::TempDir dir;
-  const auto file = dir / "r.pdf";
-  folium_testing::write_file(file, std::string(pdf->begin(), pdf->end()));
-  const auto check = folium_testing::run_tool({"qpdf", "--check", file.string()});
-  EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+  const auto file = checked_file(*pdf, dir, "r.pdf");
   const auto text = folium_testing::run_tool({"pdftotext", "-layout", file.string(), "-"});
   EXPECT_NE(text.out.find("RELATÓRIO DE DADOS ESTRUTURADOS XML"), std::string::npos);
   EXPECT_NE(text.out.find("Página 2 / 2"), std::string::npos) << text.out;
