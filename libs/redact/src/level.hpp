@@ -47,6 +47,9 @@ class Level {
   void form_xobject(const Op& op, std::string_view name, ObjRef ref,
                     const folium_cos::object::Stream& s);
   void drop_xobject(std::string_view name);
+  // Draws `added` where the XObject `name` was: under a fresh name among the resources, the
+  // old name dropped.
+  void replace_xobject(std::string_view name, ObjRef added);
   std::vector<Op> hidden_prepass(std::vector<Op> ops);
 
   Dict font_res_;

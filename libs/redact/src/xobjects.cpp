@@ -152,13 +152,8 @@ void Level::image_xobject(const Op& op, std::string_view name, const Stream& s) 
   auto& cleared = std::get<image::Replacement>(outcome);
   if (cleared.smask) cleared.image.dict.set("SMask", Object(doc_.add(Object(std::move(*cleared.smask)))));
   if (cleared.mask) cleared.image.dict.set("Mask", Object(doc_.add(Object(std::move(*cleared.mask)))));
-  const ObjRef added = doc_.add(Object(std::move(cleared.image)));
-  const std::string fresh = fresh_name(scope_, xobjects_);
-  xobjects_.set(fresh, Object(added));
-  out_.new_xobjects.emplace_back(fresh, added);
-  drop_xobject(name);
   ++scope_.tally.images_cleared;
-  keep(do_op(fresh));
+  replace_xobject(name, doc_.add(Object(std::move(cleared.image))));
 }
 
 void Level::form_xobject(const Op& op, std::string_view name, ObjRef ref, const Stream& s) {
@@ -211,11 +206,15 @@ void Level::form_xobject(const Op& op, std::string_view name, ObjRef ref, const 
                                 : Stream{std::move(dict), s.data};
   const ObjRef added = doc_.add(Object(std::move(copy)));
   out_.forms.push_back(FormCopy{ref, added, std::move(changed), std::move(emptied)});
+  ++scope_.tally.forms_rewritten;
+  replace_xobject(name, added);
+}
+
+void Level::replace_xobject(std::string_view name, ObjRef added) {
   const std::string fresh = fresh_name(scope_, xobjects_);
   xobjects_.set(fresh, Object(added));
   out_.new_xobjects.emplace_back(fresh, added);
   drop_xobject(name);
-  ++scope_.tally.forms_rewritten;
   keep(do_op(fresh));
 }
 
