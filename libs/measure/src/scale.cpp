@@ -226,6 +226,20 @@ std::expected<folium_model::Page, MeasureError> page_at_point(const Document& do
   return page(doc, page_index);
 }
 
+// What the view and user conversions of a page turn on: its displayed height and the
+// matrix from its user space to the view.
+struct ViewFrame {
+  double height;
+  folium_content::Matrix matrix;
+};
+
+std::expected<ViewFrame, MeasureError> view_frame(const Document& doc, std::size_t page_index,
+                                                  Point at) {
+  auto p = page_at_point(doc, page_index, at);
+  if (!p) return std::unexpected(std::move(p.error()));
+  return ViewFrame{p->display_size(doc).height, p->view_matrix(doc)};
+}
+
 }  // namespace
 
 std::string text(const Dict& dict, std::string_view key) {
@@ -308,10 +322,10 @@ std::expected<Scale, MeasureError> scale_at_or(const Document& doc, std::size_t 
 
 std::expected<Point, MeasureError> view_to_user(const Document& doc, std::size_t page_index,
                                                 Point view) {
-  auto p = page_at_point(doc, page_index, view);
-  if (!p) return std::unexpected(std::move(p.error()));
-  const double h = p->display_size(doc).height;
-  const auto m = p->view_matrix(doc);
+  const auto frame = view_frame(doc, page_index, view);
+  if (!frame) return std::unexpected(frame.error());
+  const double h = frame->height;
+  const auto& m = frame->matrix;
   const double y = h - view[1];
   const Point user{m.a * view[0] + m.c * y + m.e, m.b * view[0] + m.d * y + m.f};
   if (!point_in_range(user)) return std::unexpected(bad(MeasureError::Kind::Geometry));
@@ -320,10 +334,10 @@ std::expected<Point, MeasureError> view_to_user(const Document& doc, std::size_t
 
 std::expected<Point, MeasureError> user_to_view(const Document& doc, std::size_t page_index,
                                                 Point user) {
-  auto p = page_at_point(doc, page_index, user);
-  if (!p) return std::unexpected(std::move(p.error()));
-  const double h = p->display_size(doc).height;
-  const auto m = p->view_matrix(doc);
+  const auto frame = view_frame(doc, page_index, user);
+  if (!frame) return std::unexpected(frame.error());
+  const double h = frame->height;
+  const auto& m = frame->matrix;
   const double det = m.a * m.d - m.c * m.b;
   if (!std::isfinite(det) || std::abs(det) < 1e-12)
     return std::unexpected(bad(MeasureError::Kind::PageTransform));
