@@ -31,22 +31,20 @@ std::string corners_text(const Corners& corners) {
 
 int corners(const Args& args) {
   if (args.size() != 2) return fail("usage: corners FILE PAGE");
-  auto opened = folium_probe::open_in_session(args[0]);
-  if (!opened) return fail(opened.error());
-  const auto page = page_of(**opened, args[1]);
-  if (!page) return fail(page.error());
-  const auto found = folium_engine::camera::detect_corners((*opened)->session, (*opened)->id, *page);
+  const auto at = open_page(args[0], args[1]);
+  if (!at) return fail(at.error());
+  const auto found =
+      folium_engine::camera::detect_corners(at->opened->session, at->opened->id, at->page);
   return folium_probe::print((found ? corners_text(*found) : std::string("none")) + "\n");
 }
 
 int enhance(const Args& args) {
   if (args.size() != 5 && args.size() != 13)
     return fail("usage: enhance FILE PAGE LEVEL STRENGTH OUT [x0 y0 x1 y1 x2 y2 x3 y3]");
-  auto opened = folium_probe::open_in_session(args[0]);
-  if (!opened) return fail(opened.error());
-  Opened& doc = **opened;
-  const auto page = page_of(doc, args[1]);
-  if (!page) return fail(page.error());
+  const auto at = open_page(args[0], args[1]);
+  if (!at) return fail(at.error());
+  Opened& doc = *at->opened;
+  const std::size_t page = at->page;
   const auto level = number<unsigned>(args[2]);
   const auto strength = number<unsigned>(args[3]);
   if (!level || *level > 255 || !strength || *strength > 255)
@@ -59,12 +57,12 @@ int enhance(const Args& args) {
       corners[i] = {*x, *y};
     }
   } else {
-    const auto found = folium_engine::camera::detect_corners(doc.session, doc.id, *page);
+    const auto found = folium_engine::camera::detect_corners(doc.session, doc.id, page);
     if (!found) return fail("no corners");
     corners = *found;
   }
   const auto done = folium_engine::camera::enhance_camera_page_at(
-      doc.session, doc.id, *page, corners, static_cast<folium_engine::camera::ScanLevel>(*level),
+      doc.session, doc.id, page, corners, static_cast<folium_engine::camera::ScanLevel>(*level),
       static_cast<std::uint8_t>(*strength));
   if (!done) return fail(done.error().message());
   auto saved = doc.session.save_bytes(doc.id);

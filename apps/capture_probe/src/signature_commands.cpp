@@ -61,13 +61,11 @@ struct PagePoint {
 std::expected<PagePoint, std::string> page_point(const Args& args, std::string_view usage) {
   if (args.size() < 6 || args.size() > 7 || (args.size() == 7 && args[6] != "--initials"))
     return std::unexpected(std::string(usage));
-  auto opened = folium_probe::open_in_session(args[0]);
-  if (!opened) return std::unexpected(opened.error());
-  const auto page = page_of(**opened, args[1]);
-  if (!page) return std::unexpected(page.error());
+  auto at = open_page(args[0], args[1]);
+  if (!at) return std::unexpected(std::move(at.error()));
   const auto x = number<double>(args[2]), y = number<double>(args[3]);
   if (!x || !y) return std::unexpected(std::string("the point is two numbers"));
-  return PagePoint{std::move(*opened), *page, *x, *y, args.size() == 7};
+  return PagePoint{std::move(at->opened), at->page, *x, *y, args.size() == 7};
 }
 
 std::string rect_text(const std::array<double, 4>& r) {
@@ -92,6 +90,14 @@ std::expected<std::size_t, std::string> page_of(const Opened& opened, const std:
   if (!page || *page == 0 || !doc || *page > doc->info.pages.size())
     return std::unexpected("no page " + text);
   return *page - 1;
+}
+
+std::expected<OpenedPage, std::string> open_page(const std::string& path, const std::string& page) {
+  auto opened = folium_probe::open_in_session(path);
+  if (!opened) return std::unexpected(opened.error());
+  const auto index = page_of(**opened, page);
+  if (!index) return std::unexpected(index.error());
+  return OpenedPage{std::move(*opened), *index};
 }
 
 int signature_photo(const Args& args) {
@@ -163,14 +169,12 @@ int typed(const Args& args) {
 
 int preview(const Args& args) {
   if (args.size() != 4) return fail("usage: preview PDF PAGE INDEX OUT");
-  auto opened = folium_probe::open_in_session(args[0]);
-  if (!opened) return fail(opened.error());
-  const auto page = page_of(**opened, args[1]);
-  if (!page) return fail(page.error());
+  const auto at = open_page(args[0], args[1]);
+  if (!at) return fail(at.error());
   const auto index = number<std::size_t>(args[2]);
   if (!index) return fail("the index is a number from 0");
-  const auto* doc = (*opened)->session.get((*opened)->id);
-  auto got = doc->image_signature_preview(*page, *index);
+  const auto* doc = at->opened->session.get(at->opened->id);
+  auto got = doc->image_signature_preview(at->page, *index);
   if (!got) return fail(got.error().message());
   if (!*got) {
     std::cout << "nothing\n";
