@@ -66,6 +66,13 @@ Label pick(bool flag, std::string_view set, std::string_view clear) {
   return Label::of(flag ? set : clear);
 }
 
+// The label of the kind numbered `kind` among `texts`; the first where the number is past
+// them, as a kind this build does not know.
+template <std::size_t N>
+Label listed(const std::array<std::string_view, N>& texts, std::size_t kind) {
+  return Label::of(texts[kind < N ? kind : 0]);
+}
+
 }  // namespace
 
 Edit::Edit(const Edit&) = default;
@@ -117,8 +124,7 @@ Label Edit::label() const {
           [](const E::AddMeasurement& e) {
             static constexpr std::array<std::string_view, 3> texts{
                 "Measure distance", "Measure perimeter", "Measure area"};
-            const auto k = static_cast<std::size_t>(e.measurement.kind);
-            return Label::of(texts[k < texts.size() ? k : 0]);
+            return listed(texts, static_cast<std::size_t>(e.measurement.kind));
           },
           [](const E::SetMeasurementScale&) { return Label::of("Set measurement scale"); },
           [](const E::AddAnnotation& e) { return annotation_label(e.annotation); },
@@ -130,8 +136,7 @@ Label Edit::label() const {
             static constexpr std::array<std::string_view, 5> texts{
                 "Set status None", "Set status Accepted", "Set status Rejected",
                 "Set status Cancelled", "Set status Completed"};
-            const auto k = static_cast<std::size_t>(e.status);
-            return Label::of(texts[k < texts.size() ? k : 0]);
+            return listed(texts, static_cast<std::size_t>(e.status));
           },
           [](const E::EraseInk&) { return Label::of("Erase"); },
           [](const E::AddTextReplacement&) { return Label::of("Replace text"); },
