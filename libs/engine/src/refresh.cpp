@@ -212,6 +212,18 @@ Buffer readable_bytes(const Document& doc, const Buffer& bytes) {
   return rewritten_bytes(doc.editor->store).value_or(bytes);
 }
 
+// Sets one of the choices the pages of `doc` are drawn with; a change draws them again and
+// says so by a new generation. False when there is no document or the choice stands.
+template <class T>
+bool set_drawing_choice(const Session& session, Document* doc,
+                        T folium_render::raster::RenderConfig::*choice, const T& value) {
+  if (!doc || doc->render.*choice == value) return false;
+  doc->render.*choice = value;
+  doc->pool = detail::SessionSteps::working_pool(session, *doc);
+  doc->generation += 1;
+  return true;
+}
+
 }  // namespace
 
 bool Session::refresh_fonts(DocId id) {
@@ -408,21 +420,13 @@ std::optional<EditError> Session::refresh_step(Document& doc, Scope scope, const
 
 bool Session::set_reading_colors(DocId id,
                                  std::optional<folium_render::reading::ReadingColors> colors) {
-  Document* doc = get_mut(id);
-  if (!doc || doc->render.reading_colors == colors) return false;
-  doc->render.reading_colors = colors;
-  doc->pool = working_pool(*doc);
-  doc->generation += 1;
-  return true;
+  return set_drawing_choice(*this, get_mut(id), &folium_render::raster::RenderConfig::reading_colors,
+                            colors);
 }
 
 bool Session::set_hide_comments(DocId id, bool hide) {
-  Document* doc = get_mut(id);
-  if (!doc || doc->render.hide_comments == hide) return false;
-  doc->render.hide_comments = hide;
-  doc->pool = working_pool(*doc);
-  doc->generation += 1;
-  return true;
+  return set_drawing_choice(*this, get_mut(id), &folium_render::raster::RenderConfig::hide_comments,
+                            hide);
 }
 
 bool Session::set_layer_visible(DocId id, std::size_t layer, bool visible) {
