@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 
 #include "folium/annot/annot.hpp"
 #include "folium/engine/edit.hpp"
@@ -243,6 +244,18 @@ std::array<std::uint8_t, 3> pixel(const Buffer& bytes, std::uint32_t x, std::uin
   return {p[0], p[1], p[2]};
 }
 
+// The one annotation the first page lists; nothing, after saying why, when the pages cannot
+// be found or the page lists another number of them.
+std::optional<folium_cos::object::ObjRef> only_annotation(const Store& store) {
+  const auto pages = folium_annot::page_refs(store);
+  EXPECT_TRUE(pages);
+  if (!pages) return std::nullopt;
+  const auto listed = folium_annot::annots(store, pages->front());
+  EXPECT_EQ(listed.size(), 1u);
+  if (listed.size() != 1) return std::nullopt;
+  return *listed[0].as_ref();
+}
+
 TEST(DisplayBytes, MissingAppearancesAreDrawnButNeverSaved) {
   Session s = test_session();
   Document& doc = *s.get_mut(open_ok(s, simple_pdf()));
@@ -252,11 +265,9 @@ TEST(DisplayBytes, MissingAppearancesAreDrawnButNeverSaved) {
     using folium_cos::object::Array;
     using folium_cos::object::Object;
     Store& store = doc.editor->store;
-    const auto pages = folium_annot::page_refs(store);
-    ASSERT_TRUE(pages);
-    const auto listed = folium_annot::annots(store, pages->front());
-    ASSERT_EQ(listed.size(), 1u);
-    const auto square = *listed[0].as_ref();
+    const auto only = only_annotation(store);
+    ASSERT_TRUE(only);
+    const auto square = *only;
     ASSERT_TRUE(store.update_dict(square.num, square.gen, [](folium_cos::object::Dict& d) {
       d.set("IC", Array{Object(0), Object(0), Object(1)});
     }));
@@ -319,11 +330,9 @@ TEST(DisplayBytes, AnEditAfterACachedDisplayIsShownAfresh) {
   Document& doc = *plain.get_mut(open_ok(plain, simple_pdf()));
   store_changes::add_annotation(doc.editor->store, 0, "Square", "x");
   Store& store = doc.editor->store;
-  const auto pages = folium_annot::page_refs(store);
-  ASSERT_TRUE(pages);
-  const auto listed = folium_annot::annots(store, pages->front());
-  ASSERT_EQ(listed.size(), 1u);
-  const ObjRef square = *listed[0].as_ref();
+  const auto only = only_annotation(store);
+  ASSERT_TRUE(only);
+  const ObjRef square = *only;
   // The fill the display draws for the comment: its appearance's first operator.
   const auto fill_shown = [&](const Buffer& shown) -> std::string {
     auto opened = Store::open(shown);
