@@ -194,6 +194,13 @@ int refuse(const std::string& message) {
   return 1;
 }
 
+// The bytes of the file at `path`, shared; or the exit status of the refusal.
+std::expected<folium_cos::bytes::Buffer, int> file_buffer(const std::string& path) {
+  auto bytes = read_bytes(path);
+  if (!bytes) return std::unexpected(refuse("can't read " + path));
+  return folium_cos::bytes::make_buffer(std::move(*bytes));
+}
+
 // `edit` applied through a session over the bytes of `in` and the result saved to `out`, as
 // the program applies and saves it; then `label` printed. The exit status.
 int applied_and_saved(const std::string& in, const folium_cos::bytes::Buffer& buffer,
@@ -214,14 +221,13 @@ int applied_and_saved(const std::string& in, const folium_cos::bytes::Buffer& bu
 // a stand-in font, which the session does not pass on, comes from the same edit on a copy.
 int replace_line(const std::string& in, const std::string& out, std::size_t page, std::size_t line,
                  std::string_view text) {
-  auto bytes = read_bytes(in);
-  if (!bytes) return refuse("can't read " + in);
-  const auto buffer = folium_cos::bytes::make_buffer(std::move(*bytes));
-  auto copy = folium_cos::document::Document::open(buffer);
+  const auto buffer = file_buffer(in);
+  if (!buffer) return buffer.error();
+  auto copy = folium_cos::document::Document::open(*buffer);
   if (!copy) return refuse(copy.error().message());
   auto label = text::replace_line(*copy, page - 1, line - 1, text);
   if (!label) return refuse(label.error().message());
-  return applied_and_saved(in, buffer,
+  return applied_and_saved(in, *buffer,
                            folium_engine::Edit::ReplaceLine{page - 1, line - 1, std::string(text)},
                            out, *label);
 }
@@ -231,9 +237,9 @@ int store_edit(const Words& words) {
   const std::string_view what = words[0];
   const auto page = counted(words[3]);
   if (!page) return refuse("PAGE must be a page number from 1");
-  auto bytes = read_bytes(words[1]);
-  if (!bytes) return refuse("can't read " + words[1]);
-  auto doc = folium_cos::document::Document::open(folium_cos::bytes::make_buffer(std::move(*bytes)));
+  const auto buffer = file_buffer(words[1]);
+  if (!buffer) return buffer.error();
+  auto doc = folium_cos::document::Document::open(*buffer);
   if (!doc) return refuse(doc.error().message());
   std::expected<void, folium_edit::EditError> done;
   if (what == "clear") {
@@ -374,14 +380,13 @@ int rewrite(const Words& words) {
   const auto target = block_target(words, 3);
   if (!target) return target.error();
   const auto& [page, block, style] = *target;
-  auto bytes = read_bytes(words[1]);
-  if (!bytes) return refuse("can't read " + words[1]);
-  const auto buffer = folium_cos::bytes::make_buffer(std::move(*bytes));
-  auto copy = folium_cos::document::Document::open(buffer);
+  const auto buffer = file_buffer(words[1]);
+  if (!buffer) return buffer.error();
+  auto copy = folium_cos::document::Document::open(*buffer);
   if (!copy) return refuse(copy.error().message());
   auto label = text::rewrite_block(*copy, page, block, words[5], style);
   if (!label) return refuse(label.error().message());
-  return applied_and_saved(words[1], buffer, folium_engine::Edit::RewriteBlock{page, block, words[5], style},
+  return applied_and_saved(words[1], *buffer, folium_engine::Edit::RewriteBlock{page, block, words[5], style},
                            words[2], *label);
 }
 
@@ -390,9 +395,9 @@ int layout(const Words& words) {
   const auto target = block_target(words, 2);
   if (!target) return target.error();
   const auto& [page, block, style] = *target;
-  auto bytes = read_bytes(words[1]);
-  if (!bytes) return refuse("can't read " + words[1]);
-  const auto opened = folium_probe::open_in_session(words[1], folium_cos::bytes::make_buffer(std::move(*bytes)));
+  const auto buffer = file_buffer(words[1]);
+  if (!buffer) return buffer.error();
+  const auto opened = folium_probe::open_in_session(words[1], *buffer);
   if (!opened) return refuse(opened.error());
   const auto found = (*opened)->session.get((*opened)->id)->text_edit_layout(page, block, words[4], style);
   if (!found) return refuse(found.error().message());
@@ -406,9 +411,9 @@ int layout(const Words& words) {
 int page_fonts(const std::string& file, std::string_view page_arg) {
   const auto page = counted(page_arg);
   if (!page) return refuse("PAGE must be a number from 1");
-  auto bytes = read_bytes(file);
-  if (!bytes) return refuse("can't read " + file);
-  auto doc = folium_cos::document::Document::open(folium_cos::bytes::make_buffer(std::move(*bytes)));
+  const auto buffer = file_buffer(file);
+  if (!buffer) return buffer.error();
+  auto doc = folium_cos::document::Document::open(*buffer);
   if (!doc) return refuse(doc.error().message());
   const auto fonts = text::text_editor_fonts(*doc, *page - 1);
   if (!fonts) return refuse(fonts.error().message());
@@ -438,15 +443,14 @@ int load_font(const Words& words) {
   std::vector<std::uint8_t> font(text::FONT_FILE_LIMIT + 1);
   font_in.read(reinterpret_cast<char*>(font.data()), static_cast<std::streamsize>(font.size()));
   font.resize(static_cast<std::size_t>(std::max<std::streamsize>(font_in.gcount(), 0)));
-  auto bytes = read_bytes(words[1]);
-  if (!bytes) return refuse("can't read " + words[1]);
-  const auto buffer = folium_cos::bytes::make_buffer(std::move(*bytes));
-  auto copy = folium_cos::document::Document::open(buffer);
+  const auto buffer = file_buffer(words[1]);
+  if (!buffer) return buffer.error();
+  auto copy = folium_cos::document::Document::open(*buffer);
   if (!copy) return refuse(copy.error().message());
   auto name = text::register_text_font(*copy, *page - 1, font);
   if (!name) return refuse(name.error().message());
   return applied_and_saved(
-      words[1], buffer,
+      words[1], *buffer,
       folium_engine::Edit::LoadDocumentFont{*page - 1, folium_cos::bytes::make_buffer(std::move(font))},
       words[2], *name);
 }
