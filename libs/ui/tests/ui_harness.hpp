@@ -82,6 +82,29 @@ void click_over_frames(Harness& h, loom_ui::gui::Vec2 at, Run&& run, int button 
   press_and_release(h, run, button);
 }
 
+// The points of the straight line from `from` (at 0) to `to` (at 1).
+inline auto straight(loom_ui::gui::Vec2 from, loom_ui::gui::Vec2 to) {
+  return [=](float f) {
+    return loom_ui::gui::Vec2{from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f};
+  };
+}
+
+// A drag the way a user makes one, a frame drawn by `run` after each step: the pointer
+// moves to `along(0)` and presses, moves in `steps` even steps to `along(1)`, and lets go.
+template <class Along, class Run>
+void drag_over_frames(Harness& h, Along&& along, Run&& run, int steps = 4) {
+  h.move(along(0.0f));
+  run();
+  h.press();
+  run();
+  for (int i = 1; i <= steps; ++i) {
+    h.move(along(static_cast<float>(i) / static_cast<float>(steps)));
+    run();
+  }
+  h.release();
+  run();
+}
+
 // Draws twice, so that the fonts the first frame asked for exist in the second.
 inline void settle(Harness& h, double now, const std::function<void(Ui&)>& draw) {
   frame(h, now, draw);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,13 @@
 #include "ui_harness.hpp"
 
 namespace folium_ui::testing {
+
+// The screen point of user point (x, y) on the first page `view` laid out, a letter-size one.
+inline loom_ui::gui::Vec2 letter_page_point(const canvas::DocView& view, double x, double y) {
+  const auto& xf = view.drawn.page_xforms.at(0).second;
+  return {xf.rect.x0 + static_cast<float>(x / 612) * xf.rect.width(),
+          xf.rect.y0 + static_cast<float>((792 - y) / 792) * xf.rect.height()};
+}
 
 struct BlankPageApp {
   // The application sets the interface language: English again for the tests after.
@@ -42,6 +50,17 @@ struct BlankPageApp {
       app->logic(ui.ctx());
       app->ui(ui.ctx());
     });
+  }
+
+  // Frames until the view has laid its page out (a few at the most); false when it never did.
+  bool page_drawn() {
+    for (int i = 0; i < 5 && view().drawn.page_rects.empty(); ++i) frame();
+    return !view().drawn.page_rects.empty();
+  }
+
+  // A drag along `along` (see drag_over_frames) through the whole application.
+  void drag(const std::function<loom_ui::gui::Vec2(float)>& along, int steps = 4) {
+    drag_over_frames(h, along, [&] { frame(); }, steps);
   }
 };
 

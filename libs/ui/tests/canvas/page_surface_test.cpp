@@ -48,17 +48,8 @@ struct Surface : folium_ui::testing::ShownPages {
 };
 
 void drag(Harness& h, Surface& s, DocView& view, Vec2 from, Vec2 to, int steps = 4) {
-  h.move(from);
-  s.run(h, view);
-  h.press();
-  s.run(h, view);
-  for (int i = 1; i <= steps; ++i) {
-    const float f = static_cast<float>(i) / static_cast<float>(steps);
-    h.move({from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
-    s.run(h, view);
-  }
-  h.release();
-  s.run(h, view);
+  folium_ui::testing::drag_over_frames(
+      h, folium_ui::testing::straight(from, to), [&] { s.run(h, view); }, steps);
 }
 
 // What one frame of the surface paints.
@@ -380,23 +371,13 @@ TEST(AreaMarks, AFinishedRectangleReachesTheSessionAsRedactionMarks) {
   Harness& h = w.h;
   auto& app = w.app;
   ASSERT_EQ(app->tabs.size(), 1u);
-  const auto frame = [&] { w.frame(); };
   auto& view = w.view();
-  for (int i = 0; i < 5 && view.drawn.page_rects.empty(); ++i) frame();
-  ASSERT_FALSE(view.drawn.page_rects.empty());
+  ASSERT_TRUE(w.page_drawn());
   tools_of(*app).active_page_tool = folium_ui::PageTool::Redact;
   const Rect page = view.drawn.page_rects[0].second;
   const Vec2 a{page.x0 + 40, page.y0 + 40};
-  h.move(a);
-  frame();
-  h.press();
-  frame();
-  for (int i = 1; i <= 4; ++i) {
-    h.move({a.x + 30.0f * static_cast<float>(i), a.y + 20.0f * static_cast<float>(i)});
-    frame();
-  }
-  h.release();
-  frame();
+  // 120 by 80 pixels in four even steps.
+  w.drag([&](float f) { return Vec2{a.x + 120.0f * f, a.y + 80.0f * f}; });
   EXPECT_FALSE(tool_state(h.ctx(), view).pending_markup);
   const auto* doc = app->session.get(view.doc);
   ASSERT_NE(doc, nullptr);
@@ -677,8 +658,7 @@ TEST(Crop, TheCommandChoosesTheToolAndAPageDoubleClickOpensPageBoxes) {
   Harness& h = w.h;
   auto& app = w.app;
   auto& view = w.view();
-  for (int i = 0; i < 5 && view.drawn.page_rects.empty(); ++i) w.frame();
-  ASSERT_FALSE(view.drawn.page_rects.empty());
+  ASSERT_TRUE(w.page_drawn());
   ASSERT_TRUE(app->execute("page.crop"));
   EXPECT_EQ(tools_of(*app).active_page_tool, folium_ui::PageTool::Crop);
   ASSERT_TRUE(app->notice.text);

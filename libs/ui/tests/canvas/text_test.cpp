@@ -403,7 +403,6 @@ namespace {
 
 TEST(TextSelection, AHighlightDragInTheWindowAddsOneHighlightOverBothLines) {
   folium_ui::testing::BlankPageApp w;
-  Harness& h = w.h;
   auto& app = w.app;
   ASSERT_EQ(app->tabs.size(), 1u);
   const auto frame = [&] { w.frame(); };
@@ -420,17 +419,7 @@ TEST(TextSelection, AHighlightDragInTheWindowAddsOneHighlightOverBothLines) {
   const Rect page = view.drawn.page_rects[0].second;
   const float k = page.width() / 612;
   const auto at = [&](float x, float y) { return Vec2{page.x0 + x * k, page.y0 + y * k}; };
-  h.move(at(15, 15));
-  frame();
-  h.press();
-  frame();
-  for (int i = 1; i <= 4; ++i) {
-    const float f = static_cast<float>(i) / 4;
-    h.move(at(15 + 10 * f, 15 + 30 * f));
-    frame();
-  }
-  h.release();
-  frame();
+  w.drag([&](float f) { return at(15 + 10 * f, 15 + 30 * f); });
   frame();
   EXPECT_FALSE(view.queued_edit);
   EXPECT_FALSE(view.text_selection);

@@ -26,11 +26,7 @@ using loom_ui::gui::Vec2;
 struct CommentApp : folium_ui::testing::BlankPageApp {
   folium_ui::comments::CommentView& tools() { return folium_ui::comment_tools_of(*app, view().doc); }
   // The screen point of a user-space point of the page.
-  Vec2 at(double x, double y) {
-    const auto& xf = view().drawn.page_xforms.at(0).second;
-    return {xf.rect.x0 + static_cast<float>(x / 612) * xf.rect.width(),
-            xf.rect.y0 + static_cast<float>((792 - y) / 792) * xf.rect.height()};
-  }
+  Vec2 at(double x, double y) { return folium_ui::testing::letter_page_point(view(), x, y); }
   void settle() {
     for (int i = 0; i < 3; ++i) frame();
   }
@@ -57,17 +53,7 @@ struct CommentApp : folium_ui::testing::BlankPageApp {
     return doc().info.annotations.size() == 1;
   }
   void drag(Vec2 from, Vec2 to) {
-    h.move(from);
-    frame();
-    h.press();
-    frame();
-    for (int i = 1; i <= 5; ++i) {
-      const float f = static_cast<float>(i) / 5;
-      h.move({from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
-      frame();
-    }
-    h.release();
-    frame();
+    BlankPageApp::drag(folium_ui::testing::straight(from, to), 5);
     frame();
   }
 };

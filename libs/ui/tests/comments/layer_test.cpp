@@ -57,17 +57,8 @@ struct CommentPages : folium_ui::testing::ShownPages {
     now += 1;  // the next click is not a double click
   }
   void drag(Vec2 from, Vec2 to, int steps = 4) {
-    h.move(from);
-    run();
-    press();
-    run();
-    for (int i = 1; i <= steps; ++i) {
-      const float f = static_cast<float>(i) / static_cast<float>(steps);
-      h.move({from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
-      run();
-    }
-    release();
-    run();
+    folium_ui::testing::drag_over_frames(h, folium_ui::testing::straight(from, to), [&] { run(); },
+                                         steps);
   }
   const folium_engine::Edit::AddAnnotation* added() const {
     return view.queued_edit ? view.queued_edit->get_if<folium_engine::Edit::AddAnnotation>()

@@ -379,11 +379,8 @@ struct FormApp : folium_ui::testing::BlankPageApp {
     EXPECT_NE(f, nullptr) << name;
     return *f;
   }
-  Vec2 at(double x, double y) {
-    const auto& xf = view().drawn.page_xforms.at(0).second;
-    return {xf.rect.x0 + static_cast<float>(x / 612) * xf.rect.width(),
-            xf.rect.y0 + static_cast<float>((792 - y) / 792) * xf.rect.height()};
-  }
+  // The screen point of a user-space point of the form's page.
+  Vec2 at(double x, double y) { return folium_ui::testing::letter_page_point(view(), x, y); }
   void settle() {
     for (int i = 0; i < 4; ++i) frame();
   }
