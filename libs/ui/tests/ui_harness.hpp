@@ -3,6 +3,7 @@
 // interface fonts built before each frame and what a widget painted read back from the
 // layer's draw list.
 
+#include <gtest/gtest.h>
 #include <imgui.h>
 
 #include <functional>
@@ -103,6 +104,17 @@ void drag_over_frames(Harness& h, Along&& along, Run&& run, int steps = 4) {
   }
   h.release();
   run();
+}
+
+// A click on the last frame's widget of `role` labelled `label`, queued through the registry
+// the way the control channel presses one, then `then` (the frames that carry it out). A
+// failure naming the label, and nothing queued or drawn, when the frame has no such widget.
+template <class Then>
+void click_widget(Harness& h, loom_ui::gui::Role role, std::string_view label, Then&& then) {
+  const auto node = h.ctx().registry().find(role, label);
+  ASSERT_TRUE(node) << label;
+  h.ctx().registry().queue({node->id, loom_ui::gui::ActionKind::Click, {}});
+  then();
 }
 
 // Draws twice, so that the fonts the first frame asked for exist in the second.

@@ -182,10 +182,7 @@ struct Tab {
     return h.ctx().registry().find(role, label);
   }
   void click(std::string_view label) {
-    const auto n = find(Role::Button, label);
-    ASSERT_TRUE(n) << label;
-    h.ctx().registry().queue({n->id, ActionKind::Click, {}});
-    draw();
+    folium_ui::testing::click_widget(h, Role::Button, label, [&] { draw(); });
   }
   // The rule's menu opened by a secondary click and the entry chosen.
   void menu(std::string_view row, std::string_view entry) {

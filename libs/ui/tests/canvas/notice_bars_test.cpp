@@ -328,9 +328,7 @@ struct Band : ::testing::Test {
     return height;
   }
   void click(Role role, std::string_view label) {
-    const auto n = h.ctx().registry().find(role, label);
-    ASSERT_TRUE(n) << label;
-    h.ctx().registry().queue({n->id, loom_ui::gui::ActionKind::Click, {}});
+    folium_ui::testing::click_widget(h, role, label, [] {});
   }
 };
 

@@ -39,11 +39,10 @@ struct AppWindow : ::testing::Test {
   }
   // Presses the widget and draws twice: the frame that takes the press, then its effect.
   void click(loom_ui::gui::Role role, std::string_view label) {
-    auto n = find(role, label);
-    ASSERT_TRUE(n) << label;
-    h.ctx().registry().queue(loom_ui::gui::Action{n->id, loom_ui::gui::ActionKind::Click});
-    draw();
-    draw();
+    folium_ui::testing::click_widget(h, role, label, [&] {
+      draw();
+      draw();
+    });
   }
 };
 

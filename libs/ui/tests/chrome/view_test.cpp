@@ -188,11 +188,10 @@ struct Rail : Menu {
     now += 0.016;
   }
   void press(std::string_view label, Role role = Role::Button) {
-    auto n = find(role, label);
-    ASSERT_TRUE(n) << label;
-    h.ctx().registry().queue(Action{n->id, ActionKind::Click});
-    draw_app();
-    draw_app();
+    folium_ui::testing::click_widget(h, role, label, [&] {
+      draw_app();
+      draw_app();
+    });
   }
 };
 

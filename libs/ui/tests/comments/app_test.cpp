@@ -34,11 +34,10 @@ struct CommentApp : folium_ui::testing::BlankPageApp {
     return h.ctx().registry().find(role, label);
   }
   void press_widget(loom_ui::gui::Role role, std::string_view label) {
-    const auto n = find(role, label);
-    ASSERT_TRUE(n) << label;
-    h.ctx().registry().queue({n->id, loom_ui::gui::ActionKind::Click, {}});
-    frame();
-    frame();
+    folium_ui::testing::click_widget(h, role, label, [&] {
+      frame();
+      frame();
+    });
   }
   void right_click(Vec2 p) {
     folium_ui::testing::click_over_frames(h, p, [&] { frame(); }, 1);

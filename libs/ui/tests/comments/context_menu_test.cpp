@@ -69,10 +69,7 @@ struct Menu {
     return out;
   }
   void click(std::string_view label, Role role = Role::MenuItem) {
-    const auto n = h.ctx().registry().find(role, label);
-    ASSERT_TRUE(n) << label;
-    h.ctx().registry().queue({n->id, folium_ui::ActionKind::Click, {}});
-    run();
+    folium_ui::testing::click_widget(h, role, label, [&] { run(); });
   }
   void select(std::size_t index) { view.selected_comment = {0, index}; }
   const folium_engine::Edit* edit() const {

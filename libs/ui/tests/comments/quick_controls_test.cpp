@@ -35,12 +35,11 @@ struct Controls {
     return const_cast<Controls*>(this)->h.ctx().registry().find(role, label);
   }
   void click(std::string_view label, Role role = Role::Button) {
-    const auto n = find(role, label);
-    ASSERT_TRUE(n) << label;
-    h.ctx().registry().queue({n->id, folium_ui::ActionKind::Click, {}});
-    run();
-    chose = picked;
-    run();  // the registry of the frame after the click
+    folium_ui::testing::click_widget(h, role, label, [&] {
+      run();
+      chose = picked;
+      run();  // the registry of the frame after the click
+    });
   }
   void pointer_click(Vec2 p) {
     h.move(p);

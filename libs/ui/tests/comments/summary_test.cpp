@@ -81,11 +81,10 @@ struct Rig {
     return false;
   }
   void click(Role role, std::string_view label) {
-    const auto n = find(role, label);
-    ASSERT_TRUE(n) << label;
-    h.ctx().registry().queue({n->id, ActionKind::Click, {}});
-    draw();
-    draw();
+    folium_ui::testing::click_widget(h, role, label, [&] {
+      draw();
+      draw();
+    });
   }
   void open() {
     ASSERT_TRUE(app->execute("comment.summarize"));

@@ -121,10 +121,7 @@ struct Page {
     return false;
   }
   void press(Role role, std::string_view label) {
-    auto node = h.ctx().registry().find(role, label);
-    ASSERT_TRUE(node) << label;
-    h.ctx().registry().queue({node->id, ActionKind::Click, {}});
-    draw();
+    folium_ui::testing::click_widget(h, role, label, [&] { draw(); });
   }
 };
 

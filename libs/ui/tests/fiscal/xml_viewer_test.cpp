@@ -42,10 +42,7 @@ struct Viewer : ::testing::Test {
   }
   // Presses a recorded widget as a control client would; the next frame acts on it.
   void press(Role role, std::string_view label) {
-    const auto node = find(role, label);
-    ASSERT_TRUE(node) << label;
-    h.ctx().registry().queue({node->id, loom_ui::gui::ActionKind::Click, {}});
-    draw();
+    folium_ui::testing::click_widget(h, role, label, [&] { draw(); });
   }
 };
 

@@ -46,10 +46,7 @@ struct Home {
     }
   }
   void click(std::string_view label) {
-    const auto node = h.ctx().registry().find(Role::Button, label);
-    ASSERT_TRUE(node) << label;
-    h.ctx().registry().queue({node->id, ActionKind::Click, {}});
-    draw();
+    folium_ui::testing::click_widget(h, Role::Button, label, [&] { draw(); });
   }
 };
 

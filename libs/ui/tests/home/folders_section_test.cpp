@@ -65,10 +65,7 @@ struct Block {
     return false;
   }
   void click(Role role, std::string_view label) {
-    const auto node = h.ctx().registry().find(role, label);
-    ASSERT_TRUE(node) << label;
-    h.ctx().registry().queue({node->id, ActionKind::Click, {}});
-    draw();
+    folium_ui::testing::click_widget(h, role, label, [&] { draw(); });
   }
 };
 

@@ -62,10 +62,7 @@ struct Screen {
     return h.ctx().registry().find(role, label).has_value();
   }
   void click(Role role, std::string_view label) {
-    const auto node = h.ctx().registry().find(role, label);
-    ASSERT_TRUE(node) << label;
-    h.ctx().registry().queue({node->id, ActionKind::Click, {}});
-    draw();
+    folium_ui::testing::click_widget(h, role, label, [&] { draw(); });
   }
 };
 

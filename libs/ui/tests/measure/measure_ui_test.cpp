@@ -81,10 +81,7 @@ struct App {
     return h.ctx().registry().find(role, label);
   }
   void press(Role role, std::string_view label) {
-    const auto n = find(role, label);
-    ASSERT_TRUE(n) << label;
-    h.ctx().registry().queue({n->id, ActionKind::Click, {}});
-    frames(2);
+    folium_ui::testing::click_widget(h, role, label, [&] { frames(2); });
   }
   // The screen point of a user-space point of the first page, shown upright (its own turn
   // and the view's add up to a whole one).

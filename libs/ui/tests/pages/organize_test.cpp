@@ -250,10 +250,7 @@ struct GridApp {
   }
   // Presses a widget through the registry; the click lands in the next frame.
   void press(Role role, std::string_view label) {
-    const auto node = find(role, label);
-    ASSERT_TRUE(node) << label;
-    h.ctx().registry().queue({node->id, ActionKind::Click, {}});
-    frame();
+    folium_ui::testing::click_widget(h, role, label, [&] { frame(); });
   }
 };
 

@@ -111,10 +111,7 @@ struct Panel {
     return h.ctx().registry().find(role, label);
   }
   void click(std::string_view label) {
-    const auto row = find(Role::Button, label);
-    ASSERT_TRUE(row) << label;
-    h.ctx().registry().queue({row->id, gui::ActionKind::Click, {}});
-    frame();
+    folium_ui::testing::click_widget(h, Role::Button, label, [&] { frame(); });
   }
 };
 
