@@ -61,6 +61,14 @@ struct Pages : folium_ui::testing::ShownPages {
     view.render.text_layers[0] = two_lines();
     view.render.text_layers[1] = two_lines();
   }
+  // The annotation the view queued to add and its text markup; null where it queued no
+  // annotation, or one of another shape.
+  std::pair<const folium_engine::Edit::AddAnnotation*, const folium_annot::Shape::TextMarkup*>
+  queued_markup() const {
+    const auto* add =
+        view.queued_edit ? view.queued_edit->get_if<folium_engine::Edit::AddAnnotation>() : nullptr;
+    return {add, add ? add->annotation.shape.get<folium_annot::Shape::TextMarkup>() : nullptr};
+  }
   // A point of a page's view space on the screen.
   static Vec2 at(float x, float y, int page = 0) {
     return {100 + x, 100 + y + (page == 1 ? 350.0f : 0.0f)};
@@ -219,10 +227,8 @@ TEST(TextSelection, AMarkupToolsTripleClickSelectsNoLine) {
   s.release();
   s.run(0.05);
   EXPECT_FALSE(s.view.text_selection);
-  ASSERT_TRUE(s.view.queued_edit);
-  const auto* add = s.view.queued_edit->get_if<folium_engine::Edit::AddAnnotation>();
+  const auto [add, markup] = s.queued_markup();
   ASSERT_NE(add, nullptr);
-  const auto* markup = add->annotation.shape.get<folium_annot::Shape::TextMarkup>();
   ASSERT_TRUE(markup);
   EXPECT_EQ(markup->kind, folium_annot::MarkupKind::Underline);
   EXPECT_EQ(markup->quads.size(), 1u);
@@ -294,10 +300,8 @@ TEST(TextSelection, AHighlightDragQueuesOneHighlightWithAQuadPerLine) {
   s.drag(Pages::at(15, 15), Pages::at(25, 45, 0));
   EXPECT_FALSE(s.view.text_selection);
   EXPECT_FALSE(tool_state(s.h.ctx(), s.view).pending_markup);
-  ASSERT_TRUE(s.view.queued_edit);
-  const auto* add = s.view.queued_edit->get_if<folium_engine::Edit::AddAnnotation>();
+  const auto [add, markup] = s.queued_markup();
   ASSERT_NE(add, nullptr);
-  const auto* markup = add->annotation.shape.get<folium_annot::Shape::TextMarkup>();
   ASSERT_TRUE(markup);
   EXPECT_EQ(markup->kind, folium_annot::MarkupKind::Highlight);
   EXPECT_EQ(add->annotation.page, 0u);

@@ -230,6 +230,15 @@ struct GridBench {
     draw();
     return last;
   }
+  // The entries of the menu a secondary click on `card` opens.
+  std::vector<std::string> card_menu(const WidgetNode& card) {
+    testing::click_over_frames(h, centre(card), [&] { draw(); }, 1);
+    draw();
+    std::vector<std::string> entries;
+    for (const auto& n : h.ctx().registry().last_frame())
+      if (n.role == Role::MenuItem) entries.push_back(n.label);
+    return entries;
+  }
 };
 
 TEST(CombineGridView, CardsCaptionsAndWants) {
@@ -297,28 +306,10 @@ TEST(CombineGridView, TheCardMenuListsTheButtonsBackwardsThenUnlock) {
   b.draw(2);
   const auto two = b.card("two.pdf");
   ASSERT_TRUE(two);
-  b.h.move(GridBench::centre(*two));
-  b.draw();
-  b.h.press(1);
-  b.draw();
-  b.h.release(1);
-  b.draw(2);
-  std::vector<std::string> entries;
-  for (const auto& n : b.h.ctx().registry().last_frame())
-    if (n.role == Role::MenuItem) entries.push_back(n.label);
-  EXPECT_EQ(entries, (std::vector<std::string>{"Preview", "Remove two.pdf", "Expand"}));
+  EXPECT_EQ(b.card_menu(*two), (std::vector<std::string>{"Preview", "Remove two.pdf", "Expand"}));
   const auto locked = b.card("locked.pdf");
   ASSERT_TRUE(locked);
-  b.h.move(GridBench::centre(*locked));
-  b.draw();
-  b.h.press(1);
-  b.draw();
-  b.h.release(1);
-  b.draw(2);
-  entries.clear();
-  for (const auto& n : b.h.ctx().registry().last_frame())
-    if (n.role == Role::MenuItem) entries.push_back(n.label);
-  EXPECT_EQ(entries, (std::vector<std::string>{"Remove locked.pdf", "Unlock\u2026"}));
+  EXPECT_EQ(b.card_menu(*locked), (std::vector<std::string>{"Remove locked.pdf", "Unlock\u2026"}));
   const auto unlock = b.h.ctx().registry().find(Role::MenuItem, "Unlock\u2026");
   ASSERT_TRUE(unlock);
   b.h.ctx().registry().queue({unlock->id, loom_ui::gui::ActionKind::Click, {}});

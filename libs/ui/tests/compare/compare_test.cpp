@@ -49,6 +49,14 @@ struct Rig {
     fake.active_doc = *id;
     return *id;
   }
+  // "old.pdf" and "new.pdf", saying these texts, compared with the old one chosen.
+  std::pair<DocId, DocId> compared(std::string_view old_text, std::string_view new_text) {
+    const DocId old_id = open("old.pdf", old_text);
+    const DocId new_id = open("new.pdf", new_text);
+    comparing.compare_old = old_id;
+    comparing.run_compare();
+    return {old_id, new_id};
+  }
   void close(DocId id) {
     fake.session_.close(id);
     std::erase(fake.tab_docs, id);
@@ -136,10 +144,7 @@ TEST(RunCompare, TheCountIsToldAndTheNewerVersionMarked) {
 
 TEST(RunCompare, AComparisonThatCannotRunKeepsWhatWasThere) {
   Rig r;
-  const DocId old_id = r.open("old.pdf", "hello world");
-  const DocId new_id = r.open("new.pdf", "hello earth");
-  r.comparing.compare_old = old_id;
-  r.comparing.run_compare();
+  const auto [old_id, new_id] = r.compared("hello world", "hello earth");
   ASSERT_TRUE(r.comparing.state);
   const auto marks = r.comparing.tabs()[new_id].compare_marks;
   r.fake.notices.clear();
@@ -278,10 +283,7 @@ TEST(CompareTab, AtMostTwoThousandRowsAndAClickSelectsOne) {
 
 TEST(CompareTab, ARowTurnsTheViewToItsPageAndTheHeaderCountsTheChanges) {
   Rig r;
-  const DocId old_id = r.open("old.pdf", "one two three four");
-  const DocId new_id = r.open("new.pdf", "one 2 three 4");
-  r.comparing.compare_old = old_id;
-  r.comparing.run_compare();
+  const auto [old_id, new_id] = r.compared("one two three four", "one 2 three 4");
   ASSERT_TRUE(r.comparing.state);
   folium_ui::canvas::DocView view;
   view.doc = new_id;

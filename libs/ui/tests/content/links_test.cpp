@@ -390,15 +390,23 @@ TEST(LinkDialog, ADrawnRectangleBecomesALinkThroughTheDialog) {
             std::optional<std::string>("Change link properties failed: " + refused.error().message()));
 }
 
+// The blank page with one web link to `uri` over (100, 600)-(300, 640), added as an edit
+// between two frames; `linked` tells whether the application took the edit.
+struct LinkedPage : folium_ui::testing::BlankPageApp {
+  bool linked = false;
+  explicit LinkedPage(std::string uri) {
+    frame();
+    linked = app->apply_edit(Edit::AddLink{0, {100, 600, 300, 640}, LinkAction::Uri{std::move(uri)}, {}});
+    frame();
+  }
+};
+
 // With the Link tool a selected link goes with Delete (one undo step) and Escape only
 // drops the selection; with another tool the keys leave it alone.
 TEST(LinkDialog, TheKeysOfASelectedLinkWithTheLinkTool) {
-  folium_ui::testing::BlankPageApp a;
-  a.frame();
+  LinkedPage a("https://example.org");
   auto& view = a.view();
-  ASSERT_TRUE(a.app->apply_edit(Edit::AddLink{0, {100, 600, 300, 640},
-                                              LinkAction::Uri{"https://example.org"}, {}}));
-  a.frame();
+  ASSERT_TRUE(a.linked);
   const auto* doc = a.app->session.get(view.doc);
   ASSERT_EQ(doc->links.size(), 1u);
   const std::uint64_t key = doc->links[0].annot_index;
@@ -430,12 +438,9 @@ TEST(LinkDialog, TheKeysOfASelectedLinkWithTheLinkTool) {
 
 // A link opened with the Link tool opens "Link Properties" on what it does.
 TEST(LinkDialog, AnOpenedLinkShowsItsProperties) {
-  folium_ui::testing::BlankPageApp a;
-  a.frame();
+  LinkedPage a("https://example.org/b");
   auto& view = a.view();
-  ASSERT_TRUE(a.app->apply_edit(Edit::AddLink{0, {100, 600, 300, 640},
-                                              LinkAction::Uri{"https://example.org/b"}, {}}));
-  a.frame();
+  ASSERT_TRUE(a.linked);
   const std::uint64_t key = a.app->session.get(view.doc)->links.at(0).annot_index;
   folium_ui::canvas::tool_state(a.h.ctx(), view).link_props_request =
       std::pair<std::uint64_t, std::uint64_t>{0, key};

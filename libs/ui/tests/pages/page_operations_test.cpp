@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -178,14 +179,24 @@ struct PageFiles : ::testing::Test {
     folium_testing::write_file(dir / name, bytes);
     return (dir / name).string();
   }
+  // The active document saved as `name` in the scratch folder; none when it does not save.
+  std::optional<std::filesystem::path> saved_as(const std::string& name) {
+    auto bytes = app->session.save_bytes(view().doc);
+    if (!bytes) return std::nullopt;
+    const auto path = dir / name;
+    folium_testing::write_file(path, std::string((*bytes)->begin(), (*bytes)->end()));
+    return path;
+  }
+  // The form fields of `path` as qpdf's JSON shows them.
+  static std::string acroform_json(const std::filesystem::path& path) {
+    return folium_testing::run_tool({"qpdf", "--json", "--json-key=acroform", path.string()}).out;
+  }
   // The text of every page of the active document as saved, one entry per page.
   std::vector<std::string> page_texts() {
-    auto bytes = app->session.save_bytes(view().doc);
-    EXPECT_TRUE(bytes.has_value());
-    if (!bytes) return {};
-    const auto path = dir / "saved.pdf";
-    folium_testing::write_file(path, std::string((*bytes)->begin(), (*bytes)->end()));
-    return texts_of(path);
+    const auto path = saved_as("saved.pdf");
+    EXPECT_TRUE(path.has_value());
+    if (!path) return {};
+    return texts_of(*path);
   }
   static std::vector<std::string> texts_of(const std::filesystem::path& path) {
     std::vector<std::string> out;
@@ -272,11 +283,9 @@ TEST_F(PageFiles, PickedPathsAreAllReadFirstAndAClashingFieldIsRenamed) {
   EXPECT_TRUE(notice().starts_with("Couldn't read missing.pdf: ")) << notice();
   pick("page.insert", {b});
   EXPECT_EQ(doc().info.pages.size(), 2u);
-  auto bytes = app->session.save_bytes(view().doc);
-  ASSERT_TRUE(bytes);
-  folium_testing::write_file(dir / "with-field.pdf", std::string((*bytes)->begin(), (*bytes)->end()));
-  const auto json = folium_testing::run_tool({"qpdf", "--json", "--json-key=acroform",
-                                              (dir / "with-field.pdf").string()}).out;
+  const auto saved = saved_as("with-field.pdf");
+  ASSERT_TRUE(saved);
+  const auto json = acroform_json(*saved);
   EXPECT_NE(json.find("\"fullname\": \"Name\""), std::string::npos) << json;
   // The inserted field's name no longer clashes with the document's own.
   const auto second = json.find("\"fullname\":", json.find("\"fullname\": \"Name\"") + 10);
@@ -630,11 +639,9 @@ TEST_F(PageFiles, PagesPastedBackIntoTheirDocumentKeepTheirFieldNames) {
   ASSERT_TRUE(app->execute("page.copy"));
   ASSERT_TRUE(app->execute("page.paste"));
   ASSERT_EQ(doc().info.pages.size(), 2u);
-  auto bytes = app->session.save_bytes(view().doc);
-  ASSERT_TRUE(bytes);
-  folium_testing::write_file(dir / "pasted.pdf", std::string((*bytes)->begin(), (*bytes)->end()));
-  const auto json = folium_testing::run_tool({"qpdf", "--json", "--json-key=acroform",
-                                              (dir / "pasted.pdf").string()}).out;
+  const auto saved = saved_as("pasted.pdf");
+  ASSERT_TRUE(saved);
+  const auto json = acroform_json(*saved);
   // Both widgets answer to the one name, as a duplicated page's do.
   const auto first = json.find("\"fullname\": \"Name\"");
   ASSERT_NE(first, std::string::npos) << json;
