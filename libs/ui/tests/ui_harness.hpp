@@ -9,7 +9,9 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "folium/ui/look/fonts.hpp"
@@ -90,10 +92,11 @@ inline auto straight(loom_ui::gui::Vec2 from, loom_ui::gui::Vec2 to) {
   };
 }
 
-// A drag the way a user makes one, a frame drawn by `run` after each step: the pointer
-// moves to `along(0)` and presses, moves in `steps` even steps to `along(1)`, and lets go.
+// The start of a drag the way a user makes one, a frame drawn by `run` after each step: the
+// pointer moves to `along(0)` and presses, then moves in `steps` even steps to `along(1)`,
+// the button still down.
 template <class Along, class Run>
-void drag_over_frames(Harness& h, Along&& along, Run&& run, int steps = 4) {
+void press_and_move_over_frames(Harness& h, Along&& along, Run&& run, int steps = 4) {
   h.move(along(0.0f));
   run();
   h.press();
@@ -102,19 +105,33 @@ void drag_over_frames(Harness& h, Along&& along, Run&& run, int steps = 4) {
     h.move(along(static_cast<float>(i) / static_cast<float>(steps)));
     run();
   }
+}
+
+// A whole drag: its start as above, then the release where it ended and a last frame.
+template <class Along, class Run>
+void drag_over_frames(Harness& h, Along&& along, Run&& run, int steps = 4) {
+  press_and_move_over_frames(h, along, run, steps);
   h.release();
   run();
 }
 
-// A click on the last frame's widget of `role` labelled `label`, queued through the registry
-// the way the control channel presses one, then `then` (the frames that carry it out). A
-// failure naming the label, and nothing queued or drawn, when the frame has no such widget.
+// An action of `kind` (with `value`) on the last frame's widget of `role` labelled `label`,
+// queued through the registry the way the control channel acts on one, then `then` (the
+// frames that carry it out). A failure naming the label, and nothing queued or drawn, when
+// the frame has no such widget.
 template <class Then>
-void click_widget(Harness& h, loom_ui::gui::Role role, std::string_view label, Then&& then) {
+void act_on_widget(Harness& h, loom_ui::gui::Role role, std::string_view label,
+                   loom_ui::gui::ActionKind kind, std::string value, Then&& then) {
   const auto node = h.ctx().registry().find(role, label);
   ASSERT_TRUE(node) << label;
-  h.ctx().registry().queue({node->id, loom_ui::gui::ActionKind::Click, {}});
+  h.ctx().registry().queue({node->id, kind, std::move(value)});
   then();
+}
+
+// The same for a click.
+template <class Then>
+void click_widget(Harness& h, loom_ui::gui::Role role, std::string_view label, Then&& then) {
+  act_on_widget(h, role, label, loom_ui::gui::ActionKind::Click, {}, then);
 }
 
 // Draws twice, so that the fonts the first frame asked for exist in the second.

@@ -218,16 +218,7 @@ struct GridBench {
   // Drags from the centre of `from` to `to` and releases there; gives the action of the
   // release frame.
   std::optional<CombineAction> drag(loom_ui::gui::Vec2 from, loom_ui::gui::Vec2 to) {
-    h.move(from);
-    draw();
-    h.press();
-    draw();
-    for (int i = 1; i <= 4; ++i) {
-      h.move({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
-      draw();
-    }
-    h.release();
-    draw();
+    testing::drag_over_frames(h, testing::straight(from, to), [&] { draw(); });
     return last;
   }
   // The entries of the menu a secondary click on `card` opens.

@@ -112,16 +112,8 @@ folium_engine::PageImage picture(double x0, double y0, double x1, double y1) {
 }
 
 void drag(Harness& h, Pictures& s, DocView& view, Vec2 from, Vec2 to) {
-  h.move(from);
-  s.run(h, view);
-  h.press();
-  s.run(h, view);
-  for (int i = 1; i <= 4; ++i) {
-    h.move({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
-    s.run(h, view);
-  }
-  h.release();
-  s.run(h, view);
+  folium_ui::testing::drag_over_frames(h, folium_ui::testing::straight(from, to),
+                                       [&] { s.run(h, view); });
 }
 
 void click(Harness& h, Pictures& s, DocView& view, Vec2 at) {

@@ -85,14 +85,8 @@ struct EditTextBlocks : ::testing::Test {
     return shown;
   }
   void press_at(Vec2 from, Vec2 to) {
-    h.move(from);
-    run();
-    h.press();
-    run();
-    for (int i = 1; i <= 4; ++i) {
-      h.move({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
-      run();
-    }
+    folium_ui::testing::press_and_move_over_frames(h, folium_ui::testing::straight(from, to),
+                                                   [&] { run(); });
   }
   void drag(Vec2 from, Vec2 to) {
     press_at(from, to);

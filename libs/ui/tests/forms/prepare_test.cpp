@@ -280,17 +280,8 @@ struct PrepPage : folium_ui::testing::ShownPages {
         h, 0, [&](loom_ui::gui::Ui& ui) { (void)folium_ui::canvas::page_surface(ui, in, view); });
   }
   void drag(loom_ui::gui::Harness& h, folium_ui::canvas::DocView& view, Vec2 from, Vec2 to) {
-    h.move(from);
-    run(h, view);
-    h.press();
-    run(h, view);
-    for (int i = 1; i <= 4; ++i) {
-      const float f = static_cast<float>(i) / 4;
-      h.move({from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
-      run(h, view);
-    }
-    h.release();
-    run(h, view);
+    folium_ui::testing::drag_over_frames(h, folium_ui::testing::straight(from, to),
+                                         [&] { run(h, view); });
   }
   void click(loom_ui::gui::Harness& h, folium_ui::canvas::DocView& view, Vec2 at) {
     folium_ui::testing::click_over_frames(h, at, [&] { run(h, view); });
