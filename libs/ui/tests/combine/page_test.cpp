@@ -47,10 +47,7 @@ struct Page : testing::CombineScreen {
   }
   bool has(Role role, std::string_view label) const { return node(role, label).has_value(); }
   void act(Role role, std::string_view label, ActionKind kind = ActionKind::Click, std::string value = {}) {
-    const auto n = node(role, label);
-    ASSERT_TRUE(n) << label;
-    h.ctx().registry().queue({n->id, kind, std::move(value)});
-    draw();
+    testing::act_on_widget(h, role, label, kind, std::move(value), [&] { draw(); });
   }
   std::vector<std::string> names() const {
     std::vector<std::string> out;

@@ -52,10 +52,8 @@ struct Controls {
     run();
   }
   void set_value(std::string_view label, std::string value) {
-    const auto n = find(Role::Slider, label);
-    ASSERT_TRUE(n) << label;
-    h.ctx().registry().queue({n->id, folium_ui::ActionKind::SetValue, std::move(value)});
-    run();
+    folium_ui::testing::act_on_widget(h, Role::Slider, label, folium_ui::ActionKind::SetValue,
+                                      std::move(value), [&] { run(); });
   }
   std::vector<std::string> buttons() const {
     std::vector<std::string> out;

@@ -162,9 +162,7 @@ struct Body {
     return h.ctx().registry().find(role, label);
   }
   void act(Role role, std::string_view label, loom_ui::gui::ActionKind kind, std::string value = {}) {
-    const auto node = find(role, label);
-    ASSERT_TRUE(node) << label;
-    h.ctx().registry().queue({node->id, kind, std::move(value)});
+    folium_ui::testing::act_on_widget(h, role, label, kind, std::move(value), [] {});
   }
 };
 
