@@ -526,12 +526,7 @@ TEST(CommentTab, ClickSelectsAndShowsDoubleClickEditsOnlyWhenAllowed) {
   auto card = tab.all(Role::Button, "Ana: text").at(0);
   const auto centre = loom_ui::gui::Vec2{(card.bounds.x0 + card.bounds.x1) / 2,
                                                         (card.bounds.y0 + card.bounds.y1) / 2};
-  tab.h.move(centre);
-  tab.frame();
-  tab.h.press();
-  tab.frame();
-  tab.h.release();
-  tab.frame();
+  folium_ui::testing::click_over_frames(tab.h, centre, [&] { tab.frame(); });
   EXPECT_EQ(tab.view.selected_comment, (cp::CommentId{0, 0}));
   ASSERT_TRUE(tab.last.nav);
   EXPECT_EQ(tab.last.nav->rect, a.rect);
@@ -605,12 +600,9 @@ TEST(CommentTab, EditorTakesTheKeyboardOnceAndSaveTakesOneClick) {
     ASSERT_TRUE(tab.tools.comment_entry);
     const auto save = tab.all(Role::Button, "Save");
     ASSERT_EQ(save.size(), 1u);
-    tab.h.move({(save[0].bounds.x0 + save[0].bounds.x1) / 2, (save[0].bounds.y0 + save[0].bounds.y1) / 2});
-    tab.frame();
-    tab.h.press();
-    tab.frame();
-    tab.h.release();
-    tab.frame();
+    const auto& bounds = save[0].bounds;
+    folium_ui::testing::click_over_frames(
+        tab.h, {(bounds.x0 + bounds.x1) / 2, (bounds.y0 + bounds.y1) / 2}, [&] { tab.frame(); });
     ASSERT_TRUE(tab.last.edit && tab.last.edit->get_if<Edit::SetContents>());
     EXPECT_EQ(tab.last.edit->get_if<Edit::SetContents>()->text, "draft");
     EXPECT_FALSE(tab.tools.comment_entry);

@@ -530,12 +530,8 @@ TEST(CustomStamps, MakingAStampFromAPickedFile) {
 
   // One click on the page places it once; the stamp is no longer armed.
   const auto& rect = a.app->tabs[0]->view.drawn.page_rects.at(0).second;
-  a.h.move({(rect.x0 + rect.x1) / 2, (rect.y0 + rect.y1) / 2});
-  a.frame();
-  a.h.press();
-  a.frame();
-  a.h.release();
-  a.frame();
+  folium_ui::testing::click_over_frames(a.h, {(rect.x0 + rect.x1) / 2, (rect.y0 + rect.y1) / 2},
+                                        [&] { a.frame(); });
   a.frame();
   EXPECT_EQ(a.tool(), "select");
 }

@@ -144,12 +144,7 @@ TEST(SignaturePad, DrawingNeedsAMovedPointer) {
   const loom_ui::gui::Vec2 mid{(box->bounds.x0 + box->bounds.x1) / 2,
                                (box->bounds.y0 + box->bounds.y1) / 2};
   // A press and release without moving draws no usable stroke.
-  pad.h.move(mid);
-  pad.frame();
-  pad.h.press();
-  pad.frame();
-  pad.h.release();
-  pad.frame();
+  folium_ui::testing::click_over_frames(pad.h, mid, [&] { pad.frame(); });
   pad.frame();
   EXPECT_FALSE(pad.draft.ready());
   EXPECT_TRUE(pad.node(Role::Button, "Apply")->flags.disabled);
