@@ -20,6 +20,7 @@
 #include "folium/ui/forms/bulk_fields.hpp"
 #include "folium/ui/forms/prepare.hpp"
 #include "folium/ui/forms/family.hpp"
+#include "folium/ui/forms/forms_ui.hpp"
 #include "screen_names.hpp"
 
 namespace bulk_dialog_tests {
@@ -99,9 +100,7 @@ struct Rig : folium_ui::testing::DialogScreen {
   }
   std::size_t undo_steps() const { return doc().editor->undo.size(); }
   const folium_forms::Field* field(std::string_view name) const {
-    for (const auto& f : *doc().fields)
-      if (f.name == name) return &f;
-    return nullptr;
+    return folium_ui::forms_ui::find_field(*doc().fields, name);
   }
   std::string saved_json() const {
     folium_testing::TempDir dir;

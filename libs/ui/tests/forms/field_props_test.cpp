@@ -20,6 +20,7 @@
 #include "folium/ui/forms/field_props.hpp"
 #include "folium/ui/forms/prepare.hpp"
 #include "folium/ui/forms/family.hpp"
+#include "folium/ui/forms/forms_ui.hpp"
 #include "screen_names.hpp"
 
 namespace field_props_tests {
@@ -71,9 +72,7 @@ struct Rig : folium_ui::testing::DialogScreen {
   }
   std::size_t undo_steps() const { return doc().editor->undo.size(); }
   const folium_forms::Field* field(std::string_view name) const {
-    for (const auto& f : *doc().fields)
-      if (f.name == name) return &f;
-    return nullptr;
+    return folium_ui::forms_ui::find_field(*doc().fields, name);
   }
   void key(loom_ui::gui::Key k) {
     h.ctx().input().push({InputEvent::Kind::Key, {}, 0, true, {}, k, 0});
