@@ -95,6 +95,12 @@ class Issued {
 constexpr std::string_view kCa = "basicConstraints=critical,CA:TRUE\nkeyUsage=keyCertSign,cRLSign\n";
 constexpr std::string_view kLeaf = "basicConstraints=CA:FALSE\nkeyUsage=digitalSignature\n";
 
+// A root, an intermediate under it and a signer under that.
+bool issue_signer_chain(Issued& c) {
+  return c.issue("root", "", std::string(kCa)) && c.issue("inter", "root", std::string(kCa)) &&
+         c.issue("signer", "inter", std::string(kLeaf));
+}
+
 std::vector<std::string> names(const x509::Chain& chain) {
   std::vector<std::string> out;
   for (const auto* c : chain.certificates) out.push_back(c->display_name());
@@ -113,9 +119,7 @@ std::string filled(std::string_view t, const std::string& a, const std::string& 
 TEST(Chains, LinkedAsOpensslLinksThem) {
   FOLIUM_REQUIRE_TOOL("openssl");
   Issued c;
-  ASSERT_TRUE(c.issue("root", "", std::string(kCa)));
-  ASSERT_TRUE(c.issue("inter", "root", std::string(kCa)));
-  ASSERT_TRUE(c.issue("signer", "inter", std::string(kLeaf)));
+  ASSERT_TRUE(issue_signer_chain(c));
   ASSERT_TRUE(c.issue("bare", "root", "subjectKeyIdentifier=hash\n"));
   ASSERT_TRUE(c.issue("under-bare", "bare", std::string(kLeaf)));
   ASSERT_TRUE(c.issue("v1root", "", ""));
@@ -202,9 +206,7 @@ TEST(Chains, CrossSignedPairsStayWithinTen) {
 TEST(Chains, ALargePoolCostsOneCheckPerCandidateAndLink) {
   FOLIUM_REQUIRE_TOOL("openssl");
   Issued c;
-  ASSERT_TRUE(c.issue("root", "", std::string(kCa)));
-  ASSERT_TRUE(c.issue("inter", "root", std::string(kCa)));
-  ASSERT_TRUE(c.issue("signer", "inter", std::string(kLeaf)));
+  ASSERT_TRUE(issue_signer_chain(c));
   // Decoys naming the signer's issuer but holding another key: each must be tried and refused.
   ASSERT_TRUE(c.issue("decoy", "root", std::string(kCa), "other", "inter"));
   std::vector<x509::Certificate> pool(998, c["decoy"]);

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <expected>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "folium/cos/document.hpp"
@@ -27,6 +29,15 @@ Document open_text(const std::string& text) {
   auto doc = Document::open(folium_cos::bytes::make_buffer(bytes_of(text)));
   EXPECT_TRUE(doc) << doc.error().message();
   return std::move(*doc);
+}
+
+// That a signing was refused, with `kind` and `message`.
+template <class T>
+void expect_refused(const std::expected<T, SignError>& r, SignError::Kind kind,
+                    std::string_view message) {
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind(), kind);
+  EXPECT_EQ(r.error().message(), message);
 }
 
 std::string pdfsig(const folium_testing::TempDir& dir, const std::string& file) {
@@ -158,10 +169,8 @@ TEST(Signing, FailuresReturnNoBytes) {
   pdf::SignOptions o;
   o.date = "D:20240315143000Z";
   auto r = pdf::sign(*limited, *id, o);
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().kind(), SignError::Kind::Cos);
-  EXPECT_EQ(r.error().message(),
-            "this document was opened read-only with a decode limit and cannot be saved");
+  expect_refused(r, SignError::Kind::Cos,
+                 "this document was opened read-only with a decode limit and cannot be saved");
 }
 
 // A signature is dated within its certificate's days, the first and last second included;
@@ -187,10 +196,8 @@ TEST(Signing, TheDateMustFallWithinTheCertificate) {
       EXPECT_TRUE(r) << r.error().message();
       continue;
     }
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().kind(), SignError::Kind::CertificateNotValid);
-    EXPECT_EQ(r.error().message(),
-              "the certificate is valid from 2023-11-14 to 2028-11-14, not on the signing date");
+    expect_refused(r, SignError::Kind::CertificateNotValid,
+                   "the certificate is valid from 2023-11-14 to 2028-11-14, not on the signing date");
   }
 }
 
@@ -225,10 +232,8 @@ TEST(Signing, ACertificationThatPermitsNoChangesTakesNoFurtherSignature) {
         EXPECT_TRUE(r) << r.error().message();
         continue;
       }
-      ASSERT_FALSE(r);
-      EXPECT_EQ(r.error().kind(), SignError::Kind::CertifiedNoChanges);
-      EXPECT_EQ(r.error().message(),
-                "this document is certified with no changes allowed; it can't be signed again");
+      expect_refused(r, SignError::Kind::CertifiedNoChanges,
+                     "this document is certified with no changes allowed; it can't be signed again");
     }
   }
 }
