@@ -169,46 +169,42 @@ Result<Val> npv_(Interp& in, const std::string&, const Args& a) {
   return Val::number(s);
 }
 
+// `nums`, every one of them above zero, else the refusal that names the function `fn`.
 template <std::size_t N>
-bool any_not_positive(const std::array<double, N>& n) {
-  for (double x : n)
-    if (x <= 0) return true;
-  return false;
+Result<std::array<double, N>> positive_nums(Interp& in, const Args& a, std::string_view fn) {
+  auto n = nums<N>(in, a);
+  if (!n) return n;
+  for (double x : *n)
+    if (x <= 0)
+      return std::unexpected(
+          FormCalcError::about(FormCalcErrorKind::NeedsPositiveArguments, std::string(fn)));
+  return n;
 }
 
 Result<Val> rate_(Interp& in, const std::string&, const Args& a) {
-  auto n = nums<3>(in, a);
+  auto n = positive_nums<3>(in, a, "Rate");
   if (!n) return std::unexpected(n.error());
-  if (any_not_positive(*n))
-    return std::unexpected(FormCalcError::about(FormCalcErrorKind::NeedsPositiveArguments, "Rate"));
   const auto [future, present, periods] = *n;
   return Val::number(std::pow(future / present, 1 / periods) - 1);
 }
 
 Result<Val> term_(Interp& in, const std::string&, const Args& a) {
-  auto n = nums<3>(in, a);
+  auto n = positive_nums<3>(in, a, "Term");
   if (!n) return std::unexpected(n.error());
-  if (any_not_positive(*n))
-    return std::unexpected(FormCalcError::about(FormCalcErrorKind::NeedsPositiveArguments, "Term"));
   const auto [pay, r, future] = *n;
   return Val::number(std::log(future * r / pay + 1) / std::log(1 + r));
 }
 
 Result<Val> cterm_(Interp& in, const std::string&, const Args& a) {
-  auto n = nums<3>(in, a);
+  auto n = positive_nums<3>(in, a, "CTerm");
   if (!n) return std::unexpected(n.error());
-  if (any_not_positive(*n))
-    return std::unexpected(
-        FormCalcError::about(FormCalcErrorKind::NeedsPositiveArguments, "CTerm"));
   const auto [r, future, present] = *n;
   return Val::number(std::log(future / present) / std::log(1 + r));
 }
 
 Result<Val> apr_(Interp& in, const std::string&, const Args& a) {
-  auto n = nums<3>(in, a);
+  auto n = positive_nums<3>(in, a, "Apr");
   if (!n) return std::unexpected(n.error());
-  if (any_not_positive(*n))
-    return std::unexpected(FormCalcError::about(FormCalcErrorKind::NeedsPositiveArguments, "Apr"));
   const auto [principal, pay, periods] = *n;
   double lo = 0;
   double hi = 1;
