@@ -698,6 +698,14 @@ struct Signing {
   ObjRef widget{};
   std::array<double, 4> box{0, 0, 0, 0};
 
+  // Changes the dictionary `target` in the update; a failure comes back as the signing's.
+  template <class Change>
+  Step update(ObjRef target, Change&& change) {
+    auto done = doc.update_dict(target.num, target.gen, std::forward<Change>(change));
+    if (!done) return std::unexpected(SignError(done.error()));
+    return {};
+  }
+
   Step find_root() {
     const Object* root_entry = doc.trailer.get("Root");
     if (!root_entry || !root_entry->as_ref())
@@ -747,13 +755,11 @@ struct Signing {
 
   Step certify() {
     if (!options.certify) return {};
-    auto certified = doc.update_dict(root.num, root.gen, [&](Dict& catalog) {
+    return update(root, [&](Dict& catalog) {
       Dict perms;
       perms.set("DocMDP", s);
       catalog.set("Perms", std::move(perms));
     });
-    if (!certified) return std::unexpected(SignError(certified.error()));
-    return {};
   }
 
   // A new signature field on the chosen page, listed in its annotations and in the form.
@@ -802,10 +808,7 @@ struct Signing {
       direct = annots && annots->as_array() ? *annots->as_array() : Array{};
       direct->push_back(widget);
     }
-    if (direct) {
-      auto placed = doc.update_dict(page.num, page.gen, [&](Dict& d) { d.set("Annots", *direct); });
-      if (!placed) return std::unexpected(SignError(placed.error()));
-    }
+    if (direct) return update(page, [&](Dict& d) { d.set("Annots", *direct); });
     return {};
   }
 
@@ -830,12 +833,8 @@ struct Signing {
     fields.push_back(widget);
     form.set("Fields", std::move(fields));
     form.set("SigFlags", 3);
-    if (form_ref) {
-      doc.set(form_ref->num, form_ref->gen, Object(std::move(form)));
-    } else {
-      auto placed = doc.update_dict(root.num, root.gen, [&](Dict& d) { d.set("AcroForm", std::move(form)); });
-      if (!placed) return std::unexpected(SignError(placed.error()));
-    }
+    if (!form_ref) return update(root, [&](Dict& d) { d.set("AcroForm", std::move(form)); });
+    doc.set(form_ref->num, form_ref->gen, Object(std::move(form)));
     return {};
   }
 
@@ -850,8 +849,8 @@ struct Signing {
     if (Field::has_foreign_value(found->dict, doc))
       return std::unexpected(SignError::of(SignError::Kind::FieldNotSignature, *options.field));
     if (!found->reference) return std::unexpected(SignError::of(SignError::Kind::FieldNotIndirect));
-    auto valued = doc.update_dict(found->reference->num, found->reference->gen, [&](Dict& d) { d.set("V", s); });
-    if (!valued) return std::unexpected(SignError(valued.error()));
+    if (auto valued = update(*found->reference, [&](Dict& d) { d.set("V", s); }); !valued)
+      return valued;
     if (found->widgets.empty())
       return std::unexpected(SignError::of(SignError::Kind::FieldNoWidget));
     const auto& [widget_ref, widget_dict] = found->widgets.front();
@@ -860,16 +859,15 @@ struct Signing {
       box = {std::min((*r)[0], (*r)[2]), std::min((*r)[1], (*r)[3]), std::max((*r)[0], (*r)[2]),
              std::max((*r)[1], (*r)[3])};
     }
-    auto flagged = doc.update_dict(root.num, root.gen, [](Dict& d) {
+    auto flagged = update(root, [](Dict& d) {
       if (Object* form = d.get_mut("AcroForm"))
         if (Dict* fd = form->as_dict_mut()) fd->set("SigFlags", 3);
     });
-    if (!flagged) return std::unexpected(SignError(flagged.error()));
+    if (!flagged) return flagged;
     const auto catalog_object = doc.get(root.num);
     if (const Dict* catalog = catalog_object->dict_view()) {
       if (const Object* form = catalog->get("AcroForm"); form && form->as_ref()) {
-        auto set = doc.update_dict(form->as_ref()->num, form->as_ref()->gen, [](Dict& d) { d.set("SigFlags", 3); });
-        if (!set) return std::unexpected(SignError(set.error()));
+        return update(*form->as_ref(), [](Dict& d) { d.set("SigFlags", 3); });
       }
     }
     return {};
@@ -879,13 +877,11 @@ struct Signing {
     auto drawn = appearance(doc, box, signer_name, id.certificate, options);
     if (!drawn) return std::unexpected(drawn.error());
     const ObjRef a = doc.add(Object(std::move(*drawn)));
-    auto shown = doc.update_dict(widget.num, widget.gen, [&](Dict& d) {
+    return update(widget, [&](Dict& d) {
       Dict ap;
       ap.set("N", a);
       d.set("AP", std::move(ap));
     });
-    if (!shown) return std::unexpected(SignError(shown.error()));
-    return {};
   }
 
   // The update written with its byte range in place, and the signature over the bytes
