@@ -76,10 +76,6 @@ const model::Node* named_within(const std::vector<model::Node>& nodes, std::stri
   return nullptr;
 }
 
-const folium_cos::object::Dict* dict_of(const folium_cos::object::Object& obj) {
-  return obj.dict_view();
-}
-
 }  // namespace
 
 std::string path_text(const DataPath& path) {
@@ -237,7 +233,7 @@ std::optional<std::string> text_of(const folium_cos::document::Document& store,
 
 std::string som_of(const folium_cos::document::Document& store, const FieldDatum& field) {
   const auto obj = store.get(field.id.num);
-  if (const auto* d = obj ? dict_of(*obj) : nullptr)
+  if (const auto* d = obj ? obj->dict_view() : nullptr)
     if (auto som = text_of(store, *d, "FLSom")) return *som;
   return field.name;
 }
@@ -246,7 +242,7 @@ std::pair<std::string, std::string> items_of(const folium_cos::document::Documen
                                              folium_cos::object::ObjRef field) {
   const auto obj = store.get(field.num);
   std::vector<std::string> texts;
-  if (const auto* d = obj ? dict_of(*obj) : nullptr) {
+  if (const auto* d = obj ? obj->dict_view() : nullptr) {
     if (const auto* items = d->get("FLItems")) {
       const auto resolved = store.resolve(*items);
       if (const auto* a = resolved->as_array())

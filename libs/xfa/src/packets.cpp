@@ -15,28 +15,10 @@ using folium_cos::document::Document;
 using folium_cos::object::Dict;
 using folium_cos::object::Object;
 
-bool valid_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    bool ok = true;
-    (void)folium_cos::utf8::next_utf8(s, i, ok);
-    if (!ok) return false;
-  }
-  return true;
-}
+using folium_cos::utf8::valid_utf8;
 
 std::string lenient_utf8(std::string_view s) {
-  if (valid_utf8(s)) return std::string(s);
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    bool ok = true;
-    folium_cos::utf8::append_utf8(out, folium_cos::utf8::next_utf8(s, i, ok));
-  }
-  return out;
+  return valid_utf8(s) ? std::string(s) : folium_cos::utf8::lossy_utf8(s);
 }
 
 // UTF-16 from `from`; strictly, an unpaired surrogate or an odd length gives none;
@@ -87,8 +69,6 @@ std::string lenient(std::span<const std::uint8_t> b) {
   return lenient_utf8(s);
 }
 
-const Dict* dict_of(const Object& o) { return o.dict_view(); }
-
 struct Gather {
   const Document& store;
   std::string text;
@@ -137,12 +117,12 @@ std::expected<std::optional<Packets>, XfaError> read_packets(const Document& sto
   const Object* root = store.trailer.get("Root");
   if (!root || !root->as_ref()) return std::nullopt;
   const auto catalog_obj = store.get(root->as_ref()->num);
-  const Dict* catalog = dict_of(*catalog_obj);
+  const Dict* catalog = catalog_obj->dict_view();
   if (!catalog) return std::nullopt;
   const Object* form_entry = catalog->get("AcroForm");
   if (!form_entry) return std::nullopt;
   const auto form_obj = store.resolve(*form_entry);
-  const Dict* form = dict_of(*form_obj);
+  const Dict* form = form_obj->dict_view();
   if (!form) return std::nullopt;
   const Object* xfa_entry = form->get("XFA");
   if (!xfa_entry) return std::nullopt;
