@@ -21,12 +21,6 @@ model::Rect less(const model::Rect& r, const model::Margin& m) {
                      std::max(r.h - m.top - m.bottom, 0.0)};
 }
 
-std::string rtrim(std::string_view s) {
-  while (!s.empty() && std::string_view(" \t\n\r\f\v").find(s.back()) != std::string_view::npos)
-    s.remove_suffix(1);
-  return std::string(s);
-}
-
 std::string own_on_value(const model::Field& f) {
   if (!f.items.empty() && !text::trim(f.items.front()).empty()) return f.items.front();
   return "1";
@@ -105,7 +99,7 @@ Done Layouter::draw_field(const model::Field& field, const model::Rect& r, const
       const model::Rect box = less(content, field.widget_margin);
       text::ParaSettings top = own.para();
       top.v_align = model::VAlign::Top;
-      const auto laid = text::layout(text::plain(rtrim(t)),
+      const auto laid = text::layout(text::plain(text::trim_ascii_end(t)),
                                      model::Rect{box.x + 2, box.y + 2, std::max(box.w - 4, 0.0),
                                                  std::max(box.h - 4, 0.0)},
                                      top, own.text_style(), [](std::string_view) { return std::string(); });

@@ -22,13 +22,6 @@ const std::vector<model::Node>* children_of(const model::Node& node) {
   return nullptr;
 }
 
-std::string rtrim(std::string_view s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' ||
-                        s.back() == '\r' || s.back() == '\f' || s.back() == '\v'))
-    s.remove_suffix(1);
-  return std::string(s);
-}
-
 }  // namespace
 
 Size Layouter::size_of(const model::Node& node, double avail, const Ctx& ctx, std::size_t depth) {
@@ -197,7 +190,8 @@ double Layouter::field_height(const model::Field& f, double inner, const Ctx& ow
             r && (r->first == model::Placement::Left || r->first == model::Placement::Right))
           cap = r->second;
         const double width = std::max(inner - cap - f.widget_margin.left - f.widget_margin.right - 4, 1.0);
-        measuredh = text::measure_height(text::plain(rtrim(v)), width, own.para(), own.text_style(),
+        measuredh = text::measure_height(text::plain(text::trim_ascii_end(v)), width, own.para(),
+                                         own.text_style(),
                                          [](std::string_view) { return std::string(); });
       }
     }

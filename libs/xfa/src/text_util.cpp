@@ -36,11 +36,19 @@ std::size_t space_before(std::string_view s, std::size_t end) {
 
 }  // namespace
 
+namespace {
+constexpr std::string_view kAsciiBlank = " \t\n\r\f\v";
+}  // namespace
+
 std::string_view trim_ascii(std::string_view s) {
-  constexpr std::string_view kBlank = " \t\n\r\f\v";
-  const auto b = s.find_first_not_of(kBlank);
+  const auto b = s.find_first_not_of(kAsciiBlank);
   if (b == std::string_view::npos) return {};
-  return s.substr(b, s.find_last_not_of(kBlank) - b + 1);
+  return s.substr(b, s.find_last_not_of(kAsciiBlank) - b + 1);
+}
+
+std::string_view trim_ascii_end(std::string_view s) {
+  const auto e = s.find_last_not_of(kAsciiBlank);
+  return e == std::string_view::npos ? std::string_view() : s.substr(0, e + 1);
 }
 
 std::string_view trim(std::string_view s) {

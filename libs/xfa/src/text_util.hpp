@@ -17,6 +17,8 @@ std::string_view trim(std::string_view s);
 // `s` without the ASCII white space (space, tab, line ends, form feed, vertical tab) at its
 // ends: the trimming of field values, where other white space stays part of the value.
 std::string_view trim_ascii(std::string_view s);
+// `s` without the ASCII white space at its end.
+std::string_view trim_ascii_end(std::string_view s);
 // The pieces of `s` between runs of white space.
 std::vector<std::string_view> split_spaces(std::string_view s);
 
