@@ -38,6 +38,12 @@ Rect grown(const std::vector<Point>& points, double m) {
   return {r[0] - m, r[1] - m, r[2] + m, r[3] + m};
 }
 
+// The bounding box of at least `least` points, every one of them valid; nothing otherwise.
+std::optional<Rect> points_box(const std::vector<Point>& points, std::size_t least) {
+  if (points.size() < least || !std::ranges::all_of(points, valid_point)) return std::nullopt;
+  return grown(points, 0);
+}
+
 std::optional<Rect> checked_box(const Rect& rect) {
   for (double v : rect)
     if (!valid(v)) return std::nullopt;
@@ -204,21 +210,15 @@ std::expected<Planned, AnnotError> plan(const NewAnnotation& req, double w) {
     }
     std::expected<Planned, AnnotError> operator()(const shapes::Polygon& s) const {
       const auto fail = [] { return std::unexpected(bad(AnnotError::Kind::PolygonPoints)); };
-      if (s.points.size() < 3) return fail();
-      for (const Point& p : s.points)
-        if (!valid_point(p)) return fail();
-      const Rect b = grown(s.points, 0);
-      if (b[2] - b[0] < 1 || b[3] - b[1] < 1) return fail();
+      const auto b = points_box(s.points, 3);
+      if (!b || (*b)[2] - (*b)[0] < 1 || (*b)[3] - (*b)[1] < 1) return fail();
       const double c = s.cloud ? (1.5 * w + 6) * 1.5 : 0;
       return Planned{"Polygon", s.cloud ? "Cloud" : "Polygon", grown(s.points, m + 1 + c)};
     }
     std::expected<Planned, AnnotError> operator()(const shapes::PolyLine& s) const {
       const auto fail = [] { return std::unexpected(bad(AnnotError::Kind::ConnectedLinesPoints)); };
-      if (s.points.size() < 2) return fail();
-      for (const Point& p : s.points)
-        if (!valid_point(p)) return fail();
-      const Rect b = grown(s.points, 0);
-      if (!(b[2] - b[0] >= 1 || b[3] - b[1] >= 1)) return fail();
+      const auto b = points_box(s.points, 2);
+      if (!b || !((*b)[2] - (*b)[0] >= 1 || (*b)[3] - (*b)[1] >= 1)) return fail();
       return Planned{"PolyLine", "Polygonal Line",
                      grown(s.points, m + 1 + ending_room(s.start, s.end, w))};
     }
