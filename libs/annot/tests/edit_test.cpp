@@ -203,39 +203,6 @@ TEST(Add, StickyNoteGetsItsPopupAtTheNextIndex) {
   EXPECT_EQ(annot_dict(doc, popup).reference("Parent"), note);
 }
 
-TEST(Add, PolygonsAndConnectedLinesNeedEnoughValidPointsAndRoom) {
-  const std::string polygon = "invalid polygon (it needs three points)";
-  const std::string lines = "invalid connected lines (they need two points)";
-  const struct {
-    const char* what;
-    NewAnnotation req;
-    std::string message;
-  } cases[] = {
-      {"a polygon of three points", request(shapes::Polygon{false, {{0, 0}, {10, 0}, {0, 10}}}), ""},
-      {"a polygon with a point not a number",
-       request(shapes::Polygon{false, {{0, 0}, {10, 0}, {NAN, 10}}}), polygon},
-      {"a polygon one point high", request(shapes::Polygon{false, {{0, 0}, {10, 0}, {5, 0.5}}}),
-       polygon},
-      {"connected lines of one point", request(shapes::PolyLine{{}, {}, {{0, 5}}}), lines},
-      {"connected lines with an infinite point",
-       request(shapes::PolyLine{{}, {}, {{0, 5}, {INFINITY, 5}}}), lines},
-      {"connected lines that do not move", request(shapes::PolyLine{{}, {}, {{5, 5}, {5.5, 5.5}}}),
-       lines},
-      {"connected lines going straight up", request(shapes::PolyLine{{}, {}, {{5, 5}, {5, 50}}}), ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    Document doc = sheet({});
-    const auto at = add_annotation(doc, c.req, META);
-    if (c.message.empty()) {
-      EXPECT_TRUE(at) << at.error().message();
-    } else {
-      ASSERT_FALSE(at);
-      EXPECT_EQ(at.error().message(), c.message);
-    }
-  }
-}
-
 TEST(Add, GeometryIsCheckedPerKind) {
   NewAnnotation thin = request(shapes::Rectangle{{10, 10, 10.5, 50}});
   NewAnnotation picture = request(shapes::Picture{true, {10, 10, 10.5, 50}, {9, 0}, {1, 1}, "x"});
@@ -250,6 +217,17 @@ TEST(Add, GeometryIsCheckedPerKind) {
       {request(shapes::Polygon{false, {{0, 0}, {10, 10}}}), "invalid polygon (it needs three points)"},
       {request(shapes::Polygon{false, {{0, 0}, {10, 0}, {20, 0}}}), "invalid polygon (it needs three points)"},
       {request(shapes::PolyLine{{}, {}, {{0, 5}, {5, 5}}}), ""},
+      {request(shapes::Polygon{false, {{0, 0}, {10, 0}, {0, 10}}}), ""},
+      {request(shapes::Polygon{false, {{0, 0}, {10, 0}, {NAN, 10}}}),
+       "invalid polygon (it needs three points)"},
+      {request(shapes::Polygon{false, {{0, 0}, {10, 0}, {5, 0.5}}}),
+       "invalid polygon (it needs three points)"},
+      {request(shapes::PolyLine{{}, {}, {{0, 5}}}), "invalid connected lines (they need two points)"},
+      {request(shapes::PolyLine{{}, {}, {{0, 5}, {INFINITY, 5}}}),
+       "invalid connected lines (they need two points)"},
+      {request(shapes::PolyLine{{}, {}, {{5, 5}, {5.5, 5.5}}}),
+       "invalid connected lines (they need two points)"},
+      {request(shapes::PolyLine{{}, {}, {{5, 5}, {5, 50}}}), ""},
       {thin, "invalid rectangle (too small)"},
       {picture, ""},
       {empty_picture, "invalid rectangle (empty)"},
