@@ -10,6 +10,7 @@
 #include "folium/a11y/finding_texts.hpp"
 #include "folium/a11y/tags.hpp"
 #include "folium/content/content.hpp"
+#include "folium/cos/number_array.hpp"
 
 namespace folium_a11y::content {
 namespace {
@@ -361,17 +362,9 @@ std::vector<Finding> page_rule(const Document& doc, Rule rule,
 std::optional<std::array<double, 4>> annotation_rect(const Document& doc, const Dict& annot) {
   const Object* rect = annot.get("Rect");
   if (!rect) return std::nullopt;
-  const auto array = doc.resolve(*rect);
-  const auto* items = array->as_array();
-  if (!items || items->size() != 4) return std::nullopt;
-  std::array<double, 4> v{};
-  for (std::size_t i = 0; i < 4; ++i) {
-    const auto item = doc.resolve((*items)[i]);
-    const auto k = item->kind();
-    if (k != Object::Kind::Integer && k != Object::Kind::Real) return std::nullopt;
-    v[i] = *item->as_f64();
-    if (!std::isfinite(v[i])) return std::nullopt;
-  }
+  const auto numbers = folium_cos::document::finite_numbers<4>(doc, *rect);
+  if (!numbers) return std::nullopt;
+  const auto& v = *numbers;
   if (v[0] == v[2] || v[1] == v[3]) return std::nullopt;
   return std::array<double, 4>{std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]),
                                std::max(v[1], v[3])};

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "folium/cos/code_points.hpp"
+#include "folium/cos/number_array.hpp"
 #include "plain_number.hpp"
 #include "shared_checks.hpp"
 
@@ -112,16 +113,7 @@ std::expected<Format, MeasureError> read_format(const Document& doc, const Dict&
 std::optional<std::array<double, 4>> bbox_of(const Document& doc, const Dict& viewport) {
   const Object* entry = viewport.get("BBox");
   if (!entry) return std::nullopt;
-  const auto value = doc.resolve(*entry);
-  const Array* a = value->as_array();
-  if (!a || a->size() != 4) return std::nullopt;
-  std::array<double, 4> out{};
-  for (std::size_t i = 0; i < 4; ++i) {
-    const auto n = number(*doc.resolve((*a)[i]));
-    if (!n || !std::isfinite(*n)) return std::nullopt;
-    out[i] = *n;
-  }
-  return out;
+  return folium_cos::document::finite_numbers<4>(doc, *entry);
 }
 
 }  // namespace
