@@ -39,15 +39,8 @@ std::string qualified_optional(std::string_view parent, std::string_view partial
 
 std::expected<std::vector<ObjRef>, OrganizeError> field_roots(const Document& doc) {
   std::vector<ObjRef> roots;
-  if (const auto root = doc.root()) {
-    const auto catalog = doc.get(root->num);
-    if (const Dict* cat = catalog->dict_view())
-      if (const Object* form = cat->get("AcroForm")) {
-        const auto held = doc.resolve(*form);
-        if (const Dict* f = held->dict_view())
-          each_ref(doc, f->get("Fields"), [&](ObjRef r) { roots.push_back(r); });
-      }
-  }
+  if (const auto form = detail::catalog_entry_dict(doc, "AcroForm"))
+    each_ref(doc, form->get("Fields"), [&](ObjRef r) { roots.push_back(r); });
   auto pages = walk(doc);
   if (!pages) return std::unexpected(pages.error());
   for (const PageEntry& page : *pages) {

@@ -127,4 +127,18 @@ inline std::optional<Dict> catalog_dict(const Document& doc) {
   return std::nullopt;
 }
 
+// A copy of the dictionary the catalog's `key` entry holds, followed through a reference;
+// nothing when there is no such dictionary.
+inline std::optional<Dict> catalog_entry_dict(const Document& doc, std::string_view key) {
+  const auto root = doc.root();
+  if (!root) return std::nullopt;
+  const auto catalog = doc.get(root->num);
+  const Dict* cat = catalog->dict_view();
+  const Object* entry = cat ? cat->get(key) : nullptr;
+  if (!entry) return std::nullopt;
+  const auto held = doc.resolve(*entry);
+  if (const Dict* d = held->dict_view()) return *d;
+  return std::nullopt;
+}
+
 }  // namespace folium_organize::detail

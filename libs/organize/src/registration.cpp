@@ -91,18 +91,11 @@ std::expected<void, OrganizeError> register_layers(
   if (layers.empty()) return {};
   // The source's default OFF list, read leniently.
   Array source_off;
-  if (const auto root = source.root()) {
-    const auto catalog = source.get(root->num);
-    if (const Dict* cat = catalog->dict_view())
-      if (const Object* props = cat->get("OCProperties")) {
-        const auto held = source.resolve(*props);
-        if (const Dict* p = held->dict_view())
-          if (const Object* d = p->get("D")) {
-            const auto config = source.resolve(*d);
-            if (const Dict* c = config->dict_view()) source_off = array_of(source, c->get("OFF"));
-          }
-      }
-  }
+  if (const auto props = detail::catalog_entry_dict(source, "OCProperties"))
+    if (const Object* d = props->get("D")) {
+      const auto config = source.resolve(*d);
+      if (const Dict* c = config->dict_view()) source_off = array_of(source, c->get("OFF"));
+    }
   auto catalog = catalog_ref(target);
   if (!catalog) return std::unexpected(catalog.error());
   Entry props = entry_of(target, *catalog, "OCProperties");
