@@ -24,16 +24,6 @@ bool leads_to(const Document& doc, const Object& destination, const Pages& remov
   return target && removed.contains(*target);
 }
 
-// The catalog, when the trailer names it by reference and it is a dictionary.
-std::optional<std::pair<ObjRef, Dict>> catalog_of(const Document& doc) {
-  const auto root = doc.root();
-  if (!root) return std::nullopt;
-  const auto object = doc.get(root->num);
-  const Dict* d = object->dict_view();
-  if (!d) return std::nullopt;
-  return std::pair{*root, *d};
-}
-
 // The annotations of `subtype` that the page lists by reference; one that cannot be
 // loaded counts as none.
 std::vector<ObjRef> annotations_of(const Document& doc, ObjRef page, std::string_view subtype) {
@@ -80,7 +70,7 @@ std::expected<void, OrganizeError> store_changed(Document& doc, ObjRef ref, auto
 
 // A top-level field leaves the form's Fields.
 std::expected<void, OrganizeError> leave_form(Document& doc, ObjRef field) {
-  const auto catalog = catalog_of(doc);
+  const auto catalog = detail::catalog_of(doc);
   if (!catalog) return {};
   const Object* form = catalog->second.get("AcroForm");
   if (!form) return {};
@@ -206,7 +196,7 @@ std::expected<std::optional<Dict>, OrganizeError> prune_tree_slot(Document& doc,
 
 std::expected<Names, OrganizeError> drop_named_destinations(Document& doc, const Pages& removed) {
   Names dropped;
-  auto catalog = catalog_of(doc);
+  auto catalog = detail::catalog_of(doc);
   if (!catalog) return dropped;
   const ObjRef catalog_ref = catalog->first;
   if (const Object* dests = catalog->second.get("Dests")) {
@@ -228,7 +218,7 @@ std::expected<Names, OrganizeError> drop_named_destinations(Document& doc, const
     }
   }
   // Re-read: the legacy step may have rewritten the catalog.
-  catalog = catalog_of(doc);
+  catalog = detail::catalog_of(doc);
   if (!catalog) return dropped;
   const Object* names = catalog->second.get("Names");
   if (!names) return dropped;
@@ -342,7 +332,7 @@ std::expected<void, OrganizeError> drop_destinations_to(Document& doc,
         removals.push_back({item, "A"});
     }
   }
-  if (const auto catalog = catalog_of(doc)) {
+  if (const auto catalog = detail::catalog_of(doc)) {
     if (const Object* open = catalog->second.get("OpenAction")) {
       const auto held = doc.resolve(*open);
       bool drop = false;

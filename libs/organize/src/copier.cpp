@@ -157,10 +157,7 @@ std::optional<Object> name_tree_lookup(const Document& doc, const Object& node,
 }
 
 std::optional<Object> named_dest(const Document& doc, std::string_view name) {
-  const auto root = doc.root();
-  if (!root) return std::nullopt;
-  const auto catalog = doc.get(root->num);
-  const Dict* cat = catalog->dict_view();
+  const auto cat = detail::catalog_dict(doc);
   if (!cat) return std::nullopt;
   if (const Object* dests = cat->get("Dests")) {
     const auto held = doc.resolve(*dests);

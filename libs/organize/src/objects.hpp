@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "folium/cos/document.hpp"
@@ -117,14 +118,22 @@ Object map_tree(const Object& value, Leaf&& leaf, Classify&& classify, Rule&& ru
   return root;
 }
 
-// A copy of the catalog dictionary the trailer names; nothing when it names none or the
-// object is no dictionary.
-inline std::optional<Dict> catalog_dict(const Document& doc) {
+// The catalog, when the trailer names it by reference and it is a dictionary: its reference
+// and a copy of it.
+inline std::optional<std::pair<ObjRef, Dict>> catalog_of(const Document& doc) {
   const auto root = doc.root();
   if (!root) return std::nullopt;
-  const auto catalog = doc.get(root->num);
-  if (const Dict* d = catalog->dict_view()) return *d;
-  return std::nullopt;
+  const auto object = doc.get(root->num);
+  const Dict* d = object ? object->dict_view() : nullptr;
+  if (!d) return std::nullopt;
+  return std::pair{*root, *d};
+}
+
+// A copy of the catalog dictionary alone.
+inline std::optional<Dict> catalog_dict(const Document& doc) {
+  auto catalog = catalog_of(doc);
+  if (!catalog) return std::nullopt;
+  return std::move(catalog->second);
 }
 
 // A copy of the dictionary the catalog's `key` entry holds, followed through a reference;

@@ -54,12 +54,8 @@ std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
 }  // namespace
 
 std::optional<ObjRef> outline_root(const Document& doc) {
-  const auto root = doc.root();
-  if (!root) return std::nullopt;
-  const auto catalog = doc.get(root->num);
-  const Dict* d = catalog->dict_view();
-  if (!d) return std::nullopt;
-  return d->reference("Outlines");
+  const auto catalog = detail::catalog_dict(doc);
+  return catalog ? catalog->reference("Outlines") : std::nullopt;
 }
 
 std::vector<ObjRef> children_of(const Document& doc, ObjRef node, Visited& visited) {

@@ -131,12 +131,9 @@ std::string_view navigation_name(Navigation navigation) {
 }
 
 std::expected<std::pair<ObjRef, Dict>, OrganizeError> catalog(const Document& doc) {
-  const auto root = doc.root();
-  if (!root) return std::unexpected(OrganizeError::no_page_tree());
-  const auto object = doc.get(root->num);
-  const Dict* d = object ? object->dict_view() : nullptr;
-  if (!d) return std::unexpected(OrganizeError::no_page_tree());
-  return std::pair(*root, *d);
+  auto found = detail::catalog_of(doc);
+  if (!found) return std::unexpected(OrganizeError::no_page_tree());
+  return std::move(*found);
 }
 
 InitialView initial_view(const Document& doc) {
