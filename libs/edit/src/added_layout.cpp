@@ -15,11 +15,8 @@
 namespace folium_edit::added {
 
 std::vector<char32_t> code_points_of(std::string_view text) {
-  std::vector<char32_t> out;
-  std::size_t i = 0;
-  bool ok = true;
-  while (i < text.size()) out.push_back(folium_cos::utf8::next_utf8(text, i, ok));
-  return out;
+  const std::u32string chars = folium_cos::utf8::to_utf32(text);
+  return {chars.begin(), chars.end()};
 }
 
 namespace {

@@ -19,11 +19,6 @@ Decoded decode(std::string_view text) {
 
 void append(std::string& out, char32_t c) { folium_cos::utf8::append_utf8(out, c); }
 
-std::string encode(std::u32string_view chars) {
-  std::string out;
-  out.reserve(chars.size() + chars.size() / 2);
-  for (const char32_t c : chars) append(out, c);
-  return out;
-}
+std::string encode(std::u32string_view chars) { return folium_cos::utf8::from_utf32(chars); }
 
 }  // namespace folium_edit::code_points

@@ -150,6 +150,24 @@ inline std::string lossy_utf8(std::string_view s) {
   return out;
 }
 
+// The code points of `s`, each invalid sequence one U+FFFD as `next_utf8` reads it.
+inline std::u32string to_utf32(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  bool ok = true;
+  while (i < s.size()) out.push_back(next_utf8(s, i, ok));
+  return out;
+}
+
+// `chars` as UTF-8, a surrogate or a value past U+10FFFF as U+FFFD.
+inline std::string from_utf32(std::u32string_view chars) {
+  std::string out;
+  out.reserve(chars.size() + chars.size() / 2);
+  for (const char32_t c : chars) append_utf8(out, c);
+  return out;
+}
+
 // The Unicode White_Space characters.
 inline constexpr bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
