@@ -269,18 +269,43 @@ struct Walked {
   std::optional<std::vector<PageInfo>> infos;
 };
 
+// Where both walks of the tree begin: the root on the stack and seen, the pages its /Count
+// promises, and the inner nodes met while the walk is still the structure view's.
+struct WalkStart {
+  bool as_structure = false;
+  std::vector<structure::ObjId> inner;
+  std::uint64_t expected = 0;
+  std::vector<WalkFrame> stack;
+  SeenNumbers seen;
+
+  // The pages of a finished walk, when they are as many as the root promised.
+  std::optional<Walked> finish(Walked out) {
+    if (out.pages.size() != expected) return std::nullopt;
+    if (as_structure) out.inner = std::move(inner);
+    return out;
+  }
+};
+
+// Nothing when the root is no inner node with a count.
+std::optional<WalkStart> start_walk(const Reader& reader, const Node& root) {
+  auto root_info = node_info(reader, root);
+  if (!root_info || !root_info->intermediate || root_info->count < 0) return std::nullopt;
+  WalkStart start{root_info->typed && reader.current({root.num, root.gen}),
+                  {{root.num, root.gen}},
+                  static_cast<std::uint64_t>(root_info->count),
+                  {},
+                  SeenNumbers(reader.number_bound())};
+  start.stack.push_back({root, std::move(*root_info), 0, 0});
+  start.seen.insert(root.num);
+  return start;
+}
+
 // The page nodes in one walk, when the tree is consistent as the reader's own walk
 // requires; nothing otherwise.
 std::optional<Walked> walk(const Reader& reader, const Node& root) {
-  auto root_info = node_info(reader, root);
-  if (!root_info || !root_info->intermediate || root_info->count < 0) return std::nullopt;
-  bool as_structure = root_info->typed && reader.current({root.num, root.gen});
-  std::vector<structure::ObjId> inner{{root.num, root.gen}};
-  const auto expected = static_cast<std::uint64_t>(root_info->count);
-  std::vector<WalkFrame> stack;
-  stack.push_back({root, std::move(*root_info), 0, 0});
-  SeenNumbers seen(reader.number_bound());
-  seen.insert(root.num);
+  auto start = start_walk(reader, root);
+  if (!start) return std::nullopt;
+  auto& [as_structure, inner, expected, stack, seen] = *start;
   std::vector<Node> pages;
   while (true) {
     if (!pop_walked(stack, pages.size())) return std::nullopt;
@@ -303,10 +328,7 @@ std::optional<Walked> walk(const Reader& reader, const Node& root) {
       if (pages.size() > expected) return std::nullopt;
     }
   }
-  if (pages.size() != expected) return std::nullopt;
-  Walked out{std::move(pages), std::nullopt};
-  if (as_structure) out.inner = std::move(inner);
-  return out;
+  return start->finish(Walked{std::move(pages), std::nullopt});
 }
 
 // The cross-reference entries of numbers asked mostly in rising order, as the pages of a
@@ -341,16 +363,9 @@ std::optional<Walked> walk_listed(const Reader& reader, const Document& doc, con
   if (!doc.slots.empty() || listed.has_direct_kids() || listed.has_stream_nodes() ||
       root.dict->get("Parent"))
     return std::nullopt;
-  auto root_info = node_info(reader, root);
-  if (!root_info || !root_info->intermediate || root_info->count < 0) return std::nullopt;
-  bool as_structure = root_info->typed && reader.current({root.num, root.gen});
-  std::vector<structure::ObjId> inner{{root.num, root.gen}};
-  const auto expected = static_cast<std::uint64_t>(root_info->count);
-  if (listed.size() != expected) return std::nullopt;
-  std::vector<WalkFrame> stack;
-  stack.push_back({root, std::move(*root_info), 0, 0});
-  SeenNumbers seen(reader.number_bound());
-  seen.insert(root.num);
+  auto start = start_walk(reader, root);
+  if (!start || listed.size() != start->expected) return std::nullopt;
+  auto& [as_structure, inner, expected, stack, seen] = *start;
   Entries entries(doc.xref());
   // Each object stream met, whether it decodes within the limit. Pages alternate between a
   // few streams, and a look in the stream cache costs far more than one here.
@@ -452,10 +467,7 @@ std::optional<Walked> walk_listed(const Reader& reader, const Document& doc, con
     const std::size_t before = pages.size();
     stack.push_back({std::move(*kid), std::move(*info), 0, before});
   }
-  if (pages.size() != expected) return std::nullopt;
-  Walked out{std::move(pages), std::nullopt, true, std::move(infos)};
-  if (as_structure) out.inner = std::move(inner);
-  return out;
+  return start->finish(Walked{std::move(pages), std::nullopt, true, std::move(infos)});
 }
 
 // One walk up the /Parent chain for all three entries; false when the chain cannot be
