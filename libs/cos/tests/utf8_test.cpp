@@ -11,12 +11,10 @@
 
 namespace {
 
-using folium_cos::utf8::from_utf32;
 using folium_cos::utf8::is_white_space;
 using folium_cos::utf8::next_char;
 using folium_cos::utf8::next_utf8;
 using folium_cos::utf8::quoted;
-using folium_cos::utf8::to_utf32;
 
 std::vector<char32_t> by_bytes(std::string_view s) {
   std::vector<char32_t> out;
@@ -50,7 +48,8 @@ TEST(Utf8Reading, BrokenSequencesPerByteOrPerSequence) {
   for (const Case& c : cases) {
     EXPECT_EQ(by_bytes(c.text), c.per_byte) << quoted(c.text);
     EXPECT_EQ(by_sequences(c.text), c.per_sequence) << quoted(c.text);
-    EXPECT_EQ(to_utf32(c.text), std::u32string(c.per_sequence.begin(), c.per_sequence.end()))
+    EXPECT_EQ(folium_cos::utf8::to_utf32(c.text),
+              std::u32string(c.per_sequence.begin(), c.per_sequence.end()))
         << quoted(c.text);
   }
 }
@@ -58,6 +57,8 @@ TEST(Utf8Reading, BrokenSequencesPerByteOrPerSequence) {
 // Whole strings back to UTF-8: valid text comes back byte for byte, and what UTF-8 cannot
 // hold (a lone surrogate, a value past U+10FFFF) is written as U+FFFD.
 TEST(Utf8Reading, WholeStringsBackToUtf8) {
+  using folium_cos::utf8::from_utf32;
+  using folium_cos::utf8::to_utf32;
   EXPECT_EQ(from_utf32(to_utf32("a\u20AC\U0001F600")), "a\u20AC\U0001F600");
   EXPECT_EQ(from_utf32(U""), "");
   EXPECT_EQ(from_utf32(std::u32string{'a', 0xD800, 0x110000, 'z'}), "a\uFFFD\uFFFDz");

@@ -140,13 +140,19 @@ inline bool valid_utf8(std::string_view s) {
   return true;
 }
 
+// Calls `take` with each character of `s` in order, as `next_utf8` reads them.
+template <class Take>
+void each_utf8(std::string_view s, Take&& take) {
+  std::size_t i = 0;
+  bool ok = true;
+  while (i < s.size()) take(next_utf8(s, i, ok));
+}
+
 // `s` with every invalid sequence replaced by U+FFFD.
 inline std::string lossy_utf8(std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  std::size_t i = 0;
-  bool ok = true;
-  while (i < s.size()) append_utf8(out, next_utf8(s, i, ok));
+  each_utf8(s, [&](char32_t c) { append_utf8(out, c); });
   return out;
 }
 
@@ -154,9 +160,7 @@ inline std::string lossy_utf8(std::string_view s) {
 inline std::u32string to_utf32(std::string_view s) {
   std::u32string out;
   out.reserve(s.size());
-  std::size_t i = 0;
-  bool ok = true;
-  while (i < s.size()) out.push_back(next_utf8(s, i, ok));
+  each_utf8(s, [&](char32_t c) { out.push_back(c); });
   return out;
 }
 
