@@ -23,24 +23,17 @@ folium_feature::Args EditError::args(folium_feature::Translate translate) const 
   };
   return std::visit(
       Overloaded{
+          // Every lower library's error kept whole is said alone.
+          [&]<class Wrapped>(const Kept<Wrapped>& e) { return wrapped(e); },
           [](const E::NoSuchDocument&) -> Args { return {}; },
           [&](const E::CannotEdit& e) { return reason(e.reason); },
           [&](const E::NotPermitted& e) -> Args {
             return {{"action", std::string(translate(e.action))}};
           },
-          [&](const E::Organize& e) { return wrapped(e); },
-          [&](const E::Outline& e) { return wrapped(e); },
-          [&](const E::Annot& e) { return wrapped(e); },
-          [&](const E::Measure& e) { return wrapped(e); },
           [&](const E::Message& e) { return reason(e.reason); },
           [](const E::WrongPassword&) -> Args { return {}; },
-          [&](const E::Form& e) { return wrapped(e); },
-          [&](const E::Redact& e) { return wrapped(e); },
           [&](const E::Print& e) { return named(e); },
-          [&](const E::Accessibility& e) { return wrapped(e); },
           [&](const E::Data& e) { return named(e); },
-          [&](const E::Editing& e) { return wrapped(e); },
-          [&](const E::Create& e) { return wrapped(e); },
           [&](const E::WriteFailed& e) { return reason(e.reason); },
           [&](const E::ReopenFailed& e) { return reason(e.reason); },
           [&](const E::Source& e) -> Args {
@@ -48,17 +41,12 @@ folium_feature::Args EditError::args(folium_feature::Translate translate) const 
           },
           [](const E::NothingToUndo&) -> Args { return {}; },
           [](const E::NothingToRedo&) -> Args { return {}; },
-          [&](const E::Sign& e) { return wrapped(e); },
-          [&](const E::Optimize& e) { return wrapped(e); },
           [](const E::Cancelled&) -> Args { return {}; },
           [&](const E::SignedDocument& e) -> Args {
             return {{"operation", std::string(translate(e.operation))}};
           },
           [](const E::SignedNeedsIncremental&) -> Args { return {}; },
           [&](const E::Failed& e) { return reason(e.reason); },
-          [&](const E::Recognition& e) { return wrapped(e); },
-          [&](const E::Preflight& e) { return wrapped(e); },
-          [&](const E::Camera& e) { return wrapped(e); },
       },
       value_);
 }

@@ -346,6 +346,14 @@ static_assert(folium_feature::in_kind_order(kSessionTemplates));
 // A file given before a printing error, "{name}: {reason}".
 inline constexpr std::string_view kNamedReason = "{name}: {reason}";
 
+// A lower library's error kept whole as one kind of the session's error, said alone through
+// its own template.
+template <class E>
+struct Kept {
+  E error;
+  friend bool operator==(const Kept&, const Kept&) = default;
+};
+
 class EditError {
  public:
   using Kind = EditErrorKind;
@@ -364,22 +372,10 @@ class EditError {
     std::string_view action;
     friend bool operator==(const NotPermitted&, const NotPermitted&) = default;
   };
-  struct Organize {
-    folium_organize::OrganizeError error;
-    friend bool operator==(const Organize&, const Organize&) = default;
-  };
-  struct Outline {
-    folium_organize::outline::OutlineError error;
-    friend bool operator==(const Outline&, const Outline&) = default;
-  };
-  struct Annot {
-    folium_annot::AnnotError error;
-    friend bool operator==(const Annot&, const Annot&) = default;
-  };
-  struct Measure {
-    folium_measure::MeasureError error;
-    friend bool operator==(const Measure&, const Measure&) = default;
-  };
+  using Organize = Kept<folium_organize::OrganizeError>;
+  using Outline = Kept<folium_organize::outline::OutlineError>;
+  using Annot = Kept<folium_annot::AnnotError>;
+  using Measure = Kept<folium_measure::MeasureError>;
   // A refusal said by its reason alone.
   struct Message {
     Reason reason;
@@ -388,14 +384,8 @@ class EditError {
   struct WrongPassword {
     friend bool operator==(const WrongPassword&, const WrongPassword&) = default;
   };
-  struct Form {
-    folium_forms::FormError error;
-    friend bool operator==(const Form&, const Form&) = default;
-  };
-  struct Redact {
-    folium_redact::RedactError error;
-    friend bool operator==(const Redact&, const Redact&) = default;
-  };
+  using Form = Kept<folium_forms::FormError>;
+  using Redact = Kept<folium_redact::RedactError>;
   // A page selection the printing library refused, and the name of the file it was
   // typed for (shown before the error when not empty).
   struct Print {
@@ -404,10 +394,7 @@ class EditError {
     friend bool operator==(const Print&, const Print&) = default;
   };
   // A tag or alternate-text error.
-  struct Accessibility {
-    folium_a11y::A11yError error;
-    friend bool operator==(const Accessibility&, const Accessibility&) = default;
-  };
+  using Accessibility = Kept<folium_a11y::A11yError>;
   // A data file the form-data library refused, and the name of that file (shown before the
   // error when not empty).
   struct Data {
@@ -415,14 +402,8 @@ class EditError {
     std::string source;
     friend bool operator==(const Data&, const Data&) = default;
   };
-  struct Editing {
-    folium_edit::EditError error;
-    friend bool operator==(const Editing&, const Editing&) = default;
-  };
-  struct Create {
-    folium_create::CreateError error;
-    friend bool operator==(const Create&, const Create&) = default;
-  };
+  using Editing = Kept<folium_edit::EditError>;
+  using Create = Kept<folium_create::CreateError>;
   struct WriteFailed {
     Reason reason;
     friend bool operator==(const WriteFailed&, const WriteFailed&) = default;
@@ -443,14 +424,8 @@ class EditError {
   struct NothingToRedo {
     friend bool operator==(const NothingToRedo&, const NothingToRedo&) = default;
   };
-  struct Sign {
-    folium_sign::SignError error;
-    friend bool operator==(const Sign&, const Sign&) = default;
-  };
-  struct Optimize {
-    folium_optimize::OptimizeError error;
-    friend bool operator==(const Optimize&, const Optimize&) = default;
-  };
+  using Sign = Kept<folium_sign::SignError>;
+  using Optimize = Kept<folium_optimize::OptimizeError>;
   struct Cancelled {
     friend bool operator==(const Cancelled&, const Cancelled&) = default;
   };
@@ -468,20 +443,11 @@ class EditError {
     friend bool operator==(const Failed&, const Failed&) = default;
   };
   // Text recognition could not run: the recognition library's error, kept whole.
-  struct Recognition {
-    folium_ocr::OcrError error;
-    friend bool operator==(const Recognition&, const Recognition&) = default;
-  };
+  using Recognition = Kept<folium_ocr::OcrError>;
   // A PDF/A conversion the object layer stopped, the PDF/A library's error kept whole.
-  struct Preflight {
-    folium_preflight::PreflightError error;
-    friend bool operator==(const Preflight&, const Preflight&) = default;
-  };
+  using Preflight = Kept<folium_preflight::PreflightError>;
   // A camera page that could not be straightened or cleaned into a scan.
-  struct Camera {
-    camera::CameraError error;
-    friend bool operator==(const Camera&, const Camera&) = default;
-  };
+  using Camera = Kept<camera::CameraError>;
 
   using Value =
       std::variant<NoSuchDocument, CannotEdit, NotPermitted, Organize, Outline, Annot, Measure,
