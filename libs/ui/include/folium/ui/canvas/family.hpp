@@ -13,12 +13,10 @@
 namespace folium_ui {
 
 class ViewCommands
-    : public commands::FamilyTable<ViewCommands, std::string_view, canvas::DocView*> {
+    : services::Held,
+      public commands::FamilyTable<ViewCommands, std::string_view, canvas::DocView*> {
  public:
-  explicit ViewCommands(services::Services& services)
-      : documents_(services.documents),
-        notices_(services.notices),
-        workspace_(services.workspace) {}
+  explicit ViewCommands(services::Services& services) : services::Held(services) {}
 
   // The family's commands, in the order they are registered.
   static std::span<const Entry> entries();
@@ -42,10 +40,6 @@ class ViewCommands
   void advanced_search(std::string_view id, canvas::DocView* view);
   void column_select(std::string_view id, canvas::DocView* view);
   void snapshot(std::string_view id, canvas::DocView* view);
-
-  services::Documents& documents_;
-  services::Notices& notices_;
-  services::Workspace& workspace_;
 };
 
 }  // namespace folium_ui

@@ -19,19 +19,11 @@
 namespace folium_ui {
 
 class DocumentFiles;
-namespace documents {
-class Store;
-}  // namespace documents
 
-class ClosingFlow {
+class ClosingFlow : services::Held {
  public:
   ClosingFlow(services::Services& services, documents::Store& store, DocumentFiles& files)
-      : documents_(services.documents),
-        notices_(services.notices),
-        jobs_(services.jobs),
-        dialogs_(services.dialogs),
-        store_(store),
-        files_(files) {}
+      : services::Held(services), store_(store), files_(files) {}
   ClosingFlow(const ClosingFlow&) = delete;
   ClosingFlow& operator=(const ClosingFlow&) = delete;
 
@@ -68,10 +60,6 @@ class ClosingFlow {
   // Hands the heap's free memory back once what the closed tabs held has been freed.
   void give_back_stage();
 
-  services::Documents& documents_;
-  services::Notices& notices_;
-  services::Jobs& jobs_;
-  services::Dialogs& dialogs_;
   documents::Store& store_;
   DocumentFiles& files_;
   // When to hand the heap's free memory back, after the last tab closed: its textures go

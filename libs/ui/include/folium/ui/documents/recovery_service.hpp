@@ -24,15 +24,10 @@ namespace documents {
 class Store;
 }  // namespace documents
 
-class RecoveryService {
+class RecoveryService : services::Held {
  public:
   RecoveryService(services::Services& services, documents::Store& store, Passwords& passwords)
-      : documents_(services.documents),
-        notices_(services.notices),
-        jobs_(services.jobs),
-        dialogs_(services.dialogs),
-        store_(store),
-        passwords_(passwords) {}
+      : services::Held(services), store_(store), passwords_(passwords) {}
   RecoveryService(const RecoveryService&) = delete;
   RecoveryService& operator=(const RecoveryService&) = delete;
 
@@ -69,10 +64,6 @@ class RecoveryService {
   double last_autosave_at = 0;
 
  private:
-  services::Documents& documents_;
-  services::Notices& notices_;
-  services::Jobs& jobs_;
-  services::Dialogs& dialogs_;
   documents::Store& store_;
   Passwords& passwords_;
 };

@@ -40,13 +40,10 @@ struct DockState {
   float inspector_width = 330;
 };
 
-class Dock {
+class Dock : services::Held {
  public:
   Dock(services::Services& services, DockState& state)
-      : documents_(services.documents),
-        notices_(services.notices),
-        workspace_(services.workspace),
-        state_(state) {}
+      : services::Held(services), state_(state) {}
   Dock(const Dock&) = delete;
   Dock& operator=(const Dock&) = delete;
 
@@ -84,9 +81,6 @@ class Dock {
   // Takes `workspace` as the workspace and the panel flags from it.
   void adopt(Workspace workspace);
 
-  services::Documents& documents_;
-  services::Notices& notices_;
-  services::Workspace& workspace_;
   DockState& state_;
 };
 
