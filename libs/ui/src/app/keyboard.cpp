@@ -35,6 +35,7 @@
 #include "folium/ui/edit_text/family.hpp"
 #include "folium/engine/page_images.hpp"
 #include "folium/engine/session.hpp"
+#include "look/modifiers.hpp"
 
 namespace folium_ui {
 
@@ -59,9 +60,9 @@ Focus focus_of(loom_ui::gui::Context& ctx) {
 namespace {
 
 using folium_ui::commands::CommandSpec;
-constexpr auto kControl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
-constexpr auto kShift = static_cast<unsigned>(loom_ui::gui::Modifier::Shift);
-constexpr auto kAlt = static_cast<unsigned>(loom_ui::gui::Modifier::Alt);
+using modifiers::kControl;
+using modifiers::kShift;
+using modifiers::kAlt;
 
 // The commands with a shortcut, most modifiers first, table order among equals: so that
 // Ctrl+Shift+S is tried, and consumed, before Ctrl+S.

@@ -13,6 +13,7 @@
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "look/gui_names.hpp"
+#include "look/modifiers.hpp"
 
 namespace folium_ui::canvas {
 
@@ -21,7 +22,7 @@ namespace {
 constexpr float kBarRowH = 26;
 constexpr float kBoxW = 220;
 constexpr float kBarGap = 6;
-constexpr unsigned kShiftKey = static_cast<unsigned>(loom_ui::gui::Modifier::Shift);
+using modifiers::kShift;
 
 struct OptionsMenu {
   bool open = false;
@@ -77,7 +78,7 @@ Vec2 find_bar(Ui& ui, const theme::Tokens& tokens, Find& find, std::uint64_t pag
     // Enter steps and the box keeps the focus; Escape closes.
     if (enter_pressed(ctx, 0))
       nav = FindNav::Next;
-    else if (enter_pressed(ctx, kShiftKey))
+    else if (enter_pressed(ctx, kShift))
       nav = FindNav::Previous;
     if (ctx.consume_key(loom_ui::gui::Key::Escape)) close = true;
   }

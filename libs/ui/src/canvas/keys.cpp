@@ -9,6 +9,7 @@
 #include "folium/ui/canvas/keys.hpp"
 #include "loom/ui/gui/context.hpp"
 #include "look/gui_names.hpp"
+#include "look/modifiers.hpp"
 
 namespace folium_ui::canvas {
 
@@ -17,8 +18,8 @@ namespace {
 using loom_ui::gui::Key;
 using loom_ui::gui::Modifier;
 
-constexpr unsigned kCtrl = static_cast<unsigned>(Modifier::Control);
-constexpr unsigned kShift = static_cast<unsigned>(Modifier::Shift);
+using modifiers::kControl;
+using modifiers::kShift;
 constexpr float kArrowStep = 40;    // points an arrow key scrolls
 constexpr float kPageOverlap = 40;  // points a page key keeps of the last view
 
@@ -47,11 +48,11 @@ bool keyboard_taken(Context& ctx) {
 }  // namespace
 
 void DocumentArea::keys(Context& ctx, DocView& view, bool space_tapped) {
-  if (take(ctx, {Key::F}, kCtrl)) view.open_find(false);
+  if (take(ctx, {Key::F}, kControl)) view.open_find(false);
   // The match steps work from the find field too, where the user has just typed the text.
   if (view.find || !keyboard_taken(ctx)) {
-    if (take(ctx, {Key::G}, kCtrl | kShift)) view.step_find(false);
-    if (take(ctx, {Key::G}, kCtrl)) view.step_find(true);
+    if (take(ctx, {Key::G}, kControl | kShift)) view.step_find(false);
+    if (take(ctx, {Key::G}, kControl)) view.step_find(true);
   }
   if (keyboard_taken(ctx)) return;
 
@@ -65,21 +66,21 @@ void DocumentArea::keys(Context& ctx, DocView& view, bool space_tapped) {
   };
   // Ctrl++ and Ctrl+- are typed with Shift on the main keys of a US layout (+ is Shift+=),
   // so there Shift changes nothing and they zoom; the keypad's own + and - turn the view.
-  if (take(ctx, {Key::KeypadAdd}, kCtrl | kShift)) rotate(90);
-  if (take(ctx, {Key::KeypadSubtract}, kCtrl | kShift)) rotate(270);
-  if (take(ctx, {Key::KeypadAdd, Key::Equal}, kCtrl)) {
+  if (take(ctx, {Key::KeypadAdd}, kControl | kShift)) rotate(90);
+  if (take(ctx, {Key::KeypadSubtract}, kControl | kShift)) rotate(270);
+  if (take(ctx, {Key::KeypadAdd, Key::Equal}, kControl)) {
     if (view.organize_grid)
       grid_zoom(1);
     else
       view.zoom_step(true);
   }
-  if (take(ctx, {Key::Minus, Key::KeypadSubtract}, kCtrl)) {
+  if (take(ctx, {Key::Minus, Key::KeypadSubtract}, kControl)) {
     if (view.organize_grid)
       grid_zoom(-1);
     else
       view.zoom_step(false);
   }
-  if (take(ctx, {Key::Num0, Key::Keypad0}, kCtrl)) {
+  if (take(ctx, {Key::Num0, Key::Keypad0}, kControl)) {
     if (view.organize_grid) {
       grid_zoom(0);
     } else {
@@ -87,17 +88,17 @@ void DocumentArea::keys(Context& ctx, DocView& view, bool space_tapped) {
       view.scrolling.scroll_to = ScrollTo{view.page, 0.0f};
     }
   }
-  if (take(ctx, {Key::Num1, Key::Keypad1}, kCtrl)) {
+  if (take(ctx, {Key::Num1, Key::Keypad1}, kControl)) {
     const Rect v = view.drawn.viewport;
     const bool empty = !(v.x0 < v.x1 && v.y0 < v.y1);
     view.zoom_at(1.0f, empty ? 0.0f : (v.x0 + v.x1) / 2, empty ? 0.0f : (v.y0 + v.y1) / 2);
   }
-  if (take(ctx, {Key::Num2, Key::Keypad2}, kCtrl)) {
+  if (take(ctx, {Key::Num2, Key::Keypad2}, kControl)) {
     view.fit = Fit::Width;
     view.scrolling.scroll_to = ScrollTo{view.page, 0.0f};
   }
-  if (take(ctx, {Key::LeftBracket}, kCtrl)) view.view_history(false);
-  if (take(ctx, {Key::RightBracket}, kCtrl)) view.view_history(true);
+  if (take(ctx, {Key::LeftBracket}, kControl)) view.view_history(false);
+  if (take(ctx, {Key::RightBracket}, kControl)) view.view_history(true);
 
   // What is selected on the pages (fields being prepared, added items, comments) takes
   // its keys first.
@@ -117,7 +118,7 @@ void DocumentArea::keys(Context& ctx, DocView& view, bool space_tapped) {
   if (pressed(ctx, Key::Home)) view.go_to_page(0);
   if (pressed(ctx, Key::End)) view.go_to_page(view.page_count == 0 ? 0 : view.page_count - 1);
 
-  const bool ctrl = (ctx.frame_input().mods & kCtrl) != 0;
+  const bool ctrl = (ctx.frame_input().mods & kControl) != 0;
   const bool down = pressed(ctx, Key::Down);
   const bool up = pressed(ctx, Key::Up);
   // A tap of Space pages down, with Shift up, as in a browser.

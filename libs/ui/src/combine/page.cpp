@@ -25,6 +25,7 @@
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "list_view.hpp"
 #include "look/gui_names.hpp"
+#include "look/modifiers.hpp"
 
 namespace folium_ui::combine_ui {
 
@@ -613,10 +614,10 @@ bool text_field_focused(Context& ctx) {
 std::optional<CombineAction> keyboard_action(Reach& reach, Context& ctx) {
   const bool grid = !reach.combine.view;
   const bool selection = !reach.combine.tab.selected.empty() || !reach.combine.tab.selected_pages.empty();
-  constexpr unsigned kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
-  constexpr unsigned kShift = static_cast<unsigned>(loom_ui::gui::Modifier::Shift);
-  constexpr unsigned kAlt = static_cast<unsigned>(loom_ui::gui::Modifier::Alt);
-  if (ctx.consume_key(loom_ui::gui::Key::A, kCtrl)) return act::SelectAll{};
+  using modifiers::kControl;
+  using modifiers::kShift;
+  using modifiers::kAlt;
+  if (ctx.consume_key(loom_ui::gui::Key::A, kControl)) return act::SelectAll{};
   const auto focus = ctx.focused();
   const bool free_focus = !focus || *focus == 0 || *focus == reach.combine.tab.focused_card;
   if (selection && free_focus && ctx.consume_key(loom_ui::gui::Key::Space)) return act::PreviewSelection{};
@@ -640,16 +641,16 @@ std::optional<CombineAction> keyboard_action(Reach& reach, Context& ctx) {
 }
 
 void zoom_keys(Reach& reach, Context& ctx) {
-  constexpr unsigned kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
+  using modifiers::kControl;
   const float z = combine_grid::zoom_of(reach.combine.zoom);
-  if (ctx.consume_key(loom_ui::gui::Key::Num0, kCtrl)) {
+  if (ctx.consume_key(loom_ui::gui::Key::Num0, kControl)) {
     reach.combine.tab.pending_zoom = 1.0f;
     return;
   }
-  const bool minus = ctx.key_pending(loom_ui::gui::Key::Minus, kCtrl);
-  if (!minus && (ctx.consume_key(loom_ui::gui::Key::Equal, kCtrl) || ctx.consume_key(loom_ui::gui::Key::KeypadAdd, kCtrl)))
+  const bool minus = ctx.key_pending(loom_ui::gui::Key::Minus, kControl);
+  if (!minus && (ctx.consume_key(loom_ui::gui::Key::Equal, kControl) || ctx.consume_key(loom_ui::gui::Key::KeypadAdd, kControl)))
     reach.combine.tab.pending_zoom = combine_grid::zoom_larger(z);
-  else if (minus && ctx.consume_key(loom_ui::gui::Key::Minus, kCtrl))
+  else if (minus && ctx.consume_key(loom_ui::gui::Key::Minus, kControl))
     reach.combine.tab.pending_zoom = combine_grid::zoom_smaller(z);
 }
 

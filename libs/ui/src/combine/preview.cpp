@@ -11,6 +11,7 @@
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/widgets.hpp"
+#include "look/modifiers.hpp"
 
 namespace folium_ui::combine_grid {
 
@@ -128,9 +129,9 @@ void preview(Ui& ui, combine_ui::CombineTab& tab, std::vector<combine_ui::Combin
   const std::uint64_t page = taken[pv.position];
   pv.page = page;
   // 4. Keys.
-  constexpr unsigned kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
+  using modifiers::kControl;
   for (const Key key : {Key::Equal, Key::KeypadAdd, Key::Minus, Key::KeypadSubtract, Key::Num0})
-    (void)ctx.count_and_consume(key, kCtrl);
+    (void)ctx.count_and_consume(key, kControl);
   int step = 0;
   if (!preview_text_focus(ctx)) {
     bool back = false, next = false;

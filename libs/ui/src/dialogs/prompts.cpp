@@ -18,6 +18,7 @@
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "i18n/utf8.hpp"
 #include "look/gui_names.hpp"
+#include "look/modifiers.hpp"
 
 namespace folium_ui::dialogs {
 
@@ -34,9 +35,9 @@ std::string_view source_text_impl(LinkSource source) {
 }
 
 std::optional<SaveChoice> close_flow_keys(Context& ctx) {
-  constexpr unsigned kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
-  constexpr unsigned kShift = static_cast<unsigned>(loom_ui::gui::Modifier::Shift);
-  constexpr unsigned kAlt = static_cast<unsigned>(loom_ui::gui::Modifier::Alt);
+  using modifiers::kControl;
+  using modifiers::kShift;
+  using modifiers::kAlt;
   // Shift and Alt are ignored when a pattern does not ask for them; Ctrl must match.
   const auto press = [&ctx](loom_ui::gui::Key key, unsigned wanted) {
     for (unsigned extra : {0u, kShift, kAlt, kShift | kAlt}) {
@@ -46,7 +47,7 @@ std::optional<SaveChoice> close_flow_keys(Context& ctx) {
   };
   if (press(loom_ui::gui::Key::Enter, 0) || press(loom_ui::gui::Key::KeypadEnter, 0)) return SaveChoice::Save;
   if (press(loom_ui::gui::Key::Escape, 0)) return SaveChoice::Cancel;
-  if (press(loom_ui::gui::Key::D, kCtrl) || press(loom_ui::gui::Key::D, kAlt) || press(loom_ui::gui::Key::N, kAlt))
+  if (press(loom_ui::gui::Key::D, kControl) || press(loom_ui::gui::Key::D, kAlt) || press(loom_ui::gui::Key::N, kAlt))
     return SaveChoice::DontSave;
   return std::nullopt;
 }
@@ -105,8 +106,8 @@ bool password_field(Ui& ui, Rect rect, std::string& buffer, bool top) {
     enter = ctx.consume_key(loom_ui::gui::Key::Enter) ||
             ctx.consume_key(loom_ui::gui::Key::Enter, static_cast<unsigned>(loom_ui::gui::Modifier::Shift)) ||
             ctx.consume_key(loom_ui::gui::Key::KeypadEnter);
-    constexpr unsigned kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
-    if (ctx.consume_key_logical(loom_ui::gui::Key::A, kCtrl) && !buffer.empty()) selection.all = true;
+    using modifiers::kControl;
+    if (ctx.consume_key_logical(loom_ui::gui::Key::A, kControl) && !buffer.empty()) selection.all = true;
     for (const auto key : {loom_ui::gui::Key::Left, loom_ui::gui::Key::Right, loom_ui::gui::Key::Home,
                            loom_ui::gui::Key::End})
       if (ctx.consume_key(key)) selection.all = false;

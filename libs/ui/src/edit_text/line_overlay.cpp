@@ -26,6 +26,7 @@
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/panel_parts.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
+#include "look/modifiers.hpp"
 
 namespace folium_ui {
 namespace edit_text_ui {
@@ -37,7 +38,7 @@ namespace E = folium_engine;
 namespace {
 
 constexpr double kDarkLuminance = 0.019382;
-constexpr unsigned kCtrl = static_cast<unsigned>(gui::Modifier::Control);
+using modifiers::kControl;
 
 double linear(std::uint8_t byte) {
   const double c = byte / 255.0;
@@ -55,11 +56,11 @@ bool escape_pressed(gui::Context& ctx) {
 bool ctrl_enter_pressed(gui::Context& ctx) {
   bool found = false;
   for (const auto& k : ctx.frame_input().keys)
-    if ((k.key == gui::Key::Enter || k.key == gui::Key::KeypadEnter) && (k.mods & kCtrl) != 0 && !k.consumed)
+    if ((k.key == gui::Key::Enter || k.key == gui::Key::KeypadEnter) && (k.mods & kControl) != 0 && !k.consumed)
       found = true;
   if (found) {
-    (void)ctx.consume_key_logical(gui::Key::Enter, kCtrl);
-    (void)ctx.consume_key_logical(gui::Key::KeypadEnter, kCtrl);
+    (void)ctx.consume_key_logical(gui::Key::Enter, kControl);
+    (void)ctx.consume_key_logical(gui::Key::KeypadEnter, kControl);
   }
   return found;
 }

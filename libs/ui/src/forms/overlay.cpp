@@ -20,6 +20,7 @@
 #include "folium/ui/look/line_edit.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "loom/ui/gui/shadow.hpp"
+#include "look/modifiers.hpp"
 
 namespace folium_ui::forms_ui {
 
@@ -31,7 +32,7 @@ using namespace loom_ui::gui;
 
 constexpr float kChoicesMinWidth = 160;
 constexpr float kChoicesMaxHeight = 260;
-constexpr unsigned kShift = static_cast<unsigned>(loom_ui::gui::Modifier::Shift);
+using modifiers::kShift;
 // A field without its own maximum length still keeps typing within this many characters.
 constexpr std::size_t kTypingLimit = 1'000'000;
 

@@ -11,6 +11,7 @@
 #include "folium/ui/forms/prepare.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
+#include "look/modifiers.hpp"
 
 namespace folium_ui::prepare {
 
@@ -26,8 +27,8 @@ constexpr Color kBlue{20, 115, 230, 255};
 constexpr Color kBlack{0, 0, 0, 255};
 constexpr Color kWhite{255, 255, 255, 255};
 
-constexpr auto kShift = static_cast<unsigned>(loom_ui::gui::Modifier::Shift);
-constexpr auto kControl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
+using modifiers::kShift;
+using modifiers::kControl;
 
 Vec2 clamped(Vec2 p, const ScreenRect& r) {
   return {std::clamp(p.x, r.x0, r.x1), std::clamp(p.y, r.y0, r.y1)};

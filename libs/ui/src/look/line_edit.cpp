@@ -10,6 +10,7 @@
 #include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
+#include "look/modifiers.hpp"
 
 namespace folium_ui::widgets {
 
@@ -18,8 +19,8 @@ namespace {
 using loom_ui::gui::Context;
 using loom_ui::gui::Modifier;
 
-constexpr auto kCtrl = static_cast<unsigned>(Modifier::Control);
-constexpr auto kShift = static_cast<unsigned>(Modifier::Shift);
+using modifiers::kControl;
+using modifiers::kShift;
 
 bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -200,32 +201,32 @@ bool edit_text(Context& ctx, std::string& text, LineCaret& caret, const Clipboar
     while (ctx.consume_key(loom_ui::gui::Key::End, mods))
       move(caret, lines ? line_end(text, caret.caret) : text.size(), extend);
     // With Ctrl: a word at a time, and the start or end of the whole text.
-    while (ctx.consume_key(loom_ui::gui::Key::Left, mods | kCtrl))
+    while (ctx.consume_key(loom_ui::gui::Key::Left, mods | kControl))
       move(caret, previous_word(text, caret.caret), extend);
-    while (ctx.consume_key(loom_ui::gui::Key::Right, mods | kCtrl))
+    while (ctx.consume_key(loom_ui::gui::Key::Right, mods | kControl))
       move(caret, next_word(text, caret.caret), extend);
-    while (ctx.consume_key(loom_ui::gui::Key::Home, mods | kCtrl)) move(caret, 0, extend);
-    while (ctx.consume_key(loom_ui::gui::Key::End, mods | kCtrl)) move(caret, text.size(), extend);
+    while (ctx.consume_key(loom_ui::gui::Key::Home, mods | kControl)) move(caret, 0, extend);
+    while (ctx.consume_key(loom_ui::gui::Key::End, mods | kControl)) move(caret, text.size(), extend);
     if (!lines) continue;
     while (ctx.consume_key(loom_ui::gui::Key::Up, mods)) move(caret, line_step(text, caret.caret, false), extend);
     while (ctx.consume_key(loom_ui::gui::Key::Down, mods)) move(caret, line_step(text, caret.caret, true), extend);
   }
-  if (ctx.consume_key_logical(loom_ui::gui::Key::A, kCtrl)) {
+  if (ctx.consume_key_logical(loom_ui::gui::Key::A, kControl)) {
     caret.anchor = 0;
     caret.caret = text.size();
   }
   // The clipboard.
-  if (ctx.consume_key_logical(loom_ui::gui::Key::C, kCtrl) || ctx.consume_key(loom_ui::gui::Key::Insert, kCtrl)) {
+  if (ctx.consume_key_logical(loom_ui::gui::Key::C, kControl) || ctx.consume_key(loom_ui::gui::Key::Insert, kControl)) {
     if (caret.selecting() && clipboard.copy)
       clipboard.copy(text.substr(caret.start(), caret.end() - caret.start()));
   }
-  if (ctx.consume_key_logical(loom_ui::gui::Key::X, kCtrl) || ctx.consume_key(loom_ui::gui::Key::Delete, kShift)) {
+  if (ctx.consume_key_logical(loom_ui::gui::Key::X, kControl) || ctx.consume_key(loom_ui::gui::Key::Delete, kShift)) {
     if (caret.selecting()) {
       if (clipboard.copy) clipboard.copy(text.substr(caret.start(), caret.end() - caret.start()));
       changed |= cut_selection(text, caret);
     }
   }
-  while (ctx.consume_key_logical(loom_ui::gui::Key::V, kCtrl) || ctx.consume_key(loom_ui::gui::Key::Insert, kShift)) {
+  while (ctx.consume_key_logical(loom_ui::gui::Key::V, kControl) || ctx.consume_key(loom_ui::gui::Key::Insert, kShift)) {
     const std::string held = clipboard.paste ? clipboard.paste() : std::string();
     const std::string line = lines ? all_lines(held) : first_line(held);
     changed |= cut_selection(text, caret);

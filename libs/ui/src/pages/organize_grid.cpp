@@ -20,6 +20,7 @@
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/panel_parts.hpp"
+#include "look/modifiers.hpp"
 
 namespace folium_ui::canvas {
 
@@ -31,8 +32,8 @@ using editing::PendingAction;
 using namespace gui;
 using theme::Color;
 
-constexpr unsigned kShift = static_cast<unsigned>(Modifier::Shift);
-constexpr unsigned kCtrl = static_cast<unsigned>(Modifier::Control);
+using modifiers::kShift;
+using modifiers::kControl;
 
 struct GridFrame {
   std::vector<GridCard> cards;
@@ -271,7 +272,7 @@ void card(gui::Ui& grid, DocView& view, OrganizeView& kept, const folium_render:
     }
     widgets::hover_text(check, cr, text);
     if (cr.clicked) {
-      view.click_page(page, kCtrl, false);
+      view.click_page(page, kControl, false);
       view.page = page;
     }
   }
@@ -311,9 +312,9 @@ void grid_keys(gui::Context& ctx, DocView& view, std::uint64_t page_count) {
   if (remove && pages.size() < page_count)
     view.queued_edit = Edit{Edit::DeletePages{{pages.begin(), pages.end()}}};
   if (ctx.consume_key(gui::Key::Escape)) view.selected_pages.clear();
-  const bool copy = ctx.key_pending_logical(gui::Key::C, kCtrl);
-  const bool cut = ctx.key_pending_logical(gui::Key::X, kCtrl);
-  const bool paste = ctx.key_pending_logical(gui::Key::V, kCtrl);
+  const bool copy = ctx.key_pending_logical(gui::Key::C, kControl);
+  const bool cut = ctx.key_pending_logical(gui::Key::X, kControl);
+  const bool paste = ctx.key_pending_logical(gui::Key::V, kControl);
   if (copy || cut) view.pending_action = PendingAction{PendingAction::Kind::CopyPages, cut};
   if (paste) view.pending_action = PendingAction{PendingAction::Kind::PastePages};
 }
@@ -526,7 +527,7 @@ void organize_area(const folium_engine::Document* doc, DocView& view, OrganizeVi
   // 6. The scroll area and the body.
   const auto& input = ctx.frame_input();
   const bool over = input_free && input.mouse_known && area.contains(input.mouse);
-  const bool ctrl = (input.mods & (kCtrl | static_cast<unsigned>(Modifier::Super))) != 0;
+  const bool ctrl = (input.mods & (kControl | static_cast<unsigned>(Modifier::Super))) != 0;
   if (over && !ctrl) kept.grid_scroll -= ctx.wheel_points().y;
   kept.grid_scroll -= pan.y;
   const float ppp = loom_ui::gui::window_pixels_per_point();

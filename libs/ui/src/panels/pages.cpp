@@ -10,6 +10,7 @@
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/panels/panels.hpp"
+#include "look/modifiers.hpp"
 
 namespace folium_ui::panels {
 namespace gui = loom_ui::gui;
@@ -18,11 +19,14 @@ using gui::Role;
 
 namespace {
 
-constexpr unsigned kShift = 1, kControl = 2, kSuper = 8;
+using modifiers::kAlt;
+using modifiers::kControl;
+using modifiers::kShift;
+using modifiers::kSuper;
 
 // A key pressed this frame without Ctrl or Command, taken so no one else sees it.
 bool take_key(gui::Context& ctx, gui::Key key) {
-  for (unsigned mods : {0u, kShift, kShift | 4u, 4u})
+  for (unsigned mods : {0u, kShift, kShift | kAlt, kAlt})
     if (ctx.consume_key(key, mods)) return true;
   return false;
 }

@@ -20,6 +20,7 @@
 #include "folium/ui/look/line_edit.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
+#include "look/modifiers.hpp"
 
 namespace folium_ui::js_ui {
 
@@ -179,9 +180,9 @@ float ScriptConsole::draw_console(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& 
                                       console.input, folium_js::kMaxSourceBytes,
                                       clipboard_of(ui));
   // Ctrl+Enter runs the input only while it has the keyboard.
-  constexpr auto kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
-  bool run = r.has_focus && (ctx.consume_key_logical(Key::Enter, kCtrl) ||
-                             ctx.consume_key_logical(Key::KeypadEnter, kCtrl));
+  using modifiers::kControl;
+  bool run = r.has_focus && (ctx.consume_key_logical(Key::Enter, kControl) ||
+                             ctx.consume_key_logical(Key::KeypadEnter, kControl));
   col.y = input.y1;
   col.space(8);
   const auto clicked = buttons(ui, col.y, i18n::en("Run"), {i18n::en("Close"), i18n::en("Clear")});
