@@ -202,10 +202,9 @@ BodyAnswer body(Ui& ui, FieldDraft& d, const theme::Tokens& tokens) {
     Ui content = frame.child(static_cast<std::uint64_t>(100 + d.tab), frame.rect());
     content.set_enabled(!disabled);
     // The tabs by their numbers; any other number shows General.
-    using Tab = void (*)(Ui&, float&, FieldDraft&, bool&, const theme::Tokens&);
-    static constexpr std::array<Tab, 8> kTabs{general_tab,   appearance_tab, position_tab,
-                                              options_tab,   format_tab,     validate_tab,
-                                              calculate_tab, actions_tab};
+    static constexpr std::array<TabBody*, 8> kTabs{general_tab,   appearance_tab, position_tab,
+                                                   options_tab,   format_tab,     validate_tab,
+                                                   calculate_tab, actions_tab};
     kTabs[d.tab < kTabs.size() ? d.tab : 0](content, y, d, apply, tokens);
   }
   y += 8;

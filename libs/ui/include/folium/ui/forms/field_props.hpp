@@ -189,22 +189,17 @@ loom_ui::gui::Response flag_box(loom_ui::gui::Ui& ui, loom_ui::gui::Vec2 at, std
                                 std::uint32_t mask, bool inverted, std::string_view label);
 
 // The tabs' contents from their top `y`; each moves `y` below what it drew. Only the
-// General tab sets `apply` (Enter in Name).
-void general_tab(loom_ui::gui::Ui& ui, float& y, FieldDraft& draft, bool& apply,
-                 const theme::Tokens& tokens);
-void appearance_tab(loom_ui::gui::Ui& ui, float& y, FieldDraft& draft, bool& apply,
-                    const theme::Tokens& tokens);
-void position_tab(loom_ui::gui::Ui& ui, float& y, FieldDraft& draft, bool& apply,
-                  const theme::Tokens& tokens);
-void options_tab(loom_ui::gui::Ui& ui, float& y, FieldDraft& draft, bool& apply,
-                 const theme::Tokens& tokens);
-void format_tab(loom_ui::gui::Ui& ui, float& y, FieldDraft& draft, bool& apply,
-                const theme::Tokens& tokens);
-void validate_tab(loom_ui::gui::Ui& ui, float& y, FieldDraft& draft, bool& apply,
-                  const theme::Tokens& tokens);
-void calculate_tab(loom_ui::gui::Ui& ui, float& y, FieldDraft& draft, bool& apply,
-                   const theme::Tokens& tokens);
-void actions_tab(loom_ui::gui::Ui& ui, float& y, FieldDraft& draft, bool& apply,
-                 const theme::Tokens& tokens);
+// General tab sets `apply` (Enter in Name). They share one signature, so that the dialog
+// picks the open tab's body from one table.
+using TabBody = void(loom_ui::gui::Ui& ui, float& y, FieldDraft& draft, bool& apply,
+                     const theme::Tokens& tokens);
+TabBody general_tab;
+TabBody appearance_tab;
+TabBody position_tab;
+TabBody options_tab;
+TabBody format_tab;
+TabBody validate_tab;
+TabBody calculate_tab;
+TabBody actions_tab;
 
 }  // namespace folium_ui::prepare
