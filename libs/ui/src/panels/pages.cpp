@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "folium/engine/edit.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -130,44 +131,31 @@ void page_menu(gui::Context& ctx, const Tokens& tokens, PagesState& pages,
   if (menu_open) {
     target_page(pages, p);
     const bool can_delete = editable && target_pages(pages).size() < page_count;
+    // Each entry carries the request it makes; Delete (none) is carried out here.
+    using K = PageRequest::Kind;
     struct Entry {
       std::string_view label;
       bool enabled;
-      int effect;
+      std::optional<PageRequest> request;
     };
-    const Entry entries[] = {{i18n::en("Extract pages"), true, 0},
-                             {i18n::en("Replace pages…"), editable, 1},
-                             {"", false, -1},
-                             {i18n::en("Cut"), editable, 2},
-                             {i18n::en("Copy"), true, 3},
-                             {i18n::en("Paste after"), editable, 4},
-                             {"", false, -1},
-                             {i18n::en("Delete pages"), can_delete, 5}};
+    const Entry entries[] = {{i18n::en("Extract pages"), true, PageRequest{K::Extract, false}},
+                             {i18n::en("Replace pages…"), editable, PageRequest{K::Replace, false}},
+                             {"", false, std::nullopt},
+                             {i18n::en("Cut"), editable, PageRequest{K::Copy, true}},
+                             {i18n::en("Copy"), true, PageRequest{K::Copy, false}},
+                             {i18n::en("Paste after"), editable, PageRequest{K::PasteAfter, false}},
+                             {"", false, std::nullopt},
+                             {i18n::en("Delete pages"), can_delete, std::nullopt}};
     std::vector<RowMenuEntry> shown;
     for (const auto& e : entries)
       shown.push_back({e.label.empty() ? std::string_view() : i18n::t(e.label), e.enabled});
     const auto chosen = row_menu(ctx, tokens, "page-menu:" + std::to_string(p), menu_at, shown,
                                  menu_open, resp.secondary_clicked);
     if (chosen) {
-      switch (entries[*chosen].effect) {
-        case 0:
-          pages.request = PageRequest{PageRequest::Kind::Extract, false};
-          break;
-        case 1:
-          pages.request = PageRequest{PageRequest::Kind::Replace, false};
-          break;
-        case 2:
-          pages.request = PageRequest{PageRequest::Kind::Copy, true};
-          break;
-        case 3:
-          pages.request = PageRequest{PageRequest::Kind::Copy, false};
-          break;
-        case 4:
-          pages.request = PageRequest{PageRequest::Kind::PasteAfter, false};
-          break;
-        default:
-          delete_pages(pages, page_count);
-      }
+      if (const auto& request = entries[*chosen].request)
+        pages.request = *request;
+      else
+        delete_pages(pages, page_count);
     }
   }
 }
