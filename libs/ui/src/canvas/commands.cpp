@@ -15,6 +15,14 @@ namespace {
 
 void scroll_view_to_its_page(canvas::DocView& view) { view.scrolling.scroll_target = view.page; }
 
+// One page across, fitted as `fit`, scrolling through the pages or one at a time.
+void single_page_fit(canvas::DocView& view, bool continuous, canvas::Fit fit) {
+  view.layout = canvas::PageLayout::Single;
+  view.continuous = continuous;
+  view.fit = fit;
+  scroll_view_to_its_page(view);
+}
+
 // The cover page shows alone only while two pages stand side by side.
 bool shows_two_pages(const canvas::DocView& view) {
   return view.layout == canvas::PageLayout::TwoUp;
@@ -102,19 +110,11 @@ void ViewCommands::cover(std::string_view, canvas::DocView* v) {
 }
 
 void ViewCommands::fit_width_scrolling(std::string_view, canvas::DocView* v) {
-  if (!v) return;
-  v->layout = canvas::PageLayout::Single;
-  v->continuous = true;
-  v->fit = canvas::Fit::Width;
-  scroll_view_to_its_page(*v);
+  if (v) single_page_fit(*v, true, canvas::Fit::Width);
 }
 
 void ViewCommands::fit_one_page(std::string_view, canvas::DocView* v) {
-  if (!v) return;
-  v->layout = canvas::PageLayout::Single;
-  v->continuous = false;
-  v->fit = canvas::Fit::Page;
-  scroll_view_to_its_page(*v);
+  if (v) single_page_fit(*v, false, canvas::Fit::Page);
 }
 
 void ViewCommands::marquee_zoom(std::string_view, canvas::DocView*) {
