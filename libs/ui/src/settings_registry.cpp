@@ -98,4 +98,13 @@ std::vector<const json*> record(const json& v, std::initializer_list<std::string
 
 }  // namespace read
 
+void bind_name(Registry& registry, std::string_view key, std::function<std::string_view()> name,
+               std::function<void(std::string_view)> take) {
+  registry.bind(
+      key, [name = std::move(name)] { return json(std::string(name())); },
+      [key = std::string(key), take = std::move(take)](const Saved& s) {
+        if (auto n = read::enum_name(s.member(key))) take(*n);
+      });
+}
+
 }  // namespace folium_ui::settings

@@ -90,12 +90,7 @@ void bind_look(Registry& r, Preferences& prefs,
         if (const json* t = s.member("theme"))
           if (auto pref = theme::theme_preference_from_json(*t)) set_theme(*pref);
       });
-  r.bind(
-      "scroll_speed", [&prefs] { return json(std::string(prefs.scroll_speed.name())); },
-      [&prefs](const Saved& s) {
-        if (auto n = read::enum_name(s.member("scroll_speed")))
-          if (auto v = scroll_speed::ScrollSpeed::parse(*n)) prefs.scroll_speed = *v;
-      });
+  bind_named(r, "scroll_speed", prefs.scroll_speed);
   // Exactly a value's name, in its case.
   r.bind(
       "animation_effects", [&prefs] { return json(std::string(prefs.animation_effects.name())); },
@@ -106,12 +101,7 @@ void bind_look(Registry& r, Preferences& prefs,
             if (motion::AnimationEffects(value).name() == *n) prefs.animation_effects = value;
         }
       });
-  r.bind(
-      "units", [&prefs] { return json(std::string(prefs.units.name())); },
-      [&prefs](const Saved& s) {
-        if (auto n = read::enum_name(s.member("units")))
-          if (auto v = units::Unit::parse(*n)) prefs.units = *v;
-      });
+  bind_named(r, "units", prefs.units);
   r.bind(
       "reading_colors", [&reading_colors] { return write_reading_colors(reading_colors); },
       [&reading_colors](const Saved& s) { read_reading_colors(reading_colors, s); });

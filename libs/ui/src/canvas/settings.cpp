@@ -31,12 +31,7 @@ constexpr Key kCanvasKeys[] = {
 std::span<const Key> canvas_keys() { return kCanvasKeys; }
 
 void bind_canvas(Registry& r, Preferences& prefs, canvas::ViewDefaults& defaults) {
-  r.bind(
-      "default_mode", [&prefs] { return json(std::string(prefs.default_mode.name())); },
-      [&prefs](const Saved& s) {
-        if (auto n = read::enum_name(s.member("default_mode")))
-          if (auto v = Mode::parse(*n)) prefs.default_mode = *v;
-      });
+  bind_named(r, "default_mode", prefs.default_mode);
   r.bind(
       "default_layout", [&defaults] { return json(std::string(layout_name(defaults))); },
       [&defaults](const Saved& s) {

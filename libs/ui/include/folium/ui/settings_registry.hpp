@@ -103,4 +103,20 @@ std::vector<const nlohmann::json*> record(const nlohmann::json& v,
                                           std::initializer_list<std::string_view> names);
 }  // namespace read
 
+// Binds `key` to a preference saved as the name of its value: written as `name()`, the
+// saved name (`read::enum_name`) handed to `take`; nothing is handed for a missing value.
+void bind_name(Registry& registry, std::string_view key, std::function<std::string_view()> name,
+               std::function<void(std::string_view)> take);
+
+// The same for a preference type with `name()` and a static `parse`: an unknown name leaves
+// `value` as it is.
+template <class Named>
+void bind_named(Registry& registry, std::string_view key, Named& value) {
+  bind_name(
+      registry, key, [&value] { return value.name(); },
+      [&value](std::string_view name) {
+        if (auto parsed = Named::parse(name)) value = *parsed;
+      });
+}
+
 }  // namespace folium_ui::settings
