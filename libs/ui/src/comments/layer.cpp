@@ -62,6 +62,13 @@ Gesture::Draw* draw_on(CommentView& tools, std::size_t page) {
   return d != nullptr && d->page == page ? d : nullptr;
 }
 
+// Ends the gesture, handing back the drawing `d` (the gesture's own) it made.
+Gesture::Draw end_draw(CommentView& tools, Gesture::Draw& d) {
+  Gesture::Draw done = std::move(d);
+  tools.gesture.reset();
+  return done;
+}
+
 void open_composer(canvas::DocView& view, CommentView& tools, Composer composer) {
   tools.composer = std::move(composer);
   view.selected_comment.reset();
@@ -108,11 +115,7 @@ void tool_input(loom_ui::gui::Ui& ui, const canvas::PageTurn& turn, const PageCx
         }
       }
       if (r.drag_stopped)
-        if (auto* d = draw_on(tools, cx.page)) {
-          Gesture::Draw done = std::move(*d);
-          tools.gesture.reset();
-          finish_draw(cx, view, std::move(done));
-        }
+        if (auto* d = draw_on(tools, cx.page)) finish_draw(cx, view, end_draw(tools, *d));
       break;
     }
     case CommentTool::Polygon:
@@ -129,20 +132,15 @@ void tool_input(loom_ui::gui::Ui& ui, const canvas::PageTurn& turn, const PageCx
           view.selected_comment.reset();
         } else if (d->points.size() >= 3 && tool != CommentTool::Polyline &&
                    screen_distance(cx.to_screen(d->points.front()), *pp.at) <= kCloseReach) {
-          Gesture::Draw done = std::move(*d);
-          tools.gesture.reset();
-          finish_draw(cx, view, std::move(done));
+          finish_draw(cx, view, end_draw(tools, *d));
           break;
         } else if (screen_distance(cx.to_screen(d->points.back()), *pp.at) >= kVertexSkip) {
           d->points.push_back(p);
         }
       }
       if (finish_asked)
-        if (auto* now = draw_on(tools, cx.page); now && now->tool == tool) {
-          Gesture::Draw done = std::move(*now);
-          tools.gesture.reset();
-          finish_draw(cx, view, std::move(done));
-        }
+        if (auto* now = draw_on(tools, cx.page); now && now->tool == tool)
+          finish_draw(cx, view, end_draw(tools, *now));
       break;
     }
     case CommentTool::Note:
@@ -189,8 +187,7 @@ void tool_input(loom_ui::gui::Ui& ui, const canvas::PageTurn& turn, const PageCx
       }
       if (r.drag_stopped)
         if (auto* d = draw_on(tools, cx.page)) {
-          const Gesture::Draw done = std::move(*d);
-          tools.gesture.reset();
+          const Gesture::Draw done = end_draw(tools, *d);
           if (done.points.size() == 2 &&
               std::hypot(done.points[0][0] - done.points[1][0],
                          done.points[0][1] - done.points[1][1]) >= kCalloutMin) {
