@@ -13,7 +13,7 @@
 #include "folium/a11y/alt.hpp"
 #include "folium/a11y/tags.hpp"
 #include "folium/content/content.hpp"
-#include "folium/cos/code_points.hpp"
+#include "folium/cos/utf8.hpp"
 #include "folium/fonts/metrics.hpp"
 #include "folium/model/pages.hpp"
 #include "walk.hpp"
@@ -121,7 +121,7 @@ std::string tidy(std::string_view text) {
   }
   if (kept.size() > kMaxTextChars) kept.resize(kMaxTextChars);
   while (!kept.empty() && kept.back() == U' ') kept.pop_back();
-  return folium_cos::utf8::from_code_points(kept);
+  return folium_cos::utf8::from_utf32(kept);
 }
 
 std::optional<std::string> nonblank(const Document& doc, const Dict& dict, std::string_view key) {

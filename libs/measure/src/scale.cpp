@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-#include "folium/cos/code_points.hpp"
+#include "folium/cos/utf8.hpp"
 #include "folium/cos/number_array.hpp"
 #include "plain_number.hpp"
 #include "shared_checks.hpp"
@@ -19,7 +19,7 @@ namespace {
 using folium_cos::object::Name;
 using folium_cos::object::PdfString;
 using folium_cos::object::Stream;
-using folium_cos::utf8::code_points;
+using folium_cos::utf8::to_utf32;
 
 using detail::bad;
 using detail::in_range;
@@ -31,7 +31,7 @@ bool good_factor(double f) { return std::isfinite(f) && f >= 1e-12 && f <= 1e12;
 bool is_control(char32_t c) { return c < 32 || (c >= 127 && c <= 159); }
 
 bool good_unit(std::string_view unit) {
-  const auto cps = code_points(unit);
+  const auto cps = to_utf32(unit);
   if (cps.size() > 24) return false;
   if (std::ranges::any_of(cps, is_control)) return false;
   return !std::ranges::all_of(cps, is_space);
@@ -39,7 +39,7 @@ bool good_unit(std::string_view unit) {
 
 bool good_ratio(std::string_view ratio) {
   if (ratio.size() > 256) return false;
-  return !std::ranges::any_of(code_points(ratio), is_control);
+  return !std::ranges::any_of(to_utf32(ratio), is_control);
 }
 
 std::optional<double> number(const Object& o) {

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "folium/cos/code_points.hpp"
+#include "folium/cos/utf8.hpp"
 #include "folium/redact/patterns.hpp"
 
 namespace {
 
 namespace patterns = folium_redact::patterns;
 
-std::u32string u32(std::string_view text) { return folium_cos::utf8::code_points(text); }
+std::u32string u32(std::string_view text) { return folium_cos::utf8::to_utf32(text); }
 
-std::string utf8(std::u32string_view text) { return folium_cos::utf8::from_code_points(text); }
+std::string utf8(std::u32string_view text) { return folium_cos::utf8::from_utf32(text); }
 
 // The texts `find` marks in `text` with the kind.
 std::vector<std::string> found(std::uint8_t kind, std::string_view text) {
