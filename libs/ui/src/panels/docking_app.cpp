@@ -47,6 +47,15 @@ std::expected<json::Value, std::string> dock_value(const Json& value) {
   return std::move(*out);
 }
 
+// The member `name` of a request as the dock readers take it; "{name} is required" when the
+// request has none.
+std::expected<json::Value, std::string> required_value(const Json& request,
+                                                       std::string_view name) {
+  const Json* v = member(request, name);
+  if (v == nullptr) return Unexpected(std::string(name) + " is required");
+  return dock_value(*v);
+}
+
 bool bounded(const Json& v, bool non_negative) {
   if (!v.is_number()) return false;
   const double d = v.get<double>();
@@ -61,15 +70,11 @@ std::expected<std::optional<Action>, std::string> operation_action(const Json& r
   if (op == nullptr || !op->is_string()) return Unexpected("operation is required");
   const std::string name = op->get<std::string>();
   if (name == "resizeSplit") {
-    const Json* path = member(request, "path");
-    if (path == nullptr) return Unexpected("path is required");
-    auto pv = dock_value(*path);
+    auto pv = required_value(request, "path");
     if (!pv) return Unexpected(pv.error());
     auto steps = json::read_path(*pv);
     if (!steps) return Unexpected(steps.error().message);
-    const Json* size = member(request, "size");
-    if (size == nullptr) return Unexpected("size is required");
-    auto sv = dock_value(*size);
+    auto sv = required_value(request, "size");
     if (!sv) return Unexpected(sv.error());
     auto s = json::read_split_size(*sv);
     if (!s) return Unexpected(s.error().message);
