@@ -104,23 +104,24 @@ void ScriptConsole::handle(folium_engine::DocId doc, folium_engine::js::JsOutput
   for (const auto& error : output.errors) console.add(console_error_line(i18n::describe(error)));
   // 4. The requests in order.
   const bool by_user = by == js_ui::RunBy::User;
+  // Printing and saving run only from a click; otherwise the console says why not.
+  auto only_by_user = [&](std::string_view command, std::string_view refusal) {
+    if (by_user)
+      workspace_.run_command(command);
+    else
+      console.add(console_error_line(i18n::t(refusal)));
+  };
   for (const auto& request : output.requests) {
     std::visit(
         [&](const auto& r) {
           using R = std::decay_t<decltype(r)>;
           namespace rq = folium_js::request;
           if constexpr (std::is_same_v<R, rq::Print>) {
-            if (by_user)
-              workspace_.run_command("print.dialog");
-            else
-              console.add(console_error_line(
-                  i18n::t("a script may only print when a button is clicked; ignored")));
+            only_by_user("print.dialog",
+                         i18n::en("a script may only print when a button is clicked; ignored"));
           } else if constexpr (std::is_same_v<R, rq::Save>) {
-            if (by_user)
-              workspace_.run_command("file.save_as");
-            else
-              console.add(console_error_line(
-                  i18n::t("a script may only save when a button is clicked; ignored")));
+            only_by_user("file.save_as",
+                         i18n::en("a script may only save when a button is clicked; ignored"));
           } else if constexpr (std::is_same_v<R, rq::Page>) {
             if (view != nullptr) view->go_to_page(r.page);
           } else if constexpr (std::is_same_v<R, rq::LaunchUrl>) {
