@@ -195,7 +195,7 @@ TEST(MergeHostile, CutAndChangedPacketsGiveNotesOrReadableText) {
       "<form1><name>Ann &amp; \xC3\xA9</name><row/><row><c>1</c></row><![CDATA[x<y]]><!--c-->"
       "<photo/></form1></xfa:data>\n</xfa:datasets>";
   const std::vector<DatasetsChange> changes = {
-      values({want({{"form1", 0}, {"name", 0}}, "B\xC3\xB6b"), want({{"form1", 0}, {"row", 3}, {"c", 0}}, "v"),
+      values({want({{"form1", 0}, {"name", 0}}, "B\xC3\xB6" "b"), want({{"form1", 0}, {"row", 3}, {"c", 0}}, "v"),
               want({{"form1", 0}, {"new", 0}}, "n\x01")}),
       RemoveNode{{{"form1", 0}, {"row", 0}}},
       Image{{{"form1", 0}, {"photo", 0}}, "image/png", "QQ=="},
