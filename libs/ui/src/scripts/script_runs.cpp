@@ -109,7 +109,7 @@ void ScriptConsole::handle(folium_engine::DocId doc, folium_engine::js::JsOutput
     if (by_user)
       workspace_.run_command(command);
     else
-      console.add(console_error_line(i18n::t(refusal)));
+      console.add(console_error_line(refusal));
   };
   for (const auto& request : output.requests) {
     std::visit(
@@ -118,10 +118,10 @@ void ScriptConsole::handle(folium_engine::DocId doc, folium_engine::js::JsOutput
           namespace rq = folium_js::request;
           if constexpr (std::is_same_v<R, rq::Print>) {
             only_by_user("print.dialog",
-                         i18n::en("a script may only print when a button is clicked; ignored"));
+                         i18n::t("a script may only print when a button is clicked; ignored"));
           } else if constexpr (std::is_same_v<R, rq::Save>) {
             only_by_user("file.save_as",
-                         i18n::en("a script may only save when a button is clicked; ignored"));
+                         i18n::t("a script may only save when a button is clicked; ignored"));
           } else if constexpr (std::is_same_v<R, rq::Page>) {
             if (view != nullptr) view->go_to_page(r.page);
           } else if constexpr (std::is_same_v<R, rq::LaunchUrl>) {
