@@ -94,8 +94,7 @@ folium_feature::Args PageImageError::args(folium_feature::Translate translate) c
       return {{"width", folium_feature::number(first_)}, {"height", folium_feature::number(second_)}};
     case Kind::Decode:
     case Kind::Extract:
-      return {{"detail", create_ ? folium_feature::say(*create_, translate)
-                                 : folium_feature::data(detail_)}};
+      return {{"detail", folium_feature::said_or_data(create_, translate, detail_)}};
     default:
       return {};
   }

@@ -54,7 +54,7 @@ class OpenFailure
   }
   folium_feature::Args args(folium_feature::Translate translate) const {
     if (kind() == Kind::Unreadable) return {{"path", folium_feature::data(path_)}};
-    return {{"reason", cos_ ? folium_feature::say(*cos_, translate) : std::string()}};
+    return {{"reason", folium_feature::said(cos_, translate)}};
   }
   friend bool operator==(const OpenFailure&, const OpenFailure&) = default;
 
