@@ -7,31 +7,26 @@
 namespace folium_create::libtiff {
 namespace {
 
-using folium_platform::loaded_library::take;
-
 std::optional<Library> load() {
   // The soname of the libtiff the program is built against.
-  void* handle = folium_platform::loaded_library::open("libtiff.so.6");
-  if (handle == nullptr) return std::nullopt;
-  Library lib{};
-  const bool all =
-      take(handle, "TIFFOpenOptionsAlloc", lib.open_options_alloc) &&
-      take(handle, "TIFFOpenOptionsFree", lib.open_options_free) &&
-      take(handle, "TIFFOpenOptionsSetMaxSingleMemAlloc",
-           lib.open_options_set_max_single_mem_alloc) &&
-      take(handle, "TIFFOpenOptionsSetErrorHandlerExtR", lib.open_options_set_error_handler) &&
-      take(handle, "TIFFOpenOptionsSetWarningHandlerExtR", lib.open_options_set_warning_handler) &&
-      take(handle, "TIFFClientOpenExt", lib.client_open) && take(handle, "TIFFClose", lib.close) &&
-      take(handle, "TIFFGetField", lib.get_field) &&
-      take(handle, "TIFFGetFieldDefaulted", lib.get_field_defaulted) &&
-      take(handle, "TIFFIsTiled", lib.is_tiled) &&
-      take(handle, "TIFFScanlineSize", lib.scanline_size) &&
-      take(handle, "TIFFReadScanline", lib.read_scanline) &&
-      take(handle, "TIFFReadDirectory", lib.read_directory) &&
-      take(handle, "TIFFSetField", lib.set_field) &&
-      take(handle, "TIFFWriteScanline", lib.write_scanline);
-  if (!all) return std::nullopt;
-  return lib;
+  return folium_platform::loaded_library::table<Library>(
+      "libtiff.so.6", [](Library& lib, const auto& take) {
+        take("TIFFOpenOptionsAlloc", lib.open_options_alloc);
+        take("TIFFOpenOptionsFree", lib.open_options_free);
+        take("TIFFOpenOptionsSetMaxSingleMemAlloc", lib.open_options_set_max_single_mem_alloc);
+        take("TIFFOpenOptionsSetErrorHandlerExtR", lib.open_options_set_error_handler);
+        take("TIFFOpenOptionsSetWarningHandlerExtR", lib.open_options_set_warning_handler);
+        take("TIFFClientOpenExt", lib.client_open);
+        take("TIFFClose", lib.close);
+        take("TIFFGetField", lib.get_field);
+        take("TIFFGetFieldDefaulted", lib.get_field_defaulted);
+        take("TIFFIsTiled", lib.is_tiled);
+        take("TIFFScanlineSize", lib.scanline_size);
+        take("TIFFReadScanline", lib.read_scanline);
+        take("TIFFReadDirectory", lib.read_directory);
+        take("TIFFSetField", lib.set_field);
+        take("TIFFWriteScanline", lib.write_scanline);
+      });
 }
 
 }  // namespace
