@@ -5,6 +5,8 @@
 
 #include "x11_clipboard.hpp"
 
+#include "x11_messages.hpp"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <png.h>
@@ -180,14 +182,8 @@ void answer(Owner& owner, const XSelectionRequestEvent& request) {
   const Atom targets = XInternAtom(d, "TARGETS", False);
   const Atom timestamp = XInternAtom(d, "TIMESTAMP", False);
   const Atom incr = XInternAtom(d, "INCR", False);
-  XSelectionEvent reply{};
-  reply.type = SelectionNotify;
-  reply.display = request.display;
-  reply.requestor = request.requestor;
-  reply.selection = request.selection;
-  reply.target = request.target;
-  reply.time = request.time;
-  reply.property = None;
+  XEvent notify = x11::selection_reply(request);
+  XSelectionEvent& reply = notify.xselection;
   // Old clients name no property: the target's name stands for it.
   const Atom property = request.property == None ? request.target : request.property;
   if (request.target == targets) {
@@ -220,7 +216,7 @@ void answer(Owner& owner, const XSelectionRequestEvent& request) {
       break;
     }
   }
-  XSendEvent(d, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+  XSendEvent(d, request.requestor, False, NoEventMask, &notify);
   XFlush(d);
 }
 

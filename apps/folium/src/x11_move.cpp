@@ -4,6 +4,8 @@
 
 #include "x11_move.hpp"
 
+#include "x11_messages.hpp"
+
 #include <GLFW/glfw3.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -59,16 +61,8 @@ bool x11_start_move(GLFWwindow* window) {
   if (!XQueryPointer(display, own, &root_back, &child, &root_x, &root_y, &win_x, &win_y, &mask))
     return false;
   XUngrabPointer(display, CurrentTime);
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = own;
-  event.xclient.message_type = move;
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = root_x;
-  event.xclient.data.l[1] = root_y;
-  event.xclient.data.l[2] = kMove;
-  event.xclient.data.l[3] = kButton;
-  event.xclient.data.l[4] = kSourceApplication;
+  XEvent event = x11::client_message(display, own, move,
+                                     {root_x, root_y, kMove, kButton, kSourceApplication});
   XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
   XFlush(display);
   return true;

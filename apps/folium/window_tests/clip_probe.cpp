@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "../src/x11_messages.hpp"
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: quire_clip_probe PICTURE.png|TEXT.txt SECONDS\n");
@@ -63,12 +65,8 @@ int main(int argc, char** argv) {
     if (event.type == SelectionClear) break;
     if (event.type != SelectionRequest) continue;
     const XSelectionRequestEvent& request = event.xselectionrequest;
-    XSelectionEvent reply{};
-    reply.type = SelectionNotify;
-    reply.requestor = request.requestor;
-    reply.selection = request.selection;
-    reply.target = request.target;
-    reply.time = request.time;
+    XEvent answer = folium::x11::selection_reply(request);
+    XSelectionEvent& reply = answer.xselection;
     reply.property = request.property != None ? request.property : request.target;
     if (request.target == targets) {
       const Atom pictures[] = {targets, image_png};
@@ -85,7 +83,7 @@ int main(int argc, char** argv) {
     } else {
       reply.property = None;
     }
-    XSendEvent(d, request.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
+    XSendEvent(d, request.requestor, False, 0, &answer);
     XFlush(d);
   }
   XDestroyWindow(d, window);

@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "../src/x11_messages.hpp"
+
 namespace {
 
 // A path as a file URI: the characters URIs keep as they are, the rest percent-encoded.
@@ -54,17 +56,7 @@ struct Atoms {
 };
 
 void send(Display* d, Window target, Atom type, long l0, long l1, long l2, long l3, long l4) {
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.display = d;
-  e.xclient.window = target;
-  e.xclient.message_type = type;
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = l0;
-  e.xclient.data.l[1] = l1;
-  e.xclient.data.l[2] = l2;
-  e.xclient.data.l[3] = l3;
-  e.xclient.data.l[4] = l4;
+  XEvent e = folium::x11::client_message(d, target, type, {l0, l1, l2, l3, l4});
   XSendEvent(d, target, False, NoEventMask, &e);
   XFlush(d);
 }
@@ -127,14 +119,7 @@ int main(int argc, char** argv) {
     } else if (e.type == SelectionRequest) {
       // The window asks for the list: it goes into the property it named.
       const XSelectionRequestEvent& r = e.xselectionrequest;
-      XEvent reply{};
-      reply.xselection.type = SelectionNotify;
-      reply.xselection.display = d;
-      reply.xselection.requestor = r.requestor;
-      reply.xselection.selection = r.selection;
-      reply.xselection.target = r.target;
-      reply.xselection.time = r.time;
-      reply.xselection.property = None;
+      XEvent reply = folium::x11::selection_reply(r);
       if (r.target == atoms.uri_list && r.property != None) {
         XChangeProperty(d, r.requestor, r.property, atoms.uri_list, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(list.data()),
