@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <expected>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,16 @@ inline std::string qpdf_check(const std::string& bytes, const std::string& passw
 }
 
 using folium_testing::qpdf_encrypt;
+
+// The document saved, as text, with qpdf finding nothing wrong in it; why not when the
+// save failed.
+inline std::expected<std::string, std::string> save_checked(Session& s, DocId id) {
+  const auto saved = s.save_bytes(id);
+  if (!saved) return std::unexpected(saved.error().message());
+  std::string bytes = text_of(*saved);
+  EXPECT_EQ(qpdf_check(bytes), "");
+  return bytes;
+}
 
 // A session over the real libraries with a fixed processor count.
 // One page whose annotations are text fields: each is its name and further entries of its

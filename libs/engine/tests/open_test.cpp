@@ -835,11 +835,10 @@ TEST(OpenXfa, AnEditThatChangesNoFieldSaves) {
   const DocId id = open_ok(s, pdf);
   ASSERT_TRUE(s.get(id)->info.xfa.has_value());
   ASSERT_TRUE(s.apply(id, Edit::RotatePages{{0}, 90}));
-  const auto saved = s.save_bytes(id);
-  ASSERT_TRUE(saved) << saved.error().message();
-  const std::string bytes = text_of(*saved);
+  const auto saved = save_checked(s, id);
+  ASSERT_TRUE(saved) << saved.error();
+  const std::string& bytes = *saved;
   EXPECT_EQ(bytes.substr(0, pdf.size()), pdf);
-  EXPECT_EQ(qpdf_check(bytes), "");
 }
 
 // A line of an XFA form's page is rewritten, the page turned and the file saved: neither
@@ -868,11 +867,10 @@ TEST(OpenXfa, ATextLineEditAndATurnSave) {
   const auto filled = s.apply(id, Edit::SetFieldValue{"name", folium_forms::FieldValue::text("1")});
   ASSERT_TRUE(filled) << filled.error().message();
   EXPECT_EQ(s.get(id)->editor->undo.size(), undo + 1);
-  const auto saved = s.save_bytes(id);
-  ASSERT_TRUE(saved) << saved.error().message();
-  const std::string bytes = text_of(*saved);
+  const auto saved = save_checked(s, id);
+  ASSERT_TRUE(saved) << saved.error();
+  const std::string& bytes = *saved;
   EXPECT_EQ(bytes.substr(0, pdf.size()), pdf);
-  EXPECT_EQ(qpdf_check(bytes), "");
   auto reread = folium_cos::document::Document::open(buffer_of(bytes));
   ASSERT_TRUE(reread);
   const auto lines = folium_edit::text::text_lines(*reread, 0);

@@ -104,10 +104,9 @@ TEST(XfaDataImport, TakesTheValuesLaysOutAndCalculates) {
   EXPECT_TRUE(holds(said.console, "Imported XFA data: 3 node(s)")) << testing::PrintToString(said.console);
   EXPECT_TRUE(said.errors.empty()) << testing::PrintToString(said.errors);
   EXPECT_EQ(s.get(id)->editor->undo.back().label.text(), "Import data.xml");
-  const auto saved = s.save_bytes(id);
-  ASSERT_TRUE(saved) << saved.error().message();
-  EXPECT_EQ(qpdf_check(text_of(*saved)), "");
-  auto reread = Document::open(*saved);
+  const auto saved = save_checked(s, id);
+  ASSERT_TRUE(saved) << saved.error();
+  auto reread = Document::open(buffer_of(*saved));
   ASSERT_TRUE(reread);
   const auto xml = folium_xfa::data::export_data(*reread, false, "");
   ASSERT_TRUE(xml);

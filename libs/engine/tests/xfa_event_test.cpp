@@ -239,10 +239,9 @@ TEST(XfaButtons, APressedButtonRunsItsClickScriptAsOneStepAndSaves) {
   ASSERT_TRUE(broken->error.has_value());
   EXPECT_TRUE(broken->error->starts_with("form1[0].broken[0] (click): ")) << *broken->error;
 
-  const auto saved = s.save_bytes(id);
-  ASSERT_TRUE(saved) << saved.error().message();
-  const std::string bytes = text_of(*saved);
-  EXPECT_EQ(qpdf_check(bytes), "");
+  const auto saved = save_checked(s, id);
+  ASSERT_TRUE(saved) << saved.error();
+  const std::string& bytes = *saved;
   auto values = qpdf_values(bytes);
   EXPECT_EQ(qpdf_text(values["note"]), "after");
   EXPECT_EQ(qpdf_text(values["total"]), "11");
@@ -361,10 +360,9 @@ TEST(XfaButtons, APictureChosenForAnImageFieldShowsAndStaysInTheData) {
   const auto mk_dict = s.get(id)->editor->store.resolve(*mk);
   EXPECT_TRUE(mk_dict->dict_view() && mk_dict->dict_view()->contains("I")) << "the button shows it";
 
-  const auto saved = s.save_bytes(id);
-  ASSERT_TRUE(saved) << saved.error().message();
-  const std::string bytes = text_of(*saved);
-  EXPECT_EQ(qpdf_check(bytes), "");
+  const auto saved = save_checked(s, id);
+  ASSERT_TRUE(saved) << saved.error();
+  const std::string& bytes = *saved;
   auto reread = Store::open(buffer_of(bytes));
   ASSERT_TRUE(reread);
   const auto tree = folium_xfa::script::data_of(*reread);

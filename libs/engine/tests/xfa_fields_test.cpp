@@ -159,10 +159,9 @@ TEST(XfaSession, OpensFillsAndSavesADynamicForm) {
   const auto name = field_named(folium_forms::fields_with_adopted(store).list, "name")->name;
   const auto filled = s.apply(id, Edit::SetFieldValue{name, folium_forms::FieldValue::text("Zoe")});
   ASSERT_TRUE(filled) << filled.error().message();
-  const auto saved = s.save_bytes(id);
-  ASSERT_TRUE(saved) << saved.error().message();
-  const std::string bytes = text_of(*saved);
-  EXPECT_EQ(qpdf_check(bytes), "");
+  const auto saved = save_checked(s, id);
+  ASSERT_TRUE(saved) << saved.error();
+  const std::string& bytes = *saved;
   auto reread = Document::open(buffer_of(bytes));
   ASSERT_TRUE(reread);
   EXPECT_EQ(data_value(*reread, "name"), "Zoe");
