@@ -27,12 +27,8 @@ Block docx_block(std::string text, double x0, double y0, double x1, double y1, d
 }
 
 Image docx_image(double x0, double y0, double x1, double y1, std::string ext = "png") {
-  Image i;
-  i.data = {0x89, 'P', 'N', 'G'};
-  i.ext = std::move(ext);
-  i.x0 = x0, i.y0 = y0, i.x1 = x1, i.y1 = y1;
-  i.width = x1 - x0, i.height = y1 - y0;
-  return i;
+  return export_tests::picture({0x89, 'P', 'N', 'G'}, std::move(ext), x0, y0, x1, y1, x1 - x0,
+                               y1 - y0);
 }
 
 std::string document(const std::vector<Page>& pages) {

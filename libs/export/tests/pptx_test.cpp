@@ -26,11 +26,7 @@ Block slide_block(std::string text, double top, double size = 12) {
 }
 
 Image slide_image(double top, double width = 100) {
-  Image i;
-  i.data = {1, 2, 3};
-  i.ext = "png";
-  i.x0 = 72, i.x1 = 72 + width, i.y1 = top, i.y0 = top - 50;
-  return i;
+  return export_tests::picture({1, 2, 3}, "png", 72, top - 50, 72 + width, top);
 }
 
 std::map<std::string, std::string> pptx_parts(const std::vector<Page>& pages) {
