@@ -38,7 +38,7 @@ std::string describe(const folium_engine::xfa::RunnerNote& note) {
     return fmt(trn(lang, note.count(),
                    "The form's scripts were stopped: {reason}; {n} more were skipped",
                    "The form's scripts were stopped: {reason}; {n} more were skipped"),
-               {{"reason", note.reason() ? folium_feature::say(*note.reason(), &t) : std::string()},
+               {{"reason", folium_feature::said(note.reason(), &t)},
                 {"n", n}});
   if (note.kind() == K::TooMuchOutput)
     return fmt(trn(lang, note.count(),
