@@ -44,6 +44,9 @@ inline constexpr unsigned kShift = static_cast<unsigned>(loom_ui::gui::Modifier:
 inline constexpr unsigned kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
 inline constexpr unsigned kAlt = static_cast<unsigned>(loom_ui::gui::Modifier::Alt);
 
+// The middle of `r`, where a test points at a widget or a page.
+inline loom_ui::gui::Vec2 centre(const Rect& r) { return {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}; }
+
 inline void frame(Harness& h, double now, const std::function<void(Ui&)>& draw) {
   theme::prepare_fonts(h.ctx(), 1.0f);
   h.frame(now, draw);

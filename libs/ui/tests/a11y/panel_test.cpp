@@ -189,7 +189,7 @@ struct Tab {
     const auto n = find(Role::Button, row);
     ASSERT_TRUE(n) << row;
     folium_ui::testing::click_over_frames(
-        h, {(n->bounds.x0 + n->bounds.x1) / 2, (n->bounds.y0 + n->bounds.y1) / 2},
+        h, folium_ui::testing::centre(n->bounds),
         [&] { draw(); }, 1);
     const auto item = find(Role::MenuItem, entry);
     ASSERT_TRUE(item) << entry;

@@ -163,7 +163,7 @@ struct Bar {
     now += 1;  // apart from the click before, so no two make a double click
     const auto w = widget(Role::Button, label);
     ASSERT_TRUE(w) << label;
-    folium_ui::testing::click_over_frames(h, {(w->bounds.x0 + w->bounds.x1) / 2, (w->bounds.y0 + w->bounds.y1) / 2},
+    folium_ui::testing::click_over_frames(h, folium_ui::testing::centre(w->bounds),
                                [&] { run(); });
   }
 };

@@ -266,7 +266,7 @@ TEST(DocumentArea, ARealDocumentShowsItsPageImageAndRegistersTheScrollArea) {
   EXPECT_NEAR(view.drawn.page_rects[0].second.width(), view.drawn.viewport.width() - 140, 0.5);
   // Ctrl+wheel over the page zooms and the scroll area follows.
   const Rect r = view.drawn.page_rects[0].second;
-  h.move({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2});
+  h.move(folium_ui::testing::centre(r));
   h.ctx().input().push({loom_ui::gui::InputEvent::Kind::Modifiers, {}, 0, false, {}, {}, kCtrl});
   h.ctx().input().push({loom_ui::gui::InputEvent::Kind::Wheel, {}, 0, false, {0, 2}, {}, kCtrl});
   const float before = view.zoom;
@@ -298,7 +298,7 @@ TEST(DocumentArea, APageDeletedFromItsMenuLeavesTheNextFramesOnTheNewPageList) {
     return view.render.textures.contains(2) && h.ctx().registry().find(Role::Button, "Page 3").has_value();
   }));
   const auto third = h.ctx().registry().find(Role::Button, "Page 3");
-  h.click({(third->bounds.x0 + third->bounds.x1) / 2, (third->bounds.y0 + third->bounds.y1) / 2},
+  h.click(folium_ui::testing::centre(third->bounds),
           1);
   ASSERT_TRUE(frames_until(h, *app, [&] {
     return h.ctx().registry().find(Role::MenuItem, "Delete pages").has_value();

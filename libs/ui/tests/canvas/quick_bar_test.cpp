@@ -52,8 +52,7 @@ struct QuickBar : ::testing::Test {
     const auto n = button(label);
     ASSERT_TRUE(n) << label;
     if (secondary) {
-      const loom_ui::gui::Vec2 c{(n->bounds.x0 + n->bounds.x1) / 2,
-                                 (n->bounds.y0 + n->bounds.y1) / 2};
+      const loom_ui::gui::Vec2 c = folium_ui::testing::centre(n->bounds);
       h.click(c, 1);
     } else {
       h.ctx().registry().queue({n->id, loom_ui::gui::ActionKind::Click, {}});

@@ -115,7 +115,7 @@ struct Window : testing::AppWindow {
   void right_click(Role role, std::string_view label) {
     auto n = find(role, label);
     ASSERT_TRUE(n) << label;
-    h.move({(n->bounds.x0 + n->bounds.x1) / 2, (n->bounds.y0 + n->bounds.y1) / 2});
+    h.move(folium_ui::testing::centre(n->bounds));
     h.press(1);
     h.release(1);
     draw();

@@ -87,8 +87,7 @@ TEST_F(MainMenu, FiveTitlesInOrderAtLeast230WideAndNothingOpenUntilPointedAt) {
   EXPECT_FALSE(find(Role::MenuItem, "Open…"));
 
   // The body follows the title pointed at.
-  h.move({(shown[1].bounds.x0 + shown[1].bounds.x1) / 2,
-          (shown[1].bounds.y0 + shown[1].bounds.y1) / 2});
+  h.move(folium_ui::testing::centre(shown[1].bounds));
   draw();
   draw();
   EXPECT_TRUE(find(Role::MenuItem, "Preferences…"));
@@ -324,7 +323,7 @@ TEST_F(MainMenu, APressOutsideClosesItAndTheRecentSubmenuCountsAsInside) {
   auto file = find(Role::MenuItem, "a.pdf");
   ASSERT_TRUE(file);
   // A press on the recent file does not close the tree before its click lands.
-  h.move({(file->bounds.x0 + file->bounds.x1) / 2, (file->bounds.y0 + file->bounds.y1) / 2});
+  h.move(folium_ui::testing::centre(file->bounds));
   h.press();
   draw();
   EXPECT_EQ(titles().size(), 5u);

@@ -213,7 +213,7 @@ struct GridBench {
     return std::nullopt;
   }
   static loom_ui::gui::Vec2 centre(const WidgetNode& n) {
-    return {(n.bounds.x0 + n.bounds.x1) / 2, (n.bounds.y0 + n.bounds.y1) / 2};
+    return folium_ui::testing::centre(n.bounds);
   }
   // Drags from the centre of `from` to `to` and releases there; gives the action of the
   // release frame.

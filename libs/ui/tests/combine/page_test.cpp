@@ -262,7 +262,7 @@ TEST(CombinePage, HeadingsSortMoveAndReset) {
   const auto size = p.node(Role::Button, "Size");
   const auto name = p.node(Role::Button, "File name, sorted descending");
   ASSERT_TRUE(size && name);
-  p.h.move({(size->bounds.x0 + size->bounds.x1) / 2, (size->bounds.y0 + size->bounds.y1) / 2});
+  p.h.move(folium_ui::testing::centre(size->bounds));
   p.draw(1);
   p.h.press();
   p.draw(1);
@@ -300,7 +300,7 @@ TEST(CombinePage, ADraggedEdgeWidensAColumnAndAWideTableScrollsSideways) {
   p.draw();
   EXPECT_FALSE(p.has(Role::Slider, "Scroll sideways")) << "the default widths fit";
   const auto middle = [](const WidgetNode& n) {
-    return loom_ui::gui::Vec2{(n.bounds.x0 + n.bounds.x1) / 2, (n.bounds.y0 + n.bounds.y1) / 2};
+    return folium_ui::testing::centre(n.bounds);
   };
   const auto drag = [&](loom_ui::gui::Vec2 from, float dx) {
     p.h.move(from);

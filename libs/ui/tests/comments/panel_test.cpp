@@ -524,8 +524,7 @@ TEST(CommentTab, ClickSelectsAndShowsDoubleClickEditsOnlyWhenAllowed) {
   tab.can_annotate = false;
   tab.settle();
   auto card = tab.all(Role::Button, "Ana: text").at(0);
-  const auto centre = loom_ui::gui::Vec2{(card.bounds.x0 + card.bounds.x1) / 2,
-                                                        (card.bounds.y0 + card.bounds.y1) / 2};
+  const auto centre = folium_ui::testing::centre(card.bounds);
   folium_ui::testing::click_over_frames(tab.h, centre, [&] { tab.frame(); });
   EXPECT_EQ(tab.view.selected_comment, (cp::CommentId{0, 0}));
   ASSERT_TRUE(tab.last.nav);
@@ -602,7 +601,7 @@ TEST(CommentTab, EditorTakesTheKeyboardOnceAndSaveTakesOneClick) {
     ASSERT_EQ(save.size(), 1u);
     const auto& bounds = save[0].bounds;
     folium_ui::testing::click_over_frames(
-        tab.h, {(bounds.x0 + bounds.x1) / 2, (bounds.y0 + bounds.y1) / 2}, [&] { tab.frame(); });
+        tab.h, folium_ui::testing::centre(bounds), [&] { tab.frame(); });
     ASSERT_TRUE(tab.last.edit && tab.last.edit->get_if<Edit::SetContents>());
     EXPECT_EQ(tab.last.edit->get_if<Edit::SetContents>()->text, "draft");
     EXPECT_FALSE(tab.tools.comment_entry);

@@ -158,7 +158,7 @@ TEST(QuickControls, ColourPopupClosesOnAnyClickAndOpacityStaysWhileDragged) {
   k.click("Colour");
   const auto other = k.find(Role::Button, "Other colour…");
   ASSERT_TRUE(other);
-  k.pointer_click({(other->bounds.x0 + other->bounds.x1) / 2, (other->bounds.y0 + other->bounds.y1) / 2});
+  k.pointer_click(folium_ui::testing::centre(other->bounds));
   EXPECT_FALSE(k.find(Role::Button, "Yellow"));
   EXPECT_FALSE(k.chose);
   k.click("Opacity");

@@ -349,7 +349,7 @@ struct StampPaletteApp : folium_ui::testing::BlankPageApp {
   }
   void secondary_click(const WidgetNode& n) {
     folium_ui::testing::click_over_frames(
-        h, {(n.bounds.x0 + n.bounds.x1) / 2, (n.bounds.y0 + n.bounds.y1) / 2}, [&] { frame(); }, 1);
+        h, folium_ui::testing::centre(n.bounds), [&] { frame(); }, 1);
     frame();
   }
   std::string tool() { return canvas::quick_tool_name(canvas::quick_tool_of(*app)); }
@@ -427,7 +427,7 @@ struct CustomSection {
     return found.size() == 1 ? found[0].bounds.y0 : -1;
   }
   void press_on(const WidgetNode& n, int button) {
-    h.move({(n.bounds.x0 + n.bounds.x1) / 2, (n.bounds.y0 + n.bounds.y1) / 2});
+    h.move(folium_ui::testing::centre(n.bounds));
     frame();
     h.press(button);
     frame();
@@ -530,7 +530,7 @@ TEST(CustomStamps, MakingAStampFromAPickedFile) {
 
   // One click on the page places it once; the stamp is no longer armed.
   const auto& rect = a.app->tabs[0]->view.drawn.page_rects.at(0).second;
-  folium_ui::testing::click_over_frames(a.h, {(rect.x0 + rect.x1) / 2, (rect.y0 + rect.y1) / 2},
+  folium_ui::testing::click_over_frames(a.h, folium_ui::testing::centre(rect),
                                         [&] { a.frame(); });
   a.frame();
   EXPECT_EQ(a.tool(), "select");

@@ -245,7 +245,7 @@ TEST_F(LineEditorApp, FormatPressesKeepTheEditorOpenAndRestyleTheSelection) {
     const auto control = h.ctx().registry().find(folium_ui::Role::Button, label);
     ASSERT_TRUE(control) << label;
     const auto& r = control->bounds;
-    folium_ui::testing::click_over_frames(h, {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}, run);
+    folium_ui::testing::click_over_frames(h, folium_ui::testing::centre(r), run);
     // The box asks for the keyboard in the frame after the apply and has it in the next.
     run();
     run();

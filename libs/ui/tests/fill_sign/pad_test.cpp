@@ -141,8 +141,7 @@ TEST(SignaturePad, DrawingNeedsAMovedPointer) {
   pad.frame();
   const auto* box = pad.node(Role::Group, "Draw");
   ASSERT_NE(box, nullptr);
-  const loom_ui::gui::Vec2 mid{(box->bounds.x0 + box->bounds.x1) / 2,
-                               (box->bounds.y0 + box->bounds.y1) / 2};
+  const loom_ui::gui::Vec2 mid = folium_ui::testing::centre(box->bounds);
   // A press and release without moving draws no usable stroke.
   folium_ui::testing::click_over_frames(pad.h, mid, [&] { pad.frame(); });
   pad.frame();

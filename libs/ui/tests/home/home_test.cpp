@@ -257,7 +257,7 @@ TEST(HomeCards, TheShadowLiftsWithHoverAndSinksWithPress) {
                                         loom_ui::gui::kShadowSide));
   const auto tile = s.node(Role::Button, "Edit a PDF");
   ASSERT_TRUE(tile);
-  s.h.move({(tile->bounds.x0 + tile->bounds.x1) / 2, (tile->bounds.y0 + tile->bounds.y1) / 2});
+  s.h.move(folium_ui::testing::centre(tile->bounds));
   s.draw();
   EXPECT_TRUE(s.h.ctx().textures().get(loom_ui::gui::kShadowAddress, loom_ui::gui::kShadowSide,
                                        loom_ui::gui::kShadowSide));

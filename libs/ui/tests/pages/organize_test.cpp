@@ -420,14 +420,14 @@ TEST(OrganizeGridApp, DraggingACardMovesItsPage) {
   const auto first = g.find(Role::Button, "Page 1");
   const auto fourth = g.find(Role::Button, "Page 4");
   ASSERT_TRUE(first && fourth);
-  const auto mid = [](const Rect& r) { return loom_ui::gui::Vec2{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}; };
-  g.h.move(mid(first->bounds));
+  g.h.move(folium_ui::testing::centre(first->bounds));
   g.frame();
   g.h.press();
   g.frame();
   for (int i = 1; i <= 10; ++i) {
-    const auto a = mid(first->bounds);
-    const auto b = loom_ui::gui::Vec2{fourth->bounds.x1 - 20, mid(fourth->bounds).y};
+    const auto a = folium_ui::testing::centre(first->bounds);
+    const auto b =
+        loom_ui::gui::Vec2{fourth->bounds.x1 - 20, folium_ui::testing::centre(fourth->bounds).y};
     g.h.move({a.x + (b.x - a.x) * i / 10, a.y + (b.y - a.y) * i / 10});
     g.frame();
   }
@@ -493,7 +493,7 @@ TEST(OrganizeGridApp, ScalingKeepsTheCardUnderThePointerInPlace) {
   g.frame();
   // The card under the middle of the grid.
   const Rect area = g.view().drawn.viewport;
-  const loom_ui::gui::Vec2 middle{(area.x0 + area.x1) / 2, (area.y0 + area.y1) / 2};
+  const loom_ui::gui::Vec2 middle = folium_ui::testing::centre(area);
   std::string label;
   std::optional<WidgetNode> card;
   for (int p = 1; p <= 60 && !card; ++p) {

@@ -111,8 +111,7 @@ TEST(ToolsPanel, ListViewMoreAndGroupChoice) {
   // Hovering a planned group shows its milestone.
   auto protect = s.find(Role::Button, "Protect a PDF");
   ASSERT_TRUE(protect);
-  s.h.move({(protect->bounds.x0 + protect->bounds.x1) / 2,
-            (protect->bounds.y0 + protect->bounds.y1) / 2});
+  s.h.move(folium_ui::testing::centre(protect->bounds));
   s.settle(draw);
   EXPECT_TRUE(s.find(Role::Label, "Planned · M8"));
 
@@ -674,7 +673,7 @@ TEST(Pages, CellsAskForThumbnailsAndClicksNavigate) {
   pages.selection = {0, 1};
   auto third = s.find(Role::Button, "Page 3");
   ASSERT_TRUE(third);
-  s.h.click({(third->bounds.x0 + third->bounds.x1) / 2, (third->bounds.y0 + third->bounds.y1) / 2},
+  s.h.click(folium_ui::testing::centre(third->bounds),
             1);
   s.frame(draw);
   s.frame(draw);
