@@ -73,7 +73,7 @@ PrintError::Kind PrintError::kind() const {
                         [](const Spool&) { return Kind::Spool; },
                         [](const Cos&) { return Kind::Cos; },
                     },
-                    value_);
+                    value());
 }
 
 folium_feature::Args PrintError::args(folium_feature::Translate translate) const {
@@ -95,7 +95,7 @@ folium_feature::Args PrintError::args(folium_feature::Translate translate) const
             return folium_feature::Args{{"error", folium_feature::say(e.error, translate)}};
           },
       },
-      value_);
+      value());
 }
 
 }  // namespace folium_print

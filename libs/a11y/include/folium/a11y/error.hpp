@@ -13,6 +13,7 @@
 #include "folium/cos/error.hpp"
 #include "folium/cos/obj_ref.hpp"
 #include "folium/feature/error_base.hpp"
+#include "folium/feature/one_of.hpp"
 
 namespace folium_a11y {
 
@@ -100,41 +101,27 @@ inline constexpr folium_feature::Templates<A11yErrorKind, 3> kA11yTemplates{{
 }};
 static_assert(folium_feature::in_kind_order(kA11yTemplates));
 
+// An operation not written yet, named by the library's English phrase; declared ahead of
+// the error that holds it.
+namespace a11y_errors {
+struct NotBuilt {
+  std::string operation;
+  friend bool operator==(const NotBuilt&, const NotBuilt&) = default;
+};
+}  // namespace a11y_errors
+
 // The one error the session keeps for the library: a tag or figure error whole, or an
-// operation not written yet, named by the library's English phrase.
-class A11yError {
+// operation not written yet.
+class A11yError : public folium_feature::OneOf<A11yError, A11yErrorKind, kA11yTemplates,
+                                               a11y_errors::NotBuilt, TagError, AltError> {
  public:
-  using Kind = A11yErrorKind;
-  static constexpr const auto& templates = kA11yTemplates;
-
-  struct NotBuilt {
-    std::string operation;
-    friend bool operator==(const NotBuilt&, const NotBuilt&) = default;
-  };
-  using Value = std::variant<NotBuilt, TagError, AltError>;
-
-  A11yError() = default;
-  template <class T>
-  requires std::is_constructible_v<Value, T&&> &&
-      (!std::is_same_v<std::remove_cvref_t<T>, A11yError>)A11yError(T&& value)
-      : value_(std::forward<T>(value)) {}  // NOLINT(google-explicit-constructor)
+  using NotBuilt = a11y_errors::NotBuilt;
+  using OneOf::OneOf;
+  A11yError() : OneOf(NotBuilt{}) {}
 
   static A11yError not_built(std::string operation) { return NotBuilt{std::move(operation)}; }
 
-  const Value& value() const { return value_; }
-  template <class T>
-  const T* get_if() const {
-    return std::get_if<T>(&value_);
-  }
-
-  Kind kind() const { return static_cast<Kind>(value_.index()); }
   folium_feature::Args args(folium_feature::Translate translate) const;
-  std::string message() const { return folium_feature::say(*this); }
-
-  friend bool operator==(const A11yError&, const A11yError&) = default;
-
- private:
-  Value value_;
 };
 
 }  // namespace folium_a11y

@@ -15,6 +15,7 @@
 #include "folium/engine/signature_image.hpp"
 #include "folium/feature/fault.hpp"
 #include "folium/feature/kinds.hpp"
+#include "folium/feature/one_of.hpp"
 #include "folium/render/raster/config.hpp"
 #include "folium/render/raster/render_pool.hpp"
 
@@ -42,28 +43,28 @@ inline constexpr folium_feature::Templates<PreviewErrorKind, 7> kPreviewTemplate
 }};
 static_assert(folium_feature::in_kind_order(kPreviewTemplates));
 
+// The preview's own refusals, declared ahead of the error that holds them.
+namespace preview_errors {
+struct Unreadable {
+  friend bool operator==(const Unreadable&, const Unreadable&) = default;
+};
+struct Damaged {
+  friend bool operator==(const Damaged&, const Damaged&) = default;
+};
+}  // namespace preview_errors
+
 // Why a picture signature has no drag preview: the document has no structure, its picture
 // object is not one, or a lower library's error, kept whole.
-class PreviewError {
+class PreviewError
+    : public folium_feature::OneOf<
+          PreviewError, PreviewErrorKind, kPreviewTemplates, preview_errors::Unreadable,
+          preview_errors::Damaged, SignatureImageError, folium_annot::AnnotError,
+          folium_create::CreateError, folium_cos::CosError, folium_feature::Fault> {
  public:
-  using Kind = PreviewErrorKind;
-  static constexpr const auto& templates = kPreviewTemplates;
-  struct Unreadable {
-    friend bool operator==(const Unreadable&, const Unreadable&) = default;
-  };
-  struct Damaged {
-    friend bool operator==(const Damaged&, const Damaged&) = default;
-  };
-  using Value = std::variant<Unreadable, Damaged, SignatureImageError, folium_annot::AnnotError,
-                             folium_create::CreateError, folium_cos::CosError, folium_feature::Fault>;
+  using Unreadable = preview_errors::Unreadable;
+  using Damaged = preview_errors::Damaged;
+  using OneOf::OneOf;
 
-  template <class T>
-  requires std::is_constructible_v<Value, T&&> &&
-      (!std::is_same_v<std::remove_cvref_t<T>, PreviewError>)PreviewError(T&& value)
-      : value_(std::forward<T>(value)) {}  // NOLINT(google-explicit-constructor)
-
-  Kind kind() const { return static_cast<Kind>(value_.index()); }
-  const Value& value() const { return value_; }
   folium_feature::Args args(folium_feature::Translate translate) const {
     return std::visit(
         [&](const auto& held) -> folium_feature::Args {
@@ -75,13 +76,8 @@ class PreviewError {
           else
             return {{"error", folium_feature::say(held, translate)}};
         },
-        value_);
+        value());
   }
-  std::string message() const { return folium_feature::say(*this); }
-  friend bool operator==(const PreviewError&, const PreviewError&) = default;
-
- private:
-  Value value_;
 };
 
 struct ImageSignaturePreview {

@@ -17,41 +17,27 @@
 //   };
 
 #include <cstddef>
-#include <string>
 #include <type_traits>
-#include <utility>
 #include <variant>
 
 #include "folium/feature/kinds.hpp"
+#include "folium/feature/one_of.hpp"
 
 namespace folium_feature {
 
 template <class Derived, class KindType, const auto& Table, class Own, class... Wrapped>
-class Wrapping {
+class Wrapping : public OneOf<Derived, KindType, Table, Own, Wrapped...> {
+  using Base = OneOf<Derived, KindType, Table, Own, Wrapped...>;
+
  public:
   using Kind = KindType;
-  static constexpr const auto& templates = Table;
-  using Value = std::variant<Own, Wrapped...>;
-
-  template <class T>
-  requires std::is_constructible_v<Value, T&&> &&
-      (!std::is_base_of_v<Wrapping, std::remove_cvref_t<T>>)Wrapping(T&& value)
-      : value_(std::forward<T>(value)) {}  // NOLINT(google-explicit-constructor)
-
-  const Value& value() const { return value_; }
-  template <class T>
-  const T* get_if() const {
-    return std::get_if<T>(&value_);
-  }
+  using Base::Base;
 
   // A wrapped error's kind is its place in the list; the error's own kind is its own.
   Kind kind() const {
-    if (const auto* own = std::get_if<Own>(&value_)) return own->kind;
-    return static_cast<Kind>(value_.index() - 1);
+    if (const auto* own = this->template get_if<Own>()) return own->kind;
+    return static_cast<Kind>(this->value().index() - 1);
   }
-  std::string message() const { return say(static_cast<const Derived&>(*this)); }
-
-  friend bool operator==(const Wrapping&, const Wrapping&) = default;
 
  protected:
   // The wrapped error said alone through `translate` as "{error}"; nothing for one of the
@@ -65,11 +51,8 @@ class Wrapping {
           else
             return {};
         },
-        value_);
+        this->value());
   }
-
- private:
-  Value value_;
 };
 
 }  // namespace folium_feature

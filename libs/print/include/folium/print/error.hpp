@@ -12,6 +12,7 @@
 
 #include "folium/cos/error.hpp"
 #include "folium/feature/kinds.hpp"
+#include "folium/feature/one_of.hpp"
 #include "loom/print/error.hpp"
 
 namespace folium_print {
@@ -52,67 +53,60 @@ inline constexpr folium_feature::Templates<PrintErrorKind, 14> kPrintTemplates{{
 }};
 static_assert(folium_feature::in_kind_order(kPrintTemplates));
 
-class PrintError {
+// The printing refusals and failures, declared ahead of the error that holds them.
+namespace print_errors {
+struct NoPages {
+  friend bool operator==(const NoPages&, const NoPages&) = default;
+};
+// `n` as typed, `count` the page count.
+struct OutOfRange {
+  std::uint64_t n = 0;
+  std::uint64_t count = 0;
+  friend bool operator==(const OutOfRange&, const OutOfRange&) = default;
+};
+// What the user typed.
+struct NotAPage {
+  std::string text;
+  friend bool operator==(const NotAPage&, const NotAPage&) = default;
+};
+// A refusal of the sheet layout: one of the kinds from ScaleNotPositive to PaperSize.
+struct Layout {
+  PrintErrorKind kind = PrintErrorKind::PaperSize;
+  friend bool operator==(const Layout&, const Layout&) = default;
+};
+// A failure of the print back end, said through the back end's own templates.
+struct Spool {
+  loom_print::Error error;
+  friend bool operator==(const Spool&, const Spool&) = default;
+};
+// Writing the print-ready file failed.
+struct Cos {
+  folium_cos::CosError error;
+  friend bool operator==(const Cos&, const Cos&) = default;
+};
+}  // namespace print_errors
+
+class PrintError : public folium_feature::OneOf<PrintError, PrintErrorKind, kPrintTemplates,
+                                                print_errors::NoPages, print_errors::OutOfRange,
+                                                print_errors::NotAPage, print_errors::Layout,
+                                                print_errors::Spool, print_errors::Cos> {
  public:
-  using Kind = PrintErrorKind;
-  static constexpr const auto& templates = kPrintTemplates;
+  using NoPages = print_errors::NoPages;
+  using OutOfRange = print_errors::OutOfRange;
+  using NotAPage = print_errors::NotAPage;
+  using Layout = print_errors::Layout;
+  using Spool = print_errors::Spool;
+  using Cos = print_errors::Cos;
+  using OneOf::OneOf;
 
-  struct NoPages {
-    friend bool operator==(const NoPages&, const NoPages&) = default;
-  };
-  // `n` as typed, `count` the page count.
-  struct OutOfRange {
-    std::uint64_t n = 0;
-    std::uint64_t count = 0;
-    friend bool operator==(const OutOfRange&, const OutOfRange&) = default;
-  };
-  // What the user typed.
-  struct NotAPage {
-    std::string text;
-    friend bool operator==(const NotAPage&, const NotAPage&) = default;
-  };
-  // A refusal of the sheet layout: one of the kinds from ScaleNotPositive to PaperSize.
-  struct Layout {
-    Kind kind = Kind::PaperSize;
-    friend bool operator==(const Layout&, const Layout&) = default;
-  };
-  // A failure of the print back end, said through the back end's own templates.
-  struct Spool {
-    loom_print::Error error;
-    friend bool operator==(const Spool&, const Spool&) = default;
-  };
-  // Writing the print-ready file failed.
-  struct Cos {
-    folium_cos::CosError error;
-    friend bool operator==(const Cos&, const Cos&) = default;
-  };
-  using Value = std::variant<NoPages, OutOfRange, NotAPage, Layout, Spool, Cos>;
-
-  template <class T>
-  requires std::is_constructible_v<Value, T&&> &&
-      (!std::is_same_v<std::remove_cvref_t<T>, PrintError>)PrintError(T&& value)
-      : value_(std::forward<T>(value)) {}  // NOLINT(google-explicit-constructor)
-
-  const Value& value() const { return value_; }
-  template <class T>
-  const T* get_if() const {
-    return std::get_if<T>(&value_);
-  }
-
+  // The layout's refusals share one alternative, so a kind is not the alternative's place.
   Kind kind() const;
   folium_feature::Args args(folium_feature::Translate translate) const;
-  // "page 0 is out of range (1–12)".
-  std::string message() const { return folium_feature::say(*this); }
   // The message through `translate` (English template in, translated template out), the
   // values filled after.
   std::string said(folium_feature::Translate translate) const {
     return folium_feature::say(*this, translate);
   }
-
-  friend bool operator==(const PrintError&, const PrintError&) = default;
-
- private:
-  Value value_;
 };
 
 // Fills "{name}" placeholders from `pairs` (placeholder with braces, value) through the
