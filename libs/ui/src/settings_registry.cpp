@@ -107,4 +107,12 @@ void bind_name(Registry& registry, std::string_view key, std::function<std::stri
       });
 }
 
+void bind_flag(Registry& registry, std::string_view key, bool& flag) {
+  registry.bind(
+      key, [&flag] { return json(flag); },
+      [key = std::string(key), &flag](const Saved& s) {
+        if (auto v = read::boolean(s.member(key))) flag = *v;
+      });
+}
+
 }  // namespace folium_ui::settings

@@ -60,23 +60,12 @@ std::span<const Key> document_keys() { return kDocumentKeys; }
 namespace folium_ui {
 
 void DocumentFiles::register_settings(settings::Registry& r, Preferences& prefs) {
-  using nlohmann::json;
   using settings::Saved;
-  namespace read = settings::read;
-  r.bind(
-      "reopen_last_session", [&prefs] { return json(prefs.reopen_last_session); },
-      [&prefs](const Saved& s) {
-        if (auto v = read::boolean(s.member("reopen_last_session"))) prefs.reopen_last_session = *v;
-      });
+  settings::bind_flag(r, "reopen_last_session", prefs.reopen_last_session);
   r.bind(
       "last_session", [this, &prefs] { return settings::write_last_session(*this, prefs); },
       [this](const Saved& s) { settings::read_last_session(sessions().last, s); });
-  r.bind(
-      "reload_changed_files", [&prefs] { return json(prefs.reload_changed_files); },
-      [&prefs](const Saved& s) {
-        if (auto v = read::boolean(s.member("reload_changed_files")))
-          prefs.reload_changed_files = *v;
-      });
+  settings::bind_flag(r, "reload_changed_files", prefs.reload_changed_files);
 }
 
 }  // namespace folium_ui

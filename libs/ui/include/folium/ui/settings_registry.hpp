@@ -108,7 +108,11 @@ std::vector<const nlohmann::json*> record(const nlohmann::json& v,
 void bind_name(Registry& registry, std::string_view key, std::function<std::string_view()> name,
                std::function<void(std::string_view)> take);
 
-// The same for a preference type with `name()` and a static `parse`: an unknown name leaves
+// Binds `key` to a preference that is on or off: written as a JSON boolean; a missing or
+// non-boolean saved value leaves `flag` as it is.
+void bind_flag(Registry& registry, std::string_view key, bool& flag);
+
+// The same as `bind_name` for a preference type with `name()` and a static `parse`: an unknown name leaves
 // `value` as it is.
 template <class Named>
 void bind_named(Registry& registry, std::string_view key, Named& value) {
