@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "folium/ui/command_table.hpp"
+#include "folium/ui/look/bar.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/chrome/family.hpp"
@@ -91,8 +92,7 @@ void Chrome::mode_bar(Ui& ui) {
   auto& ctx = ui.ctx();
   const auto t = theme::Tokens::get(ctx);
   const Rect area = ui.rect();
-  ui.painter().rect_filled(area, t.surface);
-  ui.painter().line({area.x0, area.y1 - 0.5f}, {area.x1, area.y1 - 0.5f}, t.border, 1);
+  widgets::bar_background(ui.painter(), area, t.surface, t.border);
   const Rect inner{area.x0 + 10, area.y0, area.x1 - 10, area.y1};
   const float cy = (inner.y0 + inner.y1) / 2;
 

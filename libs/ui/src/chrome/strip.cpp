@@ -7,6 +7,7 @@
 
 #include "folium/engine/session.hpp"
 #include "folium/ui/file_reading.hpp"
+#include "folium/ui/look/bar.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/chrome/family.hpp"
@@ -260,8 +261,7 @@ void Chrome::tab_strip(Ui& ui) {
   auto& ctx = ui.ctx();
   const auto t = theme::Tokens::get(ctx);
   const Rect area = ui.rect();
-  ui.painter().rect_filled(area, t.panel);
-  ui.painter().line({area.x0, area.y1 - 0.5f}, {area.x1, area.y1 - 0.5f}, t.border, 1);
+  widgets::bar_background(ui.painter(), area, t.panel, t.border);
 
   // Under everything: presses on the strip's empty parts move or maximise the window.
   Response drag = ui.interact("titledrag", area.intersect(ui.clip()), loom_ui::gui::Role::Group, "",
