@@ -10,6 +10,7 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
+#include "folium/ui/look/presses.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "look/gui_names.hpp"
@@ -96,8 +97,7 @@ std::optional<std::size_t> row_menu(loom_ui::gui::Context& ctx, const Tokens& to
     }
     y += 28;
   }
-  for (const auto& [button, down] : ctx.frame_input().button_changes)
-    if (down && !menu.contains(ctx.mouse()) && !opening) open = false;
+  if (!opening && widgets::pressed_outside(ctx, menu)) open = false;
   return chosen;
 }
 

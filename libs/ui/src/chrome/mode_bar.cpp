@@ -13,6 +13,7 @@
 #include "folium/ui/chrome/hooks.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
+#include "folium/ui/look/presses.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "look/gui_names.hpp"
 
@@ -44,12 +45,12 @@ void menu_popup(loom_ui::gui::Context& ctx, Chrome& chrome, Rect button) {
   if (!state.open) return;
   const auto t = theme::Tokens::get(ctx);
   hooks().main_menu(ctx, chrome, button, t.text_muted, state.open);
-  if (ctx.frame_number() != state.opened_frame) {
-    // A press outside the popup and its button closes it, as popup menus do.
-    for (auto [b, down] : ctx.frame_input().button_changes)
-      if (down && !button.contains(ctx.mouse()) && !hooks().main_menu_contains(ctx, ctx.mouse()))
-        state.open = false;
-  }
+  // A press outside the popup and its button closes it, as popup menus do.
+  if (ctx.frame_number() != state.opened_frame &&
+      widgets::pressed_outside(ctx, [&](Vec2 at) {
+        return button.contains(at) || hooks().main_menu_contains(ctx, at);
+      }))
+    state.open = false;
 }
 
 // The search field's look, a button for the accessibility tree.

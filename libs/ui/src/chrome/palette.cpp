@@ -17,6 +17,7 @@
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/line_edit.hpp"
+#include "folium/ui/look/presses.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "i18n/utf8.hpp"
@@ -359,10 +360,7 @@ void Chrome::palette(loom_ui::gui::Context& ctx) {
 
   LastRect& last_rect = ctx.memory<LastRect>(kRectId);
   if (last_rect.rect) {
-    const auto& input = ctx.frame_input();
-    const bool pressed = std::any_of(input.button_changes.begin(), input.button_changes.end(),
-                                     [](const auto& c) { return c.first == 0 && c.second; });
-    if (pressed && !last_rect.rect->contains(input.mouse)) {
+    if (widgets::primary_pressed(ctx) && !last_rect.rect->contains(ctx.mouse())) {
       open = false;
       typed.clear();
       last_rect.rect.reset();

@@ -15,6 +15,7 @@
 #include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
+#include "folium/ui/look/presses.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "look/gui_names.hpp"
 
@@ -65,10 +66,8 @@ std::optional<std::size_t> draw_menu(loom_ui::gui::Context& ctx, Id key,
     if (widgets::menu_item(entry, entry.rect(), entries[i].label, "").clicked) chosen = i;
   }
   if (chosen) menu.open = false;
-  if (ctx.frame_number() != menu.opened_frame) {
-    for (auto [button, down] : ctx.frame_input().button_changes)
-      if (down && !frame.contains(ctx.mouse())) menu.open = false;
-  }
+  if (ctx.frame_number() != menu.opened_frame && widgets::pressed_outside(ctx, frame))
+    menu.open = false;
   return chosen;
 }
 

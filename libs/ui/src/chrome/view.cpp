@@ -19,6 +19,7 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
+#include "folium/ui/look/presses.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "look/gui_names.hpp"
 
@@ -452,10 +453,10 @@ void rail_document_controls(Ui& ui, canvas::DocView& view, const RailInputs& in,
     commands::MenuArea body(inner);
     if (auto id = rail_view_menu(body, view)) pending = id;
     if (body.closed()) menu.open = false;
-    if (ctx.frame_number() != menu.opened)
-      for (auto [b, down] : ctx.frame_input().button_changes)
-        if (down && !box.contains(ctx.mouse()) && !display.rect.contains(ctx.mouse()))
-          menu.open = false;
+    if (ctx.frame_number() != menu.opened &&
+        widgets::pressed_outside(
+            ctx, [&](Vec2 at) { return box.contains(at) || display.rect.contains(at); }))
+      menu.open = false;
   }
   if (icon("rotate-cw", kBigIcon, with_key(i18n::en("Rotate view clockwise ({key})"), kRotateCw))
           .clicked) {

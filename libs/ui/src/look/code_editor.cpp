@@ -8,6 +8,7 @@
 
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/fonts.hpp"
+#include "folium/ui/look/presses.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "look/gui_names.hpp"
@@ -32,12 +33,6 @@ theme::FontId editor_face(Context& ctx, bool prose) {
 
 float editor_row(Context& ctx, bool prose) {
   return theme::text_size(ctx, editor_face(ctx, prose), "Ag").y + 2;
-}
-
-bool editor_pressed(Context& ctx) {
-  for (auto [button, down] : ctx.frame_input().button_changes)
-    if (button == 0 && down) return true;
-  return false;
 }
 
 // The byte offsets where the lines start.
@@ -102,7 +97,7 @@ Response code_editor(Ui& ui, Rect rect, const char* salt, std::string_view hint,
   const auto rows = static_cast<std::size_t>(std::max(1.0f, std::floor(inner.height() / row)));
 
   if (r.has_focus) {
-    if (editor_pressed(ctx) && rect.contains(ctx.mouse())) {
+    if (primary_pressed(ctx) && rect.contains(ctx.mouse())) {
       // The press puts the caret where it fell.
       const auto starts = editor_line_starts(text);
       const float dy = std::max(0.0f, ctx.mouse().y - inner.y0);
@@ -113,7 +108,7 @@ Response code_editor(Ui& ui, Rect rect, const char* salt, std::string_view hint,
       caret.placed = true;
     }
     if (edit_lines(ctx, text, caret, clipboard, max_chars)) r.changed = true;
-    if (editor_pressed(ctx) && !rect.contains(ctx.mouse())) ctx.surrender_focus();
+    if (primary_pressed(ctx) && !rect.contains(ctx.mouse())) ctx.surrender_focus();
   } else {
     release_line(caret);
   }

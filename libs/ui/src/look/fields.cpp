@@ -10,6 +10,7 @@
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/line_edit.hpp"
+#include "folium/ui/look/presses.hpp"
 #include "folium/ui/look/toast.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "look/gui_names.hpp"
@@ -39,13 +40,6 @@ OpenPopup& open_popup(Context& ctx) {
 }
 
 theme::FontId body(Context& ctx) { return theme::style(ctx).text_styles.at(theme::TextStyle::Body); }
-
-// Whether the primary button went down this frame.
-bool pressed_now(Context& ctx) {
-  for (auto [button, down] : ctx.frame_input().button_changes)
-    if (button == 0 && down) return true;
-  return false;
-}
 
 // The popup layer over `rect`, raised above every layer but the notices.
 Ui popup_ui(Context& ctx, Rect rect) {
@@ -171,7 +165,7 @@ Response combo(Ui& ui, Vec2 at, float width, std::string_view label, std::string
   }
   // Escape and a press outside the list and its button close it.
   if (ctx.consume_key(loom_ui::gui::Key::Escape)) close = true;
-  if (open.opened != ctx.frame_number() && pressed_now(ctx) && !frame.contains(ctx.mouse()) &&
+  if (open.opened != ctx.frame_number() && primary_pressed(ctx) && !frame.contains(ctx.mouse()) &&
       !rect.contains(ctx.mouse()))
     close = true;
   if (close) open_popup(ctx) = {};
@@ -224,7 +218,7 @@ Response text_field(Ui& ui, Rect rect, std::string_view label, std::string& text
   if (!r.has_focus) release_line(caret);
   if (r.has_focus) {
     if (edit_line(ctx, text, caret, field_clipboard(ctx), max_chars)) r.changed = true;
-    if (pressed_now(ctx) && !rect.contains(ctx.mouse())) ctx.surrender_focus();
+    if (primary_pressed(ctx) && !rect.contains(ctx.mouse())) ctx.surrender_focus();
   }
   const theme::Tokens t = theme::Tokens::get(ctx);
   field_frame(cell, rect, r.has_focus);
@@ -280,7 +274,7 @@ Response secret_field(Ui& ui, Rect rect, std::string_view label, std::string& se
       ++count;
       r.changed = true;
     }
-    if (pressed_now(ctx) && !rect.contains(ctx.mouse())) ctx.surrender_focus();
+    if (primary_pressed(ctx) && !rect.contains(ctx.mouse())) ctx.surrender_focus();
   }
   std::string shown;
   for (std::size_t i = 0, n = char_count(secret); i < n; ++i) shown += "\u2022";
@@ -344,7 +338,7 @@ Response number_field(Ui& ui, Rect rect, std::string_view label, int& value, int
       typed.text = text;
       if (!text.empty()) parse(text);
     }
-    if (pressed_now(ctx) && !rect.contains(ctx.mouse())) ctx.surrender_focus();
+    if (primary_pressed(ctx) && !rect.contains(ctx.mouse())) ctx.surrender_focus();
   } else {
     typed.text.reset();
   }
@@ -440,7 +434,7 @@ Response drag_value(Ui& ui, Rect rect, std::string_view label, double& value, do
       typed.text = text;
       take(text);
     }
-    if (pressed_now(ctx) && !rect.contains(ctx.mouse())) ctx.surrender_focus();
+    if (primary_pressed(ctx) && !rect.contains(ctx.mouse())) ctx.surrender_focus();
   } else {
     typed.text.reset();
   }
@@ -507,7 +501,7 @@ Response color_button(Ui& ui, Rect rect, std::string_view label, std::array<std:
         rgb[i] = static_cast<std::uint8_t>(std::lround(std::clamp(value[i], 0.0f, 1.0f) * 255));
     }
     bool close = ctx.consume_key(loom_ui::gui::Key::Escape);
-    if (open.opened != ctx.frame_number() && pressed_now(ctx) && !frame.contains(ctx.mouse()) &&
+    if (open.opened != ctx.frame_number() && primary_pressed(ctx) && !frame.contains(ctx.mouse()) &&
         !rect.contains(ctx.mouse()))
       close = true;
     if (close) open_popup(ctx) = {};

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "folium/ui/look/fields.hpp"
+#include "folium/ui/look/presses.hpp"
 #include "folium/ui/look/toast.hpp"
 #include "look/gui_names.hpp"
 #include "loom/ui/gui/window_metrics.hpp"
@@ -116,9 +117,7 @@ Modal modal(Context& ctx, std::string_view id_text) {
   // Where the press of a click began: a press on the dialog's own text (which takes no
   // click) released over the backdrop is a drag out of the dialog.
   auto& press = ctx.memory<PressOutside>(loom_ui::gui::derive_id(m.id, kPressSalt));
-  for (auto [button, down] : ctx.frame_input().button_changes) {
-    if (button == 0 && down) press.outside = outside;
-  }
+  if (primary_pressed(ctx)) press.outside = outside;
   if (top && backdrop.clicked && outside && press.outside) m.should_close = m.by_backdrop = true;
   if (backdrop.clicked) press.outside = false;
   if (top && !popup_open(ctx) && ctx.consume_key(loom_ui::gui::Key::Escape)) {

@@ -13,6 +13,7 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
+#include "folium/ui/look/presses.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "folium/ui/panels/panels_host.hpp"
@@ -268,8 +269,7 @@ std::string InspectorFrame::filter_row(Column& col) {
   // No click sense: Enter and Space belong to the text, not to a button press.
   auto resp = col.ui.interact("bookmark-filter", field, Role::TextField, search,
                               gui::Sense{false, false, true}, {}, filter);
-  for (const auto& [button, down] : ui.ctx().frame_input().button_changes)
-    if (down && button == 0 && resp.hovered) ui.ctx().request_focus(resp.id);
+  if (widgets::primary_pressed(ui.ctx()) && resp.hovered) ui.ctx().request_focus(resp.id);
   if (resp.value_set) filter = *resp.value_set;
   if (resp.has_focus) {
     for (char32_t c : ui.ctx().frame_input().text) {

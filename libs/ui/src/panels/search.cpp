@@ -11,6 +11,7 @@
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
+#include "folium/ui/look/presses.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "folium/ui/panels/search_options.hpp"
@@ -46,8 +47,7 @@ float query_field(Column& col, const Tokens& tokens, canvas::Find& find, const s
     ctx.request_focus(field.id);
     find.focus = false;
   }
-  for (const auto& [button, down] : ctx.frame_input().button_changes)
-    if (down && button == 0 && field.hovered) ctx.request_focus(field.id);
+  if (widgets::primary_pressed(ctx) && field.hovered) ctx.request_focus(field.id);
   if (field.value_set) find.query = *field.value_set;
   if (field.has_focus) {
     for (char32_t c : ctx.frame_input().text)
