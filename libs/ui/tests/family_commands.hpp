@@ -21,24 +21,27 @@ CommandRegistry registered(Family& family, Extra&... extra) {
   return registry;
 }
 
+// Each of `rows` (entries or declarations, each naming its command's `id`) is a command of
+// the table and `holds(id)` is true of it.
+template <class Rows, class Holds>
+void expect_table_ids(const Rows& rows, Holds holds) {
+  for (const auto& row : rows) {
+    const std::string_view id = row.id;
+    EXPECT_NE(commands::command(id), nullptr) << id;
+    EXPECT_TRUE(holds(id)) << id;
+  }
+}
+
 // `entries`: a family's entries, each with its command's `id`.
 template <class Entries>
 void expect_table_actions(const CommandRegistry& registry, const Entries& entries) {
-  for (const auto& entry : entries) {
-    const std::string_view id = entry.id;
-    EXPECT_NE(commands::command(id), nullptr) << id;
-    EXPECT_TRUE(registry.has_action(id)) << id;
-  }
+  expect_table_ids(entries, [&](std::string_view id) { return registry.has_action(id); });
 }
 
 // `declared`: the commands a family leaves unbuilt.
 template <class Declarations>
 void expect_table_not_built(const CommandRegistry& registry, const Declarations& declared) {
-  for (const auto& command : declared) {
-    const std::string_view id = command.id;
-    EXPECT_NE(commands::command(id), nullptr) << id;
-    EXPECT_TRUE(registry.is_not_built(id)) << id;
-  }
+  expect_table_ids(declared, [&](std::string_view id) { return registry.is_not_built(id); });
 }
 
 }  // namespace folium_ui::testing
