@@ -69,7 +69,7 @@ const std::string& figures_pdf() {
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R "
         "/Resources << /XObject << /Im1 6 0 R >> >> >>",
         "<< /Type /StructTreeRoot /K [" + kids + "] >>",
-        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        folium_testing::stream_object(content),
         "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
         "/BitsPerComponent 8 /Length 1 >>\nstream\n\x01\nendstream"};
     for (int i = 0; i < kFigures; ++i)

@@ -41,8 +41,7 @@ std::string big_pdf(int pages, std::size_t content_bytes) {
                       std::to_string(page_num + 1) + " 0 R" +
                       (i == 0 ? " /Annots [" + std::to_string(note) + " 0 R]" : std::string()) +
                       " >>");
-    objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                      "\nendstream");
+    objects.push_back(folium_testing::stream_object(content));
   }
   objects.push_back("<< /Type /Annot /Subtype /Text /Rect [50 50 70 70] /Contents (note) /P 3 0 R >>");
   objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";

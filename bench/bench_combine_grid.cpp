@@ -133,7 +133,7 @@ folium_cos::bytes::Buffer twenty_pages() {
                  std::to_string(k / 20 * 39) + " 28 36 re f\n";
     objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
                       std::to_string(4 + 2 * i) + " 0 R >>");
-    objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    objects.push_back(folium_testing::stream_object(content));
   }
   const std::string pdf = folium_testing::write_pdf(objects);
   return folium_testing::buffer_of(pdf);

@@ -57,9 +57,7 @@ BENCHMARK(BM_CommentSummaryText)->Arg(10000)->Unit(benchmark::kMillisecond);
 void BM_SummarizeComments(benchmark::State& state) {
   folium_engine::Session s;
   s.faults.processors = [] { return 2u; };
-  const std::string pdf = folium_testing::write_pdf(
-      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
+  const std::string pdf = folium_testing::blank_pdf();
   const auto id = *s.open("report.pdf", std::nullopt, folium_testing::buffer_of(pdf), std::nullopt);
   s.get_mut(id)->info.annotations = comments(static_cast<std::size_t>(state.range(0)));
   const auto doc = *s.snapshot(id);

@@ -36,8 +36,7 @@ std::string pages_pdf(int pages, int per_page) {
                       "<< /F1 3 0 R >> >> /Contents " + std::to_string(page + 1) + " 0 R" +
                       (per_page ? " /Annots [" + annots + "]" : "") + " >>");
     const std::string text = "BT /F1 12 Tf 72 720 Td (Page " + std::to_string(i + 1) + ") Tj ET";
-    objects.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text +
-                      "\nendstream");
+    objects.push_back(folium_testing::stream_object(text));
     for (int a = 0; a < per_page; ++a)
       objects.push_back("<< /Type /Annot /Subtype /Square /Rect [" + std::to_string(20 * a) +
                         " 100 " + std::to_string(20 * a + 15) + " 115] /AP << /N 4 0 R >> >>");

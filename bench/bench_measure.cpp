@@ -21,7 +21,7 @@ Document page_with(const std::string& content) {
   const std::string text = folium_testing::write_pdf(
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Contents 4 0 R >>",
-       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+       folium_testing::stream_object(content)});
   return *Document::open(folium_testing::buffer_of(text));
 }
 

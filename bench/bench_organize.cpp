@@ -190,8 +190,7 @@ std::string twin_fonts_file() {
                       std::to_string(page + 1) + " 0 R /Resources << /Font << /A " +
                       std::to_string(base) + " 0 R /B " + std::to_string(base + 3) + " 0 R >> >> >>");
     const std::string text = "BT /A 12 Tf (x) Tj /B 12 Tf (" + std::to_string(i) + ") Tj ET";
-    objects.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text +
-                      "\nendstream");
+    objects.push_back(folium_testing::stream_object(text));
   }
   for (std::size_t i = 0; i < 4000; ++i)
     objects.push_back("<< /Note " + std::to_string(i) + " >>");

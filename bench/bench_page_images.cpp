@@ -24,7 +24,7 @@ std::string page_pdf(const std::string& content) {
        ">> >> /Contents 5 0 R >>",
        "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
        "/BitsPerComponent 8 /Length 1 >>\nstream\n\x80\nendstream",
-       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+       folium_testing::stream_object(content)});
 }
 
 // Each picture in its own block, under a rectangle clip of its own.

@@ -105,8 +105,7 @@ SharedBytes document(std::size_t pages) {
   std::string kids;
   objects.push_back("");  // the page tree, written last
   objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-  objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                    "\nendstream");
+  objects.push_back(folium_testing::stream_object(content));
   for (std::size_t i = 0; i < pages; ++i) {
     objects.push_back(
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << "

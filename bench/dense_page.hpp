@@ -24,7 +24,7 @@ inline std::string courier_page_pdf(const std::string& content, int width, int h
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " " +
           std::to_string(height) +
           "] /Resources << /Font << /F1 3 0 R >> >> /Contents 5 0 R >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
+      folium_testing::stream_object(content)};
   return folium_testing::write_pdf(objects);
 }
 

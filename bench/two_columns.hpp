@@ -34,8 +34,7 @@ inline std::string two_column_pdf(int pages) {
         "<< /F1 3 0 R >> >> /Contents " +
         std::to_string(page + 1) + " 0 R >>");
     const std::string text = two_columns(i + 1);
-    objects.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text +
-                      "\nendstream");
+    objects.push_back(folium_testing::stream_object(text));
   }
   objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
   return folium_testing::write_pdf(objects);

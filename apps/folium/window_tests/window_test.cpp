@@ -350,9 +350,7 @@ TEST_F(Window, AThemeChosenInOneRunIsThereInTheNext) {
 
 // A one-page PDF at `path`.
 void write_tiny_pdf(const fs::path& path) {
-  std::ofstream(path, std::ios::binary) << folium_testing::write_pdf(
-      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
+  std::ofstream(path, std::ios::binary) << folium_testing::blank_pdf();
 }
 
 // A storage file that cannot be read is reported once, however many parts of the start
@@ -748,7 +746,7 @@ void write_box_pdf(const fs::path& path) {
   std::ofstream(path, std::ios::binary) << folium_testing::write_pdf(
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
-       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+       folium_testing::stream_object(content)});
 }
 
 // The page of the open document is on screen: its rectangle black in the middle of the

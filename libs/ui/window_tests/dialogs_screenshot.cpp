@@ -34,13 +34,6 @@ using window_rig::near;
 constexpr int kWidth = 1000;
 constexpr int kHeight = 700;
 
-std::vector<std::uint8_t> tiny_pdf() {
-  std::string s = folium_testing::write_pdf(
-      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
-  return {s.begin(), s.end()};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,8 +48,8 @@ int main(int argc, char** argv) {
     const auto tokens = folium_ui::theme::Tokens::get(ctx);
     auto app = folium_ui::FoliumApp::create();
     app->prefs.language = "en";
-    (void)opener_of(*app).open_bytes_with_focus("Quarterly report.pdf", std::nullopt, tiny_pdf(),
-                                             true);
+    (void)opener_of(*app).open_bytes_with_focus("Quarterly report.pdf", std::nullopt,
+                                                folium_testing::blank_pdf_bytes(), true);
     app->dialog_host.now = [] { return std::int64_t{1'000'000}; };
     app->dialog_host.services.resolve_close = [](loom_ui::gui::Context&, folium_ui::SaveChoice) {};
 

@@ -42,9 +42,7 @@ int main(int argc, char** argv) {
   if (!window.ok()) return 2;
   return window_rig::in_context(window, [&](loom_ui::gui::Context& ctx) {
     auto app = folium_ui::FoliumApp::create();
-    const std::string pdf = folium_testing::write_pdf(
-        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
+    const std::string pdf = folium_testing::blank_pdf();
     (void)opener_of(*app).open_bytes_with_focus("Report.pdf", std::nullopt, {pdf.begin(), pdf.end()},
                                              true);
     app->mode = folium_ui::Mode::Read;

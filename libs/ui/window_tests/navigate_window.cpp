@@ -37,8 +37,7 @@ std::string three_pages() {
                       std::to_string(6 + i) + " 0 R" + (i == 0 ? " /Annots [9 0 R]" : "") + " >>");
   for (const char* grey : {"1", "0.5", "0"}) {
     const std::string content = std::string(grey) + " g 0 0 612 792 re f";
-    objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                      "\nendstream");
+    objects.push_back(folium_testing::stream_object(content));
   }
   objects.push_back(
       "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [100 100 300 130] /P 3 0 R >>");

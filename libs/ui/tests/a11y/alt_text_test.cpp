@@ -119,10 +119,6 @@ TEST(AltText, TheWalkGivesAnEditOnlyForWhatChanged) {
   }
 }
 
-std::string stream(const std::string& content) {
-  return "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
-}
-
 // One page drawing two figures (a blue and a red square), tagged with a third figure that
 // draws nothing and has no page.
 std::string figures_pdf() {
@@ -130,8 +126,8 @@ std::string figures_pdf() {
       {"<< /Type /Catalog /Pages 2 0 R /StructTreeRoot 5 0 R /MarkInfo << /Marked true >> >>",
        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /StructParents 0 >>",
-       stream("/Figure << /MCID 0 >> BDC 0 0 1 rg 100 500 200 100 re f EMC "
-              "/Figure << /MCID 1 >> BDC 1 0 0 rg 300 100 50 50 re f EMC"),
+       folium_testing::stream_object("/Figure << /MCID 0 >> BDC 0 0 1 rg 100 500 200 100 re f EMC "
+                                     "/Figure << /MCID 1 >> BDC 1 0 0 rg 300 100 50 50 re f EMC"),
        "<< /Type /StructTreeRoot /K [6 0 R] /ParentTree 9 0 R >>",
        "<< /S /Document /P 5 0 R /K [7 0 R 8 0 R 10 0 R] >>",
        "<< /S /Figure /P 6 0 R /Pg 3 0 R /K 0 /Alt (Old chart) >>",

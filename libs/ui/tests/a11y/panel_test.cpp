@@ -362,11 +362,7 @@ TEST(AccessibilityTab, TheSecondCheckShowsTheComparison) {
   EXPECT_FALSE(tab.find(Role::Label, "Failed: 1 \u2192 0"));
 }
 
-std::string untitled_pdf() {
-  return folium_testing::write_pdf(
-      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
-}
+std::string untitled_pdf() { return folium_testing::blank_pdf(); }
 
 struct Screen : folium_ui::testing::DialogScreen {
   folium_ui::Accessibility& a11y() { return folium_ui::accessibility_of(*app); }

@@ -24,8 +24,7 @@ using loom_ui::gui::Role;
 constexpr std::string_view kHint = "Verify to see what the document needs.";
 
 std::string stream(const std::string& dict, const std::string& data) {
-  return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
-         "\nendstream";
+  return folium_testing::stream_object(data, dict + " ");
 }
 
 // One page drawing `content`, with `objects` after it (from object 5) and `catalog` entries.

@@ -37,10 +37,7 @@ TEST(ActionWizardFamily, CommandsOpenTheWizardOnTheirAction) {
 TEST(ActionWizardFamily, StartAsksForTheFilesThenTheFolderAndRunsTheActionThere) {
   folium_testing::TempDir dir;
   const auto input = dir / "in.pdf";
-  folium_testing::write_file(input, folium_testing::write_pdf(
-                                        {"<< /Type /Catalog /Pages 2 0 R >>",
-                                         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"}));
+  folium_testing::write_file(input, folium_testing::blank_pdf());
   const auto out = dir / "out";
   std::filesystem::create_directory(out);
   FakeServices s;

@@ -73,9 +73,6 @@ struct Editing : ::testing::Test {
 // Three pages of text a group move refuses or cannot place: text that clips, vertical
 // text, and a line that a move of a billion points takes past the coordinate limits.
 std::vector<std::uint8_t> moving_document() {
-  const auto stream = [](const std::string& data) {
-    return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
-  };
   const auto page = [](int contents) {
     return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 6 "
            "0 R /F2 7 0 R >> >> /Contents " +
@@ -93,10 +90,10 @@ std::vector<std::uint8_t> moving_document() {
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
       "<< /Type /Font /Subtype /Type0 /BaseFont /Any /Encoding /Identity-V /DescendantFonts [<< "
       "/Type /Font /Subtype /CIDFontType2 /BaseFont /Any /DW 500 >>] /ToUnicode 11 0 R >>",
-      stream("BT /F1 10 Tf 7 Tr 72 700 Td (Clip) Tj ET"),
-      stream(std::string("BT /F2 10 Tf 72 700 Td (\0A) Tj ET", 33)),
-      stream("BT /F1 10 Tf 72 700 Td (Far) Tj ET"),
-      stream(map),
+      folium_testing::stream_object("BT /F1 10 Tf 7 Tr 72 700 Td (Clip) Tj ET"),
+      folium_testing::stream_object(std::string("BT /F2 10 Tf 72 700 Td (\0A) Tj ET", 33)),
+      folium_testing::stream_object("BT /F1 10 Tf 72 700 Td (Far) Tj ET"),
+      folium_testing::stream_object(map),
   });
   return {s.begin(), s.end()};
 }

@@ -79,7 +79,7 @@ std::string encrypted(const std::vector<std::string>& permissions) {
   const std::string content = "BT /F1 12 Tf 72 720 Td (Hi) Tj ET";
   const std::string plain = folium_testing::write_pdf(
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
-       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+       folium_testing::stream_object(content),
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 3 0 R >>"});
   return folium_testing::qpdf_encrypt(plain, "user", "owner", permissions);
 }

@@ -34,9 +34,7 @@ struct BlankPageApp {
 
   BlankPageApp() {
     app->prefs.language = "en";
-    const std::string pdf = folium_testing::write_pdf(
-        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
+    const std::string pdf = folium_testing::blank_pdf();
     EXPECT_TRUE(
         opener_of(*app).open_bytes_with_focus("a.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
   }

@@ -210,8 +210,7 @@ std::string box_pdf(int pages = 1) {
     objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
                       std::to_string(3 + pages) + " 0 R >>");
   const std::string content = "0 0 0 rg 100 100 412 592 re f";
-  objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                    "\nendstream");
+  objects.push_back(folium_testing::stream_object(content));
   return folium_testing::write_pdf(objects);
 }
 

@@ -90,8 +90,7 @@ struct FitApp : ::testing::Test {
     const std::string pdf = folium_testing::write_pdf(
         {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
-         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-             "\nendstream"});
+         folium_testing::stream_object(content)});
     ASSERT_TRUE(
         opener_of(*app).open_bytes_with_focus("a.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
     for (int i = 0; i < 4; ++i) frame();
@@ -137,8 +136,7 @@ TEST_F(FitApp, AFileTheRasteriserRefusesIsMeasuredFromItsRewrite) {
       8388608, {"<< /Type /Catalog /Pages 8388609 0 R >>",
                 "<< /Type /Pages /Kids [8388610 0 R] /Count 1 >>",
                 "<< /Type /Page /Parent 8388609 0 R /MediaBox [0 0 612 792] /Contents 8388611 0 R >>",
-                "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                    "\nendstream"});
+                folium_testing::stream_object(content)});
   ASSERT_TRUE(
       opener_of(*app).open_bytes_with_focus("high.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
   for (int i = 0; i < 4; ++i) frame();

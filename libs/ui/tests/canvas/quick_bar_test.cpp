@@ -32,9 +32,7 @@ struct QuickBar : ::testing::Test {
 
   void SetUp() override {
     folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
-    const std::string pdf = folium_testing::write_pdf(
-        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
+    const std::string pdf = folium_testing::blank_pdf();
     ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
                                                    {pdf.begin(), pdf.end()}, true));
     app->ctx = &h.ctx();

@@ -334,8 +334,7 @@ TEST_F(PictureDialogs, APagePictureIsReplacedWhereItStands) {
           "0 R >> >> /Contents 5 0 R >>",
           "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB "
           "/BitsPerComponent 8 /Length 3 >>\nstream\n" + pixels + "\nendstream",
-          "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-              "\nendstream",
+          folium_testing::stream_object(content),
       }));
   opener_of(*app).open_path((dir / "picture.pdf").string());
   ASSERT_EQ(app->tabs.size(), 2u);

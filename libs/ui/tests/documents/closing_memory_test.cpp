@@ -73,8 +73,7 @@ std::string text_pdf() {
     objects.push_back(
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R "
         ">> >> /Contents 7 0 R >>");
-  objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                    "\nendstream");
+  objects.push_back(folium_testing::stream_object(content));
   return folium_testing::write_pdf(objects);
 }
 
@@ -200,7 +199,7 @@ std::string image_page_pdf(const std::string& image_dict, const std::string& sam
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im0 5 0 R "
        ">> >> /Contents 4 0 R >>",
-       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+       folium_testing::stream_object(content),
        image_dict + " /Length " + std::to_string(samples.size()) + " >>\nstream\n" + samples +
            "\nendstream"});
 }
@@ -229,7 +228,7 @@ std::string images_pdf() {
       "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im0 5 0 R "
       "/Im1 6 0 R /Im2 7 0 R /Im3 8 0 R >> >> /Contents 4 0 R >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
+      folium_testing::stream_object(content)};
   for (int i = 0; i < 4; ++i) {
     std::string samples(std::size_t{600} * 800 * 3, '\0');
     for (std::size_t p = 0; p < samples.size(); ++p) samples[p] = static_cast<char>(p * (i + 3) / 7);
@@ -258,7 +257,7 @@ std::string embedded_font_pdf() {
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> "
        ">> /Contents 4 0 R >>",
-       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+       folium_testing::stream_object(content),
        "<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H "
        "/DescendantFonts [6 0 R] >>",
        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans /CIDSystemInfo << /Registry "
@@ -266,7 +265,7 @@ std::string embedded_font_pdf() {
        "/Identity /DW 600 >>",
        "<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] "
        "/ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 8 0 R >>",
-       "<< /Length " + std::to_string(font.size()) + " >>\nstream\n" + font + "\nendstream"});
+       folium_testing::stream_object(font)});
 }
 
 // A form whose field is calculated by a script, with a document-level script.
@@ -289,7 +288,7 @@ std::string commented_pdf() {
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> "
        ">> /Contents 4 0 R /Annots [6 0 R 7 0 R 8 0 R] >>",
-       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+       folium_testing::stream_object(content),
        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
        "<< /Type /Annot /Subtype /Text /Rect [400 700 420 720] /Contents (A note) /T (Ana) >>",
        "<< /Type /Annot /Subtype /Square /Rect [72 500 300 600] /C [1 0 0] /Contents (A box) >>",

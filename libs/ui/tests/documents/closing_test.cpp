@@ -260,10 +260,7 @@ TEST_F(Closing, RevertAndReloadReplaceTheDocumentOrSayWhyNot) {
       << *app->notice.text;
   EXPECT_EQ(app->tabs.size(), 1u);
 
-  const std::string two = folium_testing::write_pdf(
-      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
+  const std::string two = folium_testing::blank_pdf(2);
   closing_of(*app).reload_view(0, folium_testing::buffer_of(two));
   EXPECT_EQ(app->tabs[0]->view.page_count, 2u);
   EXPECT_EQ(app->session.get(app->tabs[0]->view.doc)->info.pages.size(), 2u);

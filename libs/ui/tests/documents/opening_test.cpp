@@ -440,8 +440,7 @@ TEST_F(Opening, ALargeFileIsReadIntoMappedBytesThatItsChangesOnDiskLeaveAlone) {
   const std::string pdf = folium_testing::write_pdf(
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
-       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-           "\nendstream"});
+       folium_testing::stream_object(content)});
   const std::string path = write("large.pdf", pdf);
   opener_of(*app).open_path(path);
   ASSERT_EQ(app->tabs.size(), 1u);

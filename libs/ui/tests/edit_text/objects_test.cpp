@@ -29,8 +29,7 @@ using namespace folium_ui::canvas;
 using namespace folium_ui::object_ui;
 
 std::string stream(const std::string& extra, const std::string& data) {
-  return "<< /Length " + std::to_string(data.size()) + extra + " >>\nstream\n" + data +
-         "\nendstream";
+  return folium_testing::stream_object(data, "", extra);
 }
 
 // `count` pages of 612 × 792 with the same content: a paragraph at (72, 600), a 100 × 50

@@ -30,7 +30,7 @@ inline std::string picture_pdf(int w, int h, bool huge_jpeg = false) {
       ">> >> /Contents 5 0 R >>",
       "<< /Type /XObject /Subtype /Image " + dict + " /Length " + std::to_string(data.size()) +
           " >>\nstream\n" + data + "\nendstream",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      folium_testing::stream_object(content),
   });
 }
 

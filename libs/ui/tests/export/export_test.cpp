@@ -47,8 +47,7 @@ std::string numbered_pdf(int pages) {
                       std::to_string(5 + 2 * i) +
                       " 0 R /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont "
                       "/Helvetica >> >> /XObject << /Im1 3 0 R >> >> >>");
-    objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                      "\nendstream");
+    objects.push_back(folium_testing::stream_object(content));
   }
   return folium_testing::write_pdf(objects);
 }

@@ -20,8 +20,7 @@ std::string page_drawing(const std::string& content) {
   return folium_testing::write_pdf(
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
-       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-           "\nendstream"});
+       folium_testing::stream_object(content)});
 }
 
 std::unique_ptr<FoliumApp> showing(const std::string& pdf) {

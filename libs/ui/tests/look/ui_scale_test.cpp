@@ -175,13 +175,6 @@ struct ScaledWindow {
   }
 };
 
-std::vector<std::uint8_t> one_page_pdf() {
-  const std::string s = folium_testing::write_pdf(
-      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
-  return {s.begin(), s.end()};
-}
-
 TEST(UiScale, OneAndAHalfTimesTheSizeDrawsEverythingOneAndAHalfTimesAsLarge) {
   using loom_ui::gui::Role;
   struct Measured {
@@ -197,8 +190,8 @@ TEST(UiScale, OneAndAHalfTimesTheSizeDrawsEverythingOneAndAHalfTimesAsLarge) {
   const auto measure = [&](const char* size) {
     ScaledWindow w(1.0f);
     EXPECT_TRUE(options::set_option(*w.app, "ui-scale", size));
-    EXPECT_TRUE(
-        opener_of(*w.app).open_bytes_with_focus("Report.pdf", std::nullopt, one_page_pdf(), true));
+    EXPECT_TRUE(opener_of(*w.app).open_bytes_with_focus("Report.pdf", std::nullopt,
+                                                        folium_testing::blank_pdf_bytes(), true));
     w.app->mode = Mode::Read;
     w.settle();
     Measured m{w.ppp, theme::interface_fonts(w.h.ctx()).pixels_per_point(), w.display, {}};
@@ -261,8 +254,8 @@ TEST(UiScale, TheOpeningFitFollowsTheAreaUntilTheUserZooms) {
   ScaledWindow w(1.0f);
   w.pixels = {900, 920};
   ASSERT_TRUE(options::set_option(*w.app, "ui-scale", "150%"));
-  ASSERT_TRUE(
-      opener_of(*w.app).open_bytes_with_focus("Report.pdf", std::nullopt, one_page_pdf(), true));
+  ASSERT_TRUE(opener_of(*w.app).open_bytes_with_focus("Report.pdf", std::nullopt,
+                                                      folium_testing::blank_pdf_bytes(), true));
   w.app->mode = Mode::Read;
   const auto& view = w.app->tabs[0]->view;
   float last = 0;
@@ -424,15 +417,15 @@ TEST(StartFonts, TheAtlasIsBuiltOnceAtStartUpAndAgainForANewSize) {
     const char* name = shown == Shown::Home ? "home" : shown == Shown::Opening ? "opening" : "document";
     ScaledWindow w(1.0f);
     if (shown == Shown::Document)
-      ASSERT_TRUE(
-          opener_of(*w.app).open_bytes_with_focus("Report.pdf", std::nullopt, one_page_pdf(), true));
+      ASSERT_TRUE(opener_of(*w.app).open_bytes_with_focus("Report.pdf", std::nullopt,
+                                                          folium_testing::blank_pdf_bytes(), true));
     // A long file's open still running while the window draws: the window says so.
     std::vector<std::function<void()>> held;
     if (shown == Shown::Opening) {
       folium_ui::testing::hold_jobs(w.app->jobs, held);
       opener_of(*w.app).open_on_jobs = true;
       const auto path = std::filesystem::temp_directory_path() / "quire-start-fonts-long.pdf";
-      const auto bytes = one_page_pdf();
+      const auto bytes = folium_testing::blank_pdf_bytes();
       folium_testing::write_file(path, std::string(bytes.begin(), bytes.end()));
       opener_of(*w.app).open_path_later(path.string());
       std::filesystem::remove(path);

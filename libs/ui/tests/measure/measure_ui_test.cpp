@@ -44,7 +44,7 @@ std::string drawing_pdf(bool unsupported, int rotate = 0,
       "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R") +
           (unsupported ? " /Annots [5 0 R]" : "") + " /Rotate " + std::to_string(rotate) + " >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
+      folium_testing::stream_object(content)};
   if (unsupported)
     objects.push_back(
         "<< /Type /Annot /Subtype /Line /IT /LineDimension /Rect [0 0 10 10] /L [0 0 10 0] >>");

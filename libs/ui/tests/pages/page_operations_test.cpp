@@ -71,8 +71,7 @@ std::string named_pdf(const std::string& prefix, int count,
                       " " + std::to_string(size.second) + "] /Resources << /Font << /F1 3 0 R >> >> /Contents " +
                       std::to_string(page + 1) + " 0 R" + annots + " >>");
     const std::string content = "BT /F1 24 Tf 72 500 Td (" + prefix + std::to_string(i + 1) + ") Tj ET";
-    objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                      "\nendstream");
+    objects.push_back(folium_testing::stream_object(content));
   }
   std::string catalog = "<< /Type /Catalog /Pages 2 0 R";
   if (!bookmarks.empty()) {

@@ -40,8 +40,7 @@ using folium_render::inspect::AttachmentSource;
 using folium_render::inspect::DocInfo;
 
 std::string stream(const std::string& dict, const std::string& data) {
-  return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
-         "\nendstream";
+  return folium_testing::stream_object(data, dict + " ");
 }
 
 const std::string kFirst = "first notes\n";

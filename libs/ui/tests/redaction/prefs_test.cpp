@@ -368,7 +368,7 @@ TEST(RedactSearchDialog, MarkAllAndEnterMarkTheHitsAndTheDialogStaysOpen) {
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
       "/Resources << /Font << /F1 5 0 R >> >> >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      folium_testing::stream_object(content),
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
   });
   Screen s;
@@ -423,13 +423,13 @@ std::string search_pdf(bool blind) {
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
       "/Resources << /Font << /F1 5 0 R /T3 6 0 R >> >> >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      folium_testing::stream_object(content),
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
       "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 750 750] /FontMatrix [0.001 0 0 0.001 0 0] "
       "/CharProcs << /Xqzglyph 7 0 R /Yqzglyph 7 0 R >> "
       "/Encoding << /Type /Encoding /Differences [1 /Xqzglyph /Yqzglyph] >> "
       "/FirstChar 1 /LastChar 2 /Widths [750 750] /Resources << >> >>",
-      "<< /Length " + std::to_string(glyph.size()) + " >>\nstream\n" + glyph + "\nendstream",
+      folium_testing::stream_object(glyph),
   });
 }
 

@@ -44,12 +44,7 @@ constexpr std::string_view kHint = "JavaScript, e.g. getField(\"total\").value";
 constexpr std::string_view kNoScripts = "This document has no document-level scripts.";
 constexpr std::string_view kPrintRefusal = "`print.dialog` is not built yet";
 
-std::string two_pages_pdf() {
-  return folium_testing::write_pdf(
-      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
-}
+std::string two_pages_pdf() { return folium_testing::blank_pdf(2); }
 
 // Fields a and total = a + 1; the total's calculation also asks to print when `printing`.
 std::string form_pdf(bool printing) {
