@@ -14,21 +14,15 @@
 
 namespace {
 
-std::vector<std::uint8_t> pdf() {
-  const std::string text = folium_testing::write_pdf(
-      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
-  return {text.begin(), text.end()};
-}
-
 template <class Draw>
 void frames(benchmark::State& state, Draw draw) {
   loom_ui::gui::Harness h({1600, 1000});
   folium_ui::icons::install_decoder(h.ctx());
   auto app = folium_ui::FoliumApp::create();
   for (int i = 0; i < 50; ++i)
-    (void)opener_of(*app).open_bytes_with_focus("report " + std::to_string(i) + ".pdf", std::nullopt,
-                                             pdf(), true);
+    (void)opener_of(*app).open_bytes_with_focus("report " + std::to_string(i) + ".pdf",
+                                                std::nullopt, folium_testing::blank_pdf_bytes(),
+                                                true);
   double now = 0;
   // The fonts are built before the measured frames.
   for (int i = 0; i < 2; ++i) {

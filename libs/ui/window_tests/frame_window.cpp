@@ -42,9 +42,8 @@ int main(int argc, char** argv) {
   if (!window.ok()) return 2;
   return window_rig::in_context(window, [&](loom_ui::gui::Context& ctx) {
     auto app = folium_ui::FoliumApp::create();
-    const std::string pdf = folium_testing::blank_pdf();
-    (void)opener_of(*app).open_bytes_with_focus("Report.pdf", std::nullopt, {pdf.begin(), pdf.end()},
-                                             true);
+    (void)opener_of(*app).open_bytes_with_focus("Report.pdf", std::nullopt,
+                                                folium_testing::blank_pdf_bytes(), true);
     app->mode = folium_ui::Mode::Read;
     dock_of(*app).state().right = folium_ui::RightPanel::Comments;
     double now = 0;

@@ -34,9 +34,8 @@ struct BlankPageApp {
 
   BlankPageApp() {
     app->prefs.language = "en";
-    const std::string pdf = folium_testing::blank_pdf();
-    EXPECT_TRUE(
-        opener_of(*app).open_bytes_with_focus("a.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
+    EXPECT_TRUE(opener_of(*app).open_bytes_with_focus("a.pdf", std::nullopt,
+                                                      folium_testing::blank_pdf_bytes(), true));
   }
 
   // The blank page's tab view and its document.

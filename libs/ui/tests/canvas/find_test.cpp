@@ -171,11 +171,7 @@ struct FindBar : ::testing::Test {
 
   void SetUp() override {
     folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
-    std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>",
-                                     "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
-                                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
-                                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"};
-    const std::string pdf = folium_testing::write_pdf(objects);
+    const std::string pdf = folium_testing::blank_pdf(2);
     ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
                                                    {pdf.begin(), pdf.end()}, true));
     app->ctx = &h.ctx();

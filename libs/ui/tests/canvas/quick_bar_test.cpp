@@ -32,9 +32,8 @@ struct QuickBar : ::testing::Test {
 
   void SetUp() override {
     folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
-    const std::string pdf = folium_testing::blank_pdf();
     ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
-                                                   {pdf.begin(), pdf.end()}, true));
+                                                      folium_testing::blank_pdf_bytes(), true));
     app->ctx = &h.ctx();
   }
   void frame() {

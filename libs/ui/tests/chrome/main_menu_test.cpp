@@ -380,9 +380,8 @@ TEST(MainMenuLabels, ACatalogueEntryForTheUndoIdWinsOverTheFilledTemplate) {
       "xx-undo", "Test", "@id\tedit.undo\tReverse it\n\tUndo {action}\tBack out {action}\n",
       i18n::plural_one_other, false};
   auto app = FoliumApp::create();
-  const std::string text = folium_testing::blank_pdf();
   ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
-                                                 {text.begin(), text.end()}, true));
+                                                    folium_testing::blank_pdf_bytes(), true));
   ASSERT_TRUE(
       app->session.apply(app->tabs[0]->view.doc, folium_engine::Edit::RotatePages{{0}, 90}));
 

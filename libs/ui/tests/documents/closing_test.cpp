@@ -178,13 +178,8 @@ TEST_F(Closing, CancelEndsTheFlowAndForgetsTheRecordedSession) {
 }
 
 TEST_F(Closing, SavingAnXmlOrPathlessTabAsksForANameAndCancelKeepsItOpen) {
-  ASSERT_TRUE(opener_of(*app).open_bytes_with_focus(
-      "Nota.XML", std::nullopt,
-      [] {
-        const auto s = folium_testing::blank_pdf();
-        return std::vector<std::uint8_t>(s.begin(), s.end());
-      }(),
-      true));
+  ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("Nota.XML", std::nullopt,
+                                                    folium_testing::blank_pdf_bytes(), true));
   ASSERT_TRUE(app->apply_edit(folium_engine::Edit::SetInfo{"Title", "x"}));
   closing_of(*app).request_close_tab(0);
   ASSERT_EQ(closing_of(*app).pending_close, PendingClose::tab(app->tabs[0]->view.doc));
