@@ -5,12 +5,14 @@
 
 #include "folium/create/create.hpp"
 #include "folium/engine/comment_summary.hpp"
+#include "folium/testing/text_count.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test::summary {
 namespace {
 
 using folium_render::inspect::Annotation;
+using folium_testing::occurrences;
 using List = std::vector<Annotation>;
 
 Annotation note(std::size_t page, std::optional<std::string> author = "Ann",
@@ -36,12 +38,6 @@ Annotation reply(std::string to, std::optional<std::string> contents = std::null
   a.name = std::move(name);
   a.modified = "2024-01-03 11:00";
   return a;
-}
-
-std::size_t count(const std::string& text, std::string_view what) {
-  std::size_t n = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
 }
 
 TEST(CommentSummaryText, WritesTheWholeLayoutOfPageOrder) {
@@ -166,21 +162,21 @@ TEST(CommentSummaryText, RepliesAreBoundedByDepthAndWrittenOnce) {
         reply("r" + std::to_string(i - 1), "level " + std::to_string(i), "r" + std::to_string(i)));
   std::string text;
   write_replies(text, chain, "r0", 0);
-  EXPECT_EQ(count(text, "Subject: Reply"), 65u);
+  EXPECT_EQ(occurrences(text, "Subject: Reply"), 65u);
   EXPECT_NE(text.find(std::string(4 * 65, ' ') + "level 65\n"), std::string::npos);
   EXPECT_EQ(text.find("level 66"), std::string::npos);
 
   // Two replies named "x" answering "x" are each written once, not again at every level.
   const List loop{named(note(0), "x"), reply("x", "one", "x"), reply("x", "two", "x")};
   const std::string summary = comment_summary("a", loop, CommentOrder::Page);
-  EXPECT_EQ(count(summary, "Subject: Reply"), 2u) << summary;
+  EXPECT_EQ(occurrences(summary, "Subject: Reply"), 2u) << summary;
   EXPECT_NE(summary.find("    one\n        Author: Bo  Subject: Reply  Date: 2024-01-03 11:00\n"
                          "        two\n"),
             std::string::npos)
       << summary;
   // A second top-level comment of the same name does not repeat them.
   const List twice{named(note(0), "x"), named(note(0), "x"), reply("x", "one")};
-  EXPECT_EQ(count(comment_summary("a", twice, CommentOrder::Page), "Subject: Reply"), 1u);
+  EXPECT_EQ(occurrences(comment_summary("a", twice, CommentOrder::Page), "Subject: Reply"), 1u);
 
   std::string none;
   write_replies(none, {}, "x", 0);

@@ -5,9 +5,12 @@
 
 #include "folium/cos/document.hpp"
 #include "folium/cos/writer.hpp"
+#include "folium/testing/text_count.hpp"
 
 namespace folium_engine::test {
 namespace {
+
+using folium_testing::occurrences;
 
 // One page showing "Topsecretword" under a red mark with overlay text, and "Visible" beside.
 std::string marked_pdf() {
@@ -22,12 +25,6 @@ std::string marked_pdf() {
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
       "<< /Type /Annot /Subtype /Redact /Rect [60 690 200 720] /IC [1 0 0] /OverlayText (b6) >>",
   });
-}
-
-std::size_t count_of(const std::string& text, std::string_view what) {
-  std::size_t n = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
 }
 
 // Every object of `bytes`, streams decoded, as one text.
@@ -60,7 +57,7 @@ TEST(RedactSession, BytesAfterApplyAreOneRevisionWithoutTheRemovedWord) {
   const auto snapshots = s.autosave_snapshots();
   ASSERT_EQ(snapshots.size(), 1u);
   const std::string recovery = text_of(snapshots[0].bytes);
-  EXPECT_EQ(count_of(recovery, "startxref"), 1u);
+  EXPECT_EQ(occurrences(recovery, "startxref"), 1u);
   const std::string objects = every_object(snapshots[0].bytes);
   EXPECT_EQ(objects.find("Topsecretword"), std::string::npos);
   EXPECT_EQ(objects.find("/Redact "), std::string::npos);
@@ -68,7 +65,7 @@ TEST(RedactSession, BytesAfterApplyAreOneRevisionWithoutTheRemovedWord) {
 
   const auto saved = s.save_bytes(id);
   ASSERT_TRUE(saved);
-  EXPECT_EQ(count_of(text_of(*saved), "startxref"), 1u);
+  EXPECT_EQ(occurrences(text_of(*saved), "startxref"), 1u);
   EXPECT_EQ(every_object(*saved).find("Topsecretword"), std::string::npos);
   if (folium_testing::have_tool("qpdf")) {
     EXPECT_EQ(qpdf_check(text_of(*saved)), "");
@@ -121,7 +118,7 @@ TEST(RedactSession, RemovingAndSanitizingLeaveOneRevisionWithoutWhatWent) {
     EXPECT_EQ(before[static_cast<std::size_t>(Hidden::Actions)].count, 1u);
     ASSERT_TRUE(s.apply(id, row.edit));
     for (const auto& bytes : {s.autosave_snapshots().at(0).bytes, *s.save_bytes(id)}) {
-      EXPECT_EQ(count_of(text_of(bytes), "startxref"), 1u);
+      EXPECT_EQ(occurrences(text_of(bytes), "startxref"), 1u);
       const std::string objects = every_object(bytes);
       for (const char* word : row.gone) EXPECT_EQ(objects.find(word), std::string::npos) << word;
       for (const char* word : row.kept) EXPECT_NE(objects.find(word), std::string::npos) << word;
