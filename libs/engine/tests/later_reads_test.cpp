@@ -112,6 +112,19 @@ void expect_same_reads(const Document& whole, const Document& later) {
   EXPECT_EQ(whole.warnings, later.warnings);
 }
 
+// The same bytes opened whole beside `later` and, once both have listed their fonts, the two
+// documents' reads compared; the whole one, or null after saying why it did not open.
+const Document* expect_reads_as_whole(Session& s, const Buffer& bytes, Document& later) {
+  auto whole = s.open("whole.pdf", "/tmp/whole.pdf", bytes, std::nullopt);
+  EXPECT_TRUE(whole) << whole.error().message();
+  if (!whole) return nullptr;
+  Document& a = *s.get_mut(*whole);
+  (void)s.fonts(a);
+  (void)s.fonts(later);
+  expect_same_reads(a, later);
+  return &a;
+}
+
 // A rectangle comment saying `text` on page `page` (0-based).
 Edit::AddAnnotation comment_at(std::uint32_t page, const char* text) {
   folium_annot::NewAnnotation box;
@@ -227,12 +240,7 @@ TEST(LaterReads, ReadsLeftForLaterEqualTheOpensOwn) {
       EXPECT_TRUE(b.edit_error.has_value());
       continue;
     }
-    auto whole = s.open("whole.pdf", "/tmp/whole.pdf", bytes, std::nullopt);
-    ASSERT_TRUE(whole) << whole.error().message();
-    Document& a = *s.get_mut(*whole);
-    (void)s.fonts(a);
-    (void)s.fonts(b);
-    expect_same_reads(a, b);
+    ASSERT_TRUE(expect_reads_as_whole(s, bytes, b));
     EXPECT_EQ(b.links.size(), 3u);
     EXPECT_EQ(b.fields->size(), c.unlisted_fields ? 2u : 0u);
   }
@@ -455,13 +463,9 @@ TEST(LaterReads, TheSummarysPartsLeftForLaterAreTheOpensOwn) {
     EXPECT_FALSE(b.reads_pending());
     EXPECT_EQ(held->parts_given.load(), 1);
 
-    auto whole = s.open("whole.pdf", "/tmp/whole.pdf", bytes, std::nullopt);
-    ASSERT_TRUE(whole) << whole.error().message();
-    Document& a = *s.get_mut(*whole);
-    EXPECT_FALSE(a.later_parts.pending());
-    (void)s.fonts(a);
-    (void)s.fonts(b);
-    expect_same_reads(a, b);
+    const Document* a = expect_reads_as_whole(s, bytes, b);
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(a->later_parts.pending());
     EXPECT_EQ(b.info.annotations.size(), c.comments);
     EXPECT_EQ(b.info.links.size(), c.links);
     std::vector<std::string> names;
@@ -696,12 +700,7 @@ TEST(LaterReads, HeldReadsBeginOnlyWhenLetGoAndGiveTheOpensOwn) {
     EXPECT_EQ(begun->links.load(), 1);
     EXPECT_EQ(begun->parts.load(), 1);
 
-    auto whole = s.open("whole.pdf", "/tmp/whole.pdf", bytes, std::nullopt);
-    ASSERT_TRUE(whole) << whole.error().message();
-    Document& a = *s.get_mut(*whole);
-    (void)s.fonts(a);
-    (void)s.fonts(doc);
-    expect_same_reads(a, doc);
+    ASSERT_TRUE(expect_reads_as_whole(s, bytes, doc));
     EXPECT_EQ(doc.links.size(), 3u);
   }
 }
