@@ -6,6 +6,7 @@
 #include <map>
 
 #include "folium/annot/edit.hpp"
+#include "folium/cos/slot_changes.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/crypt/security_handler.hpp"
 #include "folium/engine/open_warning.hpp"
@@ -66,24 +67,8 @@ bool changed_objects_may_be_marked(const Store& working, const Store& old) {
     const auto dict = annotation_dict(working, num);
     return dict && folium_fonts::undrawn_mark(*dict).has_value();
   };
-  auto a = working.slots.begin();
-  auto b = old.slots.begin();
-  while (a != working.slots.end() || b != old.slots.end()) {
-    if (b == old.slots.end() || (a != working.slots.end() && a->first < b->first)) {
-      if (marked(a->first)) return true;
-      ++a;
-    } else if (a == working.slots.end() || b->first < a->first) {
-      if (marked(b->first)) return true;
-      ++b;
-    } else {
-      const bool same = a->second.kind == b->second.kind && a->second.gen == b->second.gen &&
-                        a->second.object == b->second.object;
-      if (!same && marked(a->first)) return true;
-      ++a;
-      ++b;
-    }
-  }
-  return false;
+  return !folium_cos::document::each_differing_slot(
+      working, old, [&](std::uint32_t num) { return !marked(num); });
 }
 
 // The notices of text that the edit left undrawn in annotations it changed.

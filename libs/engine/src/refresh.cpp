@@ -10,6 +10,7 @@
 
 #include "errors.hpp"
 #include "gated_reads.hpp"
+#include "folium/cos/slot_changes.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/edit/added.hpp"
 #include "folium/forms/forms.hpp"
@@ -145,22 +146,11 @@ std::optional<std::vector<folium_render::inspect::ChangedPage>> geometry_changes
       now.needs_full_rewrite != before.needs_full_rewrite || !(now.trailer == before.trailer))
     return std::nullopt;
   std::vector<std::uint32_t> differing;
-  auto a = now.slots.begin();
-  auto b = before.slots.begin();
-  while (a != now.slots.end() || b != before.slots.end()) {
-    if (b == before.slots.end() || (a != now.slots.end() && a->first < b->first)) {
-      differing.push_back((a++)->first);
-    } else if (a == now.slots.end() || b->first < a->first) {
-      differing.push_back((b++)->first);
-    } else {
-      const bool same = a->second.kind == b->second.kind && a->second.gen == b->second.gen &&
-                        a->second.object == b->second.object;
-      if (!same) differing.push_back(a->first);
-      ++a;
-      ++b;
-    }
-    if (differing.size() > MAX_CHANGED_PAGES) return std::nullopt;
-  }
+  const bool few = folium_cos::document::each_differing_slot(now, before, [&](std::uint32_t num) {
+    differing.push_back(num);
+    return differing.size() <= MAX_CHANGED_PAGES;
+  });
+  if (!few) return std::nullopt;
   std::vector<folium_render::inspect::ChangedPage> changed;
   if (differing.empty()) return changed;
   for (std::uint32_t num : differing) {
