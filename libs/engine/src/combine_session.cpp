@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "folium/cos/ascii_equal.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/create/create.hpp"
 #include "folium/engine/permissions.hpp"
@@ -31,11 +32,7 @@ std::optional<std::string> password_at(const std::vector<std::optional<std::stri
 EditError organize_error(folium_organize::OrganizeError e) { return EditError::Organize{std::move(e)}; }
 
 bool ends_with_pdf(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string tail(name.substr(name.size() - 4));
-  std::transform(tail.begin(), tail.end(), tail.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return tail == ".pdf";
+  return name.size() >= 4 && folium_cos::ascii::ascii_iequal(name.substr(name.size() - 4), ".pdf");
 }
 
 // The store a split or extraction reads: that of an editable document whose protection

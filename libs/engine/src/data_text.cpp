@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "folium/cos/ascii.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/xfa/xfa.hpp"
 
@@ -104,10 +105,7 @@ std::optional<std::string> declared_encoding(std::string_view text) {
   const std::string_view value =
       decl.substr(quote_at + 1, close == std::string_view::npos ? std::string_view::npos
                                                                 : close - quote_at - 1);
-  std::string name(folium_cos::utf8::trim_white_space(value));
-  for (char& c : name)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return name;
+  return folium_cos::ascii::ascii_lower(folium_cos::utf8::trim_white_space(value));
 }
 
 std::expected<DataFileText, Reason> decode_data_file(std::string_view bytes) {

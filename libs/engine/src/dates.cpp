@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "folium/cos/ascii_equal.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/fonts/win_ansi.hpp"
@@ -29,19 +30,10 @@ std::string utf8_of(char32_t c, std::uint64_t count = 1) {
   return out;
 }
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 const DateLanguage* find_language(std::string_view code) {
   const auto trimmed = folium_cos::utf8::trim_white_space(code);
   for (const auto& l : DATE_LANGUAGES)
-    if (ascii_iequal(trimmed, l.code)) return &l;
+    if (folium_cos::ascii::ascii_iequal(trimmed, l.code)) return &l;
   return nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "folium/cos/ascii.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/create/extract.hpp"
 #include "folium/edit/images.hpp"
@@ -327,13 +328,6 @@ bool only_white_space(std::string_view text) {
                      [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
 }
 
-std::string font_name_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 bool holds_any(const std::string& text, std::initializer_list<std::string_view> words) {
   return std::any_of(words.begin(), words.end(),
                      [&](std::string_view w) { return text.find(w) != std::string::npos; });
@@ -357,7 +351,7 @@ folium_export::Page export_page(const Store& store, const folium_render::inspect
       out.size = block.size * frame.ratio;
       out.color = block.color;
       out.angle = block.angle - frame.rotation;
-      const std::string font = font_name_lower(block.base_font);
+      const std::string font = folium_cos::ascii::ascii_lower(block.base_font);
       out.bold = holds_any(font, {"bold", "black", "heavy"});
       out.italic = holds_any(font, {"italic", "oblique"});
       page.blocks.push_back(std::move(out));

@@ -16,6 +16,8 @@
 #include <memory>
 #include <set>
 
+#include "folium/cos/ascii.hpp"
+#include "folium/cos/ascii_equal.hpp"
 #include "folium/cos/syntax.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/platform/curl.hpp"
@@ -59,19 +61,8 @@ bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_scheme_char(char c) {
   return is_ascii_letter(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.';
 }
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string ascii_lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = ascii_lower(c);
-  return out;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return ascii_lower(x) == ascii_lower(y);
-         });
-}
+using folium_cos::ascii::ascii_iequal;
+using folium_cos::ascii::ascii_lower;
 
 using folium_cos::syntax::hex_value;
 
@@ -268,7 +259,7 @@ bool label_passes(std::string_view label) {
 
 // One layer's "attach..." or "insert..." parameter names followed by "=".
 bool names_attachment(std::string_view layer) {
-  const std::string lowered = ascii_lowered(layer);
+  const std::string lowered = ascii_lower(layer);
   auto word_char = [](char c) {
     return is_ascii_letter(c) || is_ascii_digit(c) || c == '_' || c == '-';
   };
@@ -377,7 +368,7 @@ std::optional<std::string_view> authority(std::string_view address) {
   const std::size_t colon = address.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
   const std::string_view scheme = address.substr(0, colon);
-  if (!iequals(scheme, "http") && !iequals(scheme, "https")) return std::nullopt;
+  if (!ascii_iequal(scheme, "http") && !ascii_iequal(scheme, "https")) return std::nullopt;
   std::string_view rest = address.substr(colon + 1);
   if (!rest.starts_with("//")) return std::nullopt;
   rest.remove_prefix(2);
@@ -436,7 +427,7 @@ std::expected<std::string, BlockedLink> document_url(std::string_view address) {
   if (colon == std::string_view::npos || colon == 0 || !is_ascii_letter(text[0]) ||
       !std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(colon), is_scheme_char))
     return std::unexpected(BlockedLink{Kind::Incomplete});
-  const std::string scheme = ascii_lowered(text.substr(0, colon));
+  const std::string scheme = ascii_lower(text.substr(0, colon));
   if (scheme != "http" && scheme != "https" && scheme != "mailto")
     return std::unexpected(BlockedLink{Kind::Scheme, 0, scheme});
 
@@ -522,7 +513,7 @@ std::expected<std::vector<std::uint8_t>, RemoteDocumentPathError> read_remote_do
   const std::string name = path.filename().string();
   const std::size_t dot = name.rfind('.');
   if (name.empty() || name == ".." || dot == std::string::npos || dot == 0 ||
-      !iequals(std::string_view(name).substr(dot + 1), "pdf"))
+      !ascii_iequal(std::string_view(name).substr(dot + 1), "pdf"))
     return fail(Kind::NotPdf);
 
   // One descriptor for the checks and the read: never through a symbolic link, and never

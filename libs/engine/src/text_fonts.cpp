@@ -3,13 +3,13 @@
 #include "folium/engine/text_fonts.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <set>
 #include <system_error>
 #include <utility>
 
+#include "folium/cos/ascii_equal.hpp"
 #include "folium/fonts/embedding.hpp"
 
 namespace folium_engine::text_fonts {
@@ -20,9 +20,8 @@ namespace {
 
 bool font_name(const fs::path& path) {
   if (path.stem().empty() || path.filename() == "..") return false;
-  std::string ext = path.extension().string();
-  std::ranges::transform(ext, ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext == ".ttf" || ext == ".otf";
+  const std::string ext = path.extension().string();
+  return folium_cos::ascii::ascii_iequal(ext, ".ttf") || folium_cos::ascii::ascii_iequal(ext, ".otf");
 }
 
 // At most `limit` bytes of the file, read in pieces: a buffer of the whole limit, filled
