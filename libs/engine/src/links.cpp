@@ -18,6 +18,7 @@
 
 #include "folium/cos/ascii.hpp"
 #include "folium/cos/ascii_equal.hpp"
+#include "folium/cos/split.hpp"
 #include "folium/cos/syntax.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/platform/curl.hpp"
@@ -166,17 +167,9 @@ std::optional<std::string> idna_convert(std::string_view name, bool to_ascii) {
   return out;
 }
 
+// A host name's labels, the empty ones between doubled dots or after a final dot kept.
 std::vector<std::string_view> split_labels(std::string_view host) {
-  std::vector<std::string_view> labels;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t dot = host.find('.', start);
-    labels.push_back(
-        host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
-    if (dot == std::string_view::npos) break;
-    start = dot + 1;
-  }
-  return labels;
+  return folium_cos::text::split_at(host, '.');
 }
 
 bool forbidden_domain_char(char c) {
