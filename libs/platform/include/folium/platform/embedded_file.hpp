@@ -15,14 +15,17 @@
 #include <span>
 
 // Each file starts on a 16-byte boundary, so its bytes may be read as wider words in place.
-#define FOLIUM_EMBED_FILE(name, path)                                                 \
-  __asm__(".section .rodata\n"                                                        \
-          ".balign 16\n" #name "_begin:\n"                                            \
-          ".incbin \"" path "\"\n" #name "_end:\n"                                    \
-          ".previous\n");                                                             \
-  extern "C" const std::uint8_t name##_begin[] __asm__(#name "_begin");               \
-  extern "C" const std::uint8_t name##_end[] __asm__(#name "_end");                   \
-  [[maybe_unused]] static std::span<const std::uint8_t> name() {                      \
-    return {name##_begin, static_cast<std::size_t>(name##_end - name##_begin)};       \
-  }                                                                                   \
+#define FOLIUM_EMBED_FILE(name, path)                                           \
+  __asm__(                                                                      \
+      ".section .rodata\n"                                                      \
+      ".balign 16\n" #name                                                      \
+      "_begin:\n"                                                               \
+      ".incbin \"" path "\"\n" #name                                            \
+      "_end:\n"                                                                 \
+      ".previous\n");                                                           \
+  extern "C" const std::uint8_t name##_begin[] __asm__(#name "_begin");         \
+  extern "C" const std::uint8_t name##_end[] __asm__(#name "_end");             \
+  [[maybe_unused]] static std::span<const std::uint8_t> name() {                \
+    return {name##_begin, static_cast<std::size_t>(name##_end - name##_begin)}; \
+  }                                                                             \
   static_assert(true, "")
