@@ -2,6 +2,8 @@
 // Gathering a pool's results in tests: polls until the wanted count arrived or a generous
 // safety bound passes (that bound catches a hang; it is not a timing expectation).
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -23,6 +25,21 @@ inline std::vector<folium_render::raster::RenderedPage> collect(
     }
   }
   return out;
+}
+
+// Queues `list` on a pool that has no worker left to give it and expects one answer for
+// each request, every one saying so in the words the user reads.
+inline void expect_every_answer_exhausted(
+    folium_render::raster::RenderPool& pool,
+    const std::vector<folium_render::raster::RenderRequest>& list) {
+  pool.set_queue(list);
+  const auto results = collect(pool, list.size());
+  ASSERT_EQ(results.size(), list.size());
+  for (const auto& r : results) {
+    EXPECT_EQ(r.error,
+              "all render workers exceeded their time limits; close and reopen the document to "
+              "try again");
+  }
 }
 
 }  // namespace pool_test

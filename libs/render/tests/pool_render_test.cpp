@@ -23,6 +23,7 @@ RenderRequest req(std::size_t page, float scale = 1.0F) {
 }
 
 using pool_test::collect;
+using pool_test::expect_every_answer_exhausted;
 
 // A page that keeps the rasteriser busy far beyond any test's patience: every operator
 // fills the whole page again.
@@ -31,9 +32,6 @@ std::string heavy_page() {
   for (int i = 0; i < 200'000; ++i) content += "0 0 612 792 re f\n";
   return content;
 }
-
-constexpr const char* EXHAUSTED =
-    "all render workers exceeded their time limits; close and reopen the document to try again";
 
 TEST(RenderPoolRealThreads, RendersEveryPageOfADocument) {
   const auto bytes = render_tests::shared_bytes(
@@ -110,10 +108,7 @@ TEST(RenderPoolRealThreads, OneWorkerWithoutReplacementsIsExhaustedByAHeavyPage)
   options.time_limit = 300ms;
   auto pool =
       RenderPool::with_options(bytes, 1, {}, false, std::move(options)).without_replacements();
-  pool.set_queue({req(0), req(1)});
-  auto results = collect(pool, 2);
-  ASSERT_EQ(results.size(), 2U);
-  for (const auto& r : results) EXPECT_EQ(r.error, EXHAUSTED);
+  expect_every_answer_exhausted(pool, {req(0), req(1)});
 }
 
 TEST(RenderPoolRealThreads, InlinePoolUsesTheSinglePageRenderer) {

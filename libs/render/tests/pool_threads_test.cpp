@@ -142,6 +142,7 @@ PoolOptions options_for(FakeJob& job, std::chrono::nanoseconds limit = DEFAULT_T
 }
 
 using pool_test::collect;
+using pool_test::expect_every_answer_exhausted;
 
 template <class Pred>
 bool eventually(Pred pred) {
@@ -307,14 +308,7 @@ TEST(RenderPoolThreads, OneWorkerWithoutReplacementsAnswersWithExhaustion) {
   job.acts = {{0, FakeJob::Act::Block}};
   auto pool = RenderPool::with_options(some_bytes(), 1, {}, false, options_for(job, 300ms))
                   .without_replacements();
-  pool.set_queue({pool_req(0), pool_req(1), pool_req(2)});
-  auto results = collect(pool, 3);
-  ASSERT_EQ(results.size(), 3U);
-  for (const auto& r : results) {
-    EXPECT_EQ(r.error,
-              "all render workers exceeded their time limits; close and reopen the "
-              "document to try again");
-  }
+  expect_every_answer_exhausted(pool, {pool_req(0), pool_req(1), pool_req(2)});
   EXPECT_TRUE(eventually([&] { return pool.threads() == 0U; }));
 }
 
@@ -468,14 +462,7 @@ TEST(RenderPoolThreads, StuckThreadCapHoldsBackReplacements) {
   auto options = options_for(job, 300ms);
   options.max_stuck_workers = 0;
   auto pool = RenderPool::with_options(some_bytes(), 1, {}, false, std::move(options));
-  pool.set_queue({pool_req(0), pool_req(1)});
-  auto results = collect(pool, 2);
-  ASSERT_EQ(results.size(), 2U);
-  for (const auto& r : results) {
-    EXPECT_EQ(r.error,
-              "all render workers exceeded their time limits; close and reopen the "
-              "document to try again");
-  }
+  expect_every_answer_exhausted(pool, {pool_req(0), pool_req(1)});
   EXPECT_TRUE(eventually([&] { return pool.threads() == 0U; }));
 }
 
