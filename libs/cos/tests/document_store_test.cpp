@@ -6,6 +6,7 @@
 #include <folium/cos/document.hpp>
 
 #include "document_fixtures.hpp"
+#include "wanted_split.hpp"
 
 namespace {
 
@@ -318,16 +319,9 @@ TEST(DocumentStore, PagesSkimmedFromFilesAndObjectStreamsReadAsLoaded) {
       const auto loaded = judge.try_get(num);
       const Dict* dict = loaded && *loaded ? (*loaded)->as_dict() : nullptr;
       ASSERT_TRUE(dict) << what;
-      Dict kept;
-      std::vector<std::string_view> others;
-      for (const auto& [key, value] : *dict) {
-        if (std::find(wanted.begin(), wanted.end(), key) != wanted.end())
-          kept.set(key, value);
-        else
-          others.push_back(key);
-      }
-      EXPECT_EQ(skim->entries(wanted), kept) << what;
-      EXPECT_EQ(skim->other_keys(), others) << what;
+      const auto expected = cos_tests::split_wanted<std::string_view>(*dict, wanted);
+      EXPECT_EQ(skim->entries(wanted), expected.kept) << what;
+      EXPECT_EQ(skim->other_keys(), expected.others) << what;
       const auto whole = skim->whole();
       ASSERT_TRUE(whole) << what;
       EXPECT_EQ(*whole, **loaded) << what;

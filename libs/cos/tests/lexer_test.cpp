@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "folium/cos/parser.hpp"
+#include "wanted_split.hpp"
 
 using namespace folium_cos;
 using namespace folium_cos::object;
@@ -301,16 +302,9 @@ void expect_skim_reads_as_whole(const std::string& input,
     return;
   }
   EXPECT_EQ(skim.pos, whole.pos) << input;
-  Dict expected;
-  std::vector<std::string> expected_others;
-  for (const auto& [key, value] : *all) {
-    if (std::find(wanted.begin(), wanted.end(), key) != wanted.end())
-      expected.set(key, value);
-    else
-      expected_others.push_back(key);
-  }
-  EXPECT_EQ(*some, expected) << input;
-  EXPECT_EQ(others, expected_others) << input;
+  const auto expected = cos_tests::split_wanted<std::string>(*all, wanted);
+  EXPECT_EQ(*some, expected.kept) << input;
+  EXPECT_EQ(others, expected.others) << input;
 }
 
 }  // namespace
