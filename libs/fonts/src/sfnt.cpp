@@ -1,5 +1,7 @@
 #include "folium/fonts/sfnt.hpp"
 
+#include "folium/cos/utf8.hpp"
+
 namespace folium_fonts::sfnt {
 
 std::uint16_t u16(Bytes b, std::size_t at) {
@@ -22,32 +24,11 @@ std::vector<char32_t> chars(std::string_view utf8) {
 std::vector<std::pair<char32_t, std::size_t>> char_offsets(std::string_view utf8) {
   std::vector<std::pair<char32_t, std::size_t>> out;
   out.reserve(utf8.size());
+  // The byte-wise reading: each byte of a broken sequence is a U+FFFD of its own.
   std::size_t i = 0;
   while (i < utf8.size()) {
-    const unsigned char b = static_cast<unsigned char>(utf8[i]);
-    std::size_t len = b < 0x80         ? 1
-                      : (b >> 5) == 6  ? 2
-                      : (b >> 4) == 14 ? 3
-                      : (b >> 3) == 30 ? 4
-                                       : 0;
-    char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    bool ok = len != 0 && i + len <= utf8.size();
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      const unsigned char cb = static_cast<unsigned char>(utf8[i + k]);
-      if ((cb & 0xC0) != 0x80) ok = false;
-      c = (c << 6) | (cb & 0x3F);
-    }
-    if (ok) {
-      static constexpr char32_t min[5] = {0, 0, 0x80, 0x800, 0x10000};
-      if (c < min[len] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) ok = false;
-    }
-    if (!ok) {
-      out.emplace_back(0xFFFD, i);
-      ++i;
-      continue;
-    }
-    out.emplace_back(c, i);
-    i += len;
+    const std::size_t at = i;
+    out.emplace_back(folium_cos::utf8::next_char(utf8, i), at);
   }
   return out;
 }

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "embedding_test_support.hpp"
+#include "folium/fonts/sfnt.hpp"
 #include "folium/fonts/source_shaping.hpp"
 
 namespace {
@@ -133,6 +134,30 @@ TEST(SourceShaping, ClusterTextSitsOnTheFirstGlyph) {
   for (std::size_t i = 1; i < mixed->glyphs.size(); ++i)
     EXPECT_GE(mixed->glyphs[i].x, mixed->glyphs[i - 1].x - 0.3);
   EXPECT_GT(mixed->advance, 0);
+}
+
+// Rows are read byte-wise where they are broken: each byte of a cut-short or overlong
+// sequence, of a surrogate and of a code past U+10FFFF is a U+FFFD of its own, at its own
+// offset, so the clusters of the text around it keep their places.
+TEST(SfntText, EachBrokenByteIsItsOwnReplacementAtItsOwnOffset) {
+  namespace sfnt = folium_fonts::sfnt;
+  using Offsets = std::vector<std::pair<char32_t, std::size_t>>;
+  const char32_t bad = 0xFFFD;
+  const std::vector<std::pair<std::string, Offsets>> cases = {
+      {"a\u00E9\u4E00\U0001F600", {{U'a', 0}, {0xE9, 1}, {0x4E00, 3}, {0x1F600, 6}}},
+      {"\xC3", {{bad, 0}}},
+      {"\xE4\xB8\x61", {{bad, 0}, {bad, 1}, {U'a', 2}}},
+      {"\xC0\x80", {{bad, 0}, {bad, 1}}},
+      {"\xED\xA0\x80", {{bad, 0}, {bad, 1}, {bad, 2}}},
+      {"\xF4\x90\x80\x80", {{bad, 0}, {bad, 1}, {bad, 2}, {bad, 3}}},
+      {"\x80\x62\xFF", {{bad, 0}, {U'b', 1}, {bad, 2}}},
+  };
+  for (const auto& [text, want] : cases) {
+    EXPECT_EQ(sfnt::char_offsets(text), want) << text;
+    std::vector<char32_t> chars;
+    for (const auto& entry : want) chars.push_back(entry.first);
+    EXPECT_EQ(sfnt::chars(text), chars) << text;
+  }
 }
 
 }  // namespace
