@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "folium/cos/utf8.hpp"
+#include "folium/testing/xml_attribute.hpp"
 
 namespace mutool_stext {
 
@@ -20,22 +21,7 @@ inline std::vector<std::string> page_texts(const std::string& xml) {
     for (std::size_t c = xml.find(" c=\"", pos); c < end; c = xml.find(" c=\"", c)) {
       c += 4;
       const std::size_t q = xml.find('"', c);
-      const std::string v = xml.substr(c, q - c);
-      if (v == "&quot;")
-        text += '"';
-      else if (v == "&amp;")
-        text += '&';
-      else if (v == "&lt;")
-        text += '<';
-      else if (v == "&gt;")
-        text += '>';
-      else if (v == "&apos;")
-        text += '\'';
-      else if (v.starts_with("&#x"))
-        folium_cos::utf8::append_utf8(text,
-                                      static_cast<char32_t>(std::stoul(v.substr(3), nullptr, 16)));
-      else
-        text += v;
+      text += folium_testing::xml_attribute_text(std::string_view(xml).substr(c, q - c));
       c = q;
     }
     pages.push_back(text);

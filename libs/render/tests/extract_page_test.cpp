@@ -16,9 +16,9 @@
 #include "folium/render/text/extract.hpp"
 #include "folium/render/text/queries.hpp"
 #include "folium/cos/document.hpp"
-#include "folium/cos/utf8.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/testing/tools.hpp"
+#include "folium/testing/xml_attribute.hpp"
 #include "first_page_words.hpp"
 #include "render_pdf_writer.hpp"
 
@@ -231,38 +231,6 @@ std::string without_white_space(const std::string& s) {
   return out;
 }
 
-// The text of an XML attribute value as mutool's trace writes it.
-std::string xml_unescape(std::string_view v) {
-  std::string out;
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    if (v[i] != '&') {
-      out += v[i];
-      continue;
-    }
-    const auto semi = v.find(';', i);
-    if (semi == std::string_view::npos) break;
-    const auto entity = v.substr(i + 1, semi - i - 1);
-    if (entity == "amp")
-      out += '&';
-    else if (entity == "lt")
-      out += '<';
-    else if (entity == "gt")
-      out += '>';
-    else if (entity == "quot")
-      out += '"';
-    else if (entity == "apos")
-      out += '\'';
-    else if (entity.size() > 2 && entity[0] == '#' && entity[1] == 'x')
-      folium_cos::utf8::append_utf8(
-          out, static_cast<char32_t>(std::stoul(std::string(entity.substr(2)), nullptr, 16)));
-    else if (entity.size() > 1 && entity[0] == '#')
-      folium_cos::utf8::append_utf8(
-          out, static_cast<char32_t>(std::stoul(std::string(entity.substr(1)))));
-    i = semi;
-  }
-  return out;
-}
-
 // The characters of the glyphs mutool paints (filled, stroked or invisible text), read
 // from its trace device. Text used only as a clip is left out: it is not page text.
 std::string painted_text(const std::string& trace) {
@@ -286,7 +254,8 @@ std::string painted_text(const std::string& trace) {
         const auto value = attr + 10;
         const auto quote = trace.find('"', value);
         if (quote != std::string::npos)
-          out += xml_unescape(std::string_view(trace).substr(value, quote - value));
+          out += folium_testing::xml_attribute_text(
+              std::string_view(trace).substr(value, quote - value));
       }
     }
     pos = tag_end;
