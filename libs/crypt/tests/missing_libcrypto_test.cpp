@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
-
 #include "folium/crypt/aes_cbc.hpp"
 #include "folium/crypt/libcrypto.hpp"
 #include "folium/crypt/security_handler.hpp"
-#include "folium/testing/tools.hpp"
+#include "folium/testing/own_test.hpp"
 
 using namespace folium_crypt;
 
@@ -68,10 +66,6 @@ TEST(MissingLibcrypto, DISABLED_InProcessWithoutIt) {
 }
 
 TEST(MissingLibcrypto, NothingOpensWithoutIt) {
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
-  auto r = folium_testing::run_tool({self.string(), "--gtest_also_run_disabled_tests",
-                                     "--gtest_filter=MissingLibcrypto.DISABLED_InProcessWithoutIt"},
-                                    {}, {"LD_LIBRARY_PATH=" CRYPT_STAND_IN_DIR});
-  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+  folium_testing::expect_own_test_passes("MissingLibcrypto.DISABLED_InProcessWithoutIt",
+                                         {"LD_LIBRARY_PATH=" CRYPT_STAND_IN_DIR});
 }
