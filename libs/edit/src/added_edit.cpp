@@ -58,14 +58,11 @@ std::expected<void, EditError> delete_content(Document& doc, std::size_t page, s
     resources = *r->as_dict();
     drop_fonts(doc, *resources, owned);
   }
-  const auto object = doc.get(record.reference.num);
-  const Dict* current = object->dict_view();
-  if (!current)
-    return std::unexpected(EditError::of_cos(CosError::not_dictionary(record.reference)));
-  Dict updated = *current;
-  updated.set("Contents", Object(std::move(kept)));
-  if (resources) updated.set("Resources", Object(std::move(*resources)));
-  return detail::store_dict(doc, record.reference, std::move(updated));
+  auto updated = detail::dict_of(doc, record.reference);
+  if (!updated) return std::unexpected(updated.error());
+  updated->set("Contents", Object(std::move(kept)));
+  if (resources) updated->set("Resources", Object(std::move(*resources)));
+  return detail::store_dict(doc, record.reference, std::move(*updated));
 }
 
 std::vector<std::string> own_fonts(const Document& doc, std::uint32_t stream_number) {

@@ -239,13 +239,7 @@ std::expected<ObjRef, EditError> write(Document& doc, std::size_t page_index,
   };
   merge("Font", item_fonts);
   merge("XObject", item_xobjects);
-  const auto page_object = doc.get(page.reference.num);
-  const Dict* page_dict = page_object->dict_view();
-  if (!page_dict)
-    return std::unexpected(EditError::of_cos(CosError::not_dictionary(page.reference)));
-  Dict updated = *page_dict;
-  updated.set("Resources", Object(std::move(resources)));
-  if (auto stored = detail::store_dict(doc, page.reference, std::move(updated)); !stored)
+  if (auto stored = detail::set_entry(doc, page.reference, "Resources", Object(std::move(resources))); !stored)
     return std::unexpected(stored.error());
 
   Dict stream_dict = tagged("Added");

@@ -307,12 +307,7 @@ std::expected<std::size_t, EditError> flatten_which(Document& doc,
     if (!content.empty()) {
       for (const auto& [name, stream] : names) xobjects.set(name, Object(stream));
       resources.set("XObject", Object(std::move(xobjects)));
-      const auto object = doc.get(page.reference.num);
-      const Dict* own = object->dict_view();
-      if (!own) return std::unexpected(EditError::of_cos(CosError::not_dictionary(page.reference)));
-      Dict changed = *own;
-      changed.set("Resources", Object(std::move(resources)));
-      if (auto stored = store_dict(doc, page.reference, std::move(changed)); !stored)
+      if (auto stored = detail::set_entry(doc, page.reference, "Resources", Object(std::move(resources))); !stored)
         return std::unexpected(stored.error());
       if (auto placed = place_tagged(doc, page.reference, "Flattened", content, false); !placed)
         return std::unexpected(placed.error());

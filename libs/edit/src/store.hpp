@@ -36,4 +36,23 @@ inline std::expected<void, EditError> store_dict(folium_cos::document::Document&
   return std::unexpected(EditError::of_cos(folium_cos::CosError::not_dictionary(ref)));
 }
 
+// A copy of the dictionary of object `ref` (a stream's own dictionary), to change and store
+// back; an object that is neither is refused rather than replaced.
+inline std::expected<folium_cos::object::Dict, EditError> dict_of(const folium_cos::document::Document& doc,
+                                                                 folium_cos::object::ObjRef ref) {
+  const auto object = doc.get(ref.num);
+  if (const folium_cos::object::Dict* d = object->dict_view()) return *d;
+  return std::unexpected(EditError::of_cos(folium_cos::CosError::not_dictionary(ref)));
+}
+
+// Sets one entry of object `ref`'s dictionary and stores it; the rest stays as it was.
+inline std::expected<void, EditError> set_entry(folium_cos::document::Document& doc,
+                                                folium_cos::object::ObjRef ref, std::string_view key,
+                                                folium_cos::object::Object value) {
+  auto dict = dict_of(doc, ref);
+  if (!dict) return std::unexpected(dict.error());
+  dict->set(key, std::move(value));
+  return store_dict(doc, ref, std::move(*dict));
+}
+
 }  // namespace folium_edit::detail

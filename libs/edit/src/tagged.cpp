@@ -24,18 +24,6 @@ constexpr std::string_view kWrap = "Wrap";
 
 using detail::resolved_dict;
 
-
-// Stores `dict` as the page's dictionary (a stream page keeps its data).
-std::expected<void, EditError> store_page(Document& doc, ObjRef page, Dict dict) {
-  return detail::store_dict(doc, page, std::move(dict));
-}
-
-std::expected<Dict, EditError> page_dict(const Document& doc, ObjRef page) {
-  const auto object = doc.get(page.num);
-  if (const Dict* d = object->dict_view()) return *d;
-  return std::unexpected(EditError::of_cos(CosError::not_dictionary(page)));
-}
-
 bool names_resource(std::string_view ops, std::string_view name) {
   const std::string slashed = "/" + std::string(name);
   return ops.find(slashed) != std::string_view::npos;
@@ -113,10 +101,7 @@ std::expected<void, EditError> place_tagged(Document& doc, ObjRef page, std::str
     }
     list.emplace_back(added);
   }
-  auto dict = page_dict(doc, page);
-  if (!dict) return std::unexpected(dict.error());
-  dict->set("Contents", Object(Array(std::move(list))));
-  return store_page(doc, page, std::move(*dict));
+  return detail::set_entry(doc, page, "Contents", Object(Array(std::move(list))));
 }
 
 std::expected<void, EditError> add_resources(Document& doc, const folium_model::Page& page,
@@ -140,22 +125,19 @@ std::expected<void, EditError> add_resources(Document& doc, const folium_model::
     states.set(opacity_state(*opacity), Object(std::move(state)));
     resources.set("ExtGState", Object(std::move(states)));
   }
-  auto dict = page_dict(doc, page.reference);
-  if (!dict) return std::unexpected(dict.error());
-  dict->set("Resources", Object(std::move(resources)));
-  return store_page(doc, page.reference, std::move(*dict));
+  return detail::set_entry(doc, page.reference, "Resources", Object(std::move(resources)));
 }
 
 std::expected<void, EditError> add_picture_resource(Document& doc, ObjRef page,
                                                     const Picture& picture) {
-  auto dict = page_dict(doc, page);
+  auto dict = detail::dict_of(doc, page);
   if (!dict) return std::unexpected(dict.error());
   Dict resources = resolved_dict(doc, dict->get("Resources"));
   Dict xobjects = resolved_dict(doc, resources.get("XObject"));
   xobjects.set("FLPic" + std::to_string(picture.object.num), Object(picture.object));
   resources.set("XObject", Object(std::move(xobjects)));
   dict->set("Resources", Object(std::move(resources)));
-  return store_page(doc, page, std::move(*dict));
+  return detail::store_dict(doc, page, std::move(*dict));
 }
 
 std::string n(double value) {
