@@ -43,11 +43,8 @@ std::expected<void, EditError> clear_block(Document& doc, std::size_t page, std:
   const auto streams = content_streams(doc, found->dict);
   const auto pieces = joined_streams(streams);
   const auto parsed = pieces.parse();
-  std::vector<Shown> runs;
-  FontCache cache;
-  Carry carry;
   // Without ActualText merging every show operator is a run of its own.
-  interpret(runs, doc, parsed.ops, fonts, cache, carry, nullptr, false);
+  const std::vector<Shown> runs = shown_runs(doc, parsed.ops, fonts, false);
 
   MoveSplice replace;
   for (const Shown& run : runs) {

@@ -542,6 +542,15 @@ void interpret(std::vector<Shown>& out, const Document& doc, std::span<const Op>
   Interpreter(out, doc, fonts, cache, carry, dos, use_actual_text).run(ops);
 }
 
+std::vector<Shown> shown_runs(const Document& doc, std::span<const Op> ops, const Dict& fonts,
+                              bool use_actual_text) {
+  std::vector<Shown> runs;
+  FontCache cache;
+  Carry carry;
+  interpret(runs, doc, ops, fonts, cache, carry, nullptr, use_actual_text);
+  return runs;
+}
+
 std::optional<Matrix> form_matrix(const Document& doc, const Object* value) {
   if (!value) return std::nullopt;
   const auto resolved = doc.resolve(*value);

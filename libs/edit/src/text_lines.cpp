@@ -255,8 +255,6 @@ std::expected<std::vector<TextLine>, EditError> detail::text_lines_of(const Docu
   const Dict& dict = content.page.dict;
   const Dict resources = detail::entries(doc, dict.get("Resources"));
   const Dict fonts = detail::entries(doc, resources.get("Font"));
-  FontCache cache;
-  Carry carry;
 
   content.streams = content_streams(doc, dict);
   const auto& streams = content.streams;
@@ -265,8 +263,7 @@ std::expected<std::vector<TextLine>, EditError> detail::text_lines_of(const Docu
   content.parsed = pieces.parse();
   const auto& parsed = content.parsed;
 
-  std::vector<Shown> runs;
-  interpret(runs, doc, parsed.ops, fonts, cache, carry, nullptr, true);
+  std::vector<Shown> runs = shown_runs(doc, parsed.ops, fonts, true);
 
   std::vector<TextLine> lines;
   const auto stream_of = [&](const Shown& run) -> std::size_t {

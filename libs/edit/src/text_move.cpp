@@ -117,10 +117,7 @@ std::expected<void, EditError> translate_blocks(Document& doc, std::size_t page,
 
   const auto& pieces = content.pieces;
   const auto& parsed = content.parsed;
-  std::vector<Shown> runs;
-  FontCache cache;
-  Carry carry;
-  interpret(runs, doc, parsed.ops, fonts, cache, carry, nullptr, false);
+  const std::vector<Shown> runs = shown_runs(doc, parsed.ops, fonts, false);
 
   MoveSplice move;
   for (const Shown& run : runs) {

@@ -262,6 +262,10 @@ struct DoCall {
 void interpret(std::vector<Shown>& out, const Document& doc, std::span<const Op> ops,
                const Dict& fonts, FontCache& cache, Carry& carry, std::vector<DoCall>* dos,
                bool use_actual_text);
+// The runs of one content walked on its own: from the initial state, with fonts looked up
+// afresh and no form XObjects entered.
+std::vector<Shown> shown_runs(const Document& doc, std::span<const Op> ops, const Dict& fonts,
+                              bool use_actual_text);
 
 // A form XObject ready to be walked.
 struct FormCall {
