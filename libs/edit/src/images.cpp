@@ -15,6 +15,7 @@
 #include "folium/cos/utf8.hpp"
 #include "folium/edit/text.hpp"
 #include "folium/model/pages.hpp"
+#include "page_resources.hpp"
 
 namespace folium_edit::images {
 namespace {
@@ -168,9 +169,7 @@ Dict resolved_dict(const Document& doc, const Object* value) {
 
 // The page's resources, inherited ones when the page has none of its own.
 Dict page_resources(const Document& doc, const folium_model::Page& page) {
-  const Object* value = page.dict.get("Resources");
-  if (!value && page.inherited) value = page.inherited->get("Resources");
-  return resolved_dict(doc, value);
+  return resolved_dict(doc, resources_entry(page));
 }
 
 std::vector<std::pair<std::string, Object>> xobject_entries(const Document& doc,

@@ -15,6 +15,7 @@
 #include "folium/edit/images.hpp"
 #include "folium/edit/text.hpp"
 #include "plane.hpp"
+#include "page_resources.hpp"
 
 namespace folium_edit::images {
 namespace {
@@ -260,9 +261,7 @@ std::expected<void, EditError> change_image(Document& doc, std::size_t page, std
     if (picture.form)
       return std::unexpected(EditError::refused(EditErrorKind::FormArtworkReplace));
     const std::string name = "FLImg" + std::to_string(r->xobject.num);
-    const Object* own = found->dict.get("Resources");
-    if (!own && found->inherited) own = found->inherited->get("Resources");
-    resources = own_dict(doc, own);
+    resources = own_dict(doc, resources_entry(*found));
     Dict xobjects = own_dict(doc, resources->get("XObject"));
     xobjects.set(name, Object(r->xobject));
     resources->set("XObject", Object(std::move(xobjects)));

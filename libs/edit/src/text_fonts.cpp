@@ -11,6 +11,7 @@
 #include "folium/fonts/embedded_sfnt.hpp"
 #include "folium/fonts/embedding.hpp"
 #include "folium/fonts/metrics.hpp"
+#include "page_resources.hpp"
 
 namespace folium_edit::text {
 
@@ -121,8 +122,7 @@ std::expected<std::string, EditError> register_text_font(Document& doc, std::siz
   if (!names) return std::unexpected(embedding_refusal(names.error()));
   auto found = page_dict(doc, page);
   if (!found) return std::unexpected(std::move(found.error()));
-  const Object* value = found->dict.get("Resources");
-  if (!value && found->inherited) value = found->inherited->get("Resources");
+  const Object* value = resources_entry(*found);
   Dict resources;
   if (value)
     if (auto d = doc.dict(*value)) resources = std::move(*d);

@@ -13,6 +13,7 @@
 #include "folium/edit/text_edit.hpp"
 #include "folium/edit/text_splice.hpp"
 #include "text_detail.hpp"
+#include "page_resources.hpp"
 
 namespace folium_edit::text {
 
@@ -110,9 +111,7 @@ std::expected<void, EditError> translate_blocks(Document& doc, std::size_t page,
     }
   }
 
-  const Object* resources_value = found->dict.get("Resources");
-  if (!resources_value && found->inherited) resources_value = found->inherited->get("Resources");
-  const Dict resources = entries(doc, resources_value);
+  const Dict resources = entries(doc, resources_entry(*found));
   const Dict fonts = entries(doc, resources.get("Font"));
 
   const auto& pieces = content.pieces;

@@ -16,6 +16,7 @@
 #include "folium/fonts/sfnt.hpp"
 #include "folium/fonts/win_ansi.hpp"
 #include "text_detail.hpp"
+#include "page_resources.hpp"
 
 namespace folium_edit::text {
 
@@ -79,9 +80,7 @@ std::optional<std::expected<std::optional<std::string>, EditError>> detail::repl
   const folium_model::Page* found = &content.page;
   // Resources the page inherits are copied too: written back on the page they must still
   // hold everything the page draws with.
-  const Object* resources_value = found->dict.get("Resources");
-  if (!resources_value && found->inherited) resources_value = found->inherited->get("Resources");
-  Dict resources = entries(doc, resources_value);
+  Dict resources = entries(doc, resources_entry(*found));
   Dict fonts = entries(doc, resources.get("Font"));
 
   const auto& streams = content.streams;

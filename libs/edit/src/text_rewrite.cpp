@@ -20,6 +20,7 @@
 #include "folium/edit/text_type3.hpp"
 #include "folium/fonts/win_ansi.hpp"
 #include "text_detail.hpp"
+#include "page_resources.hpp"
 
 namespace folium_edit::text {
 
@@ -159,9 +160,7 @@ struct PlainRewrite {
       return std::unexpected(EditError::refused(EditError::Kind::NoSourceRuns));
 
     const folium_model::Page& page_found = content.page;
-    const Object* resources_value = page_found.dict.get("Resources");
-    if (!resources_value && page_found.inherited) resources_value = page_found.inherited->get("Resources");
-    resources = entries(doc, resources_value);
+    resources = entries(doc, resources_entry(page_found));
     fonts = entries(doc, resources.get("Font"));
     whole_fonts =
         std::ranges::any_of(fonts, [](const auto& entry) { return std::string_view(entry.first).starts_with("FLFull"); });

@@ -25,6 +25,7 @@
 #include "folium/fonts/embedding.hpp"
 #include "folium/fonts/win_ansi.hpp"
 #include "text_detail.hpp"
+#include "page_resources.hpp"
 
 namespace folium_edit::text::regions {
 
@@ -382,9 +383,7 @@ struct StyledRewrite {
     auto found = page_dict(doc, page);
     if (!found) return std::unexpected(std::move(found.error()));
     page_found = std::move(*found);
-    const Object* resources_value = page_found.dict.get("Resources");
-    if (!resources_value && page_found.inherited) resources_value = page_found.inherited->get("Resources");
-    resources = entries(doc, resources_value);
+    resources = entries(doc, resources_entry(page_found));
     fonts = entries(doc, resources.get("Font"));
     for (std::size_t i = lines.size(); i < styles.size(); ++i)
       if (styles[i].font.starts_with("FLRange"))
