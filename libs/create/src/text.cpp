@@ -174,11 +174,7 @@ std::string with_compatibility_letters(std::string_view text) {
   return out;
 }
 
-std::string code_point(char32_t c) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
-  return buf;
-}
+std::string code_point(char32_t c) { return "U+" + folium_fonts::code_point_digits(c); }
 
 }  // namespace
 

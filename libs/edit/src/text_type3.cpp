@@ -39,11 +39,7 @@ std::string hex2(unsigned v) {
   return buf;
 }
 
-std::string code_point(char32_t c) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
-  return buf;
-}
+std::string code_point(char32_t c) { return "U+" + folium_fonts::code_point_digits(c); }
 
 // The character's UTF-16 code units, four hex digits each (a surrogate pair above U+FFFF).
 std::string utf16_hex(char32_t c) {
