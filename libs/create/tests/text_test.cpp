@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "folium/cos/document.hpp"
+#include "folium/cos/utf8.hpp"
 #include "folium/create/create.hpp"
 #include "support.hpp"
 
@@ -83,16 +84,8 @@ TEST(DecodeText, CodePageTablesAgreeWithIcu) {
       ucnv_setToUCallBack(conv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &st);
       const int32_t n = ucnv_toUChars(conv, reinterpret_cast<UChar*>(out), 8, input.data() + 1, 1, &st);
       if (U_FAILURE(st) || n != 1 || out[0] == 0xFFFD || out[0] == 0x1A) continue;
-      std::string expected;
       const char32_t c = out[0];
-      if (c < 0x800) {
-        expected += static_cast<char>(0xC0 | (c >> 6));
-        expected += static_cast<char>(0x80 | (c & 0x3F));
-      } else {
-        expected += static_cast<char>(0xE0 | (c >> 12));
-        expected += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        expected += static_cast<char>(0x80 | (c & 0x3F));
-      }
+      const std::string expected = folium_cos::utf8::from_utf32(std::u32string(1, c));
       if (b >= 0x80 && b <= 0x9F && c < 0xA0) continue;  // undefined bytes: WHATWG keeps C1 controls
       EXPECT_TRUE(ours.substr(1).starts_with(expected)) << name << " byte " << b;
     }

@@ -12,48 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "folium/cos/utf8.hpp"
 #include "folium/edit/indic.hpp"
 
 namespace {
 
 namespace indic = folium_edit::indic;
 
-std::string indic_utf8(const std::u32string& chars) {
-  std::string out;
-  for (const char32_t c : chars) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-// The characters of UTF-8 text of the basic plane.
-std::u32string chars_of(const std::string& text) {
-  std::u32string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    const auto next = [&](std::size_t k) { return static_cast<char32_t>(text[i + k] & 0x3F); };
-    if (b < 0x80) {
-      out += b;
-      i += 1;
-    } else if (b < 0xE0) {
-      out += ((b & 0x1F) << 6) | next(1);
-      i += 2;
-    } else {
-      out += ((b & 0x0F) << 12) | (next(1) << 6) | next(2);
-      i += 3;
-    }
-  }
-  return out;
-}
+// Takes a list of characters so that the cases can name them in braces.
+std::string indic_utf8(const std::u32string& chars) { return folium_cos::utf8::from_utf32(chars); }
 
 // Devanagari and Bengali by name, so that the cases read as they are stored.
 constexpr char32_t kKa = 0x0915, kSsa = 0x0937, kI = 0x093F, kVirama = 0x094D, kAnusvara = 0x0902,
@@ -210,7 +177,7 @@ TEST(IndicJudge, HarfBuzzDrawsThePreBaseSignWhereToVisualPutsIt) {
       // which draws it on a dotted circle of its own.
       if (c.logical.find(kZwj) != std::u32string::npos) continue;
       SCOPED_TRACE(c.name);
-      const std::u32string visual = chars_of(indic::to_visual(indic_utf8(c.logical)));
+      const std::u32string visual = folium_cos::utf8::to_utf32(indic::to_visual(indic_utf8(c.logical)));
       // The k-th pre-base sign of the logical text is the k-th of the visual one.
       std::vector<std::size_t> in_visual;
       for (std::size_t i = 0; i < visual.size(); ++i) {
