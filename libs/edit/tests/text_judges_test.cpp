@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <expected>
 #include <map>
 #include <string>
 #include <vector>
@@ -91,16 +92,31 @@ std::map<std::string, double> mutool_lines(const std::string& xml, double page_h
   return out;
 }
 
+// A fixture as a judge and this library each read it: the judge's run over the fixture
+// written to a file (`argv` given that file's name), and the document opened from the same
+// bytes.
+struct Judged {
+  folium_testing::ToolResult judge;
+  std::expected<folium_cos::document::Document, folium_cos::CosError> doc;
+};
+
+template <class Argv>
+Judged judged(const folium_testing::TempDir& dir, const Fixture& f, Argv&& argv) {
+  const std::string pdf = fixture_pdf(f);
+  const auto file = dir.path() / "fixture.pdf";
+  folium_testing::write_file(file, pdf);
+  return {folium_testing::run_tool(argv(file.string())),
+          folium_cos::document::Document::open(folium_cos::bytes::make_buffer(folium_testing::bytes_of(pdf)))};
+}
+
 TEST(TextJudges, ReadingWordsAgreeWithPdftotext) {
   if (!folium_testing::have_tool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
   folium_testing::TempDir dir;
   for (const auto& f : fixtures()) {
-    const std::string pdf = fixture_pdf(f);
-    const auto file = dir.path() / "fixture.pdf";
-    folium_testing::write_file(file, pdf);
-    const auto judge = folium_testing::run_tool({"pdftotext", "-raw", "-f", "1", "-l", "1", file.string(), "-"});
+    auto [judge, doc] = judged(dir, f, [](const std::string& file) {
+      return std::vector<std::string>{"pdftotext", "-raw", "-f", "1", "-l", "1", file, "-"};
+    });
     ASSERT_EQ(judge.exit_code, 0) << judge.err;
-    auto doc = folium_cos::document::Document::open(folium_cos::bytes::make_buffer(folium_testing::bytes_of(pdf)));
     ASSERT_TRUE(doc) << f.what;
     const auto blocks = text::reading_blocks(*doc, 0);
     ASSERT_TRUE(blocks) << f.what;
@@ -114,13 +130,11 @@ TEST(TextJudges, LinesAgreeWithMutool) {
   if (!folium_testing::have_tool("mutool")) GTEST_SKIP() << "mutool is not installed";
   folium_testing::TempDir dir;
   for (const auto& f : fixtures()) {
-    const std::string pdf = fixture_pdf(f);
-    const auto file = dir.path() / "fixture.pdf";
-    folium_testing::write_file(file, pdf);
-    const auto judge = folium_testing::run_tool({"mutool", "draw", "-F", "stext", "-o", "-", file.string(), "1"});
+    auto [judge, doc] = judged(dir, f, [](const std::string& file) {
+      return std::vector<std::string>{"mutool", "draw", "-F", "stext", "-o", "-", file, "1"};
+    });
     ASSERT_EQ(judge.exit_code, 0) << judge.err;
     const auto theirs = mutool_lines(judge.out, 792);
-    auto doc = folium_cos::document::Document::open(folium_cos::bytes::make_buffer(folium_testing::bytes_of(pdf)));
     ASSERT_TRUE(doc) << f.what;
     // The editing lines leave forms out; the reading walk reads them in place, as mutool does.
     auto lines = text::text_lines(*doc, 0);
