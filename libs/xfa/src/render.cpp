@@ -2,7 +2,6 @@
 // made before, whose presence marks a form whose pages are already in the document.
 
 #include <algorithm>
-#include <cmath>
 
 #include "folium/xfa/data.hpp"
 #include "folium/xfa/layout.hpp"
@@ -23,16 +22,7 @@ using folium_cos::object::Object;
 // A stored count: an integer, or a whole finite real, bounded; anything else 0.
 std::size_t stored_count(const Object* value, std::int64_t most) {
   if (!value) return 0;
-  std::int64_t v = 0;
-  if (const auto* i = std::get_if<std::int64_t>(&value->value)) {
-    v = *i;
-  } else if (const auto* r = std::get_if<double>(&value->value)) {
-    if (!std::isfinite(*r) || std::trunc(*r) != *r) return 0;
-    v = *r >= 9.2e18 ? most : *r <= -9.2e18 ? 0 : static_cast<std::int64_t>(*r);
-  } else {
-    return 0;
-  }
-  return static_cast<std::size_t>(std::clamp<std::int64_t>(v, 0, most));
+  return static_cast<std::size_t>(std::clamp<std::int64_t>(value->as_int().value_or(0), 0, most));
 }
 
 }  // namespace
