@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <charconv>
 #include <numbers>
 
+#include "folium/cos/decimal.hpp"
 #include "folium/cos/utf8.hpp"
 #include "text.hpp"
 
@@ -77,17 +77,7 @@ CheckStyle check_style(const Document& doc, const Field& field) {
 
 namespace appearance {
 
-std::string n(double value) {
-  if (!std::isfinite(value) || std::fabs(value) < 0.0005) return "0";
-  char buf[400];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 3);
-  if (ec != std::errc()) return "0";
-  std::string s(buf, end);
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  while (!s.empty() && s.back() == '.') s.pop_back();
-  if (s == "-0") return "0";
-  return s;
-}
+std::string n(double value) { return folium_cos::short_decimal(value, 3); }
 
 Da parse_da(std::string_view da) {
   // Every field drawn parses its DA: the tokens are views into it.

@@ -3,9 +3,8 @@
 // button state names and empty appearance streams.
 
 #include <array>
-#include <cmath>
-#include <cstdio>
 
+#include "folium/cos/decimal.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/xfa/pdf.hpp"
@@ -53,16 +52,7 @@ std::span<const FontName> standard_fonts() { return kFonts; }
 
 Dict standard_font(std::string_view base_font) { return folium_fonts::standard_font(base_font); }
 
-std::string n(double value) {
-  if (!std::isfinite(value) || std::fabs(value) < 0.0005) return "0";
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.3f", value);
-  std::string s(buf);
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  if (s == "-0") return "0";
-  return s;
-}
+std::string n(double value) { return folium_cos::short_decimal(value, 3); }
 
 std::string rgb(const model::Color& color) {
   return n(color.r) + ' ' + n(color.g) + ' ' + n(color.b);

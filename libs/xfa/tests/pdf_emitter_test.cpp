@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +50,15 @@ TEST(PdfValues, FormatNumbersAndColours) {
                {-0.0001, "0"},     {722, "722"},   {0.1, "0.1"}};
   for (const auto& c : cases) EXPECT_EQ(folium_xfa::pdf::n(c.value), c.text) << c.value;
   EXPECT_EQ(folium_xfa::pdf::rgb({1, 0.5, 0}), "1 0.5 0");
+}
+
+TEST(PdfValues, WritesTheLargestNumbersInFull) {
+  for (const double value : {std::numeric_limits<double>::max(), -1e300, 1e70}) {
+    const std::string text = folium_xfa::pdf::n(value);
+    // Every integer digit is kept, none cut from the end, and the text reads back as the value.
+    EXPECT_EQ(text.find_first_not_of("-0123456789"), std::string::npos) << text;
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), value) << text;
+  }
 }
 
 TEST(PdfValues, NameStandardFontsAndButtonStates) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "folium/cos/decimal.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/xfdf/xfdf.hpp"
 #include "comments.hpp"
@@ -162,16 +163,7 @@ bool iequals(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::string n(double number) {
-  if (!std::isfinite(number)) return "0";
-  char buf[400];
-  std::snprintf(buf, sizeof buf, "%.4f", number);
-  std::string s = buf;
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  if (s == "-0") s = "0";
-  return s;
-}
+std::string n(double number) { return folium_cos::short_decimal(number, 4); }
 
 std::vector<double> nums_of(const Document& doc, const Object* value) {
   std::vector<double> out;
