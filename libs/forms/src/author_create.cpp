@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "author_util.hpp"
+#include "folium/cos/catalog.hpp"
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/forms/author.hpp"
 #include "text.hpp"
@@ -153,11 +154,9 @@ std::string free_name(const std::vector<Field>& fields, std::string_view base) {
 }
 
 std::expected<ObjRef, FormError> ensure_form(Document& doc) {
-  const auto root = doc.root();
-  if (!root) return std::unexpected(FormError::no_form());
-  const auto catalog = doc.get(root->num);
-  const Dict* cat = catalog->dict_view();
-  const Object* entry = cat ? cat->get("AcroForm") : nullptr;
+  const auto catalog = folium_cos::document::catalog_view(doc);
+  if (!catalog) return std::unexpected(FormError::no_form());
+  const Object* entry = catalog->get("AcroForm");
   std::optional<ObjRef> form;
   if (entry)
     if (const auto ref = entry->as_ref(); ref && doc.get(ref->num)->dict_view()) form = *ref;
@@ -166,7 +165,8 @@ std::expected<ObjRef, FormError> ensure_form(Document& doc) {
     if (entry && !entry->as_ref())
       if (const Dict* direct = entry->dict_view()) moved = *direct;
     const ObjRef made = doc.add(Object(std::move(moved)));
-    auto set = doc.update_dict(root->num, root->gen, [&](Dict& c) { c.set("AcroForm", made); });
+    auto set = doc.update_dict(catalog->ref.num, catalog->ref.gen,
+                               [&](Dict& c) { c.set("AcroForm", made); });
     if (!set) return std::unexpected(FormError(set.error()));
     form = made;
   }

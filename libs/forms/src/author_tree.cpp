@@ -5,6 +5,7 @@
 #include <set>
 
 #include "author_util.hpp"
+#include "folium/cos/catalog.hpp"
 #include "folium/forms/author.hpp"
 
 namespace folium_forms::author {
@@ -80,18 +81,17 @@ std::expected<void, FormError> delete_field(Document& doc, const std::string& na
     if (!doc.get(parent->num)->dict_view()) return {};
     return drop_from(doc, *parent, "Kids", field->object);
   }
-  const auto root = doc.root();
-  if (!root) return std::unexpected(FormError::no_form());
-  const auto catalog = doc.get(root->num);
-  const Dict* cat = catalog->dict_view();
-  const Object* form = cat ? cat->get("AcroForm") : nullptr;
+  const auto catalog = folium_cos::document::catalog_view(doc);
+  if (!catalog) return std::unexpected(FormError::no_form());
+  const Object* form = catalog->get("AcroForm");
   if (!form) return {};
   if (const auto* direct = form->as_dict()) {
     Dict copy = *direct;
     Array fields = resolved_array(doc, copy.get("Fields")).value_or(Array{});
     std::erase_if(fields, [&](const Object& item) { return is_ref_to(item, field->object); });
     copy.set("Fields", std::move(fields));
-    auto set = doc.update_dict(root->num, root->gen, [&](Dict& c) { c.set("AcroForm", std::move(copy)); });
+    auto set = doc.update_dict(catalog->ref.num, catalog->ref.gen,
+                               [&](Dict& c) { c.set("AcroForm", std::move(copy)); });
     if (!set) return std::unexpected(FormError(set.error()));
     return {};
   }

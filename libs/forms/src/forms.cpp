@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "folium/cos/catalog.hpp"
 #include "folium/cos/syntax.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/model/pages.hpp"
@@ -391,16 +392,12 @@ std::optional<Dict> acroform(const Document& doc) {
 }
 
 FormDict acroform_in_place(const Document& doc) {
-  const auto root = doc.root();
-  if (!root) return {};
-  auto cat = doc.get(root->num);
-  const Dict* d = cat->dict_view();
-  if (!d) return {};
-  const auto* af = d->get("AcroForm");
+  auto catalog = folium_cos::document::catalog_view(doc);
+  const auto* af = catalog ? catalog->get("AcroForm") : nullptr;
   if (!af) return {};
   if (!af->as_ref()) {
     const Dict* inline_form = af->dict_view();
-    return inline_form ? FormDict{std::move(cat), inline_form} : FormDict{};
+    return inline_form ? FormDict{std::move(catalog->object), inline_form} : FormDict{};
   }
   auto resolved = doc.resolve(*af);
   const Dict* form = resolved->dict_view();

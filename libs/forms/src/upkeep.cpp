@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "folium/cos/catalog.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/forms/appearance.hpp"
@@ -63,12 +64,8 @@ bool need_appearances(const Document& doc) {
 }
 
 bool declares_pdfa(const Document& doc) {
-  const auto root = doc.root();
-  if (!root) return false;
-  const auto cat = doc.get(root->num);
-  const Dict* d = cat->dict_view();
-  if (!d) return false;
-  const auto* m = d->get("Metadata");
+  const auto catalog = folium_cos::document::catalog_view(doc);
+  const auto* m = catalog ? catalog->get("Metadata") : nullptr;
   if (!m) return false;
   const auto meta = doc.resolve(*m);
   const auto* s = meta->as_stream();
@@ -81,15 +78,11 @@ bool declares_pdfa(const Document& doc) {
 
 std::expected<void, FormError> ask_viewers_to_redraw(Document& doc) {
   if (declares_pdfa(doc) || need_appearances(doc)) return {};
-  const auto root = doc.root();
-  if (!root) return {};
-  const auto cat = doc.get(root->num);
-  const Dict* d = cat->dict_view();
-  if (!d) return {};
-  const auto* af = d->get("AcroForm");
+  const auto catalog = folium_cos::document::catalog_view(doc);
+  const auto* af = catalog ? catalog->get("AcroForm") : nullptr;
   if (!af) return {};
   if (af->as_dict()) {
-    auto r = doc.update_dict(root->num, root->gen, [](Dict& c) {
+    auto r = doc.update_dict(catalog->ref.num, catalog->ref.gen, [](Dict& c) {
       if (auto* form = c.get_mut("AcroForm"); form && form->as_dict_mut())
         form->as_dict_mut()->set("NeedAppearances", true);
     });

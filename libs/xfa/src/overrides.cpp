@@ -3,6 +3,7 @@
 #include "folium/xfa/overrides.hpp"
 
 
+#include "folium/cos/catalog.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/xfa/som_path.hpp"
 
@@ -124,12 +125,8 @@ std::string child_som(std::string_view parent, std::optional<std::string_view> n
 }
 
 std::optional<AcroForm> acroform(const Document& store) {
-  const auto root = store.trailer.reference("Root");
-  if (!root) return std::nullopt;
-  const auto catalog = store.get(root->num);
-  const Dict* cat = catalog ? catalog->dict_view() : nullptr;
-  if (!cat) return std::nullopt;
-  const Object* entry = cat->get("AcroForm");
+  const auto catalog = folium_cos::document::catalog_view(store);
+  const Object* entry = catalog ? catalog->get("AcroForm") : nullptr;
   if (!entry) return std::nullopt;
   const auto resolved = store.resolve(*entry);
   auto dict = resolved ? dict_of(*resolved) : std::nullopt;

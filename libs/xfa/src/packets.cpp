@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "folium/cos/catalog.hpp"
 #include "folium/cos/utf8.hpp"
 
 namespace folium_xfa::packets {
@@ -114,12 +115,8 @@ struct Gather {
 }  // namespace
 
 std::expected<std::optional<Packets>, XfaError> read_packets(const Document& store) {
-  const Object* root = store.trailer.get("Root");
-  if (!root || !root->as_ref()) return std::nullopt;
-  const auto catalog_obj = store.get(root->as_ref()->num);
-  const Dict* catalog = catalog_obj->dict_view();
-  if (!catalog) return std::nullopt;
-  const Object* form_entry = catalog->get("AcroForm");
+  const auto catalog = folium_cos::document::catalog_view(store);
+  const Object* form_entry = catalog ? catalog->get("AcroForm") : nullptr;
   if (!form_entry) return std::nullopt;
   const auto form_obj = store.resolve(*form_entry);
   const Dict* form = form_obj->dict_view();
@@ -133,7 +130,8 @@ std::expected<std::optional<Packets>, XfaError> read_packets(const Document& sto
     const Object* v = d.get("NeedsRendering");
     return v ? store.resolve(*v)->as_bool() : std::nullopt;
   };
-  out.needs_rendering = boolean(*catalog).or_else([&] { return boolean(*form); }).value_or(false);
+  out.needs_rendering =
+      boolean(*catalog->dict).or_else([&] { return boolean(*form); }).value_or(false);
   if (const Object* fields = form->get("Fields")) {
     const auto resolved = store.resolve(*fields);
     out.has_fields = resolved->as_array() && !resolved->as_array()->empty();

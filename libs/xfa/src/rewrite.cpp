@@ -4,6 +4,7 @@
 // open document made is overwritten instead of adding another.
 
 #include "data_text.hpp"
+#include "folium/cos/catalog.hpp"
 #include "folium/cos/names.hpp"
 #include "folium/xfa/data.hpp"
 #include "folium/xfa/packets.hpp"
@@ -112,13 +113,8 @@ std::expected<DatasetsWrite, XfaError> rewrite(folium_cos::document::Document& s
                                                std::optional<ObjRef> prev) {
   DatasetsWrite out;
   if (changes.empty()) return out;
-  const Object* root_entry = store.trailer.get("Root");
-  const auto root = root_entry ? root_entry->as_ref() : std::nullopt;
-  if (!root) return out;
-  const auto catalog = store.get(root->num);
-  const Dict* cat = catalog->dict_view();
-  if (!cat) return out;
-  const Object* form_entry = cat->get("AcroForm");
+  const auto catalog = folium_cos::document::catalog_view(store);
+  const Object* form_entry = catalog ? catalog->get("AcroForm") : nullptr;
   if (!form_entry) return out;
   const auto form_ref = form_entry->as_ref();
   const auto form = store.resolve(*form_entry);
@@ -148,7 +144,7 @@ std::expected<DatasetsWrite, XfaError> rewrite(folium_cos::document::Document& s
   if (form_ref) {
     store.set(form_ref->num, form_ref->gen, Object(std::move(working)));
   } else {
-    auto done = store.update_dict(root->num, root->gen,
+    auto done = store.update_dict(catalog->ref.num, catalog->ref.gen,
                                   [&](Dict& d) { d.set("AcroForm", Object(std::move(working))); });
     if (!done) return std::unexpected(XfaError::cos(std::move(done.error())));
   }
