@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "folium/fiscal/fill.hpp"
+#include "folium/cos/catalog.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/fiscal/danfe_pdf.hpp"
 #include "number_text.hpp"
@@ -260,14 +261,9 @@ Dict font_resources(folium_cos::document::Document& doc) {
 std::expected<ObjRef, FiscalError> add_page_to_doc(folium_cos::document::Document& doc,
                                                    Dict resources, Buffer content) {
   const FiscalError no_tree = FiscalError::no_page_tree();
-  const Object* root = doc.trailer.get("Root");
-  const auto root_ref = root ? root->as_ref() : std::nullopt;
-  if (!root_ref) return std::unexpected(no_tree);
-  const auto catalog = doc.get(root_ref->num);
-  const Dict* catalog_dict = catalog->as_dict();
-  if (catalog_dict == nullptr && catalog->as_stream() != nullptr)
-    catalog_dict = &catalog->as_stream()->dict;
-  const auto pages_ref = catalog_dict ? catalog_dict->reference("Pages") : std::nullopt;
+  const auto catalog = folium_cos::document::catalog_view(doc);
+  const Object* pages = catalog ? catalog->get("Pages") : nullptr;
+  const auto pages_ref = pages ? pages->as_ref() : std::nullopt;
   if (!pages_ref) return std::unexpected(no_tree);
 
   Dict page;
@@ -281,10 +277,7 @@ std::expected<ObjRef, FiscalError> add_page_to_doc(folium_cos::document::Documen
   const ObjRef page_ref = doc.add(std::move(page));
 
   Object node = *doc.get(pages_ref->num);
-  Dict* node_dict = node.as_dict_mut();
-  if (node_dict == nullptr && node.as_stream_mut() != nullptr)
-    node_dict = &node.as_stream_mut()->dict;
-  if (node_dict != nullptr) {
+  if (Dict* node_dict = node.dict_view_mut()) {
     const Object* kids_value = node_dict->get("Kids");
     Array kids = kids_value && kids_value->as_array() ? *kids_value->as_array() : Array{};
     kids.push_back(page_ref);
