@@ -10,6 +10,7 @@
 #include "folium/a11y/finding_texts.hpp"
 #include "folium/a11y/tags.hpp"
 #include "folium/content/content.hpp"
+#include "folium/cos/listed_refs.hpp"
 #include "folium/cos/number_array.hpp"
 
 namespace folium_a11y::content {
@@ -153,18 +154,11 @@ struct Annot {
 
 std::vector<Annot> annotations(const Document& doc, const folium_model::PageDict& page) {
   std::vector<Annot> out;
-  const Object* annots = page.get("Annots");
-  if (!annots) return out;
-  const auto list = doc.resolve(*annots);
-  const auto* items = list->as_array();
-  if (!items) return out;
-  for (const Object& item : *items) {
-    const auto ref = item.as_ref();
-    if (!ref) continue;
-    const auto object = doc.get(ref->num);
+  for (const ObjRef ref : folium_cos::document::listed_refs(doc, page.get("Annots"))) {
+    const auto object = doc.get(ref.num);
     const Dict* d = object->dict_view();
     if (!d || d->name("Subtype") == std::string_view("Popup")) continue;
-    out.push_back({*ref, *d});
+    out.push_back({ref, *d});
   }
   return out;
 }

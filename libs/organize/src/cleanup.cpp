@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "folium/cos/listed_refs.hpp"
 #include "folium/organize/outline.hpp"
 #include "objects.hpp"
 
@@ -30,16 +31,11 @@ std::vector<ObjRef> annotations_of(const Document& doc, ObjRef page, std::string
   std::vector<ObjRef> out;
   const auto object = doc.get(page.num);
   const Dict* d = object->dict_view();
-  if (!d || !d->get("Annots")) return out;
-  const auto held = doc.resolve(*d->get("Annots"));
-  const auto* annots = held->as_array();
-  if (!annots) return out;
-  for (const Object& entry : *annots) {
-    const auto ref = entry.as_ref();
-    if (!ref) continue;
-    const auto annot = doc.get(ref->num);
+  if (!d) return out;
+  for (const ObjRef ref : folium_cos::document::listed_refs(doc, d->get("Annots"))) {
+    const auto annot = doc.get(ref.num);
     const Dict* a = annot->dict_view();
-    if (a && a->name("Subtype") == std::optional<std::string_view>(subtype)) out.push_back(*ref);
+    if (a && a->name("Subtype") == std::optional<std::string_view>(subtype)) out.push_back(ref);
   }
   return out;
 }

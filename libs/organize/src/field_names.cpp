@@ -3,6 +3,7 @@
 
 #include "folium/organize/field_names.hpp"
 
+#include "folium/cos/listed_refs.hpp"
 #include "folium/organize/page_tree.hpp"
 #include "objects.hpp"
 
@@ -10,6 +11,7 @@ namespace folium_organize::import {
 namespace {
 
 using namespace folium_cos::object;
+using folium_cos::document::listed_refs;
 
 std::string partial_of(const Document& doc, const Dict& field) {
   const Object* t = field.get("T");
@@ -17,16 +19,6 @@ std::string partial_of(const Document& doc, const Dict& field) {
   const auto held = doc.resolve(*t);
   if (const auto* s = held->as_string()) return s->to_text();
   return {};
-}
-
-// The references in the array `value` resolves to.
-template <class F>
-void each_ref(const Document& doc, const Object* value, F&& f) {
-  if (!value) return;
-  const auto held = doc.resolve(*value);
-  if (const auto* a = held->as_array())
-    for (const Object& item : *a)
-      if (const auto ref = item.as_ref()) f(*ref);
 }
 
 }  // namespace
@@ -40,17 +32,17 @@ std::string qualified_optional(std::string_view parent, std::string_view partial
 std::expected<std::vector<ObjRef>, OrganizeError> field_roots(const Document& doc) {
   std::vector<ObjRef> roots;
   if (const auto form = detail::catalog_entry_dict(doc, "AcroForm"))
-    each_ref(doc, form->get("Fields"), [&](ObjRef r) { roots.push_back(r); });
+    roots = listed_refs(doc, form->get("Fields"));
   auto pages = walk(doc);
   if (!pages) return std::unexpected(pages.error());
   for (const PageEntry& page : *pages) {
     const auto object = doc.get(page.reference.num);
     const Dict* p = object->dict_view();
     if (!p) continue;
-    each_ref(doc, p->get("Annots"), [&](ObjRef annot) {
+    for (const ObjRef annot : listed_refs(doc, p->get("Annots"))) {
       const auto widget = doc.get(annot.num);
       const Dict* w = widget->dict_view();
-      if (!w || w->name("Subtype") != std::optional<std::string_view>("Widget")) return;
+      if (!w || w->name("Subtype") != std::optional<std::string_view>("Widget")) continue;
       ObjRef at = annot;
       for (std::size_t steps = 0; steps < MAX_PARENT_STEPS; ++steps) {
         const auto current = doc.get(at.num);
@@ -60,7 +52,7 @@ std::expected<std::vector<ObjRef>, OrganizeError> field_roots(const Document& do
         at = *parent;
       }
       roots.push_back(at);
-    });
+    }
   }
   return roots;
 }
@@ -74,8 +66,8 @@ void collect_names(const Document& doc, ObjRef field, std::string_view parent,
   const std::string partial = partial_of(doc, *d);
   const std::string name = qualified_optional(parent, partial);
   if (!partial.empty()) names.insert(name);
-  each_ref(doc, d->get("Kids"),
-           [&](ObjRef kid) { collect_names(doc, kid, name, visited, depth + 1, names); });
+  for (const ObjRef kid : listed_refs(doc, d->get("Kids")))
+    collect_names(doc, kid, name, visited, depth + 1, names);
 }
 
 void plan_renames_under(const Document& doc, ObjRef field, std::string_view parent, NameSet& taken,
@@ -102,9 +94,8 @@ void plan_renames_under(const Document& doc, ObjRef field, std::string_view pare
     }
   }
   const std::string name = qualified_optional(parent, partial);
-  each_ref(doc, d->get("Kids"), [&](ObjRef kid) {
+  for (const ObjRef kid : listed_refs(doc, d->get("Kids")))
     plan_renames_under(doc, kid, name, taken, visited, depth + 1, plans);
-  });
 }
 
 std::vector<FieldRename> plan_renames(const Document& doc, std::span<const ObjRef> roots,

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "folium/cos/listed_refs.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/preflight/issues.hpp"
@@ -116,15 +117,9 @@ class AnnotPages {
  private:
   void build() {
     built_ = true;
-    for (std::size_t i = 0; i < pages_.size(); ++i) {
-      const Object* annots = pages_[i].dict.get("Annots");
-      if (!annots) continue;
-      const auto held = doc_.resolve(*annots);
-      const auto* array = held->as_array();
-      if (!array) continue;
-      for (const Object& element : *array)
-        if (auto ref = element.as_ref()) first_.try_emplace(*ref, i);
-    }
+    for (std::size_t i = 0; i < pages_.size(); ++i)
+      for (const ObjRef ref : folium_cos::document::listed_refs(doc_, pages_[i].dict.get("Annots")))
+        first_.try_emplace(ref, i);
   }
   const Document& doc_;
   const std::vector<folium_model::Page>& pages_;

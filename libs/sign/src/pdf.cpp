@@ -12,6 +12,7 @@
 #include "catalog.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/annot/appearance.hpp"
+#include "folium/cos/listed_refs.hpp"
 #include "folium/cos/names.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/cos/writer.hpp"
@@ -191,13 +192,7 @@ std::optional<std::vector<double>> nums(const Document& doc, const Dict& dict,
 }
 
 std::vector<ObjRef> refs(const Document& doc, const Object* value) {
-  std::vector<ObjRef> out;
-  if (!value) return out;
-  const auto resolved = doc.resolve(*value);
-  if (const Array* list = resolved->as_array())
-    for (const Object& item : *list)
-      if (auto r = item.as_ref()) out.push_back(*r);
-  return out;
+  return folium_cos::document::listed_refs(doc, value);
 }
 
 std::optional<std::string> text(const Document& doc, const Dict& dict, std::string_view key) {
