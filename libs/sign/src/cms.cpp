@@ -6,12 +6,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "try_assign.hpp"
+
 namespace folium_sign::cms {
 namespace {
-
-#define TRY_ASSIGN(name, expr) \
-  auto name = (expr);          \
-  if (!name) return std::unexpected(std::move(name).error())
 
 constexpr std::string_view kSignedData = "1.2.840.113549.1.7.2";
 constexpr std::string_view kData = "1.2.840.113549.1.7.1";
@@ -305,7 +303,5 @@ keys::Verdict SignedData::verify_signature(const keys::PublicKey& key, View cont
   keys::Notes discarded;
   return verify_signature_noting(key, content_digest, discarded);
 }
-
-#undef TRY_ASSIGN
 
 }  // namespace folium_sign::cms

@@ -13,6 +13,7 @@
 #include "ec512_number.hpp"
 #include "folium/sign/key_kinds.hpp"
 #include "libcrypto.hpp"
+#include "try_assign.hpp"
 
 namespace folium_sign::keys {
 namespace {
@@ -656,10 +657,6 @@ namespace {
 
 using Lib = detail::libcrypto::Library;
 
-#define TRY_ASSIGN(name, expr) \
-  auto name = (expr);          \
-  if (!name) return std::unexpected(std::move(name).error())
-
 // Our own look at an RSA key before libcrypto's: the sizes the program signs with.
 std::optional<std::string_view> rsa_size_problem(View modulus) {
   modulus = strip(modulus);
@@ -1027,7 +1024,5 @@ std::expected<PrivateKey, SignError> generate_key(std::string_view name) {
   if (name == "p256") return PrivateKey::generate_p256();
   return std::unexpected(SignError::unsupported(std::string(name) + " keys"));
 }
-
-#undef TRY_ASSIGN
 
 }  // namespace folium_sign::keys

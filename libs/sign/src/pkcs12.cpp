@@ -12,15 +12,12 @@
 #include "folium/cos/utf8.hpp"
 #include "folium/platform/base64.hpp"
 #include "libcrypto.hpp"
+#include "try_assign.hpp"
 
 namespace folium_sign::pkcs12 {
 namespace {
 
 using detail::libcrypto::Library;
-
-#define TRY_ASSIGN(name, expr) \
-  auto name = (expr);          \
-  if (!name) return std::unexpected(std::move(name).error())
 
 SignError fault(std::string_view piece) {
   return SignError::malformed("PKCS #12: " + std::string(piece));
@@ -659,7 +656,5 @@ std::expected<Bytes, SignError> write(const DigitalId& id, std::string_view pass
                    der::seq({der::oid(kData), der::tlv(0xa0, der::tlv(0x04, auth_safe))}),
                    mac_data});
 }
-
-#undef TRY_ASSIGN
 
 }  // namespace folium_sign::pkcs12

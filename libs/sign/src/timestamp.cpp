@@ -5,13 +5,10 @@
 #include <utility>
 
 #include "folium/sign/cms.hpp"
+#include "try_assign.hpp"
 
 namespace folium_sign::timestamp {
 namespace {
-
-#define TRY_ASSIGN(name, expr) \
-  auto name = (expr);          \
-  if (!name) return std::unexpected(std::move(name).error())
 
 constexpr std::string_view kTstInfo = "1.2.840.113549.1.9.16.1.4";
 
@@ -128,7 +125,5 @@ std::optional<x509::Certificate> TimestampToken::signer_certificate() const {
   if (!c) return std::nullopt;
   return *c;
 }
-
-#undef TRY_ASSIGN
 
 }  // namespace folium_sign::timestamp

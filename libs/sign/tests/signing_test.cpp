@@ -14,6 +14,7 @@
 #include "folium/sign/cms.hpp"
 #include "folium/sign/pdf.hpp"
 #include "folium/sign/timestamp.hpp"
+#include "folium/testing/cos_documents.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "tsa.hpp"
 
@@ -23,13 +24,8 @@ using namespace signing_tests;
 namespace pdf = folium_sign::pdf;
 using folium_cos::document::Document;
 using folium_sign::SignError;
+using folium_testing::open_text;
 using folium_testing::run_tool;
-
-Document open_text(const std::string& text) {
-  auto doc = Document::open(folium_cos::bytes::make_buffer(bytes_of(text)));
-  EXPECT_TRUE(doc) << doc.error().message();
-  return std::move(*doc);
-}
 
 // That a signing was refused, with `kind` and `message`.
 template <class T>
