@@ -31,29 +31,20 @@ Dict catalog_of(const Document& doc) {
 }
 
 bool marked(const Document& doc, const Dict& catalog) {
-  const Object* info = catalog.get("MarkInfo");
-  if (!info) return false;
-  const auto resolved = doc.resolve(*info);
-  const Dict* d = resolved->dict_view();
-  const Object* value = d ? d->get("Marked") : nullptr;
+  const auto info = doc.dict(catalog.get("MarkInfo"));
+  const Object* value = info ? info->get("Marked") : nullptr;
   return value && value->as_bool() == true;
 }
 
 bool shows_title(const Document& doc, const Dict& catalog) {
-  const Object* prefs = catalog.get("ViewerPreferences");
-  if (!prefs) return false;
-  const auto resolved = doc.resolve(*prefs);
-  const Dict* d = resolved->dict_view();
-  const Object* show = d ? d->get("DisplayDocTitle") : nullptr;
+  const auto prefs = doc.dict(catalog.get("ViewerPreferences"));
+  const Object* show = prefs ? prefs->get("DisplayDocTitle") : nullptr;
   return show && doc.resolve(*show)->as_bool() == true;
 }
 
 bool has_bookmarks(const Document& doc, const Dict& catalog) {
-  const Object* outlines = catalog.get("Outlines");
-  if (!outlines) return false;
-  const auto resolved = doc.resolve(*outlines);
-  const Dict* d = resolved->dict_view();
-  return d && d->contains("First");
+  const auto outlines = doc.dict(catalog.get("Outlines"));
+  return outlines && outlines->contains("First");
 }
 
 std::vector<Finding> document_rule(const Document& doc, Rule rule, const Dict& catalog,
