@@ -10,7 +10,7 @@
 #include "folium/a11y/finding_texts.hpp"
 #include "folium/a11y/tags.hpp"
 #include "folium/content/content.hpp"
-#include "folium/cos/listed_refs.hpp"
+#include "folium/cos/listed.hpp"
 #include "folium/cos/number_array.hpp"
 
 namespace folium_a11y::content {

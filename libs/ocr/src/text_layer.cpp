@@ -7,9 +7,9 @@
 #include <unicode/utf8.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string_view>
 
+#include "folium/cos/decimal.hpp"
 #include "folium/fonts/win_ansi.hpp"
 
 namespace folium_ocr {
@@ -46,13 +46,7 @@ std::pair<double, double> extent(std::string_view text) {
 
 std::string layer_number(double value) {
   if (!(std::abs(value) >= 1e-9)) value = 0;  // also not-a-number, which has no place in a stream
-  char buffer[64];
-  const int n = std::snprintf(buffer, sizeof buffer, "%.4f", value);
-  std::string out(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
-  if (out.find('.') != std::string::npos) {
-    while (!out.empty() && out.back() == '0') out.pop_back();
-    if (!out.empty() && out.back() == '.') out.pop_back();
-  }
+  const std::string out = folium_cos::decimal::trimmed(value, 4);
   if (out == "-0" || out.empty()) return "0";
   return out;
 }

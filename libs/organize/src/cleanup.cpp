@@ -9,7 +9,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "folium/cos/listed_refs.hpp"
+#include "folium/cos/listed.hpp"
 #include "folium/organize/outline.hpp"
 #include "objects.hpp"
 

@@ -3,7 +3,7 @@
 
 #include "folium/organize/field_names.hpp"
 
-#include "folium/cos/listed_refs.hpp"
+#include "folium/cos/listed.hpp"
 #include "folium/organize/page_tree.hpp"
 #include "objects.hpp"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "folium/cos/listed_refs.hpp"
+#include "folium/cos/listed.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/preflight/issues.hpp"

@@ -3,10 +3,10 @@
 #include "folium/print/impose.hpp"
 
 #include <cmath>
-#include <cstdio>
 #include <map>
 
 #include "folium/content/matrix.hpp"
+#include "folium/cos/decimal.hpp"
 #include "folium/cos/names.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/model/contents.hpp"
@@ -193,13 +193,7 @@ class Imposer {
 
 std::string n(double value) {
   if (!std::isfinite(value)) return "0";
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.4f", value);
-  std::string out = buffer;
-  if (out.find('.') != std::string::npos) {
-    while (out.back() == '0') out.pop_back();
-    if (out.back() == '.') out.pop_back();
-  }
+  std::string out = folium_cos::decimal::trimmed(value, 4);
   if (out == "-0") return "0";
   return out;
 }

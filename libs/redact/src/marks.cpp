@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "folium/cos/listed.hpp"
 #include "folium/cos/names.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/redact/redact.hpp"
@@ -195,16 +196,9 @@ std::vector<Object> annots_of(const Document& store, const Dict& page) {
 }
 
 std::optional<Rect> rect_of(const Document& store, const Object* value) {
-  if (!value) return std::nullopt;
-  const auto held = store.resolve(*value);
-  const Array* a = held->as_array();
-  if (!a) return std::nullopt;
-  std::vector<double> n;
-  for (const Object& e : *a) {
-    const auto element = store.resolve(e);
-    if (is_number(*element)) n.push_back(*element->as_f64());
-  }
-  if (n.size() != 4) return std::nullopt;
+  const auto listed = folium_cos::document::listed_numbers(store, value);
+  if (!listed || listed->size() != 4) return std::nullopt;
+  const std::vector<double>& n = *listed;
   for (double v : n)
     if (!std::isfinite(v)) return std::nullopt;
   return Rect{std::min(n[0], n[2]), std::min(n[1], n[3]), std::max(n[0], n[2]),

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
+#include "folium/cos/decimal.hpp"
 #include "folium/fonts/win_ansi.hpp"
 
 namespace folium_redact {
@@ -15,16 +15,7 @@ namespace {
 
 // Three decimals, trailing zeros and point dropped; a negative value that rounds to zero
 // keeps its sign, as printf gives it.
-std::string num(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.3f", v);
-  std::string s = buf;
-  if (s.find('.') != std::string::npos) {
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-  }
-  return s;
-}
+std::string num(double v) { return folium_cos::decimal::trimmed(v, 3); }
 
 const char* resource_of(MarkFont font) {
   switch (font) {

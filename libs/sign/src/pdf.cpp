@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <set>
 
 #include "catalog.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/annot/appearance.hpp"
-#include "folium/cos/listed_refs.hpp"
+#include "folium/cos/decimal.hpp"
+#include "folium/cos/listed.hpp"
 #include "folium/cos/names.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/cos/writer.hpp"
@@ -164,31 +164,11 @@ std::vector<Field> sig_fields(const Document& doc) {
   return out;
 }
 
-std::string fmt(double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.2f", value);
-  std::string out = buffer;
-  if (out.find('.') != std::string::npos) {
-    while (!out.empty() && out.back() == '0') out.pop_back();
-    if (!out.empty() && out.back() == '.') out.pop_back();
-  }
-  return out;
-}
+std::string fmt(double value) { return folium_cos::decimal::trimmed(value, 2); }
 
 std::optional<std::vector<double>> nums(const Document& doc, const Dict& dict,
                                         std::string_view key) {
-  const Object* entry = dict.get(key);
-  if (!entry) return std::nullopt;
-  const auto value = doc.resolve(*entry);
-  const Array* list = value->as_array();
-  if (!list) return std::nullopt;
-  std::vector<double> out;
-  for (const Object& item : *list) {
-    const auto v = doc.resolve(item);
-    if (v->kind() == Object::Kind::Integer || v->kind() == Object::Kind::Real)
-      out.push_back(*v->as_f64());
-  }
-  return out;
+  return folium_cos::document::listed_numbers(doc, dict.get(key));
 }
 
 std::vector<ObjRef> refs(const Document& doc, const Object* value) {
