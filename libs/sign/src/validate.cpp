@@ -525,6 +525,44 @@ void say(SignatureInfo& record, std::string_view sentence, std::string text, boo
   record.details.push_back(Detail::of(sentence, Detail::One{std::move(text), error}));
 }
 
+// The sentences that tell why the byte range of a signature or a timestamp cannot be
+// checked, one for each fault of the range.
+struct RangeSentences {
+  std::string_view missing;
+  std::string_view mismatch;
+  std::string_view brackets;
+  std::string_view not_hex;
+};
+
+constexpr RangeSentences kSignatureRange = {
+    "The signature has no valid byte range.",
+    "The signature's byte range does not match the file.",
+    "The signature's byte range does not exclude exactly its contents.",
+    "The signature contents are not hexadecimal.",
+};
+constexpr RangeSentences kTimestampRange = {
+    "The timestamp has no valid byte range.",
+    "The timestamp's byte range does not match the file.",
+    "The timestamp's byte range does not exclude exactly its contents.",
+    "The timestamp contents are not hexadecimal.",
+};
+
+// Tells a fault of the byte range, which makes the record invalid, and then answers false;
+// a sound range says nothing.
+bool say_range(SignatureInfo& record, RangeFault fault, const RangeSentences& sentences) {
+  std::string_view sentence;
+  switch (fault) {
+    case RangeFault::None: return true;
+    case RangeFault::Missing: sentence = sentences.missing; break;
+    case RangeFault::Mismatch: sentence = sentences.mismatch; break;
+    case RangeFault::Brackets: sentence = sentences.brackets; break;
+    case RangeFault::NotHex: sentence = sentences.not_hex; break;
+  }
+  record.verdict = SignatureInfo::Invalid;
+  say(record, sentence);
+  return false;
+}
+
 // The sentences that tell what became of the document after a signature or a timestamp.
 struct ChangeSentences {
   std::string_view unchanged;
@@ -887,22 +925,8 @@ void validate_doc_timestamp(const Context& cx, const Dict& sig, SignatureInfo& r
   record.date_text = text(cx.doc, sig, "M");
   Range range;
   std::vector<std::uint8_t> token_bytes;
-  switch (read_range(cx.doc, sig, cx.bytes, range, token_bytes)) {
-    case RangeFault::Missing:
-      record.verdict = SignatureInfo::Invalid;
-      return say(record, "The timestamp has no valid byte range.");
-    case RangeFault::Mismatch:
-      record.verdict = SignatureInfo::Invalid;
-      return say(record, "The timestamp's byte range does not match the file.");
-    case RangeFault::Brackets:
-      record.verdict = SignatureInfo::Invalid;
-      return say(record, "The timestamp's byte range does not exclude exactly its contents.");
-    case RangeFault::NotHex:
-      record.verdict = SignatureInfo::Invalid;
-      return say(record, "The timestamp contents are not hexadecimal.");
-    case RangeFault::None:
-      break;
-  }
+  if (!say_range(record, read_range(cx.doc, sig, cx.bytes, range, token_bytes), kTimestampRange))
+    return;
   record.signed_length = range.e;
   record.revisions = revisions_at(cx.cache, cx.bytes, range.e);
   auto token = timestamp::parse_token(token_bytes);
@@ -1044,26 +1068,8 @@ SignatureInfo field_record(const Context& cx, const Field& field,
   record.revisions = 1;
   Range range;
   std::vector<std::uint8_t> contents;
-  switch (read_range(cx.doc, *sig, cx.bytes, range, contents)) {
-    case RangeFault::Missing:
-      record.verdict = SignatureInfo::Invalid;
-      say(record, "The signature has no valid byte range.");
-      return record;
-    case RangeFault::Mismatch:
-      record.verdict = SignatureInfo::Invalid;
-      say(record, "The signature's byte range does not match the file.");
-      return record;
-    case RangeFault::Brackets:
-      record.verdict = SignatureInfo::Invalid;
-      say(record, "The signature's byte range does not exclude exactly its contents.");
-      return record;
-    case RangeFault::NotHex:
-      record.verdict = SignatureInfo::Invalid;
-      say(record, "The signature contents are not hexadecimal.");
-      return record;
-    case RangeFault::None:
-      break;
-  }
+  if (!say_range(record, read_range(cx.doc, *sig, cx.bytes, range, contents), kSignatureRange))
+    return record;
   record.signed_length = range.e;
   record.revisions = revisions_at(cx.cache, cx.bytes, range.e);
   if (record.subfilter == "adbe.x509.rsa_sha1")
