@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "folium/cos/decimal.hpp"
@@ -22,11 +23,21 @@ using folium_cos::document::listed_numbers;
 using folium_cos::document::listed_refs;
 using folium_cos::object::ObjRef;
 
-// Object 1 a catalog holding `entry` as /L, objects 2 .. from `more`.
-Document holding(const std::string& entry, const std::vector<std::string>& more = {}) {
+// A document whose object 1, a catalog, holds `entry` as /L, with objects 2 .. from `more`;
+// `entry` is the catalog's /L as a reader finds it.
+struct Holding {
+  Document doc;
+  folium_cos::object::Dict catalog;
+  const folium_cos::object::Object* entry() const { return catalog.get("L"); }
+};
+
+Holding holding(const std::string& entry, const std::vector<std::string>& more = {}) {
   std::vector<std::string> objects = {"<< /Type /Catalog /L " + entry + " >>"};
   objects.insert(objects.end(), more.begin(), more.end());
-  return folium_testing::open_objects(objects);
+  Document doc = folium_testing::open_objects(objects);
+  auto catalog = doc.dict(folium_cos::object::Object(ObjRef{1, 0}));
+  EXPECT_TRUE(catalog);
+  return {std::move(doc), catalog.value_or(folium_cos::object::Dict{})};
 }
 
 }  // namespace
@@ -50,12 +61,10 @@ TEST(Listed, ReferencesInTheirOrderWithOtherElementsPassedOver) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    const Document doc = holding(r.entry, r.more);
-    const auto root = doc.dict(folium_cos::object::Object(ObjRef{1, 0}));
-    ASSERT_TRUE(root);
-    EXPECT_EQ(listed_refs(doc, root->get("L")), r.refs);
+    const Holding h = holding(r.entry, r.more);
+    EXPECT_EQ(listed_refs(h.doc, h.entry()), r.refs);
   }
-  EXPECT_TRUE(listed_refs(holding("[2 0 R]", {"<< >>"}), nullptr).empty());
+  EXPECT_TRUE(listed_refs(holding("[2 0 R]", {"<< >>"}).doc, nullptr).empty());
 }
 
 TEST(Listed, NumbersFollowedThroughReferencesWithOtherElementsPassedOver) {
@@ -78,12 +87,10 @@ TEST(Listed, NumbersFollowedThroughReferencesWithOtherElementsPassedOver) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    const Document doc = holding(r.entry, r.more);
-    const auto root = doc.dict(folium_cos::object::Object(ObjRef{1, 0}));
-    ASSERT_TRUE(root);
-    EXPECT_EQ(listed_numbers(doc, root->get("L")), r.numbers);
+    const Holding h = holding(r.entry, r.more);
+    EXPECT_EQ(listed_numbers(h.doc, h.entry()), r.numbers);
   }
-  EXPECT_EQ(listed_numbers(holding("[1]"), nullptr), std::nullopt);
+  EXPECT_EQ(listed_numbers(holding("[1]").doc, nullptr), std::nullopt);
 }
 
 TEST(Decimal, TrimmedToItsPlaces) {

@@ -16,6 +16,7 @@
 namespace folium_organize {
 namespace {
 
+using folium_cos::document::listed_refs;
 using folium_cos::object::Array;
 using Pages = std::unordered_set<ObjRef>;
 using Names = std::unordered_set<std::string>;
@@ -32,7 +33,7 @@ std::vector<ObjRef> annotations_of(const Document& doc, ObjRef page, std::string
   const auto object = doc.get(page.num);
   const Dict* d = object->dict_view();
   if (!d) return out;
-  for (const ObjRef ref : folium_cos::document::listed_refs(doc, d->get("Annots"))) {
+  for (const ObjRef ref : listed_refs(doc, d->get("Annots"))) {
     const auto annot = doc.get(ref.num);
     const Dict* a = annot->dict_view();
     if (a && a->name("Subtype") == std::optional<std::string_view>(subtype)) out.push_back(ref);
@@ -147,26 +148,11 @@ std::expected<void, OrganizeError> prune_tree_ref(Document& doc, std::vector<Obj
     if (prune_names(doc, node, removed, dropped)) {
       if (auto done = store_changed(doc, ref, [&](Dict& n) { n = node; }); !done) return done;
     }
-    const Object* kids = node.get("Kids");
-    if (!kids) continue;
-    const auto held = doc.resolve(*kids);
-    const auto* list = held->as_array();
-    if (!list) continue;
-    for (auto it = list->rbegin(); it != list->rend(); ++it)
-      if (const auto kid = it->as_ref(); kid && !visited.contains(*kid)) stack.push_back(*kid);
+    const auto kids = listed_refs(doc, node.get("Kids"));
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+      if (!visited.contains(*it)) stack.push_back(*it);
   }
   return {};
-}
-
-std::vector<ObjRef> kid_refs(const Document& doc, const Dict& node) {
-  std::vector<ObjRef> out;
-  const Object* kids = node.get("Kids");
-  if (!kids) return out;
-  const auto held = doc.resolve(*kids);
-  if (const auto* list = held->as_array())
-    for (const Object& kid : *list)
-      if (const auto ref = kid.as_ref()) out.push_back(*ref);
-  return out;
 }
 
 // The name dictionary's Dests: a direct root changed gives its replacement; a root held by
@@ -178,7 +164,7 @@ std::expected<std::optional<Dict>, OrganizeError> prune_tree_slot(Document& doc,
   if (const Dict* direct = slot.as_dict()) {
     Dict node = *direct;
     const bool changed = prune_names(doc, node, removed, dropped);
-    auto done = prune_tree_ref(doc, kid_refs(doc, node), removed, dropped, visited);
+    auto done = prune_tree_ref(doc, listed_refs(doc, node.get("Kids")), removed, dropped, visited);
     if (!done) return std::unexpected(done.error());
     if (changed) return node;
     return std::nullopt;

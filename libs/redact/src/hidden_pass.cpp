@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "folium/cos/listed.hpp"
 #include "folium/cos/names.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/redact/hidden.hpp"
@@ -17,15 +18,7 @@ namespace {
 
 // The references of the array `dict`'s entry `key` holds or points to, in order.
 std::vector<ObjRef> references(const Document& store, const Dict& dict, std::string_view key) {
-  std::vector<ObjRef> out;
-  const Object* value = dict.get(key);
-  if (value == nullptr) return out;
-  const auto resolved = store.resolve(*value);
-  const Array* array = resolved ? resolved->as_array() : nullptr;
-  if (array == nullptr) return out;
-  for (const Object& element : *array)
-    if (const auto ref = element.as_ref()) out.push_back(*ref);
-  return out;
+  return folium_cos::document::listed_refs(store, dict.get(key));
 }
 
 bool listed(const std::vector<ObjRef>& refs, const ObjRef& ref) {
