@@ -18,26 +18,24 @@
 
 namespace {
 
-using folium_cos::document::Document;
-using folium_cos::document::listed_numbers;
-using folium_cos::document::listed_refs;
-using folium_cos::object::ObjRef;
+using namespace folium_cos::document;
+using namespace folium_cos::object;
 
 // A document whose object 1, a catalog, holds `entry` as /L, with objects 2 .. from `more`;
 // `entry` is the catalog's /L as a reader finds it.
 struct Holding {
   Document doc;
-  folium_cos::object::Dict catalog;
-  const folium_cos::object::Object* entry() const { return catalog.get("L"); }
+  Dict catalog;
+  const Object* entry() const { return catalog.get("L"); }
 };
 
 Holding holding(const std::string& entry, const std::vector<std::string>& more = {}) {
   std::vector<std::string> objects = {"<< /Type /Catalog /L " + entry + " >>"};
   objects.insert(objects.end(), more.begin(), more.end());
   Document doc = folium_testing::open_objects(objects);
-  auto catalog = doc.dict(folium_cos::object::Object(ObjRef{1, 0}));
+  auto catalog = doc.dict(Object(ObjRef{1, 0}));
   EXPECT_TRUE(catalog);
-  return {std::move(doc), catalog.value_or(folium_cos::object::Dict{})};
+  return {std::move(doc), catalog.value_or(Dict{})};
 }
 
 }  // namespace
@@ -122,5 +120,6 @@ TEST(Decimal, TrimmedToItsPlaces) {
                                                     "5591655439460770629145711964776865421676604298"
                                                     "31652624386837205668069376")},
   };
-  for (const Row& r : rows) EXPECT_EQ(folium_cos::decimal::trimmed(r.value, r.places), r.text) << r.value;
+  for (const Row& r : rows)
+    EXPECT_EQ(folium_cos::decimal::trimmed(r.value, r.places), r.text) << r.value;
 }
