@@ -96,12 +96,24 @@ SignError bad(std::string_view message) {
   return SignError::malformed("revocation: " + std::string(message));
 }
 
-std::expected<OcspResponse, SignError> OcspResponse::parse(der::Bytes bytes) {
+namespace {
+
+// The elements of the one SEQUENCE (`name`) that `bytes` holds, within the size every
+// revocation reader keeps to; `what` names the input when it is empty or larger.
+std::expected<std::vector<der::Tlv>, SignError> outer_sequence(der::Bytes bytes,
+                                                              std::string_view what,
+                                                              std::string_view name) {
   if (bytes.empty() || bytes.size() > kMaxInput)
-    return std::unexpected(bad("OCSP response is empty or exceeds the 2 MiB limit"));
+    return std::unexpected(bad(std::string(what) + " is empty or exceeds the 2 MiB limit"));
   TRY(top, whole(bytes));
-  TRY(outer, top->expect(0x30, "OCSPResponse"));
-  TRY(children, outer->children());
+  TRY(outer, top->expect(0x30, name));
+  return outer->children();
+}
+
+}  // namespace
+
+std::expected<OcspResponse, SignError> OcspResponse::parse(der::Bytes bytes) {
+  TRY(children, outer_sequence(bytes, "OCSP response", "OCSPResponse"));
   if (children->empty()) return std::unexpected(bad("missing responseStatus"));
   TRY(status_tlv, (*children)[0].expect(0x0A, "responseStatus"));
   TRY(status, small(*status_tlv));
@@ -206,11 +218,7 @@ RevocationStatus OcspResponse::check(const x509::Certificate& certificate,
 }
 
 std::expected<CertificateList, SignError> CertificateList::parse(der::Bytes bytes) {
-  if (bytes.empty() || bytes.size() > kMaxInput)
-    return std::unexpected(bad("CRL is empty or exceeds the 2 MiB limit"));
-  TRY(top, whole(bytes));
-  TRY(outer, top->expect(0x30, "CertificateList"));
-  TRY(parts, outer->children());
+  TRY(parts, outer_sequence(bytes, "CRL", "CertificateList"));
   if (parts->size() != 3) return std::unexpected(bad("CertificateList"));
   TRY(tbs_parts, (*parts)[0].children());
   if (tbs_parts->empty()) return std::unexpected(bad("tbsCertList"));
