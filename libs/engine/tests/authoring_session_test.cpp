@@ -26,12 +26,6 @@ std::vector<std::string> names(const Session& s, DocId id) {
   return out;
 }
 
-std::vector<std::string> undo_labels(const Session& s, DocId id) {
-  std::vector<std::string> out;
-  for (const auto& step : s.get(id)->editor->undo) out.push_back(step.label.text());
-  return out;
-}
-
 using folium_forms::author::NewField;
 
 TEST(AuthoringSession, EachChangeIsOneUndoStep) {

@@ -119,12 +119,6 @@ Session session() {
   return s;
 }
 
-std::vector<std::string> undo_labels(const Session& s, DocId id) {
-  std::vector<std::string> out;
-  for (const auto& step : s.get(id)->editor->undo) out.push_back(step.label.text());
-  return out;
-}
-
 std::vector<std::pair<std::size_t, std::string>> found(const Session& s, DocId id,
                                                        const std::vector<std::size_t>& pages) {
   std::vector<std::pair<std::size_t, std::string>> out;

@@ -13,6 +13,7 @@
 #include "folium/engine/session_steps.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/store_changes.hpp"
+#include "folium/testing/text_count.hpp"
 #include "folium/testing/tools.hpp"
 
 namespace folium_engine::test {
@@ -54,11 +55,14 @@ inline std::string simple_pdf(int pages = 1, std::size_t padding = 0) {
 
 // How many revisions (%%EOF markers) a file holds.
 inline int revisions(const std::string& bytes) {
-  int n = 0;
-  for (std::size_t at = bytes.find("%%EOF"); at != std::string::npos;
-       at = bytes.find("%%EOF", at + 1))
-    ++n;
-  return n;
+  return static_cast<int>(folium_testing::occurrences(bytes, "%%EOF"));
+}
+
+// The texts of a document's undo steps, oldest first.
+inline std::vector<std::string> undo_labels(const Session& s, DocId id) {
+  std::vector<std::string> out;
+  for (const auto& step : s.get(id)->editor->undo) out.push_back(step.label.text());
+  return out;
 }
 
 // Runs `qpdf --check` on `bytes`; empty when it passes, else its output.

@@ -260,12 +260,6 @@ std::map<std::string, std::string> values(const Session& s, DocId id) {
   return out;
 }
 
-std::vector<std::string> undo_labels(const Session& s, DocId id) {
-  std::vector<std::string> out;
-  for (const auto& step : s.get(id)->editor->undo) out.push_back(step.label.text());
-  return out;
-}
-
 Session real_session() {
   Session s;
   s.faults.processors = [] { return 2u; };

@@ -26,6 +26,7 @@
 #include "folium/xfa/form_tree.hpp"
 #include "folium/xfa/xfa.hpp"
 #include "helpers.hpp"
+#include "xfa_form_fixture.hpp"
 
 namespace folium_engine::test {
 namespace {
@@ -71,37 +72,15 @@ std::string event_pdf() {
 }
 
 // The form laid out into a document of its own, as the session keeps one open.
-struct Form {
-  Store doc;
-  std::shared_ptr<const folium_xfa::model::Template> form;
-  js::JsOutput output;
-  xfa::RunnerShared shared{output, 1, std::nullopt, false};
-
-  Form() {
-    auto opened = Store::open(buffer_of(event_pdf()));
-    EXPECT_TRUE(opened.has_value());
-    doc = std::move(*opened);
-    const auto laid = folium_xfa::render_into(doc);
-    EXPECT_TRUE(laid.has_value()) << laid.error().message();
-    EXPECT_TRUE(xfa_redraw(doc).has_value());
-    auto parsed = folium_xfa::script::template_of(doc);
-    EXPECT_TRUE(parsed.has_value());
-    form = std::make_shared<const folium_xfa::model::Template>(std::move(*parsed));
-  }
+struct Form : OpenedForm {
+  Form() : OpenedForm(event_pdf()) {}
   std::expected<void, Reason> on(const std::string& som, const std::string& event) {
     return xfa::on_event(doc, form, som, event, shared);
   }
+  // The field's first value, empty when it has none.
   std::string value(const std::string& name) const {
-    for (const auto& f : folium_forms::fields_with_adopted(doc).list)
-      if (f.name == name) return f.value.empty() ? "" : f.value.front();
-    ADD_FAILURE() << "no field " << name;
-    return {};
-  }
-  std::string data_at(const std::string& som) const {
-    const auto tree = folium_xfa::script::data_of(doc);
-    if (!tree) return "<none>";
-    return std::string(
-        tree->text_at(folium_xfa::data::data_path(form->root, som)).value_or("<missing>"));
+    const auto values = field_value(name);
+    return values.empty() ? "" : values.front();
   }
 };
 
@@ -174,12 +153,6 @@ const folium_forms::Field* field_named(const Session& s, DocId id, const std::st
   for (const auto& f : *s.get(id)->fields)
     if (f.name == name) return &f;
   return nullptr;
-}
-
-std::vector<std::string> undo_labels(const Session& s, DocId id) {
-  std::vector<std::string> out;
-  for (const auto& step : s.get(id)->editor->undo) out.push_back(step.label.text());
-  return out;
 }
 
 // Field full name to value, as qpdf reads the saved file's form.

@@ -20,6 +20,7 @@
 #include "folium/xfa/overrides.hpp"
 #include "folium/xfa/refresh.hpp"
 #include "folium/xfa/xfa.hpp"
+#include "xfa_form_fixture.hpp"
 
 namespace {
 namespace runner_test {
@@ -63,40 +64,11 @@ std::string form_pdf(const std::string& xfa_template, const std::string& dataset
 }
 
 // The form laid out into its document, and a runner over it.
-struct Form {
-  Document doc;
-  std::shared_ptr<const folium_xfa::model::Template> form;
-  folium_engine::js::JsOutput output;
-  RunnerShared shared{output, 1, std::nullopt, false};
-
+struct Form : folium_engine::test::OpenedForm {
   explicit Form(int initial_rows = 1, int data_rows = 1, const std::string& extra = {},
-                const std::string& extra_data = {}) {
-    const std::string pdf =
-        form_pdf(form_template(initial_rows, extra), form_data(data_rows, extra_data));
-    auto opened = Document::open(
-        folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())));
-    EXPECT_TRUE(opened.has_value());
-    doc = std::move(*opened);
-    const auto laid = folium_xfa::render_into(doc);
-    EXPECT_TRUE(laid.has_value()) << laid.error().message();
-    EXPECT_TRUE(folium_engine::xfa_redraw(doc).has_value());
-    auto parsed = folium_xfa::script::template_of(doc);
-    EXPECT_TRUE(parsed.has_value());
-    form = std::make_shared<const folium_xfa::model::Template>(std::move(*parsed));
-  }
+                const std::string& extra_data = {})
+      : OpenedForm(form_pdf(form_template(initial_rows, extra), form_data(data_rows, extra_data))) {}
   Runner runner(std::uint64_t budget_ms = 3000) { return Runner(doc, form, shared, budget_ms); }
-
-  std::vector<std::string> field_value(const std::string& name) {
-    for (const auto& f : folium_forms::fields_with_adopted(doc).list)
-      if (f.name == name) return f.value;
-    ADD_FAILURE() << "no field " << name;
-    return {};
-  }
-  std::string data_at(const std::string& som) {
-    const auto tree = folium_xfa::script::data_of(doc);
-    if (!tree) return "<none>";
-    return std::string(tree->text_at(data::data_path(form->root, som)).value_or("<missing>"));
-  }
 };
 
 ScriptEvent event(std::string som, std::string activity, std::string source) {
@@ -274,37 +246,29 @@ TEST(XfaRunner, AFullErrorListCountsWhatItLeavesOut) {
 }
 
 // A form of 50 × 50 nested instances holding `fields` fields each, with a calculate script
-// on every field when `scripted`; opened without laying it out.
-struct BigForm {
-  Document doc;
-  std::shared_ptr<const folium_xfa::model::Template> form;
-  folium_engine::js::JsOutput output;
-  RunnerShared shared{output, 1, std::nullopt, false};
-
-  BigForm(int fields, bool scripted) {
-    std::string inner;
-    for (int i = 0; i < fields; ++i) {
-      inner += "<field name=\"f" + std::to_string(i) + "\" w=\"1in\" h=\"12pt\">";
-      if (scripted)
-        inner += "<calculate><script contentType=\"application/x-formcalc\">1</script></calculate>";
-      inner += "</field>";
-    }
-    const std::string t =
-        "<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\">"
-        "<subform name=\"form1\" layout=\"tb\"><subform name=\"a\" layout=\"tb\">"
-        "<occur initial=\"50\" max=\"-1\"/><subform name=\"b\" layout=\"tb\">"
-        "<occur initial=\"50\" max=\"-1\"/>" + inner +
-        "</subform></subform></subform></template>";
-    const std::string pdf = form_pdf(t, "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/"
-                                        "xfa-data/1.0/\"><xfa:data/></xfa:datasets>");
-    auto opened = Document::open(
-        folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())));
-    EXPECT_TRUE(opened.has_value());
-    doc = std::move(*opened);
-    auto parsed = folium_xfa::script::template_of(doc);
-    EXPECT_TRUE(parsed.has_value());
-    form = std::make_shared<const folium_xfa::model::Template>(std::move(*parsed));
+// on every field when `scripted`.
+std::string big_form_pdf(int fields, bool scripted) {
+  std::string inner;
+  for (int i = 0; i < fields; ++i) {
+    inner += "<field name=\"f" + std::to_string(i) + "\" w=\"1in\" h=\"12pt\">";
+    if (scripted)
+      inner += "<calculate><script contentType=\"application/x-formcalc\">1</script></calculate>";
+    inner += "</field>";
   }
+  const std::string t =
+      "<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\">"
+      "<subform name=\"form1\" layout=\"tb\"><subform name=\"a\" layout=\"tb\">"
+      "<occur initial=\"50\" max=\"-1\"/><subform name=\"b\" layout=\"tb\">"
+      "<occur initial=\"50\" max=\"-1\"/>" + inner +
+      "</subform></subform></subform></template>";
+  return form_pdf(t, "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/"
+                     "xfa-data/1.0/\"><xfa:data/></xfa:datasets>");
+}
+
+// The large form opened without laying it out.
+struct BigForm : folium_engine::test::OpenedForm {
+  BigForm(int fields, bool scripted)
+      : OpenedForm(big_form_pdf(fields, scripted), folium_engine::test::Layout::AsWritten) {}
 };
 
 std::size_t nodes_in(const folium_xfa::script::FormNode& node) {
