@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <folium/testing/mutool_info.hpp>
 #include <folium/testing/tools.hpp>
 
 #include <string>
@@ -84,16 +85,8 @@ inline int qpdf_pages(const std::string& pdf, const std::string& password = "") 
 
 // The page count mutool shows (after its own repairs), or -1 when it shows none.
 inline int mutool_pages(const std::string& pdf, const std::string& password = "") {
-  folium_testing::TempDir dir;
-  auto in = dir / "in.pdf";
-  folium_testing::write_file(in, pdf);
-  std::vector<std::string> argv{"mutool", "info"};
-  if (!password.empty()) argv.insert(argv.end(), {"-p", password});
-  argv.push_back(in.string());
-  auto r = folium_testing::run_tool(argv);
-  const auto at = r.out.find("Pages: ");
-  if (r.exit_code != 0 || at == std::string::npos) return -1;
-  return std::stoi(r.out.substr(at + 7));
+  const auto info = folium_testing::mutool_info(pdf, password);
+  return info.exit_code != 0 ? -1 : info.pages;
 }
 
 // Whether mutool draws every page of `pdf` without an error.

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "folium/cos/document.hpp"
 #include "folium/filters/filters.hpp"
 #include "folium/model/pages.hpp"
+#include "folium/testing/mutool_info.hpp"
 #include "folium/testing/tools.hpp"
 
 namespace {
@@ -118,16 +118,6 @@ Document open(const std::string& bytes) {
   return doc ? std::move(*doc) : Document::new_empty();
 }
 
-// The page count `mutool info` reports, or -1 when it reports none.
-int mutool_pages(const std::string& bytes) {
-  folium_testing::TempDir dir;
-  const auto path = dir / "file.pdf";
-  folium_testing::write_file(path, bytes);
-  const auto r = folium_testing::run_tool({"mutool", "info", path.string()});
-  const auto at = r.out.find("Pages: ");
-  return at == std::string::npos ? -1 : std::atoi(r.out.c_str() + at + 7);
-}
-
 TEST(BrokenXrefStream, OneSectionFilesReadOrRebuild) {
   const std::string rebuilt = "rebuilt cross-reference index from 5 object headers";
   struct Case {
@@ -167,7 +157,7 @@ TEST(BrokenXrefStream, OneSectionFilesReadOrRebuild) {
       EXPECT_EQ(doc.repairs()[1], rebuilt);
       EXPECT_TRUE(doc.revisions().empty());
     }
-    if (judge) EXPECT_EQ(mutool_pages(bytes), 1);
+    if (judge) EXPECT_EQ(folium_testing::mutool_info(bytes).pages, 1);
   }
 }
 

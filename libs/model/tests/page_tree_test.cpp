@@ -11,6 +11,7 @@
 #include "folium/filters/filters.hpp"
 #include "folium/model/kept_trees.hpp"
 #include "folium/model/pages.hpp"
+#include "folium/testing/mutool_info.hpp"
 #include "folium/testing/tools.hpp"
 
 namespace {
@@ -1096,16 +1097,6 @@ TEST(PageTree, EditsOfAFewPagesOfALargeTreeShareTheRest) {
                  "store " + std::to_string(i) + " again");
 }
 
-// The walk keeps its own stack: a tree far deeper than any call stack allows is fine,
-// and a wide one lists every page in order.
-int mutool_pages(const folium_testing::TempDir& dir, const std::string& bytes) {
-  const auto path = dir / "drawn.pdf";
-  folium_testing::write_file(path, bytes);
-  const auto r = folium_testing::run_tool({"mutool", "info", path.string()});
-  const auto at = r.out.find("Pages: ");
-  return at == std::string::npos ? -1 : std::atoi(r.out.c_str() + at + 7);
-}
-
 // Pages written directly inside /Kids (no object of their own): qpdf and mutool show them,
 // so they get object numbers, in a /Kids array of the node or an indirect one and in a
 // /Pages node that is direct itself, and a save writes them as objects.
@@ -1126,7 +1117,7 @@ TEST(PageTree, DirectKidsAreNumbered) {
       "[" + page + "]",
   });
   EXPECT_EQ(qpdf_pages(dir, f.bytes), 4);
-  EXPECT_EQ(mutool_pages(dir, f.bytes), 4);
+  EXPECT_EQ(folium_testing::mutool_info(f.bytes).pages, 4);
   EXPECT_EQ(numbers(pages(f.doc)), (std::vector<std::uint32_t>{4}));
   EXPECT_TRUE(folium_model::page_list(f.doc)->has_direct_kids());
 
@@ -1154,7 +1145,7 @@ TEST(PageTree, DirectKidsAreNumbered) {
   EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
   EXPECT_EQ(check.err, "");  // no kid left to convert
   EXPECT_EQ(qpdf_pages(dir, out), 4);
-  EXPECT_EQ(mutool_pages(dir, out), 4);
+  EXPECT_EQ(folium_testing::mutool_info(out).pages, 4);
   auto again = Document::open(folium_cos::bytes::make_buffer(*saved));
   ASSERT_TRUE(again);
   EXPECT_EQ(numbers(pages(*again)), numbers(listed));
@@ -1180,6 +1171,8 @@ ObjRef chain_over_page(Document& doc, int levels, int rotated) {
   return leaf;
 }
 
+// The walk keeps its own stack: a tree far deeper than any call stack allows is fine,
+// and a wide one lists every page in order.
 TEST(PageTree, DeepAndWideTrees) {
   // As deep as the walk descends: the page is listed with what the middle of the chain sets.
   Document doc = Document::new_empty();
