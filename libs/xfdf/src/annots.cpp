@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "folium/cos/decimal.hpp"
+#include "folium/cos/number_list.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/xfdf/xfdf.hpp"
 #include "comments.hpp"
@@ -166,16 +167,7 @@ bool iequals(std::string_view a, std::string_view b) {
 std::string n(double number) { return folium_cos::short_decimal(number, 4); }
 
 std::vector<double> nums_of(const Document& doc, const Object* value) {
-  std::vector<double> out;
-  if (!value) return out;
-  const auto v = doc.resolve(*value);
-  const auto* a = v->as_array();
-  if (!a) return out;
-  for (const auto& e : *a) {
-    const auto item = doc.resolve(e);
-    if (const auto d = item->as_f64()) out.push_back(*d);
-  }
-  return out;
+  return folium_cos::document::resolved_numbers(doc, value);
 }
 
 std::optional<std::array<double, 3>> parse_hex(std::string_view text) {
