@@ -9,6 +9,7 @@
 #include <random>
 
 #include "folium/annot/appearance.hpp"
+#include "folium/cos/slot_diff.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/model/pages.hpp"
@@ -138,9 +139,7 @@ bool same_document(const Document& now, const Document& then) {
       now.needs_full_rewrite != then.needs_full_rewrite || now.slots.size() != then.slots.size())
     return false;
   for (auto a = now.slots.begin(), b = then.slots.begin(); a != now.slots.end(); ++a, ++b) {
-    if (a->first != b->first || a->second.kind != b->second.kind ||
-        a->second.gen != b->second.gen || a->second.object != b->second.object)
-      return false;
+    if (a->first != b->first || !folium_cos::document::same_slot(a->second, b->second)) return false;
   }
   return now.trailer == then.trailer;
 }
@@ -169,22 +168,11 @@ std::optional<std::vector<std::size_t>> places_to_walk(
       walked->pages != pages)
     return std::nullopt;
   std::vector<std::uint32_t> edited;
-  auto a = doc.slots.begin();
-  auto b = over.slots.begin();
-  while (a != doc.slots.end() || b != over.slots.end()) {
-    if (b == over.slots.end() || (a != doc.slots.end() && a->first < b->first)) {
-      edited.push_back((a++)->first);
-    } else if (a == doc.slots.end() || b->first < a->first) {
-      edited.push_back((b++)->first);
-    } else {
-      if (a->second.kind != b->second.kind || a->second.gen != b->second.gen ||
-          a->second.object != b->second.object)
-        edited.push_back(a->first);
-      ++a;
-      ++b;
-    }
-    if (edited.size() > MAX_EDITED) return std::nullopt;
-  }
+  const bool few = folium_cos::document::each_differing_slot(doc.slots, over.slots, [&](std::uint32_t num) {
+    edited.push_back(num);
+    return edited.size() <= MAX_EDITED;
+  });
+  if (!few) return std::nullopt;
   std::vector<std::size_t> out = walked->annotated;
   for (const std::uint32_t num : edited) {
     auto it = std::lower_bound(walked->numbers.begin(), walked->numbers.end(),
