@@ -7,6 +7,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "folium/cos/text_entry.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/model/pages.hpp"
@@ -294,39 +295,7 @@ std::string n(double value) {
 }
 
 std::optional<std::string> text_value(const Document& doc, const Dict& dict, std::string_view key) {
-  const Object* entry = dict.get(key);
-  if (!entry) return std::nullopt;
-  const auto value = doc.resolve(*entry);
-  std::string text;
-  if (const auto* s = value->as_string()) {
-    text = s->to_text();
-  } else if (const auto name = value->as_name()) {
-    text = folium_cos::utf8::lossy_utf8(*name);
-  } else {
-    return std::nullopt;
-  }
-  std::size_t b = 0;
-  std::size_t e = text.size();
-  while (b < e && text[b] == '\0') ++b;
-  while (e > b && text[e - 1] == '\0') --e;
-  // White space at the front: decode character by character.
-  while (b < e) {
-    std::size_t i = b;
-    const char32_t c = folium_cos::utf8::next_char(std::string_view(text).substr(0, e), i);
-    if (!folium_cos::utf8::is_white_space(c)) break;
-    b = i;
-  }
-  // At the back: step back over one character at a time.
-  while (e > b) {
-    std::size_t start = e - 1;
-    while (start > b && (static_cast<unsigned char>(text[start]) & 0xC0U) == 0x80U) --start;
-    std::size_t i = start;
-    const char32_t c = folium_cos::utf8::next_char(std::string_view(text).substr(0, e), i);
-    if (i != e || !folium_cos::utf8::is_white_space(c)) break;
-    e = start;
-  }
-  if (b >= e) return std::nullopt;
-  return text.substr(b, e - b);
+  return folium_cos::document::text_entry(doc, dict, key);
 }
 
 std::optional<std::vector<Point>> pair_points(const Dict& dict, std::string_view key) {

@@ -241,6 +241,8 @@ TEST(Dictionaries, PointsAndTextAreRead) {
   EXPECT_EQ(text_value(doc, parse("<< /T /Foo >>"), "T"), "Foo");
   EXPECT_EQ(text_value(doc, parse("<< /T 2 0 R >>"), "T"), "indirect");
   EXPECT_EQ(text_value(doc, parse("<< /T <00204100> >>"), "T"), "A");
+  // Unicode white space (no-break and ideographic spaces) goes at either end too.
+  EXPECT_EQ(text_value(doc, parse("<< /T <FEFF00A0004100423000> >>"), "T"), "AB");
   EXPECT_EQ(text_value(doc, parse("<< /T 5 >>"), "T"), std::nullopt);
 
   EXPECT_EQ(bounds(std::vector<Point>{}), std::nullopt);
