@@ -139,7 +139,8 @@ bool same_document(const Document& now, const Document& then) {
       now.needs_full_rewrite != then.needs_full_rewrite || now.slots.size() != then.slots.size())
     return false;
   for (auto a = now.slots.begin(), b = then.slots.begin(); a != now.slots.end(); ++a, ++b) {
-    if (a->first != b->first || !folium_cos::document::same_slot(a->second, b->second)) return false;
+    if (a->first != b->first || !folium_cos::document::same_slot(a->second, b->second))
+      return false;
   }
   return now.trailer == then.trailer;
 }
@@ -168,10 +169,11 @@ std::optional<std::vector<std::size_t>> places_to_walk(
       walked->pages != pages)
     return std::nullopt;
   std::vector<std::uint32_t> edited;
-  const bool few = folium_cos::document::each_differing_slot(doc.slots, over.slots, [&](std::uint32_t num) {
-    edited.push_back(num);
-    return edited.size() <= MAX_EDITED;
-  });
+  const bool few =
+      folium_cos::document::each_differing_slot(doc.slots, over.slots, [&](std::uint32_t num) {
+        edited.push_back(num);
+        return edited.size() <= MAX_EDITED;
+      });
   if (!few) return std::nullopt;
   std::vector<std::size_t> out = walked->annotated;
   for (const std::uint32_t num : edited) {

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "folium/annot/edit.hpp"
-#include "folium/cos/slot_changes.hpp"
+#include "folium/cos/slot_diff.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/crypt/security_handler.hpp"
 #include "folium/engine/open_warning.hpp"
@@ -68,7 +68,7 @@ bool changed_objects_may_be_marked(const Store& working, const Store& old) {
     return dict && folium_fonts::undrawn_mark(*dict).has_value();
   };
   return !folium_cos::document::each_differing_slot(
-      working, old, [&](std::uint32_t num) { return !marked(num); });
+      working.slots, old.slots, [&](std::uint32_t num) { return !marked(num); });
 }
 
 // The notices of text that the edit left undrawn in annotations it changed.

@@ -10,7 +10,7 @@
 
 #include "errors.hpp"
 #include "gated_reads.hpp"
-#include "folium/cos/slot_changes.hpp"
+#include "folium/cos/slot_diff.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/edit/added.hpp"
 #include "folium/forms/forms.hpp"
@@ -146,10 +146,11 @@ std::optional<std::vector<folium_render::inspect::ChangedPage>> geometry_changes
       now.needs_full_rewrite != before.needs_full_rewrite || !(now.trailer == before.trailer))
     return std::nullopt;
   std::vector<std::uint32_t> differing;
-  const bool few = folium_cos::document::each_differing_slot(now, before, [&](std::uint32_t num) {
-    differing.push_back(num);
-    return differing.size() <= MAX_CHANGED_PAGES;
-  });
+  const bool few = folium_cos::document::each_differing_slot(
+      now.slots, before.slots, [&](std::uint32_t num) {
+        differing.push_back(num);
+        return differing.size() <= MAX_CHANGED_PAGES;
+      });
   if (!few) return std::nullopt;
   std::vector<folium_render::inspect::ChangedPage> changed;
   if (differing.empty()) return changed;

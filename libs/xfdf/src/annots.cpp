@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "folium/cos/decimal.hpp"
-#include "folium/cos/number_list.hpp"
+#include "folium/cos/listed.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/xfdf/xfdf.hpp"
 #include "comments.hpp"
@@ -167,7 +167,7 @@ bool iequals(std::string_view a, std::string_view b) {
 std::string n(double number) { return folium_cos::short_decimal(number, 4); }
 
 std::vector<double> nums_of(const Document& doc, const Object* value) {
-  return folium_cos::document::resolved_numbers(doc, value);
+  return folium_cos::document::listed_numbers(doc, value).value_or(std::vector<double>{});
 }
 
 std::optional<std::array<double, 3>> parse_hex(std::string_view text) {

@@ -20,8 +20,8 @@ inline bool same_slot(const Slot& a, const Slot& b) {
 // not the other, or edited differently in the two. `visit` returns false to stop the walk,
 // and then so does this; true when every differing number was visited.
 template <class Visit>
-bool each_differing_slot(const std::map<std::uint32_t, Slot>& a, const std::map<std::uint32_t, Slot>& b,
-                         Visit&& visit) {
+bool each_differing_slot(const std::map<std::uint32_t, Slot>& a,
+                         const std::map<std::uint32_t, Slot>& b, Visit&& visit) {
   auto x = a.begin();
   auto y = b.begin();
   while (x != a.end() || y != b.end()) {
