@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "folium/cos/ascii_equal.hpp"
+#include "folium/cos/ascii.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/create/create.hpp"
 #include "folium/engine/permissions.hpp"

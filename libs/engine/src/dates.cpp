@@ -4,7 +4,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "folium/cos/ascii_equal.hpp"
+#include "folium/cos/ascii.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/fonts/win_ansi.hpp"

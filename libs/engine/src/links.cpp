@@ -17,7 +17,6 @@
 #include <set>
 
 #include "folium/cos/ascii.hpp"
-#include "folium/cos/ascii_equal.hpp"
 #include "folium/cos/split.hpp"
 #include "folium/cos/syntax.hpp"
 #include "folium/cos/utf8.hpp"

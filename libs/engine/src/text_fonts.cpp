@@ -9,7 +9,7 @@
 #include <system_error>
 #include <utility>
 
-#include "folium/cos/ascii_equal.hpp"
+#include "folium/cos/ascii.hpp"
 #include "folium/fonts/embedding.hpp"
 
 namespace folium_engine::text_fonts {
