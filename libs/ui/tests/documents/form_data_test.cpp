@@ -15,11 +15,10 @@
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/documents/form_data.hpp"
-#include "scripted_pickers.hpp"
+#include "scripted_app.hpp"
 
 namespace {
 
-using folium_ui::FoliumApp;
 using folium_xfdf::Format;
 namespace pk = folium_ui::pickers;
 
@@ -35,13 +34,7 @@ std::vector<std::uint8_t> noted_form() {
   return {text.begin(), text.end()};
 }
 
-struct FormData : ::testing::Test {
-  std::unique_ptr<FoliumApp> app = FoliumApp::create();
-  folium_testing::TempDir dir;
-  scripted_pickers::Asked asked;
-  std::vector<pk::DialogAnswer> answers;
-
-  void SetUp() override { scripted_pickers::install(file_dialogs_of(*app).pickers, asked, answers); }
+struct FormData : scripted_pickers::AppTest {
   void answer(std::vector<std::string> paths) { answers.push_back(scripted_pickers::paths(std::move(paths))); }
   void open(const std::string& name, std::vector<std::uint8_t> bytes = noted_form()) {
     ASSERT_TRUE(opener_of(*app).open_bytes_with_focus(name, std::nullopt, std::move(bytes), true));
@@ -53,7 +46,6 @@ struct FormData : ::testing::Test {
     file_dialogs_of(*app).take_file_dialog_results();
   }
   std::string path(std::string_view name) const { return (dir / name).string(); }
-  std::string notice() const { return app->notice.text.value_or("<none>"); }
 };
 
 TEST(FormDataNames, ProposedNamesAndChosenFormats) {

@@ -11,7 +11,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "documents/scripted_pickers.hpp"
+#include "documents/scripted_app.hpp"
 #include "folium/ui/app/family_entries.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"
@@ -160,20 +160,13 @@ TEST(SplitNames, LongTitlesAreCutToAFileNameWithRoomForTheCounter) {
 
 // ---- The operations in the application ----
 
-struct PageFiles : ::testing::Test {
-  std::unique_ptr<FoliumApp> app = FoliumApp::create();
-  folium_testing::TempDir dir;
-  scripted_pickers::Asked asked;
-  std::vector<pk::DialogAnswer> answers;
-
-  void SetUp() override { scripted_pickers::install(file_dialogs_of(*app).pickers, asked, answers); }
+struct PageFiles : scripted_pickers::AppTest {
   void open(const std::string& bytes, const std::string& name) {
     ASSERT_TRUE(opener_of(*app).open_bytes_with_focus(name, std::nullopt,
                                                    folium_testing::bytes_of(bytes), true));
   }
   folium_ui::canvas::DocView& view() { return app->tabs[*app->active_document()]->view; }
   const folium_engine::Document& doc() { return *app->session.get(view().doc); }
-  std::string notice() const { return app->notice.text.value_or("<none>"); }
   std::string file(const std::string& name, const std::string& bytes) {
     folium_testing::write_file(dir / name, bytes);
     return (dir / name).string();
