@@ -362,8 +362,6 @@ TEST(AccessibilityTab, TheSecondCheckShowsTheComparison) {
   EXPECT_FALSE(tab.find(Role::Label, "Failed: 1 \u2192 0"));
 }
 
-std::string untitled_pdf() { return folium_testing::blank_pdf(); }
-
 struct Screen : folium_ui::testing::DialogScreen {
   folium_ui::Accessibility& a11y() { return folium_ui::accessibility_of(*app); }
   void check() {
@@ -372,10 +370,16 @@ struct Screen : folium_ui::testing::DialogScreen {
   }
 };
 
-TEST(AccessibilityTabActions, TitleFixAppliesChecksAgainAndOpensTheDescription) {
+// A blank page with no title, checked once.
+struct AccessibilityTabActions : ::testing::Test {
   Screen s;
-  s.open(untitled_pdf(), "Minutes.pdf");
-  s.check();
+  void SetUp() override {
+    s.open(folium_testing::blank_pdf(), "Minutes.pdf");
+    s.check();
+  }
+};
+
+TEST_F(AccessibilityTabActions, TitleFixAppliesChecksAgainAndOpensTheDescription) {
   ASSERT_TRUE(s.a11y().state.report);
   ASSERT_EQ(s.a11y().state.report->second.result(Rule::Title)->status, Status::Failed);
   s.a11y().carry_out(A11yAction{A11yAction::Fix{Rule::Title}});
@@ -385,10 +389,7 @@ TEST(AccessibilityTabActions, TitleFixAppliesChecksAgainAndOpensTheDescription) 
   EXPECT_EQ(s.app->dialog->page, folium_ui::Dialog::on_page("Properties", "Description").page);
 }
 
-TEST(AccessibilityTabActions, PrimaryLanguageOpensAdvancedWithoutAnEdit) {
-  Screen s;
-  s.open(untitled_pdf(), "Minutes.pdf");
-  s.check();
+TEST_F(AccessibilityTabActions, PrimaryLanguageOpensAdvancedWithoutAnEdit) {
   const auto generation = s.app->session.get(s.app->tabs[0]->view.doc)->generation;
   s.a11y().carry_out(A11yAction{A11yAction::Fix{Rule::PrimaryLanguage}});
   EXPECT_EQ(s.app->session.get(s.app->tabs[0]->view.doc)->generation, generation);
@@ -397,10 +398,7 @@ TEST(AccessibilityTabActions, PrimaryLanguageOpensAdvancedWithoutAnEdit) {
   EXPECT_EQ(s.app->dialog->page, folium_ui::Dialog::on_page("Properties", "Advanced").page);
 }
 
-TEST(AccessibilityTabActions, SkippedRuleStaysSkippedAfterCheckAgain) {
-  Screen s;
-  s.open(untitled_pdf(), "Minutes.pdf");
-  s.check();
+TEST_F(AccessibilityTabActions, SkippedRuleStaysSkippedAfterCheckAgain) {
   const std::size_t failed = s.a11y().state.report->second.count(Status::Failed);
   s.a11y().carry_out(A11yAction{A11yAction::SkipRule{Rule::Title}});
   EXPECT_EQ(s.a11y().state.report->second.count(Status::Failed), failed - 1);

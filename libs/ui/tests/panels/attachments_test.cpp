@@ -72,11 +72,7 @@ std::vector<std::uint8_t> attachments_pdf() {
 }
 
 std::unique_ptr<FoliumApp> with_attachments() {
-  auto app = FoliumApp::create();
-  EXPECT_TRUE(
-      opener_of(*app).open_bytes_with_focus("files.pdf", std::nullopt, attachments_pdf(), true));
-  dock_of(*app).state().right = RightPanel::Attachments;
-  return app;
+  return app_showing(RightPanel::Attachments, "files.pdf", attachments_pdf());
 }
 
 const std::vector<Attachment>& listed(FoliumApp& app) {
@@ -163,10 +159,7 @@ TEST(AttachmentsTab, SuggestedNamesStayInTheChosenFolder) {
 }
 
 TEST(AttachmentsTab, RowsListEveryFileWithItsButtons) {
-  auto app = FoliumApp::create();
-  EXPECT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
-                                                 folium_testing::blank_pdf_bytes(1), true));
-  dock_of(*app).state().right = RightPanel::Attachments;
+  auto app = app_showing(RightPanel::Attachments, "doc.pdf", folium_testing::blank_pdf_bytes(1));
   Screen s;
   s.settle(*app);
   EXPECT_EQ(s.all(Role::Label, "This document has no attachments.").size(), 1u);

@@ -33,11 +33,7 @@ std::unique_ptr<FoliumApp> with_layers() {
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
        "<< /Type /OCG /Name (Red) >>", "<< /Type /OCG /Name (Red) >>",
        "<< /Type /OCG /Name (" + kLongName + ") >>"});
-  auto app = FoliumApp::create();
-  EXPECT_TRUE(opener_of(*app).open_bytes_with_focus("layers.pdf", std::nullopt,
-                                                 {text.begin(), text.end()}, true));
-  dock_of(*app).state().right = RightPanel::Layers;
-  return app;
+  return app_showing(RightPanel::Layers, "layers.pdf", {text.begin(), text.end()});
 }
 
 using Screen = PanelScreen;
@@ -49,10 +45,7 @@ bool image_dropped(const canvas::DocView& view) {
 }
 
 TEST(LayersTab, AClickHidesTheLayerAndThePagesAreDrawnAgain) {
-  auto app = FoliumApp::create();
-  EXPECT_TRUE(opener_of(*app).open_bytes_with_focus("doc.pdf", std::nullopt,
-                                                 folium_testing::blank_pdf_bytes(1), true));
-  dock_of(*app).state().right = RightPanel::Layers;
+  auto app = app_showing(RightPanel::Layers, "doc.pdf", folium_testing::blank_pdf_bytes(1));
   Screen s;
   s.settle(*app);
   EXPECT_TRUE(s.h.ctx().registry().find(Role::Label, "This document has no layers."));

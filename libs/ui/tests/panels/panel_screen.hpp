@@ -2,16 +2,35 @@
 // The right panel of a FoliumApp drawn in a harness the panel's width, for the tests of
 // the inspector's tabs.
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "folium/ui/app/family_entries.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
+#include "folium/ui/panels/dock.hpp"
 #include "folium/ui/panels/panels.hpp"
+#include "folium/ui/right_panel.hpp"
 #include "ui_harness.hpp"
 
 namespace folium_ui::panels {
+
+// The application with `bytes` open as `name` and the right panel showing `panel`.
+inline std::unique_ptr<FoliumApp> app_showing(RightPanel panel, std::string name,
+                                              std::vector<std::uint8_t> bytes) {
+  auto app = FoliumApp::create();
+  EXPECT_TRUE(
+      opener_of(*app).open_bytes_with_focus(std::move(name), std::nullopt, std::move(bytes), true));
+  dock_of(*app).state().right = panel;
+  return app;
+}
 
 struct PanelScreen {
   Harness h{{400, 900}};
