@@ -91,15 +91,12 @@ void bind_look(Registry& r, Preferences& prefs,
           if (auto pref = theme::theme_preference_from_json(*t)) set_theme(*pref);
       });
   bind_named(r, "scroll_speed", prefs.scroll_speed);
-  // Exactly a value's name, in its case.
-  r.bind(
-      "animation_effects", [&prefs] { return json(std::string(prefs.animation_effects.name())); },
-      [&prefs](const Saved& s) {
-        if (auto n = read::enum_name(s.member("animation_effects"))) {
-          for (auto value : {motion::AnimationEffects::System, motion::AnimationEffects::On,
-                             motion::AnimationEffects::Off})
-            if (motion::AnimationEffects(value).name() == *n) prefs.animation_effects = value;
-        }
+  // Exactly a value's name, in its case: the settings text is stricter than `parse`.
+  bind_name(
+      r, "animation_effects", [&prefs] { return prefs.animation_effects.name(); },
+      [&prefs](std::string_view name) {
+        if (auto value = motion::AnimationEffects::parse(name); value && value->name() == name)
+          prefs.animation_effects = *value;
       });
   bind_named(r, "units", prefs.units);
   r.bind(
