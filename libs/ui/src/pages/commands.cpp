@@ -17,9 +17,6 @@
 
 namespace folium_ui {
 
-namespace {
-
-// The pages a page command acts on: the selection in ascending order, else the current page.
 folium_engine::Pages listed_pages(const canvas::DocView& view) {
   folium_engine::Pages pages(view.selected_pages.begin(), view.selected_pages.end());
   if (pages.empty()) pages.push_back(view.page);
@@ -27,8 +24,6 @@ folium_engine::Pages listed_pages(const canvas::DocView& view) {
   pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
   return pages;
 }
-
-}  // namespace
 
 std::span<const PageCommands::Entry> PageCommands::entries() {
   static constexpr std::array<Entry, 17> kTable{{

@@ -17,15 +17,6 @@ namespace {
 
 using folium_engine::Edit;
 
-// The page set of a view: the selection, else the current page; ascending, once each.
-std::vector<std::size_t> clip_page_set(const canvas::DocView& view) {
-  std::vector<std::size_t> pages(view.selected_pages.begin(), view.selected_pages.end());
-  if (pages.empty()) pages.push_back(static_cast<std::size_t>(view.page));
-  std::ranges::sort(pages);
-  pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
-  return pages;
-}
-
 // "1 page" or "{n} pages", in the interface language.
 std::string page_count_words(std::size_t n) {
   return n == 1 ? std::string(i18n::t("1 page"))
@@ -41,7 +32,7 @@ void PageCommands::copy_pages(bool cut) {
   const folium_engine::DocId id = view->doc;
   const folium_engine::Document* doc = documents_.document(id);
   if (doc == nullptr) return;
-  std::vector<std::size_t> pages = clip_page_set(*view);
+  std::vector<std::size_t> pages = listed_pages(*view);
   if (cut && pages.size() >= doc->info.pages.size()) {
     notices_.notify("A document needs at least one page: copy instead");
     return;
@@ -71,7 +62,7 @@ void PageCommands::paste_pages() {
   const canvas::DocView* view = active_view();
   if (view == nullptr) return;
   const folium_engine::DocId id = view->doc;
-  const std::size_t at = clip_page_set(*view).back() + 1;
+  const std::size_t at = listed_pages(*view).back() + 1;
   Edit::ImportPages import;
   import.source_name = clip_->source_name;
   // The clip's bytes are shared with the edit, never copied per paste.

@@ -30,15 +30,6 @@ namespace {
 using dialogs::SplitMode;
 using folium_engine::Edit;
 
-// The page set of a view: the selection, else the current page; ascending, once each.
-std::vector<std::size_t> page_set(const canvas::DocView& view) {
-  std::vector<std::size_t> pages(view.selected_pages.begin(), view.selected_pages.end());
-  if (pages.empty()) pages.push_back(static_cast<std::size_t>(view.page));
-  std::ranges::sort(pages);
-  pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
-  return pages;
-}
-
 }  // namespace
 
 // ---- Inserting ----
@@ -61,7 +52,7 @@ void PageCommands::insert_files(
   const folium_engine::Document* doc = documents_.document(id);
   if (doc == nullptr) return;
   const std::optional<std::uint64_t> before = std::exchange(tabs_[id].insert_before, {});
-  std::size_t at = before ? static_cast<std::size_t>(*before) : page_set(*view).back() + 1;
+  std::size_t at = before ? static_cast<std::size_t>(*before) : listed_pages(*view).back() + 1;
   at = std::min(at, doc->info.pages.size());
   const std::size_t first = at;
   const folium_engine::Session& session = documents_.session();
@@ -116,7 +107,7 @@ void PageCommands::start_replace(std::string name, folium_cos::bytes::Buffer byt
   if (const canvas::DocView* view = active_view()) {
     draft.target = view->doc;
     if (const auto* doc = documents_.document(view->doc)) draft.changes = doc->generation;
-    const auto pages = page_set(*view);
+    const auto pages = listed_pages(*view);
     draft.from = pages.front() + 1;
     draft.to = pages.back() + 1;
   }
@@ -170,7 +161,7 @@ void PageCommands::extract_selection() {
   const canvas::DocView* view = active_view();
   if (view == nullptr) return;
   const folium_engine::DocId id = view->doc;
-  const std::vector<std::size_t> pages = page_set(*view);
+  const std::vector<std::size_t> pages = listed_pages(*view);
   const folium_engine::Document* doc = documents_.document(id);
   const std::string base = doc ? page_files::base_name(doc->name) : std::string();
   const auto* kept = drafts_.get<dialogs::ExtractDraft>("Extract");
@@ -336,7 +327,7 @@ void PageCommands::rotate_with_draft() {
   if (kept == nullptr) return;
   const auto& draft = *kept;
   const auto candidates =
-      dialogs::rotate_candidates(draft, doc->info.pages.size(), page_set(*view));
+      dialogs::rotate_candidates(draft, doc->info.pages.size(), listed_pages(*view));
   auto pages = folium_engine::filter_pages(doc->info, candidates, draft.parity, draft.orientation);
   if (pages.empty()) {
     notices_.notify("No pages match those choices");

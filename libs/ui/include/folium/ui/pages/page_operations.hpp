@@ -32,6 +32,10 @@ struct SplitPlan;
 class DraftStore;
 }  // namespace dialogs
 
+// The pages a page command acts on: the view's selection, else its current page; ascending,
+// once each.
+std::vector<std::size_t> listed_pages(const canvas::DocView& view);
+
 class PageCommands : services::Held, public commands::FamilyTable<PageCommands, canvas::DocView*> {
  public:
   PageCommands(services::Services& services, dialogs::DraftStore& drafts)
