@@ -21,6 +21,7 @@
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "look/gui_names.hpp"
+#include "pages/text_combo.hpp"
 
 namespace folium_ui::pageboxes {
 
@@ -129,6 +130,7 @@ using PdfRect = folium_organize::boxes::Rect;
 namespace {
 
 constexpr float kBoxesRow = 30;
+constexpr float kBoxesCombo = 120;  // the narrowest the box and unit drop-downs get
 
 // The combo's entries in their order, with the draft's number of each box. The names
 // are the keys the file writes.
@@ -148,24 +150,6 @@ constexpr std::pair<units::Unit::Value, const char*> kUnits[] = {{units::Unit::I
 
 void show_margins(BoxesDraft& draft) {
   for (std::size_t i = 0; i < 4; ++i) draft.shown[i] = pageboxes::shown_margin(draft.margins[i], draft.unit);
-}
-
-// A combo of `texts` with `chosen` selected; `pick` gets the index chosen.
-void boxes_choice(Ui& ui, const char* salt, Vec2 at, std::string_view label,
-            const std::vector<std::string>& texts, std::size_t chosen,
-            const std::function<void(std::size_t)>& pick) {
-  std::vector<widgets::ComboItem> items;
-  float width = 120;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    items.push_back({texts[i], i == chosen});
-    width = std::max(width, widgets::combo_width(ui.ctx(), texts[i]));
-  }
-  Ui cell = ui.child(salt, ui.rect());
-  (void)widgets::combo(cell, at, width, label, chosen < texts.size() ? texts[chosen] : "", items,
-                       [&](std::size_t i) {
-                         pick(i);
-                         return true;
-                       });
 }
 
 // The reference page drawn with its media box and the chosen box inset by the margins.
@@ -253,8 +237,8 @@ float draw_page_boxes(Ui& ui, Host& host, DialogOutcome& outcome) {
       names.emplace_back(t(kBoxes[i].name));
       if (kBoxes[i].kind == draft.kind) chosen = i;
     }
-    boxes_choice(ui, "boxes-kind", {value_x, col.y}, t("Box"), names, chosen,
-           [&](std::size_t i) { draft.kind = kBoxes[i].kind; });
+    page_parts::text_combo(ui, "boxes-kind", {value_x, col.y}, kBoxesCombo, t("Box"), names,
+                           chosen, [&](std::size_t i) { draft.kind = kBoxes[i].kind; });
   }
   col.space(kBoxesRow + 8);
 
@@ -266,10 +250,11 @@ float draw_page_boxes(Ui& ui, Host& host, DialogOutcome& outcome) {
       names.emplace_back(kUnits[i].second);
       if (kUnits[i].first == draft.unit) chosen = i;
     }
-    boxes_choice(ui, "boxes-unit", {value_x, col.y}, t("Units"), names, chosen, [&](std::size_t i) {
-      draft.unit = kUnits[i].first;
-      show_margins(draft);
-    });
+    page_parts::text_combo(ui, "boxes-unit", {value_x, col.y}, kBoxesCombo, t("Units"), names,
+                           chosen, [&](std::size_t i) {
+                             draft.unit = kUnits[i].first;
+                             show_margins(draft);
+                           });
   }
   col.space(kBoxesRow + 8);
 

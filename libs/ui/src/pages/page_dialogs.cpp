@@ -22,6 +22,7 @@
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "look/gui_names.hpp"
+#include "pages/text_combo.hpp"
 
 namespace folium_ui::dialogs {
 
@@ -388,18 +389,7 @@ float draw_rotate_pages(Ui& ui, Host& host, DialogOutcome& outcome) {
   const auto combo_row = [&](const char* salt, const std::string& label,
                              const std::vector<std::string>& texts, std::size_t chosen,
                              const std::function<void(std::size_t)>& choose) {
-    std::vector<widgets::ComboItem> items;
-    float width = 200;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      items.push_back({texts[i], i == chosen});
-      width = std::max(width, widgets::combo_width(ctx, texts[i]));
-    }
-    Ui cell = grid.child(salt, grid.rect());
-    (void)widgets::combo(cell, {cx, col.y}, width, label, texts[chosen], items,
-                         [&](std::size_t i) {
-                           choose(i);
-                           return true;
-                         });
+    page_parts::text_combo(grid, salt, {cx, col.y}, 200, label, texts, chosen, choose);
     col.space(kFieldRow + 8);
   };
 
