@@ -126,19 +126,24 @@ float image_tab_body(Ui& ui, float y, const theme::Tokens& tokens, SigDraft& dra
     out.browse = true;
   y += 30 + 6;
   const Rect box{ui.rect().x0, y, ui.rect().x0 + kPadWidth, y + 150};
-  pad_white_box(ui, box, tokens);
-  if (draft.image)
-    if (void* tex = image_texture(ui, *draft.image, preview)) {
-      const Rect in{box.x0 + 8, box.y0 + 8, box.x1 - 8, box.y1 - 8};
-      const float w = static_cast<float>(draft.image->width), h = static_cast<float>(draft.image->height);
-      const float s = std::min(in.width() / std::max(w, 1.0f), in.height() / std::max(h, 1.0f));
-      const float cx = (in.x0 + in.x1) / 2, cy = (in.y0 + in.y1) / 2;
-      ui.painter().image(tex, {cx - w * s / 2, cy - h * s / 2, cx + w * s / 2, cy + h * s / 2});
-    }
+  picture_box(ui, box, tokens, draft, preview);
   return box.y1;
 }
 
 }  // namespace
+
+void picture_box(Ui& ui, Rect box, const theme::Tokens& tokens, const SigDraft& draft,
+                 PreviewCache& preview) {
+  pad_white_box(ui, box, tokens);
+  if (!draft.image) return;
+  if (void* tex = image_texture(ui, *draft.image, preview)) {
+    const Rect in{box.x0 + 8, box.y0 + 8, box.x1 - 8, box.y1 - 8};
+    const float w = static_cast<float>(draft.image->width), h = static_cast<float>(draft.image->height);
+    const float s = std::min(in.width() / std::max(w, 1.0f), in.height() / std::max(h, 1.0f));
+    const float cx = (in.x0 + in.x1) / 2, cy = (in.y0 + in.y1) / 2;
+    ui.painter().image(tex, {cx - w * s / 2, cy - h * s / 2, cx + w * s / 2, cy + h * s / 2});
+  }
+}
 
 SigDraft SigDraft::make(bool initials, std::string_view name) {
   SigDraft d;

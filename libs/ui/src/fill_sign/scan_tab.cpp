@@ -265,17 +265,8 @@ float scan_tab(Ui& ui, float y, const theme::Tokens& tokens, SigDraft& draft, Pr
   sensitivity_row(ui, y, draft, tokens, wake);
   y += 24 + 8;
   const Rect box{ui.rect().x0, y, ui.rect().x0 + kPadWidth, y + kResultH};
-  ui.painter().rect_filled(box, theme::kWhite, 6);
-  ui.painter().rect_stroke(box, tokens.border, 1, 6);
-  if (draft.image) {
-    if (void* tex = image_texture(ui, *draft.image, preview)) {
-      const Rect in{box.x0 + 8, box.y0 + 8, box.x1 - 8, box.y1 - 8};
-      const float w = static_cast<float>(draft.image->width), h = static_cast<float>(draft.image->height);
-      const float k = std::min(in.width() / std::max(w, 1.0f), in.height() / std::max(h, 1.0f));
-      const float cx = (in.x0 + in.x1) / 2, cy = (in.y0 + in.y1) / 2;
-      ui.painter().image(tex, {cx - w * k / 2, cy - h * k / 2, cx + w * k / 2, cy + h * k / 2});
-    }
-  } else if (draft.scan && draft.scan->message) {
+  picture_box(ui, box, tokens, draft, preview);
+  if (!draft.image && draft.scan && draft.scan->message) {
     Ui msg = ui.child("scan-message", {box.x0 + 12, box.y0 + 12, box.x1 - 12, box.y1 - 12});
     (void)widgets::wrapped_text(msg, {box.x0 + 12, box.y0 + 12}, *draft.scan->message,
                                 theme::proportional(13), kAmber, false);

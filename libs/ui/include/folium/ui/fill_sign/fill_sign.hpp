@@ -153,6 +153,10 @@ PadOutcome signature_pad(loom_ui::gui::Ui& ui, const theme::Tokens& tokens, SigD
 float scan_tab(loom_ui::gui::Ui& ui, float y, const theme::Tokens& tokens, SigDraft& draft,
                PreviewCache& preview, PhotoTexture* photo,
                const std::function<void()>& wake, PadOutcome& out);
+// The white box the pad's picture and the Scan tab's result sit in, with the draft's
+// picture, when it has one, fitted into it 8 points in.
+void picture_box(loom_ui::gui::Ui& ui, loom_ui::gui::Rect box, const theme::Tokens& tokens,
+                 const SigDraft& draft, PreviewCache& preview);
 
 // ---- Pictures and photos ----
 
