@@ -231,6 +231,16 @@ DialogStep confirmed(DialogId kind) {
   };
 }
 
+// The buttons that end a dialog whose primary one runs the bound confirmation of `kind`;
+// either closes it. Gives the dialog's height.
+float confirm_buttons(Ui& ui, Column& col, std::string_view label, DialogId kind,
+                      DialogOutcome& outcome) {
+  const auto pressed = redact_ui::buttons(col, label);
+  if (pressed.primary) outcome.then(Stage::WhileOpen, confirmed(kind));
+  if (pressed.primary || pressed.cancel) outcome.close = true;
+  return col.y - ui.rect().y0;
+}
+
 float draw_apply(Ui& ui, Host& host, DialogOutcome& outcome) {
   std::size_t n = 0;
   if (const auto id = host.services.documents.active())
@@ -245,10 +255,7 @@ float draw_apply(Ui& ui, Host& host, DialogOutcome& outcome) {
                    "removed content stays in it."),
                  body_font(ui.ctx()), tokens.text_muted);
   col.space(12);
-  const auto pressed = redact_ui::buttons(col, i18n::en("Apply"));
-  if (pressed.primary) outcome.then(Stage::WhileOpen, confirmed(DialogId{"RedactApply"}));
-  if (pressed.primary || pressed.cancel) outcome.close = true;
-  return col.y - ui.rect().y0;
+  return confirm_buttons(ui, col, i18n::en("Apply"), DialogId{"RedactApply"}, outcome);
 }
 
 float draw_pages(Ui& ui, Host& host, DialogOutcome& outcome) {
@@ -288,10 +295,7 @@ float draw_pages(Ui& ui, Host& host, DialogOutcome& outcome) {
   range->to_page = std::max(range->to_page, range->from_page);
   col.y = std::max(radio.rect.y1, y + h);
   col.space(12);
-  const auto pressed = redact_ui::buttons(col, i18n::en("OK"));
-  if (pressed.primary) outcome.then(Stage::WhileOpen, confirmed(DialogId{"RedactPages"}));
-  if (pressed.primary || pressed.cancel) outcome.close = true;
-  return col.y - ui.rect().y0;
+  return confirm_buttons(ui, col, i18n::en("OK"), DialogId{"RedactPages"}, outcome);
 }
 
 // The most bytes a word list file may hold.
@@ -459,10 +463,7 @@ float draw_sanitize(Ui& ui, Host&, DialogOutcome& outcome) {
   (void)col.text(t("Save the document afterwards; saving rewrites the whole file so nothing removed stays in it."),
                  body_font(ui.ctx()), tokens.text_muted);
   col.space(12);
-  const auto pressed = redact_ui::buttons(col, i18n::en("Sanitize"));
-  if (pressed.primary) outcome.then(Stage::WhileOpen, confirmed(DialogId{"Sanitize"}));
-  if (pressed.primary || pressed.cancel) outcome.close = true;
-  return col.y - ui.rect().y0;
+  return confirm_buttons(ui, col, i18n::en("Sanitize"), DialogId{"Sanitize"}, outcome);
 }
 
 }  // namespace
