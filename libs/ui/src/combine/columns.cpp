@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "folium/feature/names.hpp"
+
 namespace folium_ui::combine_ui {
 
 namespace {
@@ -11,12 +13,10 @@ constexpr std::array<std::string_view, 5> kSortKeys{"name", "pages", "size", "mo
                                                     "warnings"};
 }  // namespace
 
-std::string_view sort_key_name(SortKey key) { return kSortKeys[static_cast<std::size_t>(key)]; }
+std::string_view sort_key_name(SortKey key) { return folium_feature::name_of(kSortKeys, key); }
 
 std::optional<SortKey> parse_sort_key(std::string_view name) {
-  for (std::size_t i = 0; i < kSortKeys.size(); ++i)
-    if (kSortKeys[i] == name) return static_cast<SortKey>(i);
-  return std::nullopt;
+  return folium_feature::value_named<SortKey>(kSortKeys, name);
 }
 
 }  // namespace folium_ui::combine_ui

@@ -9,6 +9,7 @@
 #include "ascii_text.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/typed_signature.hpp"
+#include "folium/feature/names.hpp"
 #include "folium/fonts/script.hpp"
 #include "folium/ui/page_context.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"
@@ -39,12 +40,10 @@ folium_engine::Edit symbol_mark(std::uint32_t page, folium_annot::MarkKind kind,
 
 }  // namespace
 
-std::string_view command_of(FillTool tool) { return kFillCommands[static_cast<std::size_t>(tool)]; }
+std::string_view command_of(FillTool tool) { return folium_feature::name_of(kFillCommands, tool); }
 
 std::optional<FillTool> from_command(std::string_view command) {
-  for (std::size_t i = 0; i < kFillCommands.size(); ++i)
-    if (kFillCommands[i] == command) return static_cast<FillTool>(i);
-  return std::nullopt;
+  return folium_feature::value_named<FillTool>(kFillCommands, command);
 }
 
 folium_engine::Edit new_mark(std::uint32_t page, folium_annot::Shape shape, std::string contents,
