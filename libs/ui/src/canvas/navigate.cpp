@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ascii_text.hpp"
+#include "folium/cos/ascii_compare.hpp"
 #include "folium/ui/doc_view.hpp"
 
 namespace folium_ui::canvas {
@@ -22,15 +23,6 @@ constexpr double kPointTurnGap = 0.02;  // fine wheels this close are one moveme
 constexpr float kPointTurn = 8;         // points that turn at once after a pause
 constexpr float kTurnDistance = 40;     // accumulated points that turn a page
 constexpr float kLeft = 70;             // a destination's left edge lands this far in
-
-bool ascii_equal_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // The first page of the spread that holds `p` in two-page display.
 std::uint64_t spread_first(std::uint64_t p, bool cover) {
@@ -87,7 +79,7 @@ bool DocView::view_history(bool forward_dir) {
 bool DocView::go_to_typed(std::string_view typed, const std::vector<std::string>& labels) {
   const std::string_view text = ascii::trim(typed);
   for (std::size_t i = 0; i < labels.size(); ++i) {
-    if (labels[i].empty() || !ascii_equal_nocase(labels[i], text)) continue;
+    if (labels[i].empty() || !folium_cos::ascii::equal_ignoring_case(labels[i], text)) continue;
     if (i >= page_count) return false;
     go_to_page(i);
     return true;

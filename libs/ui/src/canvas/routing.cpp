@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "folium/cos/ascii.hpp"
 #include "folium/ui/canvas/crop.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/drag_preview.hpp"
@@ -36,10 +37,7 @@ std::string_view strip_repeated_prefix(std::string_view text, std::string_view p
 
 // A standard stamp's name as the tool is called: "FLSignHere" gives "signhere".
 std::string stamp_tool_name(std::string_view stamp) {
-  std::string out(strip_repeated_prefix(stamp, "FL"));
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
+  return folium_cos::ascii::ascii_lower(strip_repeated_prefix(stamp, "FL"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 
+#include "folium/cos/ascii_compare.hpp"
 #include "folium/ui/page_pointer.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 
@@ -25,13 +26,6 @@ constexpr std::array<folium_annot::Color, StampKind::COUNT> kColours{
     kGreen, kGreen, kRed,  kBlue,   kGreen, kBlue,   kBlue,  kBlue,  kRed,   kRed, kBlue,
     kRed,   kGreen, kOrange, kRed, kOrange, kOrange, kGreen, kRed,  kGreen, kGreen, kBlue};
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_letters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
-}
-
 }  // namespace
 
 folium_annot::Color colour(StampKind kind) {
@@ -45,7 +39,7 @@ std::optional<StampKind> kind_named(std::string_view name) {
     const StampKind kind{static_cast<StampKind::Value>(i)};
     std::string_view own = kind.name();
     if (own.starts_with("FL")) own.remove_prefix(2);
-    if (same_letters(own, name)) return kind;
+    if (folium_cos::ascii::equal_ignoring_case(own, name)) return kind;
   }
   return std::nullopt;
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <set>
 
+#include "folium/cos/ascii.hpp"
+
 
 namespace folium_ui::page_files {
 
@@ -18,13 +20,6 @@ constexpr std::string_view kPdfEnding = ".pdf";
 // Room kept in a first name for the " (2)" a clash adds, so that the usual counter does
 // not cut the name again.
 constexpr std::size_t kCounterRoom = 4;
-
-std::string lowered_name(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 // `head` then `tail`, the head cut so that both and ".pdf" fit with `reserve` to spare.
 std::string fitted_name(std::string_view head, std::string_view tail, std::size_t reserve) {
@@ -85,9 +80,9 @@ std::vector<std::string> split_names(std::string_view base, const std::vector<Pa
                     kCounterRoom);
     }
     std::string name = stem + std::string(kPdfEnding);
-    for (std::uint64_t k = 2; taken.contains(lowered_name(name)); ++k)
+    for (std::uint64_t k = 2; taken.contains(folium_cos::ascii::ascii_lower(name)); ++k)
       name = fitted_name(stem, " (" + std::to_string(k) + ")", 0) + std::string(kPdfEnding);
-    taken.insert(lowered_name(name));
+    taken.insert(folium_cos::ascii::ascii_lower(name));
     names.push_back(std::move(name));
   }
   return names;
