@@ -91,8 +91,7 @@ float draw_number_pages(Ui& ui, Host& host, DialogOutcome& outcome) {
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   Column col{ui, ui.rect().y0};
   col.title(t("Number pages"));
-  const auto id = host.services.documents.active();
-  const folium_engine::Document* doc = id ? host.services.documents.document(*id) : nullptr;
+  const folium_engine::Document* doc = front_document(host);
   NumberDraft* kept = host.draft_or_close<NumberDraft>("NumberPages", outcome);
   if (kept == nullptr) return col.y - ui.rect().y0;
   NumberDraft& draft = *kept;

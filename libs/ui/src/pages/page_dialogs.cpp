@@ -96,15 +96,15 @@ std::vector<std::size_t> rotate_candidates(const RotateDraft& draft, std::size_t
   }
 }
 
-namespace {
-
-constexpr float kFieldRow = 30;
-constexpr float kRadioIndent = 24;
-
 const folium_engine::Document* front_document(const Host& host) {
   const auto id = host.services.documents.active();
   return id ? host.services.documents.document(*id) : nullptr;
 }
+
+namespace {
+
+constexpr float kFieldRow = 30;
+constexpr float kRadioIndent = 24;
 
 // The pages chosen in the active document's view; none on the home tab.
 std::vector<std::uint64_t> selected_pages(Host& host) {
@@ -190,7 +190,6 @@ float draw_split(Ui& ui, Host& host, DialogOutcome& outcome) {
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   Column col{ui, ui.rect().y0};
   col.title(t("Split document"));
-  const auto id = host.services.documents.active();
   const folium_engine::Document* doc = front_document(host);
   SplitDraft* kept = host.draft<SplitDraft>("Split");
   // Without a document there is nothing to split, whatever an earlier frame worked out.

@@ -14,6 +14,10 @@
 #include "folium/engine/doc_id.hpp"
 #include "folium/ui/forward.hpp"
 
+namespace folium_engine {
+struct Document;
+}  // namespace folium_engine
+
 namespace folium_ui::dialogs {
 
 struct Host;
@@ -99,6 +103,9 @@ struct ReplaceDraft {
   std::uint64_t to = 1;
   std::uint64_t start = 1;
 };
+
+// The active tab's document; none on the home tab.
+const folium_engine::Document* front_document(const Host& host);
 
 // The bodies of Split document, Replace Pages, Extract pages and Rotate Pages, as the host
 // draws them; each gives the height it used.
