@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "ascii_text.hpp"
-#include "folium/cos/ascii_compare.hpp"
+#include "folium/cos/ascii.hpp"
 #include "folium/ui/doc_view.hpp"
 
 namespace folium_ui::canvas {
@@ -79,7 +79,7 @@ bool DocView::view_history(bool forward_dir) {
 bool DocView::go_to_typed(std::string_view typed, const std::vector<std::string>& labels) {
   const std::string_view text = ascii::trim(typed);
   for (std::size_t i = 0; i < labels.size(); ++i) {
-    if (labels[i].empty() || !folium_cos::ascii::equal_ignoring_case(labels[i], text)) continue;
+    if (labels[i].empty() || !folium_cos::ascii::ascii_iequal(labels[i], text)) continue;
     if (i >= page_count) return false;
     go_to_page(i);
     return true;

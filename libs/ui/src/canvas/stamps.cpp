@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <array>
 
-#include "folium/cos/ascii_compare.hpp"
+#include "folium/cos/ascii.hpp"
 #include "folium/ui/page_pointer.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 
@@ -39,7 +39,7 @@ std::optional<StampKind> kind_named(std::string_view name) {
     const StampKind kind{static_cast<StampKind::Value>(i)};
     std::string_view own = kind.name();
     if (own.starts_with("FL")) own.remove_prefix(2);
-    if (folium_cos::ascii::equal_ignoring_case(own, name)) return kind;
+    if (folium_cos::ascii::ascii_iequal(own, name)) return kind;
   }
   return std::nullopt;
 }
