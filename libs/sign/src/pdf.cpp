@@ -14,6 +14,7 @@
 #include "folium/cos/decimal.hpp"
 #include "folium/cos/listed.hpp"
 #include "folium/cos/names.hpp"
+#include "folium/cos/text_entry.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/crypt/security_handler.hpp"
@@ -176,24 +177,7 @@ std::vector<ObjRef> refs(const Document& doc, const Object* value) {
 }
 
 std::optional<std::string> text(const Document& doc, const Dict& dict, std::string_view key) {
-  const Object* entry = dict.get(key);
-  if (!entry) return std::nullopt;
-  const auto value = doc.resolve(*entry);
-  std::string out;
-  if (const auto* s = value->as_string()) {
-    out = s->to_text();
-  } else if (auto n = value->as_name()) {
-    out = folium_cos::utf8::lossy_utf8(*n);
-  } else {
-    return std::nullopt;
-  }
-  std::size_t a = 0;
-  std::size_t b = out.size();
-  while (a < b && out[a] == '\0') ++a;
-  while (b > a && out[b - 1] == '\0') --b;
-  const auto trimmed = folium_cos::utf8::trim_white_space(std::string_view(out).substr(a, b - a));
-  if (trimmed.empty()) return std::nullopt;
-  return std::string(trimmed);
+  return folium_cos::document::text_entry(doc, dict, key);
 }
 
 std::optional<std::vector<std::uint8_t>> unhex(std::string_view hex) {
