@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "folium/cos/catalog.hpp"
 #include "folium/cos/names.hpp"
 #include "folium/edit/tagged.hpp"
 #include "folium/fonts/win_ansi.hpp"
@@ -142,12 +143,9 @@ std::expected<void, RedactError> delete_fields(Document& store, const std::vecto
 
 // An XFA form would show the covered values again; its layout goes with it.
 std::expected<void, RedactError> drop_xfa(Document& store, Tally& tally) {
-  const auto root = store.trailer.reference("Root");
-  if (!root) return {};
-  const auto catalog = store.get(root->num);
-  const Dict* cat = catalog->dict_view();
-  if (!cat) return {};
-  const Object* acro = cat->get("AcroForm");
+  const auto catalog = folium_cos::document::catalog_view(store);
+  if (!catalog) return {};
+  const Object* acro = catalog->get("AcroForm");
   if (!acro) return {};
   const auto without_xfa = [](Dict& d) {
     d.remove("XFA");
@@ -157,7 +155,7 @@ std::expected<void, RedactError> drop_xfa(Document& store, Tally& tally) {
     if (!direct->get("XFA")) return {};
     Dict copy = *direct;
     without_xfa(copy);
-    if (auto r = update(store, *root, [&](Dict& d) {
+    if (auto r = update(store, catalog->ref, [&](Dict& d) {
           d.set("AcroForm", Object(std::move(copy)));
           d.remove("NeedsRendering");
         });
@@ -172,7 +170,8 @@ std::expected<void, RedactError> drop_xfa(Document& store, Tally& tally) {
   const Dict* fd = form->dict_view();
   if (!fd || !fd->get("XFA")) return {};
   if (auto r = update(store, *ref, without_xfa); !r) return r;
-  if (auto r = update(store, *root, [](Dict& d) { d.remove("NeedsRendering"); }); !r) return r;
+  if (auto r = update(store, catalog->ref, [](Dict& d) { d.remove("NeedsRendering"); }); !r)
+    return r;
   tally.xfa_removed = true;
   return {};
 }

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <set>
 
-#include "catalog.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/annot/appearance.hpp"
+#include "folium/cos/catalog.hpp"
 #include "folium/cos/decimal.hpp"
 #include "folium/cos/listed.hpp"
 #include "folium/cos/names.hpp"
@@ -78,8 +78,6 @@ namespace folium_sign::pdf {
 namespace {
 
 using namespace folium_cos::names;
-
-using catalog::catalog_of;
 
 bool boundary(std::string_view s, std::size_t i) {
   return i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
@@ -202,7 +200,7 @@ std::optional<std::vector<std::uint8_t>> unhex(std::string_view hex) {
 }
 
 std::optional<Dict> acroform(const Document& doc) {
-  const auto catalog = catalog_of(doc);
+  const auto catalog = folium_cos::document::catalog_view(doc);
   if (!catalog) return std::nullopt;
   return doc.dict(catalog->get("AcroForm"));
 }
