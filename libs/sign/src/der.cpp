@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 
+#include "folium/cos/split.hpp"
 #include "folium/cos/utf8.hpp"
 
 namespace folium_sign::der {
@@ -106,20 +107,6 @@ Encoded oid_of_arcs(const std::vector<std::uint64_t>& arcs, std::uint64_t first)
   append_base128(body, first);
   for (std::size_t i = 2; i < arcs.size(); ++i) append_base128(body, arcs[i]);
   return tlv(0x06, body);
-}
-
-std::vector<std::string_view> split_dots(std::string_view s) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  while (true) {
-    const auto dot = s.find('.', start);
-    if (dot == std::string_view::npos) {
-      out.push_back(s.substr(start));
-      return out;
-    }
-    out.push_back(s.substr(start, dot - start));
-    start = dot + 1;
-  }
 }
 
 }  // namespace
@@ -446,7 +433,7 @@ Encoded oid(std::string_view dotted) {
 }
 
 std::expected<Encoded, SignError> try_oid(std::string_view dotted) {
-  const auto parts = split_dots(dotted);
+  const auto parts = folium_cos::text::split_at(dotted, '.');
   std::vector<std::uint64_t> arcs;
   auto first = decimal<std::uint64_t>(parts[0]);
   if (!first) return std::unexpected(bad("invalid OID arc"));
