@@ -8,6 +8,7 @@
 
 #include "check_fixture.hpp"
 #include "folium/a11y/report.hpp"
+#include "folium/testing/text_count.hpp"
 #include "folium/testing/tools.hpp"
 
 namespace {
@@ -41,11 +42,7 @@ Report with_field_finding(std::string field) {
   return r;
 }
 
-std::size_t occurrences(const std::string& text, std::string_view what) {
-  std::size_t n = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
+using folium_testing::occurrences;
 
 TEST(ReportEsc, EscapesAmpersandFirstAndLeavesApostrophes) {
   struct Row {

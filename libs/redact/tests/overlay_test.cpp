@@ -8,6 +8,7 @@
 
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/redact/overlay.hpp"
+#include "folium/testing/text_count.hpp"
 
 namespace {
 
@@ -31,12 +32,6 @@ std::optional<double> size_of(const std::string& ops) {
   if (tf == std::string::npos) return std::nullopt;
   const auto start = ops.rfind(' ', tf - 1) + 1;
   return std::stod(ops.substr(start, tf - start));
-}
-
-std::size_t count(const std::string& ops, std::string_view what) {
-  std::size_t n = 0;
-  for (auto at = ops.find(what); at != std::string::npos; at = ops.find(what, at + 1)) ++n;
-  return n;
 }
 
 TEST(Overlay, MarkWithoutFillDrawsNothingEvenWithText) {
@@ -84,11 +79,11 @@ TEST(Overlay, RepeatedTextFillsRowsOfTheRectangle) {
     m.font_size = 10;
     m.repeat = true;
     const std::string ops = overlay(m);
-    EXPECT_EQ(count(ops, " Tm "), row.lines) << row.h;
+    EXPECT_EQ(folium_testing::occurrences(ops, " Tm "), row.lines) << row.h;
     // Each line holds as many copies of the text as fit across.
     const double unit = folium_fonts::helvetica_width("ab ", 10);
     const auto columns = static_cast<std::size_t>(98 / unit);
-    EXPECT_EQ(count(ops, "ab"), columns * row.lines) << row.h;
+    EXPECT_EQ(folium_testing::occurrences(ops, "ab"), columns * row.lines) << row.h;
   }
 }
 
