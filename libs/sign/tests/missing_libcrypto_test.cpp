@@ -3,13 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <string>
+#include <cstdint>
 #include <vector>
 
 #include "folium/sign/ec512.hpp"
 #include "folium/sign/keys.hpp"
-#include "folium/testing/tools.hpp"
+#include "folium/testing/own_test.hpp"
 
 namespace {
 
@@ -33,12 +32,8 @@ TEST(MissingLibcrypto, DISABLED_InProcessWithoutIt) {
 }
 
 TEST(MissingLibcrypto, WhatNeedsItSaysSo) {
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
-  auto r = folium_testing::run_tool({self.string(), "--gtest_also_run_disabled_tests",
-                                     "--gtest_filter=MissingLibcrypto.DISABLED_InProcessWithoutIt"},
-                                    {}, {"LD_LIBRARY_PATH=" SIGN_STAND_IN_DIR});
-  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+  folium_testing::expect_own_test_passes("MissingLibcrypto.DISABLED_InProcessWithoutIt",
+                                         {"LD_LIBRARY_PATH=" SIGN_STAND_IN_DIR});
 }
 
 }  // namespace
