@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include "folium/cos/utf8.hpp"
+
 namespace folium_xfa::xml {
 
 namespace {
@@ -16,24 +18,6 @@ constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 bool ends_name(char c) { return is_space(c) || c == '/' || c == '>' || c == '=' || c == '<'; }
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
 
 // The character of a reference body (between "&" and ";"), or none.
 std::optional<std::uint32_t> reference(std::string_view body) {
@@ -142,7 +126,7 @@ std::expected<std::string_view, ParseError> Reader::resolve(std::size_t begin, s
         return std::unexpected(ParseError{ParseError::Kind::Reference, begin + i});
       const auto cp = reference(raw.substr(i + 1, semi - i - 1));
       if (!cp) return std::unexpected(ParseError{ParseError::Kind::Reference, begin + i});
-      append_utf8(out, *cp);
+      folium_cos::utf8::append_utf8(out, *cp);
       i = semi;
     } else if (c == '\r') {
       if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
