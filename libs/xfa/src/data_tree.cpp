@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "folium/cos/ascii.hpp"
 #include "folium/xfa/data.hpp"
 #include "folium/xfa/packets.hpp"
 #include "text_util.hpp"
@@ -258,9 +259,7 @@ bool is_on(std::string_view value, std::string_view on) {
   const std::string_view v = text::trim(value);
   if (v == on) return true;
   if (v.empty()) return false;
-  std::string lower(v);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string lower = folium_cos::ascii::ascii_lower(v);
   if (lower == "0" || lower == "no" || lower == "off" || lower == "false") return false;
   return text::trim(on).empty();
 }

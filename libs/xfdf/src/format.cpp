@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 
+#include "folium/cos/ascii.hpp"
 #include "folium/xfdf/xfdf.hpp"
 #include "text.hpp"
 
@@ -26,9 +27,7 @@ folium_feature::Args DataError::args(folium_feature::Translate translate) const 
 }
 
 std::optional<Format> from_extension(std::string_view extension) {
-  std::string low(extension);
-  for (char& c : low)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string low = folium_cos::ascii::ascii_lower(extension);
   if (low == "xfdf") return Format::Xfdf;
   if (low == "fdf") return Format::Fdf;
   if (low == "xml") return Format::Xml;
