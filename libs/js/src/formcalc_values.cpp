@@ -3,8 +3,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "formcalc_text.hpp"
+#include "folium/cos/decimal.hpp"
 #include "folium/js/formcalc.hpp"
+#include "formcalc_text.hpp"
 
 namespace folium_js::formcalc {
 
@@ -65,11 +66,7 @@ std::string num_text(double x) {
     if (x == 0) return "0";
     return fixed_text(x, 0);
   }
-  std::string s = fixed_text(x, 12);
-  if (s.find('.') != std::string::npos) {
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-  }
+  const std::string s = folium_cos::decimal::trimmed(x, 12);
   return s == "-0" ? "0" : s;
 }
 
