@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "folium/cos/ascii.hpp"
+#include "folium/cos/utf8.hpp"
 #include "folium/xfdf/xfdf.hpp"
 #include "text.hpp"
 
@@ -82,12 +83,6 @@ std::pair<char32_t, std::size_t> decode_at(std::string_view s, std::size_t i) {
   return {cp, len};
 }
 
-bool is_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
-}
-
 }  // namespace
 
 std::vector<double> csv(std::string_view text) {
@@ -159,7 +154,7 @@ std::string_view skip_space(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const auto [cp, len] = decode_at(text, i);
-    if (!is_space(cp)) break;
+    if (!folium_cos::utf8::is_white_space(cp)) break;
     i += len;
   }
   return text.substr(i);
@@ -174,7 +169,7 @@ std::string_view trim(std::string_view text) {
            text.size() - start < 4)
       --start;
     const auto [cp, len] = decode_at(text, start);
-    if (start + len != text.size() || !is_space(cp)) break;
+    if (start + len != text.size() || !folium_cos::utf8::is_white_space(cp)) break;
     text.remove_suffix(len);
   }
   return text;
