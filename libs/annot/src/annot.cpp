@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <unordered_set>
 
+#include "folium/cos/decimal.hpp"
 #include "folium/cos/text_entry.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/fonts/win_ansi.hpp"
@@ -283,15 +283,8 @@ Array ending_pair(LineEnding start, LineEnding end) {
 
 std::string n(double value) {
   // A content stream has no way to write an infinity or NaN; such a value is drawn as 0
-  // rather than making the stream unreadable.
-  if (!std::isfinite(value) || std::fabs(value) < 0.0005) return "0";
-  char buffer[400];
-  std::snprintf(buffer, sizeof buffer, "%.3f", value);
-  std::string s = buffer;
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  if (s == "-0") return "0";
-  return s;
+  // rather than making the stream unreadable, and the digits never follow the C locale.
+  return folium_cos::short_decimal(value, 3);
 }
 
 std::optional<std::string> text_value(const Document& doc, const Dict& dict, std::string_view key) {

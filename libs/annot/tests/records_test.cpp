@@ -6,6 +6,7 @@
 
 #include "fixtures.hpp"
 #include "folium/fonts/win_ansi.hpp"
+#include "folium/testing/comma_locale.hpp"
 
 namespace folium_annot::test {
 namespace {
@@ -15,6 +16,17 @@ TEST(Numbers, AreWrittenWithAtMostThreeDecimals) {
       {12, "12"},        {1.23456, "1.235"}, {-0.0004, "0"}, {-0.0001, "0"},  {100, "100"},
       {2.5004, "2.5"},   {0.5, "0.5"},       {-0.0, "0"},    {-2.25, "-2.25"}, {0.0005, "0.001"},
       {NAN, "0"},        {INFINITY, "0"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(n(value), text) << value;
+}
+
+// The program may run under a locale whose decimal mark is a comma; a content stream that
+// said "2,5" would be read as two numbers.
+TEST(Numbers, KeepThePointUnderACommaLocale) {
+  const folium_testing::CommaDecimalLocale comma;
+  if (!comma.active()) GTEST_SKIP() << "no locale with a comma decimal mark is installed";
+  const std::vector<std::pair<double, std::string>> cases = {
+      {1.23456, "1.235"}, {-2.25, "-2.25"}, {0.5, "0.5"}, {12, "12"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(n(value), text) << value;
 }

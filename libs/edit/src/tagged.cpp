@@ -7,11 +7,10 @@
 #include <limits>
 #include <numbers>
 
-#include <charconv>
-
 #include "cos_names.hpp"
 #include "fill.hpp"
 #include "store.hpp"
+#include "folium/cos/decimal.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/fonts/win_ansi.hpp"
 
@@ -142,15 +141,7 @@ std::expected<void, EditError> add_picture_resource(Document& doc, ObjRef page,
 
 std::string n(double value) {
   // A value that is not a number has no place in page content; 0 keeps the stream valid.
-  if (!std::isfinite(value) || std::fabs(value) < 0.0005) return "0";
-  char buffer[400];
-  const auto done =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
-  std::string out(buffer, done.ptr);
-  while (!out.empty() && out.back() == '0') out.pop_back();
-  if (!out.empty() && out.back() == '.') out.pop_back();
-  if (out == "-0") return "0";
-  return out;
+  return folium_cos::short_decimal(value, 3);
 }
 
 std::string opacity_state(double opacity) {

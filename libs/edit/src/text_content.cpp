@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <string>
 #include <utility>
 
+#include "folium/cos/decimal.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/edit/text.hpp"
 #include "folium/model/contents.hpp"
@@ -28,18 +28,9 @@ std::expected<folium_model::Page, EditError> page_dict(const Document& doc, std:
 }
 
 std::string pdf_num(double value) {
+  // Minus zero stays "-0" here; only what a content stream cannot hold becomes 0.
   if (!std::isfinite(value)) return "0";
-  if (value == std::trunc(value)) {
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.0f", value);
-    return buf;
-  }
-  char buf[400];
-  std::snprintf(buf, sizeof buf, "%.4f", value);
-  std::string out = buf;
-  while (!out.empty() && out.back() == '0') out.pop_back();
-  if (!out.empty() && out.back() == '.') out.pop_back();
-  return out;
+  return folium_cos::decimal::trimmed(value, 4);
 }
 
 std::vector<ContentStream> content_streams(const Document& doc, const Dict& page, std::size_t budget) {

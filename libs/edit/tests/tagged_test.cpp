@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "folium/edit/tagged.hpp"
+#include "folium/testing/comma_locale.hpp"
 #include "marks_fixtures.hpp"
 
 namespace {
@@ -22,6 +23,15 @@ TEST(TaggedContent, NumbersHaveAtMostThreeDecimalsAndNoExponent) {
       {0.00049, "0"},        {-0.0005, "-0.001"}, {1.23456, "1.235"}, {612.0001, "612"},
       {1e20, "100000000000000000000"}, {100, "100"},        {2.5, "2.5"},       {-0.0004, "0"},
       {12, "12"},            {0.5, "0.5"},        {std::numeric_limits<double>::quiet_NaN(), "0"},
+  };
+  for (const auto& [value, written] : cases) EXPECT_EQ(folium_edit::n(value), written) << value;
+}
+
+TEST(TaggedContent, NumbersKeepThePointUnderACommaLocale) {
+  const folium_testing::CommaDecimalLocale comma;
+  if (!comma.active()) GTEST_SKIP() << "no locale with a comma decimal mark is installed";
+  const std::vector<std::pair<double, std::string>> cases = {
+      {1.23456, "1.235"}, {-0.0005, "-0.001"}, {2.5, "2.5"}, {612, "612"},
   };
   for (const auto& [value, written] : cases) EXPECT_EQ(folium_edit::n(value), written) << value;
 }

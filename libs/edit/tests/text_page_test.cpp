@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "folium/edit/text.hpp"
+#include "folium/testing/comma_locale.hpp"
 #include "folium/testing/cos_documents.hpp"
 #include "text_fixture.hpp"
 
@@ -35,6 +36,16 @@ TEST(TextPage, NumbersAsContentStreamsGetThem) {
   const std::vector<std::pair<double, std::string>> cases = {
       {1e-7, "0"},     {-0.00001, "-0"}, {100.25, "100.25"}, {100.0, "100"}, {12.5, "12.5"},
       {1.0 / 3, "0.3333"}, {2.99999, "3"}, {10.00001, "10"},  {-3, "-3"},     {0, "0"},
+      {-0.0, "-0"},    {INFINITY, "0"},  {NAN, "0"},
+  };
+  for (const auto& [value, want] : cases) EXPECT_EQ(text::pdf_num(value), want) << value;
+}
+
+TEST(TextPage, NumbersKeepThePointUnderACommaLocale) {
+  const folium_testing::CommaDecimalLocale comma;
+  if (!comma.active()) GTEST_SKIP() << "no locale with a comma decimal mark is installed";
+  const std::vector<std::pair<double, std::string>> cases = {
+      {100.25, "100.25"}, {1.0 / 3, "0.3333"}, {-2.5, "-2.5"}, {612, "612"},
   };
   for (const auto& [value, want] : cases) EXPECT_EQ(text::pdf_num(value), want) << value;
 }
