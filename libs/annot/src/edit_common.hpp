@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "folium/annot/annot.hpp"
+#include "folium/cos/listed.hpp"
 #include "folium/cos/utf8.hpp"
 #include "objects.hpp"
 
@@ -89,6 +90,7 @@ inline std::optional<double> direct_border(const Dict& d) {
 // left out, or given as `missing` when there is one. Empty when `o` is none or no array.
 inline std::vector<double> resolved_nums(const Document& doc, const Object* o,
                                          std::optional<double> missing = std::nullopt) {
+  if (!missing) return folium_cos::document::listed_numbers(doc, o).value_or(std::vector<double>{});
   std::vector<double> out;
   if (!o) return out;
   const auto v = doc.resolve(*o);
@@ -96,10 +98,7 @@ inline std::vector<double> resolved_nums(const Document& doc, const Object* o,
   if (!a) return out;
   for (const Object& e : *a) {
     const auto x = doc.resolve(e);
-    if (is_number(*x))
-      out.push_back(*x->as_f64());
-    else if (missing)
-      out.push_back(*missing);
+    out.push_back(is_number(*x) ? *x->as_f64() : *missing);
   }
   return out;
 }

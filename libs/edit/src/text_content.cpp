@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "folium/cos/decimal.hpp"
+#include "folium/cos/listed.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/edit/text.hpp"
 #include "folium/model/contents.hpp"
@@ -543,20 +544,14 @@ std::vector<Shown> shown_runs(const Document& doc, std::span<const Op> ops, cons
 }
 
 std::optional<Matrix> form_matrix(const Document& doc, const Object* value) {
-  if (!value) return std::nullopt;
-  const auto resolved = doc.resolve(*value);
-  const Array* array = resolved->as_array();
-  if (!array) return std::nullopt;
-  std::vector<double> nums;
-  for (const Object& element : *array) {
-    const auto e = doc.resolve(element);
-    if (e->kind() == Kind::Integer || e->kind() == Kind::Real) nums.push_back(*e->as_f64());
-    if (nums.size() > 6) return std::nullopt;
-  }
-  if (nums.size() != 6 || !std::all_of(nums.begin(), nums.end(), [](double v) { return std::isfinite(v); })) {
+  const auto nums = folium_cos::document::listed_numbers(doc, value);
+  // A matrix is six finite numbers, no more and no fewer.
+  if (!nums || nums->size() != 6 ||
+      !std::all_of(nums->begin(), nums->end(), [](double v) { return std::isfinite(v); })) {
     return std::nullopt;
   }
-  return Matrix{nums[0], nums[1], nums[2], nums[3], nums[4], nums[5]};
+  const std::vector<double>& m = *nums;
+  return Matrix{m[0], m[1], m[2], m[3], m[4], m[5]};
 }
 
 std::optional<FormCall> form_call(const Document& doc, const Dict& resources, std::string_view name,

@@ -215,6 +215,7 @@ TEST(TextReading, FormMatrixRules) {
   const std::vector<Case> cases = {
       {Array{1, 0, 0, 1, 5, 6}, folium_content::Matrix{1, 0, 0, 1, 5, 6}},
       {Array{1, 0, 0, 1, 5}, std::nullopt},
+      {Array{1, 0, 0, 1, 5, 6, 7}, std::nullopt},
       {Array{1, 0, 0, 1, 5, inf}, std::nullopt},
       {Array{2, Object::name("N"), 0, 0, 2, 5, 6.5}, folium_content::Matrix{2, 0, 0, 2, 5, 6.5}},
       {Object(7), std::nullopt},
