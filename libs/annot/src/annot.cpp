@@ -226,12 +226,9 @@ std::uint64_t flags(const Document& doc, ObjRef ref) {
   const Object* f = d->get("F");
   if (!f) return 0;
   const auto value = doc.resolve(*f);
-  if (const auto* i = std::get_if<std::int64_t>(&value->value)) return static_cast<std::uint64_t>(*i);
-  if (const auto* r = std::get_if<double>(&value->value)) {
-    if (!std::isfinite(*r) || std::trunc(*r) != *r) return 0;
-    if (*r >= 9223372036854775807.0) return 9223372036854775807ULL;
-    return static_cast<std::uint64_t>(static_cast<std::int64_t>(*r));
-  }
+  // A whole real counts as the integer it saturates to, so a huge negative one is read like
+  // the smallest integer rather than by an out-of-range conversion.
+  if (const auto i = value->as_int()) return static_cast<std::uint64_t>(*i);
   return 0;
 }
 

@@ -153,22 +153,9 @@ TextLook parse_da(const Dict& annot) {
 int picture_turn(const Dict& annot) {
   const Object* entry = annot.get("FLPictureRotate");
   if (!entry) return 0;
-  std::int64_t v = 0;
-  if (const auto* i = std::get_if<std::int64_t>(&entry->value)) {
-    v = *i;
-  } else if (const auto* r = std::get_if<double>(&entry->value)) {
-    if (!std::isfinite(*r) || std::trunc(*r) != *r) return 0;
-    if (*r > 9.223372036854775e18) {
-      v = std::numeric_limits<std::int64_t>::max();
-    } else if (*r < -9.223372036854775e18) {
-      v = std::numeric_limits<std::int64_t>::min();
-    } else {
-      v = static_cast<std::int64_t>(*r);
-    }
-  } else {
-    return 0;
-  }
-  std::int64_t m = v % 360;
+  const auto v = entry->as_int();
+  if (!v) return 0;
+  std::int64_t m = *v % 360;
   if (m < 0) m += 360;
   return static_cast<int>(m / 90 * 90);
 }

@@ -193,12 +193,13 @@ TEST(Comments, StoringAnEmptyListRemovesOrEmptiesAnnots) {
 TEST(Comments, FlagsAndSubtypes) {
   Document doc = open_objects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /F 132 >>",
                                "<< /F 4.0 >>", "<< /F 4.5 >>", "<< /F 1e30 >>", "<< /F /Name >>",
-                               "<< /F 2 0 R >>"});
+                               "<< /F 2 0 R >>", "<< /F -1e30 >>"});
   EXPECT_EQ(flags(doc, {2, 0}), 132u);
   EXPECT_EQ(flags(doc, {3, 0}), 4u);
   EXPECT_EQ(flags(doc, {4, 0}), 0u);
   EXPECT_EQ(flags(doc, {5, 0}), 9223372036854775807ULL);
   EXPECT_EQ(flags(doc, {6, 0}), 0u);
+  EXPECT_EQ(flags(doc, {8, 0}), 9223372036854775808ULL);
   EXPECT_EQ(flags(doc, {99, 0}), 0u);
   EXPECT_TRUE(is_comment_subtype("Square"));
   EXPECT_TRUE(is_comment_subtype("link"));
