@@ -9,6 +9,7 @@
 #include <random>
 
 #include "folium/annot/appearance.hpp"
+#include "folium/cos/listed.hpp"
 #include "folium/cos/slot_diff.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/fonts/win_ansi.hpp"
@@ -229,14 +230,9 @@ std::optional<Document> with_missing_appearances_cached(const Document& doc, App
     }
     if (!listed) return;
     next.annotated.push_back(place);
-    const auto resolved = doc.resolve(*listed);
-    const Array* list = resolved->as_array();
-    if (!list) return;
-    for (const Object& entry : *list) {
-      const auto ref = entry.as_ref();
-      if (!ref) continue;
+    for (const ObjRef& ref : folium_cos::document::listed_refs(doc, listed)) {
       // Read in place: the comment's dictionary is copied once, into the display copy.
-      const auto object = doc.get(ref->num);
+      const auto object = doc.get(ref.num);
       const Dict* found = object->dict_view();
       const Dict& dict = found ? *found : no_entries;
       const auto subtype = dict.name("Subtype");
@@ -246,7 +242,7 @@ std::optional<Document> with_missing_appearances_cached(const Document& doc, App
       std::optional<Stream> stream;
       if (!cache.map.empty()) {
         // A stream drawn from another dictionary than this one is stale and drawn again.
-        if (auto it = cache.map.find(*ref); it != cache.map.end() &&
+        if (auto it = cache.map.find(ref); it != cache.map.end() &&
                                              (it->second.source == object ||
                                               *it->second.source == *object)) {
           ++cache.hits;
@@ -263,10 +259,10 @@ std::optional<Document> with_missing_appearances_cached(const Document& doc, App
           all_kept = false;
         }
         ++cache.builds;
-        if (!cache.keep(*ref, object, *stream)) all_kept = false;
+        if (!cache.keep(ref, object, *stream)) all_kept = false;
       }
       if (!copy) copy = doc.clone();
-      if (apply_appearance(*copy, *ref, dict, std::move(*stream))) ++streams;
+      if (apply_appearance(*copy, ref, dict, std::move(*stream))) ++streams;
     }
   };
   if (only) {
