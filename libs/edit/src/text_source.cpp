@@ -3,6 +3,7 @@
 
 #include "folium/edit/text_source.hpp"
 
+#include "folium/cos/ascii.hpp"
 #include "folium/edit/text.hpp"
 
 #include <algorithm>
@@ -135,10 +136,7 @@ double source_space(const folium_cos::document::Document& doc, const folium_cos:
 }
 
 Family source_family(std::string_view base_name) {
-  std::string lower(base_name);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string lower = folium_cos::ascii::ascii_lower(base_name);
   const auto has = [&](std::initializer_list<std::string_view> parts) {
     return std::ranges::any_of(parts, [&](std::string_view p) { return lower.find(p) != std::string::npos; });
   };

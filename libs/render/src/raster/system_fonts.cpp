@@ -15,6 +15,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "folium/cos/ascii.hpp"
 #include "folium/render/raster/config.hpp"
 
 namespace folium_render::raster {
@@ -46,17 +47,10 @@ constexpr Collection kCollections[] = {
     {"Adobe-Korea1", "ko", 0xD55C},     // 한
 };
 
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 // A name compared without case, spaces or hyphens: "DejaVu Sans" is the file's "DejaVuSans".
 std::string squeezed(std::string_view text) {
   std::string out;
-  for (char c : lowered(text))
+  for (char c : folium_cos::ascii::ascii_lower(text))
     if (c != ' ' && c != '-' && c != '_') out += c;
   return out;
 }
