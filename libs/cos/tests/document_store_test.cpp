@@ -5,6 +5,7 @@
 
 #include <folium/cos/document.hpp>
 
+#include "folium/testing/buffers.hpp"
 #include "document_fixtures.hpp"
 #include "wanted_split.hpp"
 
@@ -15,12 +16,8 @@ using namespace folium_cos::document;
 using namespace folium_cos::object;
 using namespace doc_fixtures;
 
-folium_cos::bytes::Buffer buf(const std::string& s) {
-  return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(s.begin(), s.end()));
-}
-
 Document open_ok(const std::string& s) {
-  auto d = Document::open(buf(s));
+  auto d = Document::open(folium_testing::buffer_of(s));
   EXPECT_TRUE(d.has_value()) << d.error().message();
   return std::move(*d);
 }

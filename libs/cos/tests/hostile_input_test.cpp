@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "folium/cos/parser.hpp"
+#include "text_bytes.hpp"
 
 using namespace folium_cos;
 using namespace folium_cos::object;
@@ -9,16 +10,8 @@ using folium_cos::parser::Lexer;
 
 namespace {
 
-std::string repeat(std::string_view s, std::size_t n) {
-  std::string out;
-  out.reserve(s.size() * n);
-  for (std::size_t i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-std::span<const std::uint8_t> span_of(std::string_view s) {
-  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
+using cos_tests::repeat;
+using cos_tests::span_of;
 
 // Depth of nested arrays and dictionaries, to show that results stay within the limit.
 std::size_t depth_of(const Object& o) {
@@ -30,7 +23,7 @@ std::size_t depth_of(const Object& o) {
   return d;
 }
 
-struct Case {
+struct HostileCase {
   const char* what;
   std::string input;
   std::string error;  // empty: the read succeeds
@@ -40,7 +33,7 @@ struct Case {
 
 TEST(HostileInput, DirectObjects) {
   const std::size_t n = 100000;
-  const std::vector<Case> cases = {
+  const std::vector<HostileCase> cases = {
       {"10^5 opening brackets", repeat("[", n),
        "syntax error at byte " + std::to_string(n) + ": unterminated array"},
       {"10^5 balanced brackets", repeat("[", n) + repeat("]", n), ""},
@@ -108,7 +101,7 @@ TEST(HostileInput, ManyKeysStayOrderedAndUnique) {
 }
 
 TEST(HostileInput, IndirectObjects) {
-  const std::vector<Case> cases = {
+  const std::vector<HostileCase> cases = {
       {"header only", "1 0 obj", "syntax error at byte 7: unexpected end of data"},
       {"truncated dictionary", "1 0 obj << /Length 5",
        "syntax error at byte 20: unterminated dictionary"},

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "folium/cos/parser.hpp"
+#include "text_bytes.hpp"
 
 using namespace folium_cos;
 using namespace folium_cos::object;
@@ -9,9 +10,7 @@ using folium_cos::parser::parse_indirect_in;
 
 namespace {
 
-std::span<const std::uint8_t> span_of(std::string_view s) {
-  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
+using cos_tests::span_of;
 
 std::expected<parser::Indirect, CosError> parse(
     std::string_view file, std::uint64_t offset = 0,

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "folium/cos/parser.hpp"
+#include "text_bytes.hpp"
 #include "wanted_split.hpp"
 
 using namespace folium_cos;
@@ -14,15 +15,16 @@ using folium_cos::parser::Lexer;
 
 namespace {
 
-Object str(std::string bytes, bool hex = false) { return PdfString{std::move(bytes), hex}; }
+using cos_tests::repeat;
+using cos_tests::str;
 
-struct Case {
+struct LexCase {
   std::string input;
   std::optional<Object> object;  // the expected object, or
   std::string error;             // the expected message
 };
 
-void check(const std::vector<Case>& cases) {
+void check(const std::vector<LexCase>& cases) {
   for (const auto& c : cases) {
     Lexer lx(c.input);
     const auto r = lx.object();
@@ -35,14 +37,6 @@ void check(const std::vector<Case>& cases) {
     }
   }
 }
-
-std::string repeat(std::string_view s, std::size_t n) {
-  std::string out;
-  out.reserve(s.size() * n);
-  for (std::size_t i = 0; i < n; ++i) out += s;
-  return out;
-}
-
 }  // namespace
 
 TEST(Lexer, References) {

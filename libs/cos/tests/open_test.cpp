@@ -6,6 +6,7 @@
 
 #include <folium/cos/document.hpp>
 
+#include "folium/testing/buffers.hpp"
 #include "document_fixtures.hpp"
 #include "folium/cos/writer.hpp"
 #include "writer_judge.hpp"
@@ -17,11 +18,7 @@ using namespace folium_cos::document;
 using folium_cos::object::Object;
 using namespace doc_fixtures;
 
-folium_cos::bytes::Buffer buf(const std::string& s) {
-  return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(s.begin(), s.end()));
-}
-
-std::expected<Document, CosError> open_text(const std::string& s) { return Document::open(buf(s)); }
+std::expected<Document, CosError> try_open(const std::string& s) { return Document::open(folium_testing::buffer_of(s)); }
 
 std::string sound() { return classic_pdf(skeleton(), "/Root 1 0 R"); }
 
@@ -39,7 +36,7 @@ TEST(DocumentOpen, Refusals) {
        "not a PDF file (no %PDF- header)"},
   };
   for (const auto& c : cases) {
-    auto r = open_text(c.bytes);
+    auto r = try_open(c.bytes);
     ASSERT_FALSE(r.has_value()) << c.name;
     EXPECT_EQ(r.error().message(), c.message) << c.name;
   }
@@ -48,18 +45,18 @@ TEST(DocumentOpen, Refusals) {
 TEST(DocumentOpen, HeaderWindowAndVersion) {
   std::string body = sound().substr(std::string("%PDF-1.7\n").size());
   // At byte 1019 the five bytes fit the 1024-byte window.
-  auto at1019 = open_text(std::string(1019, ' ') + "%PDF-1.7\n" + body);
+  auto at1019 = try_open(std::string(1019, ' ') + "%PDF-1.7\n" + body);
   ASSERT_TRUE(at1019.has_value());
   EXPECT_EQ(at1019->header_offset, 1019u);
   EXPECT_EQ(at1019->version, "1.7");
 
-  auto v110 = open_text("%PDF-1.10\n" + body);
+  auto v110 = try_open("%PDF-1.10\n" + body);
   ASSERT_TRUE(v110.has_value());
   EXPECT_EQ(v110->version, "1.1");
 
   // No header but an object header near the start: read anyway as 1.4.
   std::string headerless = sound().substr(sound().find("1 0 obj"));
-  auto h = open_text(headerless);
+  auto h = try_open(headerless);
   ASSERT_TRUE(h.has_value()) << h.error().message();
   EXPECT_EQ(h->version, "1.4");
   ASSERT_FALSE(h->repairs().empty());
@@ -67,7 +64,7 @@ TEST(DocumentOpen, HeaderWindowAndVersion) {
 }
 
 TEST(DocumentOpen, SoundFileHasNoNotes) {
-  auto d = open_text(sound());
+  auto d = try_open(sound());
   ASSERT_TRUE(d.has_value()) << d.error().message();
   EXPECT_TRUE(d->repairs().empty());
   ASSERT_EQ(d->revisions().size(), 1u);
@@ -164,7 +161,7 @@ TEST(DocumentOpen, DamageTable) {
         "rebuilt cross-reference index from 3 object headers"}},
   };
   for (const auto& c : cases) {
-    auto d = open_text(c.bytes);
+    auto d = try_open(c.bytes);
     ASSERT_TRUE(d.has_value()) << c.name << ": " << d.error().message();
     EXPECT_EQ(d->repairs(), c.notes) << c.name;
     // Every damaged file still leads to its catalog and pages.
@@ -180,7 +177,7 @@ TEST(DocumentOpen, DamageTable) {
 TEST(DocumentOpen, JunkPrefixKeepsUnadjustedRevisionOffsets) {
   const std::string good = sound();
   std::string two = append_update(good, {{4, 0, "(new)"}}, startxref_of(good), "/Root 1 0 R");
-  auto d = open_text(std::string(300, 'J') + two);
+  auto d = try_open(std::string(300, 'J') + two);
   ASSERT_TRUE(d.has_value());
   ASSERT_EQ(d->revisions().size(), 2u);
   EXPECT_EQ(d->revisions()[0].offset, startxref_of(good));
@@ -206,7 +203,7 @@ TEST(DocumentOpen, ChainMergesNewestFirst) {
   two += "xref\n5 2\n0000000000 00001 f \n" + pad10(at6) + " 00000 n \n";
   two += "trailer\n<< /Size 7 /Root 1 0 R /Prev " + std::to_string(prev) + " >>\nstartxref\n" +
          std::to_string(xref_at) + "\n%%EOF\n";
-  auto d = open_text(two);
+  auto d = try_open(two);
   ASSERT_TRUE(d.has_value()) << d.error().message();
   EXPECT_TRUE(d->repairs().empty());
   EXPECT_TRUE(d->get(5)->is_null());
@@ -240,9 +237,9 @@ TEST(DocumentOpen, ChainIndexTakesEachNumbersNewestEntry) {
           "9 1\n0000000100 00003 n \n3 1\n0000000000 00001 f \n9 1\n0000000200 00000 n \n"
           "4 1\n0000000500 00002 n \n",
           middle);
-  auto d = open_text(f);
+  auto d = try_open(f);
   ASSERT_TRUE(d.has_value()) << d.error().message();
-  auto first = open_text(base);
+  auto first = try_open(base);
   ASSERT_TRUE(first.has_value());
   std::vector<XrefIndex::value_type> expected(first->xref().begin(), first->xref().end());
   ASSERT_EQ(expected.size(), 5u);  // 0 to 4
@@ -263,7 +260,7 @@ TEST(DocumentOpen, ChainIndexTakesEachNumbersNewestEntry) {
   std::string forty = "100 40\n";
   for (int i = 0; i < 40; ++i) forty += pad10(2000 + i) + " 00000 n \n";
   section(g, forty, u2);
-  auto e = open_text(g);
+  auto e = try_open(g);
   ASSERT_TRUE(e.has_value()) << e.error().message();
   std::vector<XrefIndex::value_type> chained(first->xref().begin(), first->xref().end());
   chained.emplace_back(20, XrefEntry::in_use(0, 1000));
@@ -280,7 +277,7 @@ TEST(DocumentOpen, ChainIndexTakesEachNumbersNewestEntry) {
 // the newest entry.
 TEST(DocumentOpen, LongChainOfSmallUpdatesBelowALargeTable) {
   const std::string base = sound();
-  auto first = open_text(base);
+  auto first = try_open(base);
   ASSERT_TRUE(first.has_value());
   std::string f = base;
   std::uint64_t prev = startxref_of(base);
@@ -298,7 +295,7 @@ TEST(DocumentOpen, LongChainOfSmallUpdatesBelowALargeTable) {
   for (std::uint32_t i = 0; i < LARGE; ++i) f += pad10(9000 + i) + " 00000 n \n";
   f += "trailer\n<< /Size 3 /Root 1 0 R /Prev " + std::to_string(prev) + " >>\nstartxref\n" +
        std::to_string(at) + "\n%%EOF\n";
-  auto d = open_text(f);
+  auto d = try_open(f);
   ASSERT_TRUE(d.has_value()) << d.error().message();
   std::vector<XrefIndex::value_type> expected(first->xref().begin(), first->xref().end());
   for (std::uint32_t i = 0; i < LARGE; ++i)
@@ -312,7 +309,7 @@ TEST(DocumentOpen, LongChainOfSmallUpdatesBelowALargeTable) {
 TEST(DocumentOpen, PrevThatIsNotAnOffsetEndsTheChainQuietly) {
   for (std::string prev : {"-1", "12.5", "/Name"}) {
     std::string f = classic_pdf(skeleton(), "/Root 1 0 R /Prev " + prev);
-    auto d = open_text(f);
+    auto d = try_open(f);
     ASSERT_TRUE(d.has_value()) << prev;
     EXPECT_TRUE(d->repairs().empty()) << prev;
     EXPECT_EQ(d->revisions().size(), 1u);
@@ -329,7 +326,7 @@ TEST(DocumentOpen, NextNumberFromIndexAndSize) {
     std::string f = base;
     f.replace(f.find("/Size 13"), 8,
               "/Size " + size + std::string(2 - std::min<size_t>(2, size.size()), ' '));
-    auto d = open_text(f);
+    auto d = try_open(f);
     ASSERT_TRUE(d.has_value());
     EXPECT_EQ(d->next_number, expected) << size;
   }
@@ -341,7 +338,7 @@ TEST(DocumentOpen, RevisionEnds) {
   first += "\n";  // %%EOF CR LF
   std::string two = append_update(first, {{4, 0, "(x)"}}, startxref_of(first), "/Root 1 0 R");
   two.pop_back();  // the second ends in %%EOF at the very end
-  auto d = open_text(two);
+  auto d = try_open(two);
   ASSERT_TRUE(d.has_value());
   auto ends = d->revision_ends();
   ASSERT_EQ(ends.size(), 2u);
@@ -349,7 +346,7 @@ TEST(DocumentOpen, RevisionEnds) {
   EXPECT_EQ(ends[1], two.size());
 
   // The first revision's prefix opens as that revision.
-  auto earlier = open_text(two.substr(0, ends[0]));
+  auto earlier = try_open(two.substr(0, ends[0]));
   ASSERT_TRUE(earlier.has_value());
   EXPECT_TRUE(earlier->repairs().empty());
   EXPECT_TRUE(earlier->get(4)->is_null());
@@ -361,7 +358,7 @@ TEST(DocumentOpen, RebuildKeepsLaterHeaderAndFindsCatalogWithoutTrailer) {
       "%PDF-1.5\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
       "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n"
       "4 0 obj\n(first)\nendobj\n4 0 obj\n(second)\nendobj\n";
-  auto d = open_text(f);
+  auto d = try_open(f);
   ASSERT_TRUE(d.has_value()) << d.error().message();
   EXPECT_EQ(d->get(4)->as_string()->bytes, "second");
   EXPECT_EQ(d->trailer.reference("Root"), (folium_cos::object::ObjRef{1, 0}));
@@ -395,7 +392,7 @@ TEST(DocumentOpen, HybridFile) {
     out += pad10(offs[8].first) + " 00000 n \n";
     out += "trailer\n<< /Size 11 /Root 1 0 R /XRefStm " + std::to_string(xs_at) +
            " >>\nstartxref\n" + std::to_string(xref_at) + "\n%%EOF\n";
-    auto d = open_text(out);
+    auto d = try_open(out);
     ASSERT_TRUE(d.has_value()) << d.error().message();
     EXPECT_TRUE(d->repairs().empty()) << d->repairs()[0];
     ASSERT_TRUE(d->try_get(7).has_value()) << d->try_get(7).error().message();
@@ -408,7 +405,7 @@ TEST(DocumentOpen, HybridFile) {
 
 TEST(DocumentOpen, UnreadableHybridStreamIsNoted) {
   std::string f = classic_pdf(skeleton(), "/Root 1 0 R /XRefStm 5");
-  auto d = open_text(f);
+  auto d = try_open(f);
   ASSERT_TRUE(d.has_value());
   ASSERT_EQ(d->repairs().size(), 1u);
   EXPECT_EQ(d->repairs()[0].rfind("hybrid /XRefStm at 5 unreadable: syntax error at byte 5: ", 0),
@@ -421,7 +418,7 @@ TEST(DocumentOpen, StreamLimitMakesAReadOnlyCopyThatStillReads) {
   auto objs = skeleton();
   objs.push_back({4, 0, stream_body("", big)});
   std::string f = classic_pdf(objs, "/Root 1 0 R");
-  auto limited = Document::open_with_stream_limit(buf(f), std::nullopt, 1000);
+  auto limited = Document::open_with_stream_limit(folium_testing::buffer_of(f), std::nullopt, 1000);
   ASSERT_TRUE(limited.has_value());
   EXPECT_EQ(limited->decode_limit, 1000u);
   auto s = limited->get(4)->as_stream();
@@ -430,7 +427,7 @@ TEST(DocumentOpen, StreamLimitMakesAReadOnlyCopyThatStillReads) {
   ASSERT_FALSE(decoded.has_value());
   EXPECT_EQ(decoded.error().message(),
             "stream data could not be decoded: decoded output exceeds the limit of 1000 bytes");
-  auto capped = Document::open_with_stream_limit(buf(f), std::nullopt, 1ull << 40);
+  auto capped = Document::open_with_stream_limit(folium_testing::buffer_of(f), std::nullopt, 1ull << 40);
   ASSERT_TRUE(capped.has_value());
   EXPECT_EQ(capped->decode_limit, folium_cos::document::FULL_DECODE_LIMIT);
 }
@@ -497,7 +494,7 @@ TEST(CatalogRepair, DirectAndMissingCatalogsOpenOverTheirPageTree) {
       EXPECT_EQ(qpdf_pages(c.pdf), 1);
       EXPECT_EQ(mutool_pages(c.pdf), 1);
     }
-    auto doc = Document::open(buf(c.pdf));
+    auto doc = Document::open(folium_testing::buffer_of(c.pdf));
     ASSERT_TRUE(doc) << doc.error().message();
     const auto& notes = doc->repairs();
     EXPECT_NE(std::find(notes.begin(), notes.end(), c.note), notes.end())
@@ -523,7 +520,7 @@ TEST(CatalogRepair, DirectAndMissingCatalogsOpenOverTheirPageTree) {
       EXPECT_EQ(qpdf_pages(saved), 1);
       EXPECT_EQ(mutool_pages(saved), 1);
       EXPECT_TRUE(mutool_draws(saved));
-      auto again = Document::open(buf(saved));
+      auto again = Document::open(folium_testing::buffer_of(saved));
       ASSERT_TRUE(again) << again.error().message();
       EXPECT_TRUE(again->repairs().empty()) << testing::PrintToString(again->repairs());
     }
@@ -534,7 +531,7 @@ TEST(CatalogRepair, DirectAndMissingCatalogsOpenOverTheirPageTree) {
 // /Pages node that has a parent is no tree of its own: neither becomes the catalog.
 TEST(CatalogRepair, OnlyCatalogsAndTreeRootsAreTaken) {
   const std::string not_catalog = classic_pdf(catalogless_tree(), "/Root << /Type /Outlines >>");
-  auto doc = Document::open(buf(not_catalog));
+  auto doc = Document::open(folium_testing::buffer_of(not_catalog));
   ASSERT_TRUE(doc) << doc.error().message();
   EXPECT_EQ(doc->root()->num, 5u);  // made over the page tree by the rebuild
   EXPECT_EQ(doc->repairs().back(),
@@ -542,7 +539,7 @@ TEST(CatalogRepair, OnlyCatalogsAndTreeRootsAreTaken) {
 
   std::vector<Obj> inner = catalogless_tree();
   inner[0].body = "<< /Type /Pages /Parent 9 0 R /Kids [2 0 R] /Count 1 >>";
-  auto none = Document::open(buf(without_table_or_startxref(inner, "")));
+  auto none = Document::open(folium_testing::buffer_of(without_table_or_startxref(inner, "")));
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().message(), "syntax error at byte 0: no document catalog found");
 }

@@ -6,6 +6,7 @@
 #include <folium/cos/document.hpp>
 #include <folium/cos/parser.hpp>
 
+#include "folium/testing/buffers.hpp"
 #include "document_fixtures.hpp"
 
 namespace {
@@ -13,10 +14,6 @@ namespace {
 using folium_cos::document::Document;
 using folium_cos::object::Object;
 using namespace doc_fixtures;
-
-folium_cos::bytes::Buffer buf(const std::string& s) {
-  return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(s.begin(), s.end()));
-}
 
 Object parsed(const std::string& text) {
   folium_cos::parser::Lexer lx{std::string_view(text)};
@@ -51,7 +48,7 @@ TEST(DamagedObjects, BrokenTokensAreLeftOut) {
       {"<< /A [1 0 R R << /B 2", "<< /A [1 0 R << /B 2 >>] >>"},
   };
   for (const auto& c : cases) {
-    auto d = Document::open(buf(classic_pdf(with_object_3(c.damaged), "/Root 1 0 R")));
+    auto d = Document::open(folium_testing::buffer_of(classic_pdf(with_object_3(c.damaged), "/Root 1 0 R")));
     ASSERT_TRUE(d.has_value()) << c.damaged << ": " << d.error().message();
     auto got = d->try_get(3);
     ASSERT_TRUE(got.has_value()) << c.damaged << ": " << got.error().message();
@@ -66,7 +63,7 @@ TEST(DamagedObjects, StreamsOtherKindsAndHopelessObjectsStayUnreadable) {
   for (const std::string& damaged :
        {std::string("<< /Filter [/A R] /Length 4 >>\nstream\nabcd\nendstream"),
         std::string("[1 R]"), many_bad}) {
-    auto d = Document::open(buf(classic_pdf(with_object_3(damaged), "/Root 1 0 R")));
+    auto d = Document::open(folium_testing::buffer_of(classic_pdf(with_object_3(damaged), "/Root 1 0 R")));
     ASSERT_TRUE(d.has_value()) << damaged;
     auto got = d->try_get(3);
     ASSERT_FALSE(got.has_value()) << damaged;
@@ -81,7 +78,7 @@ TEST(DamagedObjects, CatalogWithBrokenTokenOpensAfterRebuild) {
       "%PDF-1.7\n1 0 obj\n<< /Type /Catalog /OpenAction [2  R /Fit] /Pages 2 0 R >>\nendobj\n"
       "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n"
       "trailer\n<< /Size 3 /Root 1 0 R >>\nstartxref\n999\n%%EOF\n";
-  auto d = Document::open(buf(f));
+  auto d = Document::open(folium_testing::buffer_of(f));
   ASSERT_TRUE(d.has_value()) << d.error().message();
   ASSERT_EQ(d->root(), (folium_cos::object::ObjRef{1, 0}));
   auto root = d->get(1);

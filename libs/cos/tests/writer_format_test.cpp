@@ -9,6 +9,7 @@
 #include "folium/cos/document.hpp"
 #include "folium/cos/parser.hpp"
 #include "folium/cos/writer.hpp"
+#include "text_bytes.hpp"
 
 namespace {
 
@@ -24,7 +25,7 @@ std::string ser(const Object& o) {
   return text(out);
 }
 
-Object str(std::string bytes, bool hex = false) { return PdfString{std::move(bytes), hex}; }
+using cos_tests::str;
 
 TEST(WriterFormat, ObjectsTable) {
   Dict page;

@@ -7,14 +7,13 @@
 #include <folium/filters/filters.hpp>
 
 #include "document_fixtures.hpp"
+#include "text_bytes.hpp"
 
 namespace {
 
 using namespace folium_cos::document;
 
-std::span<const std::uint8_t> span_of(const std::string& s) {
-  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
+using cos_tests::span_of;
 
 struct Read {
   std::optional<std::string> error;
