@@ -42,6 +42,8 @@ PACKAGES=(
   poppler-data
   # the list of interface texts that the catalogue test checks (xgettext)
   gettext
+  # the locale sources the number writer tests compile a comma-decimal locale from
+  locales
   # peak memory of an outside tool in the benchmarks
   time
   # JSON (the single-instance requests; the tests read qpdf's JSON with it too)
