@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "folium/cos/ascii.hpp"
 #include "folium/cos/bytes.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/crypt/siphash.hpp"
@@ -36,11 +37,7 @@ bool is_pdf_data(std::span<const std::uint8_t> data) {
 
 bool xml_guarded(std::string_view path) {
   const auto ext = extension_of(path);
-  if (!ext || ext->size() != 3 || !folium_cos::utf8::valid_utf8(*ext)) return false;
-  std::string lower = *ext;
-  for (auto& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower == "xml";
+  return ext && folium_cos::ascii::ascii_iequal(*ext, "xml");
 }
 
 // One key per call: seeded once per thread from the system, then counted up, so a

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "folium/cos/ascii.hpp"
 #include "folium/render/text/search.hpp"
 #include "folium/ui/control/input.hpp"
 #include "folium/ui/control/params.hpp"
@@ -28,20 +29,9 @@ void fold_in_place(std::string& text) {
       ascii = false;
       break;
     }
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = folium_cos::ascii::ascii_lower_char(c);
   }
   if (!ascii) text = lower(text);
-}
-
-bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 bool has_toggled_state(const loom_ui::gui::WidgetNode& w) {
@@ -237,7 +227,7 @@ Outcome focus(FrameShared& shared, const json& params) {
       for (const auto& candidate : tree.nodes) {
         const auto& w = candidate.widget;
         if (!w.flags.focusable || w.flags.disabled || w.label.empty()) continue;
-        if (!ascii_equal_ignoring_case(w.label, given)) continue;
+        if (!folium_cos::ascii::ascii_iequal(w.label, given)) continue;
         if (++found == 1) target = w.id;
       }
       if (found == 0)

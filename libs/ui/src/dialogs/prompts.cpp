@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "dialogs/parts.hpp"
+#include "folium/cos/ascii.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/engine/links.hpp"
 #include "folium/ui/look/modal.hpp"
@@ -244,13 +245,8 @@ namespace {
 
 bool is_mail(std::string_view url) {
   constexpr std::string_view kMail = "mailto:";
-  if (url.size() < kMail.size()) return false;
-  for (std::size_t i = 0; i < kMail.size(); ++i) {
-    char c = url[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kMail[i]) return false;
-  }
-  return true;
+  return url.size() >= kMail.size() &&
+         folium_cos::ascii::ascii_iequal(url.substr(0, kMail.size()), kMail);
 }
 
 struct ScrollState {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "folium/cos/ascii.hpp"
 #include "folium/platform/gio.hpp"
 #include "folium/platform/log.hpp"
 #include "folium/ui/documents/pickers.hpp"
@@ -33,11 +34,6 @@ std::string upper(std::string s) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return s;
 }
-std::string lower(std::string s) {
-  for (auto& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 // Each extension as a glob in both letter cases: file choosers match case-sensitively.
 // The extension "*" stands for every file.
@@ -48,7 +44,7 @@ std::vector<std::string> globs_of(const std::vector<std::string>& extensions) {
       if (std::find(out.begin(), out.end(), "*") == out.end()) out.push_back("*");
       continue;
     }
-    for (const std::string& form : {lower(e), upper(e)}) {
+    for (const std::string& form : {folium_cos::ascii::ascii_lower(e), upper(e)}) {
       const std::string glob = "*." + form;
       if (std::find(out.begin(), out.end(), glob) == out.end()) out.push_back(glob);
     }

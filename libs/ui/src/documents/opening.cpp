@@ -19,6 +19,7 @@
 #include <variant>
 
 #include "ascii_text.hpp"
+#include "folium/cos/ascii.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/create/create.hpp"
 #include "folium/create/images.hpp"
@@ -53,13 +54,6 @@ std::string file_name_of(std::string_view path) {
   const std::filesystem::path p{std::string(path)};
   const auto name = p.filename().string();
   return name;
-}
-
-std::string ascii_upper(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
 }
 
 }  // namespace
@@ -152,7 +146,7 @@ bool is_xml_path(std::string_view path) {
   const auto dot = name.rfind('.');
   if (dot == std::string::npos || name.find('.') == 0) return false;
   const std::string_view ext = std::string_view(name).substr(dot + 1);
-  return ext.size() == 3 && ascii_upper(ext) == "XML";
+  return folium_cos::ascii::ascii_iequal(ext, "xml");
 }
 
 
@@ -768,10 +762,8 @@ std::string unused_output_name(const std::string& folder, const std::string& ste
   for (int i = 1; i <= 9999; ++i) {
     const std::string candidate =
         i == 1 ? stem + ".pdf" : stem + " (" + std::to_string(i) + ").pdf";
-    std::string lower = candidate;
-    for (char& c : lower)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (std::find(used.begin(), used.end(), lower) != used.end()) continue;
+    if (std::find(used.begin(), used.end(), folium_cos::ascii::ascii_lower(candidate)) != used.end())
+      continue;
     std::error_code ec;
     const auto at = std::filesystem::u8path(folder) / std::filesystem::u8path(candidate);
     if (std::filesystem::symlink_status(at, ec).type() != std::filesystem::file_type::not_found)
@@ -818,10 +810,7 @@ void Opener::convert_to_folder(std::vector<std::string> paths) {
             leave(name, std::string(i18n::t("no unused output name")));
             continue;
           }
-          std::string lower = output;
-          for (char& c : lower)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-          used.push_back(lower);
+          used.push_back(folium_cos::ascii::ascii_lower(output));
           const auto target = (std::filesystem::u8path(folder) / std::filesystem::u8path(output)).string();
           const auto& pdf = converted->bytes;
           auto done = editing::write_atomically(target, std::span<const std::uint8_t>(pdf->data(), pdf->size()));

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 
+#include "folium/cos/ascii.hpp"
 #include "folium/engine/document.hpp"
 #include "folium/ui/documents/family.hpp"
 #include "folium/ui/documents/saving.hpp"
@@ -19,11 +20,7 @@ namespace {
 
 bool is_xml_extension(std::string_view path) {
   const auto ext = editing::extension_of(path);
-  if (!ext || ext->size() != 3) return false;
-  std::string lower = *ext;
-  for (auto& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower == "xml";
+  return ext && folium_cos::ascii::ascii_iequal(*ext, "xml");
 }
 
 std::string file_name_or_path(const std::string& path) {

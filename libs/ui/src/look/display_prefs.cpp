@@ -6,20 +6,12 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "folium/cos/ascii.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui {
 
 namespace {
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -63,7 +55,7 @@ template <class Choice, std::size_t N>
 std::optional<Choice> parse_named(std::string_view text, const Names<N>& names,
                                   bool any_case = false) {
   for (std::size_t i = 0; i < N; ++i) {
-    if (any_case ? iequals(names[i], text) : names[i] == text)
+    if (any_case ? folium_cos::ascii::ascii_iequal(names[i], text) : names[i] == text)
       return Choice(static_cast<typename Choice::Value>(i));
   }
   return std::nullopt;
