@@ -2,13 +2,13 @@
 // typing in progress, and telling whether a tab holds work that closing would lose.
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <set>
 
 #include "folium/ui/app/family_entries.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/engine/edit.hpp"
+#include "folium/fonts/win_ansi.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/comments/state.hpp"
 #include "folium/ui/app/services.hpp"
@@ -86,11 +86,7 @@ void compare_fields(const FieldList& before, const FieldList& after, canvas::Doc
   for (const auto p : pages) view.page_changed(p);
 }
 
-std::string code_point(char32_t c) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
-  return buf;
-}
+std::string code_point(char32_t c) { return "U+" + folium_fonts::code_point_digits(c); }
 
 // After a new comment: select the newest one on its page (not a reply) and bring it into
 // sight; a new empty highlight opens its text entry. Freehand strokes with the drawing tool

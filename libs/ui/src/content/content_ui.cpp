@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 
 #include "folium/cos/utf8.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/fonts/win_ansi.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/content/family.hpp"
 #include "folium/ui/file_reading.hpp"
@@ -70,8 +70,7 @@ std::optional<char32_t> undrawable(const TextDraft& draft, UndrawableCache& cach
 std::string undrawable_message(char32_t c) {
   std::string shown;
   folium_cos::utf8::append_utf8(shown, c);
-  char code[16];
-  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  const std::string code = "U+" + folium_fonts::code_point_digits(c);
   return i18n::fmt("The PDF text fonts can't draw “{c}” ({code}). Choose supported text.",
                    {{"c", shown}, {"code", code}});
 }
