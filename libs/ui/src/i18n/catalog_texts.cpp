@@ -2,226 +2,64 @@
 // (the build passes that folder, quoted, as FOLIUM_I18N_DIR).
 #include "i18n/catalog_texts.hpp"
 
-#include <cstddef>
+#include <cstdint>
+#include <span>
 
-__asm__(
-    ".section .rodata\n"
-    "folium_i18n_ja_begin:\n"
-    ".incbin \"" FOLIUM_I18N_DIR
-    "/ja.tsv\"\n"
-    "folium_i18n_ja_end:\n"
-    "folium_i18n_zh_hans_begin:\n"
-    ".incbin \"" FOLIUM_I18N_DIR
-    "/zh-hans.tsv\"\n"
-    "folium_i18n_zh_hans_end:\n"
-    "folium_i18n_zh_hant_begin:\n"
-    ".incbin \"" FOLIUM_I18N_DIR
-    "/zh-hant.tsv\"\n"
-    "folium_i18n_zh_hant_end:\n"
-    "folium_i18n_cs_begin:\n"
-    ".incbin \"" FOLIUM_I18N_DIR
-    "/cs.tsv\"\n"
-    "folium_i18n_cs_end:\n"
-    "folium_i18n_pt_br_begin:\n"
-    ".incbin \"" FOLIUM_I18N_DIR
-    "/pt-br.tsv\"\n"
-    "folium_i18n_pt_br_end:\n"
-    "folium_i18n_de_begin:\n"
-    ".incbin \"" FOLIUM_I18N_DIR
-    "/de.tsv\"\n"
-    "folium_i18n_de_end:\n"
-    "folium_i18n_es_begin:\n"
-    ".incbin \"" FOLIUM_I18N_DIR
-    "/es.tsv\"\n"
-    "folium_i18n_es_end:\n"
-    "folium_i18n_fr_begin:\n"
-    ".incbin \"" FOLIUM_I18N_DIR
-    "/fr.tsv\"\n"
-    "folium_i18n_fr_end:\n"
-    "folium_i18n_ru_begin:\n"
-    ".incbin \"" FOLIUM_I18N_DIR
-    "/ru.tsv\"\n"
-    "folium_i18n_ru_end:\n"
-    "folium_i18n_kk_begin:\n"
-    ".incbin \"" FOLIUM_I18N_DIR
-    "/kk.tsv\"\n"
-    "folium_i18n_kk_end:\n"
-    "folium_i18n_bg_begin:\n"
-    ".incbin \"" FOLIUM_I18N_DIR
-    "/bg.tsv\"\n"
-    "folium_i18n_bg_end:\n"
-    "folium_i18n_te_begin:\n"
-    ".incbin \"" FOLIUM_I18N_DIR
-    "/te.tsv\"\n"
-    "folium_i18n_te_end:\n"
-    "folium_i18n_hu_begin:\n"
-    ".incbin \"" FOLIUM_I18N_DIR
-    "/hu.tsv\"\n"
-    "folium_i18n_hu_end:\n"
-    "folium_i18n_uk_begin:\n"
-    ".incbin \"" FOLIUM_I18N_DIR
-    "/uk.tsv\"\n"
-    "folium_i18n_uk_end:\n"
-    "folium_i18n_it_begin:\n"
-    ".incbin \"" FOLIUM_I18N_DIR
-    "/it.tsv\"\n"
-    "folium_i18n_it_end:\n"
-    "folium_i18n_ar_begin:\n"
-    ".incbin \"" FOLIUM_I18N_DIR
-    "/ar.tsv\"\n"
-    "folium_i18n_ar_end:\n"
-    "folium_i18n_pl_begin:\n"
-    ".incbin \"" FOLIUM_I18N_DIR
-    "/pl.tsv\"\n"
-    "folium_i18n_pl_end:\n"
-    "folium_i18n_sl_begin:\n"
-    ".incbin \"" FOLIUM_I18N_DIR
-    "/sl.tsv\"\n"
-    "folium_i18n_sl_end:\n"
-    "folium_i18n_el_begin:\n"
-    ".incbin \"" FOLIUM_I18N_DIR
-    "/el.tsv\"\n"
-    "folium_i18n_el_end:\n"
-    "folium_i18n_tr_begin:\n"
-    ".incbin \"" FOLIUM_I18N_DIR
-    "/tr.tsv\"\n"
-    "folium_i18n_tr_end:\n"
-    "folium_i18n_lt_begin:\n"
-    ".incbin \"" FOLIUM_I18N_DIR
-    "/lt.tsv\"\n"
-    "folium_i18n_lt_end:\n"
-    ".previous\n");
+#include "folium/platform/embedded_file.hpp"
 
-extern "C" {
-extern const char folium_i18n_ja_begin[] __asm__("folium_i18n_ja_begin");
-extern const char folium_i18n_ja_end[] __asm__("folium_i18n_ja_end");
-extern const char folium_i18n_zh_hans_begin[] __asm__("folium_i18n_zh_hans_begin");
-extern const char folium_i18n_zh_hans_end[] __asm__("folium_i18n_zh_hans_end");
-extern const char folium_i18n_zh_hant_begin[] __asm__("folium_i18n_zh_hant_begin");
-extern const char folium_i18n_zh_hant_end[] __asm__("folium_i18n_zh_hant_end");
-extern const char folium_i18n_cs_begin[] __asm__("folium_i18n_cs_begin");
-extern const char folium_i18n_cs_end[] __asm__("folium_i18n_cs_end");
-extern const char folium_i18n_pt_br_begin[] __asm__("folium_i18n_pt_br_begin");
-extern const char folium_i18n_pt_br_end[] __asm__("folium_i18n_pt_br_end");
-extern const char folium_i18n_de_begin[] __asm__("folium_i18n_de_begin");
-extern const char folium_i18n_de_end[] __asm__("folium_i18n_de_end");
-extern const char folium_i18n_es_begin[] __asm__("folium_i18n_es_begin");
-extern const char folium_i18n_es_end[] __asm__("folium_i18n_es_end");
-extern const char folium_i18n_fr_begin[] __asm__("folium_i18n_fr_begin");
-extern const char folium_i18n_fr_end[] __asm__("folium_i18n_fr_end");
-extern const char folium_i18n_ru_begin[] __asm__("folium_i18n_ru_begin");
-extern const char folium_i18n_ru_end[] __asm__("folium_i18n_ru_end");
-extern const char folium_i18n_kk_begin[] __asm__("folium_i18n_kk_begin");
-extern const char folium_i18n_kk_end[] __asm__("folium_i18n_kk_end");
-extern const char folium_i18n_bg_begin[] __asm__("folium_i18n_bg_begin");
-extern const char folium_i18n_bg_end[] __asm__("folium_i18n_bg_end");
-extern const char folium_i18n_te_begin[] __asm__("folium_i18n_te_begin");
-extern const char folium_i18n_te_end[] __asm__("folium_i18n_te_end");
-extern const char folium_i18n_hu_begin[] __asm__("folium_i18n_hu_begin");
-extern const char folium_i18n_hu_end[] __asm__("folium_i18n_hu_end");
-extern const char folium_i18n_uk_begin[] __asm__("folium_i18n_uk_begin");
-extern const char folium_i18n_uk_end[] __asm__("folium_i18n_uk_end");
-extern const char folium_i18n_it_begin[] __asm__("folium_i18n_it_begin");
-extern const char folium_i18n_it_end[] __asm__("folium_i18n_it_end");
-extern const char folium_i18n_ar_begin[] __asm__("folium_i18n_ar_begin");
-extern const char folium_i18n_ar_end[] __asm__("folium_i18n_ar_end");
-extern const char folium_i18n_pl_begin[] __asm__("folium_i18n_pl_begin");
-extern const char folium_i18n_pl_end[] __asm__("folium_i18n_pl_end");
-extern const char folium_i18n_sl_begin[] __asm__("folium_i18n_sl_begin");
-extern const char folium_i18n_sl_end[] __asm__("folium_i18n_sl_end");
-extern const char folium_i18n_el_begin[] __asm__("folium_i18n_el_begin");
-extern const char folium_i18n_el_end[] __asm__("folium_i18n_el_end");
-extern const char folium_i18n_tr_begin[] __asm__("folium_i18n_tr_begin");
-extern const char folium_i18n_tr_end[] __asm__("folium_i18n_tr_end");
-extern const char folium_i18n_lt_begin[] __asm__("folium_i18n_lt_begin");
-extern const char folium_i18n_lt_end[] __asm__("folium_i18n_lt_end");
-}
+FOLIUM_EMBED_FILE(folium_i18n_ja, FOLIUM_I18N_DIR "/ja.tsv");
+FOLIUM_EMBED_FILE(folium_i18n_zh_hans, FOLIUM_I18N_DIR "/zh-hans.tsv");
+FOLIUM_EMBED_FILE(folium_i18n_zh_hant, FOLIUM_I18N_DIR "/zh-hant.tsv");
+FOLIUM_EMBED_FILE(folium_i18n_cs, FOLIUM_I18N_DIR "/cs.tsv");
+FOLIUM_EMBED_FILE(folium_i18n_pt_br, FOLIUM_I18N_DIR "/pt-br.tsv");
+FOLIUM_EMBED_FILE(folium_i18n_de, FOLIUM_I18N_DIR "/de.tsv");
+FOLIUM_EMBED_FILE(folium_i18n_es, FOLIUM_I18N_DIR "/es.tsv");
+FOLIUM_EMBED_FILE(folium_i18n_fr, FOLIUM_I18N_DIR "/fr.tsv");
+FOLIUM_EMBED_FILE(folium_i18n_ru, FOLIUM_I18N_DIR "/ru.tsv");
+FOLIUM_EMBED_FILE(folium_i18n_kk, FOLIUM_I18N_DIR "/kk.tsv");
+FOLIUM_EMBED_FILE(folium_i18n_bg, FOLIUM_I18N_DIR "/bg.tsv");
+FOLIUM_EMBED_FILE(folium_i18n_te, FOLIUM_I18N_DIR "/te.tsv");
+FOLIUM_EMBED_FILE(folium_i18n_hu, FOLIUM_I18N_DIR "/hu.tsv");
+FOLIUM_EMBED_FILE(folium_i18n_uk, FOLIUM_I18N_DIR "/uk.tsv");
+FOLIUM_EMBED_FILE(folium_i18n_it, FOLIUM_I18N_DIR "/it.tsv");
+FOLIUM_EMBED_FILE(folium_i18n_ar, FOLIUM_I18N_DIR "/ar.tsv");
+FOLIUM_EMBED_FILE(folium_i18n_pl, FOLIUM_I18N_DIR "/pl.tsv");
+FOLIUM_EMBED_FILE(folium_i18n_sl, FOLIUM_I18N_DIR "/sl.tsv");
+FOLIUM_EMBED_FILE(folium_i18n_el, FOLIUM_I18N_DIR "/el.tsv");
+FOLIUM_EMBED_FILE(folium_i18n_tr, FOLIUM_I18N_DIR "/tr.tsv");
+FOLIUM_EMBED_FILE(folium_i18n_lt, FOLIUM_I18N_DIR "/lt.tsv");
 
 namespace folium_ui::i18n::texts {
 
-std::string_view ja() {
-  return {folium_i18n_ja_begin,
-          static_cast<std::size_t>(folium_i18n_ja_end - folium_i18n_ja_begin)};
+namespace {
+
+// The catalogues are UTF-8 text: their bytes read in place as characters.
+std::string_view as_text(std::span<const std::uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
-std::string_view zh_hans() {
-  return {folium_i18n_zh_hans_begin,
-          static_cast<std::size_t>(folium_i18n_zh_hans_end - folium_i18n_zh_hans_begin)};
-}
-std::string_view zh_hant() {
-  return {folium_i18n_zh_hant_begin,
-          static_cast<std::size_t>(folium_i18n_zh_hant_end - folium_i18n_zh_hant_begin)};
-}
-std::string_view cs() {
-  return {folium_i18n_cs_begin,
-          static_cast<std::size_t>(folium_i18n_cs_end - folium_i18n_cs_begin)};
-}
-std::string_view pt_br() {
-  return {folium_i18n_pt_br_begin,
-          static_cast<std::size_t>(folium_i18n_pt_br_end - folium_i18n_pt_br_begin)};
-}
-std::string_view de() {
-  return {folium_i18n_de_begin,
-          static_cast<std::size_t>(folium_i18n_de_end - folium_i18n_de_begin)};
-}
-std::string_view es() {
-  return {folium_i18n_es_begin,
-          static_cast<std::size_t>(folium_i18n_es_end - folium_i18n_es_begin)};
-}
-std::string_view fr() {
-  return {folium_i18n_fr_begin,
-          static_cast<std::size_t>(folium_i18n_fr_end - folium_i18n_fr_begin)};
-}
-std::string_view ru() {
-  return {folium_i18n_ru_begin,
-          static_cast<std::size_t>(folium_i18n_ru_end - folium_i18n_ru_begin)};
-}
-std::string_view kk() {
-  return {folium_i18n_kk_begin,
-          static_cast<std::size_t>(folium_i18n_kk_end - folium_i18n_kk_begin)};
-}
-std::string_view bg() {
-  return {folium_i18n_bg_begin,
-          static_cast<std::size_t>(folium_i18n_bg_end - folium_i18n_bg_begin)};
-}
-std::string_view te() {
-  return {folium_i18n_te_begin,
-          static_cast<std::size_t>(folium_i18n_te_end - folium_i18n_te_begin)};
-}
-std::string_view hu() {
-  return {folium_i18n_hu_begin,
-          static_cast<std::size_t>(folium_i18n_hu_end - folium_i18n_hu_begin)};
-}
-std::string_view uk() {
-  return {folium_i18n_uk_begin,
-          static_cast<std::size_t>(folium_i18n_uk_end - folium_i18n_uk_begin)};
-}
-std::string_view it() {
-  return {folium_i18n_it_begin,
-          static_cast<std::size_t>(folium_i18n_it_end - folium_i18n_it_begin)};
-}
-std::string_view ar() {
-  return {folium_i18n_ar_begin,
-          static_cast<std::size_t>(folium_i18n_ar_end - folium_i18n_ar_begin)};
-}
-std::string_view pl() {
-  return {folium_i18n_pl_begin,
-          static_cast<std::size_t>(folium_i18n_pl_end - folium_i18n_pl_begin)};
-}
-std::string_view sl() {
-  return {folium_i18n_sl_begin,
-          static_cast<std::size_t>(folium_i18n_sl_end - folium_i18n_sl_begin)};
-}
-std::string_view el() {
-  return {folium_i18n_el_begin,
-          static_cast<std::size_t>(folium_i18n_el_end - folium_i18n_el_begin)};
-}
-std::string_view tr() {
-  return {folium_i18n_tr_begin,
-          static_cast<std::size_t>(folium_i18n_tr_end - folium_i18n_tr_begin)};
-}
-std::string_view lt() {
-  return {folium_i18n_lt_begin,
-          static_cast<std::size_t>(folium_i18n_lt_end - folium_i18n_lt_begin)};
-}
+
+}  // namespace
+
+std::string_view ja() { return as_text(folium_i18n_ja()); }
+std::string_view zh_hans() { return as_text(folium_i18n_zh_hans()); }
+std::string_view zh_hant() { return as_text(folium_i18n_zh_hant()); }
+std::string_view cs() { return as_text(folium_i18n_cs()); }
+std::string_view pt_br() { return as_text(folium_i18n_pt_br()); }
+std::string_view de() { return as_text(folium_i18n_de()); }
+std::string_view es() { return as_text(folium_i18n_es()); }
+std::string_view fr() { return as_text(folium_i18n_fr()); }
+std::string_view ru() { return as_text(folium_i18n_ru()); }
+std::string_view kk() { return as_text(folium_i18n_kk()); }
+std::string_view bg() { return as_text(folium_i18n_bg()); }
+std::string_view te() { return as_text(folium_i18n_te()); }
+std::string_view hu() { return as_text(folium_i18n_hu()); }
+std::string_view uk() { return as_text(folium_i18n_uk()); }
+std::string_view it() { return as_text(folium_i18n_it()); }
+std::string_view ar() { return as_text(folium_i18n_ar()); }
+std::string_view pl() { return as_text(folium_i18n_pl()); }
+std::string_view sl() { return as_text(folium_i18n_sl()); }
+std::string_view el() { return as_text(folium_i18n_el()); }
+std::string_view tr() { return as_text(folium_i18n_tr()); }
+std::string_view lt() { return as_text(folium_i18n_lt()); }
 
 }  // namespace folium_ui::i18n::texts
