@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "folium/cos/split.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/platform/log.hpp"
 #include "folium/ui/i18n/bidi.hpp"
@@ -13,27 +14,15 @@ namespace folium_ui::i18n::catalog {
 
 namespace {
 
-constexpr std::string_view ELLIPSIS = "\xe2\x80\xa6";  // U+2026
+using folium_cos::text::split_at;
 
-std::vector<std::string_view> split(std::string_view text, char sep) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (;;) {
-    const auto at = text.find(sep, start);
-    if (at == std::string_view::npos) {
-      parts.push_back(text.substr(start));
-      return parts;
-    }
-    parts.push_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-}
+constexpr std::string_view ELLIPSIS = "\xe2\x80\xa6";  // U+2026
 
 bool ends_with_ellipsis(std::string_view text) { return text.ends_with(ELLIPSIS); }
 
 // One line's checks; the message on failure, the entry otherwise.
 std::expected<Entry, std::string> check_line(std::string_view line, std::size_t forms) {
-  const auto columns = split(line, '\t');
+  const auto columns = split_at(line, '\t');
   if (columns.size() != 3)
     return std::unexpected(std::string("expected `context<TAB>source<TAB>translation`"));
   auto context = unescape(columns[0]);
@@ -46,13 +35,13 @@ std::expected<Entry, std::string> check_line(std::string_view line, std::size_t 
     return std::unexpected(std::string("source and translation must be nonempty"));
 
   if (*context == "@plural") {
-    const auto english = split(*source, '|');
+    const auto english = split_at(*source, '|');
     if (english.size() != 2) return std::unexpected(std::string("plural source must be one|other"));
     const auto other = placeholders(english[1]);
     if (english[0].empty() || english[1].empty() || placeholders(english[0]) != other)
       return std::unexpected(
           std::string("English plural forms must be nonempty and have matching placeholders"));
-    const auto translated = split(*translation, '|');
+    const auto translated = split_at(*translation, '|');
     if (translated.size() != forms || std::any_of(translated.begin(), translated.end(),
                                                   [](std::string_view f) { return f.empty(); }))
       return std::unexpected("expected " + std::to_string(forms) + " nonempty plural forms");
@@ -176,7 +165,7 @@ Parsed parse(std::string_view text, std::size_t forms, bool rtl) {
       catalog.by_id.emplace(std::move(entry.source), std::move(entry.translation));
     } else if (entry.context == "@plural") {
       std::vector<std::string> translated;
-      for (const auto form : split(entry.translation, '|')) translated.emplace_back(form);
+      for (const auto form : split_at(entry.translation, '|')) translated.emplace_back(form);
       catalog.plural.emplace(std::move(entry.source), std::move(translated));
     } else {
       catalog.by_context[std::move(entry.context)].emplace(std::move(entry.source),
