@@ -10,6 +10,7 @@
 
 #include <imgui_internal.h>
 
+#include "folium/testing/text_count.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "ui_harness.hpp"
 
@@ -28,12 +29,6 @@ void in_both_themes(const std::function<void(Harness&, const Tokens&)>& body) {
   }
 }
 
-std::size_t count(const std::string& text, std::string_view what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 TEST(WhiteIcons, HoldsTheListedIconsRecolouredAndThinner) {
   const auto& set = white_icons::MAP();
   EXPECT_EQ(set.size(), 186u);
@@ -42,11 +37,11 @@ TEST(WhiteIcons, HoldsTheListedIconsRecolouredAndThinner) {
     SCOPED_TRACE(std::string(icon.name));
     ASSERT_TRUE(set.canonical_name(icon.name));
     const std::string& text = *set.source(icon.name).bytes;
-    EXPECT_EQ(count(text, "currentColor"), 0u);
-    EXPECT_EQ(count(text, "stroke-width=\"2\""), 0u);
-    EXPECT_GE(count(text, "stroke-width=\"1.75\""), 1u);
+    EXPECT_EQ(folium_testing::occurrences(text, "currentColor"), 0u);
+    EXPECT_EQ(folium_testing::occurrences(text, "stroke-width=\"2\""), 0u);
+    EXPECT_GE(folium_testing::occurrences(text, "stroke-width=\"1.75\""), 1u);
   }
-  EXPECT_EQ(count(*set.source("palette").bytes, "#ffffff"), 5u);
+  EXPECT_EQ(folium_testing::occurrences(*set.source("palette").bytes, "#ffffff"), 5u);
   auto nope = set.source("nope");
   EXPECT_EQ(nope.uri, "bytes://icons/nope.svg");
   EXPECT_EQ(nope.bytes.get(), set.source("square").bytes.get());
