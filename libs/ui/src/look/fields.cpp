@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "folium/cos/decimal.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
@@ -356,15 +357,7 @@ namespace {
 
 // The shortest of `decimals` decimals that shows the value ("12", "12.5", "-0.25").
 std::string decimal_text(double value, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", std::clamp(decimals, 0, 6), value);
-  std::string s(buf);
-  if (s.find('.') != std::string::npos) {
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-  }
-  if (s == "-0") s = "0";
-  return s;
+  return folium_cos::short_decimal(value, std::clamp(decimals, 0, 6));
 }
 
 std::optional<double> decimal_of(std::string_view s) {

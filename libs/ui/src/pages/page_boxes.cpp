@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "folium/cos/decimal.hpp"
 #include "folium/ui/dialog_parts.hpp"
 #include "folium/ui/dialog_registry.hpp"
 #include "folium/engine/document.hpp"
@@ -78,14 +79,7 @@ double points_per(units::Unit unit) {
 }
 
 std::string shown_margin(double points, units::Unit unit) {
-  const double value = std::round(points / points_per(unit) * 100) / 100;
-  char buf[64];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
-  if (ec != std::errc()) return "0";
-  std::string text(buf, end);
-  while (text.back() == '0') text.pop_back();
-  if (text.back() == '.') text.pop_back();
-  return text == "-0" ? "0" : text;
+  return folium_cos::short_decimal(std::round(points / points_per(unit) * 100) / 100, 2);
 }
 
 std::optional<double> typed_margin(std::string_view text, units::Unit unit) {
