@@ -15,6 +15,7 @@
 #include "folium/ui/pages/organize.hpp"
 #include "folium/ui/page_route.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/bar.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/theme.hpp"
@@ -442,8 +443,7 @@ float organize_toolbar(gui::Ui& region, DocView& view, OrganizeView& grid,
   const float top = area.y0 + band_h;
   const Rect row{area.x0, top, area.x1, top + 46};
   gui::Ui bar = region.child("org-commands", row);
-  bar.painter().rect_filled(row, t.surface);
-  bar.painter().line({row.x0, row.y1 - 0.5f}, {row.x1, row.y1 - 0.5f}, t.border, 1);
+  widgets::bar_background(bar.painter(), row, t.surface, t.border);
   const float y = top + 8;
   float x = area.x0 + 16;
   {
