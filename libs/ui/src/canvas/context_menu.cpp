@@ -8,6 +8,7 @@
 
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/look/theme.hpp"
+#include "folium/ui/look/presses.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "look/gui_names.hpp"
 
@@ -74,15 +75,12 @@ void page_context_menu(Context& ctx, const std::vector<MenuSection>& sections, D
   const MenuRows result = section->draw(rows, view, doc, rights);
   menu.height = result.height;
   bool close = result.close || ctx.consume_key(loom_ui::gui::Key::Escape);
-  if (ctx.frame_number() != menu.opened) {
-    for (auto [button, down] : ctx.frame_input().button_changes) {
-      if (!down) continue;
-      const Vec2 m = ctx.mouse();
-      bool inside = frame.contains(m);
-      for (const Rect& r : result.covered) inside = inside || r.contains(m);
-      if (!inside) close = true;
-    }
-  }
+  if (ctx.frame_number() != menu.opened && widgets::pressed_outside(ctx, [&](Vec2 pointer) {
+        return frame.contains(pointer) || std::ranges::any_of(result.covered, [&](const Rect& r) {
+                 return r.contains(pointer);
+               });
+      }))
+    close = true;
   if (close) menu.open = false;
 }
 

@@ -11,6 +11,7 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
+#include "folium/ui/look/presses.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "look/gui_names.hpp"
 #include "look/modifiers.hpp"
@@ -138,10 +139,10 @@ Vec2 find_bar(Ui& ui, const theme::Tokens& tokens, Find& find, std::uint64_t pag
                     widgets::CheckBox{&find.match_case, std::string(i18n::t("Case-sensitive"))});
     // A changed option searches again in this frame.
     if (words != find.whole_words || cased != find.match_case) find.last_query.clear();
-    if (ctx.frame_number() != menu.opened_frame)
-      for (auto [button, down] : ctx.frame_input().button_changes)
-        if (down && !frame.contains(ctx.mouse()) && !options_rect.contains(ctx.mouse()))
-          menu.open = false;
+    if (ctx.frame_number() != menu.opened_frame && widgets::pressed_outside(ctx, [&](Vec2 pointer) {
+          return frame.contains(pointer) || options_rect.contains(pointer);
+        }))
+      menu.open = false;
   }
   return {x - at.x, kBarRowH};
 }

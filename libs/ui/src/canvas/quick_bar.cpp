@@ -11,6 +11,7 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
+#include "folium/ui/look/presses.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/number_text.hpp"
@@ -119,8 +120,10 @@ std::optional<std::string> draw_menu(Context& ctx, const theme::Tokens& tokens, 
   }
   if (chosen) menu.open = false;
   if (ctx.frame_number() != menu.opened_frame) {
-    for (auto [b, down] : ctx.frame_input().button_changes)
-      if (down && !frame.contains(ctx.mouse()) && !menu.at.contains(ctx.mouse())) menu.open = false;
+    if (widgets::pressed_outside(ctx, [&](Vec2 pointer) {
+          return frame.contains(pointer) || menu.at.contains(pointer);
+        }))
+      menu.open = false;
     if (ctx.consume_key(loom_ui::gui::Key::Escape)) menu.open = false;
   }
   return chosen;

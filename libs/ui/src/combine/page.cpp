@@ -20,6 +20,7 @@
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
+#include "folium/ui/look/presses.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
@@ -127,10 +128,8 @@ std::optional<std::size_t> popup(Context& ctx, const char* name, Id key,
     if (r.clicked && entries[i].enabled) chosen = i;
   }
   if (chosen) menu.open = false;
-  if (ctx.frame_number() != menu.opened_frame) {
-    for (auto [button, down] : ctx.frame_input().button_changes)
-      if (down && !frame.contains(ctx.mouse())) menu.open = false;
-  }
+  if (ctx.frame_number() != menu.opened_frame && widgets::pressed_outside(ctx, frame))
+    menu.open = false;
   return chosen;
 }
 
@@ -527,8 +526,7 @@ bool unlock_prompt(Reach& reach, Context& ctx) {
     cancel = true;
   // Escape, or a press outside the prompt, closes it.
   if (ctx.consume_key(loom_ui::gui::Key::Escape)) cancel = true;
-  for (auto [button, down] : ctx.frame_input().button_changes)
-    if (down && !frame.contains(ctx.mouse())) cancel = true;
+  if (widgets::pressed_outside(ctx, frame)) cancel = true;
   // A prompt that closes leaves no copy of the typed password behind.
   const auto wipe = [&] {
     std::fill(prompt.password.begin(), prompt.password.end(), '\0');
@@ -598,8 +596,7 @@ int skip_prompt(Reach& reach, Context& ctx) {
   if (widgets::pill_button(box, {frame.x1 - 20 - wr, by}, rest, true).clicked) return 1;
   if (widgets::pill_button(box, {frame.x1 - 20 - wr - 8 - wc, by}, cancel_text, false).clicked) return 2;
   if (ctx.consume_key(loom_ui::gui::Key::Escape)) return 2;
-  for (auto [button, down] : ctx.frame_input().button_changes)
-    if (down && !frame.contains(ctx.mouse())) return 2;
+  if (widgets::pressed_outside(ctx, frame)) return 2;
   return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/menu_parts.hpp"
+#include "folium/ui/look/presses.hpp"
 #include "folium/ui/look/widgets.hpp"
 
 namespace folium_ui {
@@ -100,9 +101,7 @@ void TextEditing::image_menu(loom_ui::gui::Context& ctx, canvas::DocView& view,
   }
   menu->height = at - rows.rect().y0;
   close = close || ctx.consume_key(loom_ui::gui::Key::Escape);
-  if (ctx.frame_number() != menu->opened)
-    for (auto [button, down] : ctx.frame_input().button_changes)
-      if (down && !frame.contains(ctx.mouse())) close = true;
+  if (ctx.frame_number() != menu->opened && widgets::pressed_outside(ctx, frame)) close = true;
   if (close) menu.reset();
 }
 

@@ -18,6 +18,7 @@
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/line_edit.hpp"
+#include "folium/ui/look/presses.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "loom/ui/gui/shadow.hpp"
 #include "look/modifiers.hpp"
@@ -237,10 +238,9 @@ ChoiceOutcome choices(Context& ctx, canvas::DocView& view, FormView& form,
   }
   read_moves(ctx, moves);
   // A press outside the list and the widget leaves the field.
-  if (!out.close && !out.done && !moves.escape && !moves.tab)
-    for (auto [button, down] : ctx.frame_input().button_changes)
-      if (button == 0 && down && !frame.contains(ctx.mouse()) && !r.contains(ctx.mouse()))
-        out.done = true;
+  if (!out.close && !out.done && !moves.escape && !moves.tab && widgets::primary_pressed(ctx) &&
+      !frame.contains(ctx.mouse()) && !r.contains(ctx.mouse()))
+    out.done = true;
   return out;
 }
 
