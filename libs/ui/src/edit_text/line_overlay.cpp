@@ -23,6 +23,7 @@
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/line_edit.hpp"
+#include "folium/ui/look/presses.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/panel_parts.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
@@ -79,12 +80,6 @@ struct BoxMemory {
   // selection, so the panel's format controls restyle the selected words in place.
   bool press_outside = false;
 };
-
-bool primary_press(const gui::Context& ctx) {
-  for (const auto& [button, down] : ctx.frame_input().button_changes)
-    if (button == 0 && down) return true;
-  return false;
-}
 
 std::size_t clamp_to_char(const std::string& s, std::size_t i) {
   i = std::min(i, s.size());
@@ -171,7 +166,7 @@ OverlayAction line_overlay(gui::Context& ctx, LineEditor& editor, const OverlayI
   if (r.has_focus && !memory.had_focus) memory.press_outside = false;
   if (in.pressed_outside)
     memory.press_outside = true;
-  else if (primary_press(ctx))
+  else if (widgets::primary_pressed(ctx))
     memory.press_outside = false;
   const std::string before = editor.text;
   if (r.value_set) editor.text = r.value_set->substr(0, folium_edit::text::MAX_EDITED_TEXT);

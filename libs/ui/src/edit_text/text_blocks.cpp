@@ -13,6 +13,7 @@
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/page_route.hpp"
 #include "folium/ui/edit_text/edit_view.hpp"
+#include "folium/ui/look/presses.hpp"
 #include "loom/ui/gui/context.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 
@@ -213,9 +214,7 @@ void show_line_editor(gui::Context& ctx, canvas::DocView& view, EditView& edit,
   const auto& input = ctx.frame_input();
   // A press outside the pages (a panel, the tool bar) keeps the editor open: its controls
   // restyle it.
-  bool pressed = false;
-  for (const auto& [button, down] : input.button_changes)
-    if (button == 0 && down) pressed = true;
+  const bool pressed = widgets::primary_pressed(ctx);
   in.pressed_outside = pressed && !(input.mouse_known && canvas::on_rect(pages_area, input.mouse));
   // A Shift-click held back for the unapplied text neither applies it nor takes the keyboard.
   in.switching = edit.objects.switching;

@@ -14,6 +14,7 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/line_edit.hpp"
+#include "folium/ui/look/presses.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 
@@ -180,8 +181,7 @@ void FillSign::text_box(gui::Context& ctx, canvas::DocView& view,
     (void)widgets::edit_line(ctx, box.text, caret, widgets::field_clipboard(ctx), kMaxBoxChars);
     if (ctx.consume_key(gui::Key::Escape)) discard = true;
     // A press elsewhere ends the typing.
-    for (auto [button, down] : ctx.frame_input().button_changes)
-      if (button == 0 && down && !rect.contains(ctx.mouse())) ctx.surrender_focus();
+    if (widgets::primary_pressed(ctx) && !rect.contains(ctx.mouse())) ctx.surrender_focus();
   } else {
     widgets::release_line(caret);
   }
