@@ -41,11 +41,7 @@ void bind_canvas(Registry& r, Preferences& prefs, canvas::ViewDefaults& defaults
             defaults.continuous = flags->second;
           }
       });
-  r.bind(
-      "highlight_fields", [&defaults] { return json(defaults.highlight_fields); },
-      [&defaults](const Saved& s) {
-        if (auto v = read::boolean(s.member("highlight_fields"))) defaults.highlight_fields = *v;
-      });
+  bind_flag(r, "highlight_fields", defaults.highlight_fields);
   r.bind(
       "default_zoom", [&defaults] { return json(defaults.zoom_name()); },
       [&defaults](const Saved& s) {

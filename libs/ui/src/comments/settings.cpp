@@ -100,11 +100,7 @@ std::span<const Key> comment_keys() { return kCommentKeys; }
 
 void bind_comments(Registry& r, comments::CommentPrefs& prefs, bool& panel_closed,
                    CustomStamps& stamps) {
-  r.bind(
-      "comments_panel_closed", [&panel_closed] { return json(panel_closed); },
-      [&panel_closed](const Saved& s) {
-        if (auto v = read::boolean(s.member("comments_panel_closed"))) panel_closed = *v;
-      });
+  bind_flag(r, "comments_panel_closed", panel_closed);
   r.bind(
       "author", [&prefs] { return json(prefs.author); },
       [&prefs](const Saved& s) { read_author(prefs, s); });

@@ -38,11 +38,7 @@ void FillSign::register_settings(settings::Registry& r, Preferences& prefs) {
   using settings::Saved;
   using settings::signature_of;
   namespace read = settings::read;
-  r.bind(
-      "flatten_fill_sign", [&prefs] { return json(prefs.flatten_fill_sign); },
-      [&prefs](const Saved& s) {
-        if (auto v = read::boolean(s.member("flatten_fill_sign"))) prefs.flatten_fill_sign = *v;
-      });
+  settings::bind_flag(r, "flatten_fill_sign", prefs.flatten_fill_sign);
   r.bind(
       "fill_text_size", [&prefs] { return json(prefs.fill_text_size); },
       [&prefs](const Saved& s) {
