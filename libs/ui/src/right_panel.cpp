@@ -1,8 +1,8 @@
 // The inspector's panels by the names the settings and the control channel give them.
 
 #include <array>
-#include <cstddef>
 
+#include "folium/feature/names.hpp"
 #include "folium/ui/right_panel.hpp"
 
 namespace folium_ui {
@@ -14,10 +14,9 @@ constexpr std::array<std::string_view, 11> kRightPanels{
 }
 
 std::optional<RightPanel> RightPanel::parse(std::string_view name) {
-  for (std::size_t i = 0; i < kRightPanels.size(); ++i)
-    if (kRightPanels[i] == name) return RightPanel(static_cast<Value>(i));
+  if (auto value = folium_feature::value_named<Value>(kRightPanels, name)) return RightPanel(*value);
   return std::nullopt;
 }
-std::string_view RightPanel::name() const { return kRightPanels[value_]; }
+std::string_view RightPanel::name() const { return folium_feature::name_of(kRightPanels, value_); }
 
 }  // namespace folium_ui

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "folium/feature/names.hpp"
 #include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -67,8 +68,7 @@ bool nesting_within(const nlohmann::json& value, std::size_t limit) {
 }  // namespace
 
 std::expected<Panel, std::string> parse_panel(std::string_view text) {
-  for (std::size_t i = 0; i < kPanelNames.size(); ++i)
-    if (kPanelNames[i] == text) return static_cast<Panel>(i);
+  if (auto panel = folium_feature::value_named<Panel>(kPanelNames, text)) return *panel;
   return std::unexpected("Unknown panel: " + std::string(text));
 }
 
