@@ -11,7 +11,7 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
-#include "folium/ui/look/presses.hpp"
+#include "folium/ui/look/popup_state.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/number_text.hpp"
@@ -31,21 +31,12 @@ constexpr float kInset = 14;
 constexpr float kRowW = 180;
 constexpr float kQuickRowH = 28;
 
-struct Menu {
-  bool open = false;
-  std::uint64_t opened_frame = 0;
-  Rect at;
-};
+// A group's menu, placed beside the button that opens it.
+using Menu = widgets::PopupState<Rect>;
 
 // The menu's open flag, kept by the toolkit under the bar's id and the button's number.
 Menu& menu_of(Context& ctx, int button) {
   return ctx.memory<Menu>(0x7175696b6d656e75ull + static_cast<std::uint64_t>(button));
-}
-
-void toggle(Context& ctx, Menu& menu, Rect button) {
-  menu.open = !menu.open;
-  menu.opened_frame = ctx.frame_number();
-  menu.at = button;
 }
 
 // The menu mark over a group or Fill & Sign button.
@@ -119,13 +110,9 @@ std::optional<std::string> draw_menu(Context& ctx, const theme::Tokens& tokens, 
     }
   }
   if (chosen) menu.open = false;
-  if (ctx.frame_number() != menu.opened_frame) {
-    if (widgets::pressed_outside(ctx, [&](Vec2 pointer) {
-          return frame.contains(pointer) || menu.at.contains(pointer);
-        }))
-      menu.open = false;
-    if (ctx.consume_key(loom_ui::gui::Key::Escape)) menu.open = false;
-  }
+  menu.close_on_press_outside(
+      ctx, [&](Vec2 pointer) { return frame.contains(pointer) || menu.at.contains(pointer); });
+  if (menu.settled(ctx) && ctx.consume_key(loom_ui::gui::Key::Escape)) menu.open = false;
   return chosen;
 }
 
@@ -191,7 +178,7 @@ void quick_bar(QuickBarHost& host, Context& ctx, const theme::Tokens& tokens, Re
     if (r.clicked && !selected)
       run = std::string(info.command);
     else if (r.clicked || r.secondary_clicked)
-      toggle(ctx, menu, r.rect);
+      menu.toggle_at(ctx, r.rect);
     if (auto chosen = draw_menu(ctx, tokens, menu, g, tool)) run = std::move(*chosen);
     next(kButton);
   }
@@ -204,7 +191,7 @@ void quick_bar(QuickBarHost& host, Context& ctx, const theme::Tokens& tokens, Re
     if (r.clicked && !selected)
       run = "sign.fill.text";
     else if (r.clicked || r.secondary_clicked)
-      toggle(ctx, menu, r.rect);
+      menu.toggle_at(ctx, r.rect);
     if (auto chosen = draw_menu(ctx, tokens, menu, 3, tool, &host)) run = std::move(*chosen);
     next(kButton);
   }

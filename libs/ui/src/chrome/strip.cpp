@@ -15,7 +15,7 @@
 #include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
-#include "folium/ui/look/presses.hpp"
+#include "folium/ui/look/popup_state.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "look/gui_names.hpp"
 
@@ -32,11 +32,7 @@ constexpr float kStripGap = 4;
 
 // A small menu opened by a secondary click, kept open across frames at its place; a press
 // outside it closes it.
-struct OpenMenu {
-  bool open = false;
-  Vec2 at;
-  std::uint64_t opened_frame = 0;
-};
+using OpenMenu = widgets::PopupState<Vec2>;
 
 // Draws the entries of an open menu; returns the index of the chosen enabled entry.
 struct MenuEntry {
@@ -66,16 +62,12 @@ std::optional<std::size_t> draw_menu(loom_ui::gui::Context& ctx, Id key,
     if (widgets::menu_item(entry, entry.rect(), entries[i].label, "").clicked) chosen = i;
   }
   if (chosen) menu.open = false;
-  if (ctx.frame_number() != menu.opened_frame && widgets::pressed_outside(ctx, frame))
-    menu.open = false;
+  menu.close_on_press_outside(ctx, frame);
   return chosen;
 }
 
 void open_menu_at(loom_ui::gui::Context& ctx, Id key) {
-  auto& menu = ctx.memory<OpenMenu>(key);
-  menu.open = true;
-  menu.at = ctx.mouse();
-  menu.opened_frame = ctx.frame_number();
+  ctx.memory<OpenMenu>(key).open_at(ctx, ctx.mouse());
 }
 
 bool arrow(Ui& ui, Vec2 at, std::string_view icon, bool enabled, std::string_view tooltip) {

@@ -20,6 +20,7 @@
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
+#include "folium/ui/look/popup_state.hpp"
 #include "folium/ui/look/presses.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
@@ -82,11 +83,7 @@ float pixels_per_point() {
 }
 
 // A small menu kept open across frames below its control; a press outside closes it.
-struct OpenPopup {
-  bool open = false;
-  Vec2 at;
-  std::uint64_t opened_frame = 0;
-};
+using OpenPopup = widgets::PopupState<Vec2>;
 
 struct PopupEntry {
   std::string icon;
@@ -128,17 +125,11 @@ std::optional<std::size_t> popup(Context& ctx, const char* name, Id key,
     if (r.clicked && entries[i].enabled) chosen = i;
   }
   if (chosen) menu.open = false;
-  if (ctx.frame_number() != menu.opened_frame && widgets::pressed_outside(ctx, frame))
-    menu.open = false;
+  menu.close_on_press_outside(ctx, frame);
   return chosen;
 }
 
-void toggle_popup(Context& ctx, Id key, Vec2 at) {
-  auto& menu = ctx.memory<OpenPopup>(key);
-  menu.open = !menu.open;
-  menu.at = at;
-  menu.opened_frame = ctx.frame_number();
-}
+void toggle_popup(Context& ctx, Id key, Vec2 at) { ctx.memory<OpenPopup>(key).toggle_at(ctx, at); }
 
 Id add_menu_key() { return loom_ui::gui::derive_id(0, "combine-add-menu"); }
 Id docs_menu_key() { return loom_ui::gui::derive_id(0, "combine-docs-menu"); }

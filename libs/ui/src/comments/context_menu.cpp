@@ -13,6 +13,7 @@
 #include "folium/ui/comments/swatches.hpp"
 #include "folium/ui/comments/tools.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/menu_parts.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "look/gui_names.hpp"
@@ -61,10 +62,7 @@ MenuResult context_menu(Ui& ui, canvas::DocView& view, CommentView& tools, const
   auto& ctx = ui.ctx();
   MenuResult out;
   float y = ui.rect().y0;
-  SubState& sub = ctx.memory<SubState>(loom_ui::gui::derive_id(ui.id(), "page-menu-sub"));
-  // Opened anew: no submenu until its entry is pointed at.
-  if (sub.drawn + 1 != ctx.frame_number()) sub = {};
-  sub.drawn = ctx.frame_number();
+  SubState& sub = menu_parts::sub_state(ctx, ui.id(), "page-menu-sub");
   static const std::vector<Annotation> kNone;
   const std::vector<Annotation>& list = in.annotations ? *in.annotations : kNone;
   const Annotation* target = menu_target(list, view.selected_comment);

@@ -46,9 +46,7 @@ MenuResult context_menu(loom_ui::gui::Ui& ui, canvas::DocView& view, PrepareView
   auto& ctx = ui.ctx();
   MenuResult out;
   float y = ui.rect().y0;
-  SubState& sub = ctx.memory<SubState>(loom_ui::gui::derive_id(ui.id(), "prepare-menu-sub"));
-  if (sub.drawn + 1 != ctx.frame_number()) sub = {};
-  sub.drawn = ctx.frame_number();
+  SubState& sub = menu_parts::sub_state(ctx, ui.id(), "prepare-menu-sub");
   if (!pv.primary) return out;
   const WidgetKey primary = *pv.primary;
   const auto properties = row(ui, y, 1, i18n::t("Properties\xe2\x80\xa6"), may_modify);

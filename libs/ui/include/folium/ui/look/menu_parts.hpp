@@ -19,6 +19,15 @@ struct SubState {
   loom_ui::gui::Vec2 size{0, 0};
   std::uint64_t drawn = 0;
 };
+// The submenu state a menu keeps under `scope` by `name`, marked drawn this frame. A menu
+// opened anew (not drawn the frame before) starts with no submenu until an entry that opens
+// one is pointed at.
+inline SubState& sub_state(loom_ui::gui::Context& ctx, loom_ui::gui::Id scope, const char* name) {
+  SubState& sub = ctx.memory<SubState>(loom_ui::gui::derive_id(scope, name));
+  if (sub.drawn + 1 != ctx.frame_number()) sub = {};
+  sub.drawn = ctx.frame_number();
+  return sub;
+}
 // One row: a menu item, dimmed and deaf while not `enabled`.
 loom_ui::gui::Response row(loom_ui::gui::Ui& ui, float& y, std::uint64_t salt,
                            std::string_view text, bool enabled);
