@@ -56,7 +56,9 @@ TEST(GlTextures, AFreedPictureIsFilledAgainOnlyWithTheNextPictureOfItsSize) {
     const auto next = picture(c.next_width, c.next_height, seed++);
     void* handle = renderer.upload(next);
     ASSERT_NE(handle, nullptr);
-    if (c.filled_again) EXPECT_EQ(handle, freed);
+    if (c.filled_again) {
+      EXPECT_EQ(handle, freed);
+    }
     EXPECT_EQ(folium::gl_test::texture_bytes(handle, c.next_width, c.next_height, true), next.rgba);
     renderer.free(handle);
   }

@@ -532,9 +532,10 @@ TEST_F(Window, WithoutAVulkanDriverTheChoiceDecidesTheFallback) {
     }
     std::string e = err();
     EXPECT_EQ(count(e, "ERROR"), row.fallback_records) << label << e;
-    if (!row.vulkan_named && row.fallback_records == 0)
+    if (!row.vulkan_named && row.fallback_records == 0) {
       EXPECT_NE(e.find("no display adapter is listed: drawing with OpenGL"), std::string::npos)
           << label << e;
+    }
     if (row.fallback_records == 1) {
       auto line = e.substr(e.find("ERROR"));
       line = line.substr(0, line.find('\n'));

@@ -215,7 +215,9 @@ TEST(ProbeSigning, ProtectedAndCertifiedDocuments) {
     EXPECT_EQ(checked.exit_code, 0) << checked.out << checked.err;
     const auto signed_file = SignedFile::read(folium_testing::read_file(out));
     ASSERT_TRUE(signed_file);
-    if (folium_testing::have_tool("openssl")) EXPECT_TRUE(openssl_verifies(p, *signed_file));
+    if (folium_testing::have_tool("openssl")) {
+      EXPECT_TRUE(openssl_verifies(p, *signed_file));
+    }
   }
 
   const std::string certified = p.path("certified.pdf");

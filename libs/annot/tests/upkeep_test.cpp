@@ -213,7 +213,9 @@ void expect_same_copy(const std::optional<Document>& a, const std::optional<Docu
     ASSERT_EQ(x->first, y->first);
     EXPECT_EQ(x->second.gen, y->second.gen);
     ASSERT_EQ(x->second.object == nullptr, y->second.object == nullptr);
-    if (x->second.object) EXPECT_EQ(*x->second.object, *y->second.object);
+    if (x->second.object) {
+      EXPECT_EQ(*x->second.object, *y->second.object);
+    }
   }
 }
 

@@ -70,7 +70,9 @@ TEST(ContentHostile, BoundedResults) {
     const double secs =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_EQ(p.ops.size(), c.ops) << c.name;
-    if (c.skipped) EXPECT_EQ(p.skipped, *c.skipped) << c.name;
+    if (c.skipped) {
+      EXPECT_EQ(p.skipped, *c.skipped) << c.name;
+    }
     // Generous even under the sanitizers on a loaded machine: quadratic work would take many minutes.
     EXPECT_LT(secs, 30.0) << c.name;
     for (const auto& op : p.ops) {
@@ -126,7 +128,9 @@ TEST(ContentHostile, RandomMixtures) {
     for (std::size_t i = 0; i < p.ops.size(); ++i) {
       EXPECT_EQ(again.ops[i].operator_, p.ops[i].operator_) << s;
       EXPECT_EQ(again.ops[i].image, p.ops[i].image) << s;
-      if (!p.ops[i].image) EXPECT_EQ(again.ops[i].operands.size(), p.ops[i].operands.size()) << s;
+      if (!p.ops[i].image) {
+        EXPECT_EQ(again.ops[i].operands.size(), p.ops[i].operands.size()) << s;
+      }
     }
   }
 }

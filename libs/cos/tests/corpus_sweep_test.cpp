@@ -77,9 +77,10 @@ TEST(CorpusSweep, EveryObjectHeaderReadsWithoutFault) {
     parsed += ok_here;
     // A file that has headers at all keeps most of them readable; a lexer fault shows
     // as a file where almost nothing parses.
-    if (positions.size() >= 4)
+    if (positions.size() >= 4) {
       EXPECT_GE(ok_here * 2, positions.size())
           << path << ": " << ok_here << " of " << positions.size();
+    }
   }
   EXPECT_GT(parsed, headers * 9 / 10);
   std::cout << files.size() << " files, " << headers << " headers, " << parsed << " parsed, "

@@ -167,7 +167,9 @@ TEST(DocumentStore, TheDictionaryOfAnEntry) {
   for (const auto& c : cases) {
     const auto found = d.dict(holder.get(c.key));
     ASSERT_EQ(found.has_value(), c.kind.has_value()) << c.key;
-    if (c.kind) EXPECT_EQ(found->name("Kind"), *c.kind) << c.key;
+    if (c.kind) {
+      EXPECT_EQ(found->name("Kind"), *c.kind) << c.key;
+    }
     if (const Object* entry = holder.get(c.key)) {
       const auto by_value = d.dict(*entry);
       EXPECT_EQ(by_value.has_value(), found.has_value()) << c.key;
@@ -462,7 +464,9 @@ TEST(DocumentStore, SkimsOfPagesTakingTurnsBetweenStreamsParseEachStreamOnce) {
     const auto stream = static_cast<std::uint32_t>(*skim->entries(wanted).get("K")->as_int());
     ASSERT_EQ(stream, page % STREAMS);
     auto [at, fresh] = first_seen.try_emplace(stream, skim->stream);
-    if (!fresh) EXPECT_EQ(at->second, skim->stream) << page;
+    if (!fresh) {
+      EXPECT_EQ(at->second, skim->stream) << page;
+    }
   }
   EXPECT_EQ(d.cached_object_streams(), 0u);
 }

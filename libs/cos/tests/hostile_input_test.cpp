@@ -179,8 +179,9 @@ TEST(HostileInput, MutatedObjectsNeverFault) {
     const auto r = parser::parse_indirect_in(span_of(s), nullptr, 0, parser::no_lengths);
     if (r) {
       EXPECT_LE(depth_of(r->object), parser::MAX_DEPTH);
-      if (const Stream* st = r->object.as_stream())
+      if (const Stream* st = r->object.as_stream()) {
         EXPECT_EQ(st->dict.integer("Length"), static_cast<std::int64_t>(st->data.size()));
+      }
     } else {
       EXPECT_EQ(r.error().kind(), CosError::Kind::Syntax);
       EXPECT_LE(r.error().offset, s.size());

@@ -228,7 +228,9 @@ TEST(SharedBytes, ReadingAFileRefusesMoreThanTheLimit) {
     TempFile file(pattern(c.size, 5));
     auto read = read_path(file.path, c.limit);
     EXPECT_EQ(read.has_value(), c.fits);
-    if (!read) EXPECT_TRUE(read.error().too_large);
+    if (!read) {
+      EXPECT_TRUE(read.error().too_large);
+    }
   }
 }
 

@@ -76,7 +76,9 @@ TEST(ChangeImage, TransformWrapsTheDrawingOrItsCleanBlock) {
     };
     EXPECT_TRUE(near(images[0].bounds, c.bounds)) << c.content;
     ASSERT_EQ(images[0].visible.has_value(), c.visible.has_value()) << c.content;
-    if (c.visible) EXPECT_TRUE(near(*images[0].visible, *c.visible)) << c.content;
+    if (c.visible) {
+      EXPECT_TRUE(near(*images[0].visible, *c.visible)) << c.content;
+    }
   }
 }
 

@@ -235,7 +235,9 @@ TEST(ParagraphRewrite, RefusalsLeaveThePage) {
       EXPECT_TRUE(done) << c.what;
       for (const Op& op : ops_of(doc))
         for (const Object& operand : op.operands)
-          if (const auto v = operand.as_f64()) EXPECT_TRUE(std::isfinite(*v)) << c.what << " " << op.operator_;
+          if (const auto v = operand.as_f64()) {
+            EXPECT_TRUE(std::isfinite(*v)) << c.what << " " << op.operator_;
+          }
       continue;
     }
     ASSERT_FALSE(done) << c.what;

@@ -311,7 +311,9 @@ TEST(WordSplice, OnlyTheTypedWordChangesOnThePage) {
           after_edit = true;
         } else {
           EXPECT_EQ(n.text, o.text) << what;
-          if (!pushed) EXPECT_NEAR(n.x1, o.x1, 0.5) << what << ": " << o.text;
+          if (!pushed) {
+            EXPECT_NEAR(n.x1, o.x1, 0.5) << what << ": " << o.text;
+          }
         }
       }
       // The edited row, which a stand-in font cuts into lines of its own.
@@ -420,8 +422,9 @@ TEST(WordSplice, OnlyTheOperatorOfTheChangedWordsIsWritten) {
       ASSERT_TRUE(after && after->size() == 1) << what;
       EXPECT_EQ((*after)[0].text, c.text) << what;
       // The line still ends where it did unless the edit added to its last operator.
-      if (c.text.size() <= (*before)[0].text.size() || c.want.starts_with("[("))
+      if (c.text.size() <= (*before)[0].text.size() || c.want.starts_with("[(")) {
         EXPECT_NEAR((*after)[0].bbox[2], (*before)[0].bbox[2], 0.01) << what;
+      }
     }
   }
 }
@@ -614,8 +617,10 @@ TEST(JustifiedReflow, AJustifiedParagraphKeepsItsEdgesInItsColumn) {
       // The words come row by row, so a row ends where the next word starts further left.
       const bool row_end = i + 1 == paragraph.size() || paragraph[i + 1].x0 < w.x0;
       if (row_end) ++row_count;
-      if (row_end && i + 1 < paragraph.size())
-        EXPECT_NEAR(w.x1, right, 0.5) << c.what << ": the row ending in " << w.text << " is not justified";
+      if (row_end && i + 1 < paragraph.size()) {
+        EXPECT_NEAR(w.x1, right, 0.5)
+            << c.what << ": the row ending in " << w.text << " is not justified";
+      }
     }
     EXPECT_EQ(read, typed) << c.what;
     EXPECT_GE(row_count, 3U) << c.what;

@@ -112,7 +112,9 @@ TEST(CameraEdges, EdgesOnTheOuterTwoPixelsCastNoVotes) {
   EXPECT_TRUE(std::any_of(inner_map.points.begin(), inner_map.points.end(), [](const auto& e) { return e.has_value(); }));
   for (std::uint32_t y = 0; y < 50; ++y)
     for (std::uint32_t x = 0; x < 60; ++x)
-      if (x < 2 || y < 2 || x >= 58 || y >= 48) EXPECT_FALSE(inner_map.at(x, y)) << x << ", " << y;
+      if (x < 2 || y < 2 || x >= 58 || y >= 48) {
+        EXPECT_FALSE(inner_map.at(x, y)) << x << ", " << y;
+      }
 }
 
 TEST(CameraEdges, TheFamiliesSplitAtFortyFiveDegrees) {

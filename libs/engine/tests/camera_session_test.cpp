@@ -72,7 +72,9 @@ TEST(CameraSession, CornersComeBackInUserSpaceOnUprightAndTurnedPages) {
     SCOPED_TRACE("rotated " + std::to_string(turn));
     Session s = fixed_session();
     const DocId id = open_ok(s, photo_pdf(s, 800, 600, 144, kPaper));
-    if (turn != 0) ASSERT_TRUE(s.apply(id, Edit::RotatePages{{0}, turn}));
+    if (turn != 0) {
+      ASSERT_TRUE(s.apply(id, Edit::RotatePages{{0}, turn}));
+    }
     const auto found = camera::detect_corners(s, id, 0);
     ASSERT_TRUE(found);
     // Each of the paper's corners has a found corner on it (1 % of the longer side).
@@ -130,7 +132,10 @@ TEST(CameraSession, ThePageIsDrawnAtItsPhotosResolutionWithinTheLimits) {
     const float scale = camera::render_scale(camera::native_resolution(c.images), c.view);
     EXPECT_NEAR(scale, c.scale, 1e-5) << c.name;
     // Above the floor, the drawing stays within the pixel limit.
-    if (scale > 0.01F) EXPECT_LE(double(c.view[0]) * scale * c.view[1] * scale, camera::MAX_PIXELS * 1.0001) << c.name;
+    if (scale > 0.01F) {
+      EXPECT_LE(double(c.view[0]) * scale * c.view[1] * scale, camera::MAX_PIXELS * 1.0001)
+          << c.name;
+    }
   }
   EXPECT_NEAR(camera::render_scale(600.0F / 72.0F, {a4[0], a4[1]}) * a4[0] * (600.0F / 72.0F) * a4[1], 34.8e6, 0.1e6);
   const struct {
@@ -178,7 +183,9 @@ TEST(CameraSession, EachLevelGivesItsPictureFileOnANewPageOfTheRightSize) {
     const std::string text = test::text_of(*pdf);
     EXPECT_NE(text.find(c.filter), std::string::npos);
     EXPECT_NE(text.find(c.space), std::string::npos);
-    if (c.level == ScanLevel::BlackAndWhite) EXPECT_EQ(text.find("/DCTDecode"), std::string::npos);
+    if (c.level == ScanLevel::BlackAndWhite) {
+      EXPECT_EQ(text.find("/DCTDecode"), std::string::npos);
+    }
     EXPECT_EQ(test::qpdf_check(text), "");
   }
   // The page drawn at 2 pixels a point (144 dpi) is placed back at 144 dpi: the paper's

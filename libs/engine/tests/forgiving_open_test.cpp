@@ -229,7 +229,9 @@ void expect_forgiven(const Forgiven& c) {
   folium_testing::write_file(dir / "in.pdf", c.pdf);
   const auto counted = judged_pages(dir / "in.pdf");
   ASSERT_TRUE(counted.has_value());
-  if (c.judged) EXPECT_EQ(*counted, c.pages);
+  if (c.judged) {
+    EXPECT_EQ(*counted, c.pages);
+  }
   const std::size_t* judged = &c.pages;
 
   Session s = test_session();
@@ -244,7 +246,9 @@ void expect_forgiven(const Forgiven& c) {
   const bool noted = std::any_of(notes.begin(), notes.end(), [&](const std::string& n) {
     return n.find(c.note) != std::string::npos;
   });
-  if (!c.note.empty()) EXPECT_TRUE(noted) << c.note;
+  if (!c.note.empty()) {
+    EXPECT_TRUE(noted) << c.note;
+  }
   const bool outside_ink = mutool_ink(dir / "in.pdf", dir / "in.pgm");
   EXPECT_TRUE(session_ink(*doc)) << "mutool draws ink: " << outside_ink;
 

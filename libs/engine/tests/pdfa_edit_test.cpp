@@ -23,7 +23,9 @@ TEST(PdfaEdit, ConvertsInOneUndoableStep) {
   EXPECT_EQ(s.get(id)->pdfa_verify(Level::A2b), std::vector<folium_preflight::Issue>{});
   EXPECT_EQ(s.get(id)->standards().pdfa, (std::pair<std::uint8_t, std::string>{2, "B"}));
   const std::string bytes = folium_engine::test::text_of(s.get(id)->bytes);
-  if (folium_testing::have_tool("qpdf")) EXPECT_EQ(folium_engine::test::qpdf_check(bytes), "");
+  if (folium_testing::have_tool("qpdf")) {
+    EXPECT_EQ(folium_engine::test::qpdf_check(bytes), "");
+  }
   EXPECT_EQ(folium_preflight::xmp::value(*folium_preflight::metadata(s.get(id)->editor->store),
                                          "dc:title"),
             "Original");

@@ -180,7 +180,9 @@ TEST(XfaAfterDataChange, EmptiesWhatTheDataLeavesOutOnlyAfterAnImportWithoutATem
     const auto fields = folium_forms::fields_with_adopted(*store).list;
     EXPECT_EQ(value_of(fields, "name"), "Bo");
     EXPECT_EQ(value_of(fields, "extra"), r.extra);
-    if (!r.with_template) EXPECT_EQ(*store->get(10), button) << "a push button keeps its state";
+    if (!r.with_template) {
+      EXPECT_EQ(*store->get(10), button) << "a push button keeps its state";
+    }
     EXPECT_TRUE(holds(ctx.output.console, "1 field value(s) taken from the imported data"))
         << testing::PrintToString(ctx.output.console);
     EXPECT_TRUE(ctx.output.errors.empty()) << testing::PrintToString(ctx.output.errors);

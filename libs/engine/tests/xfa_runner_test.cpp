@@ -440,10 +440,14 @@ TEST(XfaRunner, SetValueByFieldKind) {
     Form f;
     Runner r = f.runner();
     r.set_value(c.som, c.value);
-    if (c.counted) EXPECT_EQ(r.pending_values().size(), c.field.empty() ? 0U : 1U) << c.som;
+    if (c.counted) {
+      EXPECT_EQ(r.pending_values().size(), c.field.empty() ? 0U : 1U) << c.som;
+    }
     const Changes changes = finished(std::move(r));
     EXPECT_EQ(changes.values, c.counted) << c.som;
-    if (!c.field.empty() && c.field != "agree") EXPECT_EQ(f.field_value(c.field), c.after) << c.som;
+    if (!c.field.empty() && c.field != "agree") {
+      EXPECT_EQ(f.field_value(c.field), c.after) << c.som;
+    }
     EXPECT_EQ(f.data_at(c.som), c.data) << c.som;
   }
 }

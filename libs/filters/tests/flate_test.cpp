@@ -104,7 +104,9 @@ TEST(Flate, ShortInputsRoundTripThroughZlibAndShrinkWhenTheyRepeat) {
     ASSERT_EQ(uncompress(check.data(), &check_len, z.data(), z.size()), Z_OK);
     check.resize(check_len);
     EXPECT_EQ(check, c.in);
-    if (c.at_most) EXPECT_LE(z.size(), c.at_most);
+    if (c.at_most) {
+      EXPECT_LE(z.size(), c.at_most);
+    }
   }
 }
 

@@ -234,7 +234,9 @@ void judge(const std::vector<std::uint8_t>& pdf, const std::string& text, bool n
   for (auto it = std::sregex_iterator(trace.out.begin(), trace.out.end(), glyph_re);
        it != std::sregex_iterator(); ++it) {
     const std::string letter = (*it)[1].str(), glyph = (*it)[2].str();
-    if (letter != " " && named_glyphs) EXPECT_EQ(glyph, letter);
+    if (letter != " " && named_glyphs) {
+      EXPECT_EQ(glyph, letter);
+    }
     drawn += letter;
   }
   EXPECT_EQ(drawn, text);

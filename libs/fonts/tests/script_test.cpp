@@ -138,7 +138,9 @@ TEST(BoundedOutline, ContourAndPointLimits) {
       // Two-point contours are dropped: such a glyph draws but has nothing to fill.
       const std::size_t want = c.points >= 3 ? static_cast<std::size_t>(c.contours) : 0u;
       EXPECT_EQ(r->polylines.size(), want);
-      if (want) EXPECT_EQ(r->polylines[0].size(), static_cast<std::size_t>(c.points));
+      if (want) {
+        EXPECT_EQ(r->polylines[0].size(), static_cast<std::size_t>(c.points));
+      }
     } else {
       EXPECT_EQ(r.error(), GlyphError::TooComplex);
     }

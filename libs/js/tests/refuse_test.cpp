@@ -55,7 +55,9 @@ TEST(RefuseScan, CountersAtTheirLimits) {
   for (const Case& c : cases) {
     const auto message = refuse(c.source);
     EXPECT_EQ(message.has_value(), c.refused) << c.source.substr(0, 60);
-    if (c.refused && message) EXPECT_EQ(*message, kTooDeep);
+    if (c.refused && message) {
+      EXPECT_EQ(*message, kTooDeep);
+    }
   }
 }
 

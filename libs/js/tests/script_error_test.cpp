@@ -54,9 +54,13 @@ TEST(ScriptErrors, EveryWayAScriptFailsIsAKind) {
     const XfaOutcome out = session.run(std::move(s));
     ASSERT_TRUE(out.error) << row.what;
     EXPECT_EQ(out.error->kind(), row.kind) << row.what << ": " << *out.error;
-    if (row.words) EXPECT_EQ(out.error->text(), *row.words) << row.what;
+    if (row.words) {
+      EXPECT_EQ(out.error->text(), *row.words) << row.what;
+    }
     // The English reads as the engine's words or the kind's template, nothing around them.
-    if (row.words) EXPECT_EQ(out.error->message(), *row.words) << row.what;
+    if (row.words) {
+      EXPECT_EQ(out.error->message(), *row.words) << row.what;
+    }
   }
 }
 

@@ -163,7 +163,9 @@ TEST(XfaSession, ARunawayScriptIsAbandonedAndReallyStops) {
   const auto first = cpu_ticks(tid);
   std::this_thread::sleep_for(std::chrono::seconds(1));
   const auto second = cpu_ticks(tid);
-  if (first && second) EXPECT_LE(*second - *first, 5);
+  if (first && second) {
+    EXPECT_LE(*second - *first, 5);
+  }
 }
 
 TEST(XfaSession, ADeadWorkerIsReplaced) {

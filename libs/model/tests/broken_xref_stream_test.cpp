@@ -157,7 +157,9 @@ TEST(BrokenXrefStream, OneSectionFilesReadOrRebuild) {
       EXPECT_EQ(doc.repairs()[1], rebuilt);
       EXPECT_TRUE(doc.revisions().empty());
     }
-    if (judge) EXPECT_EQ(folium_testing::mutool_info(bytes).pages, 1);
+    if (judge) {
+      EXPECT_EQ(folium_testing::mutool_info(bytes).pages, 1);
+    }
   }
 }
 

@@ -218,7 +218,9 @@ TEST(PageTree, TreesListAsReadWhole) {
       const auto listed = folium_model::page_list(f.doc);
       std::vector<std::uint32_t> listed_numbers;
       for (const auto& page : *listed) listed_numbers.push_back(page.reference.num);
-      if (in_stream) EXPECT_EQ(listed_numbers, c.expected) << what;
+      if (in_stream) {
+        EXPECT_EQ(listed_numbers, c.expected) << what;
+      }
       expect_same_pages(*listed, *folium_model::page_list(read_whole(f.doc)), what);
       // Read, a page that inherits nothing is the object the tree's other readers get.
       for (const auto& page : *listed) {
@@ -293,7 +295,9 @@ TEST(PageTree, PagesReadForTheWalksEntriesAnswerAsReadWhole) {
       // The walk's own entries, and those the page lacks, are answered without reading it.
       const auto same = [&](const Object* a, const Object* b, std::string_view key) {
         EXPECT_EQ(a != nullptr, b != nullptr) << what << " " << key;
-        if (a && b) EXPECT_EQ(*a, *b) << what << " " << key;
+        if (a && b) {
+          EXPECT_EQ(*a, *b) << what << " " << key;
+        }
       };
       const auto own = folium_model::tree_object(read_whole(f.doc), 3);
       const Dict* own_dict = own->as_dict() ? own->as_dict() : &own->as_stream()->dict;
@@ -757,10 +761,13 @@ TEST(PageTree, OwnPageCopiesOnlyThePlaceChanged) {
     for (std::size_t i = 0; i < after.size(); ++i) {
       const bool original =
           std::find(c.original_at.begin(), c.original_at.end(), i) != c.original_at.end();
-      if (original) EXPECT_EQ(after[i].reference, before[i].reference) << c.name << ", " << i;
-      if (i == c.index) continue;
-      if (before[i].reference != before[c.index].reference)
+      if (original) {
         EXPECT_EQ(after[i].reference, before[i].reference) << c.name << ", " << i;
+      }
+      if (i == c.index) continue;
+      if (before[i].reference != before[c.index].reference) {
+        EXPECT_EQ(after[i].reference, before[i].reference) << c.name << ", " << i;
+      }
     }
     const bool copied = before.size() > 1 && *owned != before[c.index].reference;
     EXPECT_EQ(copied, c.before.size() > 1) << c.name;
@@ -1011,8 +1018,9 @@ TEST(PageTree, RememberedWalksAnswerAsAFreshWalkAfterEdits) {
     expect_pages(*walked, after, c.name + ": edited");
     if (c.pages_only) {
       for (std::size_t i = 0; i < walked->size(); ++i)
-        if ((*walked)[i].dict == before[i].dict)
+        if ((*walked)[i].dict == before[i].dict) {
           EXPECT_EQ(walked->shared(i), first->shared(i)) << c.name << ", page " << i;
+        }
     }
     expect_pages(*folium_model::page_list(f.doc), before, c.name + ": undone");
     expect_pages(*folium_model::page_list(edited), after, c.name + ": redone");
@@ -1130,7 +1138,9 @@ TEST(PageTree, DirectKidsAreNumbered) {
   EXPECT_EQ(listed[1].reference, (ObjRef{4, 0}));
   for (const auto& p : listed) {
     EXPECT_TRUE(p.dict.contains("Parent"));
-    if (p.reference.num != 4) EXPECT_EQ(p.dict.get("Contents")->as_ref(), (ObjRef{3, 0}));
+    if (p.reference.num != 4) {
+      EXPECT_EQ(p.dict.get("Contents")->as_ref(), (ObjRef{3, 0}));
+    }
   }
   EXPECT_EQ(listed[2].dict.get("Parent")->as_ref(), (ObjRef{8, 0}));  // the numbered /Pages node
   EXPECT_FALSE(folium_model::page_list(f.doc)->has_direct_kids());

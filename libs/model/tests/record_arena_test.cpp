@@ -67,7 +67,9 @@ TEST(RecordArena, BlocksOutliveTheArenaUntilTheirLastRecordAndPiecesNeverOverlap
     RecordArena::deallocate(pieces[i].at, pieces[i].bytes);
   }
   for (std::size_t i = 0; i < records.size(); ++i)
-    if (records[i]) EXPECT_EQ(records[i]->value, i);
+    if (records[i]) {
+      EXPECT_EQ(records[i]->value, i);
+    }
   EXPECT_GT(RecordArena::blocks_alive(), before);
   records.clear();
   EXPECT_EQ(destroyed, 20000);

@@ -92,7 +92,9 @@ TEST(Models, SearchOrder) {
   {  // Only one of the files: the search goes on, past that folder.
     ModelsVariable set((tmp / "detection").string());
     const auto found = Models::find();
-    if (found) EXPECT_NE(found->detection.parent_path(), tmp / "detection");
+    if (found) {
+      EXPECT_NE(found->detection.parent_path(), tmp / "detection");
+    }
   }
   {  // Unset: the executable's folders, then the build's.
     ModelsVariable unset(std::nullopt);
@@ -120,7 +122,9 @@ TEST(Models, AnEmptyVariableNamesNoFolder) {
   EXPECT_EQ(std::vector<fs::path>(dirs.begin(), dirs.begin() + 3),
             Models::dirs_beside_exe(exe_dir()));
   for (const auto& dir : dirs) EXPECT_FALSE(dir.empty());
-  if (found) EXPECT_NE(fs::weakly_canonical(found->detection.parent_path()), tmp.path());
+  if (found) {
+    EXPECT_NE(fs::weakly_canonical(found->detection.parent_path()), tmp.path());
+  }
 }
 
 }  // namespace

@@ -38,8 +38,9 @@ TEST(CombineGrouped, ImportsASourceOnceAndPlacesItsPagesWhereEachItemStands) {
   ASSERT_TRUE(outcome) << outcome.error().message();
   const auto seen = written(outcome->document);
   EXPECT_TRUE(seen.checked) << seen.report;
-  if (folium_testing::have_tool("pdftotext"))
+  if (folium_testing::have_tool("pdftotext")) {
     EXPECT_EQ(seen.page_words, (std::vector<std::string>{"alpha", "beta", "delta", "gamma"}));
+  }
   // One bookmark per source, named after its first item, opening its first page.
   EXPECT_EQ(seen.outline(), (std::vector<std::string>{"A @1", "B @3"}));
 }

@@ -178,7 +178,9 @@ TEST(Copier, NameTreesAreSearchedToTheirDepthLimitAndOncePerNode) {
     Document doc = chain(levels, false);
     const auto got = import::name_tree_lookup(doc, Object(ObjRef{2, 0}), "x", 0);
     EXPECT_EQ(got.has_value(), found) << levels;
-    if (got) EXPECT_EQ(*got, Object(42));
+    if (got) {
+      EXPECT_EQ(*got, Object(42));
+    }
   }
   // Every node listed twice: 2^32 paths, answered by searching each node once.
   Document hostile = chain(32, true);

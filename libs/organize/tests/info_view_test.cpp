@@ -232,7 +232,9 @@ TEST(InitialViewWriting, PreferencesWithOtherKeysStay) {
     ASSERT_TRUE(view::set_initial_view(doc, InitialView{}));
     const Object p = catalog_entry(doc, "ViewerPreferences");
     EXPECT_EQ(p.as_dict() != nullptr, kept) << prefs;
-    if (kept) EXPECT_EQ(p.as_dict()->size(), 1u);
+    if (kept) {
+      EXPECT_EQ(p.as_dict()->size(), 1u);
+    }
   }
 }
 

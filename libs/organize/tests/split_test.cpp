@@ -179,8 +179,9 @@ TEST(ExtractPages, CarriesTheTrimmedInformationAndLeavesABlankTitleOut) {
   EXPECT_EQ(info(*out, "Producer"), std::nullopt);
   const auto seen = written(*out);
   EXPECT_TRUE(seen.checked) << seen.report;
-  if (folium_testing::have_tool("pdftotext"))
+  if (folium_testing::have_tool("pdftotext")) {
     EXPECT_EQ(seen.page_words, (std::vector<std::string>{"second"}));
+  }
 }
 
 TEST(ExtractPages, CarriesThePrintStandardWithItsProfile) {

@@ -183,7 +183,9 @@ TEST(AtomicFile, ContentsTheCallerWritesLandOrLeaveTheOldFile) {
     EXPECT_EQ(runs, c.expected_runs);
     ASSERT_EQ(done.has_value(), c.expected == 0);
     EXPECT_EQ(read_file(dir / "doc"), c.expected == 0 ? "new contents" : "old");
-    if (!done) EXPECT_EQ(done.error().code, c.expected);
+    if (!done) {
+      EXPECT_EQ(done.error().code, c.expected);
+    }
     EXPECT_EQ(entries_in(dir.path()), std::vector<std::string>{"doc"});
     write_file(dir / "doc", "old");
   }

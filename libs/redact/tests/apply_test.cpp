@@ -129,7 +129,9 @@ TEST(Apply, RefusalsLeaveTheDocumentUnchanged) {
     const auto done = folium_redact::apply(doc, std::nullopt);
     ASSERT_FALSE(done) << row.what;
     EXPECT_EQ(done.error().kind(), row.kind) << row.what;
-    if (!row.message.empty()) EXPECT_EQ(done.error().message(), row.message) << row.what;
+    if (!row.message.empty()) {
+      EXPECT_EQ(done.error().message(), row.message) << row.what;
+    }
     EXPECT_EQ(folium_testing::saved(doc), before) << row.what;
     EXPECT_FALSE(doc.needs_full_rewrite) << row.what;
   }

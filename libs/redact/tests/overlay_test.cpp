@@ -65,7 +65,9 @@ TEST(Overlay, FittedSizeShrinksInProportionAndVanishesUnderTwoPoints) {
     EXPECT_NE(ops.find(" re f\n"), std::string::npos) << row.w;
     const auto size = size_of(ops);
     ASSERT_EQ(size.has_value(), row.size.has_value()) << row.w << ": " << ops;
-    if (size) EXPECT_NEAR(*size, *row.size, 0.0006) << row.w;
+    if (size) {
+      EXPECT_NEAR(*size, *row.size, 0.0006) << row.w;
+    }
   }
 }
 

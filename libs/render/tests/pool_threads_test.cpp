@@ -584,7 +584,9 @@ TEST(RenderPoolIdle, WakeChannelEndsOnlyWhenIdleTimePassesWithNothingSent) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WakeChannel wake;
-    if (c.send_first) EXPECT_TRUE(wake.try_send());
+    if (c.send_first) {
+      EXPECT_TRUE(wake.try_send());
+    }
     if (c.close_first) wake.close();
     EXPECT_EQ(wake.wait_or_end(1ms), c.want);
     const bool ended = c.want == WakeChannel::Waited::Idle;

@@ -185,7 +185,9 @@ TEST(StructureAccess, PagesTheWalkSkimmedAnswerEntriesAsReadWhole) {
         ASSERT_EQ(a.has_value(), b.has_value()) << what << ": " << key;
         if (!a) continue;
         ASSERT_EQ(*a != nullptr, *b != nullptr) << what << ": " << key;
-        if (*a) EXPECT_EQ(**a, **b) << what << ": " << key;
+        if (*a) {
+          EXPECT_EQ(**a, **b) << what << ": " << key;
+        }
       }
       EXPECT_EQ((*skimmed)->conversion_failed(), (*whole)->conversion_failed()) << what;
     }
@@ -532,7 +534,9 @@ TEST(StructureAccess, AnEntryReadAloneAnswersAsItsDictionary) {
     if (entry) {
       const st::Object* expected = (*dict)->get(c.key);
       ASSERT_EQ(*entry == nullptr, expected == nullptr) << c.what;
-      if (expected) EXPECT_EQ(**entry, *expected) << c.what;
+      if (expected) {
+        EXPECT_EQ(**entry, *expected) << c.what;
+      }
       // Read again, and after the whole dictionary: the same value.
       auto again = alone->get_entry(id, c.key);
       ASSERT_TRUE(again) << c.what;

@@ -56,7 +56,9 @@ void exercise(const st::Structure& s) {
     (void)inspector.attachment("p", ref, {in::AttachmentSource::Named{"f"}});
   }
   for (const auto& f : fields) {
-    if (f.page) EXPECT_LT(*f.page, inspector.page_count());
+    if (f.page) {
+      EXPECT_LT(*f.page, inspector.page_count());
+    }
   }
 }
 
@@ -81,7 +83,9 @@ TEST(StructureHostile, DamagedFilesNeverCrash) {
     }
     if (auto s = st::QpdfStructure::open(bytes, std::nullopt)) exercise(**s);
     auto data = in::attachment_data(bytes, std::nullopt, entry);
-    if (data) EXPECT_EQ(std::string(data->begin(), data->end()), "hello world");
+    if (data) {
+      EXPECT_EQ(std::string(data->begin(), data->end()), "hello world");
+    }
   }
 }
 

@@ -26,7 +26,9 @@ BothWays both_ways(const folium_cos::bytes::Buffer& bytes) {
   out.later = in::inspect(bytes, std::nullopt, nullptr, &reading);
   if (reading) {
     out.deferred = true;
-    if (out.later) EXPECT_TRUE(out.later->fonts.empty());
+    if (out.later) {
+      EXPECT_TRUE(out.later->fonts.empty());
+    }
     auto fonts = reading(std::stop_token());
     EXPECT_TRUE(fonts.has_value());
     if (out.later && fonts) out.later->fonts = std::move(*fonts);
@@ -67,7 +69,9 @@ TEST(SummaryLater, FontsReadLaterAreTheWholeSummarysOnes) {
     const BothWays got = both_ways(structure_fixtures::buffer(c.pdf));
     EXPECT_EQ(got.deferred, c.deferred);
     ASSERT_EQ(got.whole.has_value(), got.later.has_value());
-    if (got.whole) EXPECT_EQ(*got.later, *got.whole);
+    if (got.whole) {
+      EXPECT_EQ(*got.later, *got.whole);
+    }
   }
 }
 

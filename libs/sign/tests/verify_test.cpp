@@ -340,7 +340,9 @@ TEST(EcdsaValues, ReadDerOrRaw) {
     Notes notes;
     auto rs = keys::ecdsa_rs(cases[i].signature, 32, notes);
     EXPECT_EQ(rs.has_value(), cases[i].read) << i;
-    if (rs) EXPECT_EQ(rs->size(), 64u) << i;
+    if (rs) {
+      EXPECT_EQ(rs->size(), 64u) << i;
+    }
     EXPECT_EQ(notes, cases[i].notes) << i;
   }
 }

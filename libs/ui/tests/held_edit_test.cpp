@@ -43,7 +43,9 @@ TEST(HeldEdit, EachAssignmentLeavesTheEditItNames) {
       c.assign(h);
       EXPECT_EQ(h.has_value(), c.held.has_value()) << c.name << " full=" << full;
       EXPECT_EQ(static_cast<bool>(h), c.held.has_value()) << c.name;
-      if (c.held && h) EXPECT_EQ(*h, *c.held) << c.name;
+      if (c.held && h) {
+        EXPECT_EQ(*h, *c.held) << c.name;
+      }
       EXPECT_TRUE(h == c.held) << c.name;
     }
   }

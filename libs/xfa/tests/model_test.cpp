@@ -83,7 +83,9 @@ TEST(XfaMeasure, NumberAndTwoLetterUnitToPoints) {
   for (const auto& [text, points] : cases) {
     const auto got = measure(text);
     ASSERT_EQ(got.has_value(), points.has_value()) << text;
-    if (got) EXPECT_DOUBLE_EQ(*got, *points) << text;
+    if (got) {
+      EXPECT_DOUBLE_EQ(*got, *points) << text;
+    }
   }
 }
 

@@ -386,7 +386,9 @@ TEST(PdfWidget, WritesButtonsWithTheirStatesAndActions) {
     const Dict* a = d.get("A") ? d.get("A")->as_dict() : nullptr;
     EXPECT_EQ(a ? std::optional<std::string>(a->name("S").value_or("")) : std::nullopt, c.s)
         << c.what;
-    if (c.named) EXPECT_EQ(a->name("N"), *c.named) << c.what;
+    if (c.named) {
+      EXPECT_EQ(a->name("N"), *c.named) << c.what;
+    }
   }
   ASSERT_EQ(e.warnings.size(), 1u);
   EXPECT_NE(e.warnings[0].find("file:///etc/passwd"), std::string::npos);

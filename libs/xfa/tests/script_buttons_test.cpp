@@ -259,9 +259,10 @@ TEST(ScriptButtons, EveryMarkedButtonOfTheCorpusFindsItsClickScript) {
       EXPECT_EQ(before[i].button, std::nullopt) << path << " " << before[i].name;
       EXPECT_EQ(after[i].button, ButtonAction{ButtonAction::Script{}}) << path;
       ++marked;
-      if (form)
+      if (form) {
         EXPECT_TRUE(folium_xfa::script::click_script(store, *form, after[i].name).has_value())
             << path << ": " << after[i].name;
+      }
     }
   }
   std::cout << "[ corpus ] " << forms << " XFA templates, " << marked << " script buttons\n";

@@ -91,7 +91,9 @@ TEST(Import, RecognisesTheKindFromTheBytes) {
     auto doc = xfdf_fixture::open(xfdf_fixture::form());
     const auto got = message(folium_xfdf::import(doc, bytes));
     EXPECT_TRUE(got.starts_with(want)) << bytes << " gave " << got;
-    if (want == "imported") EXPECT_EQ(xfdf_fixture::value_of(doc, "Name"), V{"Ann"}) << bytes;
+    if (want == "imported") {
+      EXPECT_EQ(xfdf_fixture::value_of(doc, "Name"), V{"Ann"}) << bytes;
+    }
   }
 }
 

@@ -800,7 +800,9 @@ TEST(Textures, PutOffImagesAreNotedOnceAndMadeWhenDecoded) {
     calls = 0;
     h.frame(1.0, [&](Ui&) {
       for (const auto& [address, side] : c.asked)
-        if (!address.ends_with("bad")) EXPECT_TRUE(textures.get(address, side, side));
+        if (!address.ends_with("bad")) {
+          EXPECT_TRUE(textures.get(address, side, side));
+        }
     });
     EXPECT_EQ(calls, 0);
   }

@@ -355,7 +355,9 @@ TEST(HiddenDraws, BoxesDrawnFromTheirCoverGiveTheSamePixels) {
     }
     ASSERT_EQ(after, before) << "scene " << scene;
     for (std::size_t p = 0; p < px.size(); ++p)
-      if (before[p]) ASSERT_EQ(px[p], whole[p]) << "scene " << scene << " pixel " << p;
+      if (before[p]) {
+        ASSERT_EQ(px[p], whole[p]) << "scene " << scene << " pixel " << p;
+      }
   }
   EXPECT_GT(split, 20u);
 }

@@ -107,7 +107,9 @@ TEST(WindowLayout, TablesAndChildWindowsTakeTheirContentAndClose) {
         const float first_x = layout_cursor().x;
         spacer({50, 10});
         table.next_column();
-        if (look) EXPECT_GE(layout_cursor().x, first_x + 50) << "the second column follows";
+        if (look) {
+          EXPECT_GE(layout_cursor().x, first_x + 50) << "the second column follows";
+        }
         text_line("cell");
       }
     }

@@ -69,9 +69,13 @@ TEST(PdfaDialog, OpensWithTheHintAndShowsWhatTheDocumentDeclares) {
     s.command("standards.pdfa");
     EXPECT_TRUE(s.shows(kHint)) << c.declared;
     EXPECT_TRUE(s.shows(c.declared)) << c.declared;
-    if (!c.intents.empty()) EXPECT_TRUE(s.shows(c.intents)) << c.intents;
+    if (!c.intents.empty()) {
+      EXPECT_TRUE(s.shows(c.intents)) << c.intents;
+    }
     for (const auto& n : s.last())
-      if (c.intents.empty()) EXPECT_FALSE(n.label.starts_with("Output intent:")) << n.label;
+      if (c.intents.empty()) {
+        EXPECT_FALSE(n.label.starts_with("Output intent:")) << n.label;
+      }
     EXPECT_TRUE(s.has(Role::Button, "Save as PDF/A"));
     EXPECT_TRUE(s.has(Role::Button, "Verify"));
   }

@@ -47,7 +47,9 @@ TEST(StateNames, EveryDialogIdAndPage) {
       return std::isalpha(static_cast<unsigned char>(c));
     })) << name;
     EXPECT_TRUE(seen.insert(name).second) << name << " is registered twice";
-    if (registry.pages(kind).empty()) EXPECT_EQ(Dialog{kind}.text(), name);
+    if (registry.pages(kind).empty()) {
+      EXPECT_EQ(Dialog{kind}.text(), name);
+    }
   }
 
   const std::vector<std::pair<Dialog, std::string>> pages{

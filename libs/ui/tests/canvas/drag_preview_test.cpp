@@ -102,8 +102,9 @@ TEST(SignatureDragPreview, TheRatioIsTakenOnTheUprightPage) {
   };
   for (const auto& row : rows) {
     SignedPage page(row.rotate);
-    if (row.turned_later != 0)
+    if (row.turned_later != 0) {
       ASSERT_TRUE(page.app->apply_edit(Edit::RotatePages{{0}, row.turned_later})) << row.what;
+    }
     dp::Cache cache;
     dp::rebuild(cache, page.key(), page.doc(), page.doc().info.annotations, page.doc().info.pages);
     ASSERT_TRUE(cache.layers) << row.what;

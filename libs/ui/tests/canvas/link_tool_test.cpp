@@ -96,8 +96,9 @@ TEST(LinkTool, ASecondClickOnTheSameLinkOpensItsPropertiesOnlyWhenQuick) {
     p.now += row.apart - LinkPage::kHold;
     p.click(h, {200, 190});
     EXPECT_EQ(p.state(h).link_props_request.has_value(), row.opens) << row.apart;
-    if (row.opens)
+    if (row.opens) {
       EXPECT_EQ(p.state(h).link_props_request, (std::pair<std::uint64_t, std::uint64_t>{0, 7}));
+    }
     EXPECT_EQ(p.state(h).selected_link, (std::pair<std::uint64_t, std::uint64_t>{0, 7}));
   }
 }

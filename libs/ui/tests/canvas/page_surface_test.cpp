@@ -554,9 +554,10 @@ TEST(Crop, TheShadeLeavesTheSelectionClearAndOutlinesIt) {
   EXPECT_NEAR(outline.y1, 300, 1.1);
   // No shade vertex lies inside the selection.
   for (const auto& v : shown.vertices)
-    if (v.col == loom_ui::gui::to_straight({0, 0, 0, 70}))
+    if (v.col == loom_ui::gui::to_straight({0, 0, 0, 70})) {
       EXPECT_FALSE(v.pos.x > 151 && v.pos.x < 249 && v.pos.y > 161 && v.pos.y < 299)
           << v.pos.x << ", " << v.pos.y;
+    }
   h.release();
   s.run(h, view);
   expect_crop(view, {12.5, 25, 37.5, 60});

@@ -80,7 +80,9 @@ TEST(CombineGridTiles, ExpandedFilesShowTheirPagesUpToTwoThousand) {
     tab.expanded = {1};
     const auto tiles = tiles_of(files, tab);
     EXPECT_EQ(tiles.size(), c.tiles) << c.pages;
-    if (c.tiles > 1) EXPECT_EQ(tiles.back(), (GridTile{TileKind::Page, c.tiles - 1, c.tiles - 1, c.tiles, 0}));
+    if (c.tiles > 1) {
+      EXPECT_EQ(tiles.back(), (GridTile{TileKind::Page, c.tiles - 1, c.tiles - 1, c.tiles, 0}));
+    }
   }
 }
 

@@ -160,7 +160,9 @@ TEST(CommentLayer, ClickToolsOpenTheComposerOrAskForAFile) {
       EXPECT_NEAR(s.tools.composer->anchor.first, 30, 1e-3);
       EXPECT_NEAR(s.tools.composer->anchor.second, 50, 1e-3);
       EXPECT_TRUE(s.tools.composer->focus);
-      if (c.tool == CommentTool::Caret) EXPECT_EQ(s.tools.composer->height, 8);
+      if (c.tool == CommentTool::Caret) {
+        EXPECT_EQ(s.tools.composer->height, 8);
+      }
     } else {
       ASSERT_TRUE(s.tools.attach_request);
       EXPECT_NEAR(s.tools.attach_request->second[0], 30, 1e-3);

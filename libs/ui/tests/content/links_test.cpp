@@ -57,7 +57,9 @@ TEST(LinkDialog, OnlyCompleteWebAndMailAddressesAreAccepted) {
   for (const Row& row : rows) {
     const auto got = link_ui::web_address(row.typed);
     EXPECT_EQ(got.has_value(), row.address.has_value()) << row.typed;
-    if (got && row.address) EXPECT_EQ(*got, *row.address) << row.typed;
+    if (got && row.address) {
+      EXPECT_EQ(*got, *row.address) << row.typed;
+    }
     LinkDraft d = link_ui::new_draft(0, {10, 10, 50, 30});
     d.url = std::string(row.typed);
     EXPECT_EQ(link_ui::valid(d), row.address.has_value()) << row.typed;
@@ -313,7 +315,9 @@ TEST(LinkCommands, WebAddressesBecomeLinksAndAllLinksGoEachToldWithHowMany) {
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->links.size(), row.links) << row.text;
     // One undo step for all of them.
-    if (row.links != 0) EXPECT_EQ(doc->editor->undo.size(), 1u) << row.text;
+    if (row.links != 0) {
+      EXPECT_EQ(doc->editor->undo.size(), 1u) << row.text;
+    }
     fake.notices.clear();
     ASSERT_TRUE(content.run("edit.remove_links", nullptr));
     ASSERT_EQ(fake.notices.size(), 1u);

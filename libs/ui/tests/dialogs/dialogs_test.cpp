@@ -386,7 +386,9 @@ TEST(DialogRegistry, EveryBoundKindIsBoundOnceByTheApplication) {
       ASSERT_NE(own, nullptr);
       EXPECT_TRUE(own->body);
     }
-    if (own != nullptr) EXPECT_NE(entry, nullptr);
+    if (own != nullptr) {
+      EXPECT_NE(entry, nullptr);
+    }
   }
   EXPECT_EQ(bound, 21u);
   // The redaction dialogs keep the stand-in and bind what confirming does.

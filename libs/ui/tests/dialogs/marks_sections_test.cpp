@@ -246,7 +246,9 @@ TEST(MarksSections, TheWatermarkEdit) {
     EXPECT_EQ(w->style.scale, 0.5);
     EXPECT_EQ(w->style.color, (std::array<double, 3>{0.6, 0.6, 0.6}));
     EXPECT_EQ(w->picture.has_value(), row.picture_page.has_value());
-    if (w->picture && row.picture_page) EXPECT_EQ(w->picture->page, *row.picture_page);
+    if (w->picture && row.picture_page) {
+      EXPECT_EQ(w->picture->page, *row.picture_page);
+    }
   }
 }
 

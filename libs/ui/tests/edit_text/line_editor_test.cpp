@@ -387,8 +387,9 @@ TEST(EditorGalley, ATimesBlockShowsItsFamilyAndItsLigaturesAsLetters) {
       const EditorJob job = editor_job(h.ctx(), e, e.text, 1, 300);
       ASSERT_FALSE(job.job.sections.empty());
       const auto drawn_faces = fonts.shaping_faces(c.drawn);
-      if ((serif || c.family != 1) && !drawn_faces.empty() && !job.job.sections[0].faces.empty())
+      if ((serif || c.family != 1) && !drawn_faces.empty() && !job.job.sections[0].faces.empty()) {
         EXPECT_EQ(job.job.sections[0].faces.front(), drawn_faces.front()) << c.drawn;
+      }
     });
     const auto row = h.ctx().registry().find(loom_ui::gui::Role::Button, "Font");
     ASSERT_TRUE(row);

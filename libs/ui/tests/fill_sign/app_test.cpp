@@ -50,7 +50,9 @@ TEST_F(FillSignApp, CommandsChooseToolsAndOpenThePadForWhatIsMissing) {
     app->dialog.reset();
     tools_of(*app).quick_tool = QuickTool::select();
     EXPECT_TRUE(app->execute(row.command)) << row.command;
-    if (row.tool) EXPECT_EQ(tools_of(*app).quick_tool, QuickTool::of(*row.tool)) << row.command;
+    if (row.tool) {
+      EXPECT_EQ(tools_of(*app).quick_tool, QuickTool::of(*row.tool)) << row.command;
+    }
     EXPECT_EQ(pad_open(), row.pad) << row.command;
     if (!row.pad) continue;
     ASSERT_NE(draft(), nullptr);

@@ -24,7 +24,9 @@ namespace ashapes = folium_annot::shapes;
 // are undone under their own label.
 const folium_annot::NewAnnotation& mark_of(const folium_engine::Edit& edit) {
   const auto* batch = edit.get_if<folium_engine::Edit::Batch>();
-  if (batch != nullptr) EXPECT_EQ(batch->edits.size(), 1u);
+  if (batch != nullptr) {
+    EXPECT_EQ(batch->edits.size(), 1u);
+  }
   const folium_engine::Edit& inner =
       batch != nullptr && batch->edits.size() == 1 ? batch->edits.front() : edit;
   const auto* add = inner.get_if<folium_engine::Edit::AddAnnotation>();
@@ -57,7 +59,9 @@ TEST(FillSignMarks, CommandsChooseExactlyTheirTool) {
               {"sign.fill.signature.change", std::nullopt}};
   for (const auto& row : rows) {
     EXPECT_EQ(fsg::from_command(row.id), row.tool) << row.id;
-    if (row.tool) EXPECT_EQ(fsg::command_of(*row.tool), row.id);
+    if (row.tool) {
+      EXPECT_EQ(fsg::command_of(*row.tool), row.id);
+    }
   }
 }
 

@@ -221,7 +221,9 @@ TEST_F(PadPictures, APhotoStartsWithItsFrameAndAFinalScan) {
     ASSERT_TRUE(draft().scan) << row.what;
     const ScanDraft& scan = *draft().scan;
     EXPECT_EQ(scan.photo.width(), row.width) << row.what;
-    if (row.frame) EXPECT_EQ(scan.frame, *row.frame) << row.what;
+    if (row.frame) {
+      EXPECT_EQ(scan.frame, *row.frame) << row.what;
+    }
     EXPECT_EQ(scan.sensitivity, 50);
     EXPECT_GT(scan.version, last_version) << row.what;
     last_version = scan.version;

@@ -236,7 +236,9 @@ TEST(BulkFieldsDialog, DragBoxesStayInTheirRanges) {
       EXPECT_EQ(b.value(), 7) << bad;
     }
     rig.act(Role::TextField, b.label, ActionKind::SetValue, "1e9");
-    if (std::string_view(b.label) != "Character limit:") EXPECT_EQ(b.value(), b.hi);
+    if (std::string_view(b.label) != "Character limit:") {
+      EXPECT_EQ(b.value(), b.hi);
+    }
     rig.act(Role::TextField, b.label, ActionKind::SetValue, "1000000000");
     EXPECT_EQ(b.value(), b.hi);
     rig.act(Role::TextField, b.label, ActionKind::SetValue, "-5");

@@ -128,7 +128,9 @@ TEST(FieldPropsDialog, TitleAndTabsFollowTheKind) {
     // The tab bar keeps within the dialog's 600 points, wrapping when it must.
     const auto general = rig.node(Role::Tab, "General");
     for (const auto& n : rig.last())
-      if (n.role == Role::Tab) EXPECT_LE(n.bounds.x1 - general.bounds.x0, 600) << n.label;
+      if (n.role == Role::Tab) {
+        EXPECT_LE(n.bounds.x1 - general.bounds.x0, 600) << n.label;
+      }
   }
 }
 

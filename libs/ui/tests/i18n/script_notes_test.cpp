@@ -192,9 +192,10 @@ TEST(ScriptNotes, EveryNoteIsTranslatedInEveryLanguage) {
       const std::string shown = describe(Line::note(n));
       EXPECT_NE(shown, n.message()) << code << ": " << shown;
       EXPECT_EQ(shown.find('{'), std::string::npos) << code << ": " << shown;
-      if (n.kind() == K::Stopped)
+      if (n.kind() == K::Stopped) {
         EXPECT_EQ(shown.find(n.reason()->message()), std::string::npos)
             << code << ": the reason is translated too: " << shown;
+      }
     }
     for (const auto& [n, inner] : nested_notes()) {
       const std::string shown = describe(Line::note(n));

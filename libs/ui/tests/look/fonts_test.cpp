@@ -316,7 +316,9 @@ TEST(Atlas, TheShortIndexDrawsAndMeasuresEveryCharacterAsTheWholeIndex) {
     ASSERT_NE(f, nullptr);
     ASSERT_NE(f->FallbackGlyph, nullptr);
     EXPECT_EQ(f->FallbackGlyph->Codepoint, 0xFFFDu);
-    if (kind == 0) EXPECT_LT(f->IndexLookup.Size, 0x3000);
+    if (kind == 0) {
+      EXPECT_LT(f->IndexLookup.Size, 0x3000);
+    }
     EXPECT_TRUE(loom_ui::gui::has_glyph(*f, 0xFFFD));
     std::vector<const ImFontGlyph*> glyphs;
     std::vector<float> advances;
@@ -579,7 +581,9 @@ TEST(FirstFonts, TheWindowIsToldOnceTheAtlasBuiltAheadIsReady) {
     apply(window.ctx(), false);
     const std::size_t taken_before = first_fonts_taken();
     if (asked != Asked::WhileItBuilds) held[0]();
-    if (asked == Asked::AfterItWasTaken) ASSERT_TRUE(prepare_fonts(window.ctx(), 1.0f));
+    if (asked == Asked::AfterItWasTaken) {
+      ASSERT_TRUE(prepare_fonts(window.ctx(), 1.0f));
+    }
     int told = 0;
     when_first_fonts_ready([&] { ++told; });
     if (asked == Asked::WhileItBuilds) {
@@ -592,7 +596,9 @@ TEST(FirstFonts, TheWindowIsToldOnceTheAtlasBuiltAheadIsReady) {
     }
     EXPECT_EQ(told, 1);
     // Telling the window takes nothing: the atlas ahead is still the window's to take.
-    if (asked != Asked::AfterItWasTaken) ASSERT_TRUE(prepare_fonts(window.ctx(), 1.0f));
+    if (asked != Asked::AfterItWasTaken) {
+      ASSERT_TRUE(prepare_fonts(window.ctx(), 1.0f));
+    }
     EXPECT_EQ(first_fonts_taken() - taken_before, 1u);
     EXPECT_EQ(told, 1);
   }
@@ -621,7 +627,9 @@ TEST(FirstFonts, AnAtlasBuiltAheadOnItsOwnThreadLeavesTheContextsCountersAlone) 
     install_language_fonts(window.ctx(), "en");
     apply(window.ctx(), false);
     // Dropped: the window asks for another scale and builds its own meanwhile.
-    if (!taken) ASSERT_TRUE(prepare_fonts(window.ctx(), 2.0f));
+    if (!taken) {
+      ASSERT_TRUE(prepare_fonts(window.ctx(), 2.0f));
+    }
     ImGui::SetCurrentContext(window.ctx().imgui());
     const int before = ImGui::GetIO().MetricsActiveAllocations;
     gate.set_value();

@@ -416,9 +416,10 @@ TEST(StartFonts, TheAtlasIsBuiltOnceAtStartUpAndAgainForANewSize) {
   for (const Shown shown : {Shown::Home, Shown::Opening, Shown::Document}) {
     const char* name = shown == Shown::Home ? "home" : shown == Shown::Opening ? "opening" : "document";
     ScaledWindow w(1.0f);
-    if (shown == Shown::Document)
+    if (shown == Shown::Document) {
       ASSERT_TRUE(opener_of(*w.app).open_bytes_with_focus("Report.pdf", std::nullopt,
                                                           folium_testing::blank_pdf_bytes(), true));
+    }
     // A long file's open still running while the window draws: the window says so.
     std::vector<std::function<void()>> held;
     if (shown == Shown::Opening) {
@@ -433,7 +434,9 @@ TEST(StartFonts, TheAtlasIsBuiltOnceAtStartUpAndAgainForANewSize) {
     }
     for (int i = 0; i < 6; ++i) w.frame();
     // All that while the open had not run: every frame drew the notice in place of home.
-    if (shown == Shown::Opening) EXPECT_EQ(opener_of(*w.app).opening().size(), 1u);
+    if (shown == Shown::Opening) {
+      EXPECT_EQ(opener_of(*w.app).opening().size(), 1u);
+    }
     const auto& fonts = theme::interface_fonts(w.h.ctx());
     EXPECT_EQ(w.atlas_builds, 1) << name << ": " << fonts.font_count() << " fonts";
     ASSERT_TRUE(options::set_option(*w.app, "ui-scale", "150%"));
@@ -482,7 +485,9 @@ TEST(StartFonts, TheFirstBuildHoldsTheLanguagesScriptAndNoOther) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(glyphs_missing(f, r.present), 0u);
     for (const auto& [script, letter] : scripts) {
-      if (std::string_view(script) != r.language) EXPECT_EQ(glyphs_missing(f, letter), 1u) << script;
+      if (std::string_view(script) != r.language) {
+        EXPECT_EQ(glyphs_missing(f, letter), 1u) << script;
+      }
     }
   }
 }

@@ -520,8 +520,11 @@ TEST(RedactSearchDialog, ImportListTakesAFileUpToOneMebibyteWhileTheDialogIsOpen
     EXPECT_EQ(draft->words, row.words) << row.what;
     EXPECT_EQ(draft->mode, row.mode) << row.what;
     EXPECT_EQ(s.app->notice.text, row.toast) << row.what;
-    if (!row.close_first) EXPECT_TRUE(s.shows(row.words == "kept" ? "1 word(s) or phrase(s)" : "3 word(s) or phrase(s)"))
-        << row.what;
+    if (!row.close_first) {
+      EXPECT_TRUE(
+          s.shows(row.words == "kept" ? "1 word(s) or phrase(s)" : "3 word(s) or phrase(s)"))
+          << row.what;
+    }
   }
 }
 

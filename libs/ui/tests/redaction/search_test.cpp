@@ -113,7 +113,9 @@ TEST(RedactSearch, HitsBecomeMarksInOneUndoStep) {
     const Searched r = run(row.draft, pages);
     EXPECT_EQ(r.count, row.count) << row.what;
     EXPECT_EQ(r.pages, row.pages) << row.what;
-    if (row.count > 0) EXPECT_EQ(r.label, "Mark for redaction") << row.what;
+    if (row.count > 0) {
+      EXPECT_EQ(r.label, "Mark for redaction") << row.what;
+    }
   }
 }
 

@@ -188,9 +188,13 @@ TEST(RunConsole, LinesComeInOrderAndTheLastAlertIsTheNotification) {
     r.open(two_pages_pdf());
     script_console_of(*r.app).console.input = c.script;
     script_console_of(*r.app).run_console();
-    if (!c.lines.empty()) EXPECT_EQ(r.output(), c.lines);
+    if (!c.lines.empty()) {
+      EXPECT_EQ(r.output(), c.lines);
+    }
     EXPECT_EQ(r.output().front(), std::string("> ") + c.script);
-    if (c.notification) EXPECT_EQ(r.app->notice.text, c.notification);
+    if (c.notification) {
+      EXPECT_EQ(r.app->notice.text, c.notification);
+    }
   }
 }
 
