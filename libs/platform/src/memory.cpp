@@ -18,6 +18,7 @@ void set_trim_threshold(std::size_t threshold) {
   mallopt(M_TRIM_THRESHOLD, static_cast<int>(threshold));
 }
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // A free of at least 64 KiB is what makes the C library look at the freeing thread's arena
 // top (smaller frees go to its caches); the block comes from that thread's arena.
 void free_a_large_block() {
@@ -30,6 +31,7 @@ detail::RestThreshold& rest_threshold() {
   static detail::RestThreshold rest(THRESHOLDS, set_trim_threshold);
   return rest;
 }
+#endif
 
 }  // namespace
 

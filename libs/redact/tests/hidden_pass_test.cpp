@@ -38,7 +38,7 @@ Document page_doc(const std::string& content, const std::string& oc = "",
 }
 
 TEST(HiddenLayers, TheDefaultConfigurationDecides) {
-  const ObjRef a{6, 0}, b{7, 0}, c{8, 0};
+  const ObjRef b{7, 0}, c{8, 0};
   struct Row {
     const char* what;
     std::string oc;

@@ -186,7 +186,7 @@ struct CardOut {
 // What a card draws inside its frame from `at`, `width` wide (Part of the list: the
 // frame, the selection bar and the clicks are the list's).
 CardOut card(Ui& ui, Vec2 at, float width, const theme::Tokens& t, const CardIn& in,
-             canvas::DocView& view, CommentView& cv) {
+             CommentView& cv) {
   Context& ctx = ui.ctx();
   const Tones tones = Tones::of(t);
   CardOut out;
@@ -677,7 +677,7 @@ void ListFrame::card_row(const Row& row, const Annotation& c, float& y) {
   }
   CardIn in{c, row, info.annotations, colour, selected, can_annotate, editing_this, author};
   Ui content = ui.child(key ^ 0xca4d, {x0 + 10, y + 10, x1 - 8, y + 100000});
-  CardOut card_out = card(content, {x0 + 10, y + 10}, std::max(width - 18, 1.0f), t, in, view, cv);
+  CardOut card_out = card(content, {x0 + 10, y + 10}, std::max(width - 18, 1.0f), t, in, cv);
   const Rect frame{x0, y, x1, y + 10 + card_out.height + 10};
   if (frame.height() != last_h) {
     cache.heights[key] = frame.height();

@@ -474,8 +474,6 @@ TEST(FileStem, WhatTheUserTypedBecomesASafeStem) {
   EXPECT_FALSE(bytes);
 }
 
-}  // namespace
-
 // Files opened on jobs come in, in the order asked, in the first look after their jobs ran,
 // whatever order the jobs ended in; until then the window shows their names and no tab.
 TEST_F(Opening, FilesOpenedOnJobsComeInOrderOnceTheirJobsHaveRun) {
@@ -813,3 +811,5 @@ TEST_F(Opening, AFileBegunAtTheStartIsTakenOnlyWithTheSessionsOwnSettings) {
     EXPECT_TRUE(opener_of(a).opening().empty());
   }
 }
+
+}  // namespace
