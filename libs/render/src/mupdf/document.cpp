@@ -128,6 +128,7 @@ fz_buffer* resolve_font(fz_context* ctx, const char* name, const char* collectio
   if (!answer || !answer->data || answer->data->empty()) return nullptr;
   *index = answer->face_index;
   fz_buffer* buffer = nullptr;
+  fz_var(buffer);
   fz_try(ctx) buffer = shared_font_buffer(ctx, answer->data);
   fz_catch(ctx) buffer = nullptr;
   return buffer;
@@ -136,6 +137,7 @@ fz_buffer* resolve_font(fz_context* ctx, const char* name, const char* collectio
 fz_font* font_from(fz_context* ctx, const char* name, fz_buffer* buffer, int index) {
   if (buffer == nullptr) return nullptr;
   fz_font* font = nullptr;
+  fz_var(font);
   fz_try(ctx) font = fz_new_font_from_buffer(ctx, name, buffer, index, 0);
   fz_always(ctx) fz_drop_buffer(ctx, buffer);
   fz_catch(ctx) font = nullptr;

@@ -232,6 +232,11 @@ RunOutcome run_page(raster::DocumentHandle& document, std::size_t page, fz_matri
   pdf_obj* page_obj = nullptr;
   pdf_obj* resources = nullptr;
   pdf_obj* contents = nullptr;
+  // Set inside the guarded block and read after it, so kept out of registers the jump back
+  // would restore.
+  fz_var(page_obj);
+  fz_var(resources);
+  fz_var(contents);
   fz_try(ctx) {
     page_obj = layers_kept && control.page_object != nullptr
                    ? control.page_object
