@@ -242,8 +242,8 @@ struct Embedding {
     } else {
       Array w;
       for (auto [cid, width] : width_by_cid) {
-        w.push_back(Object(cid));
-        w.push_back(Object(Array{Object(width)}));
+        w.emplace_back(cid);
+        w.emplace_back(Array{Object(width)});
       }
       cid_font.set("W", std::move(w));
     }

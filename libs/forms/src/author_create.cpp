@@ -17,7 +17,7 @@ using namespace detail;
 
 Array reals(std::initializer_list<double> values) {
   Array a;
-  for (double v : values) a.push_back(Object(v));
+  for (double v : values) a.emplace_back(v);
   return a;
 }
 

@@ -130,7 +130,7 @@ std::expected<void, OutlineError> put(Document& doc, ObjRef item, std::string_vi
 
 std::expected<void, OutlineError> relink(Document& doc, ObjRef parent,
                                          std::span<const ObjRef> children) {
-  const auto link = [](ObjRef ref) { return std::optional<Object>(Object(ref)); };
+  const auto link = [](ObjRef ref) { return std::optional<Object>(std::in_place, ref); };
   for (std::size_t i = 0; i < children.size(); ++i) {
     const ObjRef child = children[i];
     if (auto done = put(doc, child, "Parent", link(parent)); !done) return done;

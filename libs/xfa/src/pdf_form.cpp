@@ -156,7 +156,7 @@ std::expected<void, XfaError> finish_radios(Emitter& e) {
     Object copy = *obj;
     Dict* d = copy.dict_view_mut();
     Array list;
-    for (const ObjRef& k : kids) list.push_back(k);
+    for (const ObjRef& k : kids) list.emplace_back(k);
     d->set("Kids", std::move(list));
     if (const auto v = e.radio_values.find(group); v != e.radio_values.end())
       d->set("V", Object::name(v->second));

@@ -65,7 +65,7 @@ std::optional<Array> selected_indices(const kinds::Choice& choice, std::string_v
   }
   if (picked.empty()) return std::nullopt;
   Array a;
-  for (std::int64_t i : picked) a.push_back(i);
+  for (std::int64_t i : picked) a.emplace_back(i);
   return a;
 }
 
