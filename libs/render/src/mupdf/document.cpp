@@ -300,13 +300,12 @@ std::optional<std::size_t> open_handle(DocumentHandle& handle,
   // With locks the context can be cloned, so recorded pages rasterise on other threads.
   // Without, the rasteriser's calls around every allocation, reference count and glyph look-up
   // do nothing, which for a context that is never cloned or shared is all they need to do.
-  fz_context* ctx = nullptr;
-  if (locks != nullptr) {
+  // Set once, before the guarded block below, so its jump back has nothing of it to restore.
+  fz_context* const ctx = [&] {
+    if (locks == nullptr) return fz_new_context(nullptr, nullptr, store);
     const fz_locks_context fitz_locks = mupdf::locks_for(*locks);
-    ctx = fz_new_context(nullptr, &fitz_locks, store);
-  } else {
-    ctx = fz_new_context(nullptr, nullptr, store);
-  }
+    return fz_new_context(nullptr, &fitz_locks, store);
+  }();
   if (ctx == nullptr) return std::nullopt;
   handle.ctx = ctx;
   mupdf::prepare_context(ctx);

@@ -226,14 +226,14 @@ RunOutcome run_page(raster::DocumentHandle& document, std::size_t page, fz_matri
   set_thread_settings(control.settings);
   // Setting the layer states loads objects, which may repair the file and so replace the
   // page dictionary the caller found: the caller's is only taken when the states stay.
-  const bool layers_kept =
-      document.layers_set && document.layers_applied == control.settings->layers;
+  bool layers_kept = document.layers_set && document.layers_applied == control.settings->layers;
   apply_layers(document, control.settings->layers);
   pdf_obj* page_obj = nullptr;
   pdf_obj* resources = nullptr;
   pdf_obj* contents = nullptr;
-  // Set inside the guarded block and read after it, so kept out of registers the jump back
-  // would restore.
+  // Read in the guarded block, or set inside it and read after it, so kept out of registers
+  // the jump back would restore.
+  fz_var(layers_kept);
   fz_var(page_obj);
   fz_var(resources);
   fz_var(contents);
@@ -295,6 +295,39 @@ RunOutcome run_page(raster::DocumentHandle& document, std::size_t page, fz_matri
 
 namespace {
 
+// A display list and the device recording into it, made in a guarded block of their own so
+// that the recording loop keeps none of its values across the rasteriser's jumps. `ready` is
+// false when either could not be made; what was made is still to be dropped.
+struct Recorder {
+  fz_display_list* list = nullptr;
+  fz_device* dev = nullptr;
+  bool ready = false;
+};
+
+Recorder new_recorder(fz_context* ctx) {
+  Recorder made;
+  fz_var(made);
+  fz_try(ctx) {
+    made.list = fz_new_display_list(ctx, fz_infinite_rect);
+    made.dev = fz_new_list_device(ctx, made.list);
+    made.ready = true;
+  }
+  fz_catch(ctx) made.ready = false;
+  return made;
+}
+
+// Closes and drops the recording device; false when closing it failed.
+bool close_recorder(fz_context* ctx, fz_device* dev) {
+  bool closed = true;
+  fz_var(closed);
+  fz_try(ctx) {
+    if (dev != nullptr) fz_close_device(ctx, dev);
+  }
+  fz_always(ctx) fz_drop_device(ctx, dev);
+  fz_catch(ctx) closed = false;
+  return closed;
+}
+
 // Records page `page` under `ctm` into a display list, as the draw device would receive it.
 // A form that fails while being recorded leaves the recording in an unknown state, so the
 // page is recorded again without it, up to `max_faulty_forms` forms. Null when the list could
@@ -305,37 +338,22 @@ fz_display_list* record_page(raster::DocumentHandle& document, std::size_t page,
   fz_context* ctx = document.ctx;
   std::vector<const pdf_obj*> faulty;
   for (;;) {
-    fz_display_list* list = nullptr;
-    fz_device* dev = nullptr;
-    bool ready = false;
-    fz_var(list);
-    fz_var(dev);
-    fz_var(ready);
-    fz_try(ctx) {
-      list = fz_new_display_list(ctx, fz_infinite_rect);
-      dev = fz_new_list_device(ctx, list);
-      ready = true;
-    }
-    fz_catch(ctx) ready = false;
-    if (ready) {
+    const Recorder recorder = new_recorder(ctx);
+    if (recorder.ready) {
       RunControl control;
       control.settings = &settings;
-      control.device = dev;
+      control.device = recorder.dev;
       control.faulty_forms = &faulty;
       control.redo_budget = max_faulty_forms - faulty.size();
       out = run_page(document, page, ctm, control);
     }
-    fz_try(ctx) {
-      if (dev != nullptr) fz_close_device(ctx, dev);
-    }
-    fz_always(ctx) fz_drop_device(ctx, dev);
-    fz_catch(ctx) ready = false;
-    if (!ready) {
-      fz_drop_display_list(ctx, list);
+    const bool closed = close_recorder(ctx, recorder.dev);
+    if (!recorder.ready || !closed) {
+      fz_drop_display_list(ctx, recorder.list);
       return nullptr;
     }
-    if (!out.redo) return list;
-    fz_drop_display_list(ctx, list);
+    if (!out.redo) return recorder.list;
+    fz_drop_display_list(ctx, recorder.list);
   }
 }
 
