@@ -257,7 +257,7 @@ TEST(WordSplice, OnlyTheTypedWordChangesOnThePage) {
   const folium_testing::TempDir dir;
   if (pages().size() == 6U) std::printf("no subset of a real face: the embedded fixtures are left out\n");
   for (const auto& p : pages()) {
-    for (const std::string new_word : {std::string("trats"), std::string("Revised")}) {
+    for (const std::string& new_word : {std::string("trats"), std::string("Revised")}) {
       const std::string what = std::string(p.what) + " -> " + new_word;
       const std::string original = pdf_of(p);
       const auto before_file = dir / "before.pdf";

@@ -87,7 +87,7 @@ TEST(LinkDialog, ANewLinkBecomesAnAddLinkWithTheTrimmedAddress) {
   EXPECT_EQ(add->border, folium_annot::links::LinkStyle{});
   // "Go to a page view" leads to the page before the number shown; 0 to the first.
   d.web = false;
-  for (const auto [shown, index] : {std::pair{5u, 4u}, std::pair{1u, 0u}, std::pair{0u, 0u}}) {
+  for (const auto& [shown, index] : {std::pair{5u, 4u}, std::pair{1u, 0u}, std::pair{0u, 0u}}) {
     d.target_page = shown;
     const auto to_page = link_ui::edit_for(d);
     ASSERT_TRUE(to_page);
