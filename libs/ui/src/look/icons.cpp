@@ -7,6 +7,7 @@
 
 #include "folium/ui/look/widgets.hpp"
 #include "look/gui_names.hpp"
+#include "look/straight_pixels.hpp"
 #include "loom/ui/gui/context.hpp"
 #include "loom/ui/gui/window_metrics.hpp"
 
@@ -68,23 +69,7 @@ std::optional<loom_ui::gui::Image> rasterize_svg(std::string_view svg, int width
       }
       fz_always(ctx) { fz_drop_device(ctx, dev); }
       fz_catch(ctx) { fz_rethrow(ctx); }
-      loom_ui::gui::Image img{
-          width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
-      const unsigned char* s = fz_pixmap_samples(ctx, pix);
-      auto stride = static_cast<std::size_t>(fz_pixmap_stride(ctx, pix));
-      for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-          const unsigned char* p = s + y * stride + static_cast<std::size_t>(x) * 4;
-          std::uint8_t* d = &img.rgba[(static_cast<std::size_t>(y) * width + x) * 4];
-          unsigned a = p[3];
-          // MuPDF's samples are premultiplied; the image is straight alpha.
-          for (int c = 0; c < 3; ++c)
-            d[c] =
-                a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255u, (p[c] * 255u + a / 2) / a));
-          d[3] = static_cast<std::uint8_t>(a);
-        }
-      }
-      out = std::move(img);
+      out = look::straight_rgba(ctx, pix);
     }
   }
   fz_always(ctx) {

@@ -13,6 +13,7 @@
 #include "folium/ui/look/theme.hpp"
 #include "i18n/utf8.hpp"
 #include "look/gui_names.hpp"
+#include "look/straight_pixels.hpp"
 
 namespace folium_ui::widgets {
 
@@ -153,23 +154,10 @@ std::optional<Image> decode_png(const std::vector<std::uint8_t>& png, int width,
     buf = fz_new_buffer_from_copied_data(ctx, png.data(), png.size());
     image = fz_new_image_from_buffer(ctx, buf);
     pix = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr);
-    int w = fz_pixmap_width(ctx, pix), h = fz_pixmap_height(ctx, pix),
-        nc = fz_pixmap_components(ctx, pix);
-    bool alpha = fz_pixmap_alpha(ctx, pix) != 0;
+    const int w = fz_pixmap_width(ctx, pix), h = fz_pixmap_height(ctx, pix),
+              nc = fz_pixmap_components(ctx, pix);
     if (w > 0 && h > 0 && w <= 4096 && h <= 4096 && (nc == 4 || nc == 3)) {
-      Image img{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4)};
-      const unsigned char* samples = fz_pixmap_samples(ctx, pix);
-      std::ptrdiff_t stride = fz_pixmap_stride(ctx, pix);
-      for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-          const unsigned char* s = samples + y * stride + x * nc;
-          std::uint8_t a = alpha ? s[nc - 1] : 255;
-          std::uint8_t* d = &img.rgba[(static_cast<std::size_t>(y) * w + x) * 4];
-          for (int c = 0; c < 3; ++c)
-            d[c] = a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255, s[c] * 255 / a));
-          d[3] = a;
-        }
-      }
+      Image img = look::straight_rgba(ctx, pix);
       decoded = (w == width && h == height) ? std::move(img) : resample(img, width, height);
     }
   }
