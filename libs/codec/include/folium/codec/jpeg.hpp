@@ -1,0 +1,67 @@
+#pragma once
+// JPEG in memory over libjpeg: decoding to 8-bit grey, RGB or CMYK within the caller's limits,
+// and baseline encoding.
+
+#include <cstdint>
+#include <expected>
+#include <limits>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "folium/codec/error.hpp"
+
+namespace folium_codec {
+
+struct JpegLimits {
+  std::uint32_t max_side = 65535;
+  std::uint64_t max_pixels = std::numeric_limits<std::uint64_t>::max();
+  // The decoded samples, in bytes.
+  std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max();
+  // What the decoder may hold for itself (a progressive file's coefficients); 0 leaves
+  // libjpeg's default.
+  long decoder_memory = 0;
+};
+
+enum class JpegSamples {
+  Stored,     // grey for a one-component file, RGB for any other
+  Gray,
+  Rgb,
+  RgbOrCmyk,  // CMYK as the file holds it for a CMYK or YCCK file, RGB for any other
+};
+
+struct JpegPicture {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  int components = 0;
+  std::vector<std::uint8_t> samples;
+};
+
+// The frame header's size is held to the limits before the decoder allocates anything for
+// the pixels; a file whose colours cannot be turned into `samples` is Corrupt, with
+// libjpeg's words.
+std::expected<JpegPicture, CodecError> decode_jpeg(std::span<const std::uint8_t> bytes,
+                                                   JpegSamples samples, const JpegLimits& limits);
+
+// The JFIF density: units 0 (an aspect ratio only), 1 per inch, 2 per centimetre.
+struct JpegDensity {
+  std::uint8_t units = 0;
+  std::uint16_t x = 1;
+  std::uint16_t y = 1;
+};
+
+struct JpegWriteOptions {
+  int quality = 90;  // 1..100
+  std::optional<JpegDensity> density;
+  // Every component sampled at full resolution, instead of libjpeg's halved chroma.
+  bool full_chroma = false;
+};
+
+// 1 (grey) or 3 (RGB) 8-bit samples a pixel, sides of 1 to 65535, `samples` holding at least
+// width × height × components of them. A JFIF header, libjpeg's standard tables.
+std::expected<std::vector<std::uint8_t>, CodecError> encode_jpeg(std::span<const std::uint8_t> samples,
+                                                                 std::uint32_t width,
+                                                                 std::uint32_t height, int components,
+                                                                 const JpegWriteOptions& options);
+
+}  // namespace folium_codec
