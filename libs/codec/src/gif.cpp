@@ -36,7 +36,8 @@ namespace {
 int feed(GifFileType* gif, GifByteType* out, int wanted) {
   auto* source = static_cast<Source*>(gif->UserData);
   if (wanted <= 0) return 0;
-  const std::size_t n = std::min(static_cast<std::size_t>(wanted), source->bytes.size() - source->at);
+  const std::size_t n =
+      std::min(static_cast<std::size_t>(wanted), source->bytes.size() - source->at);
   if (n > 0) std::memcpy(out, source->bytes.data() + source->at, n);
   source->at += n;
   return static_cast<int>(n);
@@ -75,18 +76,21 @@ std::expected<GifFrame, CodecError> GifReader::first_frame() {
   for (;;) {
     GifRecordType type = UNDEFINED_RECORD_TYPE;
     if (DGifGetRecordType(gif, &type) == GIF_ERROR) return std::unexpected(failed(gif->Error));
-    if (type == TERMINATE_RECORD_TYPE) return std::unexpected(CodecError{CodecErrorKind::NoPicture, {}});
+    if (type == TERMINATE_RECORD_TYPE)
+      return std::unexpected(CodecError{CodecErrorKind::NoPicture, {}});
     if (type == IMAGE_DESC_RECORD_TYPE) break;
     if (type != EXTENSION_RECORD_TYPE) continue;
     int code = 0;
     GifByteType* block = nullptr;
-    if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return std::unexpected(failed(gif->Error));
+    if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
+      return std::unexpected(failed(gif->Error));
     // The block's length, then the flags (bit 0: a transparent index follows), the delay
     // and the index.
     if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4)
       frame.transparent = (block[1] & 1) != 0 ? block[4] : -1;
     while (block != nullptr)
-      if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return std::unexpected(failed(gif->Error));
+      if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
+        return std::unexpected(failed(gif->Error));
   }
   if (DGifGetImageDesc(gif) == GIF_ERROR) return std::unexpected(failed(gif->Error));
   const GifImageDesc& desc = gif->Image;

@@ -42,9 +42,17 @@ jpeg_error_mgr* reporting_to(Jump& jump) {
 }
 
 CodecError jumped(const Jump& jump) {
-  return CodecError{jump.mgr.msg_code == JERR_OUT_OF_MEMORY ? CodecErrorKind::NoMemory
-                                                            : CodecErrorKind::Corrupt,
-                    jump.message};
+  return CodecError{
+      jump.mgr.msg_code == JERR_OUT_OF_MEMORY ? CodecErrorKind::NoMemory : CodecErrorKind::Corrupt,
+      jump.message};
+}
+
+// The samples a pixel the caller's choice gives for a file of `stored` components.
+int components_of(JpegSamples samples, int stored, bool cmyk) {
+  if (samples == JpegSamples::Gray) return 1;
+  if (samples == JpegSamples::RgbOrCmyk && cmyk) return 4;
+  if (samples == JpegSamples::Stored && stored == 1) return 1;
+  return 3;
 }
 
 struct DecodeState {
@@ -64,23 +72,18 @@ void stop(DecodeState& s, CodecErrorKind kind, const char* why) {
 }
 
 bool decode_run(DecodeState& s, std::span<const std::uint8_t> bytes, JpegSamples samples,
-                const JpegLimits& limits) {
+                const Limits& limits, long decoder_memory) {
   if (setjmp(s.jump.jump)) return false;
   jpeg_create_decompress(&s.cinfo);
-  if (limits.decoder_memory > 0) s.cinfo.mem->max_memory_to_use = limits.decoder_memory;
+  if (decoder_memory > 0) s.cinfo.mem->max_memory_to_use = decoder_memory;
   jpeg_mem_src(&s.cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&s.cinfo, TRUE);
   const bool cmyk = s.cinfo.jpeg_color_space == JCS_CMYK || s.cinfo.jpeg_color_space == JCS_YCCK;
-  int components = 3;
-  switch (samples) {
-    case JpegSamples::Stored: components = s.cinfo.num_components == 1 ? 1 : 3; break;
-    case JpegSamples::Gray: components = 1; break;
-    case JpegSamples::Rgb: components = 3; break;
-    case JpegSamples::RgbOrCmyk: components = cmyk ? 4 : 3; break;
-  }
+  const int components = components_of(samples, s.cinfo.num_components, cmyk);
   // The frame header's size, before the decoder allocates anything for the pixels.
   const std::uint64_t width = s.cinfo.image_width, height = s.cinfo.image_height;
-  if (width == 0 || height == 0 || width > limits.max_side || height > limits.max_side ||
+  if (width == 0 || height == 0 ||
+      (limits.max_side != 0 && (width > limits.max_side || height > limits.max_side)) ||
       width * height > limits.max_pixels ||
       width * height * static_cast<std::uint64_t>(components) > limits.max_bytes) {
     stop(s, CodecErrorKind::TooLarge, "");
@@ -154,8 +157,8 @@ struct EncodeState {
   Sink sink;
 };
 
-bool encode_run(EncodeState& s, const std::uint8_t* samples, std::uint32_t width, std::uint32_t height,
-                int components, const JpegWriteOptions& options) {
+bool encode_run(EncodeState& s, const std::uint8_t* samples, std::uint32_t width,
+                std::uint32_t height, int components, const JpegWriteOptions& options) {
   if (setjmp(s.jump.jump)) return false;
   jpeg_create_compress(&s.cinfo);
   s.sink.mgr.init_destination = sink_start;
@@ -167,7 +170,11 @@ bool encode_run(EncodeState& s, const std::uint8_t* samples, std::uint32_t width
   s.cinfo.input_components = components;
   s.cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&s.cinfo);
-  jpeg_set_quality(&s.cinfo, options.quality < 1 ? 1 : options.quality > 100 ? 100 : options.quality, TRUE);
+  jpeg_set_quality(&s.cinfo,
+                   options.quality < 1     ? 1
+                   : options.quality > 100 ? 100
+                                           : options.quality,
+                   TRUE);
   s.cinfo.write_JFIF_header = TRUE;
   if (options.density) {
     s.cinfo.density_unit = options.density->units;
@@ -192,20 +199,20 @@ bool encode_run(EncodeState& s, const std::uint8_t* samples, std::uint32_t width
 }  // namespace
 
 std::expected<JpegPicture, CodecError> decode_jpeg(std::span<const std::uint8_t> bytes,
-                                                   JpegSamples samples, const JpegLimits& limits) {
+                                                   JpegSamples samples, const Limits& limits,
+                                                   long decoder_memory) {
   DecodeState s;
   s.cinfo.err = reporting_to(s.jump);
-  const bool ok = decode_run(s, bytes, samples, limits);
+  const bool ok = decode_run(s, bytes, samples, limits, decoder_memory);
   jpeg_destroy_decompress(&s.cinfo);
   if (s.stopped) return std::unexpected(CodecError{s.kind, s.why});
   if (!ok) return std::unexpected(jumped(s.jump));
   return std::move(s.out);
 }
 
-std::expected<std::vector<std::uint8_t>, CodecError> encode_jpeg(std::span<const std::uint8_t> samples,
-                                                                 std::uint32_t width,
-                                                                 std::uint32_t height, int components,
-                                                                 const JpegWriteOptions& options) {
+std::expected<std::vector<std::uint8_t>, CodecError> encode_jpeg(
+    std::span<const std::uint8_t> samples, std::uint32_t width, std::uint32_t height,
+    int components, const JpegWriteOptions& options) {
   if ((components != 1 && components != 3) || width == 0 || height == 0 || width > 65535 ||
       height > 65535 || samples.size() / width / static_cast<std::size_t>(components) < height)
     return std::unexpected(CodecError{CodecErrorKind::Layout, "the samples do not fill the image"});
@@ -221,7 +228,8 @@ std::expected<std::vector<std::uint8_t>, CodecError> encode_jpeg(std::span<const
     try {
       result = std::vector<std::uint8_t>(s.sink.data, s.sink.data + written);
     } catch (const std::bad_alloc&) {
-      result = std::unexpected(CodecError{CodecErrorKind::NoMemory, "not enough memory for the output"});
+      result =
+          std::unexpected(CodecError{CodecErrorKind::NoMemory, "not enough memory for the output"});
     }
   }
   std::free(s.sink.data);

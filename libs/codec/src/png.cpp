@@ -20,7 +20,8 @@ constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0
 constexpr const char* kEndsEarly = "the PNG data ends early";
 
 std::uint32_t be32(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         p[3];
 }
 
 // The reader's and the writer's side of one run, as libpng's error and I/O pointers see it.
@@ -41,8 +42,8 @@ void on_error(png_structp png, png_const_charp message) {
   auto* run = static_cast<Run*>(png_get_error_ptr(png));
   // The read callback and the output callback name their own failures first.
   if (run->message[0] == '\0') {
-    const bool limit = message != nullptr &&
-                       (std::strstr(message, "limit") != nullptr || std::strstr(message, "too large") != nullptr);
+    const bool limit = message != nullptr && (std::strstr(message, "limit") != nullptr ||
+                                              std::strstr(message, "too large") != nullptr);
     stop(*run, limit ? CodecErrorKind::CodecLimit : CodecErrorKind::Corrupt, message);
   }
   png_longjmp(png, 1);
@@ -83,11 +84,11 @@ struct ReadState {
 };
 
 // False when the run stopped, with the reason in `s.run`.
-bool read_run(ReadState& s, const PngLimits& limits) {
+bool read_run(ReadState& s, const Limits& limits, std::size_t chunk_memory) {
   if (setjmp(png_jmpbuf(s.png))) return false;
   png_set_read_fn(s.png, &s.run, on_read);
   if (limits.max_side != 0) png_set_user_limits(s.png, limits.max_side, limits.max_side);
-  if (limits.chunk_memory != 0) png_set_chunk_malloc_max(s.png, limits.chunk_memory);
+  if (chunk_memory != 0) png_set_chunk_malloc_max(s.png, chunk_memory);
   png_read_info(s.png, s.info);
   const std::uint64_t width = png_get_image_width(s.png, s.info);
   const std::uint64_t height = png_get_image_height(s.png, s.info);
@@ -99,14 +100,15 @@ bool read_run(ReadState& s, const PngLimits& limits) {
   }
   png_uint_32 x = 0, y = 0;
   int unit = 0;
-  if (png_get_pHYs(s.png, s.info, &x, &y, &unit) && unit == PNG_RESOLUTION_METER && x != 0 && y != 0)
+  if (png_get_pHYs(s.png, s.info, &x, &y, &unit) && unit == PNG_RESOLUTION_METER && x != 0 &&
+      y != 0)
     s.out.resolution = PngResolution{x, y};
   png_charp name = nullptr;
   int compression = 0;
   png_bytep profile = nullptr;
   png_uint_32 profile_size = 0;
-  if (png_get_iCCP(s.png, s.info, &name, &compression, &profile, &profile_size) && profile != nullptr &&
-      profile_size > 0) {
+  if (png_get_iCCP(s.png, s.info, &name, &compression, &profile, &profile_size) &&
+      profile != nullptr && profile_size > 0) {
     try {
       s.out.icc.assign(profile, profile + profile_size);
     } catch (const std::bad_alloc&) {
@@ -149,14 +151,15 @@ struct WriteState {
   png_infop info = nullptr;
 };
 
-bool write_run(WriteState& s, const std::uint8_t* samples, std::uint32_t width, std::uint32_t height,
-               int channels, const PngWriteOptions& options) {
+bool write_run(WriteState& s, const std::uint8_t* samples, std::uint32_t width,
+               std::uint32_t height, int channels, const PngWriteOptions& options) {
   if (setjmp(png_jmpbuf(s.png))) return false;
   png_set_write_fn(s.png, &s.run, on_write, on_flush);
   png_set_compression_level(s.png, options.level);
-  png_set_filter(s.png, PNG_FILTER_TYPE_BASE, options.every_filter ? PNG_ALL_FILTERS : PNG_FILTER_SUB);
-  static constexpr int kTypes[4] = {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
-                                    PNG_COLOR_TYPE_RGB_ALPHA};
+  png_set_filter(s.png, PNG_FILTER_TYPE_BASE,
+                 options.every_filter ? PNG_ALL_FILTERS : PNG_FILTER_SUB);
+  static constexpr int kTypes[4] = {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA,
+                                    PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGB_ALPHA};
   png_set_IHDR(s.png, s.info, width, height, 8, kTypes[channels - 1], PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
   if (options.srgb) png_set_sRGB(s.png, s.info, PNG_sRGB_INTENT_PERCEPTUAL);
@@ -170,7 +173,7 @@ bool write_run(WriteState& s, const std::uint8_t* samples, std::uint32_t width, 
 }  // namespace
 
 std::expected<PngPicture, CodecError> decode_png(std::span<const std::uint8_t> bytes,
-                                                 const PngLimits& limits) {
+                                                 const Limits& limits, std::size_t chunk_memory) {
   // The header's sides, before libpng allocates anything.
   if (bytes.size() >= 24 && std::memcmp(bytes.data(), kSignature, 8) == 0 &&
       std::memcmp(bytes.data() + 12, "IHDR", 4) == 0 && limits.max_side != 0 &&
@@ -185,7 +188,7 @@ std::expected<PngPicture, CodecError> decode_png(std::span<const std::uint8_t> b
     png_destroy_read_struct(&s.png, nullptr, nullptr);
     return std::unexpected(CodecError{CodecErrorKind::NotStarted, {}});
   }
-  const bool ok = read_run(s, limits);
+  const bool ok = read_run(s, limits, chunk_memory);
   png_destroy_read_struct(&s.png, &s.info, nullptr);
   if (!ok) return std::unexpected(CodecError{s.run.kind, s.run.message});
   return std::move(s.out);
@@ -222,14 +225,21 @@ std::expected<PngPicture, CodecError> decode_png_rgba(std::span<const std::uint8
   return out;
 }
 
-std::expected<std::vector<std::uint8_t>, CodecError> encode_png(std::span<const std::uint8_t> samples,
-                                                                std::uint32_t width,
-                                                                std::uint32_t height, int channels,
-                                                                const PngWriteOptions& options) {
-  if (channels < 1 || channels > 4 || width == 0 || height == 0 ||
-      samples.size() / width / static_cast<std::size_t>(channels) < height)
+std::expected<std::vector<std::uint8_t>, CodecError> encode_png(
+    std::span<const std::uint8_t> samples, std::uint32_t width, std::uint32_t height, int channels,
+    const PngWriteOptions& options) {
+  // A zero side is libpng's to refuse, in its words.
+  if (channels < 1 || channels > 4 ||
+      (width != 0 && height != 0 &&
+       samples.size() / width / static_cast<std::size_t>(channels) < height))
     return std::unexpected(CodecError{CodecErrorKind::Layout, "the samples do not fill the image"});
   std::vector<std::uint8_t> out;
+  // Flat areas compress to a few per cent; a tenth of the raw size is rarely passed.
+  try {
+    out.reserve(samples.size() / 10 + 1024);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(CodecError{CodecErrorKind::NoMemory, "out of memory"});
+  }
   WriteState s;
   s.run.output = &out;
   s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s.run, on_error, on_warning);

@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
+namespace folium_codec {
 namespace {
 
-using folium_codec::CodecErrorKind;
-using folium_codec::GifReader;
 using Bytes = std::vector<std::uint8_t>;
 
 struct Written {
@@ -89,10 +88,7 @@ std::vector<Bytes> rows_of(const Bytes& gif, folium_codec::GifFrame* frame_out =
 }
 
 TEST(GifCodec, ReadsTheFirstFrameInPictureOrder) {
-  struct Case {
-    const char* what;
-    FrameSpec spec;
-  };
+  struct Case { const char* what; FrameSpec spec; };
   const Case cases[] = {
       {"whole screen", {}},
       {"placed inside", {10, 8, 3, 2, 5, 4, false, -1, 4}},
@@ -153,10 +149,7 @@ TEST(GifCodec, HostileDataIsRefused) {
   Bytes bad_code_size = good;
   // The LZW code size after the image descriptor (screen 13 + palette 48 + descriptor 10).
   bad_code_size[13 + 48 + 10] = 15;
-  struct Case {
-    const char* what;
-    Bytes gif;
-  };
+  struct Case { const char* what; Bytes gif; };
   const Case cases[] = {
       {"nothing", {}},
       {"the signature alone", {'G', 'I', 'F', '8', '9', 'a'}},
@@ -194,3 +187,4 @@ TEST(GifCodec, EveryPrefixFailsCleanly) {
 }
 
 }  // namespace
+}  // namespace folium_codec

@@ -4,17 +4,17 @@
 #include "folium/codec/jpeg.hpp"
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+namespace folium_codec {
 namespace {
 
-using folium_codec::CodecErrorKind;
-using folium_codec::JpegLimits;
-using folium_codec::JpegSamples;
 using Bytes = std::vector<std::uint8_t>;
 
 // Smooth ramps (20 to 214), which JPEG keeps closely at a high quality.
@@ -57,16 +57,12 @@ Bytes with_size(Bytes jpeg, std::uint16_t w, std::uint16_t h) {
 }
 
 TEST(JpegCodec, RoundTripWithinASmallError) {
-  struct Case {
-    std::uint32_t w, h;
-    int components;
-    bool full_chroma;
-  };
+  struct Case { std::uint32_t w, h; int components; bool full_chroma; };
   const Case cases[] = {{1, 1, 1, false}, {17, 9, 1, false}, {16, 16, 3, true}, {33, 20, 3, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + "x" + std::to_string(c.components));
     const Bytes jpeg = jpeg_of(c.w, c.h, c.components, {95, {}, c.full_chroma});
-    auto back = folium_codec::decode_jpeg(jpeg, JpegSamples::Stored, JpegLimits{});
+    auto back = folium_codec::decode_jpeg(jpeg, JpegSamples::Stored, Limits{});
     ASSERT_TRUE(back.has_value()) << back.error().message;
     EXPECT_EQ(back->width, c.w);
     EXPECT_EQ(back->height, c.h);
@@ -92,12 +88,7 @@ TEST(JpegCodec, WritesTheDensityAndQualityAsked) {
 
 TEST(JpegCodec, GivesTheSamplesAskedFor) {
   const Bytes gray = jpeg_of(8, 4, 1), rgb = jpeg_of(8, 4, 3);
-  struct Case {
-    const char* what;
-    const Bytes* jpeg;
-    JpegSamples samples;
-    int components;
-  };
+  struct Case { const char* what; const Bytes* jpeg; JpegSamples samples; int components; };
   const Case cases[] = {
       {"grey stored", &gray, JpegSamples::Stored, 1},   {"grey as RGB", &gray, JpegSamples::Rgb, 3},
       {"RGB as grey", &rgb, JpegSamples::Gray, 1},      {"RGB stored", &rgb, JpegSamples::Stored, 3},
@@ -105,41 +96,80 @@ TEST(JpegCodec, GivesTheSamplesAskedFor) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto got = folium_codec::decode_jpeg(*c.jpeg, c.samples, JpegLimits{});
+    auto got = folium_codec::decode_jpeg(*c.jpeg, c.samples, Limits{});
     ASSERT_TRUE(got.has_value()) << got.error().message;
     EXPECT_EQ(got->components, c.components);
     EXPECT_EQ(got->samples.size(), 32u * static_cast<std::size_t>(c.components));
   }
   // Grey as RGB repeats the grey value in each channel.
-  auto spread = folium_codec::decode_jpeg(gray, JpegSamples::Rgb, JpegLimits{});
-  auto plain = folium_codec::decode_jpeg(gray, JpegSamples::Gray, JpegLimits{});
+  auto spread = folium_codec::decode_jpeg(gray, JpegSamples::Rgb, Limits{});
+  auto plain = folium_codec::decode_jpeg(gray, JpegSamples::Gray, Limits{});
   for (std::size_t p = 0; p < 32; ++p)
     for (int c = 0; c < 3; ++c) EXPECT_EQ(spread->samples[p * 3 + static_cast<std::size_t>(c)], plain->samples[p]);
+}
+
+// A CMYK file as Adobe's programs write it, through libjpeg itself (its default error
+// handler ends the test on a failure, which only a broken test setup gives).
+Bytes cmyk_jpeg(std::uint32_t w, std::uint32_t h, const Bytes& cmyk) {
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr err{};
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &out, &size);
+  cinfo.image_width = w;
+  cinfo.image_height = h;
+  cinfo.input_components = 4;
+  cinfo.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 95, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    auto* row = const_cast<JSAMPROW>(cmyk.data() + std::size_t{w} * 4 * cinfo.next_scanline);
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  Bytes bytes(out, out + size);
+  std::free(out);
+  return bytes;
+}
+
+TEST(JpegCodec, CmykStaysCmykOnlyWhenAsked) {
+  const Bytes cmyk = ramps(8, 8, 4);
+  const Bytes jpeg = cmyk_jpeg(8, 8, cmyk);
+  auto kept = decode_jpeg(jpeg, JpegSamples::RgbOrCmyk, Limits{});
+  ASSERT_TRUE(kept.has_value()) << kept.error().message;
+  EXPECT_EQ(kept->components, 4);
+  EXPECT_LE(largest_difference(kept->samples, cmyk), 12);
+  // libjpeg turns no CMYK into RGB or grey: a refusal in its words, not a crash or a guess.
+  for (JpegSamples other : {JpegSamples::Stored, JpegSamples::Rgb, JpegSamples::Gray}) {
+    auto refused = decode_jpeg(jpeg, other, Limits{});
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().kind, CodecErrorKind::Corrupt);
+    EXPECT_FALSE(refused.error().message.empty());
+  }
 }
 
 TEST(JpegCodec, LimitsRefuseTheFrameHeaderBeforeDecoding) {
   // The scan data is that of a 16 × 16 picture: a decoder that went on with a claimed
   // 60000 × 60000 would take gigabytes before it found out.
   const Bytes small = jpeg_of(16, 16, 3);
-  struct Case {
-    const char* what;
-    Bytes jpeg;
-    JpegLimits limits;
-    JpegSamples samples;
-    bool refused;
-  };
+  struct Case { const char* what; Bytes jpeg; Limits limits; long memory;
+                JpegSamples samples; bool refused; };
   const Case cases[] = {
-      {"a huge claim", with_size(small, 60000, 60000), {65535, 1 << 24, ~0ull, 0}, JpegSamples::Stored, true},
-      {"a side over the limit", with_size(small, 16, 5000), {4096, ~0ull, ~0ull, 0}, JpegSamples::Stored, true},
-      {"pixels over the limit", small, {65535, 255, ~0ull, 0}, JpegSamples::Stored, true},
-      {"bytes over the limit", small, {65535, ~0ull, 16 * 16 * 3 - 1, 0}, JpegSamples::Stored, true},
+      {"a huge claim", with_size(small, 60000, 60000), {65535, 1 << 24, ~0ull}, 0, JpegSamples::Stored, true},
+      {"a side over the limit", with_size(small, 16, 5000), {4096, ~0ull, ~0ull}, 0, JpegSamples::Stored, true},
+      {"pixels over the limit", small, {65535, 255, ~0ull}, 0, JpegSamples::Stored, true},
+      {"bytes over the limit", small, {65535, ~0ull, 16 * 16 * 3 - 1}, 0, JpegSamples::Stored, true},
       // Grey samples take a third of the bytes.
-      {"grey within the bytes", small, {65535, ~0ull, 16 * 16, 0}, JpegSamples::Gray, false},
-      {"at every limit", small, {16, 256, 16 * 16 * 3, 1 << 20}, JpegSamples::Stored, false},
+      {"grey within the bytes", small, {65535, ~0ull, 16 * 16}, 0, JpegSamples::Gray, false},
+      {"at every limit", small, {16, 256, 16 * 16 * 3}, 1 << 20, JpegSamples::Stored, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto got = folium_codec::decode_jpeg(c.jpeg, c.samples, c.limits);
+    auto got = folium_codec::decode_jpeg(c.jpeg, c.samples, c.limits, c.memory);
     if (c.refused) {
       ASSERT_FALSE(got.has_value());
       EXPECT_EQ(got.error().kind, CodecErrorKind::TooLarge);
@@ -158,10 +188,7 @@ TEST(JpegCodec, HostileDataIsRefused) {
   bad_components[frame + 4] = 0;  // a frame of no components
   Bytes bad_precision = good;
   bad_precision[frame - 1] = 3;
-  struct Case {
-    const char* what;
-    Bytes jpeg;
-  };
+  struct Case { const char* what; Bytes jpeg; };
   const Case cases[] = {
       {"nothing", {}},
       {"start of image alone", {0xFF, 0xD8}},
@@ -176,7 +203,7 @@ TEST(JpegCodec, HostileDataIsRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto got = folium_codec::decode_jpeg(c.jpeg, JpegSamples::Stored, JpegLimits{});
+    auto got = folium_codec::decode_jpeg(c.jpeg, JpegSamples::Stored, Limits{});
     ASSERT_FALSE(got.has_value());
     EXPECT_NE(got.error().kind, CodecErrorKind::TooLarge);
   }
@@ -188,7 +215,7 @@ TEST(JpegCodec, EveryPrefixDecodesOrFailsCleanly) {
   const Bytes good = jpeg_of(24, 8, 3);
   for (std::size_t n = 0; n < good.size(); ++n) {
     const Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
-    auto got = folium_codec::decode_jpeg(cut, JpegSamples::Stored, JpegLimits{});
+    auto got = folium_codec::decode_jpeg(cut, JpegSamples::Stored, Limits{});
     if (got) {
       EXPECT_EQ(got->samples.size(), 24u * 8 * 3) << n;
     }
@@ -197,12 +224,7 @@ TEST(JpegCodec, EveryPrefixDecodesOrFailsCleanly) {
 
 TEST(JpegCodec, EncoderRefusesWhatItCannotWrite) {
   const Bytes samples(3 * 16, 128);
-  struct Case {
-    const char* what;
-    std::size_t size;
-    std::uint32_t w, h;
-    int components;
-  };
+  struct Case { const char* what; std::size_t size; std::uint32_t w, h; int components; };
   const Case cases[] = {
       {"two components", 48, 4, 4, 2}, {"four components", 48, 2, 2, 4}, {"zero width", 48, 0, 4, 3},
       {"side past 65535", 48, 65536, 1, 1}, {"one byte short", 47, 4, 4, 3},
@@ -216,3 +238,4 @@ TEST(JpegCodec, EncoderRefusesWhatItCannotWrite) {
 }
 
 }  // namespace
+}  // namespace folium_codec

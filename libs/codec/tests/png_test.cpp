@@ -11,11 +11,9 @@
 #include <string>
 #include <vector>
 
+namespace folium_codec {
 namespace {
 
-using folium_codec::CodecErrorKind;
-using folium_codec::PngLimits;
-using folium_codec::PngWriteOptions;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes png_samples(std::uint32_t w, std::uint32_t h, int channels) {
@@ -66,11 +64,7 @@ Bytes header_only(std::uint32_t w, std::uint32_t h, std::uint8_t colour_type = 6
 }
 
 TEST(PngCodec, RoundTripKeepsEverySample) {
-  struct Case {
-    std::uint32_t w, h;
-    int channels;
-    PngWriteOptions options;
-  };
+  struct Case { std::uint32_t w, h; int channels; PngWriteOptions options; };
   const Case cases[] = {
       {1, 1, 1, {}},           {7, 5, 2, {}},          {33, 3, 3, {1, false, false}},
       {5, 9, 4, {9, true, true}}, {300, 2, 4, {0, false, false}},
@@ -78,7 +72,7 @@ TEST(PngCodec, RoundTripKeepsEverySample) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + "x" + std::to_string(c.channels));
     const Bytes png = encoded(c.w, c.h, c.channels, c.options);
-    auto back = folium_codec::decode_png(png, PngLimits{});
+    auto back = folium_codec::decode_png(png, Limits{});
     ASSERT_TRUE(back.has_value()) << back.error().message;
     EXPECT_EQ(back->width, c.w);
     EXPECT_EQ(back->height, c.h);
@@ -115,21 +109,16 @@ TEST(PngCodec, RgbaReaderGivesStraightRgba) {
 }
 
 TEST(PngCodec, LimitsRefuseTheHeaderBeforeTheData) {
-  struct Case {
-    const char* what;
-    Bytes png;
-    PngLimits limits;
-    bool refused;
-  };
+  struct Case { const char* what; Bytes png; Limits limits; bool refused; };
   const Case cases[] = {
-      {"side over the limit", header_only(4097, 1), {4096, ~0ull, ~0ull, 0}, true},
-      {"height over the limit", header_only(1, 4097), {4096, ~0ull, ~0ull, 0}, true},
-      {"a huge claim within libpng's own sides", header_only(60000, 60000), {0, 1 << 20, ~0ull, 0}, true},
-      {"pixels over the limit", header_only(1025, 1024), {0, 1 << 20, ~0ull, 0}, true},
+      {"side over the limit", header_only(4097, 1), {4096, ~0ull, ~0ull}, true},
+      {"height over the limit", header_only(1, 4097), {4096, ~0ull, ~0ull}, true},
+      {"a huge claim within libpng's own sides", header_only(60000, 60000), {0, 1 << 20, ~0ull}, true},
+      {"pixels over the limit", header_only(1025, 1024), {0, 1 << 20, ~0ull}, true},
       // The byte limit counts the samples after expansion: 10 × 10 RGB is 300 bytes.
-      {"samples over the limit", encoded(10, 10, 3), {0, ~0ull, 299, 0}, true},
-      {"samples at the limit", encoded(10, 10, 3), {0, ~0ull, 300, 0}, false},
-      {"pixels at the limit", encoded(10, 10, 3), {10, 100, ~0ull, 0}, false},
+      {"samples over the limit", encoded(10, 10, 3), {0, ~0ull, 299}, true},
+      {"samples at the limit", encoded(10, 10, 3), {0, ~0ull, 300}, false},
+      {"pixels at the limit", encoded(10, 10, 3), {10, 100, ~0ull}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -144,19 +133,19 @@ TEST(PngCodec, LimitsRefuseTheHeaderBeforeTheData) {
 }
 
 TEST(PngCodec, ChunkMemoryLimitDropsOversizedChunks) {
-  const PngLimits limits{0, ~0ull, ~0ull, 64 * 1024};
+  const std::size_t limit = 64 * 1024;
   // An ancillary chunk over the limit is dropped with a warning, and so is a short one that
   // would inflate past it; the picture is kept.
   Bytes note = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
   note.resize(70 * 1024, 'a');
-  EXPECT_TRUE(folium_codec::decode_png(spliced(encoded(4, 4, 3), chunk("tEXt", note)), limits).has_value());
+  EXPECT_TRUE(folium_codec::decode_png(spliced(encoded(4, 4, 3), chunk("tEXt", note)), Limits{}, limit).has_value());
   Bytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
   Bytes plain(1 << 20, 'a');
   uLongf size = compressBound(static_cast<uLong>(plain.size()));
   Bytes packed(size);
   ASSERT_EQ(compress2(packed.data(), &size, plain.data(), static_cast<uLong>(plain.size()), 9), Z_OK);
   text.insert(text.end(), packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(size));
-  auto kept = folium_codec::decode_png(spliced(encoded(4, 4, 3), chunk("zTXt", text)), limits);
+  auto kept = folium_codec::decode_png(spliced(encoded(4, 4, 3), chunk("zTXt", text)), Limits{}, limit);
   ASSERT_TRUE(kept.has_value()) << kept.error().message;
   EXPECT_EQ(kept->samples, png_samples(4, 4, 3));
 }
@@ -189,7 +178,7 @@ TEST(PngCodec, ReadsResolutionAndProfile) {
   Bytes extra = chunk("pHYs", phys);
   const Bytes profile = chunk("iCCP", iccp);
   extra.insert(extra.end(), profile.begin(), profile.end());
-  auto got = folium_codec::decode_png(spliced(encoded(2, 2, 3), extra), PngLimits{});
+  auto got = folium_codec::decode_png(spliced(encoded(2, 2, 3), extra), Limits{});
   ASSERT_TRUE(got.has_value()) << got.error().message;
   ASSERT_TRUE(got->resolution.has_value());
   EXPECT_EQ(got->resolution->x_per_metre, 3780u);
@@ -197,7 +186,7 @@ TEST(PngCodec, ReadsResolutionAndProfile) {
   EXPECT_EQ(got->icc, icc);
   // A resolution without a unit is an aspect ratio, not a resolution.
   phys.back() = 0;
-  auto aspect = folium_codec::decode_png(spliced(encoded(2, 2, 3), chunk("pHYs", phys)), PngLimits{});
+  auto aspect = folium_codec::decode_png(spliced(encoded(2, 2, 3), chunk("pHYs", phys)), Limits{});
   ASSERT_TRUE(aspect.has_value());
   EXPECT_FALSE(aspect->resolution.has_value());
 }
@@ -211,11 +200,7 @@ TEST(PngCodec, HostileDataIsRefused) {
   Bytes zero_width = header_only(0, 4);
   Bytes bad_depth = header_only(4, 4);
   bad_depth[24] = 7;
-  struct Case {
-    const char* what;
-    Bytes png;
-    CodecErrorKind kind;
-  };
+  struct Case { const char* what; Bytes png; CodecErrorKind kind; };
   const Case cases[] = {
       {"nothing", {}, CodecErrorKind::Truncated},
       {"the signature alone", Bytes(good.begin(), good.begin() + 8), CodecErrorKind::Truncated},
@@ -230,7 +215,7 @@ TEST(PngCodec, HostileDataIsRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto got = folium_codec::decode_png(c.png, {4096, 1 << 20, 1 << 22, 1 << 20});
+    auto got = folium_codec::decode_png(c.png, {4096, 1 << 20, 1 << 22}, 1 << 20);
     ASSERT_FALSE(got.has_value());
     EXPECT_EQ(got.error().kind, c.kind) << got.error().message;
     if (c.kind == CodecErrorKind::Corrupt) {
@@ -244,29 +229,30 @@ TEST(PngCodec, EveryPrefixFailsCleanly) {
   const Bytes good = encoded(9, 7, 2);
   for (std::size_t n = 0; n + 12 < good.size(); ++n) {
     const Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
-    EXPECT_FALSE(folium_codec::decode_png(cut, PngLimits{}).has_value()) << n;
+    EXPECT_FALSE(folium_codec::decode_png(cut, Limits{}).has_value()) << n;
     EXPECT_FALSE(folium_codec::decode_png_rgba(cut, 1 << 20).has_value()) << n;
   }
 }
 
-TEST(PngCodec, EncoderRefusesSamplesThatDoNotFill) {
+TEST(PngCodec, EncoderRefusesWhatItCannotWrite) {
   const Bytes four = png_samples(4, 4, 4);
-  struct Case {
-    const char* what;
-    std::size_t size;
-    std::uint32_t w, h;
-    int channels;
-  };
+  struct Case { const char* what; std::size_t size; std::uint32_t w, h; int channels;
+                CodecErrorKind kind; };
   const Case cases[] = {
-      {"no channels", 64, 4, 4, 0}, {"five channels", 64, 4, 4, 5}, {"zero width", 64, 0, 4, 4},
-      {"zero height", 64, 4, 0, 4}, {"one byte short", 63, 4, 4, 4},
+      {"no channels", 64, 4, 4, 0, CodecErrorKind::Layout},
+      {"five channels", 64, 4, 4, 5, CodecErrorKind::Layout},
+      {"one byte short", 63, 4, 4, 4, CodecErrorKind::Layout},
+      {"zero width", 64, 0, 4, 4, CodecErrorKind::Corrupt},
+      {"zero height", 64, 4, 0, 4, CodecErrorKind::Corrupt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto got = folium_codec::encode_png(std::span(four.data(), c.size), c.w, c.h, c.channels, {});
     ASSERT_FALSE(got.has_value());
-    EXPECT_EQ(got.error().kind, CodecErrorKind::Layout);
+    EXPECT_EQ(got.error().kind, c.kind);
+    EXPECT_FALSE(got.error().message.empty());
   }
 }
 
 }  // namespace
+}  // namespace folium_codec

@@ -3,14 +3,10 @@
 // transparent index, and its rows of colour indices in picture order. What the frame is
 // painted onto, and the limits on that, are the caller's.
 
-#include <cstdint>
-#include <expected>
 #include <functional>
 #include <memory>
-#include <span>
-#include <vector>
 
-#include "folium/codec/error.hpp"
+#include "folium/codec/codec.hpp"
 
 namespace folium_codec {
 

@@ -2,29 +2,12 @@
 // JPEG in memory over libjpeg: decoding to 8-bit grey, RGB or CMYK within the caller's limits,
 // and baseline encoding.
 
-#include <cstdint>
-#include <expected>
-#include <limits>
-#include <optional>
-#include <span>
-#include <vector>
-
-#include "folium/codec/error.hpp"
+#include "folium/codec/codec.hpp"
 
 namespace folium_codec {
 
-struct JpegLimits {
-  std::uint32_t max_side = 65535;
-  std::uint64_t max_pixels = std::numeric_limits<std::uint64_t>::max();
-  // The decoded samples, in bytes.
-  std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max();
-  // What the decoder may hold for itself (a progressive file's coefficients); 0 leaves
-  // libjpeg's default.
-  long decoder_memory = 0;
-};
-
 enum class JpegSamples {
-  Stored,     // grey for a one-component file, RGB for any other
+  Stored,  // grey for a one-component file, RGB for any other
   Gray,
   Rgb,
   RgbOrCmyk,  // CMYK as the file holds it for a CMYK or YCCK file, RGB for any other
@@ -39,9 +22,11 @@ struct JpegPicture {
 
 // The frame header's size is held to the limits before the decoder allocates anything for
 // the pixels; a file whose colours cannot be turned into `samples` is Corrupt, with
-// libjpeg's words.
+// libjpeg's words. `decoder_memory` is what the decoder may hold for itself (a progressive
+// file's coefficients); 0 leaves libjpeg's default.
 std::expected<JpegPicture, CodecError> decode_jpeg(std::span<const std::uint8_t> bytes,
-                                                   JpegSamples samples, const JpegLimits& limits);
+                                                   JpegSamples samples, const Limits& limits,
+                                                   long decoder_memory = 0);
 
 // The JFIF density: units 0 (an aspect ratio only), 1 per inch, 2 per centimetre.
 struct JpegDensity {
@@ -59,9 +44,8 @@ struct JpegWriteOptions {
 
 // 1 (grey) or 3 (RGB) 8-bit samples a pixel, sides of 1 to 65535, `samples` holding at least
 // width × height × components of them. A JFIF header, libjpeg's standard tables.
-std::expected<std::vector<std::uint8_t>, CodecError> encode_jpeg(std::span<const std::uint8_t> samples,
-                                                                 std::uint32_t width,
-                                                                 std::uint32_t height, int components,
-                                                                 const JpegWriteOptions& options);
+std::expected<std::vector<std::uint8_t>, CodecError> encode_jpeg(
+    std::span<const std::uint8_t> samples, std::uint32_t width, std::uint32_t height,
+    int components, const JpegWriteOptions& options);
 
 }  // namespace folium_codec

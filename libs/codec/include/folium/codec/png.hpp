@@ -2,30 +2,12 @@
 // PNG in memory over libpng: decoding to 8-bit samples within the caller's limits, and
 // encoding 8-bit rows.
 
-#include <cstdint>
-#include <expected>
-#include <limits>
-#include <optional>
-#include <span>
-#include <vector>
-
-#include "folium/codec/error.hpp"
+#include "folium/codec/codec.hpp"
 
 namespace folium_codec {
 
-// Each caller holds its own figures; a zero side or chunk limit leaves libpng's default.
-struct PngLimits {
-  std::uint32_t max_side = 0;
-  std::uint64_t max_pixels = std::numeric_limits<std::uint64_t>::max();
-  // The decoded samples, in bytes.
-  std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max();
-  // What libpng may allocate for one chunk (the decompressed text, profile and such).
-  std::size_t chunk_memory = 0;
-};
-
 struct PngResolution {
-  std::uint32_t x_per_metre = 0;
-  std::uint32_t y_per_metre = 0;
+  std::uint32_t x_per_metre = 0, y_per_metre = 0;
 };
 
 // Palettes, low bit depths and transparency chunks expanded and 16-bit samples cut to 8:
@@ -42,9 +24,12 @@ struct PngPicture {
 };
 
 // The sides are read from the header and held to the limits before libpng starts, and the
-// sample buffer is taken only once the decoded size is known to fit.
+// sample buffer is taken only once the decoded size is known to fit. `chunk_memory` is what
+// libpng may allocate for one chunk (a text's or a profile's inflated body); 0 leaves its
+// default.
 std::expected<PngPicture, CodecError> decode_png(std::span<const std::uint8_t> bytes,
-                                                 const PngLimits& limits);
+                                                 const Limits& limits,
+                                                 std::size_t chunk_memory = 0);
 
 // Straight RGBA through libpng's simplified reader, which also brings 16-bit and
 // gamma-tagged files to sRGB; refused with TooLarge above `max_bytes` of RGBA or with a
@@ -62,10 +47,9 @@ struct PngWriteOptions {
 };
 
 // `channels` (1 to 4) 8-bit samples a pixel, `samples` holding at least width × height ×
-// channels of them.
-std::expected<std::vector<std::uint8_t>, CodecError> encode_png(std::span<const std::uint8_t> samples,
-                                                                std::uint32_t width,
-                                                                std::uint32_t height, int channels,
-                                                                const PngWriteOptions& options);
+// channels of them; a zero side is Corrupt, in libpng's words.
+std::expected<std::vector<std::uint8_t>, CodecError> encode_png(
+    std::span<const std::uint8_t> samples, std::uint32_t width, std::uint32_t height, int channels,
+    const PngWriteOptions& options);
 
 }  // namespace folium_codec

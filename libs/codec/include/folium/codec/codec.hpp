@@ -1,8 +1,16 @@
 #pragma once
-// How a codec run fails: a small kind the caller maps into its own error, and the codec's
-// own words (or ours, for a limit) as the diagnostic.
+// What every codec shares: how a run fails, a small kind the caller maps into its own error
+// with the codec's own words (or ours, for a limit) as the diagnostic; and the caller's
+// limits on what a decoder may make.
 
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <limits>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace folium_codec {
 
@@ -20,6 +28,15 @@ enum class CodecErrorKind {
 struct CodecError {
   CodecErrorKind kind = CodecErrorKind::Corrupt;
   std::string message;
+};
+
+// Each caller holds its own figures, applied to the header before any sample memory is
+// taken. A zero side leaves the format's own.
+struct Limits {
+  std::uint32_t max_side = 0;
+  std::uint64_t max_pixels = std::numeric_limits<std::uint64_t>::max();
+  // The decoded samples, in bytes.
+  std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max();
 };
 
 }  // namespace folium_codec
