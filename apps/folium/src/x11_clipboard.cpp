@@ -9,7 +9,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <png.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -22,6 +21,8 @@
 #include <memory>
 #include <mutex>
 #include <system_error>
+
+#include "folium/codec/png.hpp"
 
 extern "C" {
 Display* glfwGetX11Display(void);
@@ -371,42 +372,20 @@ std::optional<std::vector<std::uint8_t>> encode_clipboard_png(std::uint32_t widt
                                                               std::span<const std::uint8_t> rgba) {
   if (width == 0 || height == 0 || rgba.size() != std::size_t{width} * height * 4)
     return std::nullopt;
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = width;
-  image.height = height;
-  image.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr))
-    return std::nullopt;
-  std::vector<std::uint8_t> out(size);
-  if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr))
-    return std::nullopt;
-  out.resize(size);
-  return out;
+  // Marked sRGB, as other programs reading the clipboard expect of a picture with no profile.
+  auto png = folium_codec::encode_png(rgba, width, height, 4, {6, true, true});
+  if (!png) return std::nullopt;
+  return std::move(*png);
 }
 
 std::optional<folium_ui::create_ui::ClipContent::Image> decode_clipboard_png(
     std::span<const std::uint8_t> bytes) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
-  image.format = PNG_FORMAT_RGBA;
-  const std::uint64_t size = std::uint64_t{image.width} * image.height * 4;
-  if (image.width == 0 || image.height == 0 || size > kClipboardPixelLimit) {
-    png_image_free(&image);
-    return std::nullopt;
-  }
+  auto png = folium_codec::decode_png_rgba(bytes, kClipboardPixelLimit);
+  if (!png) return std::nullopt;
   folium_ui::create_ui::ClipContent::Image out;
-  out.width = image.width;
-  out.height = image.height;
-  out.rgba.resize(static_cast<std::size_t>(size));
-  if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return std::nullopt;
-  }
+  out.width = png->width;
+  out.height = png->height;
+  out.rgba = std::move(png->samples);
   return out;
 }
 

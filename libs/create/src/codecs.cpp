@@ -1,17 +1,12 @@
-// libpng, libtiff, giflib, libjpeg and stb behind small functions with explicit limits.
-// libpng and libjpeg report errors by long jumps: the code between their setjmp and the
-// library calls holds no C++ object that owns memory, only plain pointers freed on both ways out.
+// libtiff and stb behind small functions with explicit limits, and the codec library's PNG,
+// JPEG and GIF codecs under this library's limits and errors.
 
 #include "codecs.hpp"
 #include "tiff_library.hpp"
 
-#include <gif_lib.h>
-#include <jpeglib.h>
-#include <png.h>
 #include <tiffio.h>
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +25,10 @@
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 #include <stb/stb_image_resize.h>
 
+#include "folium/codec/gif.hpp"
+#include "folium/codec/jpeg.hpp"
+#include "folium/codec/png.hpp"
+
 namespace folium_create::codecs {
 
 using folium_cos::object::Object;
@@ -39,255 +38,10 @@ namespace {
 constexpr std::size_t kPngDecoderLimit = std::size_t{64} << 20;
 constexpr tmsize_t kTiffIntermediate = tmsize_t{128} << 20;
 
-// ---- PNG in ----
-
-struct PngIn {
-  const unsigned char* data = nullptr;
-  std::size_t size = 0;
-  std::size_t pos = 0;
-  char error[256] = "";  // libpng's own words, when it gave any
-  bool ended_early = false;
-};
-
-void png_fail(png_structp png, png_const_charp message) {
-  auto* in = static_cast<PngIn*>(png_get_error_ptr(png));
-  if (in) std::snprintf(in->error, sizeof in->error, "%s", message);
-  png_longjmp(png, 1);
-}
-void png_quiet(png_structp, png_const_charp) {}
-
-void png_source(png_structp png, png_bytep out, png_size_t n) {
-  auto* in = static_cast<PngIn*>(png_get_io_ptr(png));
-  if (in->size - in->pos < n) {
-    in->ended_early = true;
-    png_error(png, "the PNG data ends too early");
-  }
-  std::memcpy(out, in->data + in->pos, n);
-  in->pos += n;
-}
-
-enum class PngStage { Ok, Failed, TooLarge, NoMemory, Palette };
-
-struct PngOut {
-  png_uint_32 width = 0, height = 0;
-  int channels = 0;
-  std::size_t rowbytes = 0;
-  unsigned char* pixels = nullptr;  // malloc
-  bool phys = false;
-  png_uint_32 x_res = 0, y_res = 0;
-  unsigned char* icc = nullptr;  // malloc
-  png_uint_32 icc_size = 0;
-};
-
-PngStage png_run(PngIn* in, PngOut* out) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, in, png_fail, png_quiet);
-  if (!png) return PngStage::NoMemory;
-  png_infop info = png_create_info_struct(png);
-  if (!info) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    return PngStage::NoMemory;
-  }
-  png_bytep* volatile rows = nullptr;
-  if (setjmp(png_jmpbuf(png))) {
-    std::free(rows);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return PngStage::Failed;
-  }
-  png_set_read_fn(png, in, png_source);
-  png_set_chunk_malloc_max(png, kPngDecoderLimit);
-  png_read_info(png, info);
-  png_set_expand(png);
-  png_set_strip_16(png);
-  png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-
-  out->width = png_get_image_width(png, info);
-  out->height = png_get_image_height(png, info);
-  int unit = 0;
-  png_uint_32 xr = 0, yr = 0;
-  if (png_get_pHYs(png, info, &xr, &yr, &unit) && unit == PNG_RESOLUTION_METER && xr && yr) {
-    out->phys = true;
-    out->x_res = xr;
-    out->y_res = yr;
-  }
-  png_charp icc_name = nullptr;
-  int compression = 0;
-  png_bytep profile = nullptr;
-  png_uint_32 profile_size = 0;
-  if (png_get_iCCP(png, info, &icc_name, &compression, &profile, &profile_size) && profile &&
-      profile_size > 0) {
-    out->icc = static_cast<unsigned char*>(std::malloc(profile_size));
-    if (out->icc) {
-      std::memcpy(out->icc, profile, profile_size);
-      out->icc_size = profile_size;
-    }
-  }
-  const int type = png_get_color_type(png, info);
-  PngStage stage = PngStage::Ok;
-  if (type == PNG_COLOR_TYPE_PALETTE) stage = PngStage::Palette;
-  out->channels = png_get_channels(png, info);
-  out->rowbytes = png_get_rowbytes(png, info);
-  const std::uint64_t total = std::uint64_t{out->rowbytes} * out->height;
-  if (stage == PngStage::Ok && (out->rowbytes != 0 && total / out->rowbytes != out->height))
-    stage = PngStage::TooLarge;
-  if (stage == PngStage::Ok && total > MAX_IMAGE_BYTES) stage = PngStage::TooLarge;
-  if (stage == PngStage::Ok) {
-    out->pixels = static_cast<unsigned char*>(std::malloc(std::max<std::uint64_t>(total, 1)));
-    rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * std::max<png_uint_32>(out->height, 1)));
-    if (!out->pixels || !rows) stage = PngStage::NoMemory;
-  }
-  if (stage == PngStage::Ok) {
-    for (png_uint_32 y = 0; y < out->height; ++y) rows[y] = out->pixels + out->rowbytes * y;
-    png_read_image(png, rows);
-  }
-  std::free(rows);
-  png_destroy_read_struct(&png, &info, nullptr);
-  return stage;
-}
-
-// ---- PNG out ----
-
-struct PngSink {
-  std::vector<std::uint8_t>* bytes = nullptr;
-  bool failed = false;
-  char error[256] = "";  // libpng's own words, when it gave any
-};
-
-void png_sink_fail(png_structp png, png_const_charp message) {
-  auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
-  if (sink) std::snprintf(sink->error, sizeof sink->error, "%s", message);
-  png_longjmp(png, 1);
-}
-
-void png_sink_write(png_structp png, png_bytep data, png_size_t n) {
-  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
-  try {
-    sink->bytes->insert(sink->bytes->end(), data, data + n);
-  } catch (...) {
-    sink->failed = true;
-    png_error(png, "not enough memory for this image");
-  }
-}
-void png_sink_flush(png_structp) {}
-
-bool png_write_run(PngSink* sink, const std::uint8_t* pixels, std::uint32_t width,
-                   std::uint32_t height, int channels) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, png_sink_fail, png_quiet);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    return false;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_set_write_fn(png, sink, png_sink_write, png_sink_flush);
-  png_set_compression_level(png, 6);
-  png_set_filter(png, 0, PNG_FILTER_SUB);
-  png_set_IHDR(png, info, width, height, 8,
-               channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  const std::size_t stride = std::size_t{width} * static_cast<std::size_t>(channels);
-  for (std::uint32_t y = 0; y < height; ++y)
-    png_write_row(png, const_cast<png_bytep>(pixels + stride * y));
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
-// ---- JPEG in ----
-
-struct JpegError {
-  jpeg_error_mgr mgr;
-  std::jmp_buf jump;
-};
-
-void jpeg_fail(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
-void jpeg_quiet(j_common_ptr, int) {}
-
-bool jpeg_run(const unsigned char* data, std::size_t size, bool gray, unsigned char** out,
-              std::uint32_t* width, std::uint32_t* height) {
-  jpeg_decompress_struct cinfo{};
-  JpegError err{};
-  cinfo.err = jpeg_std_error(&err.mgr);
-  err.mgr.error_exit = jpeg_fail;
-  err.mgr.emit_message = jpeg_quiet;
-  if (setjmp(err.jump)) {
-    jpeg_destroy_decompress(&cinfo);
-    std::free(*out);
-    *out = nullptr;
-    return false;
-  }
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-  jpeg_read_header(&cinfo, TRUE);
-  cinfo.out_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
-  if (!gray && (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK))
-    cinfo.out_color_space = JCS_CMYK;
-  jpeg_start_decompress(&cinfo);
-  const std::uint64_t stride = std::uint64_t{cinfo.output_width} * cinfo.output_components;
-  const std::uint64_t total = stride * cinfo.output_height;
-  if (total == 0 || std::uint64_t{cinfo.output_width} * cinfo.output_height > 100000000) {
-    jpeg_destroy_decompress(&cinfo);
-    return false;
-  }
-  *out = static_cast<unsigned char*>(std::malloc(total));
-  if (!*out) {
-    jpeg_destroy_decompress(&cinfo);
-    return false;
-  }
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = *out + stride * cinfo.output_scanline;
-    jpeg_read_scanlines(&cinfo, &row, 1);
-  }
-  // CMYK output becomes RGB (Adobe files store it inverted).
-  if (cinfo.out_color_space == JCS_CMYK) {
-    const std::uint64_t pixels = std::uint64_t{cinfo.output_width} * cinfo.output_height;
-    for (std::uint64_t p = 0; p < pixels; ++p) {
-      const unsigned char* s = *out + p * 4;
-      const unsigned k = s[3];
-      (*out)[p * 3] = static_cast<unsigned char>(s[0] * k / 255);
-      (*out)[p * 3 + 1] = static_cast<unsigned char>(s[1] * k / 255);
-      (*out)[p * 3 + 2] = static_cast<unsigned char>(s[2] * k / 255);
-    }
-  }
-  *width = cinfo.output_width;
-  *height = cinfo.output_height;
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-  return true;
-}
-
-// ---- GIF ----
-
-struct GifSource {
-  std::string_view bytes;
-  std::size_t at = 0;
-};
-
-int gif_read(GifFileType* gif, GifByteType* out, int wanted) {
-  auto* source = static_cast<GifSource*>(gif->UserData);
-  if (wanted <= 0) return 0;
-  const std::size_t n = std::min(static_cast<std::size_t>(wanted), source->bytes.size() - source->at);
-  if (n > 0) std::memcpy(out, source->bytes.data() + source->at, n);
-  source->at += n;
-  return static_cast<int>(n);
-}
-
-struct GifCloser {
-  void operator()(GifFileType* gif) const {
-    int error = 0;
-    DGifCloseFile(gif, &error);
-  }
-};
-
-// giflib's own words for `code`, a diagnostic shown as data.
-CreateError gif_message(int code) {
-  const char* text = GifErrorString(code);
-  return text ? CreateError::decode(text) : CreateError::of(CreateErrorKind::GifUnreadable);
+// giflib's own words for a failure, a diagnostic shown as data.
+CreateError gif_message(const folium_codec::CodecError& error) {
+  return error.message.empty() ? CreateError::of(CreateErrorKind::GifUnreadable)
+                               : CreateError::decode(error.message);
 }
 
 // Sides above 100,000 pixels and more than 2 GiB of RGBA are refused before allocating.
@@ -410,23 +164,23 @@ Dict smask_dict(std::uint32_t width, std::uint32_t height) {
 }
 
 std::expected<Embedded, CreateError> decode_png(std::string_view bytes) {
-  PngIn in;
-  in.data = reinterpret_cast<const unsigned char*>(bytes.data());
-  in.size = bytes.size();
-  PngOut out;
-  const PngStage stage = png_run(&in, &out);
-  std::unique_ptr<unsigned char, decltype(&std::free)> pixels(out.pixels, &std::free);
-  std::unique_ptr<unsigned char, decltype(&std::free)> icc(out.icc, &std::free);
-  switch (stage) {
-    case PngStage::Failed:
-      return std::unexpected(in.ended_early ? CreateError::of(CreateErrorKind::PngEndsEarly)
-                             : *in.error != '\0' ? CreateError::decode(in.error)
-                                                  : CreateError::of(CreateErrorKind::PngUnreadable));
-    case PngStage::TooLarge: return std::unexpected(CreateError::of(CreateErrorKind::ImageTooLarge));
-    case PngStage::NoMemory: return std::unexpected(CreateError::of(CreateErrorKind::NoMemory));
-    case PngStage::Palette: return std::unexpected(CreateError::of(CreateErrorKind::UnexpectedPalette));
-    case PngStage::Ok: break;
+  using Kind = folium_codec::CodecErrorKind;
+  folium_codec::Limits limits;
+  limits.max_bytes = MAX_IMAGE_BYTES;
+  auto decoded = folium_codec::decode_png(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), limits, kPngDecoderLimit);
+  if (!decoded) {
+    switch (decoded.error().kind) {
+      case Kind::Truncated: return std::unexpected(CreateError::of(CreateErrorKind::PngEndsEarly));
+      case Kind::TooLarge: return std::unexpected(CreateError::of(CreateErrorKind::ImageTooLarge));
+      case Kind::NoMemory:
+      case Kind::NotStarted: return std::unexpected(CreateError::of(CreateErrorKind::NoMemory));
+      default:
+        return std::unexpected(decoded.error().message.empty() ? CreateError::of(CreateErrorKind::PngUnreadable)
+                                                               : CreateError::decode(decoded.error().message));
+    }
   }
+  const folium_codec::PngPicture& out = *decoded;
   const int channels = out.channels;
   const int colour = channels >= 3 ? 3 : 1;
   const bool alpha = channels == 2 || channels == 4;
@@ -437,9 +191,10 @@ std::expected<Embedded, CreateError> decode_png(std::string_view bytes) {
     std::vector<std::uint8_t> mask;
     if (alpha) mask.resize(count);
     bool translucent = false;
-    for (png_uint_32 y = 0; y < out.height; ++y) {
-      const unsigned char* row = out.pixels + out.rowbytes * y;
-      for (png_uint_32 x = 0; x < out.width; ++x) {
+    const std::size_t rowbytes = std::size_t{out.width} * static_cast<std::size_t>(channels);
+    for (std::uint32_t y = 0; y < out.height; ++y) {
+      const unsigned char* row = out.samples.data() + rowbytes * y;
+      for (std::uint32_t x = 0; x < out.width; ++x) {
         const unsigned char* px = row + std::size_t{x} * channels;
         const std::uint64_t p = std::uint64_t{y} * out.width + x;
         std::memcpy(e.data.data() + p * colour, px, colour);
@@ -455,10 +210,10 @@ std::expected<Embedded, CreateError> decode_png(std::string_view bytes) {
   }
   e.dict.set("ColorSpace", Object::name(colour == 3 ? "DeviceRGB" : "DeviceGray"));
   e.dict.set("BitsPerComponent", 8);
-  if (icc) e.icc = std::vector<std::uint8_t>(icc.get(), icc.get() + out.icc_size);
+  if (!out.icc.empty()) e.icc = out.icc;
   e.width = out.width;
   e.height = out.height;
-  if (out.phys) e.resolution = {out.x_res * 0.0254, out.y_res * 0.0254};
+  if (out.resolution) e.resolution = {out.resolution->x_per_metre * 0.0254, out.resolution->y_per_metre * 0.0254};
   e.encoded = false;
   return e;
 }
@@ -629,44 +384,25 @@ namespace folium_create {
 
 std::expected<RgbaPixels, CreateError> decode_gif(std::string_view bytes, std::uint64_t limit) {
   using namespace codecs;
-  GifSource source{bytes};
-  int error = 0;
-  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&source, gif_read, &error));
-  if (!gif) return std::unexpected(gif_message(error));
-  if (gif->SWidth <= 0 || gif->SHeight <= 0)
+  auto gif = folium_codec::GifReader::open(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  if (!gif) return std::unexpected(gif_message(gif.error()));
+  if (gif->screen_width() <= 0 || gif->screen_height() <= 0)
     return std::unexpected(CreateError::of(CreateErrorKind::EmptyImage));
-  const auto width = static_cast<std::uint32_t>(gif->SWidth);
-  const auto height = static_cast<std::uint32_t>(gif->SHeight);
+  const auto width = static_cast<std::uint32_t>(gif->screen_width());
+  const auto height = static_cast<std::uint32_t>(gif->screen_height());
   if (too_large(width, height)) return std::unexpected(CreateError::of(CreateErrorKind::ImageTooLarge));
   const std::uint64_t size = std::uint64_t{width} * height * 4;
   if (size > limit) return std::unexpected(CreateError::of(CreateErrorKind::OverLimit));
-  // Extensions before the first frame: only the graphic control block matters, for the
-  // transparent colour index. Each record consumes input, so the walk ends with the bytes.
-  int transparent = NO_TRANSPARENT_COLOR;
-  for (;;) {
-    GifRecordType type = UNDEFINED_RECORD_TYPE;
-    if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) return std::unexpected(gif_message(gif->Error));
-    if (type == TERMINATE_RECORD_TYPE)
-      return std::unexpected(CreateError::of(CreateErrorKind::GifNoPicture));
-    if (type == IMAGE_DESC_RECORD_TYPE) break;
-    if (type != EXTENSION_RECORD_TYPE) continue;
-    int code = 0;
-    GifByteType* block = nullptr;
-    if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) return std::unexpected(gif_message(gif->Error));
-    if (code == GRAPHICS_EXT_FUNC_CODE && block) {
-      GraphicsControlBlock control{};
-      if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) transparent = control.TransparentColor;
-    }
-    while (block)
-      if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) return std::unexpected(gif_message(gif->Error));
-  }
-  if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return std::unexpected(gif_message(gif->Error));
-  const GifImageDesc& frame = gif->Image;
-  const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
-  if (!map || !map->Colors || map->ColorCount <= 0)
-    return std::unexpected(CreateError::of(CreateErrorKind::GifNoColourTable));
-  const auto frame_width = static_cast<std::size_t>(std::max(frame.Width, 0));
-  const int frame_height = std::max(frame.Height, 0);
+  auto found = gif->first_frame();
+  if (!found)
+    return std::unexpected(found.error().kind == folium_codec::CodecErrorKind::NoPicture
+                               ? CreateError::of(CreateErrorKind::GifNoPicture)
+                               : gif_message(found.error()));
+  const folium_codec::GifFrame& frame = *found;
+  if (frame.colours.empty()) return std::unexpected(CreateError::of(CreateErrorKind::GifNoColourTable));
+  const auto frame_width = static_cast<std::size_t>(std::max(frame.width, 0));
+  const int frame_height = std::max(frame.height, 0);
   if (frame_width > MAX_DECODED_SIDE || frame_height > static_cast<int>(MAX_DECODED_SIDE))
     return std::unexpected(CreateError::of(CreateErrorKind::ImageTooLarge));
   if (size + frame_width > limit)
@@ -680,44 +416,27 @@ std::expected<RgbaPixels, CreateError> decode_gif(std::string_view bytes, std::u
     return std::unexpected(CreateError::of(CreateErrorKind::NoMemory));
   }
   if (frame_width == 0 || frame_height == 0) return out;
-  std::vector<GifPixelType> line(frame_width);
   // Each decoded row goes to its own place; the part of the frame off the screen is dropped.
-  const auto place = [&](int row) {
-    const std::int64_t y = std::int64_t{frame.Top} + row;
+  const auto place = [&](int row, std::span<const std::uint8_t> line) {
+    const std::int64_t y = std::int64_t{frame.top} + row;
     if (y < 0 || y >= std::int64_t{height}) return;
     std::uint8_t* dst = out.rgba.data() + static_cast<std::size_t>(y) * width * 4;
     for (std::size_t x = 0; x < frame_width; ++x) {
-      const std::int64_t sx = std::int64_t{frame.Left} + static_cast<std::int64_t>(x);
+      const std::int64_t sx = std::int64_t{frame.left} + static_cast<std::int64_t>(x);
       if (sx < 0) continue;
       if (sx >= std::int64_t{width}) break;
       const int index = line[x];
       // The transparent colour and an index past the colour table stay transparent.
-      if (index == transparent || index >= map->ColorCount) continue;
-      const GifColorType& c = map->Colors[index];
+      if (index == frame.transparent || index >= static_cast<int>(frame.colours.size())) continue;
+      const folium_codec::GifColour& c = frame.colours[static_cast<std::size_t>(index)];
       std::uint8_t* px = dst + static_cast<std::size_t>(sx) * 4;
-      px[0] = c.Red;
-      px[1] = c.Green;
-      px[2] = c.Blue;
+      px[0] = c.red;
+      px[1] = c.green;
+      px[2] = c.blue;
       px[3] = 255;
     }
   };
-  const auto read = [&](int row) {
-    if (DGifGetLine(gif.get(), line.data(), static_cast<int>(frame_width)) == GIF_ERROR) return false;
-    place(row);
-    return true;
-  };
-  if (frame.Interlace) {
-    // Interlaced rows arrive in four passes: every 8th row from 0, every 8th from 4, every
-    // 4th from 2, then every 2nd from 1.
-    static constexpr int START[4] = {0, 4, 2, 1};
-    static constexpr int STEP[4] = {8, 8, 4, 2};
-    for (int pass = 0; pass < 4; ++pass)
-      for (int row = START[pass]; row < frame_height; row += STEP[pass])
-        if (!read(row)) return std::unexpected(gif_message(gif->Error));
-  } else {
-    for (int row = 0; row < frame_height; ++row)
-      if (!read(row)) return std::unexpected(gif_message(gif->Error));
-  }
+  if (auto read = gif->read_rows(frame, place); !read) return std::unexpected(gif_message(read.error()));
   return out;
 }
 
@@ -761,29 +480,45 @@ std::expected<Rgba, CreateError> decode_bmp(std::string_view bytes) {
 }
 
 std::optional<Samples> decode_jpeg(std::string_view bytes, bool gray) {
-  unsigned char* pixels = nullptr;
-  std::uint32_t w = 0, h = 0;
-  if (!jpeg_run(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), gray, &pixels, &w, &h))
-    return std::nullopt;
-  std::unique_ptr<unsigned char, decltype(&std::free)> owned(pixels, &std::free);
+  folium_codec::Limits limits;
+  limits.max_pixels = 100000000;
+  auto decoded = folium_codec::decode_jpeg(
+      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+      gray ? folium_codec::JpegSamples::Gray : folium_codec::JpegSamples::RgbOrCmyk, limits);
+  if (!decoded) return std::nullopt;
+  // CMYK becomes RGB (Adobe files store it inverted), in place: each pixel's three values
+  // land at or before the four they are made from.
+  if (decoded->components == 4) {
+    std::uint8_t* p = decoded->samples.data();
+    const std::uint64_t pixels = std::uint64_t{decoded->width} * decoded->height;
+    for (std::uint64_t i = 0; i < pixels; ++i) {
+      const unsigned char* s = p + i * 4;
+      const unsigned k = s[3];
+      p[i * 3] = static_cast<unsigned char>(s[0] * k / 255);
+      p[i * 3 + 1] = static_cast<unsigned char>(s[1] * k / 255);
+      p[i * 3 + 2] = static_cast<unsigned char>(s[2] * k / 255);
+    }
+    decoded->samples.resize(static_cast<std::size_t>(pixels * 3));
+  }
   Samples s;
-  s.width = w;
-  s.height = h;
-  s.data.assign(pixels, pixels + std::size_t{w} * h * (gray ? 1 : 3));
+  s.width = decoded->width;
+  s.height = decoded->height;
+  s.data = std::move(decoded->samples);
   return s;
 }
 
 std::expected<std::vector<std::uint8_t>, CreateError> encode_png(const std::uint8_t* pixels,
                                                                  std::uint32_t width,
                                                                  std::uint32_t height, int channels) {
-  std::vector<std::uint8_t> bytes;
-  PngSink sink;
-  sink.bytes = &bytes;
-  if (!png_write_run(&sink, pixels, width, height, channels))
-    return std::unexpected(sink.failed            ? CreateError::of(CreateErrorKind::NoMemory)
-                           : *sink.error != '\0' ? CreateError::decode(sink.error)
-                                                  : CreateError::of(CreateErrorKind::PngNotWritten));
-  return bytes;
+  using Kind = folium_codec::CodecErrorKind;
+  const std::size_t size = std::size_t{width} * height * static_cast<std::size_t>(std::max(channels, 0));
+  auto png = folium_codec::encode_png(std::span(pixels, size), width, height, channels, {6, false, false});
+  if (!png) {
+    if (png.error().kind == Kind::NoMemory) return std::unexpected(CreateError::of(CreateErrorKind::NoMemory));
+    return std::unexpected(png.error().message.empty() ? CreateError::of(CreateErrorKind::PngNotWritten)
+                                                       : CreateError::decode(png.error().message));
+  }
+  return std::move(*png);
 }
 
 std::optional<std::vector<std::uint8_t>> resize_gray(const std::uint8_t* plane, std::uint32_t width,

@@ -5,16 +5,12 @@
 
 #include "folium/create/images.hpp"
 
-#include <jpeglib.h>
-#include <png.h>
-
 #include <algorithm>
-#include <csetjmp>
-#include <cstdio>
 #include <cstring>
-#include <memory>
+#include <utility>
 
-#include "jpeg_jump.hpp"
+#include "folium/codec/jpeg.hpp"
+#include "folium/codec/png.hpp"
 
 namespace folium_engine::codecs {
 
@@ -97,107 +93,42 @@ std::optional<Size> png_size(std::span<const std::uint8_t> bytes) {
 
 std::expected<Raster, CreateError> decode_jpeg(std::span<const std::uint8_t> bytes,
                                                std::size_t limit) {
-  jpeg_decompress_struct cinfo{};
-  detail::JpegJump err{};
-  cinfo.err = detail::reporting_to(err);
-  Raster raster;
-  if (setjmp(err.jump)) {
-    jpeg_destroy_decompress(&cinfo);
-    return std::unexpected(CreateError::decode(err.message));
+  folium_codec::Limits limits;
+  limits.max_bytes = limit;
+  auto jpeg = folium_codec::decode_jpeg(bytes, folium_codec::JpegSamples::Stored, limits,
+                                        static_cast<long>(limit));
+  if (!jpeg) {
+    if (jpeg.error().kind == folium_codec::CodecErrorKind::TooLarge)
+      return std::unexpected(CreateError::of(CreateErrorKind::OverLimit));
+    return std::unexpected(CreateError::decode(jpeg.error().message));
   }
-  jpeg_create_decompress(&cinfo);
-  cinfo.mem->max_memory_to_use = static_cast<long>(limit);
-  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-  jpeg_read_header(&cinfo, TRUE);
-  cinfo.out_color_space = cinfo.num_components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_start_decompress(&cinfo);
-  const std::uint64_t size = std::uint64_t{cinfo.output_width} * cinfo.output_height *
-                             static_cast<std::uint64_t>(cinfo.output_components);
-  if (size > limit) {
-    jpeg_destroy_decompress(&cinfo);
-    return std::unexpected(CreateError::of(CreateErrorKind::OverLimit));
-  }
-  raster.width = cinfo.output_width;
-  raster.height = cinfo.output_height;
-  raster.components = cinfo.output_components;
-  raster.samples.resize(static_cast<std::size_t>(size));
-  const std::size_t stride =
-      std::size_t{raster.width} * static_cast<std::size_t>(raster.components);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = raster.samples.data() + std::size_t{cinfo.output_scanline} * stride;
-    jpeg_read_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-  return raster;
+  return Raster{jpeg->width, jpeg->height, jpeg->components, std::move(jpeg->samples)};
 }
 
 std::expected<std::vector<std::uint8_t>, CreateError> encode_jpeg(const Raster& raster, int quality,
                                                                   std::optional<Density> density) {
   if (raster.width == 0 || raster.height == 0 || raster.width > 65535 || raster.height > 65535)
     return std::unexpected(CreateError::of(CreateErrorKind::JpegSize));
-  jpeg_compress_struct cinfo{};
-  detail::JpegJump err{};
-  cinfo.err = detail::reporting_to(err);
-  unsigned char* out = nullptr;
-  unsigned long out_size = 0;
-  if (setjmp(err.jump)) {
-    jpeg_destroy_compress(&cinfo);
-    std::free(out);
-    return std::unexpected(CreateError::decode(err.message));
-  }
-  jpeg_create_compress(&cinfo);
-  jpeg_mem_dest(&cinfo, &out, &out_size);
-  cinfo.image_width = raster.width;
-  cinfo.image_height = raster.height;
-  cinfo.input_components = raster.components;
-  cinfo.in_color_space = raster.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, quality, TRUE);
-  cinfo.write_JFIF_header = TRUE;
-  if (density) {
-    cinfo.density_unit = density->units;
-    cinfo.X_density = density->x;
-    cinfo.Y_density = density->y;
-  }
-  jpeg_start_compress(&cinfo, TRUE);
-  const std::size_t stride =
-      std::size_t{raster.width} * static_cast<std::size_t>(raster.components);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    auto* row =
-        const_cast<JSAMPROW>(raster.samples.data() + std::size_t{cinfo.next_scanline} * stride);
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  std::vector<std::uint8_t> result(out, out + out_size);
-  jpeg_destroy_compress(&cinfo);
-  std::free(out);
-  return result;
+  folium_codec::JpegWriteOptions options;
+  options.quality = quality;
+  if (density) options.density = folium_codec::JpegDensity{density->units, density->x, density->y};
+  auto jpeg = folium_codec::encode_jpeg(raster.samples, raster.width, raster.height, raster.components,
+                                        options);
+  if (!jpeg) return std::unexpected(CreateError::decode(jpeg.error().message));
+  return std::move(*jpeg);
 }
 
 std::expected<Raster, CreateError> decode_png(std::span<const std::uint8_t> bytes,
                                               std::size_t limit) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
-    return std::unexpected(CreateError::decode(image.message));
-  image.format = PNG_FORMAT_RGBA;
-  const std::uint64_t size = std::uint64_t{image.width} * image.height * 4;
-  if (size > limit) {
-    png_image_free(&image);
-    return std::unexpected(CreateError::of(CreateErrorKind::OverLimit));
+  auto png = folium_codec::decode_png_rgba(bytes, limit);
+  if (!png) {
+    switch (png.error().kind) {
+      case folium_codec::CodecErrorKind::TooLarge: return std::unexpected(CreateError::of(CreateErrorKind::OverLimit));
+      case folium_codec::CodecErrorKind::NoMemory: return std::unexpected(CreateError::of(CreateErrorKind::NoMemory));
+      default: return std::unexpected(CreateError::decode(png.error().message));
+    }
   }
-  Raster raster;
-  raster.width = image.width;
-  raster.height = image.height;
-  raster.components = 4;
-  raster.samples.resize(static_cast<std::size_t>(size));
-  if (!png_image_finish_read(&image, nullptr, raster.samples.data(), 0, nullptr)) {
-    const std::string message = image.message;
-    png_image_free(&image);
-    return std::unexpected(CreateError::decode(message));
-  }
-  return raster;
+  return Raster{png->width, png->height, 4, std::move(png->samples)};
 }
 
 std::optional<Size> gif_size(std::span<const std::uint8_t> bytes) {

@@ -3,20 +3,16 @@
 
 #include "folium/engine/signature_image.hpp"
 
-#include <jpeglib.h>
-#include <jerror.h>
-#include <png.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <csetjmp>
 #include <cstring>
 #include <utility>
 
+#include "folium/codec/jpeg.hpp"
+#include "folium/codec/png.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/image_codecs.hpp"
-#include "jpeg_jump.hpp"
 #include "signature_resize.hpp"
 
 namespace folium_engine::signature_image {
@@ -33,202 +29,44 @@ Format format_of(std::span<const std::uint8_t> bytes) {
   return Format::Other;
 }
 
-// Whether a width × height picture of `channels` samples fits the decoder's limits.
-bool within_decoder(std::uint64_t width, std::uint64_t height, int channels) {
-  if (width == 0 || height == 0 || width > MAX_DECODE_SIDE || height > MAX_DECODE_SIDE)
-    return false;
-  const std::uint64_t pixels = width * height;  // at most 2^26: no overflow
-  return pixels <= MAX_DECODED_PIXELS &&
-         pixels * static_cast<std::uint64_t>(channels) <= MAX_DECODE_MEMORY;
-}
-
 // ---- PNG ----
 
-struct PngFail {
-  std::jmp_buf jump;
-  char message[256] = {};
-  bool limit = false;
-};
-
-void png_fail(png_structp png, png_const_charp message) {
-  auto* fail = static_cast<PngFail*>(png_get_error_ptr(png));
-  std::snprintf(fail->message, sizeof fail->message, "%s", message ? message : "PNG error");
-  if (message && (std::strstr(message, "limit") || std::strstr(message, "too large")))
-    fail->limit = true;
-  std::longjmp(fail->jump, 1);
-}
-void png_quiet(png_structp, png_const_charp) {}
-
-struct PngInput {
-  std::span<const std::uint8_t> bytes;
-  std::size_t at = 0;
-};
-
-void png_input(png_structp png, png_bytep out, png_size_t count) {
-  auto* in = static_cast<PngInput*>(png_get_io_ptr(png));
-  if (count > in->bytes.size() - in->at) png_error(png, "the PNG data ends early");
-  std::memcpy(out, in->bytes.data() + in->at, count);
-  in->at += count;
-}
-
-// Everything the decoder touches lives outside the frame that calls setjmp, so that a
-// jump back skips no destructor.
-struct PngState {
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  PngFail fail;
-  PngInput input;
-  Decoded out;
-  bool too_large = false;
-};
-
-bool png_run(PngState& s) {
-  if (setjmp(s.fail.jump)) return false;
-  png_set_user_limits(s.png, MAX_DECODE_SIDE, MAX_DECODE_SIDE);
-  png_set_chunk_malloc_max(s.png, MAX_DECODE_MEMORY);
-  png_set_read_fn(s.png, &s.input, png_input);
-  png_read_info(s.png, s.info);
-  png_uint_32 width = 0, height = 0;
-  int depth = 0, colour = 0;
-  png_get_IHDR(s.png, s.info, &width, &height, &depth, &colour, nullptr, nullptr, nullptr);
-  if (!within_decoder(width, height, 4)) {
-    s.too_large = true;
-    return false;
-  }
-  png_set_expand(s.png);
-  png_set_strip_16(s.png);
-  const int passes = png_set_interlace_handling(s.png);
-  png_read_update_info(s.png, s.info);
-  const int channels = png_get_channels(s.png, s.info);
-  if (channels < 1 || channels > 4 || png_get_rowbytes(s.png, s.info) !=
-                                          std::size_t{width} * static_cast<std::size_t>(channels))
-    png_error(s.png, "unexpected PNG sample layout");
-  s.out.width = width;
-  s.out.height = height;
-  s.out.channels = channels;
-  const std::size_t stride = std::size_t{width} * static_cast<std::size_t>(channels);
-  s.out.samples.assign(stride * height, 0);
-  for (int pass = 0; pass < passes; ++pass)
-    for (png_uint_32 y = 0; y < height; ++y)
-      png_read_row(s.png, s.out.samples.data() + stride * y, nullptr);
-  return true;
-}
-
 std::expected<Decoded, SignatureImageError> decode_png(std::span<const std::uint8_t> bytes) {
-  if (auto size = codecs::png_size(bytes);
-      size && (size->width > MAX_DECODE_SIDE || size->height > MAX_DECODE_SIDE))
-    return std::unexpected(SignatureImageError::too_large());
-  PngState s;
-  s.input.bytes = bytes;
-  s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s.fail, png_fail, png_quiet);
-  if (!s.png) return std::unexpected(SignatureImageError::of(SignatureImageErrorKind::OutOfMemory));
-  s.info = png_create_info_struct(s.png);
-  if (!s.info) {
-    png_destroy_read_struct(&s.png, nullptr, nullptr);
-    return std::unexpected(SignatureImageError::of(SignatureImageErrorKind::OutOfMemory));
+  using Kind = folium_codec::CodecErrorKind;
+  auto png = folium_codec::decode_png(bytes, {MAX_DECODE_SIDE, MAX_DECODED_PIXELS, MAX_DECODE_MEMORY},
+                                      MAX_DECODE_MEMORY);
+  if (!png) {
+    switch (png.error().kind) {
+      case Kind::TooLarge:
+      case Kind::CodecLimit: return std::unexpected(SignatureImageError::too_large());
+      case Kind::NotStarted:
+      case Kind::NoMemory: return std::unexpected(SignatureImageError::of(SignatureImageErrorKind::OutOfMemory));
+      default: return std::unexpected(SignatureImageError::decode(png.error().message));
+    }
   }
-  const bool ok = png_run(s);
-  png_destroy_read_struct(&s.png, &s.info, nullptr);
-  if (s.too_large || s.fail.limit) return std::unexpected(SignatureImageError::too_large());
-  if (!ok) return std::unexpected(SignatureImageError::decode(s.fail.message));
-  return std::move(s.out);
+  return Decoded{png->width, png->height, png->channels, std::move(png->samples)};
 }
 
 // ---- JPEG ----
 
-struct JpegState {
-  jpeg_decompress_struct cinfo{};
-  detail::JpegJump fail{};
-  Decoded out;
-  bool too_large = false;
-  bool memory = false;
-};
-
-bool jpeg_run(JpegState& s, std::span<const std::uint8_t> bytes) {
-  if (setjmp(s.fail.jump)) {
-    s.memory = s.fail.mgr.msg_code == JERR_OUT_OF_MEMORY;
-    return false;
-  }
-  jpeg_create_decompress(&s.cinfo);
-  s.cinfo.mem->max_memory_to_use = static_cast<long>(MAX_DECODE_MEMORY);
-  jpeg_mem_src(&s.cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-  jpeg_read_header(&s.cinfo, TRUE);
-  // The frame header's size, before the decoder allocates anything for the pixels.
-  const int channels = s.cinfo.num_components == 1 ? 1 : 3;
-  if (!within_decoder(s.cinfo.image_width, s.cinfo.image_height, channels)) {
-    s.too_large = true;
-    return false;
-  }
-  s.cinfo.out_color_space = channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_start_decompress(&s.cinfo);
-  if (s.cinfo.output_components != channels) {
-    s.too_large = false;
-    std::snprintf(s.fail.message, sizeof s.fail.message, "unexpected JPEG sample layout");
-    return false;
-  }
-  s.out.width = s.cinfo.output_width;
-  s.out.height = s.cinfo.output_height;
-  s.out.channels = channels;
-  const std::size_t stride = std::size_t{s.out.width} * static_cast<std::size_t>(channels);
-  s.out.samples.assign(stride * s.out.height, 0);
-  while (s.cinfo.output_scanline < s.cinfo.output_height) {
-    JSAMPROW row = s.out.samples.data() + stride * s.cinfo.output_scanline;
-    if (jpeg_read_scanlines(&s.cinfo, &row, 1) != 1) break;
-  }
-  jpeg_finish_decompress(&s.cinfo);
-  return true;
-}
-
 std::expected<Decoded, SignatureImageError> decode_jpeg(std::span<const std::uint8_t> bytes) {
-  JpegState s;
-  s.cinfo.err = detail::reporting_to(s.fail);
-  const bool ok = jpeg_run(s, bytes);
-  jpeg_destroy_decompress(&s.cinfo);
-  if (s.too_large || s.memory) return std::unexpected(SignatureImageError::too_large());
-  if (!ok) return std::unexpected(SignatureImageError::decode(s.fail.message));
+  using Kind = folium_codec::CodecErrorKind;
+  auto jpeg = folium_codec::decode_jpeg(bytes, folium_codec::JpegSamples::Stored,
+                                        {MAX_DECODE_SIDE, MAX_DECODED_PIXELS, MAX_DECODE_MEMORY},
+                                        static_cast<long>(MAX_DECODE_MEMORY));
+  if (!jpeg) {
+    if (jpeg.error().kind == Kind::TooLarge || jpeg.error().kind == Kind::NoMemory)
+      return std::unexpected(SignatureImageError::too_large());
+    return std::unexpected(SignatureImageError::decode(jpeg.error().message));
+  }
+  Decoded out{jpeg->width, jpeg->height, jpeg->components, std::move(jpeg->samples)};
   if (const auto orientation = codecs::read_jpeg_info(bytes).orientation;
       orientation && *orientation >= 2 && *orientation <= 8) {
-    codecs::Raster raster{s.out.width, s.out.height, s.out.channels, std::move(s.out.samples)};
+    codecs::Raster raster{out.width, out.height, out.channels, std::move(out.samples)};
     raster = codecs::orient(raster, *orientation);
-    s.out = Decoded{raster.width, raster.height, raster.components, std::move(raster.samples)};
+    out = Decoded{raster.width, raster.height, raster.components, std::move(raster.samples)};
   }
-  return std::move(s.out);
-}
-
-// ---- PNG encoding ----
-
-struct PngOutput {
-  std::vector<std::uint8_t> bytes;
-  bool too_long = false;
-};
-
-void png_output(png_structp png, png_bytep data, png_size_t count) {
-  auto* out = static_cast<PngOutput*>(png_get_io_ptr(png));
-  out->bytes.insert(out->bytes.end(), data, data + count);
-}
-void png_flush(png_structp) {}
-
-struct PngWriteState {
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  PngFail fail;
-  PngOutput output;
-};
-
-bool png_write_run(PngWriteState& s, std::span<const std::uint8_t> rgba, std::uint32_t width,
-                   std::uint32_t height) {
-  if (setjmp(s.fail.jump)) return false;
-  png_set_write_fn(s.png, &s.output, png_output, png_flush);
-  png_set_compression_level(s.png, 1);
-  png_set_filter(s.png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
-  png_set_IHDR(s.png, s.info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-  png_write_info(s.png, s.info);
-  const std::size_t stride = std::size_t{width} * 4;
-  for (std::uint32_t y = 0; y < height; ++y)
-    png_write_row(s.png, rgba.data() + stride * y);
-  png_write_end(s.png, nullptr);
-  return true;
+  return out;
 }
 
 std::vector<std::uint8_t> rgba_of(const Decoded& d) {
@@ -306,18 +144,14 @@ std::expected<std::vector<std::uint8_t>, SignatureImageError> encode_rgba_png(
   using Kind = SignatureImageErrorKind;
   if (width == 0 || height == 0 || rgba.size() != std::size_t{width} * height * 4)
     return std::unexpected(SignatureImageError::of(Kind::SizeMismatch));
-  PngWriteState s;
-  s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s.fail, png_fail, png_quiet);
-  if (!s.png) return std::unexpected(SignatureImageError::of(Kind::OutOfMemory));
-  s.info = png_create_info_struct(s.png);
-  if (!s.info) {
-    png_destroy_write_struct(&s.png, nullptr);
-    return std::unexpected(SignatureImageError::of(Kind::OutOfMemory));
+  auto png = folium_codec::encode_png(rgba, width, height, 4, {1, true, false});
+  if (!png) {
+    const auto kind = png.error().kind;
+    if (kind == folium_codec::CodecErrorKind::NotStarted || kind == folium_codec::CodecErrorKind::NoMemory)
+      return std::unexpected(SignatureImageError::of(Kind::OutOfMemory));
+    return std::unexpected(SignatureImageError::decode(png.error().message));
   }
-  const bool ok = png_write_run(s, rgba, width, height);
-  png_destroy_write_struct(&s.png, &s.info);
-  if (!ok) return std::unexpected(SignatureImageError::decode(s.fail.message));
-  return std::move(s.output.bytes);
+  return std::move(*png);
 }
 
 std::expected<SignatureImage, SignatureImageError> SignatureImage::from_bytes(

@@ -4,14 +4,12 @@
 
 #include "folium/xfa/image.hpp"
 
-#include <gif_lib.h>
-#include <png.h>
-
 #include <algorithm>
-#include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <limits>
+
+#include "folium/codec/gif.hpp"
+#include "folium/codec/png.hpp"
 
 namespace folium_xfa::image {
 namespace {
@@ -43,68 +41,6 @@ std::uint32_t be32(Bytes b, std::size_t at) {
          (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
 }
 
-// The libpng side keeps only plain values across its long jumps: everything owned lives in
-// the caller's frame, which the jump never leaves.
-struct PngSource {
-  Bytes bytes;
-  std::size_t pos = 0;
-  char error[200] = {};
-};
-
-void png_fail(png_structp png, png_const_charp message) {
-  auto* src = static_cast<PngSource*>(png_get_error_ptr(png));
-  std::snprintf(src->error, sizeof src->error, "%s", message ? message : "unknown error");
-  png_longjmp(png, 1);
-}
-void png_quiet(png_structp, png_const_charp) {}
-
-void png_feed(png_structp png, png_bytep out, png_size_t n) {
-  auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
-  if (n > src->bytes.size() - src->pos) png_error(png, "read past the end of the data");
-  std::memcpy(out, src->bytes.data() + src->pos, n);
-  src->pos += n;
-}
-
-struct PngOut {
-  std::vector<std::uint8_t> buffer;
-  std::vector<png_bytep> rows;
-  std::uint32_t width = 0, height = 0;
-  int color_type = 0;
-  std::size_t row_bytes = 0;
-  enum class Stop { None, TooLarge, NoBuffer } stop = Stop::None;
-};
-
-// Returns false when the decoder gave up with its error text in `src`.
-bool png_run(png_structp png, png_infop info, PngSource& src, PngOut& out) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_set_read_fn(png, &src, png_feed);
-  png_set_user_limits(png, kMaxSide, kMaxSide);
-  png_set_chunk_malloc_max(png, kPngMemory);
-  png_read_info(png, info);
-  out.width = png_get_image_width(png, info);
-  out.height = png_get_image_height(png, info);
-  if (too_large(out.width, out.height)) {
-    out.stop = PngOut::Stop::TooLarge;
-    return true;
-  }
-  png_set_expand(png);
-  png_set_strip_16(png);
-  png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-  out.row_bytes = png_get_rowbytes(png, info);
-  out.color_type = png_get_color_type(png, info);
-  const std::uint64_t need = std::uint64_t{out.row_bytes} * out.height;
-  if (out.row_bytes == 0 || need > std::uint64_t{kMaxPixels} * 8) {
-    out.stop = PngOut::Stop::NoBuffer;
-    return true;
-  }
-  out.buffer.assign(static_cast<std::size_t>(need), 0);
-  out.rows.resize(out.height);
-  for (std::uint32_t r = 0; r < out.height; ++r) out.rows[r] = out.buffer.data() + r * out.row_bytes;
-  png_read_image(png, out.rows.data());
-  return true;
-}
-
 std::expected<Decoded, std::string> split(const std::vector<std::uint8_t>& pixels,
                                           std::uint32_t w, std::uint32_t h, int colours,
                                           bool has_alpha, std::size_t row_bytes) {
@@ -133,135 +69,78 @@ std::expected<Decoded, std::string> split(const std::vector<std::uint8_t>& pixel
 }
 
 std::expected<Decoded, std::string> decode_png(Bytes bytes) {
-  PngSource src{bytes};
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, png_fail, png_quiet);
-  if (png == nullptr) return std::unexpected(undecodable("image too large"));
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    return std::unexpected(undecodable("image too large"));
+  using Kind = folium_codec::CodecErrorKind;
+  auto png = folium_codec::decode_png(bytes, {kMaxSide, kMaxPixels, std::uint64_t{kMaxPixels} * 8}, kPngMemory);
+  if (!png) {
+    switch (png.error().kind) {
+      case Kind::TooLarge: return std::unexpected(kTooLarge);
+      case Kind::Truncated: return std::unexpected(undecodable("read past the end of the data"));
+      case Kind::NotStarted:
+      case Kind::NoMemory: return std::unexpected(undecodable("image too large"));
+      default:
+        return std::unexpected(
+            undecodable(png.error().message.empty() ? "unknown error" : png.error().message));
+    }
   }
-  PngOut out;
-  const bool ran = png_run(png, info, src, out);
-  png_destroy_read_struct(&png, &info, nullptr);
-  if (!ran) return std::unexpected(undecodable(src.error));
-  switch (out.stop) {
-    case PngOut::Stop::TooLarge: return std::unexpected(kTooLarge);
-    case PngOut::Stop::NoBuffer: return std::unexpected(undecodable("image too large"));
-    case PngOut::Stop::None: break;
-  }
-  switch (out.color_type) {
-    case PNG_COLOR_TYPE_GRAY: return split(out.buffer, out.width, out.height, 1, false, out.row_bytes);
-    case PNG_COLOR_TYPE_RGB: return split(out.buffer, out.width, out.height, 3, false, out.row_bytes);
-    case PNG_COLOR_TYPE_GRAY_ALPHA:
-      return split(out.buffer, out.width, out.height, 1, true, out.row_bytes);
-    case PNG_COLOR_TYPE_RGB_ALPHA:
-      return split(out.buffer, out.width, out.height, 3, true, out.row_bytes);
-    default: break;
-  }
-  return std::unexpected(undecodable("unexpected palette output"));
+  // Grey or RGB, each with or without alpha, by the samples a pixel.
+  const int colours = png->channels >= 3 ? 3 : 1;
+  const bool alpha = png->channels == 2 || png->channels == 4;
+  return split(png->samples, png->width, png->height, colours, alpha,
+               std::size_t{png->width} * static_cast<std::size_t>(png->channels));
 }
 
-struct GifSource {
-  Bytes bytes;
-  std::size_t pos = 0;
-};
-
-int gif_feed(GifFileType* gif, GifByteType* out, int n) {
-  auto* src = static_cast<GifSource*>(gif->UserData);
-  const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(std::max(n, 0)),
-                                                 src->bytes.size() - src->pos);
-  std::memcpy(out, src->bytes.data() + src->pos, take);
-  src->pos += take;
-  return static_cast<int>(take);
-}
-
-struct GifCloser {
-  GifFileType* gif;
-  ~GifCloser() {
-    int err = 0;
-    if (gif != nullptr) DGifCloseFile(gif, &err);
-  }
-};
-
-std::string gif_error(int code) {
-  const char* text = GifErrorString(code);
-  return undecodable(text != nullptr ? text : "unknown error");
+std::string gif_error(const folium_codec::CodecError& error) {
+  return undecodable(error.message.empty() ? "unknown error" : error.message);
 }
 
 // The first frame painted onto the logical screen as RGBA, outside the frame transparent.
 std::expected<Decoded, std::string> decode_gif(Bytes bytes) {
-  GifSource src{bytes};
-  int err = 0;
-  GifCloser closer{DGifOpen(&src, gif_feed, &err)};
-  GifFileType* gif = closer.gif;
-  if (gif == nullptr) return std::unexpected(gif_error(err));
-  int transparent = -1;
-  for (;;) {
-    GifRecordType record = UNDEFINED_RECORD_TYPE;
-    if (DGifGetRecordType(gif, &record) == GIF_ERROR) return std::unexpected(gif_error(gif->Error));
-    if (record == TERMINATE_RECORD_TYPE) return std::unexpected(undecodable("no image in the file"));
-    if (record == EXTENSION_RECORD_TYPE) {
-      int code = 0;
-      GifByteType* ext = nullptr;
-      if (DGifGetExtension(gif, &code, &ext) == GIF_ERROR) return std::unexpected(gif_error(gif->Error));
-      if (code == GRAPHICS_EXT_FUNC_CODE && ext != nullptr && ext[0] >= 4 && (ext[1] & 1) != 0)
-        transparent = ext[4];
-      while (ext != nullptr) {
-        if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR) return std::unexpected(gif_error(gif->Error));
-      }
-      continue;
+  auto gif = folium_codec::GifReader::open(bytes);
+  if (!gif) return std::unexpected(gif_error(gif.error()));
+  auto found = gif->first_frame();
+  if (!found)
+    return std::unexpected(found.error().kind == folium_codec::CodecErrorKind::NoPicture
+                               ? undecodable("no image in the file")
+                               : gif_error(found.error()));
+  const folium_codec::GifFrame& d = *found;
+  if (d.width <= 0 || d.height <= 0 || d.left < 0 || d.top < 0) return std::unexpected(undecodable("bad frame"));
+  const std::uint64_t sw = std::max<std::uint64_t>(static_cast<std::uint64_t>(std::max(gif->screen_width(), 0)),
+                                                   std::uint64_t(d.left) + d.width);
+  const std::uint64_t sh = std::max<std::uint64_t>(static_cast<std::uint64_t>(std::max(gif->screen_height(), 0)),
+                                                   std::uint64_t(d.top) + d.height);
+  if (sw > kMaxSide || sh > kMaxSide || sw * sh * 4 > kGifAllocation) return std::unexpected(kTooLarge);
+  if (too_large(sw, sh)) return std::unexpected(kTooLarge);
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(sw * sh * 4), 0);
+  auto read = gif->read_rows(d, [&](int r, std::span<const std::uint8_t> line) {
+    for (int c = 0; c < d.width; ++c) {
+      const int idx = line[static_cast<std::size_t>(c)];
+      std::uint8_t* px = &rgba[((std::size_t(d.top) + r) * sw + std::size_t(d.left) + c) * 4];
+      if (idx == d.transparent || idx >= static_cast<int>(d.colours.size())) continue;
+      const folium_codec::GifColour& colour = d.colours[static_cast<std::size_t>(idx)];
+      px[0] = colour.red;
+      px[1] = colour.green;
+      px[2] = colour.blue;
+      px[3] = 255;
     }
-    if (record != IMAGE_DESC_RECORD_TYPE) continue;
-    if (DGifGetImageDesc(gif) == GIF_ERROR) return std::unexpected(gif_error(gif->Error));
-    const GifImageDesc& d = gif->Image;
-    if (d.Width <= 0 || d.Height <= 0 || d.Left < 0 || d.Top < 0) return std::unexpected(undecodable("bad frame"));
-    const std::uint64_t sw = std::max<std::uint64_t>(gif->SWidth, std::uint64_t(d.Left) + d.Width);
-    const std::uint64_t sh = std::max<std::uint64_t>(gif->SHeight, std::uint64_t(d.Top) + d.Height);
-    if (sw > kMaxSide || sh > kMaxSide || sw * sh * 4 > kGifAllocation) return std::unexpected(kTooLarge);
-    if (too_large(sw, sh)) return std::unexpected(kTooLarge);
-    const ColorMapObject* map = d.ColorMap != nullptr ? d.ColorMap : gif->SColorMap;
-    std::vector<GifPixelType> line(static_cast<std::size_t>(d.Width));
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(sw * sh * 4), 0);
-    std::vector<int> order;
-    order.reserve(static_cast<std::size_t>(d.Height));
-    if (d.Interlace) {
-      for (int start : {0, 4, 2, 1})
-        for (int r = start; r < d.Height; r += (start == 0 ? 8 : start == 4 ? 8 : start == 2 ? 4 : 2))
-          order.push_back(r);
-    } else {
-      for (int r = 0; r < d.Height; ++r) order.push_back(r);
-    }
-    for (int r : order) {
-      if (DGifGetLine(gif, line.data(), d.Width) == GIF_ERROR) return std::unexpected(gif_error(gif->Error));
-      for (int c = 0; c < d.Width; ++c) {
-        const int idx = line[static_cast<std::size_t>(c)];
-        std::uint8_t* px = &rgba[((std::size_t(d.Top) + r) * sw + std::size_t(d.Left) + c) * 4];
-        if (idx == transparent || map == nullptr || idx >= map->ColorCount) continue;
-        px[0] = map->Colors[idx].Red;
-        px[1] = map->Colors[idx].Green;
-        px[2] = map->Colors[idx].Blue;
-        px[3] = 255;
-      }
-    }
-    bool gray = true;
-    for (std::size_t i = 0; i < rgba.size() && gray; i += 4)
-      gray = rgba[i] == rgba[i + 1] && rgba[i] == rgba[i + 2];
-    Decoded out;
-    out.width = static_cast<std::uint32_t>(sw);
-    out.height = static_cast<std::uint32_t>(sh);
-    out.color_space = gray ? "DeviceGray" : "DeviceRGB";
-    std::vector<std::uint8_t> alpha;
-    alpha.reserve(rgba.size() / 4);
-    bool opaque = true;
-    for (std::size_t i = 0; i < rgba.size(); i += 4) {
-      out.data.insert(out.data.end(), &rgba[i], &rgba[i] + (gray ? 1 : 3));
-      alpha.push_back(rgba[i + 3]);
-      opaque = opaque && rgba[i + 3] == 255;
-    }
-    if (!opaque) out.alpha = std::move(alpha);
-    return out;
+  });
+  if (!read) return std::unexpected(gif_error(read.error()));
+  bool gray = true;
+  for (std::size_t i = 0; i < rgba.size() && gray; i += 4)
+    gray = rgba[i] == rgba[i + 1] && rgba[i] == rgba[i + 2];
+  Decoded out;
+  out.width = static_cast<std::uint32_t>(sw);
+  out.height = static_cast<std::uint32_t>(sh);
+  out.color_space = gray ? "DeviceGray" : "DeviceRGB";
+  std::vector<std::uint8_t> alpha;
+  alpha.reserve(rgba.size() / 4);
+  bool opaque = true;
+  for (std::size_t i = 0; i < rgba.size(); i += 4) {
+    out.data.insert(out.data.end(), &rgba[i], &rgba[i] + (gray ? 1 : 3));
+    alpha.push_back(rgba[i + 3]);
+    opaque = opaque && rgba[i + 3] == 255;
   }
+  if (!opaque) out.alpha = std::move(alpha);
+  return out;
 }
 
 }  // namespace

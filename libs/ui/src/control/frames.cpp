@@ -1,18 +1,15 @@
 #include "folium/ui/control/frames.hpp"
 
-#include <png.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <span>
+#include "folium/codec/png.hpp"
 #include "folium/platform/base64.hpp"
 #include "folium/ui/control/channel.hpp"
 #include "folium/ui/control/input.hpp"
@@ -126,81 +123,22 @@ std::string timed_out(std::string_view what) {
          "minimized or covered); bring it to the front and retry";
 }
 
-namespace {
-
-// The encoder's side of one PNG: where the bytes go and the text of a failure. Plain
-// data only, since libpng leaves its calls through longjmp.
-struct PngSink {
-  std::vector<std::uint8_t>* out = nullptr;
-  char message[200] = {};
-};
-
-void png_fail(png_structp png, png_const_charp text) {
-  auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
-  std::snprintf(sink->message, sizeof sink->message, "%s", text != nullptr ? text : "");
-  png_longjmp(png, 1);
-}
-
-void png_warned(png_structp, png_const_charp) {}
-
-void png_append(png_structp png, png_bytep data, png_size_t size) {
-  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
-  bool stored = true;
-  try {
-    sink->out->insert(sink->out->end(), data, data + size);
-  } catch (...) {
-    stored = false;
-  }
-  if (!stored) png_error(png, "out of memory");
-}
-
-void png_flushed(png_structp) {}
-
-// Writes the rows; false with the sink's message when libpng failed. Nothing here has a
-// destructor, so leaving through longjmp skips none.
-bool write_png(png_structp png, png_infop info, PngSink& sink, png_uint_32 width,
-               png_uint_32 height, const std::uint8_t* rgba) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_set_write_fn(png, &sink, png_append, png_flushed);
-  // A screenshot is answered while a script waits: the fastest compression, and the
-  // filter that costs one subtraction a byte yet still turns flat runs into zeros,
-  // keep a full window well under a tenth of a second at a size close to the default.
-  png_set_compression_level(png, 1);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-  png_write_info(png, info);
-  const std::size_t stride = static_cast<std::size_t>(width) * 4;
-  for (png_uint_32 y = 0; y < height; ++y)
-    png_write_row(png, rgba + y * stride);
-  png_write_end(png, nullptr);
-  return true;
-}
-
-}  // namespace
-
 std::expected<std::vector<std::uint8_t>, std::string> encode_png(
     int width, int height, const std::vector<std::uint8_t>& rgba) {
   if (width <= 0 || height <= 0 || width > 0x7fffffff / 4 ||
       rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
     return std::unexpected("the image has no pixels to encode");
-  std::vector<std::uint8_t> out;
-  // Flat window areas compress to a few per cent; a tenth of the raw size is rarely passed.
-  out.reserve(rgba.size() / 10 + 1024);
-  PngSink sink;
-  sink.out = &out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, png_fail, png_warned);
-  if (png == nullptr) return std::unexpected("the PNG encoder could not start");
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
-    return std::unexpected("the PNG encoder could not start");
+  // A screenshot is answered while a script waits: the fastest compression, and the
+  // filter that costs one subtraction a byte yet still turns flat runs into zeros,
+  // keep a full window well under a tenth of a second at a size close to the default.
+  auto png = folium_codec::encode_png(rgba, static_cast<std::uint32_t>(width),
+                                      static_cast<std::uint32_t>(height), 4, {1, false, false});
+  if (!png) {
+    if (png.error().kind == folium_codec::CodecErrorKind::NotStarted)
+      return std::unexpected("the PNG encoder could not start");
+    return std::unexpected(std::move(png.error().message));
   }
-  const bool written = write_png(png, info, sink, static_cast<png_uint_32>(width),
-                                 static_cast<png_uint_32>(height), rgba.data());
-  png_destroy_write_struct(&png, &info);
-  if (!written) return std::unexpected(std::string(sink.message));
-  return out;
+  return std::move(*png);
 }
 
 Reply screenshot_answer(const loom_ui::gui::Image& image, const std::optional<Region>& region,
