@@ -72,6 +72,26 @@ TEST(JpegCodec, RoundTripWithinASmallError) {
   }
 }
 
+TEST(JpegCodec, OutputPastTheFirstBlockIsKeptWhole) {
+  // Noise at full quality takes a few hundred kilobytes, past the encoder's first block of
+  // 64 KiB: every growth of the output must keep what was written before it.
+  const std::uint32_t side = 256;
+  Bytes noise(std::size_t{side} * side * 3);
+  std::uint32_t state = 12345;
+  for (auto& v : noise) {
+    state = state * 1103515245 + 12345;
+    v = static_cast<std::uint8_t>(state >> 24);
+  }
+  auto jpeg = encode_jpeg(noise, side, side, 3, {100, {}, true});
+  ASSERT_TRUE(jpeg.has_value()) << jpeg.error().message;
+  EXPECT_GT(jpeg->size(), 4u * 64 * 1024);
+  EXPECT_EQ(jpeg->back(), 0xD9);  // the end of image
+  auto back = decode_jpeg(*jpeg, JpegSamples::Stored, Limits{});
+  ASSERT_TRUE(back.has_value()) << back.error().message;
+  ASSERT_EQ(back->samples.size(), noise.size());
+  EXPECT_LE(largest_difference(back->samples, noise), 24);
+}
+
 TEST(JpegCodec, WritesTheDensityAndQualityAsked) {
   const Bytes jpeg = jpeg_of(8, 8, 3, {90, folium_codec::JpegDensity{1, 300, 150}, false});
   // The JFIF segment follows the start of image: units at 13, then the densities.

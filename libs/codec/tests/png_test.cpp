@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace folium_codec {
@@ -80,6 +82,51 @@ TEST(PngCodec, RoundTripKeepsEverySample) {
     EXPECT_EQ(back->samples, png_samples(c.w, c.h, c.channels));
     EXPECT_FALSE(back->resolution.has_value());
     EXPECT_TRUE(back->icc.empty());
+  }
+}
+
+// An interlaced file, which the encoder does not write: the seven passes of each pixel's
+// samples, each row behind a filter byte of 0, deflated into one data chunk.
+Bytes interlaced(std::uint32_t w, std::uint32_t h, int channels, const Bytes& samples) {
+  static constexpr std::uint32_t kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                                  {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  const auto n = static_cast<std::size_t>(channels);
+  Bytes raw;
+  for (const auto& [x0, y0, dx, dy] : kPasses) {
+    if (x0 >= w) continue;
+    for (std::uint32_t y = y0; y < h; y += dy) {
+      raw.push_back(0);
+      for (std::uint32_t x = x0; x < w; x += dx) {
+        const auto* px = &samples[(std::size_t{y} * w + x) * n];
+        raw.insert(raw.end(), px, px + n);
+      }
+    }
+  }
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  Bytes packed(size);
+  EXPECT_EQ(compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 6), Z_OK);
+  packed.resize(size);
+  static constexpr std::uint8_t kTypes[5] = {0, 0, 4, 2, 6};
+  Bytes png = header_only(w, h);
+  png.resize(8);  // the signature
+  Bytes ihdr;
+  put32(ihdr, w);
+  put32(ihdr, h);
+  ihdr.insert(ihdr.end(), {8, kTypes[channels], 0, 0, 1});  // Adam7
+  for (const Bytes& c : {chunk("IHDR", ihdr), chunk("IDAT", packed), chunk("IEND", {})})
+    png.insert(png.end(), c.begin(), c.end());
+  return png;
+}
+
+TEST(PngCodec, ReadsInterlacedFiles) {
+  // Sides that leave some passes empty and others short.
+  for (const auto& [w, h, channels] : {std::tuple{11u, 9u, 3}, std::tuple{3u, 2u, 1}, std::tuple{1u, 1u, 4}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    const Bytes expected = png_samples(w, h, channels);
+    auto got = decode_png(interlaced(w, h, channels, expected), Limits{});
+    ASSERT_TRUE(got.has_value()) << got.error().message;
+    EXPECT_EQ(got->channels, channels);
+    EXPECT_EQ(got->samples, expected);
   }
 }
 
