@@ -2,10 +2,9 @@
 // over white, and as uncompressed TIFF over white through the creation library's writer;
 // and grey samples as a PNG of one channel.
 
-#include <png.h>
-
 #include <algorithm>
 
+#include "folium/codec/png.hpp"
 #include "folium/create/images.hpp"
 #include "folium/engine/exporting.hpp"
 #include "folium/engine/image_codecs.hpp"
@@ -43,27 +42,14 @@ std::vector<std::uint8_t> over_white(std::uint32_t width, std::uint32_t height,
   return rgb;
 }
 
-// Samples of `format`, packed rows, written as a PNG in memory: sized first, then written, the
-// library's own words kept as the reason when either step fails.
-std::expected<std::vector<std::uint8_t>, ExportError> write_png(std::uint32_t width,
-                                                                std::uint32_t height,
-                                                                png_uint_32 format,
-                                                                png_uint_32 flags,
-                                                                const std::uint8_t* samples) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = width;
-  image.height = height;
-  image.format = format;
-  image.flags = flags;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_get_memory_size(image, size, 0, samples, 0, nullptr))
-    return std::unexpected(ExportError::encoder(image.message));
-  std::vector<std::uint8_t> out(size);
-  if (!png_image_write_to_memory(&image, out.data(), &size, 0, samples, 0, nullptr))
-    return std::unexpected(ExportError::encoder(image.message));
-  out.resize(size);
-  return out;
+// `channels` samples a pixel, packed rows, written as a PNG in memory with the sRGB chunk a
+// viewer would otherwise guess at; the codec's own words kept as the reason.
+std::expected<std::vector<std::uint8_t>, ExportError> write_png(
+    std::uint32_t width, std::uint32_t height, int channels, std::span<const std::uint8_t> samples,
+    const folium_codec::PngWriteOptions& options) {
+  auto png = folium_codec::encode_png(samples, width, height, channels, options);
+  if (!png) return std::unexpected(ExportError::encoder(std::move(png.error().message)));
+  return std::move(*png);
 }
 
 }  // namespace
@@ -79,14 +65,17 @@ std::expected<std::vector<std::uint8_t>, ExportError> encode_png(
     if (a == 0 || a == 255) continue;
     for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(std::min(255u, (p[c] * 255u + a / 2) / a));
   }
-  return write_png(width, height, PNG_FORMAT_RGBA, 0, straight.data());
+  return write_png(width, height, 4, straight, {.level = 6, .every_filter = true, .srgb = true});
 }
 
 std::expected<std::vector<std::uint8_t>, ExportError> encode_grey_png(
     std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> grey) {
   if (width == 0 || height == 0) return std::unexpected(ExportError::of(ExportErrorKind::EmptyImage));
   if (grey.size() / width < height) return std::unexpected(ExportError::of(ExportErrorKind::ShortImage));
-  return write_png(width, height, PNG_FORMAT_GRAY, PNG_IMAGE_FLAG_FAST, grey.data());
+  // A grey picture (a cleaned camera page) is large and plain: the cheaper filter and
+  // compression serve it.
+  return write_png(width, height, 1, grey.first(std::size_t{width} * height),
+                   {.level = 3, .every_filter = false, .srgb = true});
 }
 
 std::expected<std::vector<std::uint8_t>, ExportError> encode_jpeg(
