@@ -3,11 +3,11 @@
 #include <mupdf/fitz.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "folium/codec/png.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/theme.hpp"
@@ -67,42 +67,13 @@ Image draw_logo() {
   return img;
 }
 
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<std::uint8_t>(v >> s));
-}
-
-void chunk(std::vector<std::uint8_t>& out, const char* type,
-           const std::vector<std::uint8_t>& data) {
-  put_u32(out, static_cast<std::uint32_t>(data.size()));
-  std::size_t start = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  uLong crc = crc32(0, out.data() + start, static_cast<uInt>(out.size() - start));
-  put_u32(out, static_cast<std::uint32_t>(crc));
-}
-
+// The artwork as a PNG, compressed hardest: it is made once, at first use.
 std::vector<std::uint8_t> encode_png(const Image& img) {
-  std::vector<std::uint8_t> raw;
-  raw.reserve(static_cast<std::size_t>(img.height) * (img.width * 4 + 1));
-  for (int y = 0; y < img.height; ++y) {
-    raw.push_back(0);  // no filter
-    auto row = img.rgba.begin() + static_cast<std::ptrdiff_t>(y) * img.width * 4;
-    raw.insert(raw.end(), row, row + img.width * 4);
-  }
-  uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<std::uint8_t> packed(packed_size);
-  compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), 9);
-  packed.resize(packed_size);
-  std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<std::uint8_t> header;
-  put_u32(header, static_cast<std::uint32_t>(img.width));
-  put_u32(header, static_cast<std::uint32_t>(img.height));
-  header.insert(header.end(),
-                {8, 6, 0, 0, 0});  // 8-bit RGBA, deflate, no filter choice, no interlace
-  chunk(out, "IHDR", header);
-  chunk(out, "IDAT", packed);
-  chunk(out, "IEND", {});
-  return out;
+  auto png = folium_codec::encode_png(img.rgba, static_cast<std::uint32_t>(img.width),
+                                      static_cast<std::uint32_t>(img.height), 4,
+                                      {.level = 9, .every_filter = true, .srgb = false});
+  // Only memory can fail it; without the bytes the logo is simply not drawn.
+  return png ? std::move(*png) : std::vector<std::uint8_t>{};
 }
 
 // Box-filtered scaling of straight-alpha RGBA, weighting colour by alpha.
