@@ -1,7 +1,6 @@
 #include "glfw_shell.hpp"
 
 #include <csignal>
-#include <stb_image_write.h>
 
 #include <GLFW/glfw3.h>
 #include <imgui.h>
@@ -20,6 +19,7 @@
 #include "x11_clipboard.hpp"
 #include "app_logger.hpp"
 #include "glfw_keys.hpp"
+#include "folium/codec/png.hpp"
 #include "folium/platform/atomic_file.hpp"
 #include "folium/platform/log.hpp"
 #include "folium/platform/signals.hpp"
@@ -297,15 +297,12 @@ std::optional<fs::path> screenshot_path() {
 void write_screenshot(const fs::path& path, gui::Image image) {
   // The window's visual has no alpha: what the screen shows is opaque.
   for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
-  std::string png;
-  const auto append = [](void* to, void* data, int size) {
-    static_cast<std::string*>(to)->append(static_cast<const char*>(data),
-                                          static_cast<std::size_t>(size));
-  };
+  const auto png = folium_codec::encode_png(image.rgba, static_cast<std::uint32_t>(image.width),
+                                            static_cast<std::uint32_t>(image.height), 4,
+                                            {.level = 1, .every_filter = false, .srgb = false});
   // A test reads the file as soon as it appears, so it must never see half of one.
-  if (stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(),
-                             image.width * 4) == 0 ||
-      !folium_platform::write_atomically(path, png, {.sync = false})) {
+  if (!png || !folium_platform::write_atomically(path, std::span<const std::uint8_t>(*png),
+                                                 {.sync = false})) {
     log::warn(kLogTarget, "screenshot: cannot write " + path.string());
     return;
   }
