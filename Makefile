@@ -72,6 +72,8 @@ check-structure:
 	python3 scripts/check-families-test
 	python3 scripts/check-notices
 	python3 scripts/check-notices-test
+	python3 scripts/check-growth
+	python3 scripts/check-growth-test
 
 $(TSAN_DIR)/build.ninja: | deps
 	cmake -S . -B $(TSAN_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DFOLIUM_TSAN=ON
