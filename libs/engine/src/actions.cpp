@@ -96,14 +96,16 @@ Edit edit_of(const Step& s, Pages pages) {
 }
 
 std::expected<std::optional<DocId>, EditError> reduce_file_size(Session& session, DocId doc,
-                                                                std::vector<std::string>& notes) {
+                                                                std::vector<StepNote>& notes) {
   auto optimized = session.optimized_bytes(doc, OptimizeSettings::reduce_file_size(), {});
   if (!optimized) return std::unexpected(optimized.error());
   const Document* d = session.get(doc);
   const std::size_t before = d->bytes ? d->bytes->size() : 0;
   const std::size_t after = optimized->bytes ? optimized->bytes->size() : 0;
-  notes.push_back("Reduce file size: " + std::to_string(before) + " \u2192 " +
-                  std::to_string(after) + " bytes");
+  StepNote note{Kind::ReduceFileSize, StepNote::What::Reduced};
+  note.before = before;
+  note.after = after;
+  notes.push_back(std::move(note));
   std::string name = d->name;
   // The copy keeps the document's encryption: it opens with the password this one did.
   std::optional<std::string> password;
@@ -136,6 +138,25 @@ std::string_view Step::id() const { return info(kind).id; }
 std::string_view Step::title() const { return info(kind).title; }
 bool Step::has_text() const { return info(kind).text; }
 
+std::string StepNote::text() const {
+  const std::string title(info(step).title);
+  switch (what) {
+    case What::Done:
+      return title;
+    case What::Recognized:
+      return title + ": " + std::to_string(count) + " words";
+    case What::FieldsFound:
+      return title + ": " + std::to_string(count);
+    case What::Reduced:
+      return title + ": " + std::to_string(before) + " \u2192 " + std::to_string(after) + " bytes";
+    case What::ScriptRaised:
+      return title + ": " + script_error;
+    case What::EditFailed:
+      return title + ": " + (error ? error->message() : std::string());
+  }
+  return title;
+}
+
 std::vector<Action> builtin() {
   return {
       {"Prepare for Distribution",
@@ -165,8 +186,7 @@ std::vector<Action> builtin() {
 
 std::expected<std::optional<DocId>, EditError> apply_step(Session& session, DocId doc,
                                                           const Step& s,
-                                                          std::vector<std::string>& notes) {
-  const std::string title(s.title());
+                                                          std::vector<StepNote>& notes) {
   switch (s.kind) {
     case Kind::RecognizeText: {
       auto snapshot = session.snapshot(doc);
@@ -176,7 +196,9 @@ std::expected<std::optional<DocId>, EditError> apply_step(Session& session, DocI
       if (!pages) return std::unexpected(std::move(pages.error()));
       auto words = ocr::apply_words(session, doc, *pages);
       if (!words) return std::unexpected(std::move(words.error()));
-      notes.push_back(title + ": " + std::to_string(*words) + " words");
+      StepNote note{s.kind, StepNote::What::Recognized};
+      note.count = *words;
+      notes.push_back(std::move(note));
       return std::nullopt;
     }
     case Kind::ReduceFileSize:
@@ -184,20 +206,26 @@ std::expected<std::optional<DocId>, EditError> apply_step(Session& session, DocI
     case Kind::DetectFormFields: {
       auto found = auto_detect_fields(session, doc, {});
       if (!found) return std::unexpected(found.error());
-      notes.push_back(title + ": " + std::to_string(found->size()));
+      StepNote note{s.kind, StepNote::What::FieldsFound};
+      note.count = found->size();
+      notes.push_back(std::move(note));
       return std::nullopt;
     }
     case Kind::RunJavascript: {
       auto outcome = run_javascript(session, doc, s.text);
       if (!outcome) return std::unexpected(outcome.error());
-      notes.push_back(outcome->error ? title + ": " + *outcome->error : title);
+      StepNote note{s.kind, outcome->error ? StepNote::What::ScriptRaised : StepNote::What::Done};
+      if (outcome->error) note.script_error = *outcome->error;
+      notes.push_back(std::move(note));
       return std::nullopt;
     }
     default: {
-      if (auto applied = session.apply(doc, edit_of(s, all_pages(session, doc))); !applied)
-        notes.push_back(title + ": " + applied.error().message());
-      else
-        notes.push_back(title);
+      StepNote note{s.kind, StepNote::What::Done};
+      if (auto applied = session.apply(doc, edit_of(s, all_pages(session, doc))); !applied) {
+        note.what = StepNote::What::EditFailed;
+        note.error = std::move(applied.error());
+      }
+      notes.push_back(std::move(note));
       return std::nullopt;
     }
   }

@@ -19,6 +19,18 @@ namespace {
 using actions::Kind;
 using actions::Step;
 
+// The notes' English lines, and which of them failed.
+std::vector<std::string> texts(const std::vector<actions::StepNote>& notes) {
+  std::vector<std::string> out;
+  for (const auto& n : notes) out.push_back(n.text());
+  return out;
+}
+std::vector<bool> failures(const std::vector<actions::StepNote>& notes) {
+  std::vector<bool> out;
+  for (const auto& n : notes) out.push_back(n.failed());
+  return out;
+}
+
 // Variant numbers of the edits the steps' fakes stand in for.
 
 TEST(ActionSteps, SavedIdsReadBackByteForByte) {
@@ -98,7 +110,7 @@ TEST(ApplyStep, EditStepsWriteTheirTitleOrTheirFailureAndGoOn) {
   FOLIUM_REQUIRE_TOOL("pdftotext");
   Session s = test_session();
   const DocId id = open_ok(s, simple_pdf(3));
-  std::vector<std::string> notes;
+  std::vector<actions::StepNote> notes;
   // Sanitizing first: it takes the document information, the title included.
   const Step steps[] = {{Kind::Sanitize, ""},
                         {Kind::AddWatermark, ""},
@@ -109,9 +121,12 @@ TEST(ApplyStep, EditStepsWriteTheirTitleOrTheirFailureAndGoOn) {
     ASSERT_TRUE(r.has_value()) << r.error().message();
     EXPECT_FALSE(r->has_value());
   }
-  EXPECT_EQ(notes, (std::vector<std::string>{"Sanitize document",
+  EXPECT_EQ(texts(notes), (std::vector<std::string>{"Sanitize document",
                                              "Add watermark: type the watermark text first",
                                              "Set document title", "Add footer"}));
+  // Only the refused watermark failed, and its note keeps the edit's error as a value.
+  EXPECT_EQ(failures(notes), (std::vector<bool>{false, true, false, false}));
+  EXPECT_TRUE(notes[1].error.has_value());
   EXPECT_EQ(s.get(id)->info_value("Title"), "Quarterly");
   EXPECT_EQ(s.get(id)->marks, std::vector<folium_edit::MarkKind>{folium_edit::MarkKind::HeaderFooter});
   // The footer's fixed settings: every page, the centre footer slot only, 8 pt black.
@@ -144,7 +159,7 @@ TEST(ApplyStep, ReducingTheFileSizeOpensTheSmallerCopyInPlaceOfTheDocument) {
   Session s = test_session();
   const std::string original = simple_pdf(2);
   const DocId old = open_ok(s, original, "scan.pdf");
-  std::vector<std::string> notes;
+  std::vector<actions::StepNote> notes;
   auto r = actions::apply_step(s, old, {Kind::ReduceFileSize, ""}, notes);
   ASSERT_TRUE(r.has_value()) << r.error().message();
   ASSERT_TRUE(r->has_value());
@@ -154,7 +169,7 @@ TEST(ApplyStep, ReducingTheFileSizeOpensTheSmallerCopyInPlaceOfTheDocument) {
   EXPECT_EQ(copy->name, "scan.pdf");
   EXPECT_EQ(copy->info.pages.size(), 2u);
   ASSERT_EQ(notes.size(), 1u);
-  EXPECT_EQ(notes[0], "Reduce file size: " + std::to_string(original.size()) + " \u2192 " +
+  EXPECT_EQ(notes[0].text(), "Reduce file size: " + std::to_string(original.size()) + " \u2192 " +
                           std::to_string(copy->bytes->size()) + " bytes");
   EXPECT_EQ(s.documents().size(), 1u);
 }
@@ -173,7 +188,7 @@ std::string boxed_pages_pdf() {
 TEST(ApplyStep, OperationStepsReturnTheirErrorsWithoutALine) {
   Session s = test_session();
   const DocId id = open_ok(s, boxed_pages_pdf());
-  std::vector<std::string> notes;
+  std::vector<actions::StepNote> notes;
 
   // An engine that cannot be loaded ends the step with its message; an operation not
   // built yet refuses through the seam.
@@ -231,7 +246,7 @@ TEST(ApplyStep, OperationStepsReturnTheirErrorsWithoutALine) {
   ASSERT_TRUE(actions::apply_step(s, id, {Kind::RecognizeText, ""}, notes));
   EXPECT_EQ(layers(), (std::vector<std::pair<std::size_t, std::size_t>>{{0, 1200}, {1, 34}}));
   ASSERT_TRUE(actions::apply_step(s, id, {Kind::DetectFormFields, ""}, notes));
-  EXPECT_EQ(notes, (std::vector<std::string>{"Recognize text: 1234 words", "Detect form fields: 2"}));
+  EXPECT_EQ(texts(notes), (std::vector<std::string>{"Recognize text: 1234 words", "Detect form fields: 2"}));
   EXPECT_EQ(s.get(id)->editor->undo.size(), undo_before + 2);
   // Both pages were looked at: each has its box's field.
   ASSERT_EQ(s.get(id)->fields->size(), 2u);
@@ -242,14 +257,17 @@ TEST(ApplyStep, OperationStepsReturnTheirErrorsWithoutALine) {
 TEST(ApplyStep, ScriptsReportTheirErrorAndHonourTheSwitch) {
   Session s = test_session();
   const DocId id = open_ok(s, simple_pdf());
-  std::vector<std::string> notes;
+  std::vector<actions::StepNote> notes;
   ASSERT_TRUE(actions::apply_step(s, id, {Kind::RunJavascript, "var x = 1;"}, notes));
   auto thrown = actions::apply_step(s, id, {Kind::RunJavascript, "throw new Error('boom');"}, notes);
   ASSERT_TRUE(thrown.has_value()) << thrown.error().message();
   ASSERT_EQ(notes.size(), 2u);
-  EXPECT_EQ(notes[0], "Run a JavaScript");
-  EXPECT_TRUE(notes[1].starts_with("Run a JavaScript: ")) << notes[1];
-  EXPECT_NE(notes[1].find("boom"), std::string::npos) << notes[1];
+  EXPECT_EQ(notes[0].text(), "Run a JavaScript");
+  EXPECT_FALSE(notes[0].failed());
+  EXPECT_TRUE(notes[1].text().starts_with("Run a JavaScript: ")) << notes[1].text();
+  EXPECT_NE(notes[1].script_error.find("boom"), std::string::npos) << notes[1].text();
+  // A raised script is a failure by its kind, whatever its words.
+  EXPECT_TRUE(notes[1].failed());
 
   s.javascript_off = true;
   auto off = actions::apply_step(s, id, {Kind::RunJavascript, "var x = 1;"}, notes);
@@ -261,17 +279,18 @@ TEST(ApplyStep, ScriptsReportTheirErrorAndHonourTheSwitch) {
 TEST(ApplyStep, AMissingDocumentFailsEachStepKind) {
   Session s = test_session();
   for (const Step& step : Step::all()) {
-    std::vector<std::string> notes;
+    std::vector<actions::StepNote> notes;
     auto r = actions::apply_step(s, DocId(99), step, notes);
     const bool edit_kind = step.kind != Kind::RecognizeText && step.kind != Kind::ReduceFileSize &&
                            step.kind != Kind::DetectFormFields && step.kind != Kind::RunJavascript;
     if (step.kind == Kind::DetectFormFields) {
       // Detection finds nothing in a document that is not there, which is no failure.
       ASSERT_TRUE(r.has_value());
-      EXPECT_EQ(notes, std::vector<std::string>{"Detect form fields: 0"});
+      EXPECT_EQ(texts(notes), std::vector<std::string>{"Detect form fields: 0"});
     } else if (edit_kind) {
       ASSERT_EQ(notes.size(), 1u);
-      EXPECT_EQ(notes[0], std::string(step.title()) + ": no such document");
+      EXPECT_EQ(notes[0].text(), std::string(step.title()) + ": no such document");
+      EXPECT_TRUE(notes[0].failed());
     } else {
       EXPECT_FALSE(r.has_value()) << step.id();
     }

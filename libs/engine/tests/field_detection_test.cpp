@@ -168,10 +168,11 @@ TEST(DetectFields, TheFoundFieldsAreAddedAsOneUndoStep) {
 TEST(DetectFields, TheGuidedActionsStepAddsTheFields) {
   Session s = session();
   const DocId id = open_ok(s, form_pdf({kForm}));
-  std::vector<std::string> notes;
+  std::vector<actions::StepNote> notes;
   auto ran = actions::apply_step(s, id, {actions::Kind::DetectFormFields, ""}, notes);
   ASSERT_TRUE(ran.has_value()) << ran.error().message();
-  EXPECT_EQ(notes, std::vector<std::string>{"Detect form fields: 3"});
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].text(), "Detect form fields: 3");
   EXPECT_EQ(undo_labels(s, id), std::vector<std::string>{"Detect form fields"});
 }
 

@@ -80,17 +80,16 @@ bool is_signed(const folium_engine::Document& doc) {
   return false;
 }
 
-// Whether the line a step wrote says that it did not do its work: an edit that failed,
-// or a script that raised an error.
-bool failed_line(const Step& step, const std::string& line) {
-  switch (step.kind) {
-    case Kind::RecognizeText:
-    case Kind::ReduceFileSize:
-    case Kind::DetectFormFields:
-      return false;
-    default:
-      return line != step.title();
-  }
+// A step's failure as the report words it: the step's label and its reason, both in the
+// interface language (a script's own error message stays as the script wrote it).
+std::string failure_line(const Step& step, std::string reason) {
+  return i18n::fmt(i18n::t("{name}: {reason}"),
+                   {{"name", std::string(step_label(step))}, {"reason", std::move(reason)}});
+}
+
+std::string failure_line(const Step& step, const folium_engine::actions::StepNote& note) {
+  if (note.error) return failure_line(step, i18n::describe(*note.error));
+  return failure_line(step, note.script_error);
 }
 
 // One file through the action: nothing when it was written and every step did its work,
@@ -108,16 +107,16 @@ std::optional<std::string> process(const InputFile& file, const RunInput& input,
   if (const auto* doc = session.get(id); doc && doc->edit_error)
     return i18n::describe(folium_engine::EditError::failed(*doc->edit_error));
 
-  std::vector<std::string> notes;
+  std::vector<folium_engine::actions::StepNote> notes;
   std::vector<std::string> unfinished;
   for (const Step& step : input.action.steps) {
     if (stop.stop_requested()) return std::string(i18n::t("stopped"));
     const std::size_t before = notes.size();
     auto r = folium_engine::actions::apply_step(session, id, step, notes);
-    if (!r) return std::string(step.title()) + ": " + i18n::describe(r.error());
+    if (!r) return failure_line(step, i18n::describe(r.error()));
     if (*r) id = **r;
-    if (notes.size() > before && failed_line(step, notes.back()))
-      unfinished.push_back(notes.back());
+    if (notes.size() > before && notes.back().failed())
+      unfinished.push_back(failure_line(step, notes.back()));
   }
   if (!unfinished.empty()) {
     std::string joined;
@@ -180,10 +179,10 @@ void run_worker(RunInput input, const folium_engine::jobs::Token& stop) {
     std::optional<std::string> message;
     try {
       message = process(input.files[i], input, stop);
-    } catch (const std::exception& e) {
-      message = e.what();
     } catch (...) {
-      message = "unknown error";
+      // What threw is a fault of the program, not of the file: the user is told so in
+      // their language, and the run goes on with the next file.
+      message = std::string(i18n::t("an internal fault stopped this file"));
     }
     if (message)
       failures.push_back(input.files[i].name + ": " + *message);
@@ -196,7 +195,7 @@ void run_worker(RunInput input, const folium_engine::jobs::Token& stop) {
   const std::string summary =
       done == 1 ? std::string(i18n::t("1 file done"))
                 : i18n::fmt(i18n::t("{n} files done"), {{"n", std::to_string(done)}});
-  std::string report = input.action.name + ": " + summary;
+  std::string report = std::string(shown(input.action, input.action.name)) + ": " + summary;
   if (!failures.empty()) {
     std::string list;
     for (const auto& line : failures) list += (list.empty() ? "" : "; ") + line;

@@ -222,6 +222,25 @@ TEST(ActionRunReport, AGermanRunTranslatesTheSummaryAndTheFailures) {
       << r.note();
 }
 
+// In Brazilian Portuguese every part of a failed run's report is Portuguese: a built-in
+// action's name, the summary, the step's label and the edit's reason; and a step is failed
+// by what it did, not by how its English line reads.
+TEST(ActionRunReport, ABrazilianRunWordsEveryPartOfItsFailures) {
+  TempDir dir;
+  Rig r;
+  folium_ui::i18n::set_current(*folium_ui::i18n::Lang::from_code("pt-br"));
+  Action confidential = folium_engine::actions::builtin()[3];
+  ASSERT_EQ(confidential.name, "Mark as Confidential");
+  confidential.steps = {{Kind::AddWatermark, ""}};
+  folium_ui::action_wizard_of(*r.app).run_into(
+      confidential, {{"b.pdf", folium_testing::bytes_of(form_pdf())}}, dir.path());
+  EXPECT_EQ(r.note(),
+            "Marcar como confidencial: 0 arquivos concluídos; falharam: b.pdf: Adicionar marca "
+            "d'água: digite primeiro o texto da marca d'água")
+      << r.note();
+  EXPECT_FALSE(fs::exists(dir / "b.pdf"));
+}
+
 TEST(ActionRunReport, ARunThatCannotStartOrBreaksDoesNotStayInProgress) {
   TempDir dir;
   Rig r;

@@ -70,14 +70,39 @@ struct Action {
 // The five built-in actions, always in the same order, each flagged built-in.
 std::vector<Action> builtin();
 
-// Runs `step` on the document `doc` of `session` and appends one line to `notes`. Gives
+// What one step did to one file, as data: the interface words it in the user's language,
+// and whether the file's run did its work is `failed()`, never a reading of the words.
+struct StepNote {
+  enum class What : std::uint8_t {
+    Done,          // the step's edit went through
+    Recognized,    // `count` words recognised
+    FieldsFound,   // `count` fields detected
+    Reduced,       // the file went from `before` to `after` bytes
+    ScriptRaised,  // the script raised `script_error` (the script's own words)
+    EditFailed,    // the edit was refused with `error`
+  };
+  Kind step = Kind::RecognizeText;
+  What what = What::Done;
+  std::uint64_t count = 0;
+  std::uint64_t before = 0;
+  std::uint64_t after = 0;
+  std::string script_error;
+  std::optional<EditError> error;
+
+  // Whether the step did not do its work on the file: a refused edit or a raised script.
+  bool failed() const { return what == What::ScriptRaised || what == What::EditFailed; }
+  // The note in English, e.g. "Recognize text: 12 words", for logs and tests.
+  std::string text() const;
+};
+
+// Runs `step` on the document `doc` of `session` and appends one note to `notes`. Gives
 // the id of the document that replaced `doc` (reducing the file size reopens it; the old
-// id is then gone), else nothing. An edit that fails is reported in its line ("{title}:
-// {message}") and the step still succeeds, so the action goes on; recognition, field
-// detection and scripts return their operation's error and add no line; a script that
-// raises an error succeeds with the error in its line.
+// id is then gone), else nothing. An edit that fails is reported in its note (EditFailed)
+// and the step still succeeds, so the action goes on; recognition, field detection and
+// scripts return their operation's error and add no note; a script that raises an error
+// succeeds with the error in its note.
 std::expected<std::optional<DocId>, EditError> apply_step(Session& session, DocId doc,
                                                           const Step& step,
-                                                          std::vector<std::string>& notes);
+                                                          std::vector<StepNote>& notes);
 
 }  // namespace folium_engine::actions
