@@ -20,8 +20,13 @@ same files into out/ again, which now holds both: the report reads "Fill total: 
 erledigt; fehlgeschlagen: notes.txt: die Datei ist kein lesbares PDF: …" and calc (3).pdf is
 written beside the others.
 
+Third run, in Brazilian Portuguese, the same way: every word of the report but the action's
+and the files' names is Portuguese ("Fill total: 1 arquivo concluído; falharam: notes.txt:
+o arquivo não é um PDF legível: …"), and calc (4).pdf is written.
+
 Screenshots in OUT_DIR: action-wizard-editor-en.png, action-wizard-list-en.png,
-action-wizard-report-en.png, action-wizard-list-de.png. Exits 0 when every check holds, 77
+action-wizard-report-en.png, action-wizard-list-de.png, action-wizard-list-pt-br.png,
+action-wizard-report-pt-br.png. Exits 0 when every check holds, 77
 when qpdf is missing.
 """
 
@@ -75,6 +80,8 @@ RUNS = {
                 "Fill total: 1 file done; failed: notes.txt: the file is not a readable PDF: "),
     "German": ("1. JavaScript ausführen: ", "Starten",
                "Fill total: 1 Datei erledigt; fehlgeschlagen: notes.txt: die Datei ist kein lesbares PDF: "),
+    "Portuguese": ("1. Executar um JavaScript: ", "Iniciar",
+                   "Fill total: 1 arquivo concluído; falharam: notes.txt: o arquivo não é um PDF legível: "),
 }
 
 
@@ -147,6 +154,17 @@ def german(q, window, out_dir, picker):
     q.call("ui.quit")
 
 
+def portuguese(q, window, out_dir, picker):
+    wait_until("Home shows", 30, lambda: q.call("ui.state")["home"])
+    q.call("ui.command", {"id": "actions.wizard"})
+    if not wizard_opens(q, "actions.wizard opens the dialog in Portuguese"):
+        return
+    listed_and_run(q, window, out_dir, picker, "Portuguese", "Fill total",
+                   "the saved action is listed with its step in Portuguese", "action-wizard-list-pt-br.png")
+    qw.steady_shot(q, out_dir, "action-wizard-report-pt-br.png")
+    q.call("ui.quit")
+
+
 def main():
     def runs(work, picker):
         calc = calc_pdf()
@@ -166,10 +184,16 @@ def main():
         def german_wrote(window):
             check(os.path.exists(os.path.join(out, "calc (3).pdf")), "the German run writes calc (3).pdf")
 
+        def portuguese_wrote(window):
+            check(os.path.exists(os.path.join(out, "calc (4).pdf")),
+                  "the Portuguese run writes calc (4).pdf")
+
         return [qw.Whole({}, lambda q, w, out_dir: english(q, w, out_dir, picker), beside=beside,
                          after=english_wrote),
                 qw.Whole({}, lambda q, w, out_dir: german(q, w, out_dir, picker), beside=beside,
-                         args=("--language", "de"), after=german_wrote)]
+                         args=("--language", "de"), after=german_wrote),
+                qw.Whole({}, lambda q, w, out_dir: portuguese(q, w, out_dir, picker), beside=beside,
+                         args=("--language", "pt-br"), after=portuguese_wrote)]
     return qw.with_picker("quire-action-wizard-", runs, tools=("qpdf",))
 
 
