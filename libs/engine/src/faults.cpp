@@ -11,6 +11,8 @@
 #include "folium/model/pages.hpp"
 #include "folium/platform/processors.hpp"
 #include "folium/render/inspect/inspect.hpp"
+#include "folium/engine/ocr.hpp"
+#include "folium/engine/signing.hpp"
 #include "gated_reads.hpp"
 
 namespace folium_engine {

@@ -10,6 +10,16 @@
 #include "folium/forms/detect.hpp"
 #include "folium/forms/forms.hpp"
 
+namespace folium_engine {
+
+// What field detection reads of one page: its index (0-based) and the words of its text.
+struct DetectPage {
+  std::size_t page = 0;
+  std::vector<folium_forms::detect::Word> words;
+};
+
+}  // namespace folium_engine
+
 namespace folium_engine::detail {
 
 // The fields proposed on each page from its words and the shapes the store draws there,

@@ -4,6 +4,7 @@
 // updates and read back before the pages, fields and signatures are built.
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <stop_token>
 #include <utility>
@@ -22,11 +23,16 @@
 #include "folium/engine/xfa_notes.hpp"
 #include "folium/platform/memory.hpp"
 #include "folium/render/inspect/inspector.hpp"
+#include "folium/engine/xfa_script_run.hpp"
 #include "gated_reads.hpp"
 #include "reader_password.hpp"
 
 namespace folium_engine {
 namespace {
+
+// The time budget of a form's opening scripts: the scripts come with the file, so their
+// run is bounded.
+constexpr std::chrono::milliseconds OPENING_SCRIPT_BUDGET{3000};
 
 using folium_render::OpenError;
 using folium_render::inspect::DocInfo;

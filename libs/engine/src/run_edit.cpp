@@ -37,6 +37,7 @@
 #include "folium/model/pages.hpp"
 #include "folium/xfa/xfa.hpp"
 #include "folium/xfdf/xfdf.hpp"
+#include "folium/engine/run_edit_features.hpp"
 #include "run_families.hpp"
 
 namespace folium_engine {

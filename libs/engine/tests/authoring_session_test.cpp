@@ -7,6 +7,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/forms/author.hpp"
 #include "folium/forms/forms.hpp"
+#include "folium/engine/run_edit_features.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test::authoring_session {

@@ -15,6 +15,7 @@
 
 #include "folium/engine/edit.hpp"
 #include "folium/render/inspect/inspect.hpp"
+#include "folium/engine/reads.hpp"
 #include "helpers.hpp"
 #include "first_page.hpp"
 #include "qpdf_page.hpp"

@@ -17,6 +17,7 @@
 #include "folium/render/text/queries.hpp"
 #include "folium/engine/comparing.hpp"
 #include "folium/engine/open_warning.hpp"
+#include "folium/engine/reads.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test {

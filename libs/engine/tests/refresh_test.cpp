@@ -14,6 +14,7 @@
 #include "folium/sign/keys.hpp"
 #include "folium/sign/x509.hpp"
 #include "folium/engine/open_warning.hpp"
+#include "folium/engine/reads.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test {

@@ -8,59 +8,37 @@
 // queries, until they land. No entry takes the session: each takes the store and what else
 // it reads.
 
-#include <chrono>
-#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "folium/annot/links.hpp"
-#include "folium/annot/upkeep.hpp"
 #include "folium/cos/bytes.hpp"
-#include "folium/cos/document.hpp"
-#include "folium/cos/error.hpp"
-#include "folium/engine/doc_id.hpp"
-#include "folium/engine/edit_error.hpp"
-#include "folium/engine/run_edit_features.hpp"
-#include "folium/engine/signing.hpp"
-#include "folium/engine/xfa_script_run.hpp"
-#include "folium/edit/added.hpp"
-#include "folium/forms/detect.hpp"
-#include "folium/forms/values.hpp"
-#include "folium/engine/ocr.hpp"
-#include "folium/engine/reads.hpp"
-#include "folium/optimize/optimize.hpp"
-#include "folium/sign/error.hpp"
-#include "folium/sign/pdf.hpp"
-#include "folium/xfa/xfa.hpp"
-#include "folium/render/inspect/doc_info.hpp"
-#include "folium/render/inspect/inspect.hpp"
-#include "folium/render/inspect/open_error.hpp"
+#include "folium/engine/read_gate.hpp"
+#include "folium/engine/sign_store.hpp"
+
+// The entries' types by name only: a file that holds the record needs none of the libraries
+// behind them, and one that calls an entry includes what it calls.
+namespace folium_cos {
+class CosError;
+}
+namespace folium_cos::document {
+class Document;
+}
+namespace folium_ocr {
+class OcrError;
+}
+namespace folium_engine::ocr {
+struct OcrJob;
+struct OcrPage;
+}  // namespace folium_engine::ocr
 
 namespace folium_engine {
 
 using Store = folium_cos::document::Document;
 using Buffer = folium_cos::bytes::Buffer;
-
-// The time budget of a form's opening scripts, and the memory their heap may take:
-// the scripts come with the file, so both are bounded.
-inline constexpr std::chrono::milliseconds OPENING_SCRIPT_BUDGET{3000};
-inline constexpr std::size_t SCRIPT_HEAP_LIMIT = 64u << 20;
-
-// How text recognition reads the pages, and what an optimisation does: the libraries'
-// own settings under the names the session's callers use.
-using RecognizeOptions = folium_ocr::OcrOptions;
-using OptimizeSettings = folium_optimize::OptimizeSettings;
-
-// What field detection reads of one page: its index (0-based) and the words of its text.
-struct DetectPage {
-  std::size_t page = 0;
-  std::vector<folium_forms::detect::Word> words;
-};
 
 // The session's fault entries: each defaults to the library call it stands for.
 struct Faults {

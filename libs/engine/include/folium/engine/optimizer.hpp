@@ -19,6 +19,10 @@
 
 namespace folium_engine {
 
+// What an optimisation does: the library's own settings under the name the session's
+// callers use.
+using OptimizeSettings = folium_optimize::OptimizeSettings;
+
 // What one job gave: the new file's bytes (shared), what the hidden-information removal
 // removed, the optimiser's counts and how many identical objects were merged.
 struct OptimizeReport {

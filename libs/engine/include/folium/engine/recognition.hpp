@@ -15,6 +15,10 @@
 
 namespace folium_engine {
 class Session;
+
+// How text recognition reads the pages: the library's own settings under the name the
+// session's callers use.
+using RecognizeOptions = folium_ocr::OcrOptions;
 }
 
 namespace folium_engine::ocr {

@@ -11,17 +11,13 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/engine/edit_error.hpp"
+#include "folium/engine/sign_store.hpp"
 #include "folium/engine/snapshot.hpp"
 #include "folium/sign/error.hpp"
 #include "folium/sign/pdf.hpp"
 
 namespace folium_engine {
 
-// What signs a store: the signing library without a timestamp authority, unless a test puts
-// a fault in its place.
-using SignStore = std::function<std::expected<std::vector<std::uint8_t>, folium_sign::SignError>(
-    const folium_cos::document::Document&, const folium_sign::pkcs12::DigitalId&,
-    const folium_sign::pdf::SignOptions&)>;
 
 // The signing library's signing of a store, without a timestamp authority.
 SignStore library_signing();

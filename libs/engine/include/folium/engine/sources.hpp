@@ -13,6 +13,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/faults.hpp"
+#include "folium/engine/page_image.hpp"
 
 namespace folium_engine {
 
