@@ -25,8 +25,8 @@ and the files' names is Portuguese ("Fill total: 1 arquivo concluído; falharam:
 o arquivo não é um PDF legível: …"), and calc (4).pdf is written.
 
 Screenshots in OUT_DIR: action-wizard-editor-en.png, action-wizard-list-en.png,
-action-wizard-report-en.png, action-wizard-list-de.png, action-wizard-list-pt-br.png,
-action-wizard-report-pt-br.png. Exits 0 when every check holds, 77
+action-wizard-report-en.png, action-wizard-list-de.png, action-wizard-report-de.png,
+action-wizard-list-pt-br.png, action-wizard-report-pt-br.png. Exits 0 when every check holds, 77
 when qpdf is missing.
 """
 
@@ -144,24 +144,16 @@ def english(q, window, out_dir, picker):
     q.call("ui.quit")
 
 
-def german(q, window, out_dir, picker):
+def saved_run(q, window, out_dir, picker, language, shot):
+    """The saved action run again from the command in `language`: listed with its step, run
+    over the same files, its report checked."""
     wait_until("Home shows", 30, lambda: q.call("ui.state")["home"])
     q.call("ui.command", {"id": "actions.wizard"})
-    if not wizard_opens(q, "actions.wizard opens the dialog"):
+    if not wizard_opens(q, f"actions.wizard opens the dialog in {language}"):
         return
-    listed_and_run(q, window, out_dir, picker, "German", "Fill total",
-                   "the saved action is listed with its step in German", "action-wizard-list-de.png")
-    q.call("ui.quit")
-
-
-def portuguese(q, window, out_dir, picker):
-    wait_until("Home shows", 30, lambda: q.call("ui.state")["home"])
-    q.call("ui.command", {"id": "actions.wizard"})
-    if not wizard_opens(q, "actions.wizard opens the dialog in Portuguese"):
-        return
-    listed_and_run(q, window, out_dir, picker, "Portuguese", "Fill total",
-                   "the saved action is listed with its step in Portuguese", "action-wizard-list-pt-br.png")
-    qw.steady_shot(q, out_dir, "action-wizard-report-pt-br.png")
+    listed_and_run(q, window, out_dir, picker, language, "Fill total",
+                   f"the saved action is listed with its step in {language}", f"action-wizard-list-{shot}.png")
+    qw.steady_shot(q, out_dir, f"action-wizard-report-{shot}.png")
     q.call("ui.quit")
 
 
@@ -190,9 +182,9 @@ def main():
 
         return [qw.Whole({}, lambda q, w, out_dir: english(q, w, out_dir, picker), beside=beside,
                          after=english_wrote),
-                qw.Whole({}, lambda q, w, out_dir: german(q, w, out_dir, picker), beside=beside,
+                qw.Whole({}, lambda q, w, out_dir: saved_run(q, w, out_dir, picker, "German", "de"), beside=beside,
                          args=("--language", "de"), after=german_wrote),
-                qw.Whole({}, lambda q, w, out_dir: portuguese(q, w, out_dir, picker), beside=beside,
+                qw.Whole({}, lambda q, w, out_dir: saved_run(q, w, out_dir, picker, "Portuguese", "pt-br"), beside=beside,
                          args=("--language", "pt-br"), after=portuguese_wrote)]
     return qw.with_picker("quire-action-wizard-", runs, tools=("qpdf",))
 
