@@ -127,6 +127,20 @@ using detail::evaluate;
 using detail::failure;
 using detail::stack_quota;
 
+// Why a run stopped, on its outcome: the English for logs and probes, and, where the program
+// said it (a limit, a fault), its kind and values as the note the screens say in the user's
+// language. A script that threw keeps the engine's words alone: they are not ours to translate.
+void say_stop(Outcome& out, const ScriptError& why) {
+  out.error = why.message();
+  if (why.kind() != ScriptErrorKind::Failed) out.error_note = folium_feature::AnyError(why);
+}
+
+Outcome stopped_by(const Event& event, const ScriptError& why) {
+  Outcome out = stopped(event, why.message());
+  say_stop(out, why);
+  return out;
+}
+
 struct InternalFault : std::runtime_error {
   InternalFault() : std::runtime_error(kInternalError) {}
 };
@@ -153,7 +167,7 @@ void run_in_context(JSContext* cx, detail::RunState& state, Outcome& out, std::s
   detail::Budget budget(cx, state);
   auto failed = [&] {
     if (state.stop == detail::Stop::Fault) throw InternalFault();
-    out.error = failure(cx, state).message();
+    say_stop(out, failure(cx, state));
     if (state.stop == detail::Stop::Fault) throw InternalFault();
   };
 
@@ -213,7 +227,7 @@ Outcome run_here(std::string_view source, const Event& event, const DocInfo& doc
     out.requests = std::move(host.requests);
     return out;
   } catch (...) {
-    return stopped(event, kInternalError);
+    return stopped_by(event, ScriptError::of(ScriptErrorKind::InternalError));
   }
 }
 
@@ -266,11 +280,11 @@ Outcome run(std::string_view source, const Event& event, const DocInfo& doc,
   int err = start_worker(thread, job, kWorkerStack);
   if (err) err = start_worker(thread, job, kFallbackStack);
   if (err) {
-    return stopped(event, "the script engine could not start: " +
-                              std::error_code(err, std::generic_category()).message());
+    return stopped_by(event,
+                      ScriptError::not_started(std::error_code(err, std::generic_category()).message()));
   }
   pthread_join(thread, nullptr);
-  if (!job.outcome) return stopped(event, kInternalError);
+  if (!job.outcome) return stopped_by(event, ScriptError::of(ScriptErrorKind::InternalError));
   return std::move(*job.outcome);
 }
 

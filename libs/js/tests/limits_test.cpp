@@ -94,6 +94,36 @@ TEST(RunLimits, TheBudgetFollowsTheLoopLimit) {
   EXPECT_EQ(regexp.error, kLoopText);
 }
 
+// A stop the program said reaches the screens as its kind, to be said in the user's
+// language; a script that threw keeps the engine's words and carries no note.
+TEST(RunLimits, TheProgramsOwnStopsCarryTheirKind) {
+  const struct {
+    std::string source;
+    std::uint64_t loop_limit;
+    std::optional<folium_js::ScriptErrorKind> kind;
+  } rows[] = {
+      {"for (;;) {}", 50'000, folium_js::ScriptErrorKind::LoopLimit},
+      {"function f() { return f() + 1 } f()", js_test::kLoopLimit,
+       folium_js::ScriptErrorKind::RecursionLimit},
+      {"throw new TypeError('no such total')", js_test::kLoopLimit, std::nullopt},
+  };
+  for (const auto& row : rows) {
+    const Outcome out =
+        folium_js::run(row.source, Event::doc("Console"), {}, {}, {}, row.loop_limit, 256);
+    ASSERT_TRUE(out.error) << row.source;
+    if (!row.kind) {
+      EXPECT_FALSE(out.error_note) << row.source;
+      EXPECT_EQ(*out.error, "TypeError: no such total");
+      continue;
+    }
+    ASSERT_TRUE(out.error_note) << row.source;
+    const auto* said = out.error_note->get_if<folium_js::ScriptError>();
+    ASSERT_NE(said, nullptr) << row.source;
+    EXPECT_EQ(said->kind(), *row.kind) << row.source;
+    EXPECT_EQ(out.error_note->message(), *out.error) << row.source;
+  }
+}
+
 TEST(RunLimits, RecursionGivesItsOwnText) {
   EXPECT_EQ(run_script("function f() { return f() + 1 } f()").error,
             "RuntimeLimitError: reached the maximum number of recursive calls on this execution");
