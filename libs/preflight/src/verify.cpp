@@ -228,34 +228,34 @@ void check_stream(const Document& doc, const Dict& dict, std::optional<std::stri
   }
 }
 
-// Which fonts the resources of pages, forms, patterns and annotations name, and which the
-// form's default resources name. A font only the form's resources name draws nothing: it
-// is not a font used for rendering.
+// The fonts used for rendering: those the resources of pages, forms, patterns, Type 3 fonts
+// and annotation appearances name. A font only the form's default resources name, or that
+// nothing names, draws nothing. Fonts written inside a resource dictionary are no objects of
+// their own and are kept aside.
 struct FontUse {
   std::unordered_set<std::uint32_t> drawn;
-  std::unordered_set<std::uint32_t> form;
-  bool form_only(std::uint32_t num) const { return form.contains(num) && !drawn.contains(num); }
+  std::vector<Dict> direct;
 };
 
 FontUse font_use(const Document& doc,
                  const std::vector<std::pair<ObjRef, folium_cos::document::SharedObject>>& list) {
   FontUse out;
-  auto note = [&](const Object* resources, std::unordered_set<std::uint32_t>& into) {
+  auto note = [&](const Object* resources) {
     const Resolved res = resolved_dict(doc, resources);
     if (!res.dict) return;
     const Resolved fonts = resolved_dict(doc, res.dict->get("Font"));
     if (!fonts.dict) return;
-    for (const auto& [name, value] : *fonts.dict)
-      if (const auto ref = value.as_ref()) into.insert(ref->num);
+    for (const auto& [name, value] : *fonts.dict) {
+      if (const auto ref = value.as_ref())
+        out.drawn.insert(ref->num);
+      else if (const Dict* font = value.as_dict(); font && std::ranges::find(out.direct, *font) == out.direct.end())
+        out.direct.push_back(*font);
+    }
   };
-  const Dict root = catalog(doc);
-  const Resolved form = resolved_dict(doc, root.get("AcroForm"));
-  if (form.dict) note(form.dict->get("DR"), out.form);
   for (const auto& [ref, object] : list)
-    if (const Dict* dict = object->dict_view(); dict && !dict->contains("Fields"))
-      note(dict->get("Resources"), out.drawn);
-  for (const folium_model::Page& page : folium_model::pages(doc))
-    note(page.dict.get("Resources"), out.drawn);
+    if (const Dict* dict = object->dict_view())
+      note(dict->get("Resources"));
+  for (const folium_model::Page& page : folium_model::pages(doc)) note(page.dict.get("Resources"));
   return out;
 }
 
@@ -289,6 +289,7 @@ void check_objects(const Document& doc, Level level,
                    AnnotPages& pages, std::vector<Issue>& out) {
   const auto listed = listed_annotations(doc);
   const FontUse fonts = font_use(doc, list);
+  for (const Dict& font : fonts.direct) check_font(doc, font, name_of(font, "Subtype"), out);
   const Dict root = catalog(doc);
   for (const auto& [ref, object] : list) {
     const Dict* dict = object->dict_view();
@@ -313,7 +314,7 @@ void check_objects(const Document& doc, Level level,
     if (dict->contains("FT") && dict->contains("AA") && type != std::optional<std::string_view>("Annot"))
       out.push_back(issue(IssueKind::FieldActions));
     const bool font = type == std::optional<std::string_view>("Font") || (dict->contains("BaseFont") && subtype);
-    if (font && !fonts.form_only(ref.num)) check_font(doc, *dict, subtype, out);
+    if (font && fonts.drawn.contains(ref.num)) check_font(doc, *dict, subtype, out);
     if (object->as_stream()) check_stream(doc, *dict, subtype, out);
     if (is_attachment(*dict)) {
       if (level == Level::A2b)

@@ -98,7 +98,9 @@ TEST(Convert, RepairsAndSaysWhatItChanged) {
        {"6.8"}},
       {"embedded files for 2b", {.objects = {"<< /Type /Filespec /EF << >> >>"}}, Level::A2b,
        {intent, identified2}, {"6.8"}},
-      {"a font it cannot embed", {.objects = {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}},
+      {"a font it cannot embed",
+       {.pages = {"/Resources << /Font << /F 4 0 R >> >>"},
+        .objects = {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}},
        Level::A2b, {intent, identified2}, {"6.2.11.4"}},
   };
   for (const Row& row : rows) {

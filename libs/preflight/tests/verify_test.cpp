@@ -196,8 +196,9 @@ std::vector<Row> rows() {
        Level::A2b,
        {{"6.5.1", "A JavaScript action isn't allowed", {}, true},
         {"6.5.1", "A Launch action isn't allowed", {}, true}}},
-      {"fonts",
-       declared_2b({.objects = {helvetica,
+      {"fonts the pages use",
+       declared_2b({.pages = {"/Resources << /Font << /A 4 0 R /B 5 0 R /C 8 0 R /D 9 0 R >> >>"},
+                    .objects = {helvetica,
                                 "<< /Type /Font /Subtype /Type0 /BaseFont /CID /DescendantFonts [6 0 R] >>",
                                 "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /CID /FontDescriptor 7 0 R >>",
                                 "<< /Type /FontDescriptor /FontFile2 1 0 R >>",
@@ -251,6 +252,11 @@ std::vector<Row> rows() {
        declared_2b({.pages = {"/Annots [4 0 R]"},
                     .objects = {"<< /Subtype /Link /Rect [0 0 9 9] /F 4 /A << /S /Launch /F (calc.exe) >> >>"}}),
        Level::A2b, {{"6.5.1", "A Launch action isn't allowed", {}, true}}},
+      {"a font nothing names draws nothing",
+       declared_2b({.objects = {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}}), Level::A2b, {}},
+      {"a font written inside the resources",
+       declared_2b({.pages = {"/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >> >> >>"}}),
+       Level::A2b, {{"6.2.11.4", "The font Times-Roman isn't embedded", {}, false}}},
       {"a font only the form's resources name draws nothing",
        declared_2b({.pages = {"/Resources << /Font << /F1 5 0 R >> >>"},
                     .objects = {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
@@ -288,8 +294,8 @@ TEST(Verify, EncryptionIsReportedAfterTheMetadata) {
 }
 
 TEST(Verify, IssuesAreSaidThroughTheTranslation) {
-  const auto doc = preflight_test::open(
-      {.objects = {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}});
+  const auto doc = preflight_test::open({.pages = {"/Resources << /Font << /F 4 0 R >> >>"},
+                                         .objects = {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}});
   const auto issues = folium_preflight::verify(doc, Level::A2b);
   ASSERT_EQ(issues.size(), 2u);
   const Issue& font = issues[1];
