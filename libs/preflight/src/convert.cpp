@@ -215,7 +215,7 @@ std::expected<void, PreflightError> clean_actions(Document& doc, ObjRef ref, con
       ++counters.hidden_fields;
       changed = true;
     }
-    const std::int64_t wanted = (flags & ~std::int64_t{0x27}) | 4;
+    const std::int64_t wanted = (flags & ~std::int64_t{0x127}) | 4;
     if (wanted != flags) {
       copy.set("F", wanted);
       if (!hidden) ++counters.print;

@@ -171,7 +171,7 @@ void check_annotation(const Document& doc, ObjRef ref, const Dict& dict,
   if (!popup) {
     const Object* f = dict.get("F");
     const auto flags = f ? f->as_int() : std::nullopt;
-    if (!flags || (*flags & 0x27) != 4) out.push_back(issue(IssueKind::AnnotFlags, arg, page));
+    if (!flags || (*flags & 0x127) != 4) out.push_back(issue(IssueKind::AnnotFlags, arg, page));
   }
   const Resolved ap = resolved_dict(doc, dict.get("AP"));
   const bool appearance = ap.dict && ap.dict->contains("N");
