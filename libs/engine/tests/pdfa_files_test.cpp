@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -346,6 +347,50 @@ TEST(PdfaFiles, TheConvertedDocumentIsWrittenWhole) {
   EXPECT_TRUE(folium_preflight::verify(reopened, Level::A2b).empty());
   EXPECT_EQ(folium_preflight::xmp::value(*folium_preflight::metadata(reopened), "xmp:ModifyDate"),
             "2023-11-14T22:13:20Z");
+}
+
+// The outside corpus at both levels: every copy the session writes passes our verifier once
+// reopened; qpdf's check and pdffonts judge it no worse than its original (a broken original
+// stays broken where the conversion does not repair), and every font pdffonts lists in it is
+// embedded; a refusal comes with its reasons. The counts are reported.
+TEST(PdfaFilesCorpus, EveryCopyWrittenPassesTheVerifierAndTheOutsideJudges) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  FOLIUM_REQUIRE_TOOL("pdffonts");
+  const auto files = folium_testing::corpus_files();
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  folium_testing::TempDir dir;
+  std::size_t written = 0, refused = 0;
+  for (const auto& path : files) {
+    const std::string bytes = folium_testing::read_file(path);
+    if (bytes.size() > (8u << 20)) continue;  // the large files add time, not cases
+    const bool sound = folium_engine::test::qpdf_check(bytes).empty();
+    const auto original = dir / "original.pdf";
+    folium_testing::write_file(original, bytes);
+    const bool fonts_read = folium_testing::run_tool({"pdffonts", original.string()}).exit_code == 0;
+    for (const Level level : {Level::A2b, Level::A3b}) {
+      SCOPED_TRACE(path.filename().string() + " " + level_code(level));
+      auto s = folium_engine::test::test_session();
+      auto id = s.open(path.filename().string(), path.string(), folium_engine::test::buffer_of(bytes),
+                       std::nullopt);
+      if (!id || !s.get(*id)->editor) continue;
+      const auto copy = s.pdfa_copy(*id, level);
+      if (!copy) continue;  // a protected or unreadable file, refused with the session's error
+      if (!copy->bytes) {
+        EXPECT_FALSE(copy->report.remaining.empty());
+        ++refused;
+        continue;
+      }
+      ++written;
+      const std::string out = folium_engine::test::text_of(*copy->bytes);
+      EXPECT_EQ(folium_preflight::verify(folium_testing::open_text(out), level),
+                std::vector<folium_preflight::Issue>{});
+      if (sound) EXPECT_EQ(folium_engine::test::qpdf_check(out), "");
+      if (fonts_read)
+        for (const std::string& emb : embedded_column(dir, out)) EXPECT_EQ(emb, "yes");
+    }
+  }
+  std::printf("PDF/A copies of the corpus: %zu written, %zu refused\n", written, refused);
+  EXPECT_GT(written, 0u);
 }
 
 }  // namespace
