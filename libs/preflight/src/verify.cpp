@@ -82,6 +82,8 @@ void check_metadata(const Document& doc, Level level, std::vector<Issue>& out) {
       else
         out.push_back(issue(IssueKind::InfoDiffers, std::string(pair.key)));
     }
+    for (std::string& uri : xmp::undescribed_schemas(*xml))
+      out.push_back(issue(IssueKind::UndescribedSchema, std::move(uri)));
   }
   if (doc.trailer.contains("Encrypt")) out.push_back(issue(IssueKind::Encrypted));
   if (!binary_header_comment(doc)) out.push_back(issue(IssueKind::NoBinaryComment));

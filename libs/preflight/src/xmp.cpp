@@ -2,6 +2,7 @@
 
 #include "folium/preflight/xmp.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -92,6 +93,52 @@ std::optional<std::string> iso_date(std::string_view pdf_date) {
 std::optional<std::string> expected_value(const InfoPair& pair, std::string_view entry) {
   if (pair.form == Form::Date) return iso_date(entry);
   return std::string(trim(entry));
+}
+
+std::vector<std::string> undescribed_schemas(std::string_view packet) {
+  static constexpr std::array<std::string_view, 32> kPredefined{
+      "http://purl.org/dc/elements/1.1/", "http://ns.adobe.com/xap/1.0/",
+      "http://ns.adobe.com/xap/1.0/rights/", "http://ns.adobe.com/xap/1.0/mm/",
+      "http://ns.adobe.com/xap/1.0/bj/", "http://ns.adobe.com/xap/1.0/t/pg/",
+      "http://ns.adobe.com/xmp/1.0/DynamicMedia/", "http://ns.adobe.com/pdf/1.3/",
+      "http://ns.adobe.com/photoshop/1.0/", "http://ns.adobe.com/camera-raw-settings/1.0/",
+      "http://ns.adobe.com/exif/1.0/", "http://ns.adobe.com/exif/1.0/aux/",
+      "http://ns.adobe.com/tiff/1.0/", "http://www.aiim.org/pdfa/ns/id/",
+      "http://www.aiim.org/pdfa/ns/extension/", "http://www.aiim.org/pdfa/ns/schema#",
+      "http://www.aiim.org/pdfa/ns/property#", "http://www.aiim.org/pdfa/ns/type#",
+      "http://www.aiim.org/pdfa/ns/field#", "http://ns.adobe.com/xap/1.0/sType/ResourceEvent#",
+      "http://ns.adobe.com/xap/1.0/sType/ResourceRef#", "http://ns.adobe.com/xap/1.0/sType/Version#",
+      "http://ns.adobe.com/xap/1.0/sType/Job#", "http://ns.adobe.com/xap/1.0/sType/Dimensions#",
+      "http://ns.adobe.com/xap/1.0/sType/Font#", "http://ns.adobe.com/xap/1.0/g/",
+      "http://ns.adobe.com/xap/1.0/g/img/", "http://www.w3.org/1999/02/22-rdf-syntax-ns#",
+      "adobe:ns:meta/", "http://www.w3.org/XML/1998/namespace",
+      "http://ns.adobe.com/xmp/Identifier/qual/1.0/", "http://ns.adobe.com/xap/1.0/sType/ManifestItem#",
+  };
+  std::vector<std::string> out;
+  constexpr std::string_view kDeclare = "xmlns:";
+  for (std::size_t at = packet.find(kDeclare); at != std::string_view::npos;
+       at = packet.find(kDeclare, at + 1)) {
+    const std::size_t eq = packet.find('=', at);
+    if (eq == std::string_view::npos || eq + 1 >= packet.size()) break;
+    const std::string prefix(trim(packet.substr(at + kDeclare.size(), eq - at - kDeclare.size())));
+    const char quote = packet[eq + 1];
+    const std::size_t end = packet.find(quote, eq + 2);
+    if ((quote != '"' && quote != '\'') || end == std::string_view::npos || prefix.empty()) continue;
+    const std::string uri = unescape(packet.substr(eq + 2, end - eq - 2));
+    if (std::ranges::find(kPredefined, uri) != kPredefined.end() ||
+        std::ranges::find(out, uri) != out.end())
+      continue;
+    // Used: an element or an attribute of that prefix (its declaration is neither).
+    bool used = packet.find("<" + prefix + ":") != std::string_view::npos;
+    for (const char before : {' ', '\n', '\t', '\r'})
+      used = used || packet.find(std::string(1, before) + prefix + ":") != std::string_view::npos;
+    if (!used) continue;
+    const std::string escaped = esc(uri);
+    const bool described = packet.find("namespaceURI>" + escaped + "<") != std::string_view::npos ||
+                           packet.find("namespaceURI=\"" + escaped + "\"") != std::string_view::npos;
+    if (!described) out.push_back(uri);
+  }
+  return out;
 }
 
 std::optional<std::string> identified(const Document& doc, std::string_view existing,

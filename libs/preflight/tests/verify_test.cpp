@@ -112,6 +112,18 @@ std::vector<Row> rows() {
         .catalog = "/Metadata 4 0 R",
         .trailer = "/Info 5 0 R"},
        Level::A2b, {}},
+      {"schemas PDF/A doesn't predefine, described or not",
+       {.objects = {metadata_stream(
+            "<rdf:Description xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\" pdfaid:part=\"2\" "
+            "pdfaid:conformance=\"B\" xmlns:inv=\"http://example.com/inv/\" xmlns:unused=\"http://example.com/u/\" "
+            "xmlns:pdfuaid=\"http://www.aiim.org/pdfua/ns/id/\" xmlns:ok=\"http://example.com/ok/\">"
+            "<inv:Number>1</inv:Number><pdfuaid:part>1</pdfuaid:part><ok:Id>2</ok:Id>"
+            "<pdfaExtension:schemas><rdf:Bag><rdf:li><pdfaSchema:namespaceURI>http://example.com/ok/"
+            "</pdfaSchema:namespaceURI></rdf:li></rdf:Bag></pdfaExtension:schemas></rdf:Description>")},
+        .catalog = "/Metadata 4 0 R"},
+       Level::A2b,
+       {{"6.6.2.3.1", "The metadata uses the schema http://example.com/inv/ without an extension schema describing it", {}, false},
+        {"6.6.2.3.1", "The metadata uses the schema http://www.aiim.org/pdfua/ns/id/ without an extension schema describing it", {}, false}}},
       {"a header without its binary comment", {.binary = false}, Level::A2b,
        {kNoXmp, {"6.1.2", "The file header isn't followed by a comment of binary bytes", {}, true}}},
       {"rg without an intent",

@@ -15,6 +15,7 @@ enum class IssueKind : std::uint8_t {
   NotIdentified,
   TitleDiffers,
   InfoDiffers,
+  UndescribedSchema,
   Encrypted,
   NoBinaryComment,
   NoIntent,
@@ -54,11 +55,12 @@ struct IssueTemplate {
   bool fixable;
 };
 
-inline constexpr std::array<IssueTemplate, 34> kIssueTemplates{{
+inline constexpr std::array<IssueTemplate, 35> kIssueTemplates{{
     {IssueKind::NoMetadata, "6.6.2.1", "The document has no XMP metadata", true},
     {IssueKind::NotIdentified, "6.6.4", "The metadata doesn't identify the file as {}", true},
     {IssueKind::TitleDiffers, "6.6.3", "The title in the metadata and the document information differ", true},
     {IssueKind::InfoDiffers, "6.6.3", "The document information's {} and the metadata differ", true},
+    {IssueKind::UndescribedSchema, "6.6.2.3.1", "The metadata uses the schema {} without an extension schema describing it", false},
     {IssueKind::Encrypted, "6.1.3", "The document is encrypted", true},
     {IssueKind::NoBinaryComment, "6.1.2", "The file header isn't followed by a comment of binary bytes", true},
     {IssueKind::NoIntent, "6.2.3", "Device colour is used, but there is no PDF/A output intent", true},

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "folium/cos/document.hpp"
 
@@ -61,6 +62,11 @@ inline constexpr std::array<InfoPair, 8> kInfoPairs{{
 // dates as ISO 8601, other texts trimmed as `value` reads them. Nothing for a date that
 // cannot be read.
 std::optional<std::string> expected_value(const InfoPair& pair, std::string_view entry);
+
+// The namespaces of the properties `packet` uses that are neither among the schemas XMP
+// and PDF/A predefine nor described by an extension schema of the packet, in the order of
+// their declarations.
+std::vector<std::string> undescribed_schemas(std::string_view packet);
 
 // The document's own packet `existing`, kept as it is apart from what PDF/A needs: the
 // identification as part `part`, conformance B, and every document information entry the
