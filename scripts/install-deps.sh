@@ -35,6 +35,8 @@ PACKAGES=(
   # outside judges used by the tests
   libharfbuzz-bin
   qpdf mupdf-tools poppler-utils openssl
+  # the PDF reader whose XMP metadata reading judges the PDF/A copies (run as /usr/bin/python3)
+  python3-pikepdf
   # the office programs, the Word reader, the XML checker and the archive tester that judge the
   # exported documents
   libreoffice-writer-nogui libreoffice-impress-nogui python3-docx libxml2-utils unzip

@@ -2,8 +2,45 @@
 // document information, and a file identifier for a trailer that has none.
 
 #include "folium/cos/writer.hpp"
+#include "folium/cos/xml_text.hpp"
+#include "folium/cos/xmp_text.hpp"
 
 namespace folium_cos::writer {
+
+namespace {
+
+// The catalog's XMP packet gets the same modification date as the document information:
+// readers that trust either must read one date. A packet that cannot be read or edited
+// stays as it is.
+void stamp_metadata_date(document::Document& doc, std::string_view pdf_date) {
+  const Object* root = doc.trailer.get("Root");
+  const auto root_ref = root ? root->as_ref() : std::nullopt;
+  if (!root_ref) return;
+  const auto catalog = doc.get(root_ref->num);
+  const Dict* dict = catalog ? catalog->dict_view() : nullptr;
+  const Object* entry = dict ? dict->get("Metadata") : nullptr;
+  const auto ref = entry ? entry->as_ref() : std::nullopt;
+  if (!ref) return;
+  const auto held = doc.get(ref->num);
+  const auto* stream = held ? held->as_stream() : nullptr;
+  if (!stream) return;
+  auto data = stream->decoded_within(object::MAX_DECODED);
+  const auto iso = xmp_text::iso_date(pdf_date);
+  if (!data || !iso) return;
+  const std::string_view packet(reinterpret_cast<const char*>(data->data()), data->size());
+  auto revised = xmp_text::with_property(packet, "xmp:ModifyDate", "http://ns.adobe.com/xap/1.0/",
+                                         xml_text::escaped(*iso));
+  if (!revised) return;
+  Dict kept = stream->dict;
+  kept.remove("Filter");
+  kept.remove("DecodeParms");
+  kept.remove("Length");
+  doc.set(ref->num, ref->gen,
+          Object(object::Stream::from_raw(std::move(kept),
+                                          std::vector<std::uint8_t>(revised->begin(), revised->end()))));
+}
+
+}  // namespace
 
 void stamp_mod_date(document::Document& doc, const WriteOptions& options) {
   if (!options.mod_date) return;
@@ -19,6 +56,7 @@ void stamp_mod_date(document::Document& doc, const WriteOptions& options) {
       if (!d) return;
       d->set("ModDate", std::move(date));
       doc.set(ref->num, ref->gen, doc.adopt(std::move(copy)));
+      stamp_metadata_date(doc, *options.mod_date);
       return;
     }
   }
@@ -31,6 +69,7 @@ void stamp_mod_date(document::Document& doc, const WriteOptions& options) {
   fresh.set("ModDate", std::move(date));
   ObjRef r = doc.add(std::move(fresh));
   doc.trailer.set("Info", r);
+  stamp_metadata_date(doc, *options.mod_date);
 }
 
 void ensure_id(Dict& trailer, std::uint64_t seed, std::span<const std::uint8_t> file) {

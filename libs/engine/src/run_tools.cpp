@@ -63,11 +63,16 @@ EditDone run(Store& store, const Edit::MoveTag& e, EditCtx&) {
   return {};
 }
 
-// The conversion's report is not passed on: the dialog verifies again to show what remains.
+// A conversion that would leave problems is refused: the document must not declare a
+// level it does not meet. The dialog asks the session for the problems themselves.
 EditDone run(Store& store, const Edit::ConvertPdfA& e, EditCtx&) {
   using folium_preflight::Level;
-  auto done = folium_preflight::convert(store, e.pdfa3 ? Level::A3b : Level::A2b);
+  const Level level = e.pdfa3 ? Level::A3b : Level::A2b;
+  auto done = folium_preflight::convert(store, level);
   if (!done) return std::unexpected(lift<ErrorFamily::Preflight>(std::move(done.error())));
+  if (!done->converted())
+    return std::unexpected(lift<ErrorFamily::Preflight>(folium_preflight::PreflightError::not_conformant(
+        std::string(folium_preflight::level_name(level)), done->remaining.size())));
   return {};
 }
 

@@ -3,6 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <unordered_set>
+
+#include "folium/cos/listed.hpp"
+#include "folium/model/pages.hpp"
 
 #include "folium/cos/utf8.hpp"
 #include "folium/preflight/preflight.hpp"
@@ -29,6 +34,12 @@ void scan_tokens(std::span<const std::uint8_t> data, ColourUse& use) {
       const auto a = data[start];
       const auto b = data[start + 1];
       if ((a == 'r' && b == 'g') || (a == 'R' && b == 'G')) use.rgb = true;
+    } else {
+      // A device space named directly by cs, CS or an inline image.
+      const std::string_view token(reinterpret_cast<const char*>(data.data()) + start, n);
+      if (token == "/DeviceCMYK" || token == "/CMYK") use.cmyk = true;
+      if (token == "/DeviceRGB" || token == "/RGB") use.rgb = true;
+      if (token == "/DeviceGray" || token == "/G") use.gray = true;
     }
   };
   std::size_t start = 0;
@@ -53,7 +64,125 @@ void note_defaults(const Document& doc, const Dict* holder, ColourUse& use) {
   if (dict->contains("DefaultCMYK")) use.default_cmyk = true;
 }
 
+// The streams that hold content: the pages' Contents, form XObjects, tiling patterns, Type 3
+// glyphs and annotation appearances. Other streams (font programs, profiles, metadata,
+// attachments) hold bytes that only look like operators.
+std::unordered_set<std::uint32_t> content_streams(
+    const Document& doc,
+    const std::vector<std::pair<ObjRef, folium_cos::document::SharedObject>>& list) {
+  std::unordered_set<std::uint32_t> out;
+  auto add_all = [&](const Object* value) {
+    for (const ObjRef ref : folium_cos::document::listed_refs(doc, value)) out.insert(ref.num);
+    if (value)
+      if (const auto ref = value->as_ref()) out.insert(ref->num);
+  };
+  for (const folium_model::Page& page : folium_model::pages(doc)) add_all(page.dict.get("Contents"));
+  for (const auto& [ref, object] : list) {
+    const Dict* dict = object->dict_view();
+    if (!dict) continue;
+    if (object->as_stream() && (name_of(*dict, "Subtype") == std::optional<std::string_view>("Form") ||
+                                dict->integer("PatternType") == std::optional<std::int64_t>(1)))
+      out.insert(ref.num);
+    if (const Resolved procs = resolved_dict(doc, dict->get("CharProcs"));
+        procs.dict && procs.held->as_dict())
+      for (const auto& [key, value] : *procs.dict) add_all(&value);
+    if (const Resolved ap = resolved_dict(doc, dict->get("AP")); ap.dict && ap.held->as_dict())
+      for (const auto& [key, value] : *ap.dict) {
+        add_all(&value);
+        if (const Resolved states = resolved_dict(doc, &value); states.dict && states.held->as_dict())
+          for (const auto& [state, appearance] : *states.dict) add_all(&appearance);
+      }
+  }
+  return out;
+}
+
 }  // namespace
+
+std::unordered_set<ObjRef> listed_annotations(const Document& doc) {
+  std::unordered_set<ObjRef> out;
+  for (const folium_model::Page& page : folium_model::pages(doc))
+    for (const ObjRef ref : folium_cos::document::listed_refs(doc, page.dict.get("Annots")))
+      out.insert(ref);
+  return out;
+}
+
+bool is_annotation(const std::unordered_set<ObjRef>& listed, ObjRef ref, const Dict& dict) {
+  return name_of(dict, "Type") == std::optional<std::string_view>("Annot") ||
+         (listed.contains(ref) && dict.contains("Subtype"));
+}
+
+namespace {
+
+// The key under which the name tree `node` files `ref`, looked for at most 32 levels deep.
+std::optional<std::string> tree_key(const Document& doc, const Object* node, ObjRef ref, int depth) {
+  if (!node || depth > 32) return std::nullopt;
+  const Resolved held = resolved_dict(doc, node);
+  if (!held.dict) return std::nullopt;
+  if (const Object* names = held.dict->get("Names")) {
+    const auto array_held = doc.resolve(*names);
+    if (const auto* array = array_held->as_array())
+      for (std::size_t i = 0; i + 1 < array->size(); i += 2)
+        if ((*array)[i + 1].as_ref() == std::optional<ObjRef>(ref)) {
+          const auto key = doc.resolve((*array)[i]);
+          if (const auto* text = key->as_string()) return text->to_text();
+        }
+  }
+  if (const Object* kids = held.dict->get("Kids")) {
+    const auto array_held = doc.resolve(*kids);
+    if (const auto* array = array_held->as_array())
+      for (const Object& kid : *array)
+        if (auto found = tree_key(doc, &kid, ref, depth + 1)) return found;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> attachment_name(const Document& doc, ObjRef ref, const Dict& spec) {
+  for (const std::string_view key : {"UF", "F"})
+    if (const Object* value = spec.get(key)) {
+      const auto held = doc.resolve(*value);
+      if (const auto* text = held->as_string(); text && !text->to_text().empty()) return text->to_text();
+    }
+  const Resolved names = resolved_dict(doc, catalog(doc).get("Names"));
+  if (!names.dict) return std::nullopt;
+  return tree_key(doc, names.dict->get("EmbeddedFiles"), ref, 0);
+}
+
+std::optional<std::string_view> mime_type(const std::optional<std::string>& name) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 16> kTypes{{
+      {"pdf", "application/pdf"}, {"xml", "text/xml"}, {"txt", "text/plain"},
+      {"csv", "text/csv"}, {"json", "application/json"}, {"html", "text/html"},
+      {"htm", "text/html"}, {"png", "image/png"}, {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"},
+      {"tif", "image/tiff"}, {"tiff", "image/tiff"}, {"zip", "application/zip"},
+      {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+      {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+      {"odt", "application/vnd.oasis.opendocument.text"},
+  }};
+  if (!name) return std::nullopt;
+  const std::size_t dot = name->rfind('.');
+  if (dot == std::string::npos) return std::nullopt;
+  std::string extension = name->substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const auto& [ext, type] : kTypes)
+    if (ext == extension) return type;
+  return std::nullopt;
+}
+
+bool binary_header_comment(const Document& doc) {
+  if (doc.needs_full_rewrite) return true;
+  const auto& source = doc.source();
+  if (!source || source->empty()) return true;
+  const std::span<const std::uint8_t> bytes = source->span();
+  std::size_t at = static_cast<std::size_t>(doc.header_offset);
+  while (at < bytes.size() && bytes[at] != '\r' && bytes[at] != '\n') ++at;
+  if (at < bytes.size() && bytes[at] == '\r') ++at;
+  if (at < bytes.size() && bytes[at] == '\n') ++at;
+  if (at + 5 > bytes.size() || bytes[at] != '%') return false;
+  for (std::size_t i = 1; i <= 4; ++i)
+    if (bytes[at + i] < 128) return false;
+  return true;
+}
 
 bool forbidden_action(std::string_view type) {
   return std::ranges::find(kForbiddenActions, type) != kForbiddenActions.end();
@@ -104,6 +233,7 @@ ColourUse uses_device_colour(
     const Document& doc,
     const std::vector<std::pair<ObjRef, folium_cos::document::SharedObject>>& list) {
   ColourUse use;
+  const auto contents = content_streams(doc, list);
   for (const auto& [ref, object] : list) {
     const Dict* dict = object->dict_view();
     if (!dict) continue;
@@ -119,11 +249,8 @@ ColourUse uses_device_colour(
       }
     }
     const auto* stream = object->as_stream();
-    if (!stream || dict->contains("Type")) continue;
+    if (!stream || !contents.contains(ref.num)) continue;
     if (use.gray && use.rgb && use.cmyk) continue;  // the scan could add nothing
-    if (const Object* subtype = dict->get("Subtype");
-        subtype && subtype->as_name() != std::optional<std::string_view>("Form"))
-      continue;
     auto data = stream->decoded_within(folium_cos::object::MAX_DECODED);
     if (data) scan_tokens(*data, use);
   }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "folium/cos/listed.hpp"
 #include "folium/cos/utf8.hpp"
@@ -43,6 +44,20 @@ Issue issue(IssueKind which, std::optional<std::string> arg = std::nullopt,
 
 std::string name_text(std::string_view bytes) { return folium_cos::utf8::lossy_utf8(bytes); }
 
+// Whether an XMP value reads as the document information's: dates with "Z" and "+00:00"
+// counting as one zone.
+bool same_value(const xmp::InfoPair& pair, const std::optional<std::string>& found,
+                const std::string& wanted) {
+  if (!found) return false;
+  if (*found == wanted) return true;
+  if (pair.form != xmp::Form::Date) return false;
+  auto utc = [](std::string text) {
+    if (text.ends_with("+00:00") || text.ends_with("-00:00")) text.replace(text.size() - 6, 6, "Z");
+    return text;
+  };
+  return utc(*found) == utc(wanted);
+}
+
 // Steps 1 and 2: the metadata, its identification and title, and encryption.
 void check_metadata(const Document& doc, Level level, std::vector<Issue>& out) {
   const auto xml = metadata(doc);
@@ -57,18 +72,21 @@ void check_metadata(const Document& doc, Level level, std::vector<Issue>& out) {
     const std::string digit = std::to_string(level_part(level));
     if (part != digit || conformance != std::optional<std::string>("B"))
       out.push_back(issue(IssueKind::NotIdentified, std::string(level_name(level))));
-    const Resolved info = resolved_dict(doc, doc.trailer.get("Info"));
-    if (info.dict) {
-      const Object* title = info.dict->get("Title");
-      const auto held = title ? doc.resolve(*title) : nullptr;
-      const auto* string = held ? held->as_string() : nullptr;
-      if (string) {
-        const auto dc = xmp::value(*xml, "dc:title");
-        if (dc && *dc != string->to_text()) out.push_back(issue(IssueKind::TitleDiffers));
-      }
+    for (const xmp::InfoPair& pair : xmp::kInfoPairs) {
+      const auto entry = xmp::info(doc, pair.key);
+      if (!entry) continue;
+      const auto wanted = xmp::expected_value(pair, *entry);
+      if (wanted && same_value(pair, xmp::value(*xml, pair.property), *wanted)) continue;
+      if (pair.key == "Title")
+        out.push_back(issue(IssueKind::TitleDiffers));
+      else
+        out.push_back(issue(IssueKind::InfoDiffers, std::string(pair.key)));
     }
+    for (std::string& uri : xmp::undescribed_schemas(*xml))
+      out.push_back(issue(IssueKind::UndescribedSchema, std::move(uri)));
   }
   if (doc.trailer.contains("Encrypt")) out.push_back(issue(IssueKind::Encrypted));
+  if (!binary_header_comment(doc)) out.push_back(issue(IssueKind::NoBinaryComment));
 }
 
 // Step 3: device colour against the output intent.
@@ -155,13 +173,15 @@ void check_annotation(const Document& doc, ObjRef ref, const Dict& dict,
   if (!popup) {
     const Object* f = dict.get("F");
     const auto flags = f ? f->as_int() : std::nullopt;
-    if (!flags || (*flags & 0x27) != 4) out.push_back(issue(IssueKind::AnnotFlags, arg, page));
+    if (!flags || (*flags & 0x127) != 4) out.push_back(issue(IssueKind::AnnotFlags, arg, page));
   }
   const Resolved ap = resolved_dict(doc, dict.get("AP"));
   const bool appearance = ap.dict && ap.dict->contains("N");
   const bool exempt = popup || subtype == std::optional<std::string_view>("Link");
   if (!appearance && !exempt && !zero_size(doc, dict.get("Rect")))
     out.push_back(issue(IssueKind::AnnotAppearance, arg, page));
+  if (ap.dict && std::ranges::any_of(*ap.dict, [](const auto& entry) { return entry.first != "N"; }))
+    out.push_back(issue(IssueKind::AppearanceKeys, arg, page));
   if (dict.contains("AA")) out.push_back(issue(IssueKind::AnnotActions, arg, page));
 }
 
@@ -210,10 +230,69 @@ void check_stream(const Document& doc, const Dict& dict, std::optional<std::stri
   }
 }
 
+// The fonts used for rendering: those the resources of pages, forms, patterns, Type 3 fonts
+// and annotation appearances name. A font only the form's default resources name, or that
+// nothing names, draws nothing. Fonts written inside a resource dictionary are no objects of
+// their own and are kept aside.
+struct FontUse {
+  std::unordered_set<std::uint32_t> drawn;
+  std::vector<Dict> direct;
+};
+
+FontUse font_use(const Document& doc,
+                 const std::vector<std::pair<ObjRef, folium_cos::document::SharedObject>>& list) {
+  FontUse out;
+  auto note = [&](const Object* resources) {
+    const Resolved res = resolved_dict(doc, resources);
+    if (!res.dict) return;
+    const Resolved fonts = resolved_dict(doc, res.dict->get("Font"));
+    if (!fonts.dict) return;
+    for (const auto& [name, value] : *fonts.dict) {
+      if (const auto ref = value.as_ref())
+        out.drawn.insert(ref->num);
+      else if (const Dict* font = value.as_dict(); font && std::ranges::find(out.direct, *font) == out.direct.end())
+        out.direct.push_back(*font);
+    }
+  };
+  for (const auto& [ref, object] : list)
+    if (const Dict* dict = object->dict_view())
+      note(dict->get("Resources"));
+  for (const folium_model::Page& page : folium_model::pages(doc)) note(page.dict.get("Resources"));
+  return out;
+}
+
+bool is_attachment(const Dict& dict) {
+  return name_of(dict, "Type") == std::optional<std::string_view>("Filespec") && dict.contains("EF");
+}
+
+// Step 6f: a PDF/A-3 attachment: its file names, its relationship, its stream's MIME type
+// and date, and the catalog's list of associated files.
+void check_attachment(const Document& doc, const Dict& root, ObjRef ref, const Dict& dict,
+                      std::vector<Issue>& out) {
+  if (!dict.contains("AFRelationship")) out.push_back(issue(IssueKind::NoRelationship));
+  if (!dict.contains("F") || !dict.contains("UF")) out.push_back(issue(IssueKind::FileNames));
+  const Resolved ef = resolved_dict(doc, dict.get("EF"));
+  const Object* file = ef.dict ? ef.dict->get("F") : nullptr;
+  if (!file && ef.dict) file = ef.dict->get("UF");
+  const Resolved stream = resolved_dict(doc, file);
+  if (stream.dict) {
+    if (!stream.dict->contains("Subtype"))
+      out.push_back(issue(IssueKind::NoMimeType, {}, {}, mime_type(attachment_name(doc, ref, dict)).has_value()));
+    const Resolved params = resolved_dict(doc, stream.dict->get("Params"));
+    if (!params.dict || !params.dict->contains("ModDate")) out.push_back(issue(IssueKind::NoFileDate));
+  }
+  const auto associated = folium_cos::document::listed_refs(doc, root.get("AF"));
+  if (std::ranges::find(associated, ref) == associated.end()) out.push_back(issue(IssueKind::NotAssociated));
+}
+
 // Step 6: every object.
 void check_objects(const Document& doc, Level level,
                    const std::vector<std::pair<ObjRef, folium_cos::document::SharedObject>>& list,
                    AnnotPages& pages, std::vector<Issue>& out) {
+  const auto listed = listed_annotations(doc);
+  const FontUse fonts = font_use(doc, list);
+  for (const Dict& font : fonts.direct) check_font(doc, font, name_of(font, "Subtype"), out);
+  const Dict root = catalog(doc);
   for (const auto& [ref, object] : list) {
     const Dict* dict = object->dict_view();
     if (!dict) continue;
@@ -223,21 +302,27 @@ void check_objects(const Document& doc, Level level,
       const bool action = type ? *type == "Action" : !(dict->contains("P") && dict->contains("K"));
       if (action) out.push_back(issue(IssueKind::Action, name_text(*s)));
     }
-    const bool annot = type == std::optional<std::string_view>("Annot") ||
+    // Actions written inside their holder (a link's /A, an outline item's /A) are no objects
+    // of their own.
+    for (const std::string_view key : {"A", "OpenAction"})
+      if (const Object* a = dict->get(key); a && a->as_dict())
+        if (const auto s = name_of(*a->as_dict(), "S"); s && forbidden_action(*s))
+          out.push_back(issue(IssueKind::Action, name_text(*s)));
+    const bool annot = is_annotation(listed, ref, *dict) ||
                        (subtype && dict->contains("Rect") && dict->contains("P"));
     if (annot) check_annotation(doc, ref, *dict, subtype, pages, out);
     if (annot && subtype && std::ranges::find(kForbiddenAnnots, *subtype) != kForbiddenAnnots.end())
       continue;
     if (dict->contains("FT") && dict->contains("AA") && type != std::optional<std::string_view>("Annot"))
       out.push_back(issue(IssueKind::FieldActions));
-    if (type == std::optional<std::string_view>("Font") || (dict->contains("BaseFont") && subtype))
-      check_font(doc, *dict, subtype, out);
+    const bool font = type == std::optional<std::string_view>("Font") || (dict->contains("BaseFont") && subtype);
+    if (font && fonts.drawn.contains(ref.num)) check_font(doc, *dict, subtype, out);
     if (object->as_stream()) check_stream(doc, *dict, subtype, out);
-    if (type == std::optional<std::string_view>("Filespec") && dict->contains("EF")) {
+    if (is_attachment(*dict)) {
       if (level == Level::A2b)
         out.push_back(issue(IssueKind::EmbeddedNotPdfa));
-      else if (!dict->contains("AFRelationship"))
-        out.push_back(issue(IssueKind::NoRelationship));
+      else
+        check_attachment(doc, root, ref, *dict, out);
     }
   }
 }

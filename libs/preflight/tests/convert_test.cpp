@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fixtures.hpp"
+#include "folium/cos/writer.hpp"
 #include "folium/preflight/icc.hpp"
 #include "folium/preflight/preflight.hpp"
 #include "folium/preflight/xmp.hpp"
@@ -66,11 +67,11 @@ TEST(Convert, RepairsAndSaysWhatItChanged) {
        {.pages = {"/Annots [4 0 R 5 0 R 6 0 R 7 0 R 8 0 R]"},
         .objects = {"<< /Type /Annot /Subtype /Square /F 2 /AP << /N 1 0 R >> >>",
                     "<< /Type /Annot /Subtype /Square /F 36 /AP << /N 1 0 R >> >>",
-                    "<< /Type /Annot /Subtype /Square /F 4 /AP << /N 1 0 R >> >>",
+                    "<< /Type /Annot /Subtype /Square /F 5 /AP << /N 1 0 R >> >>",
                     "<< /Type /Annot /Subtype /Popup /F 2 >>",
                     "<< /Type /Annot /Subtype /Link /A 99 0 R >>"}},
        Level::A2b, {intent, identified2, "1: removed forbidden or additional actions",
-                    "3: set annotations to print and show"},
+                    "2: set annotations to print and show", "2: removed hidden annotations"},
        {}},
       {"page actions, multimedia and images",
        {.pages = {"/AA << >> /Annots [4 0 R]"},
@@ -80,31 +81,54 @@ TEST(Convert, RepairsAndSaysWhatItChanged) {
        Level::A2b,
        {intent, identified2, "1: removed forbidden or additional actions",
         "1: cleared image interpolation and alternates", "1: removed multimedia annotations"},
-       {"6.3.1"}},
-      {"embedded files for 3b",
-       {.objects = {"<< /Type /Filespec /EF << >> >>"}}, Level::A3b,
-       {intent, "Identified the file as PDF/A-3b in its XMP metadata", "1: marked embedded files' relationship"},
        {}},
+      {"embedded files for 3b",
+       {.objects = {"<< /Type /Filespec /F (data.xml) /EF << /F 5 0 R >> >>",
+                    stream("/Type /EmbeddedFile /Params << /ModDate (D:20240101000000Z) >>", "<a/>")}},
+       Level::A3b,
+       {intent, "Identified the file as PDF/A-3b in its XMP metadata",
+        "2: completed embedded files' relationship, names and type"},
+       {}},
+      {"an embedded file without a date for 3b",
+       {.objects = {"<< /Type /Filespec /F (data.xml) /EF << /F 5 0 R >> >>",
+                    stream("/Type /EmbeddedFile", "<a/>")}},
+       Level::A3b,
+       {intent, "Identified the file as PDF/A-3b in its XMP metadata",
+        "2: completed embedded files' relationship, names and type"},
+       {"6.8"}},
       {"embedded files for 2b", {.objects = {"<< /Type /Filespec /EF << >> >>"}}, Level::A2b,
        {intent, identified2}, {"6.8"}},
-      {"a font it cannot embed", {.objects = {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}},
+      {"a font it cannot embed",
+       {.pages = {"/Resources << /Font << /F 4 0 R >> >>"},
+        .objects = {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}},
        Level::A2b, {intent, identified2}, {"6.2.11.4"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     auto doc = preflight_test::open(row.fixture);
+    const auto before = folium_preflight::verify(doc, row.level);
     const auto report = folium_preflight::convert(doc, row.level);
     ASSERT_TRUE(report) << report.error().message();
     EXPECT_EQ(report->changes, row.changes);
     EXPECT_EQ(clauses(report->remaining), row.remaining);
-    EXPECT_EQ(clauses(report->remaining), clauses(folium_preflight::verify(doc, row.level)));
+    // Converted and declared, or left exactly as it was.
+    EXPECT_EQ(report->converted(), row.remaining.empty());
+    if (report->converted()) {
+      EXPECT_TRUE(folium_preflight::verify(doc, row.level).empty());
+      EXPECT_EQ(folium_preflight::declared(doc).pdfa->first, folium_preflight::level_part(row.level));
+    } else {
+      EXPECT_EQ(folium_preflight::verify(doc, row.level), before);
+      EXPECT_EQ(folium_preflight::declared(doc).pdfa, std::nullopt);
+      EXPECT_EQ(folium_cos::writer::write_full(doc, {}), folium_cos::writer::write_full(preflight_test::open(row.fixture), {}));
+    }
   }
 }
 
 TEST(Convert, ObjectsAfterConversion) {
   auto doc = preflight_test::open(
       {.pages = {"/Annots [4 0 R 5 0 R 6 0 R 7 0 R]"},
-       .objects = {"<< /Type /Annot /Subtype /Square /F 36 >>", "<< /Type /Annot /Subtype /Popup /F 2 >>",
+       .objects = {"<< /Type /Annot /Subtype /Square /F 1 /AP << /N 1 0 R >> >>",
+                   "<< /Type /Annot /Subtype /Popup /F 2 >>",
                    "<< /Type /Annot /Subtype /Link /A 99 0 R >>",
                    "<< /Type /Annot /Subtype /Movie >>", "<< /Type /Action /S /Launch >>",
                    "<< /S /Hide /P 1 0 R /K 0 >>"},
@@ -116,7 +140,7 @@ TEST(Convert, ObjectsAfterConversion) {
   EXPECT_EQ(doc.get(5)->as_dict()->integer("F"), 2);
   EXPECT_EQ(doc.get(6)->as_dict()->integer("F"), 4);
   EXPECT_FALSE(doc.get(6)->as_dict()->contains("A"));
-  EXPECT_TRUE(doc.get(7)->as_dict());  // the movie stays in the file, off the page
+  EXPECT_TRUE(doc.get(7)->is_null());  // the movie leaves the page and the file
   EXPECT_EQ(doc.get(3)->as_dict()->get("Annots")->as_array()->size(), 3u);
   EXPECT_TRUE(doc.get(8)->is_null());
   EXPECT_TRUE(doc.get(9)->as_dict());  // a structure element, not an action
@@ -137,7 +161,7 @@ TEST(Convert, ObjectsAfterConversion) {
             (std::vector<std::string>{"X", "sRGB IEC61966-2.1"}));
 }
 
-TEST(Convert, SecondConversionAddsMetadataButNoSecondIntent) {
+TEST(Convert, SecondConversionCorrectsTheMetadataButAddsNoSecondIntent) {
   auto doc = preflight_test::open({.pages = {"/Contents 4 0 R"}, .objects = {stream("", "1 0 0 rg")}});
   ASSERT_TRUE(folium_preflight::convert(doc, Level::A2b));
   const auto first = doc.get(doc.root()->num)->as_dict()->reference("Metadata");
@@ -146,8 +170,7 @@ TEST(Convert, SecondConversionAddsMetadataButNoSecondIntent) {
   EXPECT_EQ(second_report->changes,
             (std::vector<std::string>{"Identified the file as PDF/A-3b in its XMP metadata"}));
   const auto second = doc.get(doc.root()->num)->as_dict()->reference("Metadata");
-  EXPECT_NE(first, second);
-  EXPECT_TRUE(doc.get(first->num)->as_stream());
+  EXPECT_EQ(first, second);  // the packet is corrected where it is
   EXPECT_EQ(intents(doc).size(), 1u);
   EXPECT_EQ(folium_preflight::declared(doc).pdfa, (std::pair<std::uint8_t, std::string>{3, "B"}));
 }
@@ -160,7 +183,7 @@ TEST(Convert, RefusesWithTheObjectLayersError) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind(), folium_preflight::PreflightError::Kind::Cos);
   EXPECT_EQ(refused.error().message(), "syntax error at byte 0: no catalog");
-  EXPECT_FALSE(no_root.trailer.contains("Encrypt"));
+  EXPECT_TRUE(no_root.trailer.contains("Encrypt"));  // a refusal changes nothing
 
   auto bad_form = preflight_test::open({.objects = {"[1 2]"}, .catalog = "/AcroForm 4 0 R"});
   EXPECT_EQ(folium_preflight::convert(bad_form, Level::A2b).error().message(),

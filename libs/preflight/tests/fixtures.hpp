@@ -14,6 +14,7 @@ struct Fixture {
   std::vector<std::string> objects;    // numbered after the pages
   std::string catalog;                 // extra catalog entries
   std::string trailer;                 // extra trailer entries
+  bool binary = true;                  // the header's comment line of binary bytes
 };
 
 inline std::string stream(const std::string& dict, const std::string& data) {
@@ -46,7 +47,8 @@ inline std::string pdf(const Fixture& f) {
   for (const std::string& extra : f.pages)
     objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + extra + " >>");
   objects.insert(objects.end(), f.objects.begin(), f.objects.end());
-  return folium_testing::write_pdf(objects, 1, f.trailer);
+  return folium_testing::write_pdf(objects, 1, f.trailer,
+                                   f.binary ? "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n" : "%PDF-1.7\n");
 }
 
 inline folium_cos::document::Document open(const Fixture& f) {

@@ -88,4 +88,30 @@ TEST(Xmp, PacketCarriesTheDocumentInformation) {
   EXPECT_EQ(xmp::value(xmp::packet(untitled, 2), "pdfaid:part"), "2");
 }
 
+// The document's own packet is corrected, not replaced: its other schemas stay, pdfaid is set
+// once, each Info entry is written as its XMP equivalent (the title trimmed), and a packet
+// that can't be edited gives nothing.
+TEST(Xmp, TheFilesOwnPacketIsKeptAndCorrected) {
+  auto doc = folium_testing::open_text(info_pdf(
+      "<< /Title ( Report ) /Keywords (a; b) /ModDate (D:20240102030405+01'00') >>"));
+  const std::string own =
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF><rdf:Description rdf:about=\"\" "
+      "xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\" pdfaid:part=\"1\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\">"
+      "<pdf:Keywords>old</pdf:Keywords><xmpMM:DocumentID>uuid:9</xmpMM:DocumentID>"
+      "<pdfaExtension:schemas>kept</pdfaExtension:schemas></rdf:Description></rdf:RDF></x:xmpmeta>";
+  const auto packet = xmp::identified(doc, own, 2);
+  ASSERT_TRUE(packet);
+  EXPECT_EQ(xmp::value(*packet, "pdfaid:part"), "2");
+  EXPECT_EQ(packet->find("pdfaid:part=\"1\""), std::string::npos);
+  EXPECT_EQ(xmp::value(*packet, "pdfaid:conformance"), "B");
+  EXPECT_EQ(xmp::value(*packet, "dc:title"), "Report");
+  EXPECT_NE(packet->find("<rdf:li xml:lang=\"x-default\">Report</rdf:li>"), std::string::npos);
+  EXPECT_EQ(xmp::value(*packet, "pdf:Keywords"), "a; b");
+  EXPECT_EQ(xmp::value(*packet, "xmp:ModifyDate"), "2024-01-02T03:04:05+01:00");
+  EXPECT_NE(packet->find("<xmpMM:DocumentID>uuid:9</xmpMM:DocumentID>"), std::string::npos);
+  EXPECT_NE(packet->find("<pdfaExtension:schemas>kept</pdfaExtension:schemas>"), std::string::npos);
+  EXPECT_NE(packet->find("xmlns:dc=\"http://purl.org/dc/elements/1.1/\""), std::string::npos);
+  EXPECT_EQ(xmp::identified(doc, "<x:xmpmeta/>", 2), std::nullopt);
+}
+
 }  // namespace

@@ -4,12 +4,17 @@
 #include "folium/ui/a11y/standards_ui.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <string>
 #include <vector>
 
 #include "folium/engine/document.hpp"
 #include "folium/engine/edit.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/ui/atomic_write.hpp"
+#include "folium/ui/i18n/describe.hpp"
+#include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/dialog_outcome.hpp"
 #include "folium/ui/dialog_parts.hpp"
 #include "folium/ui/dialog_registry.hpp"
@@ -30,6 +35,39 @@ std::string shown_conformance(const folium_preflight::Declared& declared) {
   std::string conformance = declared.pdfa->second;
   for (char& c : conformance) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return "PDF/A-" + std::to_string(declared.pdfa->first) + conformance;
+}
+
+std::vector<std::string> remedies(const std::vector<folium_preflight::Issue>& issues) {
+  struct Remedy {
+    std::vector<std::string_view> clauses;  // empty: every clause the others leave
+    std::string_view text;
+  };
+  static const std::array<Remedy, 5> kRemedies{{
+      {{"6.2.11.4"}, "Fonts: make the file again with its fonts embedded, in the program that made it or by printing it to PDF."},
+      {{"6.3.3"}, "Comments and fields without an appearance: save the file again where it was made, or flatten them."},
+      {{"6.2.3", "6.2.4.3"}, "Colour: the file uses CMYK without a CMYK output intent; make it again in RGB, or convert it with a CMYK profile in a prepress tool."},
+      {{"6.8"}, "Attachments: choose PDF/A-3b, which allows attached files, or remove the attachments."},
+      {{}, "Other problems: make the file again from its source as PDF/A."},
+  }};
+  std::vector<std::string> out;
+  std::vector<bool> covered(issues.size(), false);
+  for (const Remedy& remedy : kRemedies) {
+    bool applies = false;
+    for (std::size_t i = 0; i < issues.size(); ++i) {
+      const bool match = remedy.clauses.empty()
+                             ? !covered[i]
+                             : std::ranges::find(remedy.clauses, issues[i].clause) != remedy.clauses.end();
+      if (match) covered[i] = applies = true;
+    }
+    if (applies) out.emplace_back(i18n::t(remedy.text));
+  }
+  return out;
+}
+
+std::string copy_name(std::string_view name) {
+  std::string base(name);
+  if (base.ends_with(".pdf") || base.ends_with(".PDF")) base.resize(base.size() - 4);
+  return base + "-PDFA.pdf";
 }
 
 namespace {
@@ -65,7 +103,11 @@ float issue_lines(Ui& ui, float top, const PdfaState& state, bool claimed) {
               {{"level", level_text(state.level)}}),
           tokens.text);
   } else {
-    if (claimed)
+    if (state.refused)
+      label(fmt(t("Not converted: the copy would still not conform to {level}. The file was left as it was."),
+                {{"level", level_text(state.level)}}),
+            dialogs::kErrorRed);
+    else if (claimed)
       label(fmt(t("The file now declares {level}, but the problems listed below remain."),
                 {{"level", level_text(state.level)}}),
             dialogs::kErrorRed);
@@ -77,6 +119,10 @@ float issue_lines(Ui& ui, float top, const PdfaState& state, bool claimed) {
       if (!issue.fixable) clause += t("  · not fixable here");
       label(clause, tokens.text_muted);
       y += 4;
+    }
+    if (state.refused) {
+      label(t("What you can do:"), tokens.text);
+      for (const std::string& remedy : remedies(*state.issues)) label(remedy, tokens.text);
     }
   }
   return std::max(y - top, 120.0f);
@@ -94,6 +140,8 @@ using standards_ui::level_text;
 void Standards::open() {
   state.issues.reset();
   state.unreadable = false;
+  state.refused = false;
+  state.asking_unprotect = false;
   dialogs_.open("PdfA");
 }
 
@@ -110,18 +158,49 @@ void Standards::verify() {
   state.unreadable = !state.issues.has_value();
 }
 
-void Standards::convert() {
-  if (!documents_.active()) return;
-  if (!documents_.apply(folium_engine::Edit::ConvertPdfA{state.level == Level::A3b})) return;
-  verify();
-  const std::size_t left = state.issues ? state.issues->size() : 0;
-  if (left == 0)
-    notices_.notify("The document now conforms to {level}; save it to keep the changes",
+bool Standards::convert() {
+  state.asking_unprotect = false;
+  const auto id = documents_.active();
+  const folium_engine::Document* doc = id ? documents_.document(*id) : nullptr;
+  if (!doc) return false;
+  auto made = documents_.session().pdfa_copy(*id, state.level);
+  if (!made) {
+    notices_.notify("Couldn't save as {level}: {e}",
+                    {{"level", level_text(state.level)}, {"e", i18n::describe(made.error())}});
+    return false;
+  }
+  if (!made->bytes) {
+    state.issues = std::move(made->report.remaining);
+    state.unreadable = false;
+    state.refused = true;
+    notices_.notify("Not converted to {level}: the file was left as it was",
                     {{"level", level_text(state.level)}});
-  else if (left == 1)
-    notices_.notify("Fixed what could be fixed; 1 problem remains");
-  else
-    notices_.notify("Fixed what could be fixed; {n} problems remain", {{"n", std::to_string(left)}});
+    return false;
+  }
+  state.refused = false;
+  copy_ = Copy{*id, state.level, std::move(*made->bytes), std::string(doc->name)};
+  return true;
+}
+
+void Standards::ask_where() {
+  if (!copy_) return;
+  pickers::DialogRequest request;
+  request.filters = {{"PDF", {"pdf"}}};
+  request.file_name = standards_ui::copy_name(copy_->name);
+  // A refusal (another dialog open, no picker) is told by the broker.
+  (void)dialogs_.ask_save_for(copy_->doc, request, [this, copy = *copy_](std::string path) {
+    const folium_engine::Document* doc = documents_.document(copy.doc);
+    if (doc && doc->path == path) {
+      notices_.notify("The PDF/A copy can't replace the open file: choose another name");
+      return;
+    }
+    if (auto written = editing::write_atomically(path, copy.bytes->span()); !written) {
+      notices_.notify("Couldn't write {path}: {e}", {{"path", path}, {"e", i18n::describe(written.error())}});
+      return;
+    }
+    notices_.notify("Saved the {level} copy as {place}", {{"level", level_text(copy.level)}, {"place", path}});
+  });
+  copy_.reset();
 }
 
 const folium_preflight::Declared& Standards::declared_now() {
@@ -178,6 +257,7 @@ float Standards::body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome) {
                            state.level = chosen;
                            state.issues.reset();
                            state.unreadable = false;
+                           state.refused = false;
                          }
                          return true;
                        });
@@ -209,14 +289,39 @@ float Standards::body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome) {
     (void)col.text(t("Converting removes the document's signatures' validity."), font,
                    dialogs::kErrorRed);
   }
+  const bool protected_file = doc && doc->editor && doc->editor->store.trailer.contains("Encrypt");
   col.space(10);
+  // A protected file's copy can't keep its protection: that is asked before it is done.
+  if (protected_file && state.asking_unprotect) {
+    (void)col.text(t("A PDF/A file can't be protected: the copy is written without this file's password and "
+                     "permissions. The open file keeps them. Save the copy without protection?"),
+                   font, dialogs::kErrorRed);
+    col.space(8);
+    const auto answer = col.buttons({{t("Save without protection"), true, 8}, {t("Cancel")}});
+    if (answer == std::optional<std::size_t>(0) && convert()) {
+      outcome.close = true;
+      outcome.then(dialogs::Stage::AfterClose, [this](dialogs::StepContext&) { ask_where(); });
+    } else if (answer == std::optional<std::size_t>(1)) {
+      state.asking_unprotect = false;
+    }
+    return col.y - ui.rect().y0;
+  }
   const auto pressed = col.buttons({{t("Save as PDF/A"), true, 8}, {t("Verify")}, {t("Close")}});
-  if (pressed == std::optional<std::size_t>(1))
-    outcome.then(dialogs::Stage::WhileOpen, [this](dialogs::StepContext&) { verify(); });
-  else if (pressed == std::optional<std::size_t>(0))
-    outcome.then(dialogs::Stage::WhileOpen, [this](dialogs::StepContext&) { convert(); });
-  else if (pressed == std::optional<std::size_t>(2))
+  if (pressed == std::optional<std::size_t>(1)) {
+    outcome.then(dialogs::Stage::WhileOpen, [this](dialogs::StepContext&) {
+      state.refused = false;
+      verify();
+    });
+  } else if (pressed == std::optional<std::size_t>(0)) {
+    if (protected_file) {
+      state.asking_unprotect = true;
+    } else if (convert()) {
+      outcome.close = true;
+      outcome.then(dialogs::Stage::AfterClose, [this](dialogs::StepContext&) { ask_where(); });
+    }
+  } else if (pressed == std::optional<std::size_t>(2)) {
     outcome.close = true;
+  }
   return col.y - ui.rect().y0;
 }
 

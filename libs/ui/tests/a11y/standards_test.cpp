@@ -1,16 +1,23 @@
 // The PDF/A dialog as the widget registry sees it: the hint on opening, the declared
 // conformance and output intents, the level switch that drops a verification, the issues
-// with their pages and clauses, the three outcomes of Save as PDF/A, undo keeping the list,
-// the warnings for a signed document and for one that can't be read, and what the
-// declared standards cost per frame.
+// with their pages and clauses, Save as PDF/A's copy, its refusal and its question about a
+// protected file, the warnings for a signed document and for one that can't be read, and
+// what the declared standards cost per frame.
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "../dialogs/dialog_screen.hpp"
+#include "../documents/scripted_pickers.hpp"
+#include "folium/engine/edit.hpp"
+#include "folium/testing/cos_documents.hpp"
 #include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/tools.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/a11y/standards_ui.hpp"
 #include "folium/ui/app/families.hpp"
 #include "folium/ui/command_registry.hpp"
@@ -20,6 +27,7 @@ namespace {
 
 using folium_preflight::Level;
 using loom_ui::gui::Role;
+namespace pk = folium_ui::pickers;
 
 constexpr std::string_view kHint = "Verify to see what the document needs.";
 
@@ -44,6 +52,18 @@ struct PdfaScreen : folium_ui::testing::DialogScreen {
   folium_ui::Standards& standards() { return folium_ui::standards_of(*app); }
   folium_ui::standards_ui::PdfaState& state() { return standards().state; }
   std::string notice() const { return app->notice.text.value_or(""); }
+};
+
+// The same with file dialogs that answer from a list.
+struct PdfaRig : PdfaScreen {
+  std::deque<pk::DialogAnswer> answers;
+  std::vector<std::pair<pk::AskKind, folium_ui::FileDialogRequest>> asked;
+  PdfaRig() { scripted_pickers::install(folium_ui::file_dialogs_of(*app).pickers, asked, answers); }
+  void answer(std::string path) { answers.push_back({pk::DialogAnswer::State::Paths, {std::move(path)}}); }
+  void take() {
+    folium_ui::file_dialogs_of(*app).take_file_dialog_results();
+    settle();
+  }
 };
 
 TEST(PdfaDialog, OpensWithTheHintAndShowsWhatTheDocumentDeclares) {
@@ -85,7 +105,7 @@ TEST(PdfaDialog, VerifyListsIssuesWithPagesAndClausesAndTheLevelSwitchDropsThem)
   PdfaScreen s;
   s.open(page_pdf("1 0 0 rg", {"<< /Type /Annot /Subtype /Square /Rect [0 0 9 9] /P 3 0 R >>",
                                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
-                  "", "/Annots [5 0 R]"));
+                  "", "/Annots [5 0 R] /Resources << /Font << /F1 6 0 R >> >>"));
   s.command("standards.pdfa");
   s.click(Role::Button, "Verify");
   ASSERT_TRUE(s.state().issues.has_value());
@@ -109,47 +129,89 @@ TEST(PdfaDialog, VerifyListsIssuesWithPagesAndClausesAndTheLevelSwitchDropsThem)
   EXPECT_TRUE(s.shows(kHint));
 }
 
-TEST(PdfaDialog, SaveAsPdfaSaysWhatRemains) {
-  struct Case {
-    std::string pdf;
-    std::string toast;
-    bool claim;  // the "declares, but problems remain" line
-  };
-  const std::vector<Case> cases{
-      {page_pdf("1 0 0 rg"),
-       "The document now conforms to PDF/A-2b; save it to keep the changes", false},
-      {page_pdf("", {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}),
-       "Fixed what could be fixed; 1 problem remains", true},
-      {page_pdf("0 0 0 1 k", {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}),
-       "Fixed what could be fixed; 3 problems remain", true},
-  };
-  for (const Case& c : cases) {
-    PdfaScreen s;
-    s.open(c.pdf);
-    s.command("standards.pdfa");
-    s.click(Role::Button, "Save as PDF/A");
-    EXPECT_EQ(s.notice(), c.toast);
-    EXPECT_EQ(s.doc().generation, 1u);
-    EXPECT_EQ(s.shows("The file now declares PDF/A-2b, but the problems listed below remain."), c.claim)
-        << c.toast;
-    EXPECT_EQ(s.shows("No problems found: the document conforms to PDF/A-2b."), !c.claim) << c.toast;
-    EXPECT_TRUE(s.shows("Declared conformance: PDF/A-2b"));
-    EXPECT_TRUE(s.shows("Output intent: sRGB IEC61966-2.1") || c.claim);
-  }
-}
-
-TEST(PdfaDialog, UndoKeepsTheListUntilVerifiedAgain) {
-  PdfaScreen s;
-  s.open(page_pdf("1 0 0 rg"));
+// Save as PDF/A asks for a new file and writes the converted copy there; the open document,
+// its undo steps and its file stay as they were.
+TEST(PdfaDialog, SaveAsPdfaWritesACopyAndLeavesTheDocumentAlone) {
+  folium_testing::TempDir dir;
+  PdfaRig s;
+  s.open(page_pdf("1 0 0 rg"), "report.pdf");
   s.command("standards.pdfa");
   s.click(Role::Button, "Save as PDF/A");
-  ASSERT_TRUE(s.state().issues && s.state().issues->empty());
-  ASSERT_TRUE(s.app->execute("edit.undo"));
-  s.settle();
-  EXPECT_TRUE(s.state().issues && s.state().issues->empty());
+  EXPECT_FALSE(s.app->dialog.has_value());  // closed for the file question
+  ASSERT_EQ(s.asked.size(), 1u);
+  EXPECT_EQ(s.asked[0].first, pk::AskKind::SaveFile);
+  EXPECT_EQ(s.asked[0].second.file_name, "report-PDFA.pdf");
+  s.take();  // cancelled: nothing is written
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+  const auto target = dir / "report-PDFA.pdf";
+  s.answer(target.string());
+  s.command("standards.pdfa");
+  s.click(Role::Button, "Save as PDF/A");
+  s.take();
+  EXPECT_EQ(s.notice(), "Saved the PDF/A-2b copy as " + target.string());
+  const auto written = folium_testing::open_text(folium_testing::read_file(target));
+  EXPECT_TRUE(folium_preflight::verify(written, Level::A2b).empty());
+  EXPECT_EQ(s.doc().generation, 0u);
+  EXPECT_FALSE(s.doc().modified);
+  EXPECT_TRUE(s.doc().editor->undo.empty());
+  EXPECT_EQ(folium_preflight::declared(s.doc().editor->store), folium_preflight::Declared{});
+}
+
+// A conversion that would leave problems is refused: nothing is asked or written, the
+// document is unchanged, and the dialog lists what blocks it and what the user can do.
+TEST(PdfaDialog, ARefusedConversionSaysWhyAndWhatToDo) {
+  PdfaRig s;
+  s.open(page_pdf("0 0 0 1 k BT /F1 9 Tf (x) Tj ET", {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+                  "", "/Resources << /Font << /F1 5 0 R >> >>"));
+  s.command("standards.pdfa");
+  s.click(Role::Button, "Save as PDF/A");
+  EXPECT_TRUE(s.asked.empty());
+  EXPECT_EQ(s.notice(), "Not converted to PDF/A-2b: the file was left as it was");
+  EXPECT_TRUE(s.state().refused);
+  EXPECT_TRUE(s.shows("Not converted: the copy would still not conform to PDF/A-2b. The file was left as it was."));
+  EXPECT_FALSE(s.shows("The file now declares PDF/A-2b, but the problems listed below remain."));
+  EXPECT_TRUE(s.shows("The font Helvetica isn't embedded"));
+  EXPECT_TRUE(s.shows("ISO 19005 6.2.11.4  · not fixable here"));
+  EXPECT_TRUE(s.shows("What you can do:"));
+  for (const std::string& remedy : folium_ui::standards_ui::remedies(*s.state().issues))
+    EXPECT_TRUE(s.shows(remedy)) << remedy;
+  EXPECT_EQ(folium_ui::standards_ui::remedies(*s.state().issues).size(), 2u);  // fonts, colour
+  EXPECT_EQ(s.doc().generation, 0u);
   EXPECT_TRUE(s.shows("Declared conformance: none"));
-  s.click(Role::Button, "Verify");
-  EXPECT_TRUE(s.shows("The document has no XMP metadata"));
+  s.click(Role::Button, "Verify");  // a verification is no refusal
+  EXPECT_FALSE(s.shows("What you can do:"));
+}
+
+// A protected file: removing the protection in the copy is asked before the copy is made,
+// and the open document keeps it.
+TEST(PdfaDialog, AProtectedFileIsAskedAboutItsProtectionFirst) {
+  if (!folium_testing::have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  folium_testing::TempDir dir;
+  PdfaRig s;
+  s.open(folium_testing::qpdf_encrypt(page_pdf("1 0 0 rg"), "", "owner"), "locked.pdf");
+  s.command("standards.pdfa");
+  const std::string question =
+      "A PDF/A file can't be protected: the copy is written without this file's password and "
+      "permissions. The open file keeps them. Save the copy without protection?";
+  EXPECT_FALSE(s.shows(question));
+  s.click(Role::Button, "Save as PDF/A");
+  EXPECT_TRUE(s.shows(question));
+  EXPECT_TRUE(s.asked.empty());
+  s.click(Role::Button, "Cancel");
+  EXPECT_FALSE(s.shows(question));
+  EXPECT_TRUE(s.app->dialog.has_value());
+  const auto target = dir / "locked-PDFA.pdf";
+  s.answer(target.string());
+  s.click(Role::Button, "Save as PDF/A");
+  s.click(Role::Button, "Save without protection");
+  s.take();
+  ASSERT_EQ(s.asked.size(), 1u);
+  const std::string copy = folium_testing::read_file(target);
+  EXPECT_EQ(copy.find("/Encrypt"), std::string::npos);
+  EXPECT_TRUE(folium_preflight::verify(folium_testing::open_text(copy), Level::A2b).empty());
+  EXPECT_TRUE(s.doc().editor->store.trailer.contains("Encrypt"));
+  EXPECT_FALSE(s.doc().modified);
 }
 
 TEST(PdfaDialog, WarnsBeforeBreakingSignaturesAndRefusesToJudgeAnUnreadableDocument) {
@@ -185,7 +247,7 @@ TEST(PdfaDialog, ReadsTheDeclaredStandardsOncePerChange) {
   s.command("standards.pdfa");
   for (int i = 0; i < 100; ++i) s.draw();
   EXPECT_EQ(reads, 1);
-  s.click(Role::Button, "Save as PDF/A");
+  ASSERT_TRUE(s.app->session.apply(s.app->tabs[0]->view.doc, folium_engine::Edit::ConvertPdfA{false}));
   for (int i = 0; i < 100; ++i) s.draw();
   EXPECT_EQ(reads, 2);
   EXPECT_TRUE(s.shows("Declared conformance: PDF/A-2b"));

@@ -21,10 +21,12 @@ inline std::string stream_object(const std::string& data, const std::string& bef
 }
 
 // Objects 1 .. n in the order given, a classic cross-reference table and a trailer whose
-// /Root is object `root`, followed by `trailer_extra` (further trailer entries).
+// /Root is object `root`, followed by `trailer_extra` (further trailer entries). `header`
+// holds the lines before the first object.
 inline std::string write_pdf(const std::vector<std::string>& objects, int root = 1,
-                             const std::string& trailer_extra = "") {
-  std::string out = "%PDF-1.7\n";
+                             const std::string& trailer_extra = "",
+                             const std::string& header = "%PDF-1.7\n") {
+  std::string out = header;
   std::vector<std::size_t> offsets;
   offsets.reserve(objects.size());
   for (std::size_t i = 0; i < objects.size(); ++i) {

@@ -14,7 +14,10 @@ enum class IssueKind : std::uint8_t {
   NoMetadata,
   NotIdentified,
   TitleDiffers,
+  InfoDiffers,
+  UndescribedSchema,
   Encrypted,
+  NoBinaryComment,
   NoIntent,
   CmykNeedsIntent,
   NotCmykProfile,
@@ -27,6 +30,7 @@ enum class IssueKind : std::uint8_t {
   AnnotForbidden,
   AnnotFlags,
   AnnotAppearance,
+  AppearanceKeys,
   AnnotActions,
   FieldActions,
   FontNamed,
@@ -38,6 +42,10 @@ enum class IssueKind : std::uint8_t {
   Alternates,
   EmbeddedNotPdfa,
   NoRelationship,
+  FileNames,
+  NoMimeType,
+  NoFileDate,
+  NotAssociated,
 };
 
 struct IssueTemplate {
@@ -47,11 +55,14 @@ struct IssueTemplate {
   bool fixable;
 };
 
-inline constexpr std::array<IssueTemplate, 27> kIssueTemplates{{
+inline constexpr std::array<IssueTemplate, 35> kIssueTemplates{{
     {IssueKind::NoMetadata, "6.6.2.1", "The document has no XMP metadata", true},
     {IssueKind::NotIdentified, "6.6.4", "The metadata doesn't identify the file as {}", true},
     {IssueKind::TitleDiffers, "6.6.3", "The title in the metadata and the document information differ", true},
+    {IssueKind::InfoDiffers, "6.6.3", "The document information's {} and the metadata differ", true},
+    {IssueKind::UndescribedSchema, "6.6.2.3.1", "The metadata uses the schema {} without an extension schema describing it", false},
     {IssueKind::Encrypted, "6.1.3", "The document is encrypted", true},
+    {IssueKind::NoBinaryComment, "6.1.2", "The file header isn't followed by a comment of binary bytes", true},
     {IssueKind::NoIntent, "6.2.3", "Device colour is used, but there is no PDF/A output intent", true},
     {IssueKind::CmykNeedsIntent, "6.2.4.3", "DeviceCMYK is used: it needs a CMYK output intent (not added automatically)", false},
     {IssueKind::NotCmykProfile, "6.2.4.3", "DeviceCMYK is used, but the PDF/A output intent isn't a CMYK profile", false},
@@ -64,6 +75,7 @@ inline constexpr std::array<IssueTemplate, 27> kIssueTemplates{{
     {IssueKind::AnnotForbidden, "6.3.1", "{} annotations aren't allowed", true},
     {IssueKind::AnnotFlags, "6.3.2", "A {} annotation isn't set to print, or is hidden", true},
     {IssueKind::AnnotAppearance, "6.3.3", "A {} annotation has no appearance stream", false},
+    {IssueKind::AppearanceKeys, "6.3.3", "A {} annotation's appearance has more than the normal appearance", true},
     {IssueKind::AnnotActions, "6.5.2", "A {} annotation has additional actions", true},
     {IssueKind::FieldActions, "6.5.2", "A form field has additional actions", true},
     {IssueKind::FontNamed, "6.2.11.4", "The font {} isn't embedded", false},
@@ -75,6 +87,10 @@ inline constexpr std::array<IssueTemplate, 27> kIssueTemplates{{
     {IssueKind::Alternates, "6.2.8", "An image has alternates or OPI information", true},
     {IssueKind::EmbeddedNotPdfa, "6.8", "Embedded files must be PDF/A files themselves (use PDF/A-3 for others)", false},
     {IssueKind::NoRelationship, "6.8", "An embedded file has no AFRelationship", true},
+    {IssueKind::FileNames, "6.8", "An embedded file's specification lacks its file names (/F and /UF)", true},
+    {IssueKind::NoMimeType, "6.8", "An embedded file has no MIME type", true},
+    {IssueKind::NoFileDate, "6.8", "An embedded file has no modification date", false},
+    {IssueKind::NotAssociated, "6.8", "An embedded file isn't among the document's associated files (/AF)", true},
 }};
 
 constexpr bool issues_in_kind_order() {

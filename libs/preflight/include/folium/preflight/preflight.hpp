@@ -94,16 +94,21 @@ bool forbidden(const Document& doc, const Object& value);
 
 // ---- Conversion ----
 
-// What `convert` did, one English line per change, and what still keeps the document from
-// the level.
+// What `convert` did (or would have done), one English line per change, and what keeps the
+// converted document from the level.
 struct Report {
   std::vector<std::string> changes;
   std::vector<Issue> remaining;
+  // The document was converted: nothing remains.
+  bool converted() const { return remaining.empty(); }
 };
 
-// Changes the document towards `level` in place. Stops with the object layer's error when
-// the trailer has no catalog reference or the catalog, form or a page object is not a
-// dictionary; what was done before stays done.
+// Converts the document to `level` when the conversion leaves nothing the verifier finds:
+// only then does the document change (and declare the level, and need writing whole on
+// its next save). Otherwise the document stays as it was and `remaining` says what keeps
+// it from the level. Stops with the object layer's error, the document unchanged, when the
+// trailer has no catalog reference or the catalog, form or a page object is not a
+// dictionary.
 std::expected<Report, PreflightError> convert(Document& doc, Level level);
 
 // What the document declares.

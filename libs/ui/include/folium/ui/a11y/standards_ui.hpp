@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "folium/cos/bytes.hpp"
 #include "folium/engine/doc_id.hpp"
 #include "folium/preflight/preflight.hpp"
 #include "folium/ui/app/services.hpp"
@@ -25,7 +26,21 @@ struct PdfaState {
   std::optional<std::vector<folium_preflight::Issue>> issues;
   // The last verification found a document that can't be read for editing.
   bool unreadable = false;
+  // `issues` are what the last Save as PDF/A would have left: it was refused, the file
+  // and the document left as they were.
+  bool refused = false;
+  // The active document is protected and Save as PDF/A asks first whether its copy may be
+  // written without the protection.
+  bool asking_unprotect = false;
 };
+
+// What the user can do about the problems a refused conversion lists: one translated line
+// for each kind of problem among them, in a fixed order (fonts, appearances, colour,
+// attachments, the rest).
+std::vector<std::string> remedies(const std::vector<folium_preflight::Issue>& issues);
+// The name Save as PDF/A suggests for the copy of `name`: "report.pdf" gives
+// "report-PDFA.pdf".
+std::string copy_name(std::string_view name);
 
 // "PDF/A-2b" or "PDF/A-3b" (not translated).
 std::string_view level_text(folium_preflight::Level level);
@@ -47,9 +62,13 @@ class Standards : services::Held {
   void open();
   // "Verify": the active document at the chosen level.
   void verify();
-  // "Save as PDF/A": converts the active document in one undo step, verifies it again and
-  // says the outcome in the notice.
-  void convert();
+  // "Save as PDF/A": makes the converted copy of the active document. True when there is one
+  // to save (the dialog then closes and `ask_where` asks for its file); false when the
+  // conversion was refused (the dialog lists why) or failed (the notice says why). The
+  // document and its file are never changed.
+  bool convert();
+  // Asks where the copy `convert` made goes and writes it there, never over the open file.
+  void ask_where();
 
   // The dialog's body; "Close" closes it. Gives the height used.
   float body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& outcome);
@@ -70,6 +89,14 @@ class Standards : services::Held {
     folium_preflight::Declared value;
   };
   std::optional<Declaration> declaration_;
+  // The copy `convert` made, waiting for its file.
+  struct Copy {
+    folium_engine::DocId doc;
+    folium_preflight::Level level;
+    folium_cos::bytes::Buffer bytes;
+    std::string name;
+  };
+  std::optional<Copy> copy_;
 };
 
 }  // namespace folium_ui
