@@ -20,6 +20,7 @@
 #include "folium/preflight/preflight.hpp"
 #include "folium/probe/probe.hpp"
 #include "folium/probe/session.hpp"
+#include "folium/engine/pdfa_copy.hpp"
 
 namespace {
 
@@ -60,7 +61,9 @@ int convert(const Words& words) {
   auto opened = folium_probe::open_in_session(words.at(1));
   if (!opened) return fail(opened.error());
   auto& [session, id] = **opened;
-  const auto copy = session.pdfa_copy(id, *level);
+  const auto snapshot = session.snapshot(id);
+  if (!snapshot) return fail(snapshot.error().message());
+  const auto copy = folium_engine::pdfa_copy(*snapshot, *level);
   if (!copy) return fail(copy.error().message());
   const nlohmann::json report = {{"changes", copy->report.changes},
                                  {"remaining", issues_json(copy->report.remaining)}};

@@ -99,35 +99,6 @@ std::expected<Buffer, EditError> Session::save_full_bytes(DocId id) const {
   return folium_cos::bytes::make_buffer(std::move(**written));
 }
 
-std::expected<Session::PdfaCopy, EditError> Session::pdfa_copy(DocId id,
-                                                               folium_preflight::Level level) const {
-  const Document* doc = get(id);
-  if (!doc) return std::unexpected(errors::no_such_document());
-  if (!doc->editor) return std::unexpected(errors::cannot_edit(doc->edit_error));
-  const Store& store = doc->editor->store;
-  // Removing the protection in the copy takes the same permission as changing the document.
-  if (const auto& handler = store.security) {
-    const Access access{static_cast<std::uint32_t>(handler->permissions()), !handler->restricted()};
-    const Edit edit = Edit::ConvertPdfA{level == folium_preflight::Level::A3b};
-    if (auto allowed = check_permission(edit, access); !allowed) return std::unexpected(allowed.error());
-  }
-  Store copy = store;
-  auto converted = guard([&] { return folium_preflight::convert(copy, level); });
-  if (!converted) return std::unexpected(errors::write_failed(Reason::fault(converted.error())));
-  if (!*converted)
-    return std::unexpected(lift<ErrorFamily::Preflight>(std::move(converted->error())));
-  PdfaCopy out{std::move(**converted), std::nullopt};
-  if (!out.report.converted()) return out;
-  const auto t = now();
-  const auto options =
-      detail::write_options(t ? std::optional(folium_cos::writer::pdf_date(*t)) : std::nullopt);
-  auto written = guard([&] { return folium_cos::writer::write_full(copy, options); });
-  if (!written) return std::unexpected(errors::write_failed(Reason::fault(written.error())));
-  if (!*written) return std::unexpected(errors::write_failed(Reason::cos(written->error())));
-  out.bytes = folium_cos::bytes::make_buffer(std::move(**written));
-  return out;
-}
-
 std::expected<void, EditError> Session::mark_saved(DocId id, Buffer saved,
                                                    std::optional<std::string> new_path) {
   Document* doc = get_mut(id);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "folium/engine/edit.hpp"
+#include "folium/engine/pdfa_copy.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/fonts/script.hpp"
 #include "folium/preflight/xmp.hpp"
@@ -21,6 +22,14 @@
 #include "helpers.hpp"
 
 namespace {
+
+// Save as PDF/A's copy of the session's document as it stands.
+std::expected<folium_engine::PdfaCopy, folium_engine::EditError> copy_as_pdfa(
+    const folium_engine::Session& s, folium_engine::DocId id, folium_preflight::Level level) {
+  auto snapshot = s.snapshot(id);
+  if (!snapshot) return std::unexpected(snapshot.error());
+  return folium_engine::pdfa_copy(*snapshot, level);
+}
 
 using folium_engine::Edit;
 using folium_engine::EditError;
@@ -225,7 +234,7 @@ TEST(PdfaFiles, EveryMadeFileConvertsAndTheOutsideJudgesAgree) {
       SCOPED_TRACE(row.name + " " + level_code(level));
       auto s = folium_engine::test::test_session();
       const auto id = folium_engine::test::open_ok(s, original);
-      const auto copy = s.pdfa_copy(id, level);
+      const auto copy = copy_as_pdfa(s, id, level);
       ASSERT_TRUE(copy) << copy.error().message();
       ASSERT_TRUE(copy->report.converted()) << copy->report.remaining.front().message;
       ASSERT_TRUE(copy->bytes);
@@ -290,7 +299,7 @@ TEST(PdfaFiles, AFileThatCannotConformIsRefusedAndUnchanged) {
     const std::string original = made_file(row.made);
     auto s = folium_engine::test::test_session();
     const auto id = folium_engine::test::open_ok(s, original);
-    const auto copy = s.pdfa_copy(id, row.level);
+    const auto copy = copy_as_pdfa(s, id, row.level);
     ASSERT_TRUE(copy) << copy.error().message();
     EXPECT_FALSE(copy->bytes);
     ASSERT_FALSE(copy->report.converted());
@@ -314,7 +323,7 @@ TEST(PdfaFiles, AnEncryptedOriginalStaysProtected) {
   {
     auto s = folium_engine::test::test_session();
     const auto id = folium_engine::test::open_ok(s, folium_testing::qpdf_encrypt(plain), "e.pdf", "owner");
-    const auto copy = s.pdfa_copy(id, Level::A2b);
+    const auto copy = copy_as_pdfa(s, id, Level::A2b);
     ASSERT_TRUE(copy && copy->bytes) << (copy ? "" : copy.error().message());
     const std::string written = folium_engine::test::text_of(*copy->bytes);
     EXPECT_EQ(written.find("/Encrypt"), std::string::npos);
@@ -326,7 +335,7 @@ TEST(PdfaFiles, AnEncryptedOriginalStaysProtected) {
     auto s = folium_engine::test::test_session();
     const auto id = folium_engine::test::open_ok(
         s, folium_testing::qpdf_encrypt(plain, "user", "owner", {"--modify=none"}), "e.pdf", "user");
-    const auto copy = s.pdfa_copy(id, Level::A2b);
+    const auto copy = copy_as_pdfa(s, id, Level::A2b);
     ASSERT_FALSE(copy);
     EXPECT_TRUE(copy.error().get_if<EditError::NotPermitted>()) << copy.error().message();
   }
@@ -373,7 +382,7 @@ TEST(PdfaFilesCorpus, EveryCopyWrittenPassesTheVerifierAndTheOutsideJudges) {
       auto id = s.open(path.filename().string(), path.string(), folium_engine::test::buffer_of(bytes),
                        std::nullopt);
       if (!id || !s.get(*id)->editor) continue;
-      const auto copy = s.pdfa_copy(*id, level);
+      const auto copy = copy_as_pdfa(s, *id, level);
       if (!copy) continue;  // a protected or unreadable file, refused with the session's error
       if (!copy->bytes) {
         EXPECT_FALSE(copy->report.remaining.empty());

@@ -23,6 +23,7 @@
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
+#include "folium/engine/pdfa_copy.hpp"
 
 namespace folium_ui::standards_ui {
 
@@ -163,7 +164,10 @@ bool Standards::convert() {
   const auto id = documents_.active();
   const folium_engine::Document* doc = id ? documents_.document(*id) : nullptr;
   if (!doc) return false;
-  auto made = documents_.session().pdfa_copy(*id, state.level);
+  auto snapshot = documents_.session().snapshot(*id);
+  auto made = snapshot ? folium_engine::pdfa_copy(*snapshot, state.level)
+                       : std::expected<folium_engine::PdfaCopy, folium_engine::EditError>(
+                             std::unexpected(std::move(snapshot.error())));
   if (!made) {
     notices_.notify("Couldn't save as {level}: {e}",
                     {{"level", level_text(state.level)}, {"e", i18n::describe(made.error())}});

@@ -227,14 +227,6 @@ class Session {
   // ---- Saving and signing ----
   std::expected<Buffer, EditError> save_bytes(DocId id) const;
   std::expected<Buffer, EditError> save_full_bytes(DocId id) const;
-  // A copy of the document converted to a PDF/A level and written whole, for Save as PDF/A:
-  // the open document and its file stay as they are. Its bytes only when the conversion
-  // leaves nothing the verifier finds; the report says what it did or what remains.
-  struct PdfaCopy {
-    folium_preflight::Report report;
-    std::optional<Buffer> bytes;
-  };
-  std::expected<PdfaCopy, EditError> pdfa_copy(DocId id, folium_preflight::Level level) const;
   std::expected<void, EditError> mark_saved(DocId id, Buffer saved,
                                             std::optional<std::string> new_path);
   std::expected<void, EditError> mark_signed(DocId id, Buffer saved,
