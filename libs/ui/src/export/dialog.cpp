@@ -127,7 +127,6 @@ float ExportFamily::body(Ui& ui, dialogs::DialogOutcome& outcome) {
   const canvas::DocView* view = id ? documents_.view(*id) : nullptr;
   const folium_engine::Document* doc = view ? documents_.document(*id) : nullptr;
   const std::size_t count = doc != nullptr ? doc->info.pages.size() : 0;
-  const std::size_t current = view ? view->page : 0;
 
   dialogs::Column col{ui, ui.rect().y0};
   col.text(title_of(kind), theme::semibold(18), tokens.text);
@@ -170,12 +169,13 @@ float ExportFamily::body(Ui& ui, dialogs::DialogOutcome& outcome) {
   col.space(6);
   col.text(t("Pages"), theme::semibold(12.5f), tokens.text);
   col.space(4);
-  dialogs::page_range_rows(ui, col, col.x(), options.pages, current, count,
-                           {"export", kRow, kRow - 4});
-  col.space(kRow);
+  {
+    Ui range = ui.child("export-range", ui.rect());
+    col.space(options.pages.ui(range, {col.x(), col.y}, count));
+  }
   col.space(12);
 
-  const bool any = !options.pages.pages(current, count).empty();
+  const bool any = !options.pages.pages(count).empty();
   const theme::FontId button_font = theme::medium(12.5f);
   const float export_w =
       widgets::pill_size(theme::text_size(ctx, button_font, t("Export")).x).x;
@@ -212,7 +212,7 @@ constexpr std::array<std::string_view, 3> kExportPages{"Image", "Text", "AllImag
 }  // namespace
 
 void register_export_dialogs(DialogRegistry& r) {
-  r.add("Export", bound(520).with_pages(kExportPages));
+  r.add("Export", bound(640).with_pages(kExportPages));
 }
 
 }  // namespace folium_ui::dialogs

@@ -238,7 +238,7 @@ TEST(ExportDialogRows, ARangeWithoutAPageLeavesExportDisabled) {
        {folium_ui::export_ui::ExportPage::Image, folium_ui::export_ui::ExportPage::Text,
         folium_ui::export_ui::ExportPage::AllImages}) {
     ExportDialog rig(kind, 2);
-    rig.options().pages = {folium_ui::pageboxes::PageRange::Scope::Span, 5, 6};
+    rig.options().pages = folium_ui::marks_ui::PageRange{false, 2, 1};
     rig.settle();
     EXPECT_TRUE(rig.node(Role::Button, "Export").flags.disabled) << static_cast<int>(kind);
     rig.click(Role::Button, "Export");
@@ -256,6 +256,28 @@ TEST(ExportDialogRows, ARangeWithoutAPageLeavesExportDisabled) {
     EXPECT_EQ(rig.asked[0].first, pk::AskKind::PickFolder);
     EXPECT_EQ(rig.asked[0].second.title, "Choose a folder for the exported files");
   }
+}
+
+// The shared page range chooser: "Even pages only" exports pages 2 and 4 of five, and a
+// span cut to its odd pages the odd ones in it.
+TEST(ExportDialogRows, TheRangeChooserExportsEvenOrOddPages) {
+  TempDir dir;
+  ExportDialog rig(folium_ui::export_ui::ExportPage::Image, 5);
+  EXPECT_TRUE(rig.has(Role::CheckBox, "All pages"));
+  EXPECT_TRUE(rig.has(Role::CheckBox, "Pages from"));
+  rig.click(Role::Button, "Subset");
+  EXPECT_EQ(rig.items(), (std::vector<std::string>{"All pages in range", "Even pages only", "Odd pages only"}));
+  rig.click(Role::MenuItem, "Even pages only");
+  EXPECT_EQ(rig.options().pages.parity, folium_engine::PageParity::Even);
+  EXPECT_EQ(rig.options().pages.pages(5), (std::vector<std::size_t>{1, 3}));
+  rig.answer(dir.path().string());
+  rig.click(Role::Button, "Export");
+  rig.take();
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"Doc_page_2.png", "Doc_page_4.png"}));
+  // The choice stays for the next opening.
+  rig.command("export.image");
+  rig.settle();
+  EXPECT_EQ(rig.node(Role::Button, "Subset").value, "Even pages only");
 }
 
 TEST(ExportDialogRows, OptionsOutliveTheDialog) {
