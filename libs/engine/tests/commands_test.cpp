@@ -71,8 +71,8 @@ TEST(CommandRules, IdsAreUniqueAndEveryKindIsStored) {
     EXPECT_TRUE(ids.insert(c.id).second) << c.id;
     if (c.enablement.kind == K::Always) ++always;
   }
-  EXPECT_EQ(ids.size(), 186u);
-  EXPECT_EQ(always, 29u);
+  EXPECT_EQ(ids.size(), 188u);
+  EXPECT_EQ(always, 30u);
 
   // Stored values: 3 to 19 without 13; Mark by its kind.
   std::set<std::uint8_t> stored;
