@@ -427,38 +427,27 @@ namespace page_menu_tests {
 using loom_ui::gui::Vec2;
 
 // One letter page with a 100 × 50 red picture at (300, 400) and a link over (72, 700) to
-// (200, 730), in the whole application in English.
-struct PictureAndLinkApp {
-  struct English {
-    ~English() { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
-  } english;
-  folium_ui::testing::Harness h{{1200, 900}};
-  std::unique_ptr<folium_ui::FoliumApp> app = folium_ui::FoliumApp::create();
-  double now = 0;
-  PictureAndLinkApp() {
-    app->prefs.language = "en";
-    const std::string pdf = folium_testing::write_pdf({
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-        "/Resources << /XObject << /Im0 5 0 R >> >> /Annots [6 0 R] >>",
-        folium_testing::stream_object("q 100 0 0 50 300 400 cm /Im0 Do Q"),
-        folium_testing::stream_object("FF0000>", "",
-                                      " /Type /XObject /Subtype /Image /Width 1 /Height 1 "
-                                      "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /ASCIIHexDecode"),
-        "<< /Type /Annot /Subtype /Link /Rect [72 700 200 730] /Border [0 0 0] "
-        "/A << /S /URI /URI (https://example.com/) >> >>",
-    });
-    EXPECT_TRUE(opener_of(*app).open_bytes_with_focus("p.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
+// (200, 730).
+std::vector<std::uint8_t> picture_and_link_pdf() {
+  const std::string pdf = folium_testing::write_pdf({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+      "/Resources << /XObject << /Im0 5 0 R >> >> /Annots [6 0 R] >>",
+      folium_testing::stream_object("q 100 0 0 50 300 400 cm /Im0 Do Q"),
+      folium_testing::stream_object("FF0000>", "",
+                                    " /Type /XObject /Subtype /Image /Width 1 /Height 1 "
+                                    "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /ASCIIHexDecode"),
+      "<< /Type /Annot /Subtype /Link /Rect [72 700 200 730] /Border [0 0 0] "
+      "/A << /S /URI /URI (https://example.com/) >> >>",
+  });
+  return {pdf.begin(), pdf.end()};
+}
+
+// That page in the whole application in English.
+struct PictureAndLinkApp : folium_ui::testing::BlankPageApp {
+  PictureAndLinkApp() : BlankPageApp("p.pdf", picture_and_link_pdf()) {
     for (int i = 0; i < 4; ++i) frame();
-  }
-  folium_ui::canvas::DocView& view() { return app->tabs[0]->view; }
-  const folium_engine::Document& doc() { return *app->session.get(view().doc); }
-  void frame() {
-    folium_ui::testing::frame(h, now += 0.016, [&](loom_ui::gui::Ui& ui) {
-      app->logic(ui.ctx());
-      app->ui(ui.ctx());
-    });
   }
   Vec2 at(double x, double y) { return folium_ui::testing::letter_page_point(view(), x, y); }
   void right_click(Vec2 p) {

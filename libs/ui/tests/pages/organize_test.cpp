@@ -463,14 +463,18 @@ std::vector<std::uint8_t> one_page_pdf(int width) {
   return {pdf.begin(), pdf.end()};
 }
 
-TEST(OrganizeGridApp, FilesDroppedOnTheGridGoInAtTheGapUnderThePointerAsOneStep) {
-  GridApp g(4);
+// The pointer left of the third card's middle, over the gap before page 3 (gap 2).
+void point_at_the_third_gap(GridApp& g) {
   const auto third = g.find(Role::Button, "Page 3");
   ASSERT_TRUE(third);
-  // Left of the third card's middle: the gap before page 3 (gap 2).
   g.h.move({third->bounds.x0 + 8, folium_ui::testing::centre(third->bounds).y});
   g.frame();
   EXPECT_EQ(g.grid().file_drop_gap, std::optional<std::uint64_t>(2));
+}
+
+TEST(OrganizeGridApp, FilesDroppedOnTheGridGoInAtTheGapUnderThePointerAsOneStep) {
+  GridApp g(4);
+  point_at_the_third_gap(g);
   const std::size_t steps = g.doc().editor->undo.size();
   const std::size_t tabs = g.app->tabs.size();
   std::vector<std::uint8_t> rgba(std::size_t{40} * 20 * 4, 0);
@@ -492,10 +496,7 @@ TEST(OrganizeGridApp, FilesDroppedOnTheGridGoInAtTheGapUnderThePointerAsOneStep)
 
 TEST(OrganizeGridApp, AnUnreadableFileDroppedOnTheGridIsNamedAndNothingGoesIn) {
   GridApp g(4);
-  const auto third = g.find(Role::Button, "Page 3");
-  ASSERT_TRUE(third);
-  g.h.move({third->bounds.x0 + 8, folium_ui::testing::centre(third->bounds).y});
-  g.frame();
+  point_at_the_third_gap(g);
   const std::size_t steps = g.doc().editor->undo.size();
   g.app->dropped_files.push_back(dropped("b.pdf", one_page_pdf(500)));
   g.app->dropped_files.push_back(dropped("gone.pdf", std::nullopt));
