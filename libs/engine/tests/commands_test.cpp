@@ -101,7 +101,7 @@ const auto kWatermark = static_cast<folium_edit::MarkKind>(1);
 
 TEST(Enablement, NoDocumentUnreadableDocumentAndPlainDocument) {
   EXPECT_EQ(enabled_ids(nullptr), ids_of_kinds({K::Always}));
-  EXPECT_EQ(enabled_ids(nullptr).size(), 29u);
+  EXPECT_EQ(enabled_ids(nullptr).size(), 30u);
 
   DocumentFacts viewed_only;  // open, but the object layer could not read it
   viewed_only.has_fields = viewed_only.has_comments = true;

@@ -65,16 +65,18 @@ void resolution_choices(Ui& ui, Vec2 at, double& dpi) {
                        });
 }
 
-void format_buttons(Ui& ui, Vec2 at, std::uint8_t& format, std::uint8_t& quality) {
-  float x = at.x;
-  for (std::uint8_t f = 0; f < 3; ++f) {
-    const auto r = widgets::selectable(ui, {x, at.y}, kFormatNames[f], format == f);
-    if (r.clicked && format != f) {
-      if (f == 1) quality = kFirstJpegQuality;
-      format = f;
-    }
-    x = r.rect.x1 + 6;
-  }
+// The format's combo box: the names are the formats' own, in no language. JPEG chosen anew
+// starts at its first quality; chosen again it keeps the one set.
+void format_choices(Ui& ui, Vec2 at, std::uint8_t& format, std::uint8_t& quality) {
+  std::vector<widgets::ComboItem> items;
+  for (std::uint8_t f = 0; f < 3; ++f) items.push_back({kFormatNames[f], format == f});
+  (void)widgets::combo(ui, at, kComboWidth, t("Format"), kFormatNames[std::min<std::uint8_t>(format, 2)],
+                       items, [&](std::size_t i) {
+                         const auto f = static_cast<std::uint8_t>(i);
+                         if (f == 1 && format != 1) quality = kFirstJpegQuality;
+                         format = f;
+                         return true;
+                       });
 }
 
 void smallest_choices(Ui& ui, Vec2 at, std::uint32_t& pixels) {
@@ -141,7 +143,7 @@ float ExportFamily::body(Ui& ui, dialogs::DialogOutcome& outcome) {
     resolution_choices(ui, {value_x, col.y}, options.dpi);
     col.space(kRow + 6);
     label(t("Format"));
-    format_buttons(ui, {value_x, col.y}, options.format, options.quality);
+    format_choices(ui, {value_x, col.y}, options.format, options.quality);
     col.space(kRow + 6);
     if (options.format == 1) {
       label(t("Quality"));

@@ -177,30 +177,32 @@ TEST(ExportDialogRows, ResolutionChoicesShowTheCurrentOneSelected) {
   EXPECT_EQ(ex::resolution_label(72), "72 pixels/inch");
 }
 
-TEST(ExportDialogRows, FormatButtonsAndTheQualityJpegStartsAt) {
+TEST(ExportDialogRows, TheFormatComboAndTheQualityJpegStartsAt) {
   ExportDialog rig;
-  const auto selected = [&] {
-    std::vector<std::string> out;
-    for (const char* f : {"PNG", "JPEG", "TIFF"})
-      if (rig.node(Role::Button, f).flags.selected) out.push_back(f);
-    return out;
+  const auto choose = [&](const char* format) {
+    rig.click(Role::Button, "Format");
+    rig.click(Role::MenuItem, format);
   };
-  EXPECT_EQ(selected(), std::vector<std::string>{"PNG"});
+  EXPECT_EQ(rig.node(Role::Button, "Format").value, "PNG");
+  rig.click(Role::Button, "Format");
+  EXPECT_EQ(rig.items(), (std::vector<std::string>{"PNG", "JPEG", "TIFF"}));
+  EXPECT_EQ(rig.selected_items(), std::vector<std::string>{"PNG"});
+  rig.click(Role::MenuItem, "PNG");
   EXPECT_FALSE(rig.has(Role::Slider, "Quality"));
   EXPECT_TRUE(rig.shows("One PNG file per page, named after the document."));
   rig.options().quality = 40;
-  rig.click(Role::Button, "JPEG");
-  EXPECT_EQ(selected(), std::vector<std::string>{"JPEG"});
+  choose("JPEG");
+  EXPECT_EQ(rig.node(Role::Button, "Format").value, "JPEG");
   EXPECT_EQ(rig.options().format, 1);
   EXPECT_EQ(rig.options().quality, 85);
   EXPECT_TRUE(rig.shows("One JPEG file per page, named after the document."));
   rig.options().quality = 50;
-  rig.click(Role::Button, "JPEG");  // already JPEG: the quality stays
+  choose("JPEG");  // already JPEG: the quality stays
   EXPECT_EQ(rig.options().quality, 50);
-  rig.click(Role::Button, "TIFF");
+  choose("TIFF");
   EXPECT_EQ(rig.options().format, 2);
-  EXPECT_EQ(selected(), std::vector<std::string>{"TIFF"});
-  rig.click(Role::Button, "JPEG");
+  EXPECT_EQ(rig.node(Role::Button, "Format").value, "TIFF");
+  choose("JPEG");
   EXPECT_EQ(rig.options().quality, 85);
 }
 
@@ -282,11 +284,12 @@ TEST(ExportDialogRows, TheRangeChooserExportsEvenOrOddPages) {
 
 TEST(ExportDialogRows, OptionsOutliveTheDialog) {
   ExportDialog rig;
-  rig.click(Role::Button, "TIFF");
+  rig.click(Role::Button, "Format");
+  rig.click(Role::MenuItem, "TIFF");
   rig.click(Role::Button, "Cancel");
   EXPECT_FALSE(rig.is_open());
   rig.command("export.image");
-  EXPECT_TRUE(rig.node(Role::Button, "TIFF").flags.selected);
+  EXPECT_EQ(rig.node(Role::Button, "Format").value, "TIFF");
 }
 
 // ---- The export job ----
