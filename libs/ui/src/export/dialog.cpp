@@ -214,7 +214,7 @@ constexpr std::array<std::string_view, 3> kExportPages{"Image", "Text", "AllImag
 }  // namespace
 
 void register_export_dialogs(DialogRegistry& r) {
-  r.add("Export", bound(640).with_pages(kExportPages));
+  r.add("Export", bound(720).with_pages(kExportPages));
 }
 
 }  // namespace folium_ui::dialogs
