@@ -16,13 +16,15 @@ Starts quire in Brazilian Portuguese on menu.pdf: one page with a red picture (1
   (screenshot snapshot.png).
 - "page.organize" shows the page grid; quire_drop_probe drops a one-page PDF and a picture
   on the window over the grid: the document has three pages after one undo step, the
-  picture's page among them (screenshot grid-drop.png); Ctrl+S writes menu.pdf, which qpdf
-  checks and whose three pages it counts.
+  picture's page among them, in the gap after page 1 where the drop lands (screenshot
+  grid-drop.png); Ctrl+S writes menu.pdf, which qpdf checks: three pages, and their pictures
+  say the order (the red picture's page, the PDF's, the dropped picture's).
 
 Exits 0 when every check holds, 77 when xdotool, qpdf or xclip is missing.
 """
 
 import os
+import json
 import struct
 import subprocess
 import sys
@@ -129,6 +131,7 @@ def grid_drop(q, window, out_dir):
         f.write(qw.box_pdf())
     with open(window.path("green.png"), "wb") as f:
         f.write(green_png(40, 30))
+    # The probe drops at the window's middle, right of the only card: the gap after page 1.
     before = qw.undo_steps(q)
     done = subprocess.run([probe, x, window.path("extra.pdf"), window.path("green.png")],
                           capture_output=True, text=True, timeout=60)
@@ -149,6 +152,15 @@ def saved(q, window, _out_dir):
     qw.qpdf_checked(pdf)
     pages = qw.qpdf("--show-npages", pdf).stdout.strip()
     check(pages == "3", f"qpdf counts three pages ({pages})")
+    # The dropped pages went into the gap after the first page, in drop order: the page
+    # with the red picture first, the PDF's page without pictures, the picture's page last.
+    shown = subprocess.run(["qpdf", "--json", "--json-key=pages", pdf], capture_output=True, text=True, timeout=60)
+    try:
+        entries = json.loads(shown.stdout)["pages"]
+        sizes = [[(i["width"], i["height"]) for i in p.get("images", [])] for p in entries]
+        check(sizes == [[(2, 2)], [], [(40, 30)]], f"the pages' pictures say their order ({sizes})")
+    except (ValueError, KeyError) as e:
+        check(False, f"qpdf lists the pages: {e}")
 
 
 def main():
