@@ -18,7 +18,8 @@ Starts quire in Brazilian Portuguese on menu.pdf: one page with a red picture (1
   on the window over the grid: the document has three pages after one undo step, the
   picture's page among them, in the gap after page 1 where the drop lands (screenshot
   grid-drop.png); Ctrl+S writes menu.pdf, which qpdf checks: three pages, and their pictures
-  say the order (the red picture's page, the PDF's, the dropped picture's).
+  say the order (the red picture's page, the PDF's, the dropped picture's). With the
+  Comments panel open as well, no two of the toolbar's controls overlap (organize-toolbar.png).
 
 Exits 0 when every check holds, 77 when xdotool, qpdf or xclip is missing.
 """
@@ -143,6 +144,23 @@ def grid_drop(q, window, out_dir):
     check(len(state["documents"]) == 1, f"no tab opens for the dropped files: {state['documents']}")
     check(qw.undo_steps(q) == before + 1, f"the drop is one undo step ({before} -> {qw.undo_steps(q)})")
     qw.rendered_shot(q, out_dir, "grid-drop.png")
+
+    # With the inspector open beside the tools panel the toolbar's controls still stand apart.
+    qw.run_command(q, "comment.list")
+    qw.frames(q, 3)
+    rects = {}
+    for label in ("Move earlier", "Move later", "Select pages", "Smaller pages", "Reset page size",
+                  "Larger pages", "Save pages", "Close"):
+        shown = qw.widget(q, "Button", qw.pt(label))
+        if check(shown is not None, f"the toolbar shows {label}"):
+            rects[label] = shown["rect"]
+    names = list(rects)
+    for i, a in enumerate(names):
+        for b in names[i + 1:]:
+            ra, rb = rects[a], rects[b]
+            apart = ra[2] <= rb[0] or rb[2] <= ra[0] or ra[3] <= rb[1] or rb[3] <= ra[1]
+            check(apart, f"{a} {ra} and {b} {rb} share no pixel")
+    qw.steady_shot(q, out_dir, "organize-toolbar.png")
 
 
 def saved(q, window, _out_dir):
