@@ -70,7 +70,7 @@ def run(quire, program, out_dir):
         except ControlError as e:
             check(e.code == -32000 and e.message == message, f"{method}: {e.message}")
     commands = quire.call("ui.commands")["commands"]
-    check(len(commands) == 187 and commands[-1]["id"] == "ui.dock", "187 commands")
+    check(len(commands) == 189 and commands[-1]["id"] == "ui.dock", "189 commands")
 
     check(quire.call("ui.resize", {"width": 1000, "height": 700}) == {"requested": [1000.0, 700.0]},
           "ui.resize answers")

@@ -223,10 +223,10 @@ def menu_keys(q, window, shot):
     check(wait_until("Up wraps to Help", 5,
                      lambda: "Keyboard shortcuts" in (i := items()) and "Open\u2026" not in i),
           "Up wraps to Help")
-    keys(window, "Right", "Down")
+    keys(window, "Right", "Down", "Down")
     shot("menu")
     keys(window, "Return")
-    qw.dialog_shows(q, "About", "Right, Down and Return run the second Help entry, About", 10)
+    qw.dialog_shows(q, "About", "Right, Down, Down and Return run the third Help entry, About", 10)
     after = first_page(q)
     check(before and after and before["rect"] == after["rect"], "the page behind did not move")
     # The wheel over the page behind the dialog leaves the page where it is.

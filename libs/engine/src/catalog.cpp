@@ -155,7 +155,7 @@ constexpr ToolSection kRedactSections[] = {
 constexpr ToolItem kCompress_0[] = {
     {ToolStatus::available(), "Reduce file size", "file-down", "optimize.reduce"},
     {ToolStatus::available(), "Advanced optimization", "settings-2", "optimize.advanced"},
-    {ToolStatus::planned("M11"), "Audit space usage", "gauge", "optimize.audit"},
+    {ToolStatus::available(), "Audit space usage", "gauge", "optimize.audit"},
 };
 constexpr ToolSection kCompressSections[] = {
     {"Optimize", kCompress_0},

@@ -156,6 +156,7 @@ constinit const std::array<CommandRule, kCommandCount> COMMAND_RULES = {{
     {"export.image", Enablement::of(K::Copy)},
     {"optimize.reduce", Enablement::of(K::Document)},
     {"optimize.advanced", Enablement::of(K::Document)},
+    {"optimize.audit", Enablement::of(K::Document)},
     {"export.text", Enablement::of(K::Copy)},
     {"export.docx", Enablement::of(K::Copy)},
     {"export.pptx", Enablement::of(K::Copy)},
@@ -203,6 +204,7 @@ constinit const std::array<CommandRule, kCommandCount> COMMAND_RULES = {{
     {"page.split", Enablement::of(K::Assemble)},
     {"page.number", Enablement::of(K::Assemble)},
     {"help.shortcuts", Enablement::of(K::Always)},
+    {"help.check_updates", Enablement::of(K::Always)},
     {"help.about", Enablement::of(K::Always)},
 }};
 

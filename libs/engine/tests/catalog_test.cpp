@@ -129,7 +129,7 @@ G	compress	Compress a PDF	file-down	Available	0x3E3EE0	-
 S	Optimize
 T	Reduce file size	optimize.reduce	file-down	Available
 T	Advanced optimization	optimize.advanced	settings-2	Available
-T	Audit space usage	optimize.audit	gauge	Planned M11
+T	Audit space usage	optimize.audit	gauge	Available
 G	form	Prepare a form	text-cursor-input	Available	0xE64E8E	-
 S	Fields
 T	Field list	form.fields	list	Available
@@ -296,7 +296,7 @@ TEST(Catalog, CountsAndTiesToTheCommandTable) {
   EXPECT_EQ(tools, 147u);
   // Planned or optional tools name no command of the table, except the two drawing tools
   // of the comment group whose commands are already in it.
-  EXPECT_EQ(not_available, 31u);
+  EXPECT_EQ(not_available, 30u);
   EXPECT_EQ(not_available_commands_in_table,
             (std::vector<std::string_view>{"comment.cloud", "comment.stamp"}));
 }

@@ -71,8 +71,8 @@ TEST(CommandRules, IdsAreUniqueAndEveryKindIsStored) {
     EXPECT_TRUE(ids.insert(c.id).second) << c.id;
     if (c.enablement.kind == K::Always) ++always;
   }
-  EXPECT_EQ(ids.size(), 186u);
-  EXPECT_EQ(always, 29u);
+  EXPECT_EQ(ids.size(), 188u);
+  EXPECT_EQ(always, 30u);
 
   // Stored values: 3 to 19 without 13; Mark by its kind.
   std::set<std::uint8_t> stored;
@@ -101,7 +101,7 @@ const auto kWatermark = static_cast<folium_edit::MarkKind>(1);
 
 TEST(Enablement, NoDocumentUnreadableDocumentAndPlainDocument) {
   EXPECT_EQ(enabled_ids(nullptr), ids_of_kinds({K::Always}));
-  EXPECT_EQ(enabled_ids(nullptr).size(), 29u);
+  EXPECT_EQ(enabled_ids(nullptr).size(), 30u);
 
   DocumentFacts viewed_only;  // open, but the object layer could not read it
   viewed_only.has_fields = viewed_only.has_comments = true;

@@ -9,6 +9,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/engine/js_runner.hpp"
 #include "folium/engine/run_javascript.hpp"
+#include "folium/forms/af.hpp"
 #include "folium/forms/forms.hpp"
 #include "helpers.hpp"
 
@@ -330,6 +331,21 @@ TEST(RunJavascript, AConsoleChangeRecalculatesThroughTheFormsOwnScript) {
   EXPECT_EQ(outcome->console, std::vector<std::string>{"set"});
   EXPECT_EQ(values(s, id)["total"], "41");
   EXPECT_EQ(qpdf_check(text_of(*s.save_bytes(id))), "");
+}
+
+// A button's script goes on after its alert: the field it sets next is set, and the alert
+// is kept for the window to show.
+TEST(RunJavascript, AButtonScriptGoesOnAfterItsAlert) {
+  Session s = real_session();
+  const DocId id = open_ok(s, console_form());
+  const std::string script = "app.alert('Saved'); this.getField('q').value = 'done';";
+  // The forms layer hands such a script over whole, not as the alert alone.
+  ASSERT_TRUE(std::holds_alternative<folium_forms::af::ButtonAction::Script>(
+      folium_forms::af::button_script(script).kind));
+  auto outcome = run_javascript(s, id, script, "p");
+  ASSERT_TRUE(outcome) << outcome.error().message();
+  EXPECT_EQ(outcome->messages, std::vector<std::string>{"Saved"});
+  EXPECT_EQ(values(s, id)["q"], "done");
 }
 
 TEST(RunJavascript, AButtonRunsWithMouseUpAndOtherRequestsStay) {

@@ -190,6 +190,24 @@ std::optional<std::string> calculate_js(const Calculate& calculation) {
   return "AFSimple_Calculate(" + js_str(op_name(simple->op)) + ", new Array(" + names + "));";
 }
 
+namespace {
+
+// The arguments of `name` when the whole script is that one call, a closing ';' allowed.
+// A script that goes on after the call runs as a script: taken for the call alone, the
+// rest of it (a field it sets after an alert) would be lost.
+std::optional<std::vector<Arg>> sole_call(std::string_view s, std::string_view name) {
+  const std::string needle = std::string(name) + "(";
+  if (!s.starts_with(needle)) return std::nullopt;
+  Parser p{s, needle.size(), 0};
+  auto args = p.list(')');
+  if (!args) return std::nullopt;
+  for (std::size_t i = p.pos; i < s.size(); ++i)
+    if (s[i] != ';' && s[i] != ' ' && s[i] != '\t' && s[i] != '\r' && s[i] != '\n') return std::nullopt;
+  return args;
+}
+
+}  // namespace
+
 ButtonAction button_script(std::string_view script) {
   const std::string_view s = detail::trim(script);
   if (s.starts_with("this.print(") || s.starts_with("print(") ||
@@ -211,9 +229,9 @@ ButtonAction button_script(std::string_view script) {
     }
     return {std::move(r)};
   }
-  if (auto a = call(s, "app.alert"); a && !a->empty())
+  if (auto a = sole_call(s, "app.alert"); a && !a->empty())
     if (auto t = (*a)[0].string()) return {ButtonAction::Alert{std::move(*t)}};
-  if (auto a = call(s, "app.launchURL"); a && !a->empty())
+  if (auto a = sole_call(s, "app.launchURL"); a && !a->empty())
     if (auto t = (*a)[0].string()) return {ButtonAction::Uri{std::move(*t)}};
   std::u32string squeezed;
   for (char32_t c : detail::chars(s))

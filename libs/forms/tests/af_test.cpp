@@ -243,6 +243,14 @@ TEST(AfButtons, OneLinersAreRecognised) {
       {"app.alert()", B{B::Script{"app.alert()"}}},
       {"app.launchURL(5, true)", B{B::Uri{"5"}}},
       {" event.target.buttonImportIcon(); ", B{B::ImportIcon{}}},
+      {"app.alert(\"Done\")", B{B::Alert{"Done"}}},
+      {"app.alert('Done'); ", B{B::Alert{"Done"}}},
+      // A script that goes on after its alert or address runs whole.
+      {"app.alert('Saved'); this.getField('x').value = 1;",
+       B{B::Script{"app.alert('Saved'); this.getField('x').value = 1;"}}},
+      {"if (x) app.alert('a')", B{B::Script{"if (x) app.alert('a')"}}},
+      {"app.launchURL('https://a.example/'); this.getField('x').value = 2",
+       B{B::Script{"app.launchURL('https://a.example/'); this.getField('x').value = 2"}}},
   };
   for (const auto& c : cases) EXPECT_EQ(af::button_script(c.script), c.action) << c.script;
 }

@@ -175,6 +175,19 @@ std::optional<folium_ui::canvas::FitError> fit_sample(folium_ui::canvas::FitErro
   return std::nullopt;
 }
 
+std::optional<folium_ui::canvas::SnapshotError> snapshot_sample(
+    folium_ui::canvas::SnapshotErrorKind kind) {
+  using E = folium_ui::canvas::SnapshotError;
+  switch (kind) {
+    case E::Kind::NoDocument:
+    case E::Kind::TooLarge:
+    case E::Kind::NoPixels: return E::of(kind);
+    case E::Kind::NotDrawn: return E::with(kind, "detail", "the content stream is damaged");
+    case E::Kind::NotCopied: return E::with(kind, "detail", "the clipboard is taken");
+  }
+  return std::nullopt;
+}
+
 std::optional<folium_ui::comments::ToolOptionError> tool_option_sample(
     folium_ui::comments::ToolOptionErrorKind kind) {
   using E = folium_ui::comments::ToolOptionError;
@@ -302,6 +315,7 @@ TEST(ErrorTemplates, TheScreensOwnRefusalsHaveTemplates) {
   folium_testing::expect_error_table<folium_ui::OpenFailure>(open_failure_sample);
   folium_testing::expect_error_table<folium_ui::combine_ui::RangeError>(range_sample);
   folium_testing::expect_error_table<folium_ui::canvas::FitError>(fit_sample);
+  folium_testing::expect_error_table<folium_ui::canvas::SnapshotError>(snapshot_sample);
   folium_testing::expect_error_table<folium_ui::comments::ToolOptionError>(tool_option_sample);
   folium_testing::expect_error_table<folium_ui::prepare::ActionRefusal>(action_sample);
   folium_testing::expect_error_table<folium_ui::tab_context::RevealError>(reveal_sample);

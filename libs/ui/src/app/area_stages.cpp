@@ -35,6 +35,7 @@
 #include "folium/ui/comments/context_menu.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/comments/tools.hpp"
+#include "folium/ui/canvas/snapshot.hpp"
 #include "folium/ui/content/links.hpp"
 #include "folium/ui/content/on_page.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
@@ -64,12 +65,14 @@
 #include "folium/ui/documents/family.hpp"
 #include "folium/ui/forms/family.hpp"
 #include "folium/ui/comments/prefs.hpp"
+#include "folium/ui/i18n/describe.hpp"
 
 namespace folium_ui {
 
 namespace area_steps {
 
 using canvas::AreaFrame;
+using loom_ui::gui::Rect;
 
 const std::vector<folium_forms::Field>& no_fields() {
   static const std::vector<folium_forms::Field> kNoFields;
@@ -266,6 +269,55 @@ void link_requests(FoliumApp& app, AreaFrame& f) {
                            static_cast<std::size_t>(props->second));
 }
 
+// The area `area` (page-view points) of `page` in tab `tab`, drawn at the tab's zoom and
+// the display's density, on the clipboard; its size in pixels.
+std::expected<std::pair<std::uint32_t, std::uint32_t>, canvas::SnapshotError> take_snapshot(
+    FoliumApp& app, std::size_t tab, std::uint64_t page, Rect area) {
+  if (tab >= app.tabs.size())
+    return std::unexpected(canvas::SnapshotError::of(canvas::SnapshotErrorKind::NoDocument));
+  const canvas::DocView& view = app.tabs[tab]->view;
+  // Without a window the display is taken to have two pixels a point.
+  const float density = app.ctx != nullptr ? loom_ui::gui::window_pixels_per_point() : 2.0f;
+  auto image = canvas::snapshot_image(app.session.get(view.doc), page, area, density, view.zoom);
+  if (!image) return std::unexpected(std::move(image.error()));
+  const std::pair size{image->width, image->height};
+  if (auto copied = services_of(app).workspace.copy_image(image->width, image->height,
+                                                         std::move(image->rgba));
+      !copied)
+    return std::unexpected(canvas::SnapshotError::with(canvas::SnapshotErrorKind::NotCopied,
+                                                       "detail", i18n::describe(copied.error())));
+  return size;
+}
+
+// The rectangle of the marquee zoom or the snapshot: the snapshot copies an area of at least
+// 2 × 2 points; the marquee zooms to a drawn rectangle, and a click (under 6 × 6 pixels)
+// zooms in by half again around the point.
+void marquee(FoliumApp& app, AreaFrame& f) {
+  auto pick = std::exchange(canvas::tool_state(f.ctx, f.view).marquee_pick, std::nullopt);
+  if (!pick) return;
+  const canvas::QuickTool tool = canvas::quick_tool_of(app);
+  if (tool.is(canvas::QuickTool::Kind::Snapshot)) {
+    const Rect& a = pick->view;
+    if (a.x1 - a.x0 < 2 || a.y1 - a.y0 < 2) return;
+    if (!app.may_copy(f.view.doc)) return;
+    const auto tab = app.active_document();
+    if (!tab || *tab >= app.tabs.size() || &app.tabs[*tab]->view != &f.view) return;
+    auto& notices = services_of(app).notices;
+    if (const auto taken = take_snapshot(app, *tab, pick->page, a))
+      notices.notify("The selected area has been copied ({w} \u00d7 {h} pixels)",
+                     {{"w", std::to_string(taken->first)}, {"h", std::to_string(taken->second)}});
+    else
+      notices.notify("Couldn't take the snapshot: {e}", {{"e", i18n::describe(taken.error())}});
+  } else if (tool.is(canvas::QuickTool::Kind::MarqueeZoom)) {
+    const Rect& r = pick->screen;
+    if (r.x1 - r.x0 < 6 || r.y1 - r.y0 < 6)
+      f.view.zoom_at(std::min(f.view.zoom * 1.5f, canvas::kMaxZoom), (r.x0 + r.x1) / 2,
+                     (r.y0 + r.y1) / 2);
+    else
+      f.view.zoom_to_rect(r);
+  }
+}
+
 // A signature area drawn on a page is signed (or certified) there.
 void signature_area(FoliumApp& app, AreaFrame& f) {
   auto& request = canvas::tool_state(f.ctx, f.view).sign_area_request;
@@ -286,7 +338,13 @@ void marked_areas(FoliumApp& app, AreaFrame& f) {
     folium_annot::NewAnnotation mark;
     mark.page = static_cast<std::uint32_t>(marks->page);
     mark.shape = folium_annot::Shape::TextMarkup{folium_annot::MarkupKind::Highlight, marks->quads};
-    mark.color = {1.0, 0.82, 0.0};
+    // In the Highlight tool's saved style and by the window's author, as a highlight of
+    // selected text is.
+    const auto style = comments::style_for(comment_prefs_of(app), canvas::CommentTool::Highlight);
+    mark.color = style.color;
+    mark.opacity = style.opacity;
+    mark.width = style.width;
+    mark.author = comment_prefs_of(app).author;
     edit = folium_engine::Edit(folium_engine::Edit::AddAnnotation{std::move(mark)});
   } else if (const auto* prefs = dialogs::draft_store(app).get<redact_ui::RedactPrefs>("RedactProps")) {
     // Made with the tool's settings, as the properties dialog leaves them.
@@ -385,18 +443,90 @@ void install_page_menu(FoliumApp& app, canvas::AreaStages& stages) {
   };
   fields.width = menu_parts::kMenuWidth;
   fields.row = menu_parts::kMenuRow;
+  // The link the secondary click was on: its properties, deleting it, or every link.
+  canvas::MenuSection link;
+  link.applies = [&app](const canvas::DocView& view) {
+    return app.ctx != nullptr && canvas::tool_state(*app.ctx, view).context_link.has_value();
+  };
+  link.draw = [&app](loom_ui::gui::Ui& rows, canvas::DocView& view, const folium_engine::Document&,
+                     const MenuRights& rights) {
+    canvas::ToolState& state = canvas::tool_state(rows.ctx(), view);
+    MenuRows out{menu_parts::kMenuRow, false, {}};
+    if (!state.context_link) return out;
+    const auto [page, key] = *state.context_link;
+    float y = rows.rect().y0;
+    if (menu_parts::row(rows, y, 1, i18n::t("Properties…"), true).clicked) {
+      state.link_props_request = std::pair{page, key};
+      out.close = true;
+    }
+    if (menu_parts::row(rows, y, 2, i18n::t("Delete"), rights.modify).clicked) {
+      view.queued_edit = folium_engine::Edit{folium_engine::Edit::DeleteLink{
+          static_cast<std::size_t>(page), static_cast<std::size_t>(key)}};
+      state.selected_link.reset();
+      state.context_link.reset();
+      out.close = true;
+    }
+    menu_parts::separator(rows, y);
+    if (menu_parts::row(rows, y, 3, i18n::t("Remove all links"), rights.modify).clicked) {
+      view.queued_edit = folium_engine::Edit{folium_engine::Edit::RemoveAllLinks{}};
+      state.selected_link.reset();
+      state.context_link.reset();
+      out.close = true;
+    }
+    out.height = y - rows.rect().y0;
+    return out;
+  };
+  link.width = menu_parts::kMenuWidth;
+  link.row = menu_parts::kMenuRow;
   canvas::MenuSection marks;
   marks.applies = [](const canvas::DocView&) { return true; };
-  marks.draw = [&app](loom_ui::gui::Ui& rows, canvas::DocView& view,
+  marks.draw = [&app](loom_ui::gui::Ui& page_rows, canvas::DocView& view,
                       const folium_engine::Document& doc, const MenuRights& rights) {
+    // Over a picture, with no comment under the click, the picture's copies come first;
+    // the picture is looked up once for the point the menu opened at.
+    comments::CommentView& tools = comment_tools_of(app, view.doc);
+    float top = page_rows.rect().y0;
+    bool picture_chosen = false;
+    const auto anchor = tools.menu_anchor;
+    if (anchor && comments::menu_target(doc.info.annotations, view.selected_comment) == nullptr) {
+      struct PictureLookup {
+        std::uint64_t page = 0;
+        double x = 0, y = 0;
+        std::optional<std::size_t> image;
+      };
+      auto& cache = page_rows.ctx().memory<std::optional<PictureLookup>>(
+          loom_ui::gui::derive_id(view.doc.value, "page-menu-picture"));
+      const auto [page, point] = *anchor;
+      if (!cache || cache->page != page || cache->x != point[0] || cache->y != point[1])
+        cache = PictureLookup{page, point[0], point[1],
+                              folium_engine::page_image_at(doc, static_cast<std::size_t>(page),
+                                                           point[0], point[1])};
+      if (cache->image) {
+        using Kind = edit_text_ui::ImageRequest::Kind;
+        auto& pictures = edit_view_of(app, view.doc).images;
+        if (menu_parts::row(page_rows, top, 101, i18n::t("Copy Image"), true).clicked) {
+          pictures.request = edit_text_ui::ImageRequest{Kind::Copy, page, *cache->image};
+          picture_chosen = true;
+        }
+        if (menu_parts::row(page_rows, top, 102, i18n::t("Copy Image in Original Format"), true)
+                .clicked) {
+          pictures.request = edit_text_ui::ImageRequest{Kind::CopyFile, page, *cache->image};
+          picture_chosen = true;
+        }
+        menu_parts::separator(page_rows, top);
+      }
+    }
+    const Rect below{page_rows.rect().x0, top, page_rows.rect().x1, page_rows.rect().y1};
+    loom_ui::gui::Ui rows = page_rows.child("comment-rows", below);
     comments::MenuInput in;
     in.annotations = &doc.info.annotations;
     in.author = comment_prefs_of(app).author;
     in.can_annotate = rights.annotate;
     in.copy_text = app.shell.copy_text;
     std::optional<comments::CanvasAction> slot;
-    comments::CommentView& tools = comment_tools_of(app, view.doc);
     const comments::MenuResult result = comments::context_menu(rows, view, tools, in, slot);
+    // A comment entry chosen in the same frame wins over the picture's.
+    if (slot && picture_chosen) edit_view_of(app, view.doc).images.request.reset();
     // What the section asked for.
     if (slot)
       std::visit(
@@ -413,11 +543,13 @@ void install_page_menu(FoliumApp& app, canvas::AreaStages& stages) {
             }
           },
           slot->value);
-    return MenuRows{result.height, result.close, result.covered};
+    return MenuRows{top - page_rows.rect().y0 + result.height, result.close || picture_chosen,
+                    result.covered};
   };
   marks.width = menu_parts::kMenuWidth;
   marks.row = menu_parts::kMenuRow;
   stages.page_menu.push_back(std::move(fields));
+  stages.page_menu.push_back(std::move(link));
   stages.page_menu.push_back(std::move(marks));
 }
 
@@ -429,6 +561,7 @@ void install_after_surface(FoliumApp& app, canvas::AreaStages& stages) {
   // The Fill & Sign clicks' marks, in the order they were made.
   after.push_back([&app](AreaFrame& f) { fill_sign::take_waiting(app, f.ctx, f.view); });
   after.push_back([&app](AreaFrame& f) { page_requests(app, f); });
+  after.push_back([&app](AreaFrame& f) { marquee(app, f); });
   after.push_back([&app](AreaFrame& f) { links(app, f); });
   after.push_back([&app](AreaFrame& f) { link_requests(app, f); });
   // A signature field clicked, then a pressed button's refusal or action.

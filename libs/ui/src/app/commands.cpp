@@ -1,5 +1,5 @@
 // The application's own commands: undo and redo, full screen, read mode, the theme, and
-// the Preferences, Shortcuts and About dialogs; opening Print.
+// the Preferences, Shortcuts and About dialogs, the update check; opening Print.
 
 #include "folium/engine/session.hpp"
 #include "folium/ui/app.hpp"
@@ -11,6 +11,7 @@
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/chrome/family.hpp"
+#include "folium/ui/updates/updates.hpp"
 
 namespace folium_ui {
 
@@ -49,6 +50,9 @@ constexpr AppCommand kAppCommands[] = {
      [](FoliumApp& a) { a.dialog = Dialog{"Preferences"}; }},
     {{"help.shortcuts", "Keyboard shortcuts", "circle-help", "Help"},
      [](FoliumApp& a) { a.dialog = Dialog{"Shortcuts"}; }},
+    // The one place that asks the releases' web address whether a newer version exists.
+    {{"help.check_updates", "Check for updates…", "cloud", "Help"},
+     [](FoliumApp& a) { updates::check_for_updates(update_check_of(a), a.jobs); }},
     {{"help.about", "About Folium", "info", "Help"},
      [](FoliumApp& a) { a.dialog = Dialog{"About"}; }},
 };

@@ -186,13 +186,22 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
   }
   if (!overlay && !focus.wants_keyboard && !form_view_of(*this, tabs[*tab]->view.doc).focus &&
       c.frame_input().mods == 0) {
+    // Choosing a pointer tool ends a comment tool: left in force, the next drag would draw
+    // another comment and a click on a field would not reach it.
+    const auto end_comment_tool = [&](canvas::QuickTool pointer_tool) {
+      auto& tools = tools_of(*this);
+      tools.comment_tool.reset();
+      if (tools.quick_tool.is(canvas::QuickTool::Kind::Comment)) tools.quick_tool = pointer_tool;
+    };
     if (c.key_pending(loom_ui::gui::Key::V, 0)) {
       pointer.tool = PointerTool::Select;
       pointer.saved.reset();
+      end_comment_tool(canvas::QuickTool::select());
     }
     if (c.key_pending(loom_ui::gui::Key::H, 0)) {
       pointer.tool = PointerTool::Hand;
       pointer.saved.reset();
+      end_comment_tool(canvas::QuickTool::hand());
     }
     if (!pointer.saved && pointer.space_held && pointer.tool != PointerTool::Hand) {
       pointer.saved = pointer.tool;
@@ -232,18 +241,25 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
 
 // The picked picture's own file goes to the clipboard, as "Copy Image in Original Format"
 // does, while the picture at that index still has the outline it was picked with: an edit
-// in between may have put another picture there.
+// in between may have moved it or put another picture there, and then the pick is dropped
+// and the user told to pick again rather than left with a copy that does nothing.
 void FoliumApp::copy_picked_image(std::size_t tab) {
   if (tab >= tabs.size()) return;
-  const canvas::DocView& view = tabs[tab]->view;
+  canvas::DocView& view = tabs[tab]->view;
   if (!view.picked_image) return;
   const folium_engine::Document* doc = session.get(view.doc);
   if (doc == nullptr) return;
   const canvas::PickedImage picked = *view.picked_image;
   const auto images = folium_engine::page_images(*doc, static_cast<std::size_t>(picked.page));
-  if (picked.index >= images.size()) return;
-  const auto& box = images[picked.index].bbox;
-  if (std::array<double, 4>{box[0], box[1], box[2], box[3]} != picked.rect) return;
+  const bool same = picked.index < images.size() && [&] {
+    const auto& box = images[picked.index].bbox;
+    return std::array<double, 4>{box[0], box[1], box[2], box[3]} == picked.rect;
+  }();
+  if (!same) {
+    view.picked_image.reset();
+    notify("The page has changed; select the image again");
+    return;
+  }
   text_editing_of(*this).copy_page_image_file(view, picked.page, picked.index);
 }
 

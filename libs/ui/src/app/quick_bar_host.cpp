@@ -72,6 +72,8 @@ class Host final : public QuickBarHost {
     tools_of(app_).quick_tool = hand ? QuickTool::hand() : QuickTool::select();
     tools_of(app_).pointer.tool = hand ? PointerTool::Hand : PointerTool::Select;
     tools_of(app_).active_page_tool = PageTool::None;
+    // A pointer tool ends the comment tool; kept, it would still draw on the next drag.
+    tools_of(app_).comment_tool.reset();
   }
   bool own_page_tool() const override {
     return tools_of(app_).active_page_tool != PageTool::None && tools_of(app_).active_page_tool != PageTool::Select &&

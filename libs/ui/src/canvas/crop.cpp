@@ -148,4 +148,43 @@ bool sign_area_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
   return used;
 }
 
+bool marquee_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn, DocView& view) {
+  if (!in.tool.is(QuickTool::Kind::MarqueeZoom) && !in.tool.is(QuickTool::Kind::Snapshot)) return false;
+  auto& ctx = ui.ctx();
+  ToolState& state = tool_state(ctx, view);
+  const auto& r = *turn.response;
+  const PagePointer at = page_pointer(ctx.frame_input(), turn);
+  if (at.over) loom_ui::gui::set_shape(ctx, loom_ui::gui::Shape::Crosshair);
+  const auto pick = [&](const Rect& sel) {
+    const Vec2 a = turn.xform.screen_to_view({sel.x0, sel.y0});
+    const Vec2 b = turn.xform.screen_to_view({sel.x1, sel.y1});
+    state.marquee_pick = ToolState::MarqueePick{
+        sel, turn.page,
+        {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}};
+  };
+  auto& drag = state.marquee_drag;
+  if (drag && drag->first == turn.page) {
+    const Vec2 start = drag->second;
+    if (!r.drag_stopped && ctx.frame_input().buttons[0]) {
+      if (at.pointer_ok)
+        ui.painter().rect_stroke(between(start, clamped(at.pointer, at.page_rect)), kOutline, 1);
+      return true;
+    }
+    drag.reset();
+    pick(between(start, clamped(at.pointer_ok ? at.pointer : start, at.page_rect)));
+    return true;
+  }
+  if (r.drag_started) {
+    const Vec2 start = ctx.drag() ? ctx.drag()->origin : at.pointer;
+    if (!known_point(start) || !on_rect(at.page_rect, start)) return false;
+    drag = std::pair{static_cast<std::uint64_t>(turn.page), start};
+    return true;
+  }
+  if (r.clicked && at.over) {
+    pick({at.pointer.x, at.pointer.y, at.pointer.x, at.pointer.y});
+    return true;
+  }
+  return at.over;
+}
+
 }  // namespace folium_ui::canvas::crop

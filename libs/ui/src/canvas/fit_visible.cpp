@@ -1,7 +1,9 @@
-// Fit visible: the current page drawn at about 800 pixels on its longer side, on the UI
-// thread and outside the render pool, its ink found, and the view zoomed to it.
+// The two page renders made on the UI thread, outside the render pool: fit visible (the
+// current page drawn at about 800 pixels on its longer side, its ink found, and the view
+// zoomed to it) and the snapshot of a marked area at the view's zoom.
 
 #include "folium/ui/canvas/fit_visible.hpp"
+#include "folium/ui/canvas/snapshot.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -79,15 +81,27 @@ void fit_to_ink(DocView& view, std::uint64_t page, const std::optional<InkSpan>&
 
 namespace folium_ui {
 
+namespace canvas {
+namespace {
+
+// The render configuration both UI-thread renders use: the page's own colours, whatever
+// reading mode the tab shows; bytes the rasteriser refuses are read from the object layer's
+// rewrite, as the pages are.
+folium_render::raster::RenderConfig own_colours_config(const folium_engine::Document& doc) {
+  folium_render::raster::RenderConfig config;
+  if (doc.password) config.password = std::make_shared<const std::string>(*doc.password);
+  config.refused = doc.render.refused;
+  return config;
+}
+
+}  // namespace
+}  // namespace canvas
+
 std::expected<void, canvas::FitError> canvas::fit_visible(const folium_engine::Document* doc,
                                                           canvas::DocView& view) {
   using canvas::FitError;
   if (doc == nullptr) return std::unexpected(FitError::of(FitError::Kind::NoDocument));
 
-  folium_render::raster::RenderConfig config;
-  if (doc->password) config.password = std::make_shared<const std::string>(*doc->password);
-  // Bytes the rasteriser refuses are read from the object layer's rewrite, as the pages are.
-  config.refused = doc->render.refused;
   const std::uint64_t page = view.page;
   std::optional<float> longer;
   if (page < doc->info.pages.size()) {
@@ -95,7 +109,7 @@ std::expected<void, canvas::FitError> canvas::fit_visible(const folium_engine::D
     longer = std::isnan(size[1]) ? size[0] : std::max(size[0], size[1]);
   }
   folium_render::raster::PageRenderer renderer(
-      doc->display_bytes ? doc->display_bytes : doc->bytes, std::move(config));
+      doc->display_bytes ? doc->display_bytes : doc->bytes, canvas::own_colours_config(*doc));
   folium_render::raster::RenderRequest request;
   request.page = page;
   request.scale = canvas::fit_render_scale(longer);
@@ -111,3 +125,64 @@ std::expected<void, canvas::FitError> canvas::fit_visible(const folium_engine::D
 }
 
 }  // namespace folium_ui
+
+namespace folium_ui::canvas {
+namespace {
+
+// A pixel count as an unsigned 32-bit number: below zero and not a number give 0, beyond
+// the range its largest value.
+std::uint32_t saturated(double v) {
+  if (!(v > 0)) return 0;
+  if (v >= 4294967295.0) return 4294967295u;
+  return static_cast<std::uint32_t>(v);
+}
+
+}  // namespace
+
+SnapshotTile snapshot_tile(float pixels_per_point, float zoom, Rect area) {
+  float scale = pixels_per_point * zoom;
+  if (!std::isfinite(scale)) scale = kSnapshotMaxScale;
+  scale = std::clamp(scale, kSnapshotMinScale, kSnapshotMaxScale);
+  const double s = scale;
+  SnapshotTile tile;
+  tile.scale = scale;
+  tile.x = saturated(std::floor(static_cast<double>(area.x0) * s));
+  tile.y = saturated(std::floor(static_cast<double>(area.y0) * s));
+  tile.width = std::max<std::uint32_t>(1, saturated(std::ceil(static_cast<double>(area.x1 - area.x0) * s)));
+  tile.height = std::max<std::uint32_t>(1, saturated(std::ceil(static_cast<double>(area.y1 - area.y0) * s)));
+  return tile;
+}
+
+std::expected<SnapshotImage, SnapshotError> snapshot_image(const folium_engine::Document* doc,
+                                                           std::uint64_t page, Rect area,
+                                                           float pixels_per_point, float zoom) {
+  if (doc == nullptr) return std::unexpected(SnapshotError::of(SnapshotErrorKind::NoDocument));
+  const SnapshotTile tile = snapshot_tile(pixels_per_point, zoom, area);
+  if (static_cast<std::uint64_t>(tile.width) * tile.height > kSnapshotPixelLimit)
+    return std::unexpected(SnapshotError::of(SnapshotErrorKind::TooLarge));
+  folium_render::raster::PageRenderer renderer(doc->display_bytes ? doc->display_bytes : doc->bytes,
+                                               own_colours_config(*doc));
+  folium_render::raster::RenderRequest request;
+  request.page = static_cast<std::size_t>(page);
+  request.scale = tile.scale;
+  request.tile = folium_render::raster::Tile{tile.x, tile.y, tile.width, tile.height};
+  const auto drawn = renderer.render(request);
+  if (drawn.error)
+    return std::unexpected(SnapshotError::with(SnapshotErrorKind::NotDrawn, "detail", *drawn.error));
+  const auto bytes = drawn.pixels.bytes();
+  const std::size_t n = static_cast<std::size_t>(drawn.width) * drawn.height * 4;
+  if (drawn.width == 0 || drawn.height == 0 || bytes.size() < n)
+    return std::unexpected(SnapshotError::of(SnapshotErrorKind::NoPixels));
+  // The renderer's pixels are premultiplied and the page may be transparent: laid on white
+  // paper, as the page is shown.
+  SnapshotImage out{drawn.width, drawn.height, std::vector<std::uint8_t>(n)};
+  for (std::size_t i = 0; i < n; i += 4) {
+    const int clear = 255 - bytes[i + 3];
+    for (std::size_t c = 0; c < 3; ++c)
+      out.rgba[i + c] = static_cast<std::uint8_t>(std::min(255, bytes[i + c] + clear));
+    out.rgba[i + 3] = 255;
+  }
+  return out;
+}
+
+}  // namespace folium_ui::canvas

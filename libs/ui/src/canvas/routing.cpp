@@ -161,6 +161,7 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
   run_steps(ui, steps ? &steps->placing : nullptr, in, turn, cx, view, nothing_used, used.area);
   if (nothing_used()) used.area = crop::crop_page(ui, in, turn, view);
   if (nothing_used()) used.area = crop::sign_area_page(ui, in, turn, view);
+  if (nothing_used()) used.area = crop::marquee_page(ui, in, turn, view);
   run_steps(ui, steps ? &steps->form : nullptr, in, turn, cx, view, nothing_used, used.form);
   // 5: the area drag where the page has no text under the pointer.
   if (nothing_used()) used.area = area_marks(ui, in, turn, view);

@@ -65,16 +65,18 @@ void resolution_choices(Ui& ui, Vec2 at, double& dpi) {
                        });
 }
 
-void format_buttons(Ui& ui, Vec2 at, std::uint8_t& format, std::uint8_t& quality) {
-  float x = at.x;
-  for (std::uint8_t f = 0; f < 3; ++f) {
-    const auto r = widgets::selectable(ui, {x, at.y}, kFormatNames[f], format == f);
-    if (r.clicked && format != f) {
-      if (f == 1) quality = kFirstJpegQuality;
-      format = f;
-    }
-    x = r.rect.x1 + 6;
-  }
+// The format's combo box: the names are the formats' own, in no language. JPEG chosen anew
+// starts at its first quality; chosen again it keeps the one set.
+void format_choices(Ui& ui, Vec2 at, std::uint8_t& format, std::uint8_t& quality) {
+  std::vector<widgets::ComboItem> items;
+  for (std::uint8_t f = 0; f < 3; ++f) items.push_back({kFormatNames[f], format == f});
+  (void)widgets::combo(ui, at, kComboWidth, t("Format"), kFormatNames[std::min<std::uint8_t>(format, 2)],
+                       items, [&](std::size_t i) {
+                         const auto f = static_cast<std::uint8_t>(i);
+                         if (f == 1 && format != 1) quality = kFirstJpegQuality;
+                         format = f;
+                         return true;
+                       });
 }
 
 void smallest_choices(Ui& ui, Vec2 at, std::uint32_t& pixels) {
@@ -127,7 +129,6 @@ float ExportFamily::body(Ui& ui, dialogs::DialogOutcome& outcome) {
   const canvas::DocView* view = id ? documents_.view(*id) : nullptr;
   const folium_engine::Document* doc = view ? documents_.document(*id) : nullptr;
   const std::size_t count = doc != nullptr ? doc->info.pages.size() : 0;
-  const std::size_t current = view ? view->page : 0;
 
   dialogs::Column col{ui, ui.rect().y0};
   col.text(title_of(kind), theme::semibold(18), tokens.text);
@@ -142,7 +143,7 @@ float ExportFamily::body(Ui& ui, dialogs::DialogOutcome& outcome) {
     resolution_choices(ui, {value_x, col.y}, options.dpi);
     col.space(kRow + 6);
     label(t("Format"));
-    format_buttons(ui, {value_x, col.y}, options.format, options.quality);
+    format_choices(ui, {value_x, col.y}, options.format, options.quality);
     col.space(kRow + 6);
     if (options.format == 1) {
       label(t("Quality"));
@@ -170,12 +171,13 @@ float ExportFamily::body(Ui& ui, dialogs::DialogOutcome& outcome) {
   col.space(6);
   col.text(t("Pages"), theme::semibold(12.5f), tokens.text);
   col.space(4);
-  dialogs::page_range_rows(ui, col, col.x(), options.pages, current, count,
-                           {"export", kRow, kRow - 4});
-  col.space(kRow);
+  {
+    Ui range = ui.child("export-range", ui.rect());
+    col.space(options.pages.ui(range, {col.x(), col.y}, count));
+  }
   col.space(12);
 
-  const bool any = !options.pages.pages(current, count).empty();
+  const bool any = !options.pages.pages(count).empty();
   const theme::FontId button_font = theme::medium(12.5f);
   const float export_w =
       widgets::pill_size(theme::text_size(ctx, button_font, t("Export")).x).x;
@@ -212,7 +214,7 @@ constexpr std::array<std::string_view, 3> kExportPages{"Image", "Text", "AllImag
 }  // namespace
 
 void register_export_dialogs(DialogRegistry& r) {
-  r.add("Export", bound(520).with_pages(kExportPages));
+  r.add("Export", bound(720).with_pages(kExportPages));
 }
 
 }  // namespace folium_ui::dialogs

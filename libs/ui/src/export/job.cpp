@@ -201,7 +201,7 @@ void ExportFamily::start(export_ui::ExportPage kind) {
     return;
   }
   auto job = std::make_shared<ExportJob>();
-  job->pages = options_.pages.pages(static_cast<std::size_t>(view->page), doc->info.pages.size());
+  job->pages = options_.pages.pages(doc->info.pages.size());
   if (job->pages.empty()) return;
   job->source = doc->export_source();
   job->stem = export_ui::file_stem(doc->name);

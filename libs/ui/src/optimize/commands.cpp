@@ -1,5 +1,6 @@
 // The optimizing commands: "Reduce file size…" makes a smaller copy with the fixed preset,
-// "Optimize PDF…" opens the optimizer's dialog on the options left last time.
+// "Optimize PDF…" opens the optimizer's dialog on the options left last time, and "Audit
+// space usage…" measures what takes the file's space and shows the table.
 
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/command_table.hpp"
@@ -12,6 +13,7 @@ namespace {
 constexpr commands::Declaration kOptimizeCommands[] = {
     {"optimize.reduce", "Reduce file size…", "file-down", "File"},
     {"optimize.advanced", "Optimize PDF…", "settings-2", "File"},
+    {"optimize.audit", "Audit space usage…", "gauge"},
 };
 
 }  // namespace
@@ -20,6 +22,11 @@ void OptimizeRuns::register_commands(CommandRegistry& r) {
   r.add("optimize.reduce", [this](canvas::DocView*) { reduce_file_size(); });
   r.add("optimize.advanced", [this](canvas::DocView*) {
     if (documents_.active()) dialogs_.open("Optimize");
+  });
+  r.add("optimize.audit", [this](canvas::DocView*) {
+    if (!documents_.active()) return;
+    audit();
+    dialogs_.open("AuditSpace");
   });
 }
 

@@ -353,6 +353,13 @@ void select_menu(gui::Context& ctx, const theme::Tokens& t, DocView& view,
 }
 
 // The toolbar's right-hand group, from the right edge: Close, Save pages and the page size.
+// The width the right-hand group takes from the row's right edge, its margin included.
+float right_group_width(gui::Context& ctx) {
+  const float close = theme::text_size(ctx, theme::medium(13), i18n::t("Close")).x + 38;
+  const float save = widgets::pill_size(theme::text_size(ctx, theme::medium(12.5f), i18n::t("Save pages")).x).x;
+  return 16 + close + 4 + save + 12 + 30 + 48 + 34;
+}
+
 void right_group(gui::Ui& bar, DocView& view, OrganizeView& grid, const Rect& row, float y,
                  bool modified, const theme::Tokens& t) {
   gui::Context& ctx = bar.ctx();
@@ -441,7 +448,12 @@ float organize_toolbar(gui::Ui& region, DocView& view, OrganizeView& grid,
   if (shown.pages) view.select_pages(*shown.pages);
   const std::vector<std::uint64_t> pages = action_pages(view.selected_pages, view.page, count);
   const float top = area.y0 + band_h;
-  const Rect row{area.x0, top, area.x1, top + 46};
+  // Where the page commands end: the count's box and eleven buttons with the gap before the
+  // moves. When the right-hand group does not fit beside them (a narrow view, both side
+  // panels open) it goes on a line of its own below, so that no two controls overlap.
+  constexpr float kLeftWidth = 16 + 154 + 11 * 34 + 8;
+  const bool wrapped = area.x0 + kLeftWidth + 8 > area.x1 - right_group_width(ctx);
+  const Rect row{area.x0, top, area.x1, top + (wrapped ? 84.0f : 46.0f)};
   gui::Ui bar = region.child("org-commands", row);
   widgets::bar_background(bar.painter(), row, t.surface, t.border);
   const float y = top + 8;
@@ -493,7 +505,7 @@ float organize_toolbar(gui::Ui& region, DocView& view, OrganizeView& grid,
   else
     menu_open = false;
   // The right-hand group, from the right edge.
-  right_group(bar, view, grid, row, y, modified, t);
+  right_group(bar, view, grid, row, wrapped ? y + 38 : y, modified, t);
   return band_h + row.height();
 }
 

@@ -86,6 +86,44 @@ void PageCommands::insert_files(
   }
 }
 
+bool PageCommands::insert_files_at(
+    folium_engine::DocId id, std::vector<std::pair<std::string, folium_cos::bytes::Buffer>> files,
+    std::size_t at) {
+  const folium_engine::Document* doc = documents_.document(id);
+  if (doc == nullptr || files.empty()) return false;
+  at = std::min(at, doc->info.pages.size());
+  const std::size_t first = at;
+  const folium_engine::Session& session = documents_.session();
+  // Every file is made pages first, so that one that can't be leaves the document as it was.
+  std::vector<Edit> edits;
+  for (auto& [name, bytes] : files) {
+    const auto refused = [&](const auto& error) {
+      notices_.notify("Couldn't use {name}: {e}", {{"name", name}, {"e", i18n::describe(error)}});
+      return false;
+    };
+    auto converted = folium_engine::convert_to_pdf(session.new_files(), name, bytes);
+    if (!converted) return refused(converted.error());
+    auto count = folium_engine::page_count_of(name, converted->bytes, session.faults);
+    if (!count) return refused(count.error());
+    Edit::ImportPages import;
+    import.source_name = name;
+    import.source = std::move(converted->bytes);
+    import.at = at;
+    edits.push_back(Edit{std::move(import)});
+    at = *count > std::numeric_limits<std::size_t>::max() - at ? std::numeric_limits<std::size_t>::max()
+                                                             : at + *count;
+  }
+  Edit edit = edits.size() == 1 ? std::move(edits.front())
+                                : Edit{Edit::Batch{"Insert pages", std::move(edits)}};
+  if (!documents_.apply(std::move(edit))) return false;
+  // The view is looked up again: the edit replaced what the tabs hold.
+  if (canvas::DocView* view = documents_.view(id)) {
+    view->selected_pages.clear();
+    for (std::size_t p = first; p < at && p < view->page_count; ++p) view->selected_pages.push_back(p);
+  }
+  return true;
+}
+
 // ---- Replacing ----
 
 void PageCommands::replace_pages_dialog() {

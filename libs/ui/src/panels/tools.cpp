@@ -226,16 +226,28 @@ bool tool_row(Ui& ui, float y, const Tokens& tokens, const catalog::ToolGroup& g
   return response.clicked;
 }
 
-// Every section of the group with its title and rows, from `y`; the y below them.
+// Every section of the group with its title and rows, from `y`; the y below them. Fill &
+// Sign's signature and initials are not rows: the saved marks close the list instead, under
+// "Sign yourself", where they are made, used, changed and removed.
 float tool_list(PanelsHost& host, Ui& ui, float y, const Tokens& tokens, const catalog::ToolGroup& group,
                 std::optional<std::string>& pending) {
+  const bool fill_sign = group.id == "fill_sign";
   for (const auto& section : group.sections) {
     y = widgets::section_title(ui, {ui.rect().x0, y}, section.title);
     for (const auto& tool : section.tools) {
+      if (fill_sign && (tool.command.starts_with("sign.fill.signature") ||
+                        tool.command.starts_with("sign.fill.initials")))
+        continue;
       const auto status = shown_status(group, tool, host.command_does_work(tool.command));
       if (tool_row(ui, y, tokens, group, tool, status)) pending = std::string(tool.command);
       y += kRowHeight;
     }
+  }
+  if (fill_sign) {
+    y = widgets::section_title(ui, {ui.rect().x0, y}, i18n::en("Sign yourself"));
+    float bottom = y;
+    if (auto chosen = host.signature_entries(ui, y, tokens, &bottom)) pending = std::move(*chosen);
+    y = bottom + 6;
   }
   return y;
 }
@@ -371,14 +383,6 @@ void tool_detail(PanelsHost& host, Ui& ui, const Tokens& tokens, const catalog::
   if (group.id == "edit") host.edit_sections(col, tokens);
 
   std::optional<std::string> pending;
-  // The saved signature and initials come before the Fill & Sign tools.
-  if (group.id == "fill_sign") {
-    Ui entries = ui.child("signature-entries", {col.x0(), col.y, col.x0() + col.width(), ui.rect().y1});
-    float bottom = col.y;
-    if (auto chosen = host.signature_entries(entries, col.y, tokens, &bottom))
-      pending = std::move(*chosen);
-    col.y = bottom + 6;
-  }
   const bool redact = group.id == "redact";
   const float list_bottom =
       redact ? col.y + std::max(ui.rect().y1 - col.y - 52, 80.0f) : ui.rect().y1;

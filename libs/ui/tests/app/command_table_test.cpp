@@ -165,54 +165,56 @@ constexpr std::string_view kCommandListing = R"(
 136	export.image	Export to image…	image	File	Copy	-	-
 137	optimize.reduce	Reduce file size…	file-down	File	Document	-	-
 138	optimize.advanced	Optimize PDF…	settings-2	File	Document	-	-
-139	export.text	Export to text…	type	File	Copy	-	-
-140	export.docx	Export to Word…	file-text	File	Copy	-	-
-141	export.pptx	Export to PowerPoint…	presentation	File	Copy	-	-
-142	export.html	Export to HTML…	file-symlink	File	Copy	-	-
-143	export.rtf	Export to RTF…	file-text	File	Copy	-	-
-144	app.preferences	Preferences…	settings	Edit	Always	Ctrl+,	⌘,
-145	tools.js_console	JavaScript console…	square-terminal	-	Document	Ctrl+J	⌘J
-146	tools.document_js	Document JavaScripts…	file-code	-	Modify	-	-
-147	ocr.recognize	Recognize text…	scan-text	-	Modify	-	-
-148	ocr.enhance_camera	Enhance camera image	camera	-	Modify	-	-
-149	ocr.recognize_batch	Recognize text in multiple files…	files	-	Always	-	-
-150	a11y.check	Check for accessibility…	accessibility	-	Document	-	-
-151	a11y.report	Open accessibility report	file-text	-	Document	-	-
-152	a11y.reading_options	Change reading options…	book-open	-	Document	-	-
-153	a11y.alt_text	Add alternate text…	image	-	Modify	-	-
-154	a11y.tags	Tags panel	tag	-	Document	-	-
-155	export.all_images	Export all images…	image	File	Copy	-	-
-156	edit.header_footer	Add header & footer…	heading	-	Modify	-	-
-157	edit.header_footer.update	Update header & footer…	heading	-	Mark header and footer	-	-
-158	edit.header_footer.remove	Remove header & footer	heading	-	Mark header and footer	-	-
-159	edit.watermark	Add watermark…	stamp	-	Modify	-	-
-160	edit.watermark.update	Update watermark…	stamp	-	Mark watermark	-	-
-161	edit.watermark.remove	Remove watermark	stamp	-	Mark watermark	-	-
-162	edit.background	Add background…	palette	-	Modify	-	-
-163	edit.background.update	Update background…	palette	-	Mark background	-	-
-164	edit.background.remove	Remove background	palette	-	Mark background	-	-
-165	protect.password	Protect using password…	lock	File	Editable	-	-
-166	protect.remove	Remove security	lock-open	File	Encrypted	-	-
-167	protect.unlock	Enter permissions password…	lock-open	-	Restricted	-	-
-168	protect.properties	Security properties…	shield-check	File	Document	-	-
-169	page.organize	Organize pages	layout-grid	Pages	Document	-	-
-170	bookmark.add	New bookmark	bookmark-plus	Pages	Assemble	Ctrl+B	⌘B
-171	bookmark.from_structure	New bookmarks from structure	list	Pages	Assemble	-	-
-172	page.rotate	Rotate pages clockwise	rotate-cw	Pages	Assemble	-	-
-173	page.rotate_ccw	Rotate pages counterclockwise	rotate-ccw	Pages	Assemble	-	-
-174	page.delete	Delete pages	trash-2	Pages	Assemble	-	-
-175	page.insert_blank	Insert blank page	file-plus	Pages	Assemble	-	-
-176	page.rotate_dialog	Rotate pages…	rotate-cw	Pages	Assemble	-	-
-177	page.duplicate	Duplicate pages	copy-plus	Pages	Assemble	-	-
-178	page.crop	Crop pages	crop	Pages	Assemble	-	-
-179	page.boxes	Set page boxes…	square-dashed-mouse-pointer	Pages	Assemble	-	-
-180	page.insert	Insert pages from file…	file-input	Pages	Assemble	-	-
-181	page.replace	Replace pages…	replace	Pages	Assemble	-	-
-182	page.extract	Extract pages…	file-output	Pages	Assemble	-	-
-183	page.split	Split document…	scissors	Pages	Assemble	-	-
-184	page.number	Number pages…	hash	Pages	Assemble	-	-
-185	help.shortcuts	Keyboard shortcuts	circle-help	Help	Always	-	-
-186	help.about	About Folium	info	Help	Always	-	-
+139	optimize.audit	Audit space usage…	gauge	-	Document	-	-
+140	export.text	Export to text…	type	File	Copy	-	-
+141	export.docx	Export to Word…	file-text	File	Copy	-	-
+142	export.pptx	Export to PowerPoint…	presentation	File	Copy	-	-
+143	export.html	Export to HTML…	file-symlink	File	Copy	-	-
+144	export.rtf	Export to RTF…	file-text	File	Copy	-	-
+145	app.preferences	Preferences…	settings	Edit	Always	Ctrl+,	⌘,
+146	tools.js_console	JavaScript console…	square-terminal	-	Document	Ctrl+J	⌘J
+147	tools.document_js	Document JavaScripts…	file-code	-	Modify	-	-
+148	ocr.recognize	Recognize text…	scan-text	-	Modify	-	-
+149	ocr.enhance_camera	Enhance camera image	camera	-	Modify	-	-
+150	ocr.recognize_batch	Recognize text in multiple files…	files	-	Always	-	-
+151	a11y.check	Check for accessibility…	accessibility	-	Document	-	-
+152	a11y.report	Open accessibility report	file-text	-	Document	-	-
+153	a11y.reading_options	Change reading options…	book-open	-	Document	-	-
+154	a11y.alt_text	Add alternate text…	image	-	Modify	-	-
+155	a11y.tags	Tags panel	tag	-	Document	-	-
+156	export.all_images	Export all images…	image	File	Copy	-	-
+157	edit.header_footer	Add header & footer…	heading	-	Modify	-	-
+158	edit.header_footer.update	Update header & footer…	heading	-	Mark header and footer	-	-
+159	edit.header_footer.remove	Remove header & footer	heading	-	Mark header and footer	-	-
+160	edit.watermark	Add watermark…	stamp	-	Modify	-	-
+161	edit.watermark.update	Update watermark…	stamp	-	Mark watermark	-	-
+162	edit.watermark.remove	Remove watermark	stamp	-	Mark watermark	-	-
+163	edit.background	Add background…	palette	-	Modify	-	-
+164	edit.background.update	Update background…	palette	-	Mark background	-	-
+165	edit.background.remove	Remove background	palette	-	Mark background	-	-
+166	protect.password	Protect using password…	lock	File	Editable	-	-
+167	protect.remove	Remove security	lock-open	File	Encrypted	-	-
+168	protect.unlock	Enter permissions password…	lock-open	-	Restricted	-	-
+169	protect.properties	Security properties…	shield-check	File	Document	-	-
+170	page.organize	Organize pages	layout-grid	Pages	Document	-	-
+171	bookmark.add	New bookmark	bookmark-plus	Pages	Assemble	Ctrl+B	⌘B
+172	bookmark.from_structure	New bookmarks from structure	list	Pages	Assemble	-	-
+173	page.rotate	Rotate pages clockwise	rotate-cw	Pages	Assemble	-	-
+174	page.rotate_ccw	Rotate pages counterclockwise	rotate-ccw	Pages	Assemble	-	-
+175	page.delete	Delete pages	trash-2	Pages	Assemble	-	-
+176	page.insert_blank	Insert blank page	file-plus	Pages	Assemble	-	-
+177	page.rotate_dialog	Rotate pages…	rotate-cw	Pages	Assemble	-	-
+178	page.duplicate	Duplicate pages	copy-plus	Pages	Assemble	-	-
+179	page.crop	Crop pages	crop	Pages	Assemble	-	-
+180	page.boxes	Set page boxes…	square-dashed-mouse-pointer	Pages	Assemble	-	-
+181	page.insert	Insert pages from file…	file-input	Pages	Assemble	-	-
+182	page.replace	Replace pages…	replace	Pages	Assemble	-	-
+183	page.extract	Extract pages…	file-output	Pages	Assemble	-	-
+184	page.split	Split document…	scissors	Pages	Assemble	-	-
+185	page.number	Number pages…	hash	Pages	Assemble	-	-
+186	help.shortcuts	Keyboard shortcuts	circle-help	Help	Always	-	-
+187	help.check_updates	Check for updates…	cloud	Help	Always	-	-
+188	help.about	About Folium	info	Help	Always	-	-
 )";
 
 std::vector<std::vector<std::string>> listing_rows() {
@@ -280,8 +282,8 @@ std::string enablement_name(const Enablement& e) {
 
 TEST(CommandTable, MatchesTheListingEntryByEntry) {
   const auto rows = listing_rows();
-  ASSERT_EQ(rows.size(), 186u);
-  ASSERT_EQ(table().size(), 186u);
+  ASSERT_EQ(rows.size(), 188u);
+  ASSERT_EQ(table().size(), 188u);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const auto& r = rows[i];
     const CommandSpec& c = table()[i];
@@ -319,8 +321,8 @@ TEST(CommandTable, InvariantsOfTheData) {
     }
   }
   EXPECT_EQ(with_shortcut, 19u);
-  EXPECT_EQ(dialogs, 66u);
-  EXPECT_EQ(always, 29u);
+  EXPECT_EQ(dialogs, 68u);
+  EXPECT_EQ(always, 30u);
 
   // Stored values: 3 to 19 without 13; Mark by its kind.
   std::set<std::uint8_t> stored;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <set>
 #include <stdexcept>
 
@@ -28,6 +30,7 @@
 #include "folium/ui/canvas/tools.hpp"
 #include "folium/ui/chrome/family.hpp"
 #include "folium/ui/home/family.hpp"
+#include "folium/ui/updates/updates.hpp"
 
 namespace {
 
@@ -49,8 +52,31 @@ TEST(Execute, EveryIdReachesExactlyOneArm) {
     ids.insert(spec.id);
     EXPECT_NE(registry.has_action(spec.id), registry.is_not_built(spec.id)) << spec.id;
   }
-  EXPECT_EQ(ids.size(), 186u);
-  EXPECT_FALSE(registry.has_action("help.check_updates"));
+  EXPECT_EQ(ids.size(), 188u);
+  // The update check and the space audit are reached from the window.
+  EXPECT_TRUE(registry.has_action("help.check_updates"));
+  EXPECT_TRUE(registry.has_action("optimize.audit"));
+}
+
+// "Check for updates…" sits in the Help menu, opens the update dialog and starts the check
+// on the jobs service; the "Audit space usage" tool measures the document and shows the table.
+TEST(Execute, TheUpdateCheckAndTheSpaceAuditAreReachedFromTheWindow) {
+  const auto app = with_document(2);
+  const auto* spec = folium_ui::commands::command("help.check_updates");
+  ASSERT_NE(spec, nullptr);
+  EXPECT_EQ(spec->menu, std::optional<std::string_view>("Help"));
+  std::atomic<int> calls = 0;
+  folium_ui::update_check_of(*app).update_source = std::make_shared<const folium_ui::updates::Source>(
+      [&]() -> folium_ui::updates::CheckResult {
+        ++calls;
+        return folium_ui::updates::Release{"v1.0.0", "page"};
+      });
+  ASSERT_TRUE(app->execute("help.check_updates"));
+  EXPECT_TRUE(folium_ui::update_check_of(*app).show_updates);
+  EXPECT_FALSE(std::holds_alternative<folium_ui::updates::Idle>(folium_ui::update_check_of(*app).updates));
+  ASSERT_TRUE(app->execute("optimize.audit"));
+  ASSERT_TRUE(app->dialog);
+  EXPECT_EQ(app->dialog->kind, folium_ui::DialogId{"AuditSpace"});
 }
 
 // The families register exactly the table's ids: each once, none the table lacks.
@@ -132,7 +158,7 @@ TEST(Execute, OnTheHomeTabOnlyTheAlwaysCommandsRun) {
                                                           : "Open a document first";
     EXPECT_EQ(app->notice.text, expected) << spec.id;
   }
-  EXPECT_EQ(ran, 29u);
+  EXPECT_EQ(ran, 30u);
 }
 
 TEST(Execute, RefusalsOnADocumentTabNameTheirReason) {

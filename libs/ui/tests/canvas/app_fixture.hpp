@@ -32,10 +32,11 @@ struct BlankPageApp {
   std::unique_ptr<folium_ui::FoliumApp> app = folium_ui::FoliumApp::create();
   double now = 0;
 
-  BlankPageApp() {
+  BlankPageApp() : BlankPageApp("a.pdf", folium_testing::blank_pdf_bytes()) {}
+  // The same application with the document `bytes` open under `name` instead.
+  BlankPageApp(const std::string& name, std::vector<std::uint8_t> bytes) {
     app->prefs.language = "en";
-    EXPECT_TRUE(opener_of(*app).open_bytes_with_focus("a.pdf", std::nullopt,
-                                                      folium_testing::blank_pdf_bytes(), true));
+    EXPECT_TRUE(opener_of(*app).open_bytes_with_focus(name, std::nullopt, std::move(bytes), true));
   }
 
   // The blank page's tab view and its document.

@@ -1,4 +1,4 @@
-// Fit visible: which pixels count as ink, how the ink is turned with the view, and the
+// The snapshot's tile and limit, the marquee zoom, and fit visible: which pixels count as ink, how the ink is turned with the view, and the
 // zoom and scroll that bring a page's ink to the view's width in the whole application.
 
 #include <gtest/gtest.h>
@@ -13,6 +13,9 @@
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/fit_visible.hpp"
+#include "folium/ui/canvas/snapshot.hpp"
+#include "folium/ui/canvas/routing.hpp"
+#include "loom/ui/gui/context.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "ui_harness.hpp"
 
@@ -171,3 +174,118 @@ TEST_F(FitApp, AMissingDocumentIsReported) {
 }
 
 }  // namespace
+
+Vec2 middle_of(const Rect& r) { return {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}; }
+
+TEST(Snapshot, TheTileFollowsTheZoomAndTheDisplayWithinItsBounds) {
+  struct Row {
+    float density, zoom;
+    Rect area;
+    SnapshotTile tile;
+  };
+  const Row rows[] = {
+      {1, 1, {10, 20, 210, 120}, {1, 10, 20, 200, 100}},
+      {2, 1.5f, {10, 20, 210, 120}, {3, 30, 60, 600, 300}},
+      // Zoom 6 on a display of 2 pixels a point draws at 8, the most.
+      {2, 6, {0, 0, 10, 10}, {8, 0, 0, 80, 80}},
+      {1, 0.1f, {0, 0, 10, 10}, {0.5f, 0, 0, 5, 5}},
+      // A fraction of a pixel is a whole one; an empty area still one pixel.
+      {1, 1, {0.5f, 0.5f, 1.2f, 1.2f}, {1, 0, 0, 1, 1}},
+      {1, 1, {5, 5, 5, 5}, {1, 5, 5, 1, 1}},
+      {1, 1, {-4, NAN, 3, 2}, {1, 0, 0, 7, 1}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.density << " x " << r.zoom);
+    EXPECT_EQ(snapshot_tile(r.density, r.zoom, r.area), r.tile);
+  }
+}
+
+TEST_F(FitApp, ASnapshotOfMoreThanSixtyFourMillionPixelsIsRefusedBeforeItIsDrawn) {
+  open("0 g 204 300 204 200 re f");
+  const auto* doc = app->session.get(view().doc);
+  EXPECT_EQ(snapshot_tile(1, 1, {0, 0, 8000, 8000}).width * std::uint64_t{8000}, kSnapshotPixelLimit);
+  const auto refused = snapshot_image(doc, 0, {0, 0, 8000, 8001}, 1, 1);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "the area is too large at this zoom");
+  EXPECT_EQ(snapshot_image(nullptr, 0, {0, 0, 10, 10}, 1, 1).error().message(), "no document");
+}
+
+// The page has a black box from x 204 to 408 and y 300 to 500 (user space); a snapshot
+// dragged inside it at two zooms copies the box's black at the view's scale.
+TEST_F(FitApp, ASnapshotDraggedOnThePageIsCopiedAtTheViewsZoom) {
+  open("0 g 204 300 204 200 re f");
+  struct Copied {
+    std::uint32_t width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+  };
+  std::optional<Copied> copied;
+  app->shell.copy_image = [&](std::uint32_t w, std::uint32_t h, std::vector<std::uint8_t> rgba)
+      -> std::expected<void, folium_ui::ClipboardError> {
+    copied = Copied{w, h, std::move(rgba)};
+    return {};
+  };
+  for (const float zoom : {1.0f, 2.0f}) {
+    SCOPED_TRACE(zoom);
+    copied.reset();
+    view().set_zoom(zoom);
+    // The box's part that is dragged over lands 60 points inside the viewport's corner.
+    view().scrolling.zoom_anchor = ZoomAnchor{0, {250.0f / 612, (792.0f - 450) / 792}, {60, 60}};
+    for (int i = 0; i < 4; ++i) frame();
+    ASSERT_TRUE(app->execute("edit.snapshot"));
+    frame();
+    const auto& xf = view().drawn.page_xforms.at(0).second;
+    const auto at = [&](double x, double y) {
+      return Vec2{xf.rect.x0 + static_cast<float>(x / 612) * xf.rect.width(),
+                  xf.rect.y0 + static_cast<float>((792 - y) / 792) * xf.rect.height()};
+    };
+    // 100 × 50 points of the box, wherever the zoom put it on the screen.
+    folium_ui::testing::drag_over_frames(h, folium_ui::testing::straight(at(250, 450), at(350, 400)),
+                                         [&] { frame(); });
+    frame();
+    ASSERT_TRUE(copied);
+    const float scale = std::clamp(loom_ui::gui::window_pixels_per_point() * zoom, 0.5f, 8.0f);
+    EXPECT_NEAR(copied->width, 100 * scale, 2);
+    EXPECT_NEAR(copied->height, 50 * scale, 2);
+    ASSERT_EQ(copied->rgba.size(), std::size_t{copied->width} * copied->height * 4);
+    const std::size_t middle = (std::size_t{copied->height} / 2 * copied->width + copied->width / 2) * 4;
+    EXPECT_EQ(copied->rgba[middle], 0);
+    EXPECT_EQ(copied->rgba[middle + 3], 255);
+    ASSERT_TRUE(app->notice.text);
+    EXPECT_EQ(*app->notice.text, "The selected area has been copied (" + std::to_string(copied->width) +
+                                     " \u00d7 " + std::to_string(copied->height) + " pixels)");
+  }
+  // A click copies nothing.
+  copied.reset();
+  folium_ui::testing::click_over_frames(h, middle_of(view().drawn.page_xforms.at(0).second.rect),
+                                        [&] { frame(); });
+  frame();
+  EXPECT_FALSE(copied);
+}
+
+TEST_F(FitApp, TheMarqueeZoomsToTheDrawnRectangleAndAClickZoomsInAroundItsPoint) {
+  open("0 g 204 300 204 200 re f");
+  view().set_zoom(1.0f);
+  for (int i = 0; i < 4; ++i) frame();
+  ASSERT_TRUE(app->execute("view.marquee_zoom"));
+  frame();
+  EXPECT_EQ(folium_ui::canvas::quick_tool_name(folium_ui::canvas::quick_tool_of(*app)), "marquee-zoom");
+  const Rect page = view().drawn.page_xforms.at(0).second.rect;
+  const Rect vp = view().drawn.viewport;
+  // A rectangle a quarter of the page's width and a tenth of its height: the width limits.
+  const Vec2 from{page.x0 + page.width() * 0.25f, page.y0 + page.height() * 0.4f};
+  const Vec2 to{page.x0 + page.width() * 0.5f, page.y0 + page.height() * 0.5f};
+  folium_ui::testing::drag_over_frames(h, folium_ui::testing::straight(from, to), [&] { frame(); });
+  frame();
+  const float factor = std::min(vp.width() / (to.x - from.x), vp.height() / (to.y - from.y));
+  EXPECT_NEAR(view().zoom, factor, 0.02f * factor);
+  EXPECT_FALSE(view().fit);
+  // A click multiplies the zoom by 1.5, up to 64.
+  for (const auto [before, after] : {std::pair{1.0f, 1.5f}, std::pair{50.0f, 64.0f}}) {
+    SCOPED_TRACE(before);
+    view().set_zoom(before);
+    for (int i = 0; i < 3; ++i) frame();
+    folium_ui::testing::click_over_frames(h, middle_of(view().drawn.viewport), [&] { frame(); });
+    frame();
+    EXPECT_NEAR(view().zoom, after, 0.001f);
+  }
+}

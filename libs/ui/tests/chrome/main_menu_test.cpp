@@ -108,7 +108,7 @@ TEST_F(MainMenu, OnHomeOnlyTheEntriesThatNeedNoDocumentAreEnabled) {
   EXPECT_EQ(pages.size(), 16u);
   EXPECT_TRUE(enabled(pages).empty());
   EXPECT_EQ(enabled(body("Help")),
-            (std::vector<std::string>{"Keyboard shortcuts", "About Folium"}));
+            (std::vector<std::string>{"Keyboard shortcuts", "Check for updates\u2026", "About Folium"}));
 
   // Without recent files the entry is there, disabled, without a submenu.
   home_of(*app).recent().clear();
@@ -184,9 +184,10 @@ TEST_F(MainMenu, ArrowsWalkTheTitlesAndABodyAndEnterRunsTheEntry) {
   press(loom_ui::gui::Key::Down);  // Help again
   press(loom_ui::gui::Key::Enter);
   press(loom_ui::gui::Key::Down);
+  press(loom_ui::gui::Key::Down);
   press(loom_ui::gui::Key::Enter);
   ASSERT_TRUE(app->dialog);
-  EXPECT_EQ(app->dialog->kind, DialogId{"About"}) << "Enter ran the second Help entry";
+  EXPECT_EQ(app->dialog->kind, DialogId{"About"}) << "Enter ran the third Help entry";
   draw();
   EXPECT_TRUE(titles().empty());
   EXPECT_FLOAT_EQ(view.scrolling.pending_scroll, 0);

@@ -65,7 +65,7 @@ struct MenuBar {
 TEST(Menus, GroupsHoldTheirEntriesInTableOrderAndCaseMatters) {
   auto app = FoliumApp::create();
   const std::pair<std::string_view, std::size_t> groups[] = {
-      {"File", 29}, {"Edit", 8}, {"View", 9}, {"Pages", 16}, {"Help", 2}, {"file", 0}};
+      {"File", 29}, {"Edit", 8}, {"View", 9}, {"Pages", 16}, {"Help", 3}, {"file", 0}};
   home_of(*app).recent().push_back({"a.pdf", "/tmp/a.pdf", 1, 1});
   for (const auto& [menu, count] : groups) {
     MenuBar bar;
@@ -75,9 +75,11 @@ TEST(Menus, GroupsHoldTheirEntriesInTableOrderAndCaseMatters) {
   MenuBar bar;
   bar.draw(*app, "Help");
   const auto items = bar.items();
-  ASSERT_EQ(items.size(), 2u);
+  ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[0].label, "Keyboard shortcuts");
+  EXPECT_EQ(items[1].label, "Check for updates\u2026");
   EXPECT_LT(items[0].bounds.y0, items[1].bounds.y0);
+  EXPECT_LT(items[1].bounds.y0, items[2].bounds.y0);
 }
 
 TEST(Menus, HomeTabEnablesOnlyAlwaysEntries) {

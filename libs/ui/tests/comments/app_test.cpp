@@ -17,6 +17,10 @@
 #include "folium/ui/comments/state.hpp"
 #include "folium/ui/panels/dock.hpp"
 #include "folium/ui/comments/prefs.hpp"
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/ui/documents/opener.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/page_route.hpp"
 
 namespace {
 
@@ -100,6 +104,66 @@ TEST(CommentApp, EscapeCancelsADragThenDeselectsThenLeavesTheTool) {
   s.h.key(loom_ui::gui::Key::Escape);
   s.frame();
   EXPECT_EQ(folium_ui::canvas::quick_tool_of(*s.app), QuickTool::select());
+}
+
+// Every way of choosing a pointer tool ends the comment tool: the bar shows the pointer and
+// the next drag draws nothing.
+TEST(CommentApp, APointerToolEndsTheCommentTool) {
+  struct Case {
+    const char* how;
+    void (*choose)(CommentApp&);
+    QuickTool after;
+  };
+  const Case cases[] = {
+      {"the bar's Select",
+       [](CommentApp& s) { s.press_widget(loom_ui::gui::Role::Button, "Select (V)"); },
+       QuickTool::select()},
+      {"the V key", [](CommentApp& s) { s.h.key(loom_ui::gui::Key::V); }, QuickTool::select()},
+      {"the H key", [](CommentApp& s) { s.h.key(loom_ui::gui::Key::H); }, QuickTool::hand()},
+      {"Hand then Select",
+       [](CommentApp& s) {
+         s.press_widget(loom_ui::gui::Role::Button, "Hand (H)");
+         s.settle();
+         s.press_widget(loom_ui::gui::Role::Button, "Select (V)");
+       },
+       QuickTool::select()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    CommentApp s;
+    s.settle();
+    ASSERT_TRUE(s.app->execute("comment.square"));
+    s.settle();
+    c.choose(s);
+    s.settle();
+    EXPECT_EQ(folium_ui::canvas::quick_tool_of(*s.app), c.after);
+    EXPECT_FALSE(folium_ui::tools_of(*s.app).comment_tool);
+    s.drag(s.at(100, 700), s.at(300, 500));
+    EXPECT_TRUE(s.doc().info.annotations.empty());
+  }
+}
+
+// A highlight drawn as a rectangle where the page has no text takes the Highlight tool's
+// saved style and the author setting, as a highlight of text does.
+TEST(CommentApp, AnAreaHighlightKeepsTheSavedStyleAndTheAuthor) {
+  CommentApp s;
+  auto& prefs = comment_prefs_of(*s.app);
+  prefs.author = "Ana";
+  for (auto& style : prefs.styles)
+    if (style.tool == "comment.highlight") style.color = {0.2, 0.6, 0.9};
+  s.settle();
+  ASSERT_TRUE(s.app->execute("comment.highlight"));
+  s.settle();
+  s.drag(s.at(100, 700), s.at(300, 600));
+  s.settle();
+  const auto& annots = s.doc().info.annotations;
+  ASSERT_EQ(annots.size(), 1u);
+  EXPECT_EQ(annots[0].subtype, "Highlight");
+  EXPECT_EQ(annots[0].author, "Ana");
+  ASSERT_TRUE(annots[0].color);
+  EXPECT_NEAR((*annots[0].color)[0], 0.2, 0.01);
+  EXPECT_NEAR((*annots[0].color)[1], 0.6, 0.01);
+  EXPECT_NEAR((*annots[0].color)[2], 0.9, 0.01);
 }
 
 TEST(CommentApp, AStickyNoteIsTypedAndPostedWithCtrlEnter) {
@@ -357,3 +421,99 @@ TEST(CommentFamily, PropertiesAndSummaryNeedAnActiveDocument) {
 }
 
 }  // namespace comment_family_tests
+
+namespace page_menu_tests {
+
+using loom_ui::gui::Vec2;
+
+// One letter page with a 100 × 50 red picture at (300, 400) and a link over (72, 700) to
+// (200, 730).
+std::vector<std::uint8_t> picture_and_link_pdf() {
+  const std::string pdf = folium_testing::write_pdf({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+      "/Resources << /XObject << /Im0 5 0 R >> >> /Annots [6 0 R] >>",
+      folium_testing::stream_object("q 100 0 0 50 300 400 cm /Im0 Do Q"),
+      folium_testing::stream_object("FF0000>", "",
+                                    " /Type /XObject /Subtype /Image /Width 1 /Height 1 "
+                                    "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /ASCIIHexDecode"),
+      "<< /Type /Annot /Subtype /Link /Rect [72 700 200 730] /Border [0 0 0] "
+      "/A << /S /URI /URI (https://example.com/) >> >>",
+  });
+  return {pdf.begin(), pdf.end()};
+}
+
+// That page in the whole application in English.
+struct PictureAndLinkApp : folium_ui::testing::BlankPageApp {
+  PictureAndLinkApp() : BlankPageApp("p.pdf", picture_and_link_pdf()) {
+    for (int i = 0; i < 4; ++i) frame();
+  }
+  Vec2 at(double x, double y) { return folium_ui::testing::letter_page_point(view(), x, y); }
+  void right_click(Vec2 p) {
+    folium_ui::testing::click_over_frames(h, p, [&] { frame(); }, 1);
+    frame();
+  }
+  // The page menu's entries from the top.
+  std::vector<std::string> menu() {
+    std::vector<loom_ui::gui::WidgetNode> items;
+    for (const auto& n : h.ctx().registry().last_frame())
+      if (n.role == loom_ui::gui::Role::MenuItem) items.push_back(n);
+    std::ranges::sort(items, {}, [](const auto& n) { return n.bounds.y0; });
+    std::vector<std::string> out;
+    for (const auto& n : items) out.push_back(n.label);
+    return out;
+  }
+  void press(std::string_view label) {
+    folium_ui::testing::click_widget(h, loom_ui::gui::Role::MenuItem, label, [&] {
+      frame();
+      frame();
+    });
+  }
+};
+
+TEST(PageMenu, OverAPictureItsCopiesComeFirstAndCopyThePicture) {
+  PictureAndLinkApp s;
+  std::optional<std::pair<std::uint32_t, std::vector<std::uint8_t>>> copied;
+  s.app->shell.copy_image = [&](std::uint32_t w, std::uint32_t, std::vector<std::uint8_t> rgba)
+      -> std::expected<void, folium_ui::ClipboardError> {
+    copied = std::pair{w, std::move(rgba)};
+    return {};
+  };
+  s.right_click(s.at(350, 425));
+  EXPECT_EQ(s.menu(), (std::vector<std::string>{"Copy Image", "Copy Image in Original Format",
+                                                "Add a sticky note here", "Comments panel"}));
+  s.press("Copy Image");
+  ASSERT_TRUE(copied);
+  EXPECT_EQ(copied->first, 1u);
+  ASSERT_GE(copied->second.size(), 4u);
+  EXPECT_EQ(copied->second[0], 255);
+  EXPECT_EQ(copied->second[1], 0);
+  EXPECT_TRUE(s.menu().empty());
+  // Beside the picture only the page's own entries.
+  s.right_click(s.at(500, 600));
+  EXPECT_EQ(s.menu(), (std::vector<std::string>{"Add a sticky note here", "Comments panel"}));
+}
+
+TEST(PageMenu, OverALinkItsPropertiesDeletingItAndAllLinks) {
+  PictureAndLinkApp s;
+  ASSERT_EQ(s.doc().links.size(), 1u);
+  s.right_click(s.at(100, 715));
+  EXPECT_EQ(s.menu(), (std::vector<std::string>{"Properties…", "Delete", "Remove all links"}));
+  s.press("Properties…");
+  ASSERT_TRUE(s.app->dialog);
+  EXPECT_EQ(s.app->dialog->kind, folium_ui::DialogId{"LinkProps"});
+  s.app->dialog.reset();
+  s.frame();
+  // With the Link tool the same menu; Delete takes the link away as one step.
+  ASSERT_TRUE(s.app->execute("edit.link"));
+  s.frame();
+  s.right_click(s.at(100, 715));
+  EXPECT_EQ(s.menu(), (std::vector<std::string>{"Properties…", "Delete", "Remove all links"}));
+  s.press("Delete");
+  for (int i = 0; i < 3; ++i) s.frame();
+  EXPECT_EQ(s.doc().editor->undo.back().label.text(), "Delete link");
+  EXPECT_TRUE(s.doc().links.empty());
+}
+
+}  // namespace page_menu_tests

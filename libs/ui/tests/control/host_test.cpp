@@ -143,7 +143,7 @@ TEST(ControlHost, CommandsRunOnlyWhenEnabledAndTheListSaysWhich) {
             Reply(std::unexpected(std::string("edit.undo is disabled right now"))));
 
   const json list = rig.host.commands()["commands"];
-  ASSERT_EQ(list.size(), 187u);
+  ASSERT_EQ(list.size(), 189u);
   EXPECT_EQ(list.back()["id"], "ui.dock");
   EXPECT_EQ(list.back()["label"], "Arrange Panel");
   EXPECT_EQ(list.back()["enabled"], true);

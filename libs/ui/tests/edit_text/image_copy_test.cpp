@@ -237,6 +237,13 @@ TEST(CopyImageFile, CtrlCOnAPickedPictureCopiesItsFileWhileItIsStillThere) {
   view.picked_image = folium_ui::canvas::PickedImage{0, 0, {b[0], b[1], b[2] + 5, b[3]}};
   rig.app->copy_picked_image(0);
   EXPECT_TRUE(rig.copied.empty());
+  // The stale pick is dropped and the user told to pick again; so is one past the pictures.
+  EXPECT_FALSE(view.picked_image);
+  EXPECT_EQ(rig.note(), "The page has changed; select the image again");
+  view.picked_image = folium_ui::canvas::PickedImage{0, 3, {b[0], b[1], b[2], b[3]}};
+  rig.app->copy_picked_image(0);
+  EXPECT_FALSE(view.picked_image);
+  EXPECT_TRUE(rig.copied.empty());
   view.picked_image = folium_ui::canvas::PickedImage{0, 0, {b[0], b[1], b[2], b[3]}};
   rig.app->copy_picked_image(0);
   ASSERT_EQ(rig.copied.size(), 1u);

@@ -177,30 +177,32 @@ TEST(ExportDialogRows, ResolutionChoicesShowTheCurrentOneSelected) {
   EXPECT_EQ(ex::resolution_label(72), "72 pixels/inch");
 }
 
-TEST(ExportDialogRows, FormatButtonsAndTheQualityJpegStartsAt) {
+TEST(ExportDialogRows, TheFormatComboAndTheQualityJpegStartsAt) {
   ExportDialog rig;
-  const auto selected = [&] {
-    std::vector<std::string> out;
-    for (const char* f : {"PNG", "JPEG", "TIFF"})
-      if (rig.node(Role::Button, f).flags.selected) out.push_back(f);
-    return out;
+  const auto choose = [&](const char* format) {
+    rig.click(Role::Button, "Format");
+    rig.click(Role::MenuItem, format);
   };
-  EXPECT_EQ(selected(), std::vector<std::string>{"PNG"});
+  EXPECT_EQ(rig.node(Role::Button, "Format").value, "PNG");
+  rig.click(Role::Button, "Format");
+  EXPECT_EQ(rig.items(), (std::vector<std::string>{"PNG", "JPEG", "TIFF"}));
+  EXPECT_EQ(rig.selected_items(), std::vector<std::string>{"PNG"});
+  rig.click(Role::MenuItem, "PNG");
   EXPECT_FALSE(rig.has(Role::Slider, "Quality"));
   EXPECT_TRUE(rig.shows("One PNG file per page, named after the document."));
   rig.options().quality = 40;
-  rig.click(Role::Button, "JPEG");
-  EXPECT_EQ(selected(), std::vector<std::string>{"JPEG"});
+  choose("JPEG");
+  EXPECT_EQ(rig.node(Role::Button, "Format").value, "JPEG");
   EXPECT_EQ(rig.options().format, 1);
   EXPECT_EQ(rig.options().quality, 85);
   EXPECT_TRUE(rig.shows("One JPEG file per page, named after the document."));
   rig.options().quality = 50;
-  rig.click(Role::Button, "JPEG");  // already JPEG: the quality stays
+  choose("JPEG");  // already JPEG: the quality stays
   EXPECT_EQ(rig.options().quality, 50);
-  rig.click(Role::Button, "TIFF");
+  choose("TIFF");
   EXPECT_EQ(rig.options().format, 2);
-  EXPECT_EQ(selected(), std::vector<std::string>{"TIFF"});
-  rig.click(Role::Button, "JPEG");
+  EXPECT_EQ(rig.node(Role::Button, "Format").value, "TIFF");
+  choose("JPEG");
   EXPECT_EQ(rig.options().quality, 85);
 }
 
@@ -238,7 +240,7 @@ TEST(ExportDialogRows, ARangeWithoutAPageLeavesExportDisabled) {
        {folium_ui::export_ui::ExportPage::Image, folium_ui::export_ui::ExportPage::Text,
         folium_ui::export_ui::ExportPage::AllImages}) {
     ExportDialog rig(kind, 2);
-    rig.options().pages = {folium_ui::pageboxes::PageRange::Scope::Span, 5, 6};
+    rig.options().pages = folium_ui::marks_ui::PageRange{false, 2, 1};
     rig.settle();
     EXPECT_TRUE(rig.node(Role::Button, "Export").flags.disabled) << static_cast<int>(kind);
     rig.click(Role::Button, "Export");
@@ -258,13 +260,36 @@ TEST(ExportDialogRows, ARangeWithoutAPageLeavesExportDisabled) {
   }
 }
 
+// The shared page range chooser: "Even pages only" exports pages 2 and 4 of five, and a
+// span cut to its odd pages the odd ones in it.
+TEST(ExportDialogRows, TheRangeChooserExportsEvenOrOddPages) {
+  TempDir dir;
+  ExportDialog rig(folium_ui::export_ui::ExportPage::Image, 5);
+  EXPECT_TRUE(rig.has(Role::CheckBox, "All pages"));
+  EXPECT_TRUE(rig.has(Role::CheckBox, "Pages from"));
+  rig.click(Role::Button, "Subset");
+  EXPECT_EQ(rig.items(), (std::vector<std::string>{"All pages in range", "Even pages only", "Odd pages only"}));
+  rig.click(Role::MenuItem, "Even pages only");
+  EXPECT_EQ(rig.options().pages.parity, folium_engine::PageParity::Even);
+  EXPECT_EQ(rig.options().pages.pages(5), (std::vector<std::size_t>{1, 3}));
+  rig.answer(dir.path().string());
+  rig.click(Role::Button, "Export");
+  rig.take();
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"Doc_page_2.png", "Doc_page_4.png"}));
+  // The choice stays for the next opening.
+  rig.command("export.image");
+  rig.settle();
+  EXPECT_EQ(rig.node(Role::Button, "Subset").value, "Even pages only");
+}
+
 TEST(ExportDialogRows, OptionsOutliveTheDialog) {
   ExportDialog rig;
-  rig.click(Role::Button, "TIFF");
+  rig.click(Role::Button, "Format");
+  rig.click(Role::MenuItem, "TIFF");
   rig.click(Role::Button, "Cancel");
   EXPECT_FALSE(rig.is_open());
   rig.command("export.image");
-  EXPECT_TRUE(rig.node(Role::Button, "TIFF").flags.selected);
+  EXPECT_EQ(rig.node(Role::Button, "Format").value, "TIFF");
 }
 
 // ---- The export job ----

@@ -19,6 +19,8 @@
 #include "folium/ui/pages/organize.hpp"
 #include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/pages/page_selection.hpp"
+#include "folium/ui/app/frame.hpp"
+#include "folium/engine/signature_image.hpp"
 
 namespace folium_ui::canvas {
 namespace {
@@ -205,12 +207,13 @@ TEST(PageRange, RefusesTooLongTextsAndTooManyEntries) {
 
 struct GridApp {
   i18n_test::EnglishAfter english;
-  Harness h{{1400, 1000}};
+  Harness h;
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
   double now = 0;
 
-  // Page i is 300 + i points wide, so that the order is read from the widths.
-  explicit GridApp(int pages) {
+  // Page i is 300 + i points wide, so that the order is read from the widths; the window is
+  // `width` points wide, with both side panels open.
+  explicit GridApp(int pages, float width = 1400) : h({width, 1000}) {
     app->prefs.language = "en";
     std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
     std::string kids;
@@ -439,6 +442,106 @@ TEST(OrganizeGridApp, DraggingACardMovesItsPage) {
   EXPECT_FALSE(g.grid().dragged_pages);
   EXPECT_EQ(g.order(), (std::vector<int>{2, 3, 4, 1, 5, 6}));
   EXPECT_EQ(g.view().selected_pages, (std::vector<std::uint64_t>{3}));
+}
+
+// A file dropped from outside with its name and bytes, as the window shell hands it over;
+// `bytes` none is a file that cannot be read.
+folium_ui::DroppedFile dropped(std::string name, std::optional<std::vector<std::uint8_t>> bytes) {
+  folium_ui::DroppedFile f;
+  f.name = std::move(name);
+  f.bytes = [bytes]() -> std::expected<std::vector<std::uint8_t>, folium_ui::files::ReadFailure> {
+    if (!bytes) return std::unexpected(folium_ui::files::ReadFailure::reason("the disk is gone"));
+    return *bytes;
+  };
+  return f;
+}
+
+std::vector<std::uint8_t> one_page_pdf(int width) {
+  const std::string pdf = folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " 400] >>"});
+  return {pdf.begin(), pdf.end()};
+}
+
+// The pointer left of the third card's middle, over the gap before page 3 (gap 2).
+void point_at_the_third_gap(GridApp& g) {
+  const auto third = g.find(Role::Button, "Page 3");
+  ASSERT_TRUE(third);
+  g.h.move({third->bounds.x0 + 8, folium_ui::testing::centre(third->bounds).y});
+  g.frame();
+  EXPECT_EQ(g.grid().file_drop_gap, std::optional<std::uint64_t>(2));
+}
+
+TEST(OrganizeGridApp, FilesDroppedOnTheGridGoInAtTheGapUnderThePointerAsOneStep) {
+  GridApp g(4);
+  point_at_the_third_gap(g);
+  const std::size_t steps = g.doc().editor->undo.size();
+  const std::size_t tabs = g.app->tabs.size();
+  std::vector<std::uint8_t> rgba(std::size_t{40} * 20 * 4, 0);
+  g.app->dropped_files.push_back(dropped("b.pdf", one_page_pdf(500)));
+  g.app->dropped_files.push_back(
+      dropped("c.png", *folium_engine::signature_image::encode_rgba_png(rgba, 40, 20)));
+  for (int i = 0; i < 3; ++i) g.frame();
+  EXPECT_EQ(g.app->tabs.size(), tabs);
+  ASSERT_EQ(g.doc().info.pages.size(), 6u);
+  const auto order = g.order();
+  EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + 3), (std::vector<int>{1, 2, 201}));
+  EXPECT_EQ(std::vector<int>(order.begin() + 4, order.end()), (std::vector<int>{3, 4}));
+  EXPECT_EQ(g.view().selected_pages, (std::vector<std::uint64_t>{2, 3}));
+  EXPECT_EQ(g.doc().editor->undo.size(), steps + 1);
+  g.app->undo();
+  for (int i = 0; i < 2; ++i) g.frame();
+  EXPECT_EQ(g.order(), (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST(OrganizeGridApp, AnUnreadableFileDroppedOnTheGridIsNamedAndNothingGoesIn) {
+  GridApp g(4);
+  point_at_the_third_gap(g);
+  const std::size_t steps = g.doc().editor->undo.size();
+  g.app->dropped_files.push_back(dropped("b.pdf", one_page_pdf(500)));
+  g.app->dropped_files.push_back(dropped("gone.pdf", std::nullopt));
+  for (int i = 0; i < 3; ++i) g.frame();
+  EXPECT_EQ(g.order(), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(g.doc().editor->undo.size(), steps);
+  ASSERT_TRUE(g.app->notice.text);
+  EXPECT_NE(g.app->notice.text->find("gone.pdf"), std::string::npos) << *g.app->notice.text;
+  // A file that reads but holds no pages is refused by its name too.
+  g.app->dropped_files.push_back(dropped("b.pdf", one_page_pdf(500)));
+  g.app->dropped_files.push_back(dropped("junk.pdf", std::vector<std::uint8_t>{'x', 'y'}));
+  for (int i = 0; i < 3; ++i) g.frame();
+  EXPECT_EQ(g.order(), (std::vector<int>{1, 2, 3, 4}));
+  ASSERT_TRUE(g.app->notice.text);
+  EXPECT_NE(g.app->notice.text->find("junk.pdf"), std::string::npos) << *g.app->notice.text;
+}
+
+// The command row's controls never share a pixel: beside the page commands when the view is
+// wide, on a line of their own below them when it is not (the default window with both side
+// panels open).
+TEST(OrganizeGridApp, TheToolbarsControlsNeverOverlap) {
+  const char* labels[] = {"Rotate counterclockwise", "Rotate clockwise", "Delete pages (Delete)",
+                          "Insert a blank page after the selection", "Insert pages from a file\u2026",
+                          "Replace pages\u2026", "Extract pages to a new document", "Split into files\u2026",
+                          "Select pages", "Move earlier", "Move later", "Smaller pages",
+                          "Reset page size", "Larger pages", "Save pages", "Close"};
+  for (const float width : {1440.0f, 1100.0f, 2400.0f}) {
+    SCOPED_TRACE(width);
+    GridApp g(4, width);
+    g.frame();
+    std::vector<std::pair<std::string, Rect>> shown;
+    for (const auto& n : g.h.ctx().registry().last_frame())
+      for (const char* label : labels)
+        if ((n.label == label || n.description == label) && n.role == Role::Button &&
+            std::ranges::none_of(shown, [&](const auto& s) { return s.first == label; }))
+          shown.emplace_back(label, n.bounds);
+    ASSERT_EQ(shown.size(), std::size(labels));
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      for (std::size_t j = i + 1; j < shown.size(); ++j) {
+        const Rect& a = shown[i].second;
+        const Rect& b = shown[j].second;
+        EXPECT_FALSE(a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1)
+            << shown[i].first << " and " << shown[j].first;
+      }
+  }
 }
 
 TEST(OrganizeGridApp, TheCardMenuFollowsTheSelection) {

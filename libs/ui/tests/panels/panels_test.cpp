@@ -159,6 +159,34 @@ TEST(ToolsPanel, TooltipsAndCutTitles) {
   });
 }
 
+// Fill & Sign's page: its six Fill tools as rows, then the saved marks under "Sign
+// yourself", which stand for the signature and initials tools.
+TEST(ToolsPanel, FillAndSignListsItsFillToolsThenSignYourself) {
+  auto app = with_document(1);
+  Screen s;
+  auto draw = [&](Column& col) { left_panel(*app, col.ui, Tokens::get(col.ui.ctx())); };
+  dock_of(*app).state().left_panel.value = LeftPanel::Tool{"fill_sign"};
+  s.settle(draw);
+  std::vector<gui::WidgetNode> rows;
+  for (const auto& n : s.h.ctx().registry().last_frame())
+    if ((n.role == Role::Button && n.description.find(" \xe2\x80\x94 sign.fill.") != std::string::npos) ||
+        (n.role == Role::Label && n.label.starts_with("SIGN")) ||
+        (n.role == Role::Button && n.label.starts_with("Add ") && !n.description.contains("\xe2\x80\x94")))
+      rows.push_back(n);
+  std::ranges::sort(rows, {}, [](const auto& n) { return n.bounds.y0; });
+  std::vector<std::string> labels;
+  for (const auto& n : rows) labels.push_back(n.label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"Add text", "Checkmark", "Cross", "Dot", "Line", "Date",
+                                              "SIGN YOURSELF", "Add signature", "Add initials"}));
+  for (const char* gone : {"Signature", "Initials", "Change signature", "Change initials"})
+    EXPECT_FALSE(s.find(Role::Button, gone)) << gone;
+  // The entry asks for a signature as the signature tool does.
+  s.click(*s.find(Role::Button, "Add signature"));
+  s.frame(draw);
+  ASSERT_TRUE(app->dialog);
+  EXPECT_EQ(app->dialog->kind, DialogId{"Signature"});
+}
+
 // A group's page: its rows in catalogue order with their badges, the milestone note of a
 // planned group only, the form's preview switch, the redaction row and commands run from a row.
 TEST(ToolsPanel, GroupPageRowsBadgesNoteAndCommands) {
@@ -281,6 +309,13 @@ TEST(ToolsPanel, EveryRowsBadgeSaysWhetherItsCommandDoesTheWork) {
           EXPECT_EQ(status, tool.status);
         }
         EXPECT_EQ(tool_badge(status), want);
+        // Fill & Sign's signature and initials are no rows: its "Sign yourself" entries stand
+        // for them.
+        if (group.id == "fill_sign" && (tool.command.starts_with("sign.fill.signature") ||
+                                        tool.command.starts_with("sign.fill.initials"))) {
+          EXPECT_FALSE(s.find(Role::Button, std::string(tool.label)));
+          continue;
+        }
         // The badge drawn on the row's own line.
         const auto row = s.find(Role::Button, std::string(tool.label));
         ASSERT_TRUE(row);

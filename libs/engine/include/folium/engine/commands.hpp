@@ -71,7 +71,7 @@ struct CommandRule {
   Enablement enablement;
 };
 
-inline constexpr std::size_t kCommandCount = 186;
+inline constexpr std::size_t kCommandCount = 188;
 
 // The 186 commands' rules in the order they are listed; menus list their entries in this
 // order.

@@ -188,7 +188,7 @@ class FoliumApp {
   // central area, then the dialogs and the fiscal XML viewer.
   void draw_regions(loom_ui::gui::Context& ctx, loom_ui::gui::Ui& root);
 
-  // ---- Frame stages (app/: keyboard, frame_logic, pending_edits, frame_stubs) ----
+  // ---- Frame stages (app/: keyboard, frame_logic, pending_edits, dropped_files) ----
   // The keyboard of the frame: save-before-close answers, shortcuts, document keys.
   void handle_keys(loom_ui::gui::Context& ctx);
   // Runs the commands queued in an earlier frame that still fit the active tab.

@@ -99,6 +99,17 @@ struct ToolState {
     bool certify = false;
   };
   std::optional<SignArea> sign_area_request;
+  // The marquee zoom and snapshot tools: the rectangle being drawn (page, press point on the
+  // screen), and what was drawn, waiting for the document area: the rectangle on the screen,
+  // its page and the same rectangle in the page's view points (from the top-left corner of
+  // the page as shown without view rotation). A click leaves an empty rectangle at the point.
+  std::optional<std::pair<std::uint64_t, Vec2>> marquee_drag;
+  struct MarqueePick {
+    Rect screen;
+    std::uint64_t page = 0;
+    Rect view;
+  };
+  std::optional<MarqueePick> marquee_pick;
   // What preparing a form asked of the document area this frame.
   PrepareFlags prepare_flags;
   // A stamp was placed this frame: the document area hands the pointer back to Select.

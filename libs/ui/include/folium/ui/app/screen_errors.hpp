@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "folium/ui/canvas/fit_error.hpp"
+#include "folium/ui/canvas/snapshot.hpp"
 #include "folium/ui/combine/range_error.hpp"
 #include "folium/ui/comments/tool_option_error.hpp"
 #include "folium/ui/documents/open_failure.hpp"
@@ -29,6 +30,7 @@ inline std::vector<i18n::ErrorTable> screen_error_tables() {
       i18n::error_table("combining files' page ranges", combine_ui::kRangeTemplates),
       i18n::error_table("showing a file in the file manager", tab_context::kRevealTemplates),
       i18n::error_table("fitting the view", canvas::kFitTemplates),
+      i18n::error_table("taking a snapshot", canvas::kSnapshotTemplates),
       i18n::error_table("the comment tool option", comments::kToolOptionTemplates),
       i18n::error_table("a field's actions", prepare::kActionRefusalTemplates),
       i18n::error_table("shared field properties", bulk_fields::kSharedPropsTemplates),

@@ -30,4 +30,9 @@ bool crop_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn,
 // of at least 4 × 4 points becomes `ToolState::sign_area_request` in user space.
 bool sign_area_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn, DocView& view);
 
+// The marquee zoom and snapshot tools' turn on one page: the rectangle is outlined while it
+// is dragged, kept inside the page, and left in `ToolState::marquee_pick` when released,
+// however small; a click without a drag leaves an empty rectangle at the pointer.
+bool marquee_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn, DocView& view);
+
 }  // namespace folium_ui::canvas::crop

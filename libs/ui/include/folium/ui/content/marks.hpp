@@ -18,6 +18,7 @@
 #include "folium/ui/dialog_drafts.hpp"
 #include "folium/ui/forward.hpp"
 #include "folium/ui/look/display_prefs.hpp"
+#include "folium/ui/page_range.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui::dialogs {
@@ -29,21 +30,7 @@ namespace folium_ui::marks_ui {
 // The dialog's pages: which of the three marks it adds or updates.
 enum class MarksKind : std::uint8_t { HeaderFooter, Watermark, Background };
 
-// The pages a document tool acts on: the whole document, or a span of 1-based page numbers,
-// each optionally cut to its even or its odd pages. `from` and `to` need not be in order.
-struct PageRange {
-  bool all_pages = true;
-  std::uint64_t from = 1;
-  std::uint64_t to = 1;
-  folium_engine::PageParity parity = folium_engine::PageParity::All;
-  // The 0-based pages the choice selects of `count`, ascending and each below `count`;
-  // empty when none.
-  std::vector<std::size_t> pages(std::uint64_t count) const;
-  // The chooser's row with its top left at `at`, over a document of `count` pages: "All
-  // pages", "Pages from" with its two numbers, and the "Subset" choice. Gives the row's height.
-  float ui(loom_ui::gui::Ui& ui, loom_ui::gui::Vec2 at, std::uint64_t count);
-  friend bool operator==(const PageRange&, const PageRange&) = default;
-};
+// The page range chooser (`PageRange`) is shared with the export dialog: page_range.hpp.
 
 // A picked picture file, kept whole.
 struct ChosenFile {

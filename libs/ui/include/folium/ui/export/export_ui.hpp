@@ -51,7 +51,8 @@ struct ExportOptions {
   std::uint8_t format = 0;  // 0 PNG, 1 JPEG, 2 TIFF
   std::uint8_t quality = 85;
   std::uint32_t min_pixels = 0;  // 0: no limit
-  pageboxes::PageRange pages;
+  // All pages or a span, each with only its even or odd pages if chosen.
+  marks_ui::PageRange pages;
 };
 
 // The offered resolutions and smallest picture sizes, in their order.

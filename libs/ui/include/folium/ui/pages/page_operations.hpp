@@ -89,6 +89,21 @@ class PageCommands : services::Held, public commands::FamilyTable<PageCommands, 
   // Inserts the pages of each file in turn (PDF, image or text) at the view's insert
   // target and selects what went in; a file that can't be read is told and skipped.
   void insert_files(std::vector<std::pair<std::string, folium_cos::bytes::Buffer>> files);
+  // Inserts the pages of `files` (PDF, image or text) into `id` before page `at` (limited
+  // to the page count) as one undoable edit, and selects them; when any file cannot be
+  // turned into pages it is told by name and nothing goes in.
+  bool insert_files_at(folium_engine::DocId id,
+                       std::vector<std::pair<std::string, folium_cos::bytes::Buffer>> files,
+                       std::size_t at);
+  // Files dropped on a page grid, waiting for the grid to tell the gap under the pointer:
+  // the document they are for, their names and bytes, and the input time after which they
+  // go after the last page. At most one waits; a newer drop replaces it.
+  struct GridDrop {
+    folium_engine::DocId doc;
+    std::vector<std::pair<std::string, folium_cos::bytes::Buffer>> files;
+    double deadline = 0;
+  };
+  std::optional<GridDrop>& grid_drop() { return grid_drop_; }
   // Asks for the PDF whose pages replace pages of the active document.
   void replace_pages_dialog();
   // Makes the Replace Pages draft of that file and opens its dialog.
@@ -149,6 +164,7 @@ class PageCommands : services::Held, public commands::FamilyTable<PageCommands, 
   bool write_files_into(const std::vector<PageFile>& files, const std::string& folder);
   dialogs::DraftStore& drafts_;
   services::PerTab<PageTab> tabs_;
+  std::optional<GridDrop> grid_drop_;
   std::optional<PageClip> clip_;
 };
 
