@@ -163,7 +163,8 @@ class Opener : services::Held {
   // Opens a document made in memory and shows `message` (translated).
   void open_created(std::string name, folium_cos::bytes::Buffer bytes, i18n::Text message);
 
-  // A blank US Letter page in a new tab "Untitled.pdf".
+  // A blank page (A4, or US Letter where the interface language uses it) in a new tab
+  // "Untitled.pdf".
   void create_blank();
   // The clipboard's image, else its text, in a new tab "Clipboard.pdf".
   void create_from_clipboard();
