@@ -54,17 +54,6 @@ void bind_languages(Registry& r, Preferences& prefs, folium_engine::Session& ses
 
 namespace folium_ui {
 
-RegionalDefaults regional_defaults(std::string_view language, units::Unit system_units) {
-  const std::string_view code = i18n::Lang::from_pref(language).code();
-  if (code == "pt-br")
-    return {.date_pattern = "dd/mm/yyyy",
-            .units = units::Unit::Centimetres,
-            .decimal_separator = ',',
-            .a4_paper = true,
-            .recognition_languages = "por+eng"};
-  return {.units = system_units};
-}
-
 void follow_language(Preferences& prefs, folium_engine::Session& session, std::string_view from,
                      std::string_view to, units::Unit system_units) {
   const RegionalDefaults old_defaults = regional_defaults(from, system_units);

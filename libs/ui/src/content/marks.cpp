@@ -23,7 +23,7 @@
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/i18n/languages.hpp"
-#include "folium/ui/app/preferences.hpp"
+#include "folium/ui/look/regional.hpp"
 
 namespace folium_ui::marks_ui {
 

@@ -346,17 +346,13 @@ TEST(Creator, RegionalDefaultsOfEachLanguage) {
   const auto br = folium_ui::regional_defaults("pt-br", Unit::Inches);
   EXPECT_EQ(br.date_pattern, std::optional<std::string_view>("dd/mm/yyyy"));
   EXPECT_EQ(br.units, Unit::Centimetres);
-  EXPECT_EQ(br.decimal_separator, ',');
   EXPECT_TRUE(br.a4_paper);
-  EXPECT_EQ(br.recognition_languages, "por+eng");
   // "auto" is the program's own language.
   EXPECT_EQ(folium_ui::regional_defaults("auto", Unit::Inches).units, Unit::Centimetres);
   const auto en = folium_ui::regional_defaults("en", Unit::Millimetres);
   EXPECT_FALSE(en.date_pattern);
   EXPECT_EQ(en.units, Unit::Millimetres);
-  EXPECT_EQ(en.decimal_separator, '.');
   EXPECT_FALSE(en.a4_paper);
-  EXPECT_EQ(en.recognition_languages, "eng");
 
   // A language change moves the values that still hold the old language's defaults only.
   folium_ui::Preferences prefs;

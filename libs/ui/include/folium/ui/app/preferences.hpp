@@ -9,6 +9,7 @@
 #include "folium/ui/app/app_types.hpp"
 #include "folium/ui/app/state_names.hpp"
 #include "folium/ui/look/display_prefs.hpp"
+#include "folium/ui/look/regional.hpp"
 
 namespace folium_engine {
 struct Session;
@@ -36,24 +37,6 @@ struct Preferences {
   // The date pattern document scripts format dates with; none uses the locale's.
   std::optional<std::string> js_date_pattern;
 };
-
-// What the speakers of an interface language expect until they choose otherwise: how a
-// date is written, the length unit, the decimal separator, the paper and the languages a
-// scan is read in. A Brazilian reads "1/3/2027" as the first of March.
-struct RegionalDefaults {
-  // None: the program's own "m/d/yyyy".
-  std::optional<std::string_view> date_pattern;
-  units::Unit units = units::Unit::Inches;
-  char decimal_separator = '.';
-  bool a4_paper = false;
-  // The recognition models, as "+"-joined language names.
-  std::string_view recognition_languages = "eng";
-};
-
-// The defaults of the language setting `language` ("auto" and unknown codes resolve as
-// the interface does); `system_units` is the unit of the machine's locale, which the
-// languages without a unit of their own keep.
-RegionalDefaults regional_defaults(std::string_view language, units::Unit system_units);
 
 // The date pattern and units that still hold the defaults of the language `from` move to
 // those of `to`; a value the user chose stays.
