@@ -28,7 +28,7 @@
 #include "folium/platform/log.hpp"
 #include "folium/organize/combine.hpp"
 #include "folium/ui/documents/opener.hpp"
-#include "folium/ui/app/preferences.hpp"
+#include "folium/ui/look/regional.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/documents/start_opens.hpp"
 #include "folium/ui/settings_registry.hpp"
@@ -680,6 +680,8 @@ void Opener::create_from_clipboard() {
         text && !folium_cos::utf8::trim_white_space(*text).empty())
       content = create_ui::ClipContent{create_ui::ClipContent::Text{std::move(*text)}};
   }
+  if (!content && pages_copied && pages_copied())
+    return notices_.notify(kPagesWaiting);
   if (!content) return notices_.notify("The clipboard has no image or text");
   if (auto failed = create_from_clip(std::move(*content)))
     notices_.notify("Couldn't create a PDF: {e}", {{"e", i18n::describe(*failed)}});
