@@ -14,8 +14,8 @@ screenshots compare-dialog.png, compare-tab.png and compare-report.png go to OUT
 A second start compares a version with a page added: old.pdf has three pages, new.pdf the
 same three with the last line of page 3 changed and a fourth page after them. "Compare"
 tells "2 differences found"; the Compare tab lists the changed line on page 3 and the
-added page as "Inserted · page 4" with its words, a difference of its own
-(compare-added-page.png). Exits 0 when every check holds, 77 when xdotool, qpdf or pdftotext
+added page as "Inserted · page 4" with its words, a difference of its own, and the change
+in what page 3 shows as a row of its own, "Visual · page 3" (compare-added-page.png). Exits 0 when every check holds, 77 when xdotool, qpdf or pdftotext
 is missing.
 """
 
@@ -130,6 +130,8 @@ def added_page(q, window, out_dir):
     check(qw.widget(q, "Label", "Inserted \u00b7 page 4") is not None, "it is shown on page 4")
     check(qw.widget(q, "Button", "\"line\" \u2192 \"words\"") is not None,
           "the changed line of page 3 is listed apart from it")
+    check(qw.widget(q, "Label", "Visual \u00b7 page 3") is not None,
+          "the change in what page 3 shows is listed too")
     qw.rendered(q)
     qw.steady_shot(q, out_dir, "compare-added-page.png")
 
