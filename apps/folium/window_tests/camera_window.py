@@ -12,6 +12,11 @@ page turned by 90; pdfimages lists one grey picture with the sheet's aspect (3 %
 samples qpdf gives as only 0 and 255. The screenshots camera-corners.png, camera-enhanced.png
 and camera-done.png go to OUT_DIR. Exits 0 when every check holds, 77 when xdotool, qpdf or
 pdfimages is missing.
+
+A second start opens the Comments panel beside the pages (--panel comments), which leaves the
+enhanced page's bar less room than it takes in one row: its shortcuts and "Done" go on a
+second row inside the pages' area, and "Done", clicked there with the real pointer, leaves
+capture the same (camera-enhanced-panel.png, camera-done-panel.png).
 """
 
 import json
@@ -103,7 +108,7 @@ def judge(pdf):
     check("/Rotate 90" in page, f"the page is turned by 90: {page}")
 
 
-def capture(q, window, out_dir):
+def capture(q, window, out_dir, tag=""):
     pdf = window.path("photo.pdf")
     page = qw.drawn_page(q)
     if not page:
@@ -123,7 +128,7 @@ def capture(q, window, out_dir):
                  f"\"Enhance page\" makes one undo step ({q.call('ui.state').get('notice')})"):
         q.screenshot(os.path.join(out_dir, "camera-not-enhanced.png"))
         return
-    qw.steady_shot(q, out_dir, "camera-enhanced.png")
+    qw.steady_shot(q, out_dir, f"camera-enhanced{tag}.png")
     qw.click_widget(q, window, "Button", "Black and white")
     check(wait_until("the page is made again in black and white", 60,
                      lambda: qw.undo_steps(q) == steps + 1 and not q.call("ui.state").get("notice")),
@@ -134,13 +139,20 @@ def capture(q, window, out_dir):
     qw.click_widget(q, window, "Button", "Done")
     check(wait_until("capture ends", 10, lambda: q.call("ui.state")["quick_tool"] != "enhance-camera"),
           "\"Done\" leaves camera capture")
-    qw.steady_shot(q, out_dir, "camera-done.png")
+    qw.steady_shot(q, out_dir, f"camera-done{tag}.png")
     if qw.ctrl_s(q, qw.focused(window), pdf):
         judge(pdf)
 
 
+def capture_beside_panel(q, window, out_dir):
+    capture(q, window, out_dir, "-panel")
+
+
 def main():
-    return qw.one_document("photo.pdf", photo_pdf(), capture, tools=("xdotool", "qpdf", "pdfimages"))
+    return qw.documents_in_turn(
+        qw.Run("photo.pdf", photo_pdf(), capture),
+        qw.Run("photo.pdf", photo_pdf(), capture_beside_panel, args=("--panel", "comments")),
+        tools=("xdotool", "qpdf", "pdfimages"))
 
 
 if __name__ == "__main__":

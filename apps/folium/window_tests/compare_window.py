@@ -9,8 +9,14 @@ Starts quire on old.pdf ("hello world") and new.pdf ("hello earth"), new.pdf in 
 mark over the word on the page. "Mark as comments" tells "Added 1 comment"; Ctrl+S writes
 new.pdf, in which qpdf finds one Highlight on page 1 and which passes qpdf --check.
 "Report…" opens "Compare Report.pdf", whose text (pdftotext) names both words. The
-screenshots compare-dialog.png, compare-tab.png and compare-report.png go to OUT_DIR. Exits
-0 when every check holds, 77 when xdotool, qpdf or pdftotext is missing.
+screenshots compare-dialog.png, compare-tab.png and compare-report.png go to OUT_DIR.
+
+A second start compares a version with a page added: old.pdf has three pages, new.pdf the
+same three with the last line of page 3 changed and a fourth page after them. "Compare"
+tells "2 differences found"; the Compare tab lists the changed line on page 3 and the
+added page as "Inserted · page 4" with its words, a difference of its own, and the change
+in what page 3 shows as a row of its own, "Visual · page 3" (compare-added-page.png). Exits 0 when every check holds, 77 when xdotool, qpdf or pdftotext
+is missing.
 """
 
 import os
@@ -103,12 +109,45 @@ def run(q, window, out_dir):
     report(q, window, out_dir)
 
 
+def lines_pdf(pages):
+    """Pages of Helvetica lines, one list of lines a page."""
+    return qw.pages_pdf([b" ".join(b"BT /F1 24 Tf 72 %d Td (%s) Tj ET" % (700 - 40 * k, line)
+                                   for k, line in enumerate(lines)) for lines in pages])
+
+
+OLD_PAGES = [[b"first page"], [b"second page"], [b"third page", b"closing line"]]
+NEW_PAGES = [[b"first page"], [b"second page"], [b"third page", b"closing words"],
+             [b"fresh page four"]]
+
+
+def added_page(q, window, out_dir):
+    if not compare(q, window, out_dir):
+        return
+    check(notice_says(q, "2 differences found"), "the line changed and the page added are two differences")
+    added = wait_until("the Compare tab lists the added page", 20,
+                       lambda: qw.widget(q, "Button", "+ \"fresh page four\""))
+    check(added is not None, "the added page's words are a difference of their own")
+    check(qw.widget(q, "Label", "Inserted \u00b7 page 4") is not None, "it is shown on page 4")
+    check(qw.widget(q, "Button", "\"line\" \u2192 \"words\"") is not None,
+          "the changed line of page 3 is listed apart from it")
+    check(qw.widget(q, "Label", "Visual \u00b7 page 3") is not None,
+          "the change in what page 3 shows is listed too")
+    qw.rendered(q)
+    qw.steady_shot(q, out_dir, "compare-added-page.png")
+
+
 def main():
     def body(q, window, out_dir):
         run(q, window, out_dir)
         q.call("ui.quit")
-    return qw.documents_in_turn(qw.Whole({"old.pdf": saying(b"hello world"), "new.pdf": saying(b"hello earth")}, body),
-                                tools=("xdotool", "qpdf", "pdftotext"))
+
+    def with_added_page(q, window, out_dir):
+        added_page(q, window, out_dir)
+        q.call("ui.quit")
+    return qw.documents_in_turn(
+        qw.Whole({"old.pdf": saying(b"hello world"), "new.pdf": saying(b"hello earth")}, body),
+        qw.Whole({"old.pdf": lines_pdf(OLD_PAGES), "new.pdf": lines_pdf(NEW_PAGES)}, with_added_page),
+        tools=("xdotool", "qpdf", "pdftotext"))
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "edit_common.hpp"
+#include "folium/annot/appearance.hpp"
 
 namespace folium_annot::links {
 namespace {
@@ -119,6 +120,28 @@ void write_style(Dict& d, const LinkStyle& style) {
   d.set("C", Object(rgb(style.color)));
   static constexpr std::array<std::string_view, 4> modes = {"N", "I", "O", "P"};
   d.set("H", Object::name(modes[std::min<std::size_t>(style.highlight, 3)]));
+}
+
+// The normal appearance of a link whose rectangle is visible: its border in the link's
+// colour, width and line style, so that every reader draws what the dictionary says; an
+// invisible link has none.
+void write_appearance(Document& doc, Dict& d, const Rect& rect, const LinkStyle& style) {
+  d.remove("AP");
+  if (!style.visible) return;
+  const double w = rect[2] - rect[0], h = rect[3] - rect[1];
+  const double line = std::clamp(std::isnan(style.width) ? 1.0 : style.width, 0.5, 12.0);
+  const double half = std::min({line / 2, w / 2, h / 2});
+  Color colour = style.color;
+  for (double& c : colour) c = std::isfinite(c) ? std::clamp(c, 0.0, 1.0) : 0.0;
+  std::string content = appearance::rg_stroke(colour) + n(line) + " w\n";
+  if (style.dashed) content += "[3] 0 d\n";
+  if (style.underline && !style.dashed)
+    content += "0 " + n(half) + " m " + n(w) + " " + n(half) + " l S\n";
+  else
+    content += n(half) + " " + n(half) + " " + n(w - 2 * half) + " " + n(h - 2 * half) + " re S\n";
+  Dict ap;
+  ap.set("N", Object(doc.add(Object(appearance::form({0, 0, w, h}, content, Dict{})))));
+  d.set("AP", Object(std::move(ap)));
 }
 
 std::expected<void, AnnotError> write_action(Dict& d, const Document& doc, const LinkAction& action) {
@@ -269,6 +292,7 @@ std::expected<std::size_t, AnnotError> add(Document& doc, std::size_t page,
   d.set("F", Object(4));
   write_style(d, style);
   if (auto done = write_action(d, doc, action); !done) return std::unexpected(done.error());
+  write_appearance(doc, d, *r, style);
   return detail::append_annot(doc, page_ref, doc.add(Object(std::move(d))));
 }
 
@@ -288,6 +312,15 @@ std::expected<void, AnnotError> set(Document& doc, std::size_t page, std::size_t
   if (style) write_style(d, *style);
   if (action)
     if (auto done = write_action(d, doc, *action); !done) return std::unexpected(done.error());
+  // A new place or look is drawn anew; the link's own rectangle and style as they now stand.
+  if (rect || style) {
+    const auto box = nums(doc, d.get("Rect"));
+    if (box.size() == 4) {
+      const Rect now{std::min(box[0], box[2]), std::min(box[1], box[3]), std::max(box[0], box[2]),
+                     std::max(box[1], box[3])};
+      write_appearance(doc, d, now, style ? *style : read_style(doc, d));
+    }
+  }
   doc.set(ref.num, ref.gen, Object(std::move(d)));
   return {};
 }

@@ -119,6 +119,52 @@ TEST(Judged, AddedAndReviewedCommentsReadBack) {
   EXPECT_EQ(pixel(ppm, 35, 35), (std::array<int, 3>{0, 0, 255}));
 }
 
+// The page as poppler draws it, annotations and links included: MuPDF leaves links out.
+std::string drawn_by_poppler(const Written& w) {
+  const auto stem = w.dir / "poppler";
+  const auto run = folium_testing::run_tool(
+      {"pdftoppm", "-r", "72", "-singlefile", w.path.string(), stem.string()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  return folium_testing::read_file(w.dir / "poppler.ppm");
+}
+
+// A visible link is drawn by its appearance: its border in its colour and width, a new
+// style drawn anew; an invisible one shows nothing.
+TEST(Judged, AVisibleLinkIsDrawnInItsColourAndStyle) {
+  if (!folium_testing::have_tool("qpdf") || !folium_testing::have_tool("pdftoppm"))
+    GTEST_SKIP() << "qpdf or pdftoppm missing";
+  Document doc = blank_page();
+  links::LinkStyle red;
+  red.visible = true;
+  red.width = 4;
+  red.color = {1, 0, 0};
+  ASSERT_TRUE(links::add(doc, 0, {40, 40, 160, 100}, links::LinkAction::Uri{"https://example.org"}, red));
+  links::LinkStyle hidden;
+  ASSERT_TRUE(links::add(doc, 0, {40, 120, 160, 180}, links::LinkAction::Page{0}, hidden));
+  {
+    const auto w = write(doc);
+    const auto objects = objects_of(*w);
+    EXPECT_TRUE(value_of(objects, nth(doc, 0)).contains("/AP"));
+    EXPECT_FALSE(value_of(objects, nth(doc, 1)).contains("/AP"));
+    const std::string ppm = drawn_by_poppler(*w);
+    EXPECT_EQ(pixel(ppm, 41, 70), (std::array<int, 3>{255, 0, 0}));   // the left side
+    EXPECT_EQ(pixel(ppm, 100, 98), (std::array<int, 3>{255, 0, 0}));  // the top
+    EXPECT_EQ(pixel(ppm, 100, 70), WHITE);                             // inside
+    EXPECT_EQ(pixel(ppm, 41, 150), WHITE);                             // the invisible one
+  }
+  // Made green and underlined: the old box is gone, the line runs along the bottom.
+  links::LinkStyle green = red;
+  green.color = {0, 1, 0};
+  green.underline = true;
+  ASSERT_TRUE(links::set(doc, 0, 0, {}, {}, green));
+  const auto w = write(doc);
+  objects_of(*w);
+  const std::string ppm = drawn_by_poppler(*w);
+  EXPECT_EQ(pixel(ppm, 100, 41), (std::array<int, 3>{0, 255, 0}));
+  EXPECT_EQ(pixel(ppm, 41, 70), WHITE);
+  EXPECT_EQ(pixel(ppm, 100, 98), WHITE);
+}
+
 TEST(Judged, AMovedCommentShowsAtItsNewPlaceAndAnErasedStrokeIsGone) {
   if (!have_judges()) GTEST_SKIP() << "qpdf or mutool missing";
   Document doc = blank_page();

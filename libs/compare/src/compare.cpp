@@ -46,6 +46,22 @@ Side side(std::span<const Word> words, const Word* anchor) {
   return out;
 }
 
+namespace {
+
+// The run cut where its words change page, in order.
+std::vector<std::span<const Word>> by_page(std::span<const Word> run) {
+  std::vector<std::span<const Word>> out;
+  std::size_t start = 0;
+  for (std::size_t i = 1; i <= run.size(); ++i)
+    if (i == run.size() || run[i].page != run[start].page) {
+      out.push_back(run.subspan(start, i - start));
+      start = i;
+    }
+  return out;
+}
+
+}  // namespace
+
 Comparison compare(std::span<const Word> old_words, std::span<const Word> new_words,
                    HashFn hash_fn) {
   std::vector<detail::Token> a, b;
@@ -80,15 +96,26 @@ Comparison compare(std::span<const Word> old_words, std::span<const Word> new_wo
       else
         ++ni;
     }
-    const auto old_run = old_words.subspan(old_start, oi - old_start);
-    const auto new_run = new_words.subspan(new_start, ni - new_start);
-    Change change;
-    change.kind = !old_run.empty() && !new_run.empty() ? ChangeKind::Replaced
-                  : old_run.empty()                    ? ChangeKind::Inserted
-                                                       : ChangeKind::Deleted;
-    change.old_side = side(old_run, anchor_in(old_words, oi));
-    change.new_side = side(new_run, anchor_in(new_words, ni));
-    out.changes.push_back(std::move(change));
+    // A change keeps to one page of each document: the words of a page added or taken
+    // away are a change of their own, and no box of one page is drawn on another.
+    const auto old_pages = by_page(old_words.subspan(old_start, oi - old_start));
+    const auto new_pages = by_page(new_words.subspan(new_start, ni - new_start));
+    const std::size_t groups = std::max(old_pages.size(), new_pages.size());
+    for (std::size_t g = 0; g < groups; ++g) {
+      const auto old_run = g < old_pages.size() ? old_pages[g] : std::span<const Word>{};
+      const auto new_run = g < new_pages.size() ? new_pages[g] : std::span<const Word>{};
+      // A side without words is anchored where the other side's words stand in it: after
+      // its last change, at the word that follows.
+      const std::size_t old_next = old_run.empty() ? oi : static_cast<std::size_t>(old_run.data() - old_words.data()) + old_run.size();
+      const std::size_t new_next = new_run.empty() ? ni : static_cast<std::size_t>(new_run.data() - new_words.data()) + new_run.size();
+      Change change;
+      change.kind = !old_run.empty() && !new_run.empty() ? ChangeKind::Replaced
+                    : old_run.empty()                    ? ChangeKind::Inserted
+                                                         : ChangeKind::Deleted;
+      change.old_side = side(old_run, anchor_in(old_words, old_next));
+      change.new_side = side(new_run, anchor_in(new_words, new_next));
+      out.changes.push_back(std::move(change));
+    }
   }
   return out;
 }

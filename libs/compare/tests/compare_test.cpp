@@ -221,6 +221,59 @@ TEST(Compare, ChangeKindsSidesAndAnchors) {
   }
 }
 
+// A page added at the end after a changed last line, and a page taken away in the middle:
+// each page's words are a change of their own, and no side's boxes lie on another page.
+TEST(Compare, AddedAndRemovedPagesAreChangesOfTheirOwn) {
+  struct Case {
+    const char* what;
+    std::vector<Word> old_words, new_words;
+    std::vector<ChangeKind> kinds;
+    std::vector<std::uint32_t> new_pages;
+    std::vector<std::string> new_texts;
+  };
+  const auto join = [](std::vector<Word> a, const std::vector<Word>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::vector<Case> cases = {
+      {"a page added after a changed last word",
+       join(line({"a", "b", "end"}, 2), {}),
+       join(line({"a", "b", "END"}, 2), line({"fresh", "page", "four"}, 3)),
+       {ChangeKind::Replaced, ChangeKind::Inserted},
+       {2, 3},
+       {"END", "fresh page four"}},
+      {"a page added at the end of identical text",
+       line({"a", "b"}, 0),
+       join(line({"a", "b"}, 0), line({"more"}, 1)),
+       {ChangeKind::Inserted},
+       {1},
+       {"more"}},
+      {"a page taken away in the middle",
+       join(join(line({"one"}, 0), line({"gone", "words"}, 1)), line({"three"}, 2)),
+       join(line({"one"}, 0), line({"three"}, 1)),
+       {ChangeKind::Deleted},
+       {1},
+       {""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto found = compare(c.old_words, c.new_words);
+    std::vector<ChangeKind> kinds;
+    std::vector<std::uint32_t> pages;
+    std::vector<std::string> texts;
+    for (const Change& ch : found.changes) {
+      kinds.push_back(ch.kind);
+      pages.push_back(ch.new_side.page);
+      texts.push_back(ch.new_side.text);
+      // Every box of a side is one of that side's page's words.
+      for (const Rect& r : ch.new_side.rects) EXPECT_EQ(r.y0, 700);
+    }
+    EXPECT_EQ(kinds, c.kinds);
+    EXPECT_EQ(pages, c.new_pages);
+    EXPECT_EQ(texts, c.new_texts);
+  }
+}
+
 std::uint64_t colliding_hash(std::string_view text) {
   return text == "b" || text == "x" ? 42 : hash(text);
 }

@@ -25,6 +25,16 @@ std::vector<std::uint8_t> bytes_of(std::string_view b) { return {b.begin(), b.en
 
 constexpr auto kUseImage = CreateError::Kind::NotAnImage;
 
+bool named_as_picture(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  std::string ext(name.substr(dot + 1));
+  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (std::string_view known : {"png", "jpg", "jpeg", "jpe", "jp2", "j2k", "jpx", "tif", "tiff", "gif", "bmp"})
+    if (ext == known) return true;
+  return false;
+}
+
 }  // namespace
 
 Result<std::vector<Embedded>> embed(std::string_view name, std::string_view bytes) {
@@ -32,7 +42,10 @@ Result<std::vector<Embedded>> embed(std::string_view name, std::string_view byte
   const auto fail = [&](CreateError::Kind kind, std::size_t n = 0) {
     return std::unexpected(CreateError::file(std::string(name), CreateError::of(kind, n)));
   };
-  if (bytes.size() < 2) return fail(kUseImage);
+  // A file named as a picture whose data starts like none is a damaged picture, not the
+  // wrong kind of file.
+  const auto refused = [&] { return fail(named_as_picture(name) ? CreateError::Kind::DamagedPicture : kUseImage); };
+  if (bytes.size() < 2) return refused();
   if (bytes.starts_with("\xFF\xD8"sv)) return jpeg(name, bytes);
   if (bytes.starts_with("\x89PNG\r\n\x1A\n"sv)) return png_image(name, bytes);
   if (bytes.starts_with("II\x2A\x00"sv) || bytes.starts_with("MM\x00\x2A"sv)) return tiff(name, bytes);
@@ -47,7 +60,7 @@ Result<std::vector<Embedded>> embed(std::string_view name, std::string_view byte
     return one(decoded(name, bytes, DecodedFormat::Gif));
   if (bytes.starts_with("\x00\x00\x00\x0CjP  \r\n\x87\n"sv) || bytes.starts_with("\xFF\x4F\xFF\x51"sv))
     return one(jpx(name, bytes));
-  return fail(kUseImage);
+  return refused();
 }
 
 Result<std::vector<Embedded>> jpeg(std::string_view name, std::string_view b) {

@@ -78,6 +78,7 @@ std::optional<CreateError> create_sample(CreateError::Kind kind) {
     case K::GifUnreadable:
     case K::BmpUnreadable:
     case K::JpegSize:
+    case K::DamagedPicture:
       return CreateError::of(kind);
   }
   return std::nullopt;

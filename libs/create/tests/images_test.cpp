@@ -407,6 +407,26 @@ TEST(FromImages, ResolutionAndPageSizes) {
       {{"a.png", png_bytes}, {"notes.txt", {'h', 'i', '!'}}, {"c.png", png_bytes}});
   ASSERT_FALSE(second_bad);
   EXPECT_EQ(second_bad.error().message(), "notes.txt: use a PNG, JPEG, JPEG 2000, TIFF, GIF or BMP image");
+
+  // A picture whose first bytes are broken is said to be damaged, not of the wrong kind.
+  std::string broken(png_bytes.begin(), png_bytes.end());
+  broken[1] = 'Q';
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string message;
+  } rows[] = {
+      {"scan.png", broken, "scan.png: the picture is damaged: its name says image, its data does not"},
+      {"SCAN.JPG", "xy", "SCAN.JPG: the picture is damaged: its name says image, its data does not"},
+      {"photo.tiff", "", "photo.tiff: the picture is damaged: its name says image, its data does not"},
+      {"notes.txt", broken, "notes.txt: use a PNG, JPEG, JPEG 2000, TIFF, GIF or BMP image"},
+      {"png", broken, "png: use a PNG, JPEG, JPEG 2000, TIFF, GIF or BMP image"},
+  };
+  for (const auto& row : rows) {
+    auto made = folium_create::from_images({{row.name, {row.bytes.begin(), row.bytes.end()}}});
+    ASSERT_FALSE(made) << row.name;
+    EXPECT_EQ(made.error().message(), row.message);
+  }
 }
 
 std::string icc_profile(const char* family) {

@@ -65,6 +65,27 @@ std::string bates_text(std::string_view name, std::uint64_t bates) {
   return std::string(prefix) + number + std::string(suffix);
 }
 
+// The first Bates placeholder of the texts that can't be read as one, with its brackets:
+// fields past the suffix, or digits or a start that are not whole numbers.
+std::optional<std::string> malformed_bates(const std::array<std::string, 6>& texts) {
+  for (const auto& text : texts) {
+    std::size_t at = 0;
+    while ((at = text.find("<<" + std::string(kBates), at)) != std::string::npos) {
+      const std::size_t close = text.find(">>", at + 2);
+      if (close == std::string::npos) break;
+      const std::string_view name = std::string_view(text).substr(at + 2, close - at - 2);
+      const auto fields = bates_fields(name);
+      const bool before_first = name.size() > kBates.size() && name[kBates.size()] != '#';
+      const bool bad = before_first || fields.size() > 4 ||
+                       (!fields.empty() && !fields[0].empty() && !unsigned_field(fields[0])) ||
+                       (fields.size() > 1 && !fields[1].empty() && !unsigned_field(fields[1]));
+      if (bad) return std::string(text.substr(at, close + 2 - at));
+      at = close + 2;
+    }
+  }
+  return std::nullopt;
+}
+
 // The Bates start of the first slot that holds a Bates placeholder; 1 without one.
 std::uint64_t bates_start(const std::array<std::string, 6>& texts) {
   for (const auto& text : texts) {
@@ -119,24 +140,42 @@ std::optional<std::string> date_text(std::string_view name, const Date& date) {
   return out;
 }
 
+// `form` with each "{name}" of `values` replaced.
+std::string filled(std::string_view form,
+                   std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < form.size()) {
+    bool replaced = false;
+    if (form[i] == '{')
+      for (const auto& [key, value] : values)
+        if (form.substr(i + 1).starts_with(key) && form.substr(i + 1 + key.size()).starts_with("}")) {
+          out += value;
+          i += key.size() + 2;
+          replaced = true;
+          break;
+        }
+    if (!replaced) out += form[i++];
+  }
+  return out;
+}
+
 std::string replacement(std::string_view name, std::uint64_t page, std::size_t count,
-                        std::uint64_t bates, const Date& date) {
+                        std::uint64_t bates, const Date& date, const MarkWords& words) {
   const std::string p = std::to_string(page);
   const std::string c = std::to_string(count);
   if (name == "1") return p;
   if (name == "n") return c;
   if (name == "1/n") return p + "/" + c;
-  if (name == "1 of n") return p + " of " + c;
-  if (name == "Page 1") return "Page " + p;
-  if (name == "Page 1 of n") return "Page " + p + " of " + c;
+  if (name == "1 of n") return filled(words.of, {{"p", p}, {"n", c}});
+  if (name == "Page 1") return filled(words.page, {{"p", p}});
+  if (name == "Page 1 of n") return filled(words.page_of, {{"p", p}, {"n", c}});
   if (auto d = date_text(name, date)) return *d;
   if (name == "mmmm d, yyyy") {
-    static constexpr std::array<std::string_view, 12> months = {
-        "January", "February", "March",     "April",   "May",      "June",
-        "July",    "August",   "September", "October", "November", "December"};
     const std::size_t m = std::clamp<std::uint32_t>(date.month, 1, 12) - 1;
-    return std::string(months[m]) + " " + std::to_string(date.day) + ", " +
-           std::to_string(date.year);
+    return filled(words.long_date, {{"month", words.months[m]},
+                                    {"d", std::to_string(date.day)},
+                                    {"yyyy", std::to_string(date.year)}});
   }
   if (name.size() >= 12 && name.starts_with(kBates)) return bates_text(name, bates);
   return "<<" + std::string(name) + ">>";
@@ -145,7 +184,7 @@ std::string replacement(std::string_view name, std::uint64_t page, std::size_t c
 }  // namespace
 
 std::string expand(std::string_view text, std::uint64_t page_number, std::size_t page_count,
-                   std::uint64_t bates, const Date& date) {
+                   std::uint64_t bates, const Date& date, const MarkWords& words) {
   std::string out;
   std::size_t at = 0;
   while (at < text.size()) {
@@ -155,7 +194,7 @@ std::string expand(std::string_view text, std::uint64_t page_number, std::size_t
     if (close == std::string_view::npos) break;
     out.append(text.substr(at, open - at));
     out += replacement(text.substr(open + 2, close - open - 2), page_number, page_count, bates,
-                       date);
+                       date, words);
     at = close + 2;
   }
   out.append(text.substr(std::min(at, text.size())));
@@ -176,6 +215,8 @@ std::expected<void, EditError> add_header_footer(Document& doc,
   for (const auto& text : hf.texts)
     for (const auto line : split_lines(text))
       if (auto c = first_undrawable(line)) return std::unexpected(undrawable(*c));
+  if (auto token = malformed_bates(hf.texts))
+    return std::unexpected(EditError::refused(EditErrorKind::BatesTokenMalformed, {{"token", *token}}));
   const auto margin = [](double v) { return std::isfinite(v) && v >= 0; };
   if (!std::isfinite(hf.font_size) || !(hf.font_size > 0) || hf.font_size > 200 ||
       !margin(hf.margin_top) || !margin(hf.margin_bottom) || !margin(hf.margin_left) ||
@@ -190,6 +231,13 @@ std::expected<void, EditError> add_header_footer(Document& doc,
     if (auto removed = remove_marks(doc, pages, MarkKind::HeaderFooter); !removed)
       return std::unexpected(removed.error());
 
+  // Words Helvetica cannot draw (a language of another script) are written in English.
+  const auto drawable = [](const MarkWords& w) {
+    for (const std::string* text : {&w.page, &w.page_of, &w.of, &w.long_date})
+      if (first_undrawable(*text)) return false;
+    return std::ranges::none_of(w.months, [](const std::string& m) { return first_undrawable(m).has_value(); });
+  };
+  const MarkWords words = drawable(hf.words) ? hf.words : MarkWords{};
   const double s = hf.font_size;
   const std::uint64_t first_bates = bates_start(hf.texts);
   const std::size_t count = list->size();
@@ -203,7 +251,7 @@ std::expected<void, EditError> add_header_footer(Document& doc,
     std::string bars;
     for (std::size_t slot = 0; slot < hf.texts.size(); ++slot) {
       if (folium_cos::utf8::trim_white_space(hf.texts[slot]).empty()) continue;
-      const std::string expanded = expand(hf.texts[slot], number, count, bates, date);
+      const std::string expanded = expand(hf.texts[slot], number, count, bates, date, words);
       const auto lines = split_lines(expanded);
       const std::size_t column = slot % 3;
       const bool header = slot < 3;

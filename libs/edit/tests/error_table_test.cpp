@@ -175,6 +175,7 @@ const std::vector<EditError> SAMPLES = {
     EditError::refused(EditErrorKind::NoImage, {{"page", "1"}, {"image", "6"}}),
     EditError::refused(EditErrorKind::NoAddedItem, {{"page", "3"}, {"item", "1"}}),
     EditError::refused(EditErrorKind::HeaderNumbersRunOut, {{"start", "99990"}, {"count", "20"}, {"last", "99999"}}),
+    EditError::refused(EditErrorKind::BatesTokenMalformed, {{"token", "<<Bates Number#abc#-5#>>"}}),
     EditError::refused(EditErrorKind::FieldUndrawable, {{"page", "2"}, {"character", "\u0394"}, {"code", "0394"}}),
     EditError::refused(EditErrorKind::CommentUndrawable, {{"page", "2"}, {"character", "\u0394"}, {"code", "0394"}}),
     EditError::refused(EditErrorKind::StandardFontsCannotDraw, {{"character", "\u0394"}, {"code", "0394"}}),

@@ -64,6 +64,12 @@ TEST(HeaderFooter, PlaceholdersExpand) {
     EXPECT_EQ(folium_edit::expand(c.text, c.page, 7, c.bates, c.date), c.expanded) << c.text;
 }
 
+std::string bates_refusal(std::string_view token) {
+  return "the Bates number \"" + std::string(token) +
+         "\" can't be read: write it as <<Bates Number#digits#start#prefix#suffix>>, with whole "
+         "numbers for the digits and the start";
+}
+
 TEST(HeaderFooter, RefusalsComeBeforeAnyChange) {
   struct Case {
     HeaderFooter hf;
@@ -86,6 +92,10 @@ TEST(HeaderFooter, RefusalsComeBeforeAnyChange) {
       {footer(" \n "), {0}, "type the header or footer text first"},
       {greek, {0}, folium_edit::undrawable(U'\u03b1').message()},
       {footer("x"), {2}, "page 3 does not exist"},
+      {footer("n. <<Bates Number#abc#-5#>>"), {0}, bates_refusal("<<Bates Number#abc#-5#>>")},
+      {footer("<<Bates Number#6#x##>>"), {0}, bates_refusal("<<Bates Number#6#x##>>")},
+      {footer("<<Bates Number#6#1#A#B#C>>"), {0}, bates_refusal("<<Bates Number#6#1#A#B#C>>")},
+      {footer("<<Bates Numbers>>"), {0}, bates_refusal("<<Bates Numbers>>")},
   };
   for (const auto& c : cases) {
     auto doc = pages_doc(2);
@@ -100,6 +110,12 @@ TEST(HeaderFooter, RefusalsComeBeforeAnyChange) {
   edge.margin_top = -0.0;
   auto doc = pages_doc(2);
   EXPECT_TRUE(folium_edit::add_header_footer(doc, {1}, edge, false, kDate));
+  // Well-formed Bates numbers, the bare one and those with empty fields, are taken.
+  for (const char* text : {"<<Bates Number>>", "<<Bates Number#6#1##>>", "<<Bates Number#8#+100#A-#-X>>",
+                           "<<Bates Number#4#>>", "<<Bates Number##7##>>"}) {
+    auto fine = pages_doc(1);
+    EXPECT_TRUE(folium_edit::add_header_footer(fine, {0}, footer(text), false, kDate)) << text;
+  }
 }
 
 TEST(HeaderFooter, LinesSitAtTheMargins) {
@@ -168,6 +184,50 @@ TEST(HeaderFooter, ReadersSeeTheFooters) {
     if (result.out.find(line) != std::string::npos) found.push_back(line);
   EXPECT_EQ(found.size(), 3u) << result.out;
   EXPECT_LT(result.out.find("Page 1 of 3"), result.out.find("Page 3 of 3"));
+}
+
+// The words of the placeholders are the stamping user's; words Helvetica cannot draw fall
+// back to English rather than to a refusal or to boxes.
+TEST(HeaderFooter, PlaceholderWordsInTheUsersLanguage) {
+  folium_edit::MarkWords portuguese;
+  portuguese.page = "P\u00e1gina {p}";
+  portuguese.page_of = "P\u00e1gina {p} de {n}";
+  portuguese.of = "{p} de {n}";
+  portuguese.long_date = "{d} de {month} de {yyyy}";
+  portuguese.months[2] = "mar\u00e7o";
+  EXPECT_EQ(folium_edit::expand("<<Page 1 of n>> | <<Page 1>> | <<1 of n>> | <<mmmm d, yyyy>>",
+                                1, 4, 1, kDate, portuguese),
+            "P\u00e1gina 1 de 4 | P\u00e1gina 1 | 1 de 4 | 5 de mar\u00e7o de 2024");
+  // A word form without its value keeps the braces it does not know.
+  folium_edit::MarkWords odd;
+  odd.page = "{x}{p}{";
+  EXPECT_EQ(folium_edit::expand("<<Page 1>>", 9, 9, 1, kDate, odd), "{x}9{");
+
+  if (!folium_testing::have_tool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  struct Case {
+    const char* what;
+    folium_edit::MarkWords words;
+    std::string first, last;
+  };
+  folium_edit::MarkWords russian;
+  russian.page_of = "\u0421\u0442\u0440\u0430\u043d\u0438\u0446\u0430 {p} \u0438\u0437 {n}";
+  const Case cases[] = {
+      {"Portuguese", portuguese, "P\u00e1gina 1 de 4", "P\u00e1gina 4 de 4"},
+      {"a script Helvetica lacks", russian, "Page 1 of 4", "Page 4 of 4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto doc = pages_doc(4);
+    HeaderFooter hf = footer("<<Page 1 of n>>");
+    hf.words = c.words;
+    ASSERT_TRUE(folium_edit::add_header_footer(doc, {0, 1, 2, 3}, hf, false, kDate));
+    const folium_testing::TempDir dir;
+    folium_testing::write_file(dir / "words.pdf", marks_fixtures::saved(doc));
+    const auto result = folium_testing::run_tool({"pdftotext", (dir / "words.pdf").string(), "-"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_NE(result.out.find(c.first), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(c.last), std::string::npos) << result.out;
+  }
 }
 
 }  // namespace

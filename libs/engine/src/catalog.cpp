@@ -107,8 +107,8 @@ constexpr ToolItem kComment_1[] = {
     {ToolStatus::available(), "Oval", "circle", "comment.circle"},
     {ToolStatus::available(), "Line", "minus", "comment.line"},
     {ToolStatus::available(), "Arrow", "move-right", "comment.arrow"},
-    {ToolStatus::planned("M5"), "Cloud", "cloud", "comment.cloud"},
-    {ToolStatus::planned("M5"), "Stamp", "stamp", "comment.stamp"},
+    {ToolStatus::available(), "Cloud", "cloud", "comment.cloud"},
+    {ToolStatus::available(), "Stamp", "stamp", "comment.stamp"},
 };
 constexpr ToolItem kComment_2[] = {
     {ToolStatus::available(), "Comment list", "message-square-text", "comment.list"},
@@ -271,7 +271,7 @@ constexpr ToolSection kSearchIndexSections[] = {
     {"Index", kSearchIndex_0},
 };
 constexpr ToolItem kJavascript_0[] = {
-    {ToolStatus::planned("M6"), "Console", "braces", "js.console"},
+    {ToolStatus::available(), "Console", "braces", "tools.js_console"},
     {ToolStatus::planned("M6"), "Document JavaScripts", "file-text", "js.document"},
     {ToolStatus::planned("M6"), "Document actions", "list-checks", "js.actions"},
 };

@@ -54,7 +54,13 @@ EditDone run(Store& store, const Edit::MoveObjects& e, EditCtx&) {
 
 EditDone run(Store& store, const Edit::SetHeaderFooter& e, EditCtx& ctx) {
   const folium_edit::Date date{ctx.today.year, ctx.today.month, ctx.today.day};
-  return edited(folium_edit::add_header_footer(store, e.pages, e.settings, e.update, date));
+  // A document carries one header and footer: a new one, or an update to fewer pages,
+  // takes the earlier one off every page first. A refusal drops the working copy whole.
+  if (auto cleared =
+          folium_edit::remove_marks(store, every_page(store), folium_edit::MarkKind::HeaderFooter);
+      !cleared)
+    return edited(std::move(cleared));
+  return edited(folium_edit::add_header_footer(store, e.pages, e.settings, false, date));
 }
 
 EditDone run(Store& store, const Edit::Flatten& e, EditCtx&) {

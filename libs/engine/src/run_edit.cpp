@@ -272,11 +272,23 @@ std::expected<void, EditError> add_mark(Store& store, const Edit& edit,
     if (!source) return std::unexpected(source.error());
     made = *source;
   }
+  // A document carries one watermark and one background: a new one, or an update to fewer
+  // pages, takes the earlier one off every page first. A refusal drops the working copy.
+  const auto clear = [&store](folium_edit::MarkKind kind) -> std::expected<void, folium_edit::EditError> {
+    Pages every(folium_model::page_list(store)->size());
+    for (std::size_t i = 0; i < every.size(); ++i) every[i] = i;
+    if (auto removed = folium_edit::remove_marks(store, every, kind); !removed)
+      return std::unexpected(std::move(removed.error()));
+    return {};
+  };
   std::expected<void, folium_edit::EditError> done;
-  if (const auto* w = edit.get_if<Edit::SetWatermark>())
-    done = folium_edit::add_watermark(store, w->pages, watermark_of(*w, made), w->update);
-  else if (const auto* b = edit.get_if<Edit::SetBackground>())
-    done = folium_edit::add_background(store, b->pages, background_of(*b, made), b->update);
+  if (const auto* w = edit.get_if<Edit::SetWatermark>()) {
+    done = clear(folium_edit::MarkKind::Watermark);
+    if (done) done = folium_edit::add_watermark(store, w->pages, watermark_of(*w, made), false);
+  } else if (const auto* b = edit.get_if<Edit::SetBackground>()) {
+    done = clear(folium_edit::MarkKind::Background);
+    if (done) done = folium_edit::add_background(store, b->pages, background_of(*b, made), false);
+  }
   if (!done) return std::unexpected(EditError::Editing{std::move(done.error())});
   return {};
 }

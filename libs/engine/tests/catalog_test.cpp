@@ -98,8 +98,8 @@ T	Rectangle	comment.square	square	Available
 T	Oval	comment.circle	circle	Available
 T	Line	comment.line	minus	Available
 T	Arrow	comment.arrow	move-right	Available
-T	Cloud	comment.cloud	cloud	Planned M5
-T	Stamp	comment.stamp	stamp	Planned M5
+T	Cloud	comment.cloud	cloud	Available
+T	Stamp	comment.stamp	stamp	Available
 S	Review
 T	Comment list	comment.list	message-square-text	Available
 T	Flatten comments	comment.flatten	layers	Available
@@ -209,7 +209,7 @@ S	Index
 T	Manage embedded index	search.index	file-search	Planned M12
 G	javascript	Use JavaScript	braces	Planned M6	0xE86F3A	-
 S	JavaScript
-T	Console	js.console	braces	Planned M6
+T	Console	tools.js_console	braces	Available
 T	Document JavaScripts	js.document	file-text	Planned M6
 T	Document actions	js.actions	list-checks	Planned M6
 G	ai	AI assistant	sparkles	Optional	0x8F3BD6	Optional
@@ -294,11 +294,10 @@ TEST(Catalog, CountsAndTiesToTheCommandTable) {
   EXPECT_EQ(TOOL_GROUPS.size(), 23u);
   EXPECT_EQ(sections, 29u);
   EXPECT_EQ(tools, 147u);
-  // Planned or optional tools name no command of the table, except the two drawing tools
-  // of the comment group whose commands are already in it.
-  EXPECT_EQ(not_available, 30u);
-  EXPECT_EQ(not_available_commands_in_table,
-            (std::vector<std::string_view>{"comment.cloud", "comment.stamp"}));
+  // Planned or optional tools name no command of the table: a tool whose command works is
+  // badged available.
+  EXPECT_EQ(not_available, 27u);
+  EXPECT_TRUE(not_available_commands_in_table.empty());
 }
 
 TEST(Catalog, GroupLookupAndPlannedGroups) {
@@ -311,8 +310,13 @@ TEST(Catalog, GroupLookupAndPlannedGroups) {
   const ToolGroup* js = group("javascript");
   ASSERT_NE(js, nullptr);
   EXPECT_EQ(js->status, ToolStatus::planned("M6"));
+  // The console, which Ctrl+J opens, is ready; the rest of the group is planned.
   for (const ToolSection& s : js->sections)
     for (const ToolItem& t : s.tools) {
+      if (t.command == "tools.js_console") {
+        EXPECT_EQ(t.status, ToolStatus::available()) << t.label;
+        continue;
+      }
       EXPECT_EQ(t.status, ToolStatus::planned("M6")) << t.label;
       EXPECT_EQ(rule(t.command), nullptr) << t.command;
     }

@@ -296,6 +296,32 @@ TEST(Exporting, OfficePagesAreLaidOutOnTheDisplayedPage) {
   }
 }
 
+// Doubled narrow letters in condensed Helvetica ("will", "shall" at 70 % width) keep both
+// letters in the office export's words and in the page's text, as pdftotext reads them.
+TEST(Exporting, DoubledNarrowLettersKeepEveryLetter) {
+  const std::string pdf = folium_testing::write_pdf({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+      "/Resources << /Font << /F1 5 0 R >> >> >>",
+      folium_testing::stream_object("BT /F1 10 Tf 70 Tz 72 700 Td (We will and shall call all.) Tj ET"),
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+  });
+  Session s = test_session();
+  const DocId id = open_ok(s, pdf);
+  const auto pages = s.get(id)->export_pages();
+  ASSERT_EQ(pages.size(), 1u);
+  std::string words;
+  for (const auto& block : pages[0].blocks) words += block.text;
+  EXPECT_EQ(words, "We will and shall call all.");
+  EXPECT_EQ(Exporter::from_source(source_of(pdf)).text(0).value(), "We will and shall call all.");
+  if (!folium_testing::have_tool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  const folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "condensed.pdf", pdf);
+  const auto read = folium_testing::run_tool({"pdftotext", (dir / "condensed.pdf").string(), "-"});
+  EXPECT_NE(read.out.find("We will and shall call all."), std::string::npos) << read.out;
+}
+
 TEST(Exporting, OfficeTitleIsTheDocumentTitleOrItsName) {
   struct Case {
     std::string title;

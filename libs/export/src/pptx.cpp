@@ -152,6 +152,22 @@ struct Slide {
       grid[i] = std::max<std::int64_t>(detail::round_i64(widths[i] * s * 12700.0), 127'000);
       cx = detail::sat_add(cx, grid[i]);
     }
+    // Many narrow columns can outgrow the slide through their least width: the table is then
+    // narrowed to the content width as a whole, so that it stays on the slide.
+    double shrink = s;
+    if (cx > frame.content && cx > 0) {
+      const double fit = static_cast<double>(frame.content) / static_cast<double>(cx);
+      shrink *= fit;
+      cx = 0;
+      for (auto& g : grid) {
+        g = std::max<std::int64_t>(static_cast<std::int64_t>(static_cast<double>(g) * fit), 1);
+        cx = detail::sat_add(cx, g);
+      }
+    }
+    // The words shrink with the columns, down to 6 points, so that they fit their cells.
+    const auto text_size = [shrink](double size) {
+      return std::isfinite(size) ? std::max(size * shrink, std::min(size, 6.0)) : size;
+    };
     std::int64_t cy = 0;
     if (__builtin_mul_overflow(static_cast<std::int64_t>(t.rows.size()), kRowHeight, &cy))
       cy = std::numeric_limits<std::int64_t>::max();
@@ -185,7 +201,7 @@ struct Slide {
         shapes += "<a:tc";
         if (span >= 2) put(shapes, " gridSpan=\"", span, "\"");
         put(shapes, "><a:txBody><a:bodyPr/><a:lstStyle/><a:p>",
-            run_drawingml(cell.text, cell.size, cell.bold, cell.italic, cell.color),
+            run_drawingml(cell.text, text_size(cell.size), cell.bold, cell.italic, cell.color),
             "</a:p></a:txBody>", props, "</a:tc>");
         for (std::uint64_t k = 1; k < span; ++k)
           put(shapes, "<a:tc hMerge=\"1\">", empty_body, props, "</a:tc>");

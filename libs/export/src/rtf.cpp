@@ -96,6 +96,25 @@ struct Colours {
   }
 };
 
+// A page side in twips, within what readers take (0.1 in to 22 in).
+std::int64_t twips(double points) {
+  if (!std::isfinite(points)) return 12240;
+  return std::clamp<std::int64_t>(detail::round_i64(points * 20), 144, 31680);
+}
+
+// The size and margins of a page, for the document (`suffix` empty) or a section ("sxn"):
+// an eighth of each side, at most an inch, as the word-processing export gives them.
+std::string page_setup(const Page& page, std::string_view suffix) {
+  const auto w = twips(page.width), h = twips(page.height);
+  const auto side = std::min<std::int64_t>(w / 8, 1440), top = std::min<std::int64_t>(h / 8, 1440);
+  const bool section = !suffix.empty();
+  std::string out;
+  put(out, section ? "\\pgwsxn" : "\\paperw", w, section ? "\\pghsxn" : "\\paperh", h);
+  put(out, "\\margl", suffix, side, "\\margr", suffix, side, "\\margt", suffix, top, "\\margb",
+      suffix, top);
+  return out;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> rtf(std::span<const Page> pages) {
@@ -114,7 +133,11 @@ std::vector<std::uint8_t> rtf(std::span<const Page> pages) {
   for (const auto& page : pages)
     for (const auto& b : page.blocks) estimate += b.text.size() + 32;
   out.reserve(estimate);
-  put(out, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Helvetica;}}\n");
+  // The first page's size and margins are the document's; a later page of another size
+  // starts a section of its own, so that wide pages are not cut on the reader's paper.
+  put(out, "{\\rtf1\\ansi\\deff0", pages.empty() ? std::string() : page_setup(pages.front(), ""),
+      "{\\fonttbl{\\f0 Helvetica;}}\n");
+  std::size_t page_at = 0;
   if (!colours.table.empty()) {
     put(out, "{\\colortbl;");
     for (const auto& c : colours.table)
@@ -146,7 +169,13 @@ std::vector<std::uint8_t> rtf(std::span<const Page> pages) {
         put(out, "\\row\n");
       }
     } else if (std::holds_alternative<Item::PageBreak>(item.value)) {
-      put(out, "\\page\n");
+      const Page& before = pages[page_at];
+      ++page_at;
+      const Page& next = pages[std::min(page_at, pages.size() - 1)];
+      if (twips(next.width) == twips(before.width) && twips(next.height) == twips(before.height))
+        put(out, "\\page\n");
+      else
+        put(out, "\\sect\\sectd", page_setup(next, "sxn"), "\n");
     }
   }
   put(out, "}");

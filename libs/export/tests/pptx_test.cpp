@@ -303,6 +303,35 @@ TEST(Pptx, TallPicturesAndTablesStayOnTheSlide) {
   EXPECT_EQ(texts.back(), "r39c2");
 }
 
+// A table of many narrow columns stays within the slide's content width, columns and frame
+// alike, and its words shrink with it.
+TEST(Pptx, ManyNarrowColumnsStayOnTheSlide) {
+  Page table;
+  for (int row = 0; row < 2; ++row)
+    for (int col = 0; col < 45; ++col) {
+      Block b = slide_block(std::to_string(col), 700 - 18.0 * row, 10);
+      b.x0 = 20 + 12.5 * col;
+      b.x1 = b.x0 + 6;
+      table.blocks.push_back(b);
+    }
+  const auto slides = slides_of({table});
+  ASSERT_EQ(slides.size(), 1u);
+  static const std::regex column("<a:gridCol w=\"(\\d+)\"/>");
+  std::int64_t total = 0, columns = 0;
+  for (auto it = std::sregex_iterator(slides[0].begin(), slides[0].end(), column); it != std::sregex_iterator(); ++it) {
+    total += std::stoll((*it)[1]);
+    ++columns;
+  }
+  ASSERT_EQ(columns, 45);
+  static const std::regex frame("<p:xfrm><a:off x=\"(\\d+)\" y=\"(\\d+)\"/><a:ext cx=\"(\\d+)\"");
+  std::smatch f;
+  ASSERT_TRUE(std::regex_search(slides[0], f, frame));
+  const std::int64_t content = 7'772'400 - 2 * std::stoll(f[1]);
+  EXPECT_LE(total, content);
+  EXPECT_LE(std::stoll(f[3]), content);
+  EXPECT_FALSE(has(slides[0], "sz=\"1000\"")) << "the cells keep their full size";
+}
+
 TEST(Pptx, LineBreaksInsideABlockAreDrawingBreaks) {
   const auto slide =
       slides_of({Page{{slide_block("Heading", 780, 24), slide_block("one\ntwo\nthree", 700)}}})[0];

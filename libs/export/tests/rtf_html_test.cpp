@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "folium/export/export.hpp"
+#include "folium/testing/tools.hpp"
 #include "blocks.hpp"
 #include "package.hpp"
 
@@ -83,6 +85,62 @@ TEST(Rtf, DocumentsParagraphsColoursAndPages) {
   EXPECT_TRUE(has(coloured, "\\par}\n\\page\n\\page\n{\\pard"));
   EXPECT_TRUE(coloured.ends_with("\\par}\n}"));
   for (const char c : coloured) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+}
+
+// The page size and margins travel with the text: the document takes the first page's, and
+// a page of another size starts a section with its own.
+TEST(Rtf, PageSizesAndMargins) {
+  Page wide{{flow_block("wide", 500)}};
+  wide.width = 1190;
+  wide.height = 842;
+  Page letter{{flow_block("letter", 700)}};
+  const auto doc = text(folium_export::rtf(std::vector<Page>{wide, wide, letter}));
+  EXPECT_TRUE(doc.starts_with("{\\rtf1\\ansi\\deff0\\paperw23800\\paperh16840\\margl1440\\margr1440"
+                              "\\margt1440\\margb1440{\\fonttbl")) << doc;
+  EXPECT_EQ(count(doc, "\\page\n"), 1u) << doc;
+  EXPECT_TRUE(has(doc, "\\sect\\sectd\\pgwsxn12240\\pghsxn15840\\marglsxn1440\\margrsxn1440"
+                       "\\margtsxn1440\\margbsxn1440\n")) << doc;
+  // A small page keeps margins in proportion.
+  Page tiny{{flow_block("x", 40)}};
+  tiny.width = 60;
+  tiny.height = 90;
+  const auto small = text(folium_export::rtf(std::vector<Page>{tiny}));
+  EXPECT_TRUE(has(small, "\\paperw1200\\paperh1800\\margl150\\margr150\\margt225\\margb225")) << small;
+}
+
+// LibreOffice lays the text out on the pages the file names: a wide page's words all stay
+// on a page as wide.
+TEST(Rtf, LibreOfficeTakesThePageSize) {
+  if (!folium_testing::have_tool("soffice") || !folium_testing::have_tool("pdfinfo"))
+    GTEST_SKIP() << "LibreOffice or pdfinfo is not installed";
+  Page wide;
+  wide.width = 1190;
+  wide.height = 842;
+  Block line = export_tests::line_block(
+      "one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen "
+      "sixteen seventeen eighteen nineteen twenty", 72, 1100, 500, 10);
+  wide.blocks.push_back(line);
+  const folium_testing::TempDir dir;
+  const auto bytes = folium_export::rtf(std::vector<Page>{wide});
+  folium_testing::write_file(dir / "wide.rtf", std::string(bytes.begin(), bytes.end()));
+  const auto converted = folium_testing::run_tool(
+      {"soffice", "-env:UserInstallation=file://" + (dir / "profile").string(), "--headless",
+       "--convert-to", "pdf", "--outdir", dir.path().string(), (dir / "wide.rtf").string()});
+  ASSERT_EQ(converted.exit_code, 0) << converted.err;
+  const auto info = folium_testing::run_tool({"pdfinfo", (dir / "wide.pdf").string()});
+  ASSERT_EQ(info.exit_code, 0) << info.err;
+  // LibreOffice keeps sizes in hundredths of a millimetre: within a point.
+  double w = 0, h = 0;
+  int pages = 0;
+  const auto size_at = info.out.find("Page size:");
+  const auto pages_at = info.out.find("Pages:");
+  ASSERT_NE(size_at, std::string::npos) << info.out;
+  ASSERT_NE(pages_at, std::string::npos) << info.out;
+  ASSERT_EQ(std::sscanf(info.out.c_str() + size_at, "Page size: %lf x %lf", &w, &h), 2) << info.out;
+  ASSERT_EQ(std::sscanf(info.out.c_str() + pages_at, "Pages: %d", &pages), 1) << info.out;
+  EXPECT_NEAR(w, 1190, 1) << info.out;
+  EXPECT_NEAR(h, 842, 1) << info.out;
+  EXPECT_EQ(pages, 1) << info.out;
 }
 
 TEST(Rtf, TableRows) {

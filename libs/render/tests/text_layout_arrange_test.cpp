@@ -30,6 +30,15 @@ TEST(Arrange, OverprintedCopiesCollapse) {
   g = {glyph("A", 0, 0, 5, 10), glyph("A", 2, 0, 7, 10)};
   EXPECT_EQ(arrange(g).order.size(), 2U);
 
+  // Two narrow letters in a row are two letters, even when one stands less than a fifth of
+  // its height after the other: Helvetica's "l" is 0.222 em wide in a box 1.156 em high.
+  g = {glyph("w", 0, -2.25F, 7.22F, 9.31F), glyph("i", 7.22F, -2.25F, 9.44F, 9.31F),
+       glyph("l", 9.44F, -2.25F, 11.66F, 9.31F), glyph("l", 11.66F, -2.25F, 13.88F, 9.31F)};
+  EXPECT_EQ(arranged(g), "will");
+  // A fake bold copy of a narrow letter, a hair to the right, still goes.
+  g = {glyph("l", 0, 0, 2.22F, 11.56F), glyph("l", 0.3F, 0, 2.52F, 11.56F)};
+  EXPECT_EQ(arrange(g).order.size(), 1U);
+
   // Only the four glyphs drawn just before are compared: a copy five glyphs later stays.
   g = line("Abcdef", 0, 0);
   g.push_back(glyph("A", 0, 0, 5, 10));

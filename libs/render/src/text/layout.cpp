@@ -35,6 +35,15 @@ bool same_text(std::string_view a, std::string_view b) noexcept {
   return n == 1 || std::memcmp(a.data() + 1, b.data() + 1, n - 1) == 0;
 }
 
+// How near a second drawing of a glyph must start to be a copy of it: a fifth of its height,
+// and less than half its width, so that the second of two narrow letters in a row ("ll" in
+// Helvetica, whose "l" is less wide than a fifth of its box is high) stays a letter.
+float copy_distance(const Rect& g) noexcept {
+  const float t = 0.2F * glyph_height(g);
+  const float w = g.x1 - g.x0;
+  return w > 0 ? std::min(t, 0.5F * w) : t;
+}
+
 // Overprint removal: fake bold and shadow effects draw the same glyph again a hair away. Only
 // the four glyphs before are looked at, which keeps this linear. True when every position is
 // kept (nearly always), with `out` left empty so that the caller reads its own lists in place;
@@ -46,7 +55,7 @@ bool kept_positions(std::span<const Rect> rects, std::span<const std::string_vie
   bool all = true;
   for (std::size_t i = 1; i < n; ++i) {
     const Rect& g = rects[i];
-    const float t = 0.2F * glyph_height(g);
+    const float t = copy_distance(g);
     const std::size_t lowest = i >= 4 ? i - 4 : 0;
     for (std::size_t j = i; j-- > lowest;) {
       // The place first: it rules out nearly every pair, and each test is free of effects,
@@ -71,7 +80,7 @@ bool kept_positions(std::span<const Rect> rects, std::span<const std::string_vie
 bool near_copy(const KeptGlyphs& kept, std::uint64_t a, std::uint64_t b) {
   const Rect& ga = kept.rect(a);
   const Rect& gb = kept.rect(b);
-  const float t = 0.2F * glyph_height(gb);
+  const float t = copy_distance(gb);
   return t > std::fabs(ga.x0 - gb.x0) && t > std::fabs(ga.y0 - gb.y0) &&
          same_text(kept.texts[a], kept.texts[b]);
 }

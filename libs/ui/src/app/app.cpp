@@ -507,6 +507,7 @@ FoliumApp::FoliumApp()
   };
   // An XML file asked for opens in the fiscal viewer.
   h.opener.open_xml = [&h](const std::string& path) { h.fiscal.open_path(path); };
+  h.opener.pages_copied = [this] { return pages_of(*this).clip().has_value(); };
   h.home.emplace(h.services.all(), h.recent, h.pinned);
   h.sign.emplace(h.services.all(), h.signing, h.signing.signature, h.signing.previews[0]);
   h.fill_sign.emplace(h.services.all(), h.signing);

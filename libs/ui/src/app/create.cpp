@@ -27,6 +27,9 @@
 #include "folium/ui/documents/last_session.hpp"
 #include "folium/ui/documents/family.hpp"
 #include "folium/ui/comments/prefs.hpp"
+#include "folium/ui/app/preferences.hpp"
+#include "folium/engine/dates.hpp"
+#include <nlohmann/json.hpp>
 
 namespace folium_ui {
 
@@ -61,10 +64,18 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
   app->prefs.units = units::Unit::system();
   app->prefs.reopen_last_session = false;
 
+  const units::Unit system_units = app->prefs.units;
+  bool units_stored = false;
+  bool date_stored = false;
   if (input.stored) {
     std::optional<std::string> text = input.stored("folium");
     if (!text) text = input.stored("stampwell");
-    if (text) app->restore(*text);
+    if (text) {
+      const auto root = nlohmann::json::parse(*text, nullptr, false);
+      units_stored = root.is_object() && root.contains("units");
+      date_stored = root.is_object() && root.contains("date_format");
+      app->restore(*text);
+    }
   }
 
   // The language first, from the settings or the command line (which the loop at the end
@@ -72,6 +83,12 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
   // are in the user's language from the first frame on.
   for (const auto& [name, value] : input.options)
     if (name == "language") (void)options::set_option(*app, name, value);
+  // What the settings do not hold follows the interface language until the user chooses.
+  const RegionalDefaults regional = regional_defaults(app->prefs.language, system_units);
+  if (!units_stored) app->prefs.units = regional.units;
+  if (!date_stored)
+    (void)folium_engine::dates::set_date_format(app->session.date_pattern,
+                                                regional.date_pattern.value_or("m/d/yyyy"));
   i18n::set_current(i18n::Lang::from_pref(app->prefs.language));
   if (comment_prefs_of(*app).author == "Guest")
     comment_prefs_of(*app).author = comments::default_author([](const char* name) { return std::getenv(name); });

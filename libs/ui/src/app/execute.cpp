@@ -45,6 +45,8 @@ i18n::Text refusal(const FoliumApp& app, const CommandSpec& spec, bool home) {
   const Kind kind = spec.enablement.kind;
   if (kind == Kind::Undo) return "Nothing to undo";
   if (kind == Kind::Redo) return "Nothing to redo";
+  // Pages copied wait on the window's page clipboard for a document to go into.
+  if (home && spec.id == "page.paste" && pages_of(app).clip()) return i18n::Text(kPagesWaiting);
   if (home) return "Open a document first";
   switch (kind) {
     case Kind::Mark: {
@@ -181,7 +183,9 @@ void FoliumApp::run_command(std::string_view id) {
                        {{"m", std::string(tool->status.milestone)}});
     else
       when = std::string(i18n::t("needs an AI provider (off by default)"));
-    notify("`{command}` {when}", {{"command", std::string(id)}, {"when", when}});
+    // Named as its row names it, not by its id.
+    notify("{tool} {when}",
+           {{"tool", tool ? std::string(i18n::t(tool->label)) : std::string(id)}, {"when", when}});
     return;
   }
   const Kind kind = spec->enablement.kind;

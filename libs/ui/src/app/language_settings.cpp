@@ -51,3 +51,18 @@ void bind_languages(Registry& r, Preferences& prefs, folium_engine::Session& ses
 }
 
 }  // namespace folium_ui::settings
+
+namespace folium_ui {
+
+void follow_language(Preferences& prefs, folium_engine::Session& session, std::string_view from,
+                     std::string_view to, units::Unit system_units) {
+  const RegionalDefaults old_defaults = regional_defaults(from, system_units);
+  const RegionalDefaults new_defaults = regional_defaults(to, system_units);
+  if (prefs.units == old_defaults.units) prefs.units = new_defaults.units;
+  const std::string_view old_pattern = old_defaults.date_pattern.value_or("m/d/yyyy");
+  if (session.date_pattern.value_or("m/d/yyyy") == old_pattern)
+    (void)folium_engine::dates::set_date_format(session.date_pattern,
+                                                new_defaults.date_pattern.value_or("m/d/yyyy"));
+}
+
+}  // namespace folium_ui

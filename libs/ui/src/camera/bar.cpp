@@ -105,8 +105,9 @@ bool strength_slider(Ui& row, float& x, CameraPage& camera, bool enabled) {
   return released || keyed;
 }
 
-void after_enhancing(Ui& row, DocView& view, bool enabled, loom_ui::gui::Color icon) {
-  (void)icon;
+// `pills` is the row the shortcuts and "Done" go on: the same row when the bar has room,
+// else the second one.
+void after_enhancing(Ui& row, Ui* pills, DocView& view, bool enabled) {
   CameraPage& camera = *view.camera;
   float x = row.rect().x0;
   const bool level_changed = level_buttons(row, x, camera, enabled);
@@ -126,34 +127,52 @@ void after_enhancing(Ui& row, DocView& view, bool enabled, loom_ui::gui::Color i
     x += 26 + 4;
   }
   x += kGap;
-  if (pill(row, x, i18n::en("Crop pages"), false, true)) leave_request(view, K::LeaveCameraThen, false, "page.crop");
-  if (pill(row, x, i18n::en("Organize pages"), false, true))
+  Ui& second = pills ? *pills : row;
+  if (pills) x = pills->rect().x0;
+  if (pill(second, x, i18n::en("Crop pages"), false, true)) leave_request(view, K::LeaveCameraThen, false, "page.crop");
+  if (pill(second, x, i18n::en("Organize pages"), false, true))
     leave_request(view, K::LeaveCameraThen, false, "page.organize");
-  if (pill(row, x, i18n::en("Done"), true, true)) leave_request(view, K::LeaveCamera);
+  if (pill(second, x, i18n::en("Done"), true, true)) leave_request(view, K::LeaveCamera);
 }
 
 }  // namespace
 
 void capture_bar(Ui& row, DocView& view, bool enabled, loom_ui::gui::Color icon) {
+  (void)icon;
   if (!view.camera)
     before_enhancing(row, view, enabled);
   else
-    after_enhancing(row, view, enabled, icon);
+    after_enhancing(row, nullptr, view, enabled);
 }
 
 void floating_bar(loom_ui::gui::Context& ctx, DocView& view, Rect area, bool enabled) {
   const auto tokens = theme::Tokens::get(ctx);
-  const float width = view.camera ? 900 : 260;
+  const float wanted = view.camera ? 900 : 260;
+  // The bar stays within the pages' area, clear of the side panels: where the enhanced
+  // page's bar has no room for one row, its shortcuts and "Done" go on a second.
+  const float room = std::max(0.0f, area.x1 - area.x0 - 24);
+  const bool two_rows = view.camera && room < wanted;
+  const float width = std::min(room, wanted);
   const float x0 = std::max(area.x0 + 12, (area.x0 + area.x1 - width) / 2);
+  const float rows = two_rows ? 2 : 1;
   // At the top of the pages, clear of the notices that rise from the bottom.
-  const Rect frame{x0, area.y0 + 12, std::min(area.x1 - 12, x0 + width), area.y0 + 12 + kBarHeight + 16};
+  const Rect frame{x0, area.y0 + 12, std::min(area.x1 - 12, x0 + width),
+                   area.y0 + 12 + rows * kBarHeight + 16};
   Ui layer = ctx.layer_ui("camera-bar", frame);
   ctx.raise_layer(layer.id());
   layer.painter().rect_filled(frame, tokens.raised, 10);
   layer.painter().rect_stroke(frame, tokens.border, 1, 10);
   (void)layer.interact("camera-bar-frame", frame, loom_ui::gui::Role::Group, "", {false, false, false});
-  Ui row = layer.child("camera-row", {frame.x0 + 10, frame.y0 + 4, frame.x1 - 10, frame.y1 - 4});
-  capture_bar(row, view, enabled, tokens.text);
+  const float x1 = frame.x1 - 10;
+  Ui row = layer.child("camera-row", {frame.x0 + 10, frame.y0 + 4, x1, frame.y0 + 4 + kBarHeight + 8});
+  if (!view.camera) {
+    before_enhancing(row, view, enabled);
+  } else if (!two_rows) {
+    after_enhancing(row, nullptr, view, enabled);
+  } else {
+    Ui second = layer.child("camera-row-2", {frame.x0 + 10, frame.y0 + 4 + kBarHeight, x1, frame.y1 - 4});
+    after_enhancing(row, &second, view, enabled);
+  }
 }
 
 }  // namespace folium_ui::camera_ui

@@ -167,6 +167,23 @@ bool row(panels::Column& col, const folium_compare::Change& change, bool selecte
   return r.clicked;
 }
 
+// One difference in what the page shows: the bar in the visual colour, "Visual · page {p}"
+// and the row to go to it.
+bool visual_row(panels::Column& col, const folium_engine::VisualDifference& difference, bool selected,
+                const theme::Tokens& tokens) {
+  const float x = col.x0();
+  col.ui.painter().rect_filled({x, col.y, x + 4, col.y + kRowHeight}, opaque(kVisualColour));
+  const std::string where = fmt(t("{kind} \u00b7 page {p}"),
+                                {{"kind", t("Visual")}, {"p", std::to_string(difference.page + 1)}});
+  theme::paint_text(col.ui, {x + 10, col.y}, theme::proportional(11), tokens.text_muted, where);
+  (void)col.ui.interact("where", {x + 10, col.y, x + col.width(), col.y + 13},
+                        loom_ui::gui::Role::Label, where, loom_ui::gui::Sense{false, false, false});
+  const auto r = widgets::selectable(col.ui, {x + 8, col.y + 13}, t("What the page shows differs here"),
+                                     selected);
+  col.y += kRowHeight + 6;
+  return r.clicked;
+}
+
 }  // namespace
 
 std::optional<CompareAction> panel(panels::Column& col, const theme::Tokens& tokens,
@@ -194,6 +211,17 @@ std::optional<CompareAction> panel(panels::Column& col, const theme::Tokens& tok
     panels::Column inner(std::move(cell));
     inner.y = col.y;
     if (row(inner, changes[i], state->selected == i, tokens)) asked = CompareAction{CompareAction::Kind::Select, i};
+    col.y = inner.y;
+  }
+  // The differences in what the pages show follow the words', numbered after them.
+  const std::size_t visual_rows = std::min(state->visual.size(), kMaxRows - shown_rows);
+  for (std::size_t j = 0; j < visual_rows; ++j) {
+    const std::size_t at = changes.size() + j;
+    Ui cell = col.ui.child(static_cast<std::uint64_t>(kMaxRows + j + 1), col.ui.rect());
+    panels::Column inner(std::move(cell));
+    inner.y = col.y;
+    if (visual_row(inner, state->visual[j], state->selected == at, tokens))
+      asked = CompareAction{CompareAction::Kind::Select, at};
     col.y = inner.y;
   }
   return asked;

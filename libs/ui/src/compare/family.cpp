@@ -97,11 +97,17 @@ void Comparing::carry_out(const compare_ui::CompareAction& action, canvas::DocVi
   using Kind = compare_ui::CompareAction::Kind;
   if (!both_open() || view.doc != state->new_doc) return;
   switch (action.kind) {
-    case Kind::Select:
-      if (action.index >= state->comparison.changes.size()) return;
-      state->selected = action.index;
-      view.go_to_page(state->comparison.changes[action.index].new_side.page);
+    case Kind::Select: {
+      const std::size_t words = state->comparison.changes.size();
+      if (action.index < words) {
+        state->selected = action.index;
+        view.go_to_page(state->comparison.changes[action.index].new_side.page);
+      } else if (action.index - words < state->visual.size()) {
+        state->selected = action.index;
+        view.go_to_page(state->visual[action.index - words].page);
+      }
       return;
+    }
     case Kind::MarkDifferences:
       mark_differences();
       return;

@@ -77,15 +77,18 @@ bool ContentTools::run(std::string_view id, canvas::DocView* view) {
 }
 
 void ContentTools::remove_header_footer(canvas::DocView*) {
-  (void)documents_.apply(folium_engine::Edit::RemoveMarks{folium_edit::MarkKind::HeaderFooter});
+  if (documents_.apply(folium_engine::Edit::RemoveMarks{folium_edit::MarkKind::HeaderFooter}))
+    forget_marks(marks_ui::MarksKind::HeaderFooter);
 }
 
 void ContentTools::remove_watermark(canvas::DocView*) {
-  (void)documents_.apply(folium_engine::Edit::RemoveMarks{folium_edit::MarkKind::Watermark});
+  if (documents_.apply(folium_engine::Edit::RemoveMarks{folium_edit::MarkKind::Watermark}))
+    forget_marks(marks_ui::MarksKind::Watermark);
 }
 
 void ContentTools::remove_background(canvas::DocView*) {
-  (void)documents_.apply(folium_engine::Edit::RemoveMarks{folium_edit::MarkKind::Background});
+  if (documents_.apply(folium_engine::Edit::RemoveMarks{folium_edit::MarkKind::Background}))
+    forget_marks(marks_ui::MarksKind::Background);
 }
 
 // Only chooses the page tool: the text blocks and pictures are changed on the page.
@@ -147,7 +150,13 @@ void ContentTools::remove_all_links(canvas::DocView*) {
     notices_.notify("Removed {n} links", {{"n", std::to_string(n)}});
 }
 
+void ContentTools::forget_marks(marks_ui::MarksKind kind) {
+  if (drafts_ == nullptr) return;
+  if (auto* draft = drafts_->get<marks_ui::MarksDraft>("Marks")) marks_ui::forget_kind(*draft, kind);
+}
+
 void ContentTools::register_commands(CommandRegistry& r, dialogs::DraftStore& drafts) {
+  drafts_ = &drafts;
   add_family_commands(r, *this, entries());
   // The marks' dialogs keep their drafts with the dialog host.
   for (const MarkCommand& m : kMarkCommands) {

@@ -22,6 +22,8 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
+#include "folium/ui/i18n/languages.hpp"
+#include "folium/ui/look/regional.hpp"
 
 namespace folium_ui::marks_ui {
 
@@ -37,6 +39,28 @@ std::string_view title_template(MarksKind kind) {
       break;
   }
   return i18n::en("{verb} Background");
+}
+
+std::size_t first_date_token() {
+  const auto pattern =
+      regional_defaults(i18n::current().code(), units::Unit::system()).date_pattern.value_or("m/d/yyyy");
+  for (std::size_t i = 0; i < kDateTokens.size(); ++i)
+    if (kDateTokens[i] == "<<" + std::string(pattern) + ">>") return i;
+  return 0;
+}
+
+folium_edit::MarkWords mark_words() {
+  static constexpr std::array<std::string_view, 12> kMonths{
+      i18n::en("January"), i18n::en("February"), i18n::en("March"),     i18n::en("April"),
+      i18n::en("May"),     i18n::en("June"),     i18n::en("July"),      i18n::en("August"),
+      i18n::en("September"), i18n::en("October"), i18n::en("November"), i18n::en("December")};
+  folium_edit::MarkWords words;
+  words.page = i18n::t("Page {p}");
+  words.page_of = i18n::t("Page {p} of {n}");
+  words.of = i18n::t("{p} of {n}");
+  words.long_date = i18n::t("{month} {d}, {yyyy}");
+  for (std::size_t i = 0; i < kMonths.size(); ++i) words.months[i] = i18n::t(kMonths[i]);
+  return words;
 }
 
 bool background_chosen(const MarksDraft& draft) {
@@ -75,8 +99,12 @@ std::optional<Edit> edit_of(const MarksDraft& draft, MarksKind kind, std::uint64
     picture = folium_engine::MarkFile{draft.file->name, draft.file->bytes,
                                       draft.file_page == 0 ? 0 : draft.file_page - 1};
   switch (kind) {
-    case MarksKind::HeaderFooter:
-      return Edit::SetHeaderFooter{std::move(pages), draft.header_footer, draft.update};
+    case MarksKind::HeaderFooter: {
+      // The tokens write the words of the one who stamps them.
+      auto settings = draft.header_footer;
+      settings.words = mark_words();
+      return Edit::SetHeaderFooter{std::move(pages), std::move(settings), draft.update};
+    }
     case MarksKind::Watermark: {
       auto style = draft.watermark;
       // No size tells the engine to fit the text to the page.
@@ -91,8 +119,47 @@ std::optional<Edit> edit_of(const MarksDraft& draft, MarksKind kind, std::uint64
                              draft.update};
 }
 
+void show_kind(MarksDraft& draft, MarksKind kind) {
+  if (draft.shown == kind) return;
+  const auto at = [](MarksKind k) { return static_cast<std::size_t>(k); };
+  if (draft.shown)
+    draft.parts[at(*draft.shown)] = {draft.from_file, std::move(draft.file), draft.range, draft.file_page};
+  MarksKindPart part = std::move(draft.parts[at(kind)]);
+  draft.parts[at(kind)] = {};
+  draft.from_file = part.from_file;
+  draft.file = std::move(part.file);
+  draft.range = part.range;
+  draft.file_page = part.file_page;
+  draft.shown = kind;
+}
+
+void forget_kind(MarksDraft& draft, MarksKind kind) {
+  switch (kind) {
+    case MarksKind::HeaderFooter:
+      draft.header_footer.texts = {};
+      draft.focus = 1;
+      break;
+    case MarksKind::Watermark:
+      draft.watermark_text.clear();
+      break;
+    case MarksKind::Background:
+      break;
+  }
+  if (draft.shown == kind) {
+    draft.from_file = false;
+    draft.file.reset();
+    draft.range = {};
+    draft.file_page = 1;
+  } else {
+    draft.parts[static_cast<std::size_t>(kind)] = {};
+  }
+}
+
 void open(services::Dialogs& dialogs, dialogs::DraftStore& drafts, MarksKind kind, bool update) {
-  if (auto* draft = drafts.get<MarksDraft>("Marks")) draft->update = update;
+  if (auto* draft = drafts.get<MarksDraft>("Marks")) {
+    draft->update = update;
+    show_kind(*draft, kind);
+  }
   dialogs.show(Dialog{"Marks", static_cast<std::uint8_t>(kind)});
 }
 
@@ -188,6 +255,7 @@ float draw_marks(loom_ui::gui::Ui& ui, Host& host, DialogOutcome& outcome) {
     return 0;
   }
   const auto kind = static_cast<marks_ui::MarksKind>(outcome.dialog.page);
+  marks_ui::show_kind(*draft, kind);
   const std::uint64_t count = doc->info.pages.size();
   Column col{ui, ui.rect().y0};
   const std::string verb(draft->update ? t("Update") : t("Add"));

@@ -354,11 +354,12 @@ float header_footer_section(Ui& ui, float y, MarksDraft& draft, units::Unit unit
   Ui number = ui.child("marks-insert-number", ui.rect());
   const auto add_number = widgets::pill_button(number, {x, y}, t("Insert Page Number"), false);
   if (add_number.clicked) insert_token(draft, kNumberTokens[draft.number_format]);
+  if (!draft.date_format) draft.date_format = first_date_token();
   x = token_choice(ui, "marks-date-format", add_number.rect.x1 + 12, y, t("Date format"), kDateTokens,
-                   draft.date_format) + 6;
+                   *draft.date_format) + 6;
   Ui date = ui.child("marks-insert-date", ui.rect());
   const auto add_date = widgets::pill_button(date, {x, y}, t("Insert Date"), false);
-  if (add_date.clicked) insert_token(draft, kDateTokens[draft.date_format]);
+  if (add_date.clicked) insert_token(draft, kDateTokens[*draft.date_format]);
   y += std::max(kRow, add_date.rect.height()) + kGap;
   x = label(ui, "start", x0, y, t("Start page number")) + kGap;
   double start = draft.header_footer.first_number;

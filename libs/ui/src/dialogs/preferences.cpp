@@ -63,7 +63,11 @@ float language_row(Ui& ui, float y, PreferenceBindings& settings, const theme::T
     return true;
   });
   // The rest of this frame is drawn in the new language already.
-  if (settings.prefs.language != before) i18n::set_current(i18n::Lang::from_pref(settings.prefs.language));
+  if (settings.prefs.language != before) {
+    i18n::set_current(i18n::Lang::from_pref(settings.prefs.language));
+    follow_language(settings.prefs, settings.session, before, settings.prefs.language,
+                    units::Unit::system());
+  }
   return row.bottom();
 }
 

@@ -4,6 +4,7 @@
 // on the UI thread.
 
 #include "folium/engine/edit.hpp"
+#include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/documents/form_data.hpp"
 
 #include "folium/engine/data_files.hpp"
@@ -55,7 +56,7 @@ Filters export_filters(bool comments, bool xfa) {
 bool DocumentFiles::write_chosen(const std::string& path, std::span<const std::uint8_t> bytes) {
   auto written = editing::write_atomically(path, bytes);
   if (!written) {
-    notices_.notify("Couldn't write {name}: {e}", {{"name", path}, {"e", written.error().text}});
+    notices_.notify("Couldn't write {name}: {e}", {{"name", path}, {"e", i18n::describe(written.error())}});
     return false;
   }
   return true;

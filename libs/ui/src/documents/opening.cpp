@@ -28,6 +28,8 @@
 #include "folium/platform/log.hpp"
 #include "folium/organize/combine.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "folium/ui/look/regional.hpp"
+#include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/documents/start_opens.hpp"
 #include "folium/ui/settings_registry.hpp"
 #include <tuple>
@@ -659,8 +661,11 @@ std::string file_name_of(const std::string& path) {
 }  // namespace
 
 void Opener::create_blank() {
-  if (auto opened = open_created_bytes("Untitled.pdf", created_text(folium_engine::create_blank(
-                                                           host_.session().new_files(), 612, 792, 1)));
+  // The paper of the interface language: A4 where Letter is not used.
+  const bool a4 = regional_defaults(i18n::current().code(), units::Unit::system()).a4_paper;
+  if (auto opened = open_created_bytes(
+          "Untitled.pdf", created_text(folium_engine::create_blank(
+                              host_.session().new_files(), a4 ? 595 : 612, a4 ? 842 : 792, 1)));
       !opened)
     notices_.notify("Couldn't create a PDF: {e}", {{"e", i18n::describe(opened.error())}});
 }
@@ -675,6 +680,8 @@ void Opener::create_from_clipboard() {
         text && !folium_cos::utf8::trim_white_space(*text).empty())
       content = create_ui::ClipContent{create_ui::ClipContent::Text{std::move(*text)}};
   }
+  if (!content && pages_copied && pages_copied())
+    return notices_.notify(kPagesWaiting);
   if (!content) return notices_.notify("The clipboard has no image or text");
   if (auto failed = create_from_clip(std::move(*content)))
     notices_.notify("Couldn't create a PDF: {e}", {{"e", i18n::describe(*failed)}});
@@ -815,7 +822,7 @@ void Opener::convert_to_folder(std::vector<std::string> paths) {
           const auto& pdf = converted->bytes;
           auto done = editing::write_atomically(target, std::span<const std::uint8_t>(pdf->data(), pdf->size()));
           if (!done) {
-            leave(name, done.error().text);
+            leave(name, i18n::describe(done.error()));
             continue;
           }
           ++written;

@@ -6,6 +6,7 @@
 
 #include "folium/cos/ascii.hpp"
 #include "folium/engine/document.hpp"
+#include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/documents/family.hpp"
 #include "folium/ui/documents/saving.hpp"
 #include "folium/ui/documents/closing.hpp"
@@ -117,7 +118,7 @@ bool DocumentFiles::save_doc_to(folium_engine::DocId id, const std::string& path
   }
   const auto& data = **bytes;
   if (auto written = editing::write_atomically(path, data); !written) {
-    notices_.notify("Couldn't save {name}: {e}", {{"name", path}, {"e", written.error().text}});
+    notices_.notify("Couldn't save {name}: {e}", {{"name", path}, {"e", i18n::describe(written.error())}});
     return false;
   }
   // Our own write is not a change from outside.
@@ -156,7 +157,7 @@ void DocumentFiles::write_files_then(const std::vector<closing::OutFile>& files,
         file.contents ? file.contents->span() : std::span<const std::uint8_t>{};
     if (auto written = editing::write_atomically(target, data); !written) {
       notices_.notify("Couldn't write {name}: {e}",
-                      {{"name", file.name}, {"e", written.error().text}});
+                      {{"name", file.name}, {"e", i18n::describe(written.error())}});
       return;
     }
   }

@@ -394,7 +394,7 @@ TEST(Execute, AFaultInAnActionIsReportedOnceAndTheNextCommandRuns) {
 TEST(RunCommand, IdsOutsideTheTableSayWhy) {
   auto app = FoliumApp::create();
   app->run_command("x");
-  EXPECT_EQ(app->notice.text, "`x` is not available yet");
+  EXPECT_EQ(app->notice.text, "x is not available yet");
   bool planned = false, optional = false;
   for (const auto& group : folium_engine::catalog::TOOL_GROUPS)
     for (const auto& section : group.sections)
@@ -404,13 +404,14 @@ TEST(RunCommand, IdsOutsideTheTableSayWhy) {
         using S = folium_engine::catalog::ToolStatus::Kind;
         if (tool.status.kind == S::Planned && !planned) {
           planned = true;
-          EXPECT_EQ(app->notice.text, "`" + std::string(tool.command) + "` ships in milestone " +
+          // Said with the row's name, not a backticked id.
+          EXPECT_EQ(app->notice.text, std::string(tool.label) + " ships in milestone " +
                                            std::string(tool.status.milestone));
         }
         if (tool.status.kind == S::Optional && !optional) {
           optional = true;
           EXPECT_EQ(app->notice.text,
-                    "`" + std::string(tool.command) + "` needs an AI provider (off by default)");
+                    std::string(tool.label) + " needs an AI provider (off by default)");
         }
       }
   EXPECT_TRUE(planned);

@@ -26,6 +26,8 @@
 #include "folium/render/raster/request.hpp"
 #include "folium/ui/panels/docking.hpp"
 #include "folium/ui/app/create.hpp"
+#include "folium/ui/app/preferences.hpp"
+#include "folium/engine/dates.hpp"
 #include "folium/ui/control/channel.hpp"
 #include "loom/ui/gui/harness.hpp"
 #include "folium/ui/panels/dock.hpp"
@@ -281,7 +283,8 @@ TEST(Creator, StoredSettingsAndDefaults) {
   ASSERT_TRUE(fresh);
   EXPECT_EQ((*fresh)->prefs.theme, folium_ui::Theme::Light);
   EXPECT_EQ((*fresh)->prefs.language, "pt-br");
-  EXPECT_EQ((*fresh)->prefs.units, folium_ui::units::Unit::system());
+  // The units follow the default interface language, Brazilian Portuguese.
+  EXPECT_EQ((*fresh)->prefs.units, folium_ui::units::Unit::Centimetres);
   EXPECT_TRUE(dock_of(**fresh).state().left_open);
   // The store is offered where it can be opened.
   EXPECT_EQ((*fresh)->prefs.windows_store_ids, folium_ui::nss_store_present());
@@ -298,6 +301,75 @@ TEST(Creator, StoredSettingsAndDefaults) {
   auto both = folium_ui::create_app(
       input_with({{"folium", R"({"theme":"System"})"}, {"stampwell", R"({"theme":"Dark"})"}}));
   EXPECT_EQ((*both)->prefs.theme, folium_ui::Theme::System);
+}
+
+// Until the user chooses, how dates are written and the units follow the interface
+// language; what the settings hold is kept. 3 January 2027 must not read as 1 March.
+TEST(Creator, RegionalDefaultsFollowTheLanguageUntilChosen) {
+  capture();
+  using folium_ui::units::Unit;
+  const Unit system = Unit::system();
+  struct Case {
+    const char* name;
+    std::optional<std::string> stored;
+    Unit units;
+    std::string today;
+  };
+  const Case cases[] = {
+      {"nothing stored: Brazilian Portuguese", std::nullopt, Unit::Centimetres, "03/01/2027"},
+      {"English chosen, nothing else", R"({"language":"en"})", system, "1/3/2027"},
+      {"English spelled another way", R"({"language":"EN"})", system, "1/3/2027"},
+      {"stored units and pattern kept in pt-BR",
+       R"({"language":"pt-br","units":"inches","date_format":"m/d/yyyy"})", Unit::Inches,
+       "1/3/2027"},
+      {"stored units and pattern kept in English",
+       R"({"language":"en","units":"millimetres","date_format":"yyyy-mm-dd"})", Unit::Millimetres,
+       "2027-01-03"},
+      {"only the pattern stored", R"({"date_format":"d mmm yyyy"})", Unit::Centimetres,
+       "3 jan. 2027"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    folium_ui::CreateInput in;
+    in.created = std::make_shared<std::atomic<bool>>(false);
+    if (c.stored) in.stored = input_with({{"folium", *c.stored}}).stored;
+    auto app = folium_ui::create_app(std::move(in));
+    ASSERT_TRUE(app);
+    (*app)->session.clock = [] { return std::int64_t{1798934400}; };  // 2027-01-03 00:00 UTC
+    EXPECT_EQ((*app)->prefs.units, c.units);
+    EXPECT_EQ((*app)->date_text(std::nullopt).value_or("?"), c.today);
+  }
+}
+
+TEST(Creator, RegionalDefaultsOfEachLanguage) {
+  using folium_ui::units::Unit;
+  const auto br = folium_ui::regional_defaults("pt-br", Unit::Inches);
+  EXPECT_EQ(br.date_pattern, std::optional<std::string_view>("dd/mm/yyyy"));
+  EXPECT_EQ(br.units, Unit::Centimetres);
+  EXPECT_TRUE(br.a4_paper);
+  // "auto" is the program's own language.
+  EXPECT_EQ(folium_ui::regional_defaults("auto", Unit::Inches).units, Unit::Centimetres);
+  const auto en = folium_ui::regional_defaults("en", Unit::Millimetres);
+  EXPECT_FALSE(en.date_pattern);
+  EXPECT_EQ(en.units, Unit::Millimetres);
+  EXPECT_FALSE(en.a4_paper);
+
+  // A language change moves the values that still hold the old language's defaults only.
+  folium_ui::Preferences prefs;
+  folium_engine::Session session;
+  prefs.units = Unit::Centimetres;
+  (void)folium_engine::dates::set_date_format(session.date_pattern, "dd/mm/yyyy");
+  folium_ui::follow_language(prefs, session, "pt-br", "en", Unit::Inches);
+  EXPECT_EQ(prefs.units, Unit::Inches);
+  EXPECT_FALSE(session.date_pattern);
+  folium_ui::follow_language(prefs, session, "en", "pt-br", Unit::Inches);
+  EXPECT_EQ(prefs.units, Unit::Centimetres);
+  EXPECT_EQ(session.date_pattern, std::optional<std::string>("dd/mm/yyyy"));
+  prefs.units = Unit::Points;
+  (void)folium_engine::dates::set_date_format(session.date_pattern, "yyyy-mm-dd");
+  folium_ui::follow_language(prefs, session, "pt-br", "en", Unit::Inches);
+  EXPECT_EQ(prefs.units, Unit::Points);
+  EXPECT_EQ(session.date_pattern, std::optional<std::string>("yyyy-mm-dd"));
 }
 
 TEST(Creator, NoticesDocumentsAndOptions) {

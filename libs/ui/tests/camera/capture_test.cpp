@@ -168,6 +168,33 @@ struct Bar {
   }
 };
 
+// The bar floats within the pages' area: with a side panel taking the window's right, the
+// enhanced page's bar keeps "Done" inside that area, on a second row, and a click there
+// leaves the capture.
+TEST(CameraBar, DoneStaysInsideANarrowPagesArea) {
+  for (const float right : {1400.0f, 700.0f, 520.0f}) {
+    SCOPED_TRACE(right);
+    folium_ui::testing::Harness h{{1400, 400}};
+    DocView view;
+    view.camera = CameraPage{};
+    double now = 1;
+    const Rect area{100, 0, right, 400};
+    const auto run = [&] {
+      folium_ui::testing::frame(h, now += 0.02, [&](Ui& ui) { camera_ui::floating_bar(ui.ctx(), view, area, true); });
+    };
+    run();
+    run();
+    const auto done = folium_ui::testing::widgets_of(h, Role::Button, "Done");
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_GE(done[0].bounds.x0, area.x0);
+    EXPECT_LE(done[0].bounds.x1, area.x1);
+    now += 1;
+    folium_ui::testing::click_over_frames(h, folium_ui::testing::centre(done[0].bounds), run);
+    ASSERT_TRUE(view.pending_action);
+    EXPECT_EQ(view.pending_action->kind, K::LeaveCamera);
+  }
+}
+
 TEST(CameraBar, BeforeEnhancingEnhanceNeedsCornersAndCancelAlwaysWorks) {
   Bar b;
   b.run();

@@ -281,6 +281,29 @@ TEST(CompareTab, AtMostTwoThousandRowsAndAClickSelectsOne) {
   EXPECT_TRUE(tab.h.ctx().registry().find(Role::Button, "\"w1234\" \u2192 \"earth\"")->flags.selected);
 }
 
+// A difference in what a page shows is listed as the words' are, after them, in the visual
+// colour, and a click selects it.
+TEST(CompareTab, VisualDifferencesAreListedAfterTheWords) {
+  compare_ui::CompareState state;
+  state.new_doc = DocId{7};
+  state.comparison.changes = {replaced(0, {})};
+  state.visual = {{2, {10, 10, 50, 50}}, {4, {0, 0, 5, 5}}};
+  Tab tab;
+  tab.draw(state, DocId{7});
+  EXPECT_TRUE(tab.h.ctx().registry().find(Role::Label, "Visual \u00b7 page 3"));
+  EXPECT_TRUE(tab.h.ctx().registry().find(Role::Label, "Visual \u00b7 page 5"));
+  EXPECT_TRUE(tab.painted.has({compare_ui::kVisualColour[0], compare_ui::kVisualColour[1],
+                               compare_ui::kVisualColour[2], 255}));
+  std::vector<loom_ui::gui::WidgetNode> rows;
+  for (const auto& w : tab.h.ctx().registry().last_frame())
+    if (w.role == Role::Button && w.label == "What the page shows differs here") rows.push_back(w);
+  ASSERT_EQ(rows.size(), 2u);
+  tab.h.ctx().registry().queue({rows[1].id, loom_ui::gui::ActionKind::Click, {}});
+  tab.draw(state, DocId{7});
+  ASSERT_TRUE(tab.asked);
+  EXPECT_EQ(*tab.asked, (compare_ui::CompareAction{compare_ui::CompareAction::Kind::Select, 2}));
+}
+
 TEST(CompareTab, ARowTurnsTheViewToItsPageAndTheHeaderCountsTheChanges) {
   Rig r;
   const auto [old_id, new_id] = r.compared("one two three four", "one 2 three 4");
@@ -295,6 +318,12 @@ TEST(CompareTab, ARowTurnsTheViewToItsPageAndTheHeaderCountsTheChanges) {
   r.comparing.carry_out({compare_ui::CompareAction::Kind::Select, 1}, view);
   EXPECT_EQ(r.comparing.state->selected, 1u);
   EXPECT_EQ(view.page, 0u);
+  // A visual difference is selected by its number after the words'; one past them is not.
+  r.comparing.state->visual = {{0, {1, 1, 9, 9}}};
+  r.comparing.carry_out({compare_ui::CompareAction::Kind::Select, 2}, view);
+  EXPECT_EQ(r.comparing.state->selected, 2u);
+  r.comparing.carry_out({compare_ui::CompareAction::Kind::Select, 3}, view);
+  EXPECT_EQ(r.comparing.state->selected, 2u);
   // Mark as comments: one undo step on the newer version.
   r.fake.on_session = true;
   r.fake.notices.clear();

@@ -11,6 +11,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/content/marks.hpp"
+#include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "dialogs/dialog_screen.hpp"
 #include "screen_names.hpp"
@@ -285,6 +286,42 @@ TEST(MarksSections, TheFileSourceAndAnEmptyRange) {
   EXPECT_TRUE(rig.shows("Applies to 1 page"));
 }
 
+// Each kind keeps its own pages and file: the background's odd pages never reach the header
+// dialog, the watermark's file never the background's; a removed header's texts are gone.
+TEST(MarksSections, EachKindKeepsItsOwnDraft) {
+  Rig rig(4);
+  rig.command("edit.background");
+  rig.draft().range = {true, 1, 1, PageParity::Odd};
+  rig.settle();
+  rig.click(Role::Button, "Cancel");
+  rig.command("edit.watermark");
+  EXPECT_TRUE(rig.draft().range.all_pages);
+  EXPECT_EQ(rig.draft().range.parity, PageParity::All);
+  rig.click(Role::CheckBox, "File");
+  rig.draft().file = mu::ChosenFile{"logo.png", folium_cos::bytes::make_buffer(std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'})};
+  rig.settle();
+  rig.click(Role::Button, "Cancel");
+  rig.command("edit.header_footer");
+  EXPECT_EQ(rig.draft().range.parity, PageParity::All);
+  EXPECT_FALSE(rig.draft().from_file);
+  rig.set("Left Header Text", "Minutes");
+  rig.click(Role::Button, "OK");
+  rig.command("edit.background");
+  EXPECT_EQ(rig.draft().range.parity, PageParity::Odd);
+  EXPECT_FALSE(rig.draft().from_file);
+  EXPECT_FALSE(rig.draft().file);
+  rig.click(Role::Button, "Cancel");
+  rig.command("edit.watermark");
+  ASSERT_TRUE(rig.draft().file);
+  EXPECT_EQ(rig.draft().file->name, "logo.png");
+  rig.click(Role::Button, "Cancel");
+
+  rig.command("edit.header_footer.remove");
+  rig.command("edit.header_footer");
+  EXPECT_EQ(rig.draft().header_footer.texts[0], "");
+  EXPECT_FALSE(rig.ok_enabled());
+}
+
 TEST(MarksSections, UpdatingABackground) {
   Rig rig;
   rig.app->session.get_mut(rig.app->tabs[0]->view.doc)->marks = {folium_edit::MarkKind::Background};
@@ -325,6 +362,57 @@ TEST(MarksHeaderFooter, TokensGoToTheFocusedText) {
   EXPECT_EQ(rig.draft().header_footer.texts[0], "<<n>>");
   EXPECT_EQ(mu::shown_text("<<n>>"), "n");
   EXPECT_EQ(mu::shown_text("Page <<1>> of <<n>> >"), "Page 1 of n >");
+}
+
+// A Brazilian user's header writes Portuguese words and day-first dates; an English one's
+// the English words and month-first dates.
+TEST(MarksHeaderFooter, TokensWriteTheInterfaceLanguage) {
+  struct Case {
+    const char* language;
+    std::string expanded;
+  };
+  const Case cases[] = {
+      {"pt-br", "P\u00e1gina 1 de 4 | 1 de 4 | 03/01/2027 | 3 de janeiro de 2027"},
+      {"en", "Page 1 of 4 | 1 of 4 | 1/3/2027 | January 3, 2027"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    Rig rig(4);
+    rig.app->prefs.language = c.language;
+    folium_ui::i18n::set_current(*folium_ui::i18n::Lang::from_code(c.language));
+    rig.command("edit.header_footer");
+    rig.settle();
+    ASSERT_TRUE(rig.draft().date_format);
+    rig.draft().header_footer.texts[4] = "<<Page 1 of n>> | <<1 of n>> | " +
+                                         std::string(mu::kDateTokens[*rig.draft().date_format]) +
+                                         " | <<mmmm d, yyyy>>";
+    const auto edit = mu::edit_of(rig.draft(), mu::MarksKind::HeaderFooter, 4);
+    ASSERT_TRUE(edit);
+    const auto* set = edit->get_if<folium_engine::Edit::SetHeaderFooter>();
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(folium_edit::expand(set->settings.texts[4], 1, 4, 1, {2027, 1, 3}, set->settings.words),
+              c.expanded);
+  }
+  folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
+}
+
+// A click into a box, as a user makes it with the pointer, makes that box the target of the
+// tokens, even right after typing into another.
+TEST(MarksHeaderFooter, AClickGivesABoxTheTokens) {
+  Rig rig;
+  rig.command("edit.header_footer");
+  rig.type_into("Center Footer Text", "Report ");
+  EXPECT_EQ(rig.draft().focus, 4u);
+  const auto right = rig.node(Role::TextField, "Right Footer Text");
+  folium_ui::testing::click_over_frames(rig.h, folium_ui::testing::centre(right.bounds),
+                                        [&] { rig.draw(); });
+  rig.draw();
+  const auto insert = rig.node(Role::Button, "Insert Page Number");
+  folium_ui::testing::click_over_frames(rig.h, folium_ui::testing::centre(insert.bounds),
+                                        [&] { rig.draw(); });
+  rig.draw();
+  EXPECT_EQ(rig.draft().header_footer.texts[4], "Report ");
+  EXPECT_EQ(rig.draft().header_footer.texts[5], "<<1>>");
 }
 
 TEST(MarksHeaderFooter, BlankTextsAreNoText) {

@@ -34,6 +34,7 @@
 #include "folium/ui/documents/convert_folder.hpp"
 #include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/image_import.hpp"
+#include "i18n_test_support.hpp"
 #include "folium/ui/dialog_drafts.hpp"
 #include "folium/ui/panels/dock.hpp"
 #include "folium/ui/documents/family.hpp"
@@ -186,6 +187,22 @@ TEST_F(Opening, TheInstalledHooksOpenTextAndPicturesAsPdfs) {
   EXPECT_EQ(app->tabs.size(), 1u);
   EXPECT_TRUE(app->notice.text.value_or("").starts_with("Couldn't open README"))
       << app->notice.text.value_or("");
+}
+
+// A new blank page is on the paper of the interface language: A4 for a Brazilian user,
+// US Letter in English.
+TEST_F(Opening, ABlankPageOnTheLanguagesPaper) {
+  for (const auto& [code, size] : {std::pair{"pt-br", std::array<double, 2>{595, 842}},
+                                   std::pair{"en", std::array<double, 2>{612, 792}}}) {
+    SCOPED_TRACE(code);
+    i18n_test::LanguageScope language(code);
+    opener_of(*app).create_blank();
+    const auto* blank = app->session.get(app->tabs.back()->view.doc);
+    ASSERT_NE(blank, nullptr);
+    ASSERT_EQ(blank->info.pages.size(), 1u);
+    EXPECT_EQ(blank->info.pages[0].size[0], size[0]);
+    EXPECT_EQ(blank->info.pages[0].size[1], size[1]);
+  }
 }
 
 TEST_F(Opening, BlankAndClipboardDocuments) {

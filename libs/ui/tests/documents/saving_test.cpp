@@ -22,6 +22,7 @@
 #include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/atomic_write.hpp"
 #include "folium/ui/documents/family.hpp"
+#include "i18n_test_support.hpp"
 
 namespace {
 
@@ -182,6 +183,32 @@ TEST_F(Saving, AFailedWriteLeavesTheFileAndTheDocument) {
   EXPECT_EQ(app->notice.text, "Couldn't save " + path + ": " + std::strerror(ENOSPC));
   EXPECT_EQ(folium_testing::read_file(path), original);
   EXPECT_TRUE(app->has_unsaved_work(0));
+}
+
+// A save's failure is said in the user's language to its end, the system's reason too, as
+// an open's is.
+TEST_F(Saving, AFailedWriteIsToldInTheUsersLanguage) {
+  const std::string path = write("relatorio.pdf", folium_testing::blank_pdf(1));
+  open_path(path);
+  ASSERT_TRUE(app->apply_edit(folium_engine::Edit::RotatePages{{0}, 90}));
+  i18n_test::LanguageScope portuguese("pt-br");
+  struct Case {
+    int fault;
+    const char* reason;
+  };
+  for (const Case c : {Case{ENOSPC, "N\u00e3o h\u00e1 espa\u00e7o livre no dispositivo"},
+                       Case{EROFS, nullptr}, Case{ENOENT, nullptr}}) {
+    SCOPED_TRACE(c.fault);
+    folium_ui::editing::detail::set_fault(
+        [fault = c.fault](std::string_view step) { return step == "sync" ? fault : 0; });
+    EXPECT_FALSE(folium_ui::saving::save_view(*app, 0, false));
+    const std::string notice = app->notice.text.value_or("");
+    EXPECT_TRUE(notice.starts_with("N\u00e3o foi poss\u00edvel salvar " + path + ": ")) << notice;
+    EXPECT_EQ(notice.find(std::strerror(c.fault)), std::string::npos) << notice;
+    if (c.reason) {
+      EXPECT_TRUE(notice.ends_with(c.reason)) << notice;
+    }
+  }
 }
 
 TEST_F(Saving, FilesIntoAFolderStopAtTheFirstFailure) {

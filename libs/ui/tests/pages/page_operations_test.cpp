@@ -559,6 +559,30 @@ TEST_F(PageFiles, CopyAndCutTakeThePageSetAndSayHowManyPages) {
   }
 }
 
+// Copied pages with no document to go into, or a new PDF asked of the system clipboard that
+// holds nothing: the notice says where the pages are and how they are pasted.
+TEST_F(PageFiles, CopiedPagesAreNamedWhereTheyCannotGoYet) {
+  const std::string waiting =
+      "The copied pages are on the page clipboard: open a document and paste them there with "
+      "Ctrl+V";
+  app->shell.paste_text = [] { return std::string(" "); };
+  open(named_pdf("A", 2), "a.pdf");
+  opener_of(*app).create_from_clipboard();
+  EXPECT_EQ(notice(), "The clipboard has no image or text");
+  ASSERT_TRUE(app->execute("page.copy"));
+  opener_of(*app).create_from_clipboard();
+  EXPECT_EQ(notice(), waiting);
+  closing_of(*app).close_tab(0);
+  ASSERT_TRUE(app->tabs.empty());
+  app->notice.text.reset();
+  (void)app->execute("page.paste");
+  EXPECT_EQ(notice(), waiting);
+  // Another command on Home still asks for a document.
+  app->notice.text.reset();
+  (void)app->execute("page.rotate");
+  EXPECT_EQ(notice(), "Open a document first");
+}
+
 TEST_F(PageFiles, CuttingEveryPageIsRefusedAndLeavesTheClipAsItWas) {
   open(named_pdf("A", 3), "a.pdf");
   view().page = 1;

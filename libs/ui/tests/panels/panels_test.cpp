@@ -211,7 +211,7 @@ TEST(ToolsPanel, GroupPageRowsBadgesNoteAndCommands) {
   // A planned tool's row still runs its command, which answers with its milestone.
   s.click(*sheet);
   s.frame(draw);
-  EXPECT_EQ(app->notice.text, "`export.xlsx` ships in milestone M10");
+  EXPECT_EQ(app->notice.text, "Spreadsheet (.xlsx) ships in milestone M10");
 
   show("protect");
   EXPECT_TRUE(s.find(Role::Label, note));

@@ -88,9 +88,10 @@ enum class CreateErrorKind : std::uint8_t {
   GifUnreadable,
   BmpUnreadable,
   JpegSize,
+  DamagedPicture,
 };
 
-inline constexpr folium_feature::Templates<CreateErrorKind, 62> kCreateTemplates{{
+inline constexpr folium_feature::Templates<CreateErrorKind, 63> kCreateTemplates{{
     {CreateErrorKind::Message, "{sentence}"},
     {CreateErrorKind::File, "{name}: {reason}"},
     {CreateErrorKind::Decode, "{reason}"},
@@ -155,6 +156,7 @@ inline constexpr folium_feature::Templates<CreateErrorKind, 62> kCreateTemplates
     {CreateErrorKind::GifUnreadable, "the GIF image could not be read"},
     {CreateErrorKind::BmpUnreadable, "the BMP file could not be read"},
     {CreateErrorKind::JpegSize, "the image size cannot be written as JPEG"},
+    {CreateErrorKind::DamagedPicture, "the picture is damaged: its name says image, its data does not"},
 }};
 static_assert(folium_feature::in_kind_order(kCreateTemplates));
 

@@ -155,6 +155,7 @@ enum class EditErrorKind : std::uint8_t {
   NoImage,
   NoAddedItem,
   HeaderNumbersRunOut,
+  BatesTokenMalformed,  // `token`: the placeholder as typed
   FieldUndrawable,
   CommentUndrawable,
   StandardFontsCannotDraw,
@@ -186,7 +187,7 @@ enum class EditErrorKind : std::uint8_t {
 };
 
 // A wrapped error is said by its own words.
-inline constexpr folium_feature::Templates<EditErrorKind, 154> kEditTemplates{{
+inline constexpr folium_feature::Templates<EditErrorKind, 155> kEditTemplates{{
     {EditErrorKind::NotBuilt, "{what} is not built yet"},
     {EditErrorKind::Cos, "{error}"},
     {EditErrorKind::NoPage, "page {page} does not exist"},
@@ -334,6 +335,9 @@ inline constexpr folium_feature::Templates<EditErrorKind, 154> kEditTemplates{{
     {EditErrorKind::NoAddedItem, "page {page} has no added item {item}"},
     {EditErrorKind::HeaderNumbersRunOut,
      "the header start number {start} leaves no room for {count} pages (page numbers stop at {last})"},
+    {EditErrorKind::BatesTokenMalformed,
+     "the Bates number \"{token}\" can't be read: write it as <<Bates Number#digits#start#prefix#suffix>>, "
+     "with whole numbers for the digits and the start"},
     {EditErrorKind::FieldUndrawable,
      "can't flatten a form field on page {page}: it shows ? in place of \"{character}\" "
      "(U+{code}), which its font can't draw, and flattening would make that permanent (nothing "

@@ -20,6 +20,20 @@ namespace folium_edit {
 
 // The header and footer settings. Texts may hold placeholders between "<<" and ">>" (page
 // number, page count, dates, Bates numbers) replaced per page.
+// The words the page-number and long-date placeholders write, in the language of the one
+// who stamps them: "{p}" and "{n}" stand for the page and the page count, "{month}", "{d}"
+// and "{yyyy}" for the date's parts.
+struct MarkWords {
+  std::string page = "Page {p}";
+  std::string page_of = "Page {p} of {n}";
+  std::string of = "{p} of {n}";
+  std::string long_date = "{month} {d}, {yyyy}";
+  std::array<std::string, 12> months{"January", "February", "March",     "April",
+                                     "May",     "June",     "July",      "August",
+                                     "September", "October", "November", "December"};
+  friend bool operator==(const MarkWords&, const MarkWords&) = default;
+};
+
 struct HeaderFooter {
   std::array<std::string, 6> texts;  // header left, centre, right; footer left, centre, right
   double font_size = 8.0;
@@ -30,6 +44,7 @@ struct HeaderFooter {
   double margin_right = 72.0;
   std::uint32_t first_number = 1;
   bool underline = false;
+  MarkWords words;
   friend bool operator==(const HeaderFooter&, const HeaderFooter&) = default;
 };
 
@@ -102,7 +117,7 @@ std::expected<std::size_t, EditError> remove_marks(folium_cos::document::Documen
 
 // The text with its placeholders replaced for one page.
 std::string expand(std::string_view text, std::uint64_t page_number, std::size_t page_count,
-                   std::uint64_t bates, const Date& date);
+                   std::uint64_t bates, const Date& date, const MarkWords& words = {});
 // Draws the header and footer on every listed page; numbers follow the list from `start`.
 std::expected<void, EditError> add_header_footer(folium_cos::document::Document& doc,
                                                  const std::vector<std::size_t>& pages,

@@ -4,10 +4,16 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "folium/ui/app/app_types.hpp"
 #include "folium/ui/app/state_names.hpp"
 #include "folium/ui/look/display_prefs.hpp"
+#include "folium/ui/look/regional.hpp"
+
+namespace folium_engine {
+struct Session;
+}  // namespace folium_engine
 
 namespace folium_ui {
 
@@ -31,5 +37,10 @@ struct Preferences {
   // The date pattern document scripts format dates with; none uses the locale's.
   std::optional<std::string> js_date_pattern;
 };
+
+// The date pattern and units that still hold the defaults of the language `from` move to
+// those of `to`; a value the user chose stays.
+void follow_language(Preferences& prefs, folium_engine::Session& session, std::string_view from,
+                     std::string_view to, units::Unit system_units);
 
 }  // namespace folium_ui

@@ -73,7 +73,8 @@ struct CompareAction {
 
 // The tab's body for `state` (none: no comparison) shown over the view of `shown`: the hint
 // when the comparison is another document's, "No differences in the text." when it found
-// none, then the legend, the actions, and a row per difference. The last choice made.
+// none, then the legend, the actions, and a row per difference, those in what the pages show
+// after the words' (numbered after them). The last choice made.
 std::optional<CompareAction> panel(panels::Column& col, const theme::Tokens& tokens,
                                    const std::optional<CompareState>& state,
                                    folium_engine::DocId shown);

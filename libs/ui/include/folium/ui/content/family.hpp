@@ -19,6 +19,10 @@
 #include "folium/ui/command_table.hpp"
 #include "folium/ui/forward.hpp"
 
+namespace folium_ui::marks_ui {
+enum class MarksKind : std::uint8_t;
+}  // namespace folium_ui::marks_ui
+
 namespace folium_ui {
 
 class ContentTools : services::Held, public commands::FamilyTable<ContentTools, canvas::DocView*> {
@@ -86,6 +90,7 @@ class ContentTools : services::Held, public commands::FamilyTable<ContentTools, 
   void remove_header_footer(canvas::DocView* view);
   void remove_watermark(canvas::DocView* view);
   void remove_background(canvas::DocView* view);
+  void forget_marks(marks_ui::MarksKind kind);
   void edit_text_tool(canvas::DocView* view);
   void add_text_tool(canvas::DocView* view);
   void add_image_command(canvas::DocView* view);
@@ -97,6 +102,8 @@ class ContentTools : services::Held, public commands::FamilyTable<ContentTools, 
   void image_section(panels::Column& col, const theme::Tokens& tokens, content_ui::ItemRef item,
                      const content_ui::Added& picture);
   FirstSection first_section_;
+  // The marks' drafts, once the commands are registered: a removed mark's settings go too.
+  dialogs::DraftStore* drafts_ = nullptr;
   Hints hints_;
   services::PerTab<content_ui::ContentView> tabs_;
 };

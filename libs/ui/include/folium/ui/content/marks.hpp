@@ -45,6 +45,15 @@ folium_edit::WatermarkStyle first_watermark();
 // The background as first offered: a pale yellow fill.
 folium_edit::BackgroundStyle first_background();
 
+// What belongs to one kind of mark alone: the pages it goes on and the file it shows.
+struct MarksKindPart {
+  bool from_file = false;
+  std::optional<ChosenFile> file;
+  PageRange range;
+  std::uint32_t file_page = 1;
+  friend bool operator==(const MarksKindPart&, const MarksKindPart&) = default;
+};
+
 // Every setting the three marks carry; it survives between openings of the dialog.
 struct MarksDraft {
   bool update = false;     // the dialog edits marks the pages already carry
@@ -63,9 +72,19 @@ struct MarksDraft {
   // and the chosen page-number and date tokens.
   std::size_t focus = 1;
   std::size_t number_format = 0;
-  std::size_t date_format = 0;
+  // None until the section is first drawn: then the pattern of the interface language.
+  std::optional<std::size_t> date_format;
+  // The kind the fields above were last shown for, and what each other kind had when it
+  // was last shown: a page range or file chosen for one kind never reaches another's.
+  std::optional<MarksKind> shown;
+  std::array<MarksKindPart, 3> parts;
   friend bool operator==(const MarksDraft&, const MarksDraft&) = default;
 };
+
+// Makes the draft's fields those of `kind`, keeping those of the kind shown before.
+void show_kind(MarksDraft& draft, MarksKind kind);
+// Forgets what the draft holds for `kind` once its marks are removed from the document.
+void forget_kind(MarksDraft& draft, MarksKind kind);
 
 // The title's template of a kind, with its {verb}.
 std::string_view title_template(MarksKind kind);
@@ -86,9 +105,13 @@ std::optional<folium_engine::Edit> edit_of(const MarksDraft& draft, MarksKind ki
 // The tokens the header and footer section offers, with their brackets.
 inline constexpr std::array<std::string_view, 5> kNumberTokens{
     "<<1>>", "<<1 of n>>", "<<1/n>>", "<<Page 1>>", "<<Page 1 of n>>"};
-inline constexpr std::array<std::string_view, 6> kDateTokens{
+inline constexpr std::array<std::string_view, 7> kDateTokens{
     "<<m/d/yyyy>>", "<<mm/dd/yyyy>>", "<<d/m/yyyy>>", "<<yyyy-mm-dd>>", "<<m/d/yy>>",
-    "<<mmmm d, yyyy>>"};
+    "<<mmmm d, yyyy>>", "<<dd/mm/yyyy>>"};
+// The date token a new header starts with: the interface language's own pattern.
+std::size_t first_date_token();
+// The words the page-number and long-date tokens write, in the interface language.
+folium_edit::MarkWords mark_words();
 inline constexpr std::string_view kBatesToken = "<<Bates Number#6#1##>>";
 
 // Appends the token to the end of the focused text (the header centre when none).

@@ -23,6 +23,7 @@
 #include "folium/ui/image_import.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/text.hpp"
+#include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/forward.hpp"
 
 namespace folium_render::reading {
@@ -39,6 +40,12 @@ class DraftStore;
 class StartOpens;
 class Waker;
 struct RecentFile;
+
+// What is said where copied pages cannot go yet (no document open, or a new PDF asked of
+// the system clipboard): where they are and how they are pasted.
+inline constexpr const char* kPagesWaiting = i18n::en(
+    "The copied pages are on the page clipboard: open a document and paste them there with "
+    "Ctrl+V");
 
 // What the opener asks of the application it opens documents into, beyond the narrow
 // services: the session it opens them in, the tabs, the recent files, the password prompt,
@@ -163,7 +170,8 @@ class Opener : services::Held {
   // Opens a document made in memory and shows `message` (translated).
   void open_created(std::string name, folium_cos::bytes::Buffer bytes, i18n::Text message);
 
-  // A blank US Letter page in a new tab "Untitled.pdf".
+  // A blank page (A4, or US Letter where the interface language uses it) in a new tab
+  // "Untitled.pdf".
   void create_blank();
   // The clipboard's image, else its text, in a new tab "Clipboard.pdf".
   void create_from_clipboard();
@@ -184,6 +192,9 @@ class Opener : services::Held {
 
   // The clipboard's picture as RGBA, where the window shell can read one.
   std::function<std::optional<create_ui::ClipContent::Image>()> paste_image;
+  // Whether the window's own page clipboard holds copied pages: a clipboard without a
+  // picture or text then says where they are and how they are pasted.
+  std::function<bool()> pages_copied;
 
  private:
   OpenerHost& host_;
