@@ -182,7 +182,7 @@ constexpr std::array<double, 3> kThicknessWidths{1, 2, 3};
 // "Link Appearance": the type and highlight, and while the rectangle is visible its line
 // and colour.
 void appearance(Grid& g, LinkDraft& d) {
-  g.y = widgets::section_title(g.ui, {g.x(), g.y}, "Link Appearance") + 4;
+  g.y = widgets::section_title(g.ui, {g.x(), g.y}, i18n::en("Link Appearance")) + 4;
   choice_row(g, t("Link Type:"), kLinkTypes, d.visible ? 0 : 1,
              [&](std::size_t i) { d.visible = i == 0; });
   choice_row(g, t("Highlight Style:"), kHighlights, d.highlight,
@@ -203,7 +203,7 @@ void appearance(Grid& g, LinkDraft& d) {
 
 // "Link Action": the web address or the page, or the note that the action stays.
 void action(Grid& g, LinkDraft& d, std::size_t page_count, const theme::Tokens& tokens) {
-  g.y = widgets::section_title(g.ui, {g.x(), g.y + 8}, "Link Action") + 4;
+  g.y = widgets::section_title(g.ui, {g.x(), g.y + 8}, i18n::en("Link Action")) + 4;
   const auto font = dialogs::body_font(g.ui.ctx());
   if (d.keep_action) {
     theme::paint_text(g.ui, {g.x(), g.y + 4}, font, tokens.text,
