@@ -217,6 +217,10 @@ DataPath data_path(const model::Subform& root, std::string_view som) {
       current = &found->area()->children;
       continue;
     }
+    if (found && found->subform() && !found->subform()->data_level) {
+      current = &found->subform()->children;
+      continue;
+    }
     current = found && found->subform() ? &found->subform()->children : nullptr;
     out.push_back(std::move(step));
   }
