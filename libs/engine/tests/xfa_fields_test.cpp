@@ -230,6 +230,54 @@ TEST(XfaSession, LaysAFormWithDamagedDataOutEmptyAndSaysSo) {
   EXPECT_TRUE(name->value.empty() || name->value.front().empty());
 }
 
+// A static form runs its calculate script through the same script session as a dynamic one,
+// over its own AcroForm fields: the total is computed on opening and after an edit, and the
+// saved fields and data hold it. Its pages stay its own.
+TEST(XfaSession, AStaticFormCalculatesOverItsOwnFields) {
+  const std::string xfa_template =
+      "<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\"><subform name=\"form1\">"
+      "<field name=\"qty\"><ui><textEdit/></ui></field>"
+      "<field name=\"total\"><ui><textEdit/></ui><calculate><script "
+      "contentType=\"application/x-formcalc\">qty * 2 + 1</script></calculate></field>"
+      "</subform></template>";
+  const std::string datasets =
+      "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
+      "<qty>4</qty><total></total></form1></xfa:data></xfa:datasets>";
+  const std::string pdf = folium_testing::pdf_of({
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R >>",
+      "<< /Type /Pages /Kids [6 0 R] /Count 1 >>",
+      "<< /Fields [7 0 R] /DA (/Helv 0 Tf 0 g) /XFA [(template) 4 0 R (datasets) 5 0 R] >>",
+      folium_testing::pdf_stream(xfa_template),
+      folium_testing::pdf_stream(datasets),
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [8 0 R 9 0 R] >>",
+      "<< /T (form1[0]) /Kids [8 0 R 9 0 R] >>",
+      "<< /Type /Annot /Subtype /Widget /Rect [72 700 288 724] /P 6 0 R /Parent 7 0 R "
+      "/FT /Tx /T (qty[0]) /V (4) /DA (/Helv 10 Tf 0 g) >>",
+      "<< /Type /Annot /Subtype /Widget /Rect [72 650 288 674] /P 6 0 R /Parent 7 0 R "
+      "/FT /Tx /T (total[0]) /DA (/Helv 10 Tf 0 g) >>",
+  });
+  Session s = test_session();
+  const DocId id = open_ok(s, pdf);
+  const auto total_of = [&] {
+    const auto fields = folium_forms::fields_with_adopted(s.get(id)->editor->store).list;
+    const auto* total = field_named(fields, "form1[0].total[0]");
+    return total && !total->value.empty() ? total->value.front() : std::string("<empty>");
+  };
+  EXPECT_EQ(total_of(), "9") << "calculated on opening";
+  const auto filled =
+      s.apply(id, Edit::SetFieldValue{"form1[0].qty[0]", folium_forms::FieldValue::text("7")});
+  ASSERT_TRUE(filled) << filled.error().message();
+  EXPECT_EQ(total_of(), "15") << "calculated again after the edit";
+  const auto saved = save_checked(s, id);
+  ASSERT_TRUE(saved) << saved.error();
+  auto reread = Document::open(buffer_of(*saved));
+  ASSERT_TRUE(reread);
+  EXPECT_EQ(data_value(*reread, "total"), "15");
+  EXPECT_EQ(data_value(*reread, "qty"), "7");
+  EXPECT_FALSE(folium_xfa::existing_layout(*reread).value_or(std::nullopt))
+      << "the static form is not laid out";
+}
+
 // A signed form with no stored layout is laid out on opening, and the document says that
 // saving will change the pages that were signed; an unsigned one says nothing of it.
 TEST(XfaSession, LaysASignedFormOutAndSaysSo) {
