@@ -354,20 +354,16 @@ TEST(XfaButtons, APictureChosenForAnImageFieldShowsAndStaysInTheData) {
 TEST(XfaButtons, AddRowDrawsTheNewRowsAndSavesThem) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   FOLIUM_REQUIRE_TOOL("pdftotext");
-  const std::string xfa_template =
-      folium_testing::letter_form_opening() +
+  const std::string fields =
       "<subform name=\"Page1\" layout=\"tb\" w=\"7in\"><bind match=\"none\"/>"
       "<subform name=\"table\" layout=\"table\" columnWidths=\"1.5in 3in\">"
       "<subform name=\"Row1\" layout=\"row\"><occur min=\"1\" max=\"-1\"/>"
       "<draw name=\"label\" h=\"20pt\"><value><text>Rowlabel</text></value></draw>"
       "<field name=\"item\" h=\"20pt\"><ui><textEdit/></ui></field></subform></subform>" +
-      button("add", formcalc("click", "table._Row1.addInstance(1)")) +
-      "</subform></subform></template>";
-  const std::string datasets =
-      "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
-      "<table><Row1><item>first</item></Row1></table></form1></xfa:data></xfa:datasets>";
+      button("add", formcalc("click", "table._Row1.addInstance(1)")) + "</subform>";
   Session s = test_session();
-  const DocId id = open_ok(s, folium_testing::one_page_xfa_pdf(xfa_template, datasets));
+  const DocId id = open_ok(
+      s, folium_testing::letter_form_pdf(fields, "<table><Row1><item>first</item></Row1></table>"));
   ASSERT_TRUE(s.get(id)->template_);
   const auto items = [&] {
     std::size_t n = 0;

@@ -170,20 +170,18 @@ TEST(XfaSession, OpensFillsAndSavesADynamicForm) {
   EXPECT_FALSE(folium_xfa::is_dynamic(*reread)) << "the saved file keeps its layout";
 }
 
+const std::string kNameAndCity =
+    "<field name=\"name\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field>"
+    "<field name=\"city\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field>";
+
 // A form converted from AcroForm: its page subform is bound with match="none", so its fields'
 // values sit right under form1. Filling one writes there; no page group appears in the data.
 TEST(XfaSession, FillsAFieldOfAnUnboundPageWhereItsDataIs) {
-  const std::string xfa_template =
-      folium_testing::letter_form_opening() +
-      "<subform name=\"Page1\" w=\"7in\" h=\"2in\"><bind match=\"none\"/>"
-      "<field name=\"name\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field>"
-      "<field name=\"city\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field>"
-      "</subform></subform></template>";
-  const std::string datasets =
-      "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
-      "<name>Ann</name><city/></form1></xfa:data></xfa:datasets>";
   Session s = test_session();
-  const DocId id = open_ok(s, folium_testing::one_page_xfa_pdf(xfa_template, datasets));
+  const DocId id = open_ok(
+      s, folium_testing::letter_form_pdf("<subform name=\"Page1\" w=\"7in\" h=\"2in\">"
+                                         "<bind match=\"none\"/>" + kNameAndCity + "</subform>",
+                                         "<name>Ann</name><city/>"));
   const auto fields = folium_forms::fields_with_adopted(s.get(id)->editor->store).list;
   const auto* name = field_named(fields, "name");
   const auto* city = field_named(fields, "city");
@@ -210,24 +208,23 @@ TEST(XfaSession, FillsAFieldOfAnUnboundPageWhereItsDataIs) {
 // A form whose datasets hold bare "&" opens laid out from its template with empty fields,
 // and its report says the saved data was not loaded; filling a field then writes it.
 TEST(XfaSession, LaysAFormWithDamagedDataOutEmptyAndSaysSo) {
-  const std::string xfa_template =
-      folium_testing::letter_form_opening() +
-      "<field name=\"name\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field>"
-      "<field name=\"city\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field>"
-      "</subform></template>";
-  const std::string datasets =
-      "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
-      "<name>Smith & Sons</name><city>A&B</city></form1></xfa:data></xfa:datasets>";
   Session s = test_session();
-  const DocId id = open_ok(s, folium_testing::one_page_xfa_pdf(xfa_template, datasets));
+  const DocId id = open_ok(s, folium_testing::letter_form_pdf(
+                                  kNameAndCity, "<name>Smith & Sons</name><city>A&B</city>"));
   const auto& report = s.get(id)->xfa_report;
   ASSERT_TRUE(report.has_value()) << "the form is laid out";
   EXPECT_NE(std::ranges::find(report->warnings, folium_xfa::parse::kDamagedDataWarning),
             report->warnings.end());
   const auto fields = folium_forms::fields_with_adopted(s.get(id)->editor->store).list;
   const auto* name = field_named(fields, "name");
-  ASSERT_TRUE(name && field_named(fields, "city"));
+  const auto* city = field_named(fields, "city");
+  ASSERT_TRUE(name && city);
   EXPECT_TRUE(name->value.empty() || name->value.front().empty());
+  const auto filled =
+      s.apply(id, Edit::SetFieldValue{city->name, folium_forms::FieldValue::text("Rio")});
+  ASSERT_TRUE(filled) << filled.error().message();
+  const auto saved = save_checked(s, id);
+  ASSERT_TRUE(saved) << saved.error();
 }
 
 // A static form runs its calculate script through the same script session as a dynamic one,

@@ -97,6 +97,15 @@ inline std::string one_page_xfa_pdf(const std::string& xfa_template, const std::
   });
 }
 
+// one_page_xfa_pdf of a template whose subform form1 flows `fields` (template XML) on letter
+// pages, and of datasets whose form1 holds `data`.
+inline std::string letter_form_pdf(const std::string& fields, const std::string& data) {
+  return one_page_xfa_pdf(
+      letter_form_opening() + fields + "</subform></template>",
+      "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>" +
+          data + "</form1></xfa:data></xfa:datasets>");
+}
+
 // The dynamic form: catalog 1, pages 2, AcroForm 3, template 4, datasets 5, then the
 // placeholder pages and their one content stream.
 inline std::string dynamic_xfa_pdf(const XfaFormOptions& o = {}) {
