@@ -347,6 +347,40 @@ TEST(XfaButtons, APictureChosenForAnImageFieldShowsAndStaysInTheData) {
   EXPECT_EQ(pictures_on_first_page(*reread), 1U) << "the page keeps the picture";
 }
 
+// A static form's button runs its click script through the script session over the form's
+// own AcroForm fields: it is marked as a script button, and pressing it fills the note.
+TEST(XfaButtons, AStaticFormsButtonRunsItsClickScript) {
+  const std::string xfa_template =
+      "<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\"><subform name=\"form1\">"
+      "<field name=\"note\"><ui><textEdit/></ui></field>" +
+      button("Stamp", formcalc("click", "note = \"stamped\"")) + "</subform></template>";
+  const std::string datasets =
+      "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
+      "<note/></form1></xfa:data></xfa:datasets>";
+  const std::string pdf = folium_testing::pdf_of({
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R >>",
+      "<< /Type /Pages /Kids [6 0 R] /Count 1 >>",
+      "<< /Fields [7 0 R] /DA (/Helv 0 Tf 0 g) /XFA [(template) 4 0 R (datasets) 5 0 R] >>",
+      folium_testing::pdf_stream(xfa_template),
+      folium_testing::pdf_stream(datasets),
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [8 0 R 9 0 R] >>",
+      "<< /T (form1[0]) /Kids [8 0 R 9 0 R] >>",
+      "<< /Type /Annot /Subtype /Widget /Rect [72 700 288 724] /P 6 0 R /Parent 7 0 R "
+      "/FT /Tx /T (note[0]) /DA (/Helv 10 Tf 0 g) >>",
+      "<< /Type /Annot /Subtype /Widget /Rect [72 650 144 674] /P 6 0 R /Parent 7 0 R "
+      "/FT /Btn /Ff 65536 /T (Stamp[0]) /MK << /CA (Stamp) >> /DA (/Helv 10 Tf 0 g) >>",
+  });
+  Session s = test_session();
+  const DocId id = open_ok(s, pdf);
+  const auto* stamp = field_named(s, id, "form1[0].Stamp[0]");
+  ASSERT_NE(stamp, nullptr);
+  EXPECT_EQ(stamp->button, folium_forms::af::ButtonAction{folium_forms::af::ButtonAction::Script{}});
+  auto pressed = run_javascript(s, id, "", std::string("form1[0].Stamp[0]"));
+  ASSERT_TRUE(pressed) << pressed.error().message();
+  EXPECT_FALSE(pressed->error.has_value()) << *pressed->error;
+  EXPECT_EQ(field_named(s, id, "form1[0].note[0]")->value, std::vector<std::string>{"stamped"});
+}
+
 // "Add row" pressed twice on a table of one row, in a page subform bound with match="none"
 // (so the rows' data sits under form1): the form is laid out again each time, and the three
 // rows are drawn (pdftotext finds each row's label), fillable (three item fields) and saved
