@@ -357,19 +357,10 @@ TEST(XfaButtons, AStaticFormsButtonRunsItsClickScript) {
   const std::string datasets =
       "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
       "<note/></form1></xfa:data></xfa:datasets>";
-  const std::string pdf = folium_testing::pdf_of({
-      "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R >>",
-      "<< /Type /Pages /Kids [6 0 R] /Count 1 >>",
-      "<< /Fields [7 0 R] /DA (/Helv 0 Tf 0 g) /XFA [(template) 4 0 R (datasets) 5 0 R] >>",
-      folium_testing::pdf_stream(xfa_template),
-      folium_testing::pdf_stream(datasets),
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [8 0 R 9 0 R] >>",
-      "<< /T (form1[0]) /Kids [8 0 R 9 0 R] >>",
-      "<< /Type /Annot /Subtype /Widget /Rect [72 700 288 724] /P 6 0 R /Parent 7 0 R "
-      "/FT /Tx /T (note[0]) /DA (/Helv 10 Tf 0 g) >>",
-      "<< /Type /Annot /Subtype /Widget /Rect [72 650 144 674] /P 6 0 R /Parent 7 0 R "
-      "/FT /Btn /Ff 65536 /T (Stamp[0]) /MK << /CA (Stamp) >> /DA (/Helv 10 Tf 0 g) >>",
-  });
+  const std::string pdf = folium_testing::static_form_pdf(
+      xfa_template, datasets,
+      {"/Rect [72 700 288 724] /FT /Tx /T (note[0])",
+       "/Rect [72 650 144 674] /FT /Btn /Ff 65536 /T (Stamp[0]) /MK << /CA (Stamp) >>"});
   Session s = test_session();
   const DocId id = open_ok(s, pdf);
   const auto* stamp = field_named(s, id, "form1[0].Stamp[0]");

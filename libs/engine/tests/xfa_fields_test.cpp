@@ -240,19 +240,10 @@ TEST(XfaSession, AStaticFormCalculatesOverItsOwnFields) {
   const std::string datasets =
       "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
       "<qty>4</qty><total></total></form1></xfa:data></xfa:datasets>";
-  const std::string pdf = folium_testing::pdf_of({
-      "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R >>",
-      "<< /Type /Pages /Kids [6 0 R] /Count 1 >>",
-      "<< /Fields [7 0 R] /DA (/Helv 0 Tf 0 g) /XFA [(template) 4 0 R (datasets) 5 0 R] >>",
-      folium_testing::pdf_stream(xfa_template),
-      folium_testing::pdf_stream(datasets),
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [8 0 R 9 0 R] >>",
-      "<< /T (form1[0]) /Kids [8 0 R 9 0 R] >>",
-      "<< /Type /Annot /Subtype /Widget /Rect [72 700 288 724] /P 6 0 R /Parent 7 0 R "
-      "/FT /Tx /T (qty[0]) /V (4) /DA (/Helv 10 Tf 0 g) >>",
-      "<< /Type /Annot /Subtype /Widget /Rect [72 650 288 674] /P 6 0 R /Parent 7 0 R "
-      "/FT /Tx /T (total[0]) /DA (/Helv 10 Tf 0 g) >>",
-  });
+  const std::string pdf = folium_testing::static_form_pdf(
+      xfa_template, datasets,
+      {"/Rect [72 700 288 724] /FT /Tx /T (qty[0]) /V (4)",
+       "/Rect [72 650 288 674] /FT /Tx /T (total[0])"});
   Session s = test_session();
   const DocId id = open_ok(s, pdf);
   const auto total_of = [&] {
