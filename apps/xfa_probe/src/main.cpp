@@ -34,7 +34,10 @@
 //   quire_xfa_probe render IN OUT
 //     lays the dynamic form out into the document as the program opens it (its pages
 //     replaced, its fields added, the layout report stored), prints one JSON line: "pages",
-//     "fields" and "warnings", and saves the document to OUT as an incremental update.
+//     "fields" and "warnings", and saves the document to OUT as an incremental update. A form
+//     that keeps its own pages (static, or laid out before) has its fields take the values of
+//     its data and drawn again, and prints "pages", "fields", "static": true, "values_taken"
+//     (the full names of the fields whose value changed) and "warnings".
 //
 //   quire_xfa_probe image FILE
 //     prints the picture's "kind" (jpeg, png, gif or null) and "size" [width, height] read
@@ -67,7 +70,9 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/cos/document.hpp"
+#include "folium/cos/catalog.hpp"
 #include "folium/cos/writer.hpp"
+#include "folium/engine/xfa_fields.hpp"
 #include "folium/xfa/data.hpp"
 #include "folium/probe/probe.hpp"
 #include "folium/xfa/xfa.hpp"
@@ -274,9 +279,40 @@ int import_file(const folium_probe::Words& words) {
   return save_written(*doc, imported->write, words[3]);
 }
 
+// The page count the document's page tree gives, 0 when it gives none.
+std::int64_t page_count(const folium_cos::document::Document& doc) {
+  const auto catalog = folium_cos::document::catalog_view(doc);
+  const auto* entry = catalog ? catalog->get("Pages") : nullptr;
+  if (!entry) return 0;
+  const auto pages = doc.resolve(*entry);
+  const auto* tree = pages->dict_view();
+  const auto* count = tree ? tree->get("Count") : nullptr;
+  const auto resolved = count ? doc.resolve(*count) : nullptr;
+  const auto n = resolved ? resolved->as_int() : std::nullopt;
+  return n.value_or(0);
+}
+
+// A form that keeps its own pages (a static form, or one laid out before) is drawn as the
+// program opens it: its fields take the values of its data and are drawn again.
+int render_static(folium_cos::document::Document& doc, const std::string& out_path) {
+  auto taken = folium_engine::xfa_values_from_datasets(doc);
+  if (auto drawn = folium_engine::xfa_redraw(doc); !drawn) return fail(drawn.error().message());
+  const auto bytes = folium_cos::writer::write_incremental(doc, {});
+  if (!bytes) return fail(bytes.error().message());
+  if (const int written = folium_probe::write_out(out_path, *bytes); written != 0) return written;
+  const json out = {{"pages", page_count(doc)},
+                    {"fields", folium_engine::xfa_field_data(doc).size()},
+                    {"static", true},
+                    {"values_taken", taken},
+                    {"warnings", json::array()}};
+  return folium_probe::print(out.dump() + "\n");
+}
+
 int render(const folium_probe::Words& words) {
   auto doc = folium_probe::open_document(words[1]);
   if (!doc) return fail(doc.error().message());
+  if (!folium_xfa::is_dynamic(*doc) && folium_xfa::has_packets(*doc))
+    return render_static(*doc, words[2]);
   const auto report = folium_xfa::render_into(*doc);
   if (!report) return fail(report.error().message());
   const auto bytes = folium_cos::writer::write_incremental(*doc, {});

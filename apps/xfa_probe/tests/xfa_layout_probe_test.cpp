@@ -207,9 +207,46 @@ TEST(XfaProbeRender, SavesTheLaidOutForm) {
   EXPECT_EQ(run_tool({"qpdf", "--check", out.string()}).exit_code, 0);
   const auto pages = run_tool({"qpdf", "--show-npages", out.string()});
   EXPECT_EQ(pages.out, "2\n");
+  // The saved form keeps its pages now: rendering it again draws its fields, it is still
+  // an XFA form.
   const auto again = run_tool({kProbe, "render", out.string(), (dir / "again.pdf").string()});
-  EXPECT_EQ(again.exit_code, 1);
-  EXPECT_EQ(again.err, "the document is not an XFA form\n");
+  ASSERT_EQ(again.exit_code, 0) << again.err;
+  const auto second = nlohmann::json::parse(again.out);
+  EXPECT_EQ(second["static"], true);
+  EXPECT_EQ(second["pages"], 2);
+  EXPECT_EQ(run_tool({"qpdf", "--check", (dir / "again.pdf").string()}).exit_code, 0);
+  // A plain PDF is no XFA form.
+  const auto plain = dir / "plain.pdf";
+  folium_testing::write_file(plain, folium_testing::pdf_of({"<< /Type /Catalog /Pages 2 0 R >>",
+                                                            "<< /Type /Pages /Kids [] /Count 0 >>"}));
+  const auto refused = run_tool({kProbe, "render", plain.string(), (dir / "x.pdf").string()});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.err, "the document is not an XFA form\n");
+}
+
+// `render` on a static form takes its data into its fields and draws them: the field's
+// value in the saved file is the data's, which pdftotext would show on the page.
+TEST(XfaProbeRender, DrawsAStaticFormFromItsData) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  folium_testing::TempDir dir;
+  const auto in = dir / "static.pdf";
+  const auto out = dir / "out.pdf";
+  folium_testing::XfaFormOptions o;
+  std::string pdf = folium_testing::static_xfa_pdf(o);
+  // The field says something else than the data, which holds the form's name.
+  const std::string stale = "/V (" + o.name + ")";
+  pdf.replace(pdf.find(stale), stale.size(), "/V (Stale)");
+  folium_testing::write_file(in, pdf);
+  const auto rendered = run_tool({kProbe, "render", in.string(), out.string()});
+  ASSERT_EQ(rendered.exit_code, 0) << rendered.err;
+  const auto report = nlohmann::json::parse(rendered.out);
+  EXPECT_EQ(report["static"], true);
+  EXPECT_EQ(report["pages"], 1);
+  EXPECT_EQ(report["fields"], 1);
+  EXPECT_EQ(report["values_taken"], nlohmann::json::array({"form1[0].#subform[0].name[0]"}));
+  EXPECT_EQ(run_tool({"qpdf", "--check", out.string()}).exit_code, 0);
+  const auto shown = run_tool({"qpdf", "--qdf", "--object-streams=disable", out.string(), "-"});
+  EXPECT_NE(shown.out.find("(" + o.name + ")"), std::string::npos);
 }
 
 }  // namespace

@@ -480,9 +480,13 @@ struct Opening {
     if (failure) cur.info.warnings.push_back(failure->warning());
   }
 
+  // Whether the form's scripts run over its fields: a form laid out (now or before), or a
+  // static form, whose AcroForm widgets are named by the SOM paths the scripts use.
+  bool scripted_form() const { return xfa_report.has_value() || cur.info.xfa == false; }
+
   // 5. The script template, kept only when it holds a script.
   void keep_template() {
-    if (!xfa_report || !cur.store) return;
+    if (!scripted_form() || !cur.store) return;
     auto t = folium_xfa::script::template_of(*cur.store);
     if (!t) return;
     if (folium_xfa::model::holds_script(*t))
@@ -491,7 +495,7 @@ struct Opening {
 
   // 6. The form's opening scripts.
   void run_opening_scripts() {
-    if (!cur.store || !xfa_report || !kept_template || javascript_off) return;
+    if (!cur.store || !scripted_form() || !kept_template || javascript_off) return;
     auto ran = guard([&] {
       Store work = cur.store->clone();
       xfa::ScriptRun run =

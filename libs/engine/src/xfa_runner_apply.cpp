@@ -10,6 +10,7 @@
 #include "folium/forms/scripting.hpp"
 #include "folium/forms/values.hpp"
 #include "folium/xfa/refresh.hpp"
+#include "folium/xfa/xfa.hpp"
 
 namespace folium_engine::xfa {
 
@@ -217,6 +218,8 @@ std::optional<folium_feature::AnyError> Runner::relayout() {
     }
     return std::nullopt;
   }
+  // A static form keeps the pages it was written with: nothing is laid out over them.
+  if (const auto stored = folium_xfa::existing_layout(doc_); !stored || !*stored) return flush();
   ++relayouts_;
   if (auto failed = flush()) return failed;
   auto laid = folium_xfa::script::rerender(doc_, *template_);

@@ -347,6 +347,81 @@ TEST(XfaButtons, APictureChosenForAnImageFieldShowsAndStaysInTheData) {
   EXPECT_EQ(pictures_on_first_page(*reread), 1U) << "the page keeps the picture";
 }
 
+// A static form's button runs its click script through the script session over the form's
+// own AcroForm fields: it is marked as a script button, and pressing it fills the note.
+TEST(XfaButtons, AStaticFormsButtonRunsItsClickScript) {
+  const std::string xfa_template =
+      "<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\"><subform name=\"form1\">"
+      "<field name=\"note\"><ui><textEdit/></ui></field>" +
+      button("Stamp", formcalc("click", "note = \"stamped\"")) + "</subform></template>";
+  const std::string datasets =
+      "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
+      "<note/></form1></xfa:data></xfa:datasets>";
+  const std::string pdf = folium_testing::static_form_pdf(
+      xfa_template, datasets,
+      {"/Rect [72 700 288 724] /FT /Tx /T (note[0])",
+       "/Rect [72 650 144 674] /FT /Btn /Ff 65536 /T (Stamp[0]) /MK << /CA (Stamp) >>"});
+  Session s = test_session();
+  const DocId id = open_ok(s, pdf);
+  const auto* stamp = field_named(s, id, "form1[0].Stamp[0]");
+  ASSERT_NE(stamp, nullptr);
+  EXPECT_EQ(stamp->button, folium_forms::af::ButtonAction{folium_forms::af::ButtonAction::Script{}});
+  auto pressed = run_javascript(s, id, "", std::string("form1[0].Stamp[0]"));
+  ASSERT_TRUE(pressed) << pressed.error().message();
+  EXPECT_FALSE(pressed->error.has_value()) << *pressed->error;
+  EXPECT_EQ(field_named(s, id, "form1[0].note[0]")->value, std::vector<std::string>{"stamped"});
+}
+
+// "Add row" pressed twice on a table of one row, in a page subform bound with match="none"
+// (so the rows' data sits under form1): the form is laid out again each time, and the three
+// rows are drawn (pdftotext finds each row's label), fillable (three item fields) and saved
+// (three rows where the form reads them, no page group).
+TEST(XfaButtons, AddRowDrawsTheNewRowsAndSavesThem) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  FOLIUM_REQUIRE_TOOL("pdftotext");
+  const std::string fields =
+      "<subform name=\"Page1\" layout=\"tb\" w=\"7in\"><bind match=\"none\"/>"
+      "<subform name=\"table\" layout=\"table\" columnWidths=\"1.5in 3in\">"
+      "<subform name=\"Row1\" layout=\"row\"><occur min=\"1\" max=\"-1\"/>"
+      "<draw name=\"label\" h=\"20pt\"><value><text>Rowlabel</text></value></draw>"
+      "<field name=\"item\" h=\"20pt\"><ui><textEdit/></ui></field></subform></subform>" +
+      button("add", formcalc("click", "table._Row1.addInstance(1)")) + "</subform>";
+  Session s = test_session();
+  const DocId id = open_ok(
+      s, folium_testing::letter_form_pdf(fields, "<table><Row1><item>first</item></Row1></table>"));
+  ASSERT_TRUE(s.get(id)->template_);
+  const auto items = [&] {
+    std::size_t n = 0;
+    for (const auto& f : *s.get(id)->fields)
+      if (f.name.find("item") != std::string::npos) ++n;
+    return n;
+  };
+  EXPECT_EQ(items(), 1u);
+  for (int press = 0; press < 2; ++press) {
+    auto pressed = run_javascript(s, id, "", std::string("add"));
+    ASSERT_TRUE(pressed) << pressed.error().message();
+    EXPECT_FALSE(pressed->error.has_value()) << *pressed->error;
+  }
+  EXPECT_EQ(items(), 3u) << "three rows to fill";
+  const auto saved = save_checked(s, id);
+  ASSERT_TRUE(saved) << saved.error();
+  folium_testing::TempDir dir;
+  const auto path = dir / "rows.pdf";
+  folium_testing::write_file(path, *saved);
+  const auto text = folium_testing::run_tool({"pdftotext", path.string(), "-"});
+  std::size_t labels = 0;
+  for (std::size_t at = text.out.find("Rowlabel"); at != std::string::npos;
+       at = text.out.find("Rowlabel", at + 1))
+    ++labels;
+  EXPECT_EQ(labels, 3u) << text.out;
+  auto reread = folium_cos::document::Document::open(buffer_of(*saved));
+  ASSERT_TRUE(reread);
+  const auto tree = folium_xfa::script::data_of(*reread);
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(tree->count({{"form1", 0}, {"table", 0}}, "Row1"), 3u);
+  EXPECT_EQ(tree->count({{"form1", 0}}, "Page1"), 0u);
+}
+
 }  // namespace xfa_event
 }  // namespace
 }  // namespace folium_engine::test

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "folium/testing/xfa_forms.hpp"
 #include "folium/xfa/data.hpp"
 #include "folium/xfa/packets.hpp"
+#include "folium/xfa/parse.hpp"
 #include "folium/xfa/xfa.hpp"
 #include "helpers.hpp"
 
@@ -166,6 +168,102 @@ TEST(XfaSession, OpensFillsAndSavesADynamicForm) {
   ASSERT_TRUE(reread);
   EXPECT_EQ(data_value(*reread, "name"), "Zoe");
   EXPECT_FALSE(folium_xfa::is_dynamic(*reread)) << "the saved file keeps its layout";
+}
+
+const std::string kNameAndCity =
+    "<field name=\"name\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field>"
+    "<field name=\"city\" w=\"3in\" h=\"24pt\"><ui><textEdit/></ui></field>";
+
+// A form converted from AcroForm: its page subform is bound with match="none", so its fields'
+// values sit right under form1. Filling one writes there; no page group appears in the data.
+TEST(XfaSession, FillsAFieldOfAnUnboundPageWhereItsDataIs) {
+  Session s = test_session();
+  const DocId id = open_ok(
+      s, folium_testing::letter_form_pdf("<subform name=\"Page1\" w=\"7in\" h=\"2in\">"
+                                         "<bind match=\"none\"/>" + kNameAndCity + "</subform>",
+                                         "<name>Ann</name><city/>"));
+  const auto fields = folium_forms::fields_with_adopted(s.get(id)->editor->store).list;
+  const auto* name = field_named(fields, "name");
+  const auto* city = field_named(fields, "city");
+  ASSERT_TRUE(name && city);
+  ASSERT_FALSE(name->value.empty());
+  EXPECT_EQ(name->value.front(), "Ann") << "the merge reads the value under form1";
+  const auto filled =
+      s.apply(id, Edit::SetFieldValue{city->name, folium_forms::FieldValue::text("Rio")});
+  ASSERT_TRUE(filled) << filled.error().message();
+  const auto saved = save_checked(s, id);
+  ASSERT_TRUE(saved) << saved.error();
+  auto reread = Document::open(buffer_of(*saved));
+  ASSERT_TRUE(reread);
+  EXPECT_EQ(data_value(*reread, "city"), "Rio");
+  EXPECT_EQ(data_value(*reread, "name"), "Ann");
+  const auto packets = folium_xfa::packets::read_packets(*reread);
+  ASSERT_TRUE(packets && *packets);
+  const auto tree = folium_xfa::data::parse_datasets((*packets)->text);
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(tree->count({{"form1", 0}}, "Page1"), 0u) << "no page group is made";
+  EXPECT_EQ(tree->count({{"form1", 0}}, "city"), 1u);
+}
+
+// A form whose datasets hold bare "&" opens laid out from its template with empty fields,
+// and its report says the saved data was not loaded; filling a field then writes it.
+TEST(XfaSession, LaysAFormWithDamagedDataOutEmptyAndSaysSo) {
+  Session s = test_session();
+  const DocId id = open_ok(s, folium_testing::letter_form_pdf(
+                                  kNameAndCity, "<name>Smith & Sons</name><city>A&B</city>"));
+  const auto& report = s.get(id)->xfa_report;
+  ASSERT_TRUE(report.has_value()) << "the form is laid out";
+  EXPECT_NE(std::ranges::find(report->warnings, folium_xfa::parse::kDamagedDataWarning),
+            report->warnings.end());
+  const auto fields = folium_forms::fields_with_adopted(s.get(id)->editor->store).list;
+  const auto* name = field_named(fields, "name");
+  const auto* city = field_named(fields, "city");
+  ASSERT_TRUE(name && city);
+  EXPECT_TRUE(name->value.empty() || name->value.front().empty());
+  const auto filled =
+      s.apply(id, Edit::SetFieldValue{city->name, folium_forms::FieldValue::text("Rio")});
+  ASSERT_TRUE(filled) << filled.error().message();
+  const auto saved = save_checked(s, id);
+  ASSERT_TRUE(saved) << saved.error();
+}
+
+// A static form runs its calculate script through the same script session as a dynamic one,
+// over its own AcroForm fields: the total is computed on opening and after an edit, and the
+// saved fields and data hold it. Its pages stay its own.
+TEST(XfaSession, AStaticFormCalculatesOverItsOwnFields) {
+  const std::string xfa_template =
+      "<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\"><subform name=\"form1\">"
+      "<field name=\"qty\"><ui><textEdit/></ui></field>"
+      "<field name=\"total\"><ui><textEdit/></ui><calculate><script "
+      "contentType=\"application/x-formcalc\">qty * 2 + 1</script></calculate></field>"
+      "</subform></template>";
+  const std::string datasets =
+      "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
+      "<qty>4</qty><total></total></form1></xfa:data></xfa:datasets>";
+  const std::string pdf = folium_testing::static_form_pdf(
+      xfa_template, datasets,
+      {"/Rect [72 700 288 724] /FT /Tx /T (qty[0]) /V (4)",
+       "/Rect [72 650 288 674] /FT /Tx /T (total[0])"});
+  Session s = test_session();
+  const DocId id = open_ok(s, pdf);
+  const auto total_of = [&] {
+    const auto fields = folium_forms::fields_with_adopted(s.get(id)->editor->store).list;
+    const auto* total = field_named(fields, "form1[0].total[0]");
+    return total && !total->value.empty() ? total->value.front() : std::string("<empty>");
+  };
+  EXPECT_EQ(total_of(), "9") << "calculated on opening";
+  const auto filled =
+      s.apply(id, Edit::SetFieldValue{"form1[0].qty[0]", folium_forms::FieldValue::text("7")});
+  ASSERT_TRUE(filled) << filled.error().message();
+  EXPECT_EQ(total_of(), "15") << "calculated again after the edit";
+  const auto saved = save_checked(s, id);
+  ASSERT_TRUE(saved) << saved.error();
+  auto reread = Document::open(buffer_of(*saved));
+  ASSERT_TRUE(reread);
+  EXPECT_EQ(data_value(*reread, "total"), "15");
+  EXPECT_EQ(data_value(*reread, "qty"), "7");
+  EXPECT_FALSE(folium_xfa::existing_layout(*reread).value_or(std::nullopt))
+      << "the static form is not laid out";
 }
 
 // A signed form with no stored layout is laid out on opening, and the document says that

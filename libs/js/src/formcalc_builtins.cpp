@@ -228,12 +228,14 @@ Result<Val> amortised(Interp& in, const Args& a, bool interest_part) {
   const double last_d = std::clamp(count_d + first_d - 1, 0.0, 10'000.0);
   const auto first = static_cast<std::uint32_t>(std::min(first_d, 4294967295.0));
   const auto last = static_cast<std::uint32_t>(last_d);
+  // The rate is the annual one, as the language writes it; the periods are months.
+  const double monthly = r / 12;
   double balance = principal;
   double interest_total = 0;
   double principal_total = 0;
   for (std::uint32_t k = 1; k <= last; ++k) {
     if (auto c = in.charge(1); !c) return std::unexpected(c.error());
-    const double interest = r * balance;
+    const double interest = monthly * balance;
     const double due = pay - interest;
     const double repaid = std::fmin(due, balance);  // a NaN side is ignored
     if (k >= first) {

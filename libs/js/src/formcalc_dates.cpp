@@ -182,7 +182,8 @@ Result<Val> time_(Interp&, const std::string&, const Args&) {
 Result<Val> date2num(Interp& in, const Args& a, bool iso) {
   auto d = in.arg_str(a, 0);
   if (!d) return std::unexpected(d.error());
-  std::string picture(kIsoPicture);
+  // Without a picture Date2Num reads what Num2Date writes by default.
+  std::string picture(iso ? kIsoPicture : kDefaultPicture);
   if (!iso && a.size() >= 2) {
     auto p = in.arg_str(a, 1);
     if (!p) return std::unexpected(p.error());
@@ -191,6 +192,9 @@ Result<Val> date2num(Interp& in, const Args& a, bool iso) {
   auto found = parse_date(*d, picture);
   if (!found) found = parse_date(*d, "YYYYMMDD");
   if (!found) found = parse_date(*d, kIsoPicture);
+  // Reduced ISO dates: a year and month, or a year alone, is the first day of it.
+  if (!found && iso) found = parse_date(*d, "YYYY-MM");
+  if (!found && iso && trim_ascii(*d).size() == 4) found = parse_date(*d, "YYYY");
   if (!found) return Val::number(0);
   return Val::number(static_cast<double>(days_from_civil(*found)));
 }
@@ -228,11 +232,22 @@ Result<Val> time2num_(Interp& in, const std::string&, const Args& a) {
   auto t = in.arg_str(a, 0);
   if (!t) return std::unexpected(t.error());
   std::vector<std::uint64_t> pieces;
-  std::string_view rest = *t;
+  std::string_view rest = trim_ascii(*t);
+  // An ISO time may open with its "T".
+  if (rest.starts_with('T') || rest.starts_with('t')) rest.remove_prefix(1);
   while (true) {
     const auto colon = rest.find(':');
     std::string_view piece = trim_ascii(rest.substr(0, colon));
     if (piece.starts_with("+")) piece.remove_prefix(1);
+    // A zone after the last field ("13 GMT", "13Z", "13+01") does not take the field with it.
+    if (const auto zone = piece.find_first_of(" \tZz+-");
+        zone != std::string_view::npos && zone > 0) {
+      const std::string_view after = trim_ascii(piece.substr(zone));
+      const bool is_zone = after == "Z" || after == "z" || after.starts_with('+') ||
+                           after.starts_with('-') || after.starts_with("GMT") ||
+                           after.starts_with("UTC");
+      if (is_zone) piece = trim_ascii(piece.substr(0, zone));
+    }
     bool digits = !piece.empty();
     for (char c : piece) digits = digits && c >= '0' && c <= '9';
     std::uint64_t value = 0;

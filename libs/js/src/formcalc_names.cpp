@@ -344,9 +344,13 @@ Result<void> Interp::assign_node(std::size_t node, const std::string& name, Val 
     return assign_to(Val::manager(rest, node), "count", std::move(value));
   }
   const auto kids = xfa::instances(host->nodes, node, name);
-  if (kids.empty())
-    return std::unexpected(
-        FormCalcError::member(FormCalcErrorKind::NothingToAssign, host->nodes[node].som, name));
+  if (kids.empty()) {
+    // The root has no SOM path of its own: it is named as scripts reach it.
+    const std::string& som = host->nodes[node].som;
+    const std::string& own = host->nodes[node].name;
+    const std::string subject = !som.empty() ? som : !own.empty() ? own : std::string("$form");
+    return std::unexpected(FormCalcError::member(FormCalcErrorKind::NothingToAssign, subject, name));
+  }
   for (std::size_t k : kids)
     if (auto r = assign_to(Val::node_ref(k), "rawValue", value); !r) return r;
   return {};

@@ -2,8 +2,12 @@
 // are Unicode scalar values; every text a built-in builds is bounded before or while it is
 // built, so no call can grow past the text cap.
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
 #include <ranges>
 #include <string_view>
 #include <utility>
@@ -284,6 +288,10 @@ Result<Val> format_(Interp& in, const std::string&, const Args& a) {
   if (up.find("YY") != std::string::npos || up.find("DD") != std::string::npos) {
     const std::string text = in.to_str(*v);
     const auto n = parse_num(text);
+    // A basic ISO date (YYYYMMDD) is a date, not a day number past year 50,000.
+    const std::string_view bare = trim_ascii(text);
+    if (bare.size() == 8 && std::ranges::all_of(bare, [](char c) { return c >= '0' && c <= '9'; }))
+      if (const auto d = parse_date(bare, "YYYYMMDD")) return Val::str(format_date(*d, picture));
     if (n && std::fabs(*n) < 100'000'000 && is_numeric_text(text))
       return Val::str(format_date(civil_from_days(static_cast<std::int64_t>(*n)), picture));
     if (const auto d = parse_date(text, "YYYY-MM-DD")) return Val::str(format_date(*d, picture));
@@ -326,11 +334,87 @@ Result<Val> parse_(Interp& in, const std::string&, const Args& a) {
   return Val::null();
 }
 
-Result<bool> entity_form(Interp& in, const Args& a) {
-  if (a.size() < 2) return false;
+enum class Entities : std::uint8_t { None, Html, Xml };
+
+Result<Entities> entity_form(Interp& in, const Args& a) {
+  if (a.size() < 2) return Entities::None;
   FC_TEXT(encoding, 1);
   const std::string l = ascii_lower(encoding);
-  return l == "html" || l == "xml";
+  if (l == "html") return Entities::Html;
+  if (l == "xml") return Entities::Xml;
+  return Entities::None;
+}
+
+// HTML's names for the Latin-1 characters from U+00A0 on, in code point order.
+constexpr std::string_view kLatin1Names[] = {
+    "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",
+    "uml",    "copy",   "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",
+    "deg",    "plusmn", "sup2",   "sup3",   "acute",  "micro",  "para",   "middot",
+    "cedil",  "sup1",   "ordm",   "raquo",  "frac14", "frac12", "frac34", "iquest",
+    "Agrave", "Aacute", "Acirc",  "Atilde", "Auml",   "Aring",  "AElig",  "Ccedil",
+    "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave", "Iacute", "Icirc",  "Iuml",
+    "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",   "times",
+    "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",  "szlig",
+    "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil",
+    "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",
+    "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide",
+    "oslash", "ugrave", "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
+
+// HTML's other names that forms use, beyond XML's five.
+constexpr std::pair<std::string_view, char32_t> kHtmlNames[] = {
+    {"OElig", 0x152},  {"oelig", 0x153},  {"Scaron", 0x160}, {"scaron", 0x161},
+    {"Yuml", 0x178},   {"fnof", 0x192},   {"circ", 0x2C6},   {"tilde", 0x2DC},
+    {"ensp", 0x2002},  {"emsp", 0x2003},  {"thinsp", 0x2009}, {"ndash", 0x2013},
+    {"mdash", 0x2014}, {"lsquo", 0x2018}, {"rsquo", 0x2019}, {"sbquo", 0x201A},
+    {"ldquo", 0x201C}, {"rdquo", 0x201D}, {"bdquo", 0x201E}, {"dagger", 0x2020},
+    {"Dagger", 0x2021}, {"bull", 0x2022}, {"hellip", 0x2026}, {"permil", 0x2030},
+    {"lsaquo", 0x2039}, {"rsaquo", 0x203A}, {"euro", 0x20AC}, {"trade", 0x2122}};
+
+std::optional<char32_t> named_entity(std::string_view name, Entities form) {
+  static constexpr std::pair<std::string_view, char32_t> kXml[] = {
+      {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+  for (const auto& [n, c] : kXml)
+    if (n == name) return c;
+  if (form != Entities::Html) return std::nullopt;
+  for (std::size_t i = 0; i < std::size(kLatin1Names); ++i)
+    if (kLatin1Names[i] == name) return static_cast<char32_t>(0xA0 + i);
+  for (const auto& [n, c] : kHtmlNames)
+    if (n == name) return c;
+  return std::nullopt;
+}
+
+// "&#DDD;", "&#xHH;" and the named entities of the form, each read once from left to right
+// (so "&amp;lt;" gives "&lt;"); anything that is no entity stays as written.
+std::string decode_entities(std::string_view s, Entities form) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t semi = s[i] == '&' ? s.find(';', i + 1) : std::string_view::npos;
+    if (semi == std::string_view::npos || semi - i > 12) {
+      out += s[i++];
+      continue;
+    }
+    const std::string_view body = s.substr(i + 1, semi - i - 1);
+    std::optional<char32_t> c;
+    if (body.size() > 1 && body[0] == '#') {
+      const bool hex = body[1] == 'x' || body[1] == 'X';
+      const std::string_view digits = body.substr(hex ? 2 : 1);
+      std::uint32_t v = 0;
+      const auto [end, ec] =
+          std::from_chars(digits.data(), digits.data() + digits.size(), v, hex ? 16 : 10);
+      if (!digits.empty() && ec == std::errc() && end == digits.data() + digits.size() &&
+          v > 0 && v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF))
+        c = static_cast<char32_t>(v);
+    } else {
+      c = named_entity(body, form);
+    }
+    if (!c) {
+      out += s[i++];
+      continue;
+    }
+    append_utf8(out, *c);
+    i = semi + 1;
+  }
+  return out;
 }
 
 // The characters the entity form escapes, the ampersand first so that it escapes only
@@ -342,7 +426,7 @@ Result<Val> encode_(Interp& in, const std::string&, const Args& a) {
   FC_TEXT(s, 0);
   auto entities = entity_form(in, a);
   if (!entities) return std::unexpected(entities.error());
-  if (*entities) {
+  if (*entities != Entities::None) {
     for (const auto& [plain, entity] : kEntities) replace_all(s, plain, entity);
     return Val::str(std::move(s));
   }
@@ -370,11 +454,7 @@ Result<Val> decode_(Interp& in, const std::string&, const Args& a) {
   FC_TEXT(s, 0);
   auto entities = entity_form(in, a);
   if (!entities) return std::unexpected(entities.error());
-  if (*entities) {
-    // The ampersand last, so that "&amp;lt;" comes back as "&lt;" and not as "<".
-    for (const auto& [plain, entity] : std::views::reverse(kEntities)) replace_all(s, entity, plain);
-    return Val::str(std::move(s));
-  }
+  if (*entities != Entities::None) return Val::str(decode_entities(s, *entities));
   std::string bytes;
   for (std::size_t i = 0; i < s.size();) {
     if (s[i] == '%' && i + 2 < s.size()) {

@@ -156,8 +156,8 @@ TEST(FormCalcBuiltins, ArithmeticFinancialAndLogical) {
       {"Apr(1000, 100, 0)", "", "Apr needs positive arguments"},
       {"Round(Apr(1000, Pmt(1000, 0.01, 12), 12), 6)", "0.12"},
       {"Rate(121, 100, 2)", "0.1"},
-      {"IPmt(1000, 0.01, 100, 1, 1)", "10"},
-      {"PPmt(1000, 0.01, 100, 1, 1)", "90"},
+      {"IPmt(1000, 0.12, 100, 1, 1)", "10"},
+      {"PPmt(1000, 0.12, 100, 1, 1)", "90"},
       {"PPmt(100, 0, 1000, 1, 5)", "100"},
       {"NPV(0.25, 125)", "100"},
       {"NPV(0.25, 125, 156.25)", "200"},
@@ -195,6 +195,38 @@ TEST(FormCalcBuiltins, ArithmeticFinancialAndLogical) {
   EXPECT_FALSE(FormCalcError::of(FK::DivisionByZero).is_limit());
   // A thrown text that reads like a limit is the script's words, not a limit.
   EXPECT_FALSE(FormCalcError::thrown("the script ran too long").is_limit());
+}
+
+// Forms written in the language rely on these: a default date read back as written, basic
+// ISO dates, times with a zone, reduced ISO dates, the annual rate of the loan built-ins and
+// the entities of HTML and XML.
+TEST(FormCalcBuiltins, GiveTheLanguagesResults) {
+  expect_all({
+      {"Date2Num(Num2Date(45355))", "45355"},
+      {"Num2Date(45355)", "Mar 5, 2024"},
+      {"Date2Num(\"Mar 15, 1996\")", "35138"},
+      {"Date2Num(\"1996-03-15\")", "35138"},
+      {"Format(\"MMM D, YYYY\", \"20020901\")", "Sep 1, 2002"},
+      {"Format(\"MMM D, YYYY\", \"37499\")", "Sep 1, 2002"},
+      {"Num2Time(Time2Num(\"13:13:13 GMT\", \"HH:MM:SS Z\"))", "13:13:13"},
+      {"Time2Num(\"13:13:13 GMT\", \"HH:MM:SS Z\")", "47593000"},
+      {"Num2Time(IsoTime2Num(\"T13:13:13Z\"))", "13:13:13"},
+      {"Num2Time(IsoTime2Num(\"13:13:13+01:00\"))", "13:13:13"},
+      {"Num2Time(Time2Num(\"13:13:13 UTC\"))", "13:13:13"},
+      {"IsoDate2Num(\"1900\")", "1"},
+      {"IsoDate2Num(\"1900-01\")", "1"},
+      {"IsoDate2Num(\"1900-02\")", "32"},
+      {"IsoDate2Num(\"19000201\")", "32"},
+      {"IsoDate2Num(\"190\")", "0"},
+      {"Round(IPmt(30000, 0.085, 295.50, 7, 3), 2)", "624.88"},
+      {"Round(PPmt(30000, 0.085, 295.50, 7, 3), 2)", "261.62"},
+      {"Decode(\"&lt;&#65;&#x42;&eacute;&nbsp;&euro;\", \"html\")",
+       "<AB\xc3\xa9\xc2\xa0\xe2\x82\xac"},
+      {"Decode(\"it&apos;s &quot;x&quot; &amp;amp;\", \"xml\")", "it's \"x\" &amp;"},
+      {"Decode(\"&eacute; &#0; &#xD800; &bogus; & &#;\", \"xml\")",
+       "&eacute; &#0; &#xD800; &bogus; & &#;"},
+      {"Decode(\"&bogus; &#x110000; &copy\", \"html\")", "&bogus; &#x110000; &copy"},
+  });
 }
 
 TEST(FormCalcBuiltins, IteratingBuiltinsPayForEachStep) {

@@ -76,6 +76,8 @@ const std::vector<NameCase> kNameCases = {
     {"the root's value cannot be set", "$form.rawValue = 1", kField1, "", "the form is not a field"},
     {"no such child to assign to", "Subform1.NoSuchChild = 1", kField1, "",
      "form1[0].Subform1[0] has no NoSuchChild to assign to"},
+    {"the root names itself when it has no child to assign to", "$form.a = 1", kField1, "",
+     "form has no a to assign to"},
     {"assigning to the host is nothing", "$host = 5\nxfa = 1\n2", kField1, "2"},
     {"a value set is read back", "Field1 = \"new\"\nField1", kField1, "new"},
     {"presence read back", "Field1.presence = \"hidden\"\nField1.presence", kField1, "hidden"},

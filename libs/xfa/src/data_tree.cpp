@@ -15,7 +15,7 @@ namespace folium_xfa::data {
 namespace {
 
 constexpr std::size_t kMaxTextDepth = 1024;
-constexpr std::size_t kMaxNodes = 1000000;
+constexpr std::size_t kMaxNodes = kMaxDataTreeNodes;
 constexpr std::size_t kMaxTreeLevel = 64;
 constexpr std::size_t kMaxJoined = 1000;
 constexpr std::size_t kMaxSomIndex = 100000;
@@ -162,9 +162,18 @@ void DataNode::apply(const DataOp& op) {
 }
 
 std::optional<DataNode> parse_datasets(std::string_view packets_text) {
+  bool too_many = false;
+  return parse_datasets(packets_text, too_many);
+}
+
+std::optional<DataNode> parse_datasets(std::string_view packets_text, bool& too_many) {
+  too_many = false;
   if (xml_nesting_depth(packets_text) > kMaxTextDepth) return std::nullopt;
   auto doc = xml::Document::parse(packets_text, kMaxNodes);
-  if (!doc) return std::nullopt;
+  if (!doc) {
+    too_many = doc.error().kind == xml::ParseError::Kind::TooManyNodes;
+    return std::nullopt;
+  }
   for (std::uint32_t i = 0; i < doc->size(); ++i) {
     const xml::Node n = doc->node(i);
     if (!n.is_element() || n.local_name() != "datasets") continue;
@@ -215,6 +224,10 @@ DataPath data_path(const model::Subform& root, std::string_view som) {
     const model::Node* found = named(*current, step.name);
     if (found && found->area()) {
       current = &found->area()->children;
+      continue;
+    }
+    if (found && found->subform() && !found->subform()->data_level) {
+      current = &found->subform()->children;
       continue;
     }
     current = found && found->subform() ? &found->subform()->children : nullptr;

@@ -37,7 +37,8 @@ Done Layouter::draw_field(const model::Field& field, const model::Rect& r, const
   const Ctx own = Ctx::child(ctx, field.common);
   const model::Rect inner = less(r, field.common.margin);
   model::Rect content = inner;
-  if (const auto room = caption_reserve(field, inner.w, ctx)) {
+  // The caption is set over the field's own font, as its height was measured.
+  if (const auto room = caption_reserve(field, inner.w, own)) {
     const double res = std::max(room->second, 0.0);
     const double ch = std::isnan(inner.h) ? res : std::max(std::min(res, inner.h), 0.0);
     const double cw = std::isnan(inner.w) ? res : std::min(res, inner.w);
@@ -62,7 +63,7 @@ Done Layouter::draw_field(const model::Field& field, const model::Rect& r, const
     }
     const auto& c = *field.caption;
     if (c.presence == model::Presence::Visible) {
-      if (auto d = draw_value_text(c.value, cap, caption_font(c, ctx), caption_para(c, ctx)); !d) return d;
+      if (auto d = draw_value_text(c.value, cap, caption_font(c, own), caption_para(c, own)); !d) return d;
     }
   }
   const std::string name = field.common.name.value_or("field");
@@ -144,7 +145,7 @@ Done Layouter::build_widget(const model::Field& field, const model::Rect& conten
   auto w = std::make_shared<Widget>();
   const bool button = field.ui == model::UiKind::Button;
   if (button && field.caption) {
-    w->style = style_of(caption_font(*field.caption, ctx));
+    w->style = style_of(caption_font(*field.caption, own));
     w->align = field.caption->para.h_align.value_or(ctx.h_align);
   } else {
     w->style = own.text_style();

@@ -20,7 +20,7 @@ constexpr std::uint8_t kPngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0
 constexpr std::size_t kPngMemory = 67'108'864;
 constexpr std::uint64_t kGifAllocation = 80'000'000;
 
-const std::string kTooLarge = "an image has more than 20 million pixels and is left out";
+const std::string kTooLarge(kTooLargeWarning);
 
 std::string undecodable(std::string_view why) {
   return "an image could not be decoded and is left out: " + std::string(why);

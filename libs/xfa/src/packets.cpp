@@ -3,6 +3,7 @@
 #include "folium/xfa/packets.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 
 #include "folium/cos/catalog.hpp"
@@ -145,6 +146,39 @@ std::expected<std::optional<Packets>, XfaError> read_packets(const Document& sto
   }
   if (gather.text.find("<template") != std::string::npos) out.text = std::move(gather.text);
   return out;
+}
+
+std::optional<std::string> without_datasets(std::string_view text) {
+  auto name_char = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' ||
+           c == ':';
+  };
+  for (std::size_t lt = text.find('<'); lt != std::string_view::npos; lt = text.find('<', lt + 1)) {
+    std::size_t end = lt + 1;
+    while (end < text.size() && name_char(text[end])) ++end;
+    const std::string_view qname = text.substr(lt + 1, end - lt - 1);
+    const std::size_t colon = qname.rfind(':');
+    const std::string_view local = colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+    if (local != "datasets" || end >= text.size()) continue;
+    if (text[end] != '>' && text[end] != '/' && !std::isspace(static_cast<unsigned char>(text[end])))
+      continue;
+    const std::string close = "</" + std::string(qname);
+    std::size_t stop = text.find(close, end);
+    while (stop != std::string_view::npos) {
+      const std::size_t after = stop + close.size();
+      std::size_t gt = after;
+      while (gt < text.size() && std::isspace(static_cast<unsigned char>(text[gt]))) ++gt;
+      if (gt < text.size() && text[gt] == '>') {
+        std::string out(text);
+        std::fill(out.begin() + static_cast<std::ptrdiff_t>(lt),
+                  out.begin() + static_cast<std::ptrdiff_t>(gt + 1), ' ');
+        return out;
+      }
+      stop = text.find(close, after);
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::pair<std::string, PacketEncoding>> decode(std::span<const std::uint8_t> b) {

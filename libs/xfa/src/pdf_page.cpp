@@ -80,6 +80,12 @@ std::optional<ObjRef> Emitter::picture(const items::Image& image) {
       warnings.push_back("a " + name + " image is not a readable JPEG and is left out");
       return std::nullopt;
     }
+    // Embedded as it is, but a reader decodes it whole: the same bound as the decoded formats.
+    if (info->width > folium_xfa::image::kMaxSide || info->height > folium_xfa::image::kMaxSide ||
+        std::uint64_t{info->width} * info->height > folium_xfa::image::kMaxPixels) {
+      warnings.emplace_back(folium_xfa::image::kTooLargeWarning);
+      return std::nullopt;
+    }
     d.set("Width", static_cast<std::int64_t>(info->width));
     d.set("Height", static_cast<std::int64_t>(info->height));
     d.set("ColorSpace", Object::name(info->components == 4   ? "DeviceCMYK"

@@ -83,6 +83,64 @@ bool safe_address(std::string_view address) {
   return false;
 }
 
+// A circle of radius r around (cx, cy) as four Bézier arcs.
+std::string circle(double cx, double cy, double r) {
+  const double k = 0.5523 * r;
+  return n(cx + r) + " " + n(cy) + " m " + n(cx + r) + " " + n(cy + k) + " " + n(cx + k) + " " +
+         n(cy + r) + " " + n(cx) + " " + n(cy + r) + " c " + n(cx - k) + " " + n(cy + r) + " " +
+         n(cx - r) + " " + n(cy + k) + " " + n(cx - r) + " " + n(cy) + " c " + n(cx - r) + " " +
+         n(cy - k) + " " + n(cx - k) + " " + n(cy - r) + " " + n(cx) + " " + n(cy - r) + " c " +
+         n(cx + k) + " " + n(cy - r) + " " + n(cx + r) + " " + n(cy - k) + " " + n(cx + r) + " " +
+         n(cy) + " c ";
+}
+
+// The look of a check box or radio button in one state, as the other readers draw it: its
+// background, its border and, when on, a check mark (square) or a dot (round) in the text
+// colour of the field.
+std::string check_look(const Widget& w, bool round, bool on) {
+  const double bw = w.border.style == BorderStyle::None
+                        ? 0.0
+                        : std::clamp(std::max(w.border.width, 0.1), 0.1, 12.0);
+  const double cx = w.w / 2, cy = w.h / 2;
+  const double side = std::max(std::min(w.w, w.h), 0.0);
+  const double r = std::max(side / 2 - bw / 2, 0.0);
+  std::string out;
+  if (w.border.background) {
+    out += rgb(*w.border.background) + " rg ";
+    out += round ? circle(cx, cy, side / 2) + "f\n"
+                 : "0 0 " + n(w.w) + " " + n(w.h) + " re f\n";
+  }
+  if (bw > 0) {
+    out += n(bw) + " w " + rgb(w.border.border_color.value_or(model::Color{})) + " RG ";
+    out += round ? circle(cx, cy, r) + "S\n"
+                 : n(bw / 2) + " " + n(bw / 2) + " " + n(std::max(w.w - bw, 0.0)) + " " +
+                       n(std::max(w.h - bw, 0.0)) + " re S\n";
+  }
+  if (on) {
+    const std::string colour = rgb(w.style.color);
+    if (round) {
+      out += colour + " rg " + circle(cx, cy, side / 4) + "f\n";
+    } else {
+      const double x0 = cx - side / 2, y0 = cy - side / 2;
+      out += n(std::max(side / 10, 0.5)) + " w 1 J 1 j " + colour + " RG " +
+             n(x0 + 0.22 * side) + " " + n(y0 + 0.52 * side) + " m " + n(x0 + 0.42 * side) + " " +
+             n(y0 + 0.28 * side) + " l " + n(x0 + 0.78 * side) + " " + n(y0 + 0.74 * side) +
+             " l S\n";
+    }
+  }
+  return out;
+}
+
+ObjRef check_form(Emitter& e, const Widget& w, bool round, bool on) {
+  Dict d;
+  d.set("Type", Object::name("XObject"));
+  d.set("Subtype", Object::name("Form"));
+  d.set("BBox", Array{Object(0.0), Object(0.0), Object(w.w), Object(w.h)});
+  const std::string content = check_look(w, round, on);
+  return e.doc.add(Object(folium_cos::object::Stream::from_raw(
+      std::move(d), std::vector<std::uint8_t>(content.begin(), content.end()))));
+}
+
 struct Keys {
   Dict& d;
   std::int64_t& flags;
@@ -125,10 +183,10 @@ struct Keys {
     if (c.multi_select) flags |= kMultiSelect;
   }
 
-  Dict states(const std::string& on) {
+  Dict states(const std::string& on, bool round) {
     Dict normal;
-    normal.set(on, empty_form(e.doc, w.w, w.h));
-    normal.set("Off", empty_form(e.doc, w.w, w.h));
+    normal.set(on, check_form(e, w, round, true));
+    normal.set("Off", check_form(e, w, round, false));
     Dict ap;
     ap.set("N", std::move(normal));
     return ap;
@@ -141,7 +199,7 @@ struct Keys {
     d.set("V", Object::name(state));
     d.set("AS", Object::name(state));
     if (w.default_value && data::is_on(*w.default_value, on)) d.set("DV", Object::name(on));
-    d.set("AP", states(on));
+    d.set("AP", states(on, c.round));
     Array items;
     for (const auto& item : w.items) items.push_back(text(item));
     d.set("FLItems", std::move(items));
@@ -264,7 +322,7 @@ ObjRef Emitter::widget(const Widget& w, double page_height, std::uint32_t page_n
     const std::string on = state_name(radio->on_value);
     d.set("Parent", parent);
     d.set("AS", Object::name(w.value ? on : "Off"));
-    d.set("AP", keys.states(on));
+    d.set("AP", keys.states(on, radio->round));
     if (w.value) radio_values[radio->group] = on;
     d.remove("DA");
   }

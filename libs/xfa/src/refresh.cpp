@@ -43,7 +43,11 @@ class SomWalk {
     std::string full = parent;
     if (own) full = parent.empty() ? *own : own->empty() ? parent : parent + "." + *own;
     if (own) {
-      if (auto som = text_of(store_, *d, "FLSom")) map.insert_or_assign(std::move(*som), full);
+      if (auto som = text_of(store_, *d, "FLSom"))
+        map.insert_or_assign(std::move(*som), full);
+      else if (d->contains("FT"))
+        // A static form's fields are named by their SOM paths ("form1[0].#subform[0].a[0]").
+        map.try_emplace(full, full);
     }
     const Object* kids = d->get("Kids");
     const auto list = kids ? store_.resolve(*kids) : nullptr;

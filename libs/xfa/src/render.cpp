@@ -74,7 +74,10 @@ std::expected<Report, XfaError> render_into(folium_cos::document::Document& stor
   if (!stored) return std::unexpected(std::move(stored.error()));
   const std::string& text = stored->text;
   parse::Read& parsed = stored->read;
-  const auto data = data::parse_datasets(text);
+  bool too_many = false;
+  const auto data = data::parse_datasets(text, too_many);
+  // Data too large to read is not dropped in silence: the form opens empty and says so.
+  if (too_many) parsed.warnings.emplace_back(data::kDataTooLargeWarning);
   const model::Template form = script::apply_overrides(parsed.form, script::overrides(store));
   auto laid = layout::layout(form, data ? &*data : nullptr);
   if (!laid) return std::unexpected(std::move(laid.error()));

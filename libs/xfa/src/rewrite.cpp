@@ -73,15 +73,21 @@ std::optional<ObjRef> into_array(folium_cos::document::Document& store, Array& a
     array[i + 1] = Object(r);
     return r;
   }
-  // No datasets packet: one is made from the first values and what follows them.
-  auto first = std::ranges::find_if(
-      changes, [](const DatasetsChange& c) { return std::holds_alternative<Values>(c); });
+  // No datasets packet: one is made from the first values or imported data and what
+  // follows them; removals before them have nothing to remove.
+  auto first = std::ranges::find_if(changes, [](const DatasetsChange& c) {
+    return std::holds_alternative<Values>(c) || std::holds_alternative<Import>(c);
+  });
   if (first == changes.end()) return std::nullopt;
+  const auto* values = std::get_if<Values>(&*first);
   std::string text = "<xfa:datasets xmlns:xfa=\"" + std::string(kDataNamespace) +
-                     "\"><xfa:data>" + build_children(std::get<Values>(*first).wants, notes) +
+                     "\"><xfa:data>" + (values ? build_children(values->wants, notes) : "") +
                      "</xfa:data></xfa:datasets>";
-  const std::vector<DatasetsChange> rest(first + 1, changes.end());
-  if (auto merged = merge_all(text, false, rest, notes)) text = std::move(*merged);
+  const std::vector<DatasetsChange> rest(values ? first + 1 : first, changes.end());
+  if (auto merged = merge_all(text, false, rest, notes))
+    text = std::move(*merged);
+  else if (!values)
+    return std::nullopt;
   if (!readable(text, false, notes)) return std::nullopt;
   const ObjRef r = store.add(Object(Stream::flate(Dict{}, std::string_view(text))));
   std::size_t at = array.size();

@@ -163,6 +163,8 @@ Subform parse_subform(xml::Node element, Warnings& warnings, std::size_t depth) 
   s.occur_min = o.min;
   s.occur_max = o.max;
   s.occur_initial = o.initial;
+  if (const auto match = child(element, "bind").attribute("match"))
+    s.data_level = text::trim(*match) != "none";
   for (xml::Node b : children(element, "breakBefore")) {
     const auto target = b.attribute("targetType");
     if (!target || breaks_to_area(target)) s.break_before = true;
@@ -308,6 +310,17 @@ std::expected<Read, XfaError> parse(std::string_view text) {
         XfaReasonKind::TooDeep,
         {{"depth", std::to_string(depth)}, {"limit", std::to_string(kMaxTemplateDepth)}})));
   auto doc = xml::Document::parse(text, kMaxTemplateNodes);
+  // A damaged data packet does not take the template with it: the text is read again with
+  // the datasets blanked, and the form comes up empty with a word of what was lost.
+  std::optional<std::string> blanked;
+  if (!doc && doc.error().kind != xml::ParseError::Kind::TooManyNodes) {
+    blanked = packets::without_datasets(text);
+    if (blanked) {
+      auto again = xml::Document::parse(*blanked, kMaxTemplateNodes);
+      if (again) doc = std::move(again);
+      else blanked.reset();
+    }
+  }
   if (!doc)
     return std::unexpected(XfaError::bad_template(
         XfaReason::with(XfaReasonKind::TemplateXml, {}, xml_reason(doc.error()))));
@@ -316,6 +329,7 @@ std::expected<Read, XfaError> parse(std::string_view text) {
   const xml::Node root = child(tmpl, "subform");
   if (!root) return std::unexpected(refused(XfaReasonKind::NoRootSubform));
   Read out;
+  if (blanked) out.warnings.emplace_back(kDamagedDataWarning);
   out.form.root = parse_subform(root, out.warnings, 0);
   if (!out.form.root.page_set)
     if (const xml::Node set = child(tmpl, "pageSet"))

@@ -175,8 +175,10 @@ Family Family::of(std::string_view typeface) {
   std::string n(typeface);
   std::ranges::transform(n, n.begin(), ascii_lower);
   const auto has = [&](std::string_view w) { return n.find(w) != std::string::npos; };
-  if (has("courier") || has("mono")) return Courier;
-  if (has("times") || has("georgia") || has("garamond") || has("minion")) return Times;
+  if (has("courier") || has("mono") || has("consol") || has("typewriter")) return Courier;
+  if (has("times") || has("georgia") || has("garamond") || has("minion") || has("palatino") ||
+      has("antiqua") || has("cambria") || has("bookman") || has("schoolbook") || has("baskerville"))
+    return Times;
   if (has("serif") && !has("sans")) return Times;
   return Helvetica;
 }

@@ -34,15 +34,40 @@ std::set<std::string> soms_of(const folium_cos::document::Document& store,
   return out;
 }
 
+// The full names of the fields showing a form node that has a click script in the live form.
+std::set<std::string> clickable_fields(const folium_cos::document::Document& store) {
+  std::set<std::string> out;
+  if (!has_packets(store)) return out;
+  const auto form = script::template_of(store);
+  if (!form) return out;
+  const auto data = script::data_of(store);
+  const script::LiveForm live =
+      script::form_tree(*form, data ? &*data : nullptr, script::overrides(store));
+  std::set<std::string> clicks;
+  for (const auto& e : live.events)
+    if (e.activity == "click") clicks.insert(e.som);
+  if (clicks.empty()) return out;
+  for (const auto& [som, name] : script::fields_by_som(store))
+    if (clicks.contains(som)) out.insert(name);
+  return out;
+}
+
 }  // namespace
 
 void mark_script_buttons(const folium_cos::document::Document& store,
                          std::vector<folium_forms::Field>& fields) {
+  // A static form's buttons carry no mark of the page writer: the fields whose form nodes
+  // have a click script are found once, from the template, when such a button is met.
+  std::optional<std::set<std::string>> clickable;
   for (auto& field : fields) {
     if (field.kind != folium_forms::FieldKind::PushButton || field.button) continue;
     bool marked = carries_click_mark(store, field.object);
     for (std::size_t i = 0; !marked && i < field.widgets.size(); ++i)
       marked = carries_click_mark(store, field.widgets[i].object);
+    if (!marked) {
+      if (!clickable) clickable = clickable_fields(store);
+      marked = clickable->contains(field.name);
+    }
     if (marked) field.button = folium_forms::af::ButtonAction{folium_forms::af::ButtonAction::Script{}};
   }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "folium/xfa/data.hpp"
+#include "folium/xfa/packets.hpp"
 #include "xfa_fixtures.hpp"
 
 namespace {
@@ -138,6 +139,32 @@ TEST(ImportData, ReplacesTheDataAndCounts) {
   auto nothing = import_data(no_xfa, "<form1/>", std::nullopt, std::nullopt);
   ASSERT_FALSE(nothing);
   EXPECT_EQ(nothing.error().message(), "the data could not be written");
+}
+
+// A form whose XFA array holds no datasets packet gets one from the import, as a value write
+// makes one, placed before the postamble; the imported values read back and export.
+TEST(ImportData, MakesTheDatasetsPacketWhenTheFormHasNone) {
+  Document store = with_packets({
+      {"preamble", "<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\">"},
+      {"template", "<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.3/\">"
+                   "<subform name=\"form1\"><field name=\"name\"/></subform></template>"},
+      {"postamble", "</xdp:xdp>"},
+  });
+  auto imported = import_data(store, "<form1><name>Ann</name></form1>", std::string("form1"),
+                              std::nullopt);
+  ASSERT_TRUE(imported) << imported.error().message();
+  EXPECT_TRUE(imported->write.changed);
+  EXPECT_EQ(imported->count, 2u);
+  const auto packets = folium_xfa::packets::read_packets(store);
+  ASSERT_TRUE(packets && *packets);
+  const auto tree = parse_datasets((*packets)->text);
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(tree->text_at({{"form1", 0}, {"name", 0}}), "Ann");
+  const std::string& text = (*packets)->text;
+  EXPECT_LT(text.find("datasets"), text.find("</xdp:xdp>")) << "before the postamble";
+  auto out = export_data(store, false, "");
+  ASSERT_TRUE(out);
+  EXPECT_NE(out->find("<name>Ann</name>"), std::string::npos);
 }
 
 }  // namespace

@@ -155,6 +155,41 @@ TEST(DataPathOverTemplate, AreasMakeNoDataLevel) {
   EXPECT_EQ(named(root.children, "nothing"), nullptr);
 }
 
+// A subform bound with match="none" (a page of a form converted from AcroForm) adds no data
+// level, whatever it is called; its repeated or bound siblings still do.
+TEST(DataPathOverTemplate, UnboundSubformsMakeNoDataLevel) {
+  Subform root;
+  root.common.name = "form1";
+  Subform page;
+  page.common.name = "Page1";
+  page.data_level = false;
+  Field name;
+  name.common.name = "name";
+  Subform box;
+  box.common.name = "box";
+  Field inner;
+  inner.common.name = "inner";
+  box.children.emplace_back(inner);
+  page.children.emplace_back(name);
+  page.children.emplace_back(box);
+  root.children.emplace_back(page);
+  Subform bound;
+  bound.common.name = "Page2";
+  bound.children.emplace_back(name);
+  root.children.emplace_back(bound);
+
+  struct Case {
+    std::string som;
+    DataPath want;
+  };
+  const std::vector<Case> cases{
+      {"form1[0].Page1[0].name[0]", {{"form1", 0}, {"name", 0}}},
+      {"form1[0].Page1[0].box[0].inner[0]", {{"form1", 0}, {"box", 0}, {"inner", 0}}},
+      {"form1[0].Page2[0].name[0]", {{"form1", 0}, {"Page2", 0}, {"name", 0}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(data_path(root, c.som), c.want) << c.som;
+}
+
 TEST(FieldLookups, SomItemsAndOnValues) {
   using namespace xfa_fixtures;
   Document store;

@@ -212,6 +212,34 @@ TEST(XfaFieldDrawing, CaptionRoomAndWidgetRectangle) {
   EXPECT_TRUE(widgets(narrow.page()).empty());
 }
 
+// A caption without a typeface of its own is set in the field's font, the one its room was
+// measured with: a field in Myriad Pro gets a Helvetica caption, not the default Courier.
+TEST(XfaFieldDrawing, CaptionsTakeTheFieldsTypeface) {
+  struct Case {
+    std::optional<std::string> field_face, caption_face;
+    folium_xfa::text::Family want;
+  };
+  using F = folium_xfa::text::Family;
+  const Case cases[] = {
+      {std::string("Myriad Pro"), std::nullopt, F::Helvetica},
+      {std::string("Myriad Pro"), std::string("Minion Pro"), F::Times},
+      {std::nullopt, std::nullopt, F::Courier},
+  };
+  for (const Case& c : cases) {
+    Run1 r;
+    Node f = field("name");
+    f.field()->common.font.typeface = c.field_face;
+    Caption cap{Placement::Left, 40.0, Presence::Visible, std::string("Name"), {}, {}};
+    cap.font.typeface = c.caption_face;
+    f.field()->caption = cap;
+    ASSERT_TRUE(r.l.draw_node(f, Rect{40, 60, 200, 20}, Ctx{}, 1, 0));
+    const auto texts = all_of<items::Text>(r.page());
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts[0].style.family == c.want)
+        << c.field_face.value_or("-") << " / " << c.caption_face.value_or("-");
+  }
+}
+
 TEST(XfaFieldDrawing, RadioGroupsAndCheckBoxes) {
   ExclGroup g;
   g.common.name = "choice";

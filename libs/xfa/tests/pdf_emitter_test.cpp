@@ -216,6 +216,35 @@ TEST(PdfPage, WritesEachPictureOnceAndWarnsOfTheOthers) {
   EXPECT_NE(x3->reference("Im1"), x1->reference("Im1"));
 }
 
+// A JPEG header claiming more than 20 million pixels is left out as PNG and GIF are, even
+// though JPEG pictures are never decoded here; one just under the bound is written.
+TEST(PdfPage, LeavesOutAJpegPastTheBoundOfPixels) {
+  struct Case {
+    std::uint16_t w, h;
+    bool written;
+  };
+  const Case cases[] = {{65535, 65535, false}, {5000, 4001, false}, {5000, 4000, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    Document doc = Document::new_empty();
+    Emitter e = emitter(doc);
+    const ObjRef parent = doc.add(Dict{});
+    const auto jpeg = shared(picture_files::jpeg(c.w, c.h, 3));
+    const auto page = e.page(page_of({items::Image{"image/jpeg", jpeg, 0, 0, 10, 10}}), parent);
+    ASSERT_TRUE(page);
+    const Dict p = dict(doc, *page);
+    const Object* resources = p.get("Resources");
+    const Dict* xobjects = resources && resources->as_dict() && resources->as_dict()->get("XObject")
+                               ? resources->as_dict()->get("XObject")->as_dict()
+                               : nullptr;
+    EXPECT_EQ(xobjects && xobjects->reference("Im0"), c.written);
+    EXPECT_EQ(e.warnings.empty(), c.written);
+    if (!c.written)
+      EXPECT_EQ(e.warnings, (std::vector<std::string>{
+                                "an image has more than 20 million pixels and is left out"}));
+  }
+}
+
 Widget widget_of(WidgetKind kind, std::string name = "Name") {
   Widget w;
   w.name = std::move(name);

@@ -55,6 +55,27 @@ TEST(FieldsBySom, MapsEachNamedFieldsPathToItsFullName) {
   EXPECT_TRUE(fields_by_som(bare).empty());
 }
 
+// A static form's fields carry no path of the page writer: their full names are their SOM
+// paths, so each field stands for itself; a path the writer left still wins.
+TEST(FieldsBySom, AStaticFormsFieldsStandForThemselves) {
+  FormDoc doc(std::nullopt);
+  Document& store = doc.store;
+  Dict total = field("total[0]", std::nullopt);
+  total.set("FT", Object::name("Tx"));
+  Dict laid = field("laid", "form1[0].laid[0]");
+  laid.set("FT", Object::name("Tx"));
+  const ObjRef total_ref = store.add(std::move(total));
+  const ObjRef laid_ref = store.add(std::move(laid));
+  const ObjRef page = store.add(field("#subform[0]", std::nullopt, Array{total_ref}));
+  const ObjRef root = store.add(field("form1[0]", std::nullopt, Array{page}));
+  (void)store.update_dict(doc.form.num, doc.form.gen,
+                          [&](Dict& d) { d.set("Fields", Array{root, laid_ref}); });
+  const auto map = fields_by_som(store);
+  EXPECT_EQ(map.size(), 2U) << "the containers without FT add nothing";
+  EXPECT_EQ(map.at("form1[0].#subform[0].total[0]"), "form1[0].#subform[0].total[0]");
+  EXPECT_EQ(map.at("form1[0].laid[0]"), "laid");
+}
+
 // The registration form's template and its data, with the name given.
 struct Form {
   folium_xfa::model::Template form;

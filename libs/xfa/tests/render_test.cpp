@@ -3,12 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "folium/cos/document.hpp"
+#include "folium/cos/writer.hpp"
+#include "folium/testing/tools.hpp"
 #include "folium/testing/xfa_forms.hpp"
+#include "folium/xfa/data.hpp"
 #include "folium/xfa/overrides.hpp"
 #include "folium/xfa/pdf.hpp"
 #include "folium/xfa/xfa.hpp"
@@ -195,6 +201,101 @@ TEST(RenderInto, LaysTheDynamicFormOutIntoTwoPages) {
   ASSERT_TRUE(stored && *stored);
   EXPECT_EQ(**stored, (Report{{}, 2, 34, 0}));
   EXPECT_EQ(folium_xfa::render_into(doc).error().message(), "the document is not an XFA form");
+}
+
+// Saved data past the bound of nodes the data reader takes is not dropped in silence: the
+// form lays out from its template and the report says the data was not loaded.
+TEST(RenderInto, SaysWhenTheSavedDataIsTooLargeToRead) {
+  std::string rows;
+  rows.reserve(8'000'000);
+  for (int i = 0; i < 500'001; ++i) rows += "<r>1</r>";
+  const std::string xfa_template = folium_testing::letter_form_opening() +
+                                   "<field name=\"name\" w=\"3in\" h=\"24pt\"/>"
+                                   "</subform></template>";
+  for (const bool large : {false, true}) {
+    SCOPED_TRACE(large);
+    const std::string datasets =
+        "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
+        "<name>Ann</name>" + (large ? rows : std::string()) + "</form1></xfa:data></xfa:datasets>";
+    Document doc = open_pdf(folium_testing::one_page_xfa_pdf(xfa_template, datasets));
+    const auto report = folium_xfa::render_into(doc);
+    ASSERT_TRUE(report.has_value()) << report.error().message();
+    EXPECT_EQ(report->fields, 1u);
+    const bool said = std::ranges::find(report->warnings, folium_xfa::data::kDataTooLargeWarning) !=
+                      report->warnings.end();
+    EXPECT_EQ(said, large);
+  }
+}
+
+// The laid-out check boxes and radio buttons carry on and off appearances that other readers
+// draw: MuPDF shows the border of each box, a mark inside the one that is on and none inside
+// the one that is off.
+TEST(RenderInto, CheckBoxesAreDrawnByOtherReaders) {
+  if (!folium_testing::have_tool("mutool")) GTEST_SKIP() << "mutool missing";
+  const std::string xfa_template =
+      folium_testing::letter_form_opening() +
+      "<field name=\"yes\" w=\"40pt\" h=\"40pt\"><ui><checkButton size=\"30pt\"/></ui>"
+      "<items><integer>1</integer><integer>0</integer></items></field>"
+      "<field name=\"no\" w=\"40pt\" h=\"40pt\"><ui><checkButton size=\"30pt\"/></ui>"
+      "<items><integer>1</integer><integer>0</integer></items></field>"
+      "<field name=\"dot\" w=\"40pt\" h=\"40pt\"><ui><checkButton size=\"30pt\" "
+      "shape=\"round\"/></ui><items><integer>1</integer><integer>0</integer></items></field>"
+      "</subform></template>";
+  const std::string datasets =
+      "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>"
+      "<yes>1</yes><no>0</no><dot>1</dot></form1></xfa:data></xfa:datasets>";
+  Document doc = open_pdf(folium_testing::one_page_xfa_pdf(xfa_template, datasets));
+  const auto report = folium_xfa::render_into(doc);
+  ASSERT_TRUE(report.has_value()) << report.error().message();
+  // The widget rectangles, by field name.
+  std::map<std::string, std::vector<double>> rects;
+  const Dict acro = acro_of(doc);
+  for (const Object& f : *acro.get("Fields")->as_array()) {
+    const Dict d = object(doc, *f.as_ref());
+    std::vector<double> r;
+    for (const Object& v : *d.get("Rect")->as_array()) r.push_back(v.as_f64().value_or(0));
+    rects[d.get("T")->as_string()->to_text()] = r;
+  }
+  ASSERT_EQ(rects.size(), 3u);
+  const auto bytes = folium_cos::writer::write_incremental(doc, {});
+  ASSERT_TRUE(bytes);
+  folium_testing::TempDir dir;
+  const auto pdf = dir / "boxes.pdf";
+  const auto image = dir / "page.ppm";
+  folium_testing::write_file(pdf, std::string(bytes->begin(), bytes->end()));
+  const auto drawn = folium_testing::run_tool(
+      {"mutool", "draw", "-q", "-r", "72", "-o", image.string(), pdf.string(), "1"});
+  ASSERT_EQ(drawn.exit_code, 0) << drawn.err;
+  const std::string ppm = folium_testing::read_file(image);
+  std::size_t at = 0;
+  for (int fields = 0; fields < 4; ++fields) {
+    while (at < ppm.size() && std::isspace(static_cast<unsigned char>(ppm[at]))) ++at;
+    while (at < ppm.size() && !std::isspace(static_cast<unsigned char>(ppm[at]))) ++at;
+  }
+  ++at;
+  // The dark pixels of the page in the rectangle [x0, x1) x [y0, y1) of user space.
+  const auto dark = [&](double x0, double y0, double x1, double y1) {
+    int count = 0;
+    for (int y = static_cast<int>(y0); y < static_cast<int>(y1); ++y)
+      for (int x = static_cast<int>(x0); x < static_cast<int>(x1); ++x) {
+        const std::size_t p = at + (static_cast<std::size_t>(792 - 1 - y) * 612 + x) * 3;
+        if (p + 2 < ppm.size() && static_cast<unsigned char>(ppm[p]) < 128) ++count;
+      }
+    return count;
+  };
+  for (const auto& [name, r] : rects) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(r.size(), 4u);
+    const double w = r[2] - r[0], h = r[3] - r[1];
+    const double inset = std::min(w, h) * 0.3;
+    const int inside = dark(r[0] + inset, r[1] + inset, r[2] - inset, r[3] - inset);
+    const int whole = dark(r[0], r[1], r[2], r[3]);
+    if (name == "no")
+      EXPECT_EQ(inside, 0) << "no mark when off";
+    else
+      EXPECT_GT(inside, 10) << "a mark when on";
+    EXPECT_GT(whole - inside, 20) << "the border is drawn";
+  }
 }
 
 TEST(RenderInto, AppliesTheStoredOverridesBeforeLayout) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,45 @@ TEST(XfaTemplateReader, RefusesWithItsFourReasons) {
   }
   // 1024 levels are read: the template, the root subform and 1022 more.
   EXPECT_TRUE(parse(in_template("<subform>" + nested("a", 1022) + "</subform>")).has_value());
+}
+
+// A data packet that is not well-formed (bare "&", as filled in by hand) leaves the form
+// readable with no data and a warning; a damaged template is still refused, and so is a
+// damaged data packet when something else is damaged too.
+TEST(XfaTemplateReader, ADamagedDataPacketGivesTheFormWithoutItsData) {
+  const std::string form = in_template(
+      "<subform name=\"form1\"><field name=\"name\"/><field name=\"city\"/></subform>");
+  const std::string data_ns = "http://www.xfa.org/schema/xfa-data/1.0/";
+  struct Case {
+    std::string text;
+    bool read;
+    bool warned;
+  };
+  const std::vector<Case> cases = {
+      {"<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\">\n" + form +
+           "\n<xfa:datasets xmlns:xfa=\"" + data_ns +
+           "\"><xfa:data><form1><name>Smith & Sons</name><city>A&B</city></form1></xfa:data>"
+           "</xfa:datasets >\n</xdp:xdp>\n",
+       true, true},
+      {form + "\n<datasets><data><form1><name>R&D</name></form1></data></datasets>\n", true, true},
+      {form + "\n<xfa:datasets xmlns:xfa=\"" + data_ns +
+           "\"><xfa:data><form1><name>ok</name></form1></xfa:data></xfa:datasets>\n",
+       true, false},
+      {"<template><subform name=\"form1\"></template>\n<datasets><data>&</data></datasets>",
+       false, false},
+      {form + "\n<datasets><data>&</data>", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto r = parse(c.text);
+    ASSERT_EQ(r.has_value(), c.read) << (r ? "" : r.error().message());
+    if (!r) continue;
+    ASSERT_EQ(r->form.root.children.size(), 2u) << "the template's fields are there";
+    EXPECT_EQ(r->form.root.children[1].common().name, "city");
+    const bool warned = std::ranges::find(r->warnings, folium_xfa::parse::kDamagedDataWarning) !=
+                        r->warnings.end();
+    EXPECT_EQ(warned, c.warned);
+  }
 }
 
 // A text nested a million deep is measured and refused before any tree is built.

@@ -45,6 +45,9 @@ TEST(XfaTextLayout, FamilyOfTypefaces) {
       {"Minion Pro", Family::Times},           {"Noto Serif", Family::Times},
       {"GARAMOND", Family::Times},             {"Arial", Family::Helvetica},
       {"Myriad Pro", Family::Helvetica},       {"Noto Sans Serif", Family::Helvetica},
+      {"Lucida Console", Family::Courier},     {"Consolas", Family::Courier},
+      {"Palatino Linotype", Family::Times},    {"Book Antiqua", Family::Times},
+      {"Cambria", Family::Times},              {"Century Schoolbook", Family::Times},
       {"", Family::Helvetica},
   };
   for (const auto& [name, want] : rows) EXPECT_EQ(Family::of(name), want) << name;

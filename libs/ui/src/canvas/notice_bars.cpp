@@ -9,6 +9,8 @@
 #include "folium/cos/security.hpp"
 #include "folium/engine/document.hpp"
 #include "folium/engine/open_warning.hpp"
+#include "folium/xfa/data.hpp"
+#include "folium/xfa/parse.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/doc_view.hpp"
@@ -26,6 +28,14 @@ namespace folium_ui::canvas {
 namespace {
 
 using Validity = NoticeSignature::Validity;
+
+// The layout's notices the catalogues hold; the reader's text and this one are the same words.
+constexpr std::string_view kDamagedData =
+    i18n::en("the form's saved data is damaged and was not loaded");
+static_assert(kDamagedData == folium_xfa::parse::kDamagedDataWarning);
+constexpr std::string_view kDataTooLarge =
+    i18n::en("the form's saved data has more than 1,000,000 XML nodes and was not loaded");
+static_assert(kDataTooLarge == folium_xfa::data::kDataTooLargeWarning);
 
 constexpr float kRow = 28;
 constexpr float kPadX = 14;
@@ -123,7 +133,8 @@ std::optional<NoticeBand> general_band(const NoticeFacts& f) {
     band.sentence = i18n::fmt(i18n::t("Dynamic XFA form laid out from its template: {pages}, "
                                       "{fields}."),
                               {{"pages", pages}, {"fields", fields}});
-    std::vector<std::string> notes = f.xfa_layout->warnings;
+    std::vector<std::string> notes;
+    for (const auto& w : f.xfa_layout->warnings) notes.emplace_back(i18n::t(w));
     for (const auto& field : f.xfa_layout->undrawn) notes.push_back(i18n::describe(field));
     if (!notes.empty()) {
       band.sentence += ' ';
@@ -138,6 +149,12 @@ std::optional<NoticeBand> general_band(const NoticeFacts& f) {
       band.sentence += tr("Saving will change the pages that were signed.");
     }
     toggle = true;
+  } else if (f.xfa == XfaKind::Dynamic && f.xfa_failure) {
+    band.icon = "triangle-alert";
+    band.sentence = *f.xfa_failure;
+    if (!band.sentence.empty() && band.sentence.back() != '.') band.sentence += '.';
+    band.sentence += ' ';
+    band.sentence += tr("What you see is the file's placeholder page.");
   } else if (f.xfa == XfaKind::Dynamic) {
     band.icon = "triangle-alert";
     band.sentence =
@@ -221,6 +238,15 @@ NoticeFacts notice_facts(const folium_engine::Document& doc, const DocView& view
     const auto* opening = other ? other->get_if<folium_engine::OpenWarning>() : nullptr;
     if (opening && opening->kind() == folium_engine::OpenWarning::Kind::ScriptsChanged) {
       f.scripts_changed = i18n::describe(w);
+      break;
+    }
+  }
+  for (const auto& w : doc.info.warnings) {
+    const auto* other = w.other();
+    const auto* opening = other ? other->get_if<folium_engine::OpenWarning>() : nullptr;
+    using WK = folium_engine::OpenWarning::Kind;
+    if (opening && (opening->kind() == WK::NotLaidOut || opening->kind() == WK::LayoutCrashed)) {
+      f.xfa_failure = i18n::describe(w);
       break;
     }
   }

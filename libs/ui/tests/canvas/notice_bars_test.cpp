@@ -160,6 +160,12 @@ TEST(NoticeChoice, TheGeneralBandsPriorityAndButtons) {
   EXPECT_EQ(choose_band(dynamic)->sentence,
             "This is a dynamic XFA form, which Folium can't display yet. What you see is the "
             "file's placeholder page.");
+  // A form that could not be laid out says why, not that the program cannot show it.
+  dynamic.xfa_failure =
+      "This dynamic XFA form could not be laid out: the form lays out to more than 500 pages";
+  EXPECT_EQ(choose_band(dynamic)->sentence,
+            "This dynamic XFA form could not be laid out: the form lays out to more than 500 "
+            "pages. What you see is the file's placeholder page.");
   NoticeFacts repaired;
   repaired.repaired = true;
   EXPECT_TRUE(choose_band(repaired)->details);
@@ -216,6 +222,19 @@ TEST(NoticeChoice, UndrawnFieldsOfALayoutReadInTheUsersLanguage) {
       "desenhar: ele mostra ? no lugar.";
   ASSERT_GE(band->sentence.size(), expected_tail.size());
   EXPECT_EQ(band->sentence.substr(band->sentence.size() - expected_tail.size()), expected_tail);
+}
+
+// The layout's notice of damaged saved data reads in the user's language; the others stand.
+TEST(NoticeChoice, ADamagedDataNoticeReadsInTheUsersLanguage) {
+  i18n_test::LanguageScope scope("pt-br");
+  NoticeFacts xfa;
+  xfa.xfa_layout = XfaLayout{1, 2, {"the form's saved data is damaged and was not loaded", "x"}};
+  const auto band = choose_band(xfa);
+  ASSERT_TRUE(band);
+  const std::string tail =
+      " os dados salvos do formul\u00e1rio est\u00e3o danificados e n\u00e3o foram carregados; x.";
+  ASSERT_GE(band->sentence.size(), tail.size());
+  EXPECT_EQ(band->sentence.substr(band->sentence.size() - tail.size()), tail);
 }
 
 // The facts of a document carry its XFA kind and the report of the layout it opened with; a

@@ -97,6 +97,38 @@ inline std::string one_page_xfa_pdf(const std::string& xfa_template, const std::
   });
 }
 
+// one_page_xfa_pdf of a template whose subform form1 flows `fields` (template XML) on letter
+// pages, and of datasets whose form1 holds `data`.
+inline std::string letter_form_pdf(const std::string& fields, const std::string& data) {
+  return one_page_xfa_pdf(
+      letter_form_opening() + fields + "</subform></template>",
+      "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data><form1>" +
+          data + "</form1></xfa:data></xfa:datasets>");
+}
+
+// A static form of one letter page: the AcroForm lists one field "form1[0]" (object 7) whose
+// kids are widgets of the page, one of `widgets` each (their entries after the page and the
+// parent: rectangle, type, name, value), objects 8 on; template 4 and datasets 5.
+inline std::string static_form_pdf(const std::string& xfa_template, const std::string& datasets,
+                                   const std::vector<std::string>& widgets) {
+  std::string refs;
+  for (std::size_t i = 0; i < widgets.size(); ++i)
+    refs += (i ? " " : "") + std::to_string(8 + i) + " 0 R";
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm 3 0 R >>",
+      "<< /Type /Pages /Kids [6 0 R] /Count 1 >>",
+      "<< /Fields [7 0 R] /DA (/Helv 0 Tf 0 g) /XFA [(template) 4 0 R (datasets) 5 0 R] >>",
+      pdf_stream(xfa_template),
+      pdf_stream(datasets),
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + refs + "] >>",
+      "<< /T (form1[0]) /Kids [" + refs + "] >>",
+  };
+  for (const auto& w : widgets)
+    objects.push_back("<< /Type /Annot /Subtype /Widget /P 6 0 R /Parent 7 0 R " + w +
+                      " /DA (/Helv 10 Tf 0 g) >>");
+  return pdf_of(objects);
+}
+
 // The dynamic form: catalog 1, pages 2, AcroForm 3, template 4, datasets 5, then the
 // placeholder pages and their one content stream.
 inline std::string dynamic_xfa_pdf(const XfaFormOptions& o = {}) {

@@ -86,8 +86,16 @@ struct DataNode {
   friend bool operator==(const DataNode&, const DataNode&) = default;
 };
 
-// The tree of the first datasets element's data element in the packets text, or nothing.
+// The most XML nodes the packets text may hold for its data to be read.
+inline constexpr std::size_t kMaxDataTreeNodes = 1000000;
+// The warning of a form whose data was not read for holding more nodes than that.
+inline constexpr std::string_view kDataTooLargeWarning =
+    "the form's saved data has more than 1,000,000 XML nodes and was not loaded";
+
+// The tree of the first datasets element's data element in the packets text, or nothing;
+// `too_many` says the text held more than `kMaxDataTreeNodes` nodes.
 std::optional<DataNode> parse_datasets(std::string_view packets_text);
+std::optional<DataNode> parse_datasets(std::string_view packets_text, bool& too_many);
 
 // The data path of a SOM expression: "#…" and "$…" levels left out, indices read as
 // unsigned decimals (anything else is 0) and capped at 100,000.

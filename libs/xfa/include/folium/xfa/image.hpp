@@ -5,6 +5,7 @@
 // failure is a finished warning text; the caller keeps it and leaves the picture out.
 
 #include <cstdint>
+#include <string_view>
 #include <expected>
 #include <optional>
 #include <span>
@@ -19,6 +20,9 @@ enum class ImageKind : std::uint8_t { Jpeg, Png, Gif };
 // The largest picture decoded: a side of at most 65,535 and 20 million pixels in all.
 inline constexpr std::uint32_t kMaxSide = 65535;
 inline constexpr std::uint64_t kMaxPixels = 20'000'000;
+// The warning of a picture past these bounds, whatever its format.
+inline constexpr std::string_view kTooLargeWarning =
+    "an image has more than 20 million pixels and is left out";
 
 std::optional<ImageKind> kind(std::span<const std::uint8_t> bytes);
 

@@ -284,6 +284,9 @@ struct Subform {
   std::uint32_t occur_min = 1;
   std::optional<std::uint32_t> occur_max = 1;  // none: unbounded
   std::uint32_t occur_initial = 1;
+  // False for a subform bound with match="none": like an area, it adds no level to the data,
+  // so its fields' values sit in its parent's data node.
+  bool data_level = true;
   std::vector<Node> children;
   std::vector<Script> events;
   std::vector<double> column_widths;

@@ -51,6 +51,11 @@ struct PacketEncoding {
 std::expected<std::optional<Packets>, XfaError> read_packets(
     const folium_cos::document::Document& store);
 
+// The packets text with the bytes of its first datasets element (any prefix, start tag to
+// end tag) turned to spaces, so every other packet keeps its byte offsets; nothing when no
+// whole datasets element is found.
+std::optional<std::string> without_datasets(std::string_view text);
+
 // One packet's text and the form it was stored in; nothing when the bytes are not valid in
 // the encoding they announce.
 std::optional<std::pair<std::string, PacketEncoding>> decode(std::span<const std::uint8_t> bytes);

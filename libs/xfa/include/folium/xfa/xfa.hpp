@@ -62,8 +62,9 @@ bool is_dynamic(const folium_cos::document::Document& store);
 std::expected<Report, XfaError> render_into(folium_cos::document::Document& store);
 
 // Gives each push button that has no action of its own and carries the page writer's mark of
-// an XFA click script (FLXfaClick on the field or one of its widgets) an empty script action,
-// so that pressing it runs as a script button. The document is not changed.
+// an XFA click script (FLXfaClick on the field or one of its widgets), or whose form node has
+// a click script in the template (a static form's button), an empty script action, so that
+// pressing it runs as a script button. The document is not changed.
 void mark_script_buttons(const folium_cos::document::Document& store,
                          std::vector<folium_forms::Field>& fields);
 

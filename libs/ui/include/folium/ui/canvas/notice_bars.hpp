@@ -46,7 +46,8 @@ struct NoticeSignature {
 struct XfaLayout {
   std::uint64_t pages = 0;
   std::uint64_t fields = 0;
-  // The layout's own warnings, as the form's report holds them: shown as they stand.
+  // The layout's own warnings, as the form's report holds them: shown in the user's language
+  // where the catalogue has them, else as they stand.
   std::vector<std::string> warnings;
   // The fields whose values their fonts cannot draw, said in the user's language after
   // the warnings.
@@ -72,6 +73,8 @@ struct NoticeFacts {
   bool encryption_ignored = false;
   XfaKind xfa = XfaKind::None;
   std::optional<XfaLayout> xfa_layout;
+  // Why a dynamic form was not laid out on opening, in the user's language.
+  std::optional<std::string> xfa_failure;
   std::vector<NoticeSignature> signatures;
   // The structure summary's fields: their number, and whether one is not a push button.
   std::uint64_t field_count = 0;
