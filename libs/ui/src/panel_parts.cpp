@@ -69,6 +69,21 @@ void empty(Column& col, const Tokens& tokens, std::string_view icon, std::string
 
 std::string byte_count(std::uint64_t n) { return i18n::byte_count(n); }
 
+namespace {
+
+Rect& claimed_area(loom_ui::gui::Context& ctx) {
+  return ctx.memory<Rect>(loom_ui::gui::derive_id(0, "panel-wheel-claim"));
+}
+
+}  // namespace
+
+void claim_wheel(loom_ui::gui::Context& ctx, Rect area) { claimed_area(ctx) = area; }
+
+bool wheel_claimed(loom_ui::gui::Context& ctx) {
+  const Rect area = std::exchange(claimed_area(ctx), Rect{});
+  return area.width() > 0 && area.height() > 0 && area.contains(ctx.mouse());
+}
+
 std::optional<std::size_t> row_menu(loom_ui::gui::Context& ctx, const Tokens& tokens,
                                     const std::string& layer, loom_ui::gui::Vec2 at,
                                     std::span<const RowMenuEntry> entries, bool& open,
