@@ -90,7 +90,11 @@ std::optional<std::size_t> row_menu(loom_ui::gui::Context& ctx, const Tokens& to
                                     bool opening) {
   float height = 8;
   for (const auto& e : entries) height += e.label.empty() ? 9 : 28;
-  const Rect menu{at.x, at.y, at.x + 200, at.y + height};
+  // Opened near the window's bottom or right edge, the menu moves up or left to stay whole.
+  const Rect window = ctx.content_rect();
+  const float left = std::max(window.x0, std::min(at.x, window.x1 - 200 - 4));
+  const float top = std::max(window.y0, std::min(at.y, window.y1 - height - 4));
+  const Rect menu{left, top, left + 200, top + height};
   Ui popup = ctx.layer_ui(layer.c_str(), menu);
   popup.painter().rect_filled(menu, tokens.raised, 6);
   popup.painter().rect_stroke(menu, tokens.border, 1, 6);

@@ -119,6 +119,7 @@ float Accessibility::options_body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& 
   using i18n::t;
   using loom_ui::gui::Ui;
   const std::size_t n = page_count();
+  if (const auto id = documents_.active()) use_range_of(*id);
   clamp_pages(options, n);
   dialogs::Column col{ui, ui.rect().y0};
   col.title(t("Accessibility Checker Options"));

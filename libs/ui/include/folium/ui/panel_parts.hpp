@@ -50,7 +50,8 @@ struct RowMenuEntry {
   std::string_view label;
   bool enabled = true;
 };
-// A row's menu of `entries`, 200 points wide with its top left corner at `at`, on the
+// A row's menu of `entries`, 200 points wide with its top left corner at `at` (moved up or
+// left as far as it takes to stay inside the window), on the
 // layer named `layer`, while `open`: answers the entry chosen this frame, which closes
 // it. A press elsewhere closes it too, except the secondary click that opened it this
 // frame (`opening`).
