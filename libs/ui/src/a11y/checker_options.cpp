@@ -61,7 +61,22 @@ float page_rows(Ui& ui, CheckerOptions& o, std::size_t n, float x, float y) {
                                         dialogs::body_font(ui.ctx()), tokens.text, false);
   fx = to.rect.x1 + 8;
   field(t("to"), o.page_to);
-  return std::max(from.rect.y1, fy + kRow);
+  // The pages the check will read, in the words of the report: a range typed backwards or
+  // past the end is not narrowed without a word.
+  folium_a11y::Report planned;
+  planned.page_count = n;
+  if (const auto pages = check_options(o).pages) {
+    planned.pages = *pages;
+  } else {
+    for (std::size_t p = 0; p < n; ++p) planned.pages.push_back(p);
+  }
+  const float below = std::max(from.rect.y1, fy + kRow) + 2;
+  Ui said = ui.child("a11y-range-said", ui.rect());
+  const auto shown = widgets::wrapped_text(
+      said, {x, below},
+      i18n::fmt(t("To check: {pages}"), {{"pages", folium_a11y::checked_pages(planned, &i18n::t)}}),
+      dialogs::body_font(ui.ctx()), tokens.text_muted, false);
+  return shown.rect.y1 + 4;
 }
 
 float rule_rows(Ui& ui, CheckerOptions& o, float x, float y) {

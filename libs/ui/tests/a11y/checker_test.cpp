@@ -261,6 +261,27 @@ TEST(AccessibilityCheck, ThePageRangeBelongsToItsDocumentAndIsNamedInThePanelAnd
             std::string::npos);
 }
 
+TEST(AccessibilityOptionsDialog, SaysWhichPagesTheCheckWillRead) {
+  CheckScreen s;
+  s.open(folium_testing::blank_pdf(9));
+  auto& o = s.a11y().options;
+  s.command("a11y.check");
+  EXPECT_TRUE(s.shows("To check: All 9 pages"));
+  struct Row {
+    std::size_t from, to;
+    const char* said;
+  };
+  // A range typed backwards or past the end is narrowed, and the dialog says to what.
+  for (const Row& row : {Row{3, 5, "To check: Pages 3\u20135 of 9"}, Row{5, 2, "To check: Page 2 of 9"},
+                         Row{4, 40, "To check: Pages 4\u20139 of 9"}}) {
+    o.all_pages = false;
+    o.page_from = row.from;
+    o.page_to = row.to;
+    s.settle();
+    EXPECT_TRUE(s.shows(row.said)) << row.from << " " << row.to;
+  }
+}
+
 TEST(AccessibilityOptionsDialog, ClampsThePagesAndEditsTheRulesOfOneCategory) {
   CheckScreen s;
   s.open(folium_testing::blank_pdf(5));

@@ -361,7 +361,9 @@ TEST(TagsTab, TheKeysBrowseTheTreeAndKeepTheSelectedRowInView) {
     EXPECT_GE(row->bounds.y0, list.y0 - 0.5f) << step.what;
     EXPECT_LE(row->bounds.y1, list.y0 + 100.5f) << step.what;
     EXPECT_EQ(tab.h.ctx().focused(), row->id) << step.what;
-    if (selected() == 45) EXPECT_EQ(tab.out.page, 2u) << step.what;
+    if (selected() == 45) {
+      EXPECT_EQ(tab.out.page, 2u) << step.what;
+    }
   }
   // A draft with changes holds its tag against the keys too, and a click on its row keeps
   // what was typed.
