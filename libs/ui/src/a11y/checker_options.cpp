@@ -104,15 +104,28 @@ float rule_rows(Ui& ui, CheckerOptions& o, float x, float y) {
   std::vector<Rule> listed;
   for (std::size_t i = 0; i < folium_a11y::RULE_COUNT; ++i)
     if (folium_a11y::rule_category(static_cast<Rule>(i)) == shown) listed.push_back(static_cast<Rule>(i));
+  float row_h = kRow;
   for (Rule rule : listed) {
     bool on = o.rules.contains(rule);
     const std::string salt = "a11y-rule-" + std::to_string(static_cast<int>(rule));
+    const float top = y;
     y = check_row(ui, salt.c_str(), x, y, on, t(folium_a11y::rule_description(rule))) + 2;
+    row_h = y - top;
     if (on)
       o.rules.insert(rule);
     else
       o.rules.erase(rule);
   }
+  // Room for the longest category's rules whichever is shown, so that the dialog keeps its
+  // height, and its place, when the category changes.
+  std::size_t most = 0;
+  for (std::size_t c = 0; c < folium_a11y::CATEGORY_COUNT; ++c) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < folium_a11y::RULE_COUNT; ++i)
+      n += folium_a11y::rule_category(static_cast<Rule>(i)) == static_cast<Category>(c) ? 1 : 0;
+    most = std::max(most, n);
+  }
+  y += row_h * static_cast<float>(most - listed.size());
   y += 4;
   Ui row = ui.child("a11y-rule-buttons", ui.rect());
   Column buttons{row, y};

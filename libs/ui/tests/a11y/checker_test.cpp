@@ -261,6 +261,22 @@ TEST(AccessibilityCheck, ThePageRangeBelongsToItsDocumentAndIsNamedInThePanelAnd
             std::string::npos);
 }
 
+TEST(AccessibilityOptionsDialog, KeepsItsPlaceWhenTheCategoryChanges) {
+  CheckScreen s;
+  s.open(folium_testing::blank_pdf(2));
+  auto& o = s.a11y().options;
+  s.command("a11y.check");
+  const auto start = s.node(Role::Button, "Start Checking").bounds;
+  for (std::size_t c = 0; c < folium_a11y::CATEGORY_COUNT; ++c) {
+    o.category = static_cast<std::uint8_t>(c);
+    s.settle();
+    s.settle();
+    const auto now = s.node(Role::Button, "Start Checking").bounds;
+    EXPECT_EQ(now.y0, start.y0) << c;
+    EXPECT_EQ(now.x0, start.x0) << c;
+  }
+}
+
 TEST(AccessibilityOptionsDialog, SaysWhichPagesTheCheckWillRead) {
   CheckScreen s;
   s.open(folium_testing::blank_pdf(9));
