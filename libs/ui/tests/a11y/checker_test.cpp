@@ -261,6 +261,21 @@ TEST(AccessibilityCheck, ThePageRangeBelongsToItsDocumentAndIsNamedInThePanelAnd
             std::string::npos);
 }
 
+TEST(AccessibilityCheck, AReportIntoAMissingFolderNamesTheFolder) {
+  CheckScreen s;
+  s.open(folium_testing::blank_pdf(1), "Minutes.pdf");
+  const auto missing = s.dir / "missing";
+  folium_ui::file_dialogs_of(*s.app).pickers.show = [&](pk::AskKind, const folium_ui::FileDialogRequest&) {
+    return pk::DialogAnswer{pk::DialogAnswer::State::Paths, {missing.string()}};
+  };
+  s.a11y().options.show_options = false;
+  s.command("a11y.report");
+  folium_ui::file_dialogs_of(*s.app).take_file_dialog_results();
+  EXPECT_TRUE(s.notice().starts_with(
+      "Couldn't write " + (missing / "Minutes Accessibility Report.html").string() + ": "))
+      << s.notice();
+}
+
 TEST(AccessibilityOptionsDialog, KeepsItsPlaceWhenTheCategoryChanges) {
   CheckScreen s;
   s.open(folium_testing::blank_pdf(2));
