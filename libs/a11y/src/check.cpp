@@ -116,6 +116,68 @@ const RuleRow* row(Rule rule) {
 
 }  // namespace
 
+bool language_tag(std::string_view text) {
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t count = 0;
+  bool private_first = false;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = std::min(text.find('-', start), text.size());
+    const std::string_view subtag = text.substr(start, end - start);
+    if (subtag.empty() || subtag.size() > 8) return false;
+    if (!std::ranges::all_of(subtag, [&](char c) { return letter(c) || digit(c); })) return false;
+    if (count == 0) {
+      private_first = subtag.size() == 1 && (subtag == "x" || subtag == "X" || subtag == "i" ||
+                                             subtag == "I");
+      const bool language = subtag.size() >= 2 && subtag.size() <= 3 && std::ranges::all_of(subtag, letter);
+      if (!language && !private_first) return false;
+    }
+    ++count;
+    if (end == text.size()) break;
+    start = end + 1;
+  }
+  // "x" and "i" only introduce what follows.
+  return !private_first || count > 1;
+}
+
+std::string checked_pages(const Report& report, folium_feature::Translate translate) {
+  const std::string n = std::to_string(report.page_count);
+  const auto filled = [&](std::string_view templ, std::vector<FindingArg> args) {
+    args.emplace_back("{n}", n);
+    return say(translate(templ), args);
+  };
+  std::vector<std::size_t> pages = report.pages;
+  std::ranges::sort(pages);
+  pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+  if (pages.empty()) return std::string(translate("No pages"));
+  const bool whole = pages.size() == report.page_count;
+  if (whole && pages.size() > 1) return filled("All {n} pages", {});
+  if (pages.size() == 1) return filled("Page {p} of {n}", {{"{p}", std::to_string(pages[0] + 1)}});
+  if (pages.back() - pages.front() + 1 == pages.size())
+    return filled("Pages {from}\u2013{to} of {n}", {{"{from}", std::to_string(pages.front() + 1)},
+                                                     {"{to}", std::to_string(pages.back() + 1)}});
+  std::string list;
+  for (const std::size_t p : pages) list += (list.empty() ? "" : ", ") + std::to_string(p + 1);
+  return filled("Pages {list} of {n}", {{"{list}", list}});
+}
+
+std::string finding_place(const Finding& finding, folium_feature::Translate translate) {
+  std::string out;
+  // A text that names its page already says where it is.
+  const bool page_said = std::ranges::any_of(
+      finding.args, [](const FindingArg& arg) { return arg.first == "{p}"; });
+  if (finding.page && !page_said)
+    out = say(translate("page {p}"), {{"{p}", std::to_string(*finding.page + 1)}});
+  if (finding.element) {
+    if (!out.empty()) out += ", ";
+    out += say(translate("tag {ref}"),
+               {{"{ref}", std::to_string(finding.element->num) + " " +
+                              std::to_string(finding.element->gen) + " R"}});
+  }
+  return out;
+}
+
 std::string_view rule_name(Rule rule) {
   const RuleRow* r = row(rule);
   return r ? r->name : std::string_view("Unknown rule");

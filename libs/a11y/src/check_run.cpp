@@ -9,7 +9,9 @@
 #include "check_parts.hpp"
 #include "folium/a11y/alt.hpp"
 #include "folium/a11y/finding_texts.hpp"
+#include "folium/cos/utf8.hpp"
 #include "folium/crypt/security_handler.hpp"
+#include "pugixml.hpp"
 
 namespace folium_a11y {
 namespace {
@@ -67,12 +69,23 @@ std::vector<Finding> document_rule(const Document& doc, Rule rule, const Dict& c
       if (!catalog.contains("StructTreeRoot")) add(text::kNoTags);
       if (!marked(doc, catalog)) add(text::kNotMarked);
       break;
-    case Rule::PrimaryLanguage:
-      if (!content::text_of(doc, catalog, "Lang")) add(text::kNoLanguage);
+    case Rule::PrimaryLanguage: {
+      const auto lang = content::text_of(doc, catalog, "Lang");
+      if (!lang) {
+        add(text::kNoLanguage);
+      } else if (!language_tag(*lang)) {
+        Finding f;
+        f.template_ = text::kBadLanguage;
+        f.args = {{"{}", *lang}};
+        f.message = say(f.template_, f.args);
+        out.push_back(std::move(f));
+      }
       break;
+    }
     case Rule::Title: {
+      // A title kept only in the XMP packet (as PDF 2.0 files keep it) is a title.
       const Dict info = resolved_dict(doc, doc.trailer.get("Info"));
-      if (!content::text_of(doc, info, "Title")) add(text::kNoTitle);
+      if (!content::text_of(doc, info, "Title") && !xmp_title(doc)) add(text::kNoTitle);
       if (!shows_title(doc, catalog)) add(text::kTitleNotShown);
       break;
     }
@@ -150,7 +163,48 @@ content::Scan scan_pages(const Document& doc, const folium_model::PageList& page
   return scan;
 }
 
+// The text of an rdf:Alt's item in the default language, else its first item, else the
+// element's own text.
+std::string alt_text(const pugi::xml_node& element) {
+  const pugi::xml_node alt = element.child("rdf:Alt");
+  pugi::xml_node chosen;
+  for (const pugi::xml_node li : alt.children("rdf:li")) {
+    if (!chosen) chosen = li;
+    if (std::string_view(li.attribute("xml:lang").value()) == "x-default") {
+      chosen = li;
+      break;
+    }
+  }
+  return (chosen ? chosen : element).text().get();
+}
+
 }  // namespace
+
+std::optional<std::string> xmp_title(const Document& doc) {
+  const Dict catalog = catalog_of(doc);
+  const Object* metadata = catalog.get("Metadata");
+  if (!metadata) return std::nullopt;
+  const auto resolved = doc.resolve(*metadata);
+  const auto* stream = resolved->as_stream();
+  if (!stream) return std::nullopt;
+  // A metadata packet is a few kilobytes; one past 16 MiB is not read.
+  constexpr std::size_t kMaxPacket = std::size_t{16} << 20;
+  const auto data = stream->decoded_within(kMaxPacket);
+  if (!data) return std::nullopt;
+  const std::string_view packet(reinterpret_cast<const char*>(data->data()), data->size());
+  // No document type is read: its entities could stand for anything.
+  if (packet.find("<!DOCTYPE") != std::string_view::npos) return std::nullopt;
+  pugi::xml_document xml;
+  if (!xml.load_buffer(packet.data(), packet.size(), pugi::parse_default & ~pugi::parse_doctype))
+    return std::nullopt;
+  const pugi::xml_node title =
+      xml.find_node([](const pugi::xml_node& n) { return std::string_view(n.name()) == "dc:title"; });
+  if (!title) return std::nullopt;
+  const std::string text = alt_text(title);
+  const std::string_view kept = folium_cos::utf8::trim_white_space(text);
+  if (kept.empty()) return std::nullopt;
+  return std::string(kept);
+}
 
 Report check(const Document& doc, const Options& options) {
   const auto list = folium_model::page_list(doc);
@@ -171,6 +225,8 @@ Report check(const Document& doc, const Options& options) {
   std::optional<FigureMap> figures;
 
   Report report;
+  report.pages = selected;
+  report.page_count = n;
   report.results.reserve(RULE_COUNT);
   for (std::size_t i = 0; i < RULE_COUNT; ++i) {
     const auto rule = static_cast<Rule>(i);

@@ -53,8 +53,9 @@ std::string report_html(const Report& report, std::string_view file_name, std::s
   out += kStyle;
   out += "\n</style></head><body>\n";
   out += fill("<h1>{}</h1>\n", title);
-  out += fill("<p>{}: <b>{}</b><br>{}: {}</p>\n", T("Filename"), esc(file_name),
-                     T("Report created"), esc(date));
+  out += fill("<p>{}: <b>{}</b><br>{}: {}<br>{}: {}</p>\n", T("Filename"), esc(file_name),
+                     T("Report created"), esc(date), T("Pages checked"),
+                     esc(checked_pages(report, translate)));
   out += fill("<h2>{}</h2>\n", T("Summary"));
   std::string sentence;
   if (report.count(Status::Failed) > 0)
@@ -82,7 +83,13 @@ std::string report_html(const Report& report, std::string_view file_name, std::s
                          T(rule_description(r.rule)));
       if (!r.findings.empty()) {
         out += "<ul>";
-        for (const Finding& f : r.findings) out += "<li>" + esc(f.said(translate)) + "</li>";
+        for (const Finding& f : r.findings) {
+          // Where the item is, when the rule knows it, so that it can be found in the file.
+          const std::string place = finding_place(f, translate);
+          out += "<li>" + esc(f.said(translate));
+          if (!place.empty()) out += " (" + esc(place) + ")";
+          out += "</li>";
+        }
         out += "</ul>";
       }
       out += "</td></tr>\n";

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "folium/a11y/alt.hpp"
+#include "folium/a11y/check.hpp"
 #include "folium/cos/utf8.hpp"
 #include "walk.hpp"
 
@@ -41,6 +42,9 @@ std::optional<TagError> check_value(TagProperty property, const std::optional<st
   if (property == TagProperty::Type &&
       (value->size() > kMaxTypeBytes || !std::ranges::all_of(*value, type_byte)))
     return TagError::of(TagErrorKind::BadType);
+  // A screen reader picks its voice by the language: a text that names none is refused.
+  if (property == TagProperty::Lang && !language_tag(*value))
+    return TagError::of(TagErrorKind::BadLanguage);
   return std::nullopt;
 }
 

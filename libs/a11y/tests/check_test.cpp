@@ -141,6 +141,8 @@ TEST(Check, DocumentRules) {
       {"marked", "/StructTreeRoot << >> /MarkInfo << /Marked true >>", "", Rule::TaggedPdf, {}},
       {"Lang of spaces", "/Lang (   )", "", Rule::PrimaryLanguage, {"No document language is set"}},
       {"Lang set", "/Lang (pt-BR)", "", Rule::PrimaryLanguage, {}},
+      {"Lang that names no language", "/Lang (english!!)", "", Rule::PrimaryLanguage,
+       {"The document language \"english!!\" isn't a language tag (such as en-US)"}},
       {"Title of spaces", "/ViewerPreferences << /DisplayDocTitle true >>", "<< /Title (  ) >>",
        Rule::Title, {"The document has no title"}},
       {"title not shown", "", "<< /Title (Report) >>", Rule::Title,
@@ -158,6 +160,59 @@ TEST(Check, DocumentRules) {
     const auto r = folium_a11y::check(folium_testing::open_text(text), Options{});
     EXPECT_EQ(messages(r, row.rule), row.found) << row.what;
     EXPECT_EQ(of(r, row.rule).status, row.found.empty() ? Status::Passed : Status::Failed) << row.what;
+  }
+}
+
+TEST(Check, ALanguageTagIsLettersAndDigitsInHyphenatedParts) {
+  struct Row {
+    std::string_view text;
+    bool tag;
+  };
+  const std::vector<Row> rows = {
+      {"en", true},           {"en-US", true},        {"pt-BR", true},      {"EN-us", true},
+      {"zh-Hant-TW", true},   {"es-419", true},       {"x-klingon", true},  {"i-navajo", true},
+      {"sgn-BE-FR", true},    {"de-CH-1901", true},   {"english!!", false}, {"english", false},
+      {"e", false},           {"x", false},           {"en-", false},       {"-en", false},
+      {"en--US", false},      {"en US", false},       {"12-US", false},     {"en-abcdefghi", false},
+      {"", false},            {"pt_BR", false},       {"\u00e9n", false},   {"en-US ", false},
+  };
+  for (const Row& row : rows) EXPECT_EQ(folium_a11y::language_tag(row.text), row.tag) << row.text;
+}
+
+TEST(Check, ATitleKeptOnlyInTheXmpPacketPasses) {
+  const auto packet = [](std::string_view title) {
+    return "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+           "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+           "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">" +
+           std::string(title) + "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+  };
+  struct Row {
+    const char* what;
+    std::string xmp;
+    std::optional<std::string> title;
+  };
+  const std::vector<Row> rows = {
+      {"the default language's item",
+       packet("<dc:title><rdf:Alt><rdf:li xml:lang=\"de\">Bericht</rdf:li>"
+              "<rdf:li xml:lang=\"x-default\"> Annual &amp; report </rdf:li></rdf:Alt></dc:title>"),
+       "Annual & report"},
+      {"the first item without a default", packet("<dc:title><rdf:Alt><rdf:li xml:lang=\"de\">Bericht</rdf:li></rdf:Alt></dc:title>"), "Bericht"},
+      {"a blank title", packet("<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">  </rdf:li></rdf:Alt></dc:title>"), std::nullopt},
+      {"no title", packet("<dc:creator>Ann</dc:creator>"), std::nullopt},
+      {"a document type", "<!DOCTYPE x [<!ENTITY t \"Title\">]>" + packet("<dc:title>&t;</dc:title>"), std::nullopt},
+      {"not XML", "<x:xmpmeta><dc:title>", std::nullopt},
+  };
+  for (const Row& row : rows) {
+    Pdf pdf;
+    const int meta = pdf.add(check_fixture::stream(row.xmp, "/Type /Metadata /Subtype /XML"));
+    pdf.catalog_extra = "/Metadata " + Pdf::ref(meta) + " /ViewerPreferences << /DisplayDocTitle true >>";
+    pdf.page("");
+    const auto doc = pdf.open();
+    EXPECT_EQ(folium_a11y::xmp_title(doc), row.title) << row.what;
+    const auto r = folium_a11y::check(doc, Options{});
+    EXPECT_EQ(messages(r, Rule::Title),
+              row.title ? std::vector<std::string>{} : std::vector<std::string>{"The document has no title"})
+        << row.what;
   }
 }
 
@@ -220,6 +275,10 @@ TEST(Check, PagesAreWalkedInTheGivenOrderAndPagesPastTheEndDropped) {
   EXPECT_EQ(messages(r, Rule::TaggedContent),
             (std::vector<std::string>{"Page 3: 1 untagged content item",
                                       "Page 6: 1 untagged content item"}));
+  // The report keeps which pages it read, the one past the end left out.
+  EXPECT_EQ(r.pages, (std::vector<std::size_t>{5, 2}));
+  EXPECT_EQ(r.page_count, 10u);
+  EXPECT_EQ(folium_a11y::check(pdf.open(), Options{}).pages.size(), 10u);
   some.pages = std::vector<std::size_t>{};
   EXPECT_TRUE(folium_a11y::check(pdf.open(), some).result(Rule::TaggedContent)->findings.empty());
 }

@@ -64,6 +64,14 @@ Pdf many_untagged_pages() {
   return pdf;
 }
 
+// A document language that is no language tag.
+Pdf bad_language() {
+  Pdf pdf;
+  pdf.catalog_extra = "/Lang (english!!)";
+  pdf.page("");
+  return pdf;
+}
+
 // A tag tree that breaks every structure rule.
 Pdf bad_tree() {
   Pdf pdf;
@@ -110,7 +118,8 @@ TEST(FindingTexts, TheListHoldsEverySentenceTheRulesSayAndNothingElse) {
   for (std::size_t i = 0; i < folium_a11y::RULE_COUNT; ++i)
     every.rules.insert(static_cast<folium_a11y::Rule>(i));
   std::set<std::string> said;
-  for (const Pdf& pdf : {untagged_forms(), images_only(), many_untagged_pages(), bad_tree()})
+  for (const Pdf& pdf :
+       {untagged_forms(), images_only(), many_untagged_pages(), bad_tree(), bad_language()})
     gather(folium_a11y::check(pdf.open(), every), said);
   // Only an encrypted file can refuse screen readers.
   const std::string locked = folium_testing::qpdf_rewrite(

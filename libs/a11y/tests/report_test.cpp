@@ -118,6 +118,48 @@ TEST(ReportHtml, FindingsStayOnTheirRuleLineAndAreEscapedOnceMore) {
       << page;
 }
 
+TEST(ReportHtml, ThePagesCheckedAndWhereEachFailedItemIsAreNamed) {
+  struct Row {
+    const char* what;
+    std::vector<std::size_t> pages;
+    std::size_t count;
+    std::string said;
+  };
+  const std::vector<Row> rows = {
+      {"the whole document", {0, 1, 2}, 3, "All 3 pages"},
+      {"a run", {1, 2}, 3, "Pages 2\u20133 of 3"},
+      {"one page", {0}, 3, "Page 1 of 3"},
+      {"a single-page document", {0}, 1, "Page 1 of 1"},
+      {"scattered", {4, 0, 2}, 9, "Pages 1, 3, 5 of 9"},
+      {"none", {}, 3, "No pages"},
+  };
+  for (const Row& row : rows) {
+    Report r = all(Status::Passed);
+    r.pages = row.pages;
+    r.page_count = row.count;
+    EXPECT_EQ(folium_a11y::checked_pages(r, &same), row.said) << row.what;
+    EXPECT_NE(report_html(r, "x", "d", "en", &same).find("Pages checked: " + row.said + "</p>"),
+              std::string::npos)
+        << row.what;
+  }
+  Report r = all(Status::Passed);
+  Finding figure;
+  figure.template_ = "Figure without alternate text";
+  figure.message = "Figure without alternate text";
+  figure.page = 2;
+  figure.element = folium_cos::object::ObjRef{12, 0};
+  Finding named = figure;
+  named.template_ = "Page {p}: a figure";
+  named.args = {{"{p}", "3"}};
+  named.message = "Page 3: a figure";
+  r.results[19] = {{figure, named}, Status::Failed, Rule::FiguresAlternateText};
+  const auto page = report_html(r, "x", "d", "en", &same);
+  EXPECT_NE(page.find("<li>Figure without alternate text (page 3, tag 12 0 R)</li>"
+                      "<li>Page 3: a figure (tag 12 0 R)</li>"),
+            std::string::npos)
+      << page;
+}
+
 TEST(ReportHtml, DocumentTextsCannotAddMarkup) {
   if (!folium_testing::have_tool("python3")) GTEST_SKIP() << "python3 is not installed";
   const Report r = with_field_finding("<script>alert(\"&\")</script>");

@@ -190,6 +190,8 @@ TEST(SetTagProperty, ChecksTheTextThenChangesOneKey) {
       {TagProperty::ActualText, "Text", {}, "ActualText", "(Text)"},
       {TagProperty::Alt, std::nullopt, {}, "Alt", std::nullopt},
       {TagProperty::Lang, "pt-BR", {}, "Lang", "(pt-BR)"},
+      {TagProperty::Lang, "en-US", {}, "Lang", "(en-US)"},
+      {TagProperty::Lang, "english!!", TagErrorKind::BadLanguage, "Lang", std::nullopt},
   };
   for (const auto& c : cases) {
     auto doc = tagged(kSiblings);

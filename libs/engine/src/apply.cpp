@@ -10,6 +10,7 @@
 #include "folium/cos/writer.hpp"
 #include "folium/crypt/security_handler.hpp"
 #include "folium/engine/open_warning.hpp"
+#include "page_render_text.hpp"
 #include "folium/engine/permissions.hpp"
 #include "folium/engine/run_edit.hpp"
 #include "folium/engine/scan_colours.hpp"
@@ -196,6 +197,18 @@ EditCtx edit_context(const Session& session, DocId id, const Document& doc,
   if (!session.javascript_off) ctx.template_ = doc.template_;
   ctx.page_count = doc.info.pages.size();
   ctx.today = day;
+  // Read only by the edits that ask for it, the renderer made at the first page asked for;
+  // the edit runs while the document it reads is in the session.
+  ctx.page_text = [&doc, renderer = std::shared_ptr<folium_render::raster::PageRenderer>()](
+                      std::size_t page) mutable -> folium_render::text::SharedPageText {
+    if (!renderer)
+      renderer = std::make_shared<folium_render::raster::PageRenderer>(detail::renderer_for(doc));
+    return detail::page_text(*renderer, page);
+  };
+  ctx.to_user = [&doc](std::size_t page, float x, float y) -> std::optional<std::pair<float, float>> {
+    if (page >= doc.info.pages.size()) return std::nullopt;
+    return doc.info.pages[page].view_to_user(x, y);
+  };
   ctx.seed = edit_seed(id.value, doc.generation, seconds, seconds ? system_nanos() : std::nullopt);
   return ctx;
 }

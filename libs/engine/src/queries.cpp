@@ -133,6 +133,7 @@ QueryFeatures QueryFeatures::defaults() {
     return std::optional(folium_a11y::check(store, options));
   };
   f.tags = [](S store) { return folium_a11y::tags::tags(store); };
+  f.xmp_title = [](S store) { return folium_a11y::xmp_title(store); };
   f.figures = [](S store) { return folium_a11y::alt::figures(store); };
   f.pdfa_verify = [](S store, folium_preflight::Level level) {
     return folium_preflight::verify(store, level);
@@ -377,6 +378,9 @@ std::expected<Edit, EditError> Document::accessibility_fix(folium_a11y::Rule rul
     case Rule::PrimaryLanguage: {
       if (typed.empty())
         return std::unexpected(EditError::failed(Reason::of(ReasonKind::NoLanguageGiven)));
+      if (!folium_a11y::language_tag(typed))
+        return std::unexpected(
+            EditError::failed(Reason::of(ReasonKind::BadLanguage, {{"lang", typed}})));
       InitialView view = initial_view(with);
       view.lang = typed;
       return Edit(Edit::SetInitialView{std::move(view)});
@@ -386,6 +390,9 @@ std::expected<Edit, EditError> Document::accessibility_fix(folium_a11y::Rule rul
       if (title.empty() && editor) {
         if (auto current = with.info_value(editor->store, "Title"); current && !blank(*current))
           title = *current;
+        // A title kept only in the XMP packet is the title, not the file's name.
+        else if (auto kept = with.xmp_title ? with.xmp_title(editor->store) : std::nullopt)
+          title = *kept;
       }
       if (title.empty()) {
         title = name;

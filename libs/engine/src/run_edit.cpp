@@ -11,6 +11,7 @@
 #include <limits>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "folium/a11y/alt.hpp"
@@ -369,11 +370,79 @@ std::expected<void, EditError> set_field_image(Store& store, const Edit::SetFiel
   return {};
 }
 
-std::expected<void, EditError> bookmarks_from_structure(Store& store) {
+// Where a heading stands in its page's text: its words as the text layer joins them and the
+// top left corner of its first line (page space).
+struct HeadingPlace {
+  std::string text;
+  float left = 0;
+  float top = 0;
+};
+
+// The heading found in the page's text, at or after glyph `from` (moved past it): the
+// first run of glyphs whose characters, white space left out, are the heading's. A tag
+// tree's text can hold spaces between letters that the page does not show ("P D F"): the
+// page's own word breaks and lines make the words.
+std::optional<HeadingPlace> find_heading(const folium_render::text::PageText& text,
+                                         std::string_view heading, std::size_t& from) {
+  std::string wanted;
+  for (const char c : heading)
+    if (c != ' ') wanted += c;
+  if (wanted.empty()) return std::nullopt;
+  const auto glyphs = text.glyphs();
+  const auto lines = text.lines();
+  const auto breaks = text.space_before();
+  // Every glyph's characters without white space, and where each glyph starts in them.
+  std::string joined;
+  std::vector<std::size_t> starts;
+  starts.reserve(glyphs.size());
+  for (const auto& g : glyphs) {
+    starts.push_back(joined.size());
+    for (const char c : g.text)
+      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') joined += c;
+  }
+  const std::size_t begin = from < starts.size() ? starts[from] : joined.size();
+  std::size_t at = joined.find(wanted, begin);
+  // A match must start where a glyph starts.
+  while (at != std::string::npos && !std::ranges::binary_search(starts, at))
+    at = joined.find(wanted, at + 1);
+  if (at == std::string::npos) return std::nullopt;
+  const auto first = static_cast<std::size_t>(std::ranges::lower_bound(starts, at) - starts.begin());
+  HeadingPlace place;
+  place.left = glyphs[first].rect.x0;
+  place.top = glyphs[first].rect.y0;
+  std::size_t i = first;
+  for (; i < glyphs.size() && starts[i] < at + wanted.size(); ++i) {
+    if (i > first && (breaks[i] != 0 || lines[i] != lines[i - 1])) place.text += ' ';
+    place.text += glyphs[i].text;
+    if (lines[i] == lines[first]) {
+      place.top = std::min(place.top, glyphs[i].rect.y0);
+      place.left = std::min(place.left, glyphs[i].rect.x0);
+    }
+  }
+  from = i;
+  return place;
+}
+
+std::expected<void, EditError> bookmarks_from_structure(Store& store, EditCtx& ctx) {
   const auto headings = folium_a11y::headings::headings(store);
   std::vector<folium_organize::outline::OutlineEntry> entries;
   entries.reserve(headings.size());
-  for (const Heading& h : headings) entries.push_back({h.text, h.page, h.id, h.level});
+  // Each page's text read once; a heading is looked for after the one before it on its page.
+  std::unordered_map<std::size_t, std::pair<folium_render::text::SharedPageText, std::size_t>> read;
+  for (const Heading& h : headings) {
+    folium_organize::outline::OutlineEntry entry{h.text, h.page, h.id, h.level, std::nullopt};
+    if (ctx.page_text && ctx.to_user) {
+      auto [it, fresh] = read.try_emplace(h.page);
+      if (fresh) it->second.first = ctx.page_text(h.page);
+      if (const auto& text = it->second.first)
+        if (auto place = find_heading(*text, h.text, it->second.second)) {
+          entry.title = std::move(place->text);
+          if (const auto user = ctx.to_user(h.page, place->left, place->top))
+            entry.at = std::array<double, 2>{user->first, user->second};
+        }
+    }
+    entries.push_back(std::move(entry));
+  }
   auto added = folium_organize::outline::add_bookmark_tree(store, "Untitled", entries);
   if (!added) return std::unexpected(EditError::Outline{std::move(added.error())});
   return {};
@@ -494,8 +563,8 @@ Result run(Store& s, const Edit&, const Edit::Protect& e, EditCtx& c, const Faul
 Result run(Store& s, const Edit&, const Edit::RemoveSecurity&, EditCtx&, const Faults&) {
   return remove_security(s);
 }
-Result run(Store& s, const Edit&, const Edit::BookmarksFromStructure&, EditCtx&, const Faults&) {
-  return bookmarks_from_structure(s);
+Result run(Store& s, const Edit&, const Edit::BookmarksFromStructure&, EditCtx& c, const Faults&) {
+  return bookmarks_from_structure(s, c);
 }
 Result run(Store& s, const Edit& edit, const Edit::SetAltText&, EditCtx&, const Faults&) {
   return tag_edit(s, edit);

@@ -3,6 +3,7 @@
 
 #include <variant>
 
+#include "folium/a11y/check.hpp"
 #include "folium/organize/boxes.hpp"
 #include "folium/organize/info.hpp"
 #include "folium/organize/labels.hpp"
@@ -53,6 +54,10 @@ EditDone run(Store& store, const Edit::SetInfo& e, EditCtx&) {
 }
 
 EditDone run(Store& store, const Edit::SetInitialView& e, EditCtx&) {
+  // The language a screen reader is to speak in is checked before anything is written.
+  if (e.view.lang && !e.view.lang->empty() && !folium_a11y::language_tag(*e.view.lang))
+    return std::unexpected(
+        EditError::failed(Reason::of(ReasonKind::BadLanguage, {{"lang", *e.view.lang}})));
   return lifted<Edit::SetInitialView>(org::view::set_initial_view(store, e.view));
 }
 

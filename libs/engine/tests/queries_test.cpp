@@ -109,6 +109,41 @@ TEST(Queries, AccessibilityFixes) {
   ASSERT_TRUE(lang.has_value());
   EXPECT_EQ(lang->get_if<Edit::SetInitialView>()->view.lang,
             std::optional<std::string>("en-US"));
+  EXPECT_EQ(doc.accessibility_fix(Rule::PrimaryLanguage, std::string("english!!")).error().message(),
+            "\"english!!\" is not a language tag: write letters and digits in hyphen-separated "
+            "parts of at most 8, the first of 2 or 3 letters, such as en-US or pt-BR");
+  // The session refuses such a language whichever way it comes, and writes nothing.
+  for (const char* typed : {"english!!", "pt-BR", "en-US"}) {
+    InitialView view = doc.initial_view();
+    view.lang = typed;
+    const auto applied = s.apply(id, Edit(Edit::SetInitialView{view}));
+    EXPECT_EQ(applied.has_value(), std::string_view(typed) != "english!!") << typed;
+    EXPECT_EQ(s.get(id)->initial_view().lang.value_or(""),
+              std::string_view(typed) == "english!!" ? "" : typed)
+        << typed;
+    if (applied) {
+      ASSERT_TRUE(s.undo(id));
+    }
+  }
+
+  // A title kept only in the XMP packet is the fix's title, not the file's name.
+  const std::string xmp =
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+      "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+      "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title><rdf:Alt><rdf:li "
+      "xml:lang=\"x-default\">Kept in XMP</rdf:li></rdf:Alt></dc:title></rdf:Description>"
+      "</rdf:RDF></x:xmpmeta>";
+  const DocId kept = open_ok(
+      s,
+      folium_testing::write_pdf({"<< /Type /Catalog /Pages 2 0 R /Metadata 4 0 R >>",
+                                 "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+                                 folium_testing::stream_object(xmp, "", " /Type /Metadata /Subtype /XML")}),
+      "File name.pdf");
+  auto xmp_fix = s.get(kept)->accessibility_fix(Rule::Title, std::nullopt);
+  ASSERT_TRUE(xmp_fix.has_value());
+  EXPECT_EQ(*xmp_fix->get_if<Edit::Batch>()->edits[0].get_if<Edit::SetInfo>(),
+            (Edit::SetInfo{"Title", "Kept in XMP"}));
 
   EXPECT_EQ(doc.accessibility_fix(Rule::TaggedPdf, std::nullopt).error().message(),
             "\"Tagged PDF\" has no automatic fix");

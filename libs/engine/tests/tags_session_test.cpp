@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "folium/a11y/error.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/testing/qpdf_json.hpp"
+#include "folium/testing/tools.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test {
@@ -182,6 +185,75 @@ TEST(TagSession, HeadingsBecomeAnUntitledBookmarkTree) {
   EXPECT_EQ(top[0]["kids"][0]["destpageposfrom1"], 2);
   EXPECT_EQ(top[1]["title"], "End");
   EXPECT_EQ(top[1]["destpageposfrom1"], 2);
+}
+
+// One page: an H1 "PDF.js" drawn a letter at a time, each placed by its own text matrix
+// (so that the tag tree's reading puts a space between the letters), and an H2 "Results"
+// lower down.
+std::string placed_headings_pdf() {
+  const std::string content =
+      "/H1 << /MCID 0 >> BDC BT /F1 24 Tf 1 0 0 1 72 700 Tm (P) Tj 1 0 0 1 88.008 700 Tm (D) Tj "
+      "1 0 0 1 105.336 700 Tm (F) Tj 1 0 0 1 120 700 Tm (.) Tj 1 0 0 1 126.672 700 Tm (j) Tj "
+      "1 0 0 1 132 700 Tm (s) Tj ET EMC "
+      "/H2 << /MCID 1 >> BDC BT /F1 18 Tf 90 500 Td (Results) Tj ET EMC";
+  return folium_testing::write_pdf({
+      "<< /Type /Catalog /Pages 2 0 R /StructTreeRoot 5 0 R /MarkInfo << /Marked true >> >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+      "/Resources << /Font << /F1 9 0 R >> >> >>",
+      folium_testing::stream_object(content),
+      "<< /Type /StructTreeRoot /K [6 0 R] >>",
+      "<< /S /Document /P 5 0 R /K [7 0 R 8 0 R] >>",
+      "<< /S /H1 /P 6 0 R /Pg 3 0 R /K 0 >>",
+      "<< /S /H2 /P 6 0 R /Pg 3 0 R /K 1 >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+  });
+}
+
+TEST(TagSession, HeadingBookmarksReadThePageTextAndPointAtTheirFirstLine) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  FOLIUM_REQUIRE_TOOL("pdftotext");
+  Session s;
+  const std::string pdf = placed_headings_pdf();
+  // The page's own text, as an outside reader takes it: each heading one word.
+  folium_testing::TempDir dir;
+  const auto path = dir / "headings.pdf";
+  folium_testing::write_file(path, pdf);
+  const auto words = folium_testing::run_tool({"pdftotext", "-bbox", path.string(), "-"}).out;
+  struct Word {
+    std::string text;
+    double left = 0;
+    double top = 0;
+  };
+  std::vector<Word> read;
+  for (std::size_t at = words.find("<word "); at != std::string::npos; at = words.find("<word ", at + 1)) {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    char text[64] = {};
+    if (std::sscanf(words.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%63[^<]",
+                    &x0, &y0, &x1, &y1, text) == 5)
+      read.push_back({text, x0, 792 - y0});
+  }
+  ASSERT_EQ(read.size(), 2u) << words;
+  EXPECT_EQ(read[0].text, "PDF.js");
+
+  const DocId id = open_ok(s, pdf);
+  ASSERT_TRUE(s.apply(id, Edit::BookmarksFromStructure{}));
+  const std::string bytes = text_of(s.get(id)->bytes);
+  EXPECT_EQ(qpdf_check(bytes), "");
+  const auto shown = folium_testing::qpdf_json_of(bytes, {"--json-key=outlines"});
+  ASSERT_FALSE(shown.is_null());
+  const auto& top = shown["outlines"][0]["kids"];
+  ASSERT_EQ(top.size(), 1u);
+  const std::vector<nlohmann::json> items = {top[0], top[0]["kids"][0]};
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(items[i]["title"], read[i].text);
+    const auto& dest = items[i]["dest"];
+    ASSERT_EQ(dest.size(), 5u) << dest;
+    EXPECT_EQ(dest[1], "/XYZ");
+    EXPECT_NEAR(dest[2].get<double>(), read[i].left, 1.5) << read[i].text;
+    EXPECT_NEAR(dest[3].get<double>(), read[i].top, 3.0) << read[i].text;
+    EXPECT_TRUE(dest[4].is_null());
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include "folium/organize/outline.hpp"
 
+#include <cmath>
+
 #include <algorithm>
 #include <limits>
 
@@ -305,7 +307,11 @@ std::expected<Path, OutlineError> add_bookmark_tree(Document& doc, std::string_v
   for (std::size_t i = 0; i < entries.size(); ++i) {
     Dict d;
     d.set("Title", PdfString::text(entries[i].title));
-    d.set("Dest", go_to(targets[i]));
+    if (const auto& at = entries[i].at; at && std::isfinite((*at)[0]) && std::isfinite((*at)[1]))
+      d.set("Dest", Object(Array{Object(targets[i]), Object::name("XYZ"), Object((*at)[0]),
+                                 Object((*at)[1]), Object(Null{})}));
+    else
+      d.set("Dest", go_to(targets[i]));
     if (entries[i].element) d.set("SE", *entries[i].element);
     const ObjRef made = doc.add(std::move(d));
     while (stack.size() > 1 && stack.back().level >= entries[i].level) {

@@ -69,13 +69,32 @@ void empty(Column& col, const Tokens& tokens, std::string_view icon, std::string
 
 std::string byte_count(std::uint64_t n) { return i18n::byte_count(n); }
 
+namespace {
+
+Rect& claimed_area(loom_ui::gui::Context& ctx) {
+  return ctx.memory<Rect>(loom_ui::gui::derive_id(0, "panel-wheel-claim"));
+}
+
+}  // namespace
+
+void claim_wheel(loom_ui::gui::Context& ctx, Rect area) { claimed_area(ctx) = area; }
+
+bool wheel_claimed(loom_ui::gui::Context& ctx) {
+  const Rect area = std::exchange(claimed_area(ctx), Rect{});
+  return area.width() > 0 && area.height() > 0 && area.contains(ctx.mouse());
+}
+
 std::optional<std::size_t> row_menu(loom_ui::gui::Context& ctx, const Tokens& tokens,
                                     const std::string& layer, loom_ui::gui::Vec2 at,
                                     std::span<const RowMenuEntry> entries, bool& open,
                                     bool opening) {
   float height = 8;
   for (const auto& e : entries) height += e.label.empty() ? 9 : 28;
-  const Rect menu{at.x, at.y, at.x + 200, at.y + height};
+  // Opened near the window's bottom or right edge, the menu moves up or left to stay whole.
+  const Rect window = ctx.content_rect();
+  const float left = std::max(window.x0, std::min(at.x, window.x1 - 200 - 4));
+  const float top = std::max(window.y0, std::min(at.y, window.y1 - height - 4));
+  const Rect menu{left, top, left + 200, top + height};
   Ui popup = ctx.layer_ui(layer.c_str(), menu);
   popup.painter().rect_filled(menu, tokens.raised, 6);
   popup.painter().rect_stroke(menu, tokens.border, 1, 6);

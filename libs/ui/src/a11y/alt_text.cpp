@@ -153,6 +153,13 @@ void Accessibility::apply_alt_text() {
   if (taken.preview && ctx_)
     ctx_->textures().retire(a11y_ui::kAltFigureTexture, taken.preview->width, taken.preview->height);
   std::vector<folium_engine::Edit> edits = a11y_ui::alt_edits(taken);
+  // Spaces alone are no text for a screen reader: the user is told they were not kept,
+  // rather than the dialog closing as if they had been.
+  const bool blank_typed = std::ranges::any_of(taken.texts, [](const std::string& typed) {
+    return !typed.empty() && folium_cos::utf8::trim_white_space(typed).empty();
+  });
+  if (edits.empty() && blank_typed)
+    notices_.notify("Alternate text made only of spaces was not saved");
   if (edits.empty() || !taken.doc || documents_.active() != taken.doc) return;
   (void)documents_.apply(folium_engine::batch_of("Set alternate text", std::move(edits)));
 }

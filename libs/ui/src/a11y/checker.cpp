@@ -78,6 +78,22 @@ std::size_t Accessibility::page_count() const {
   return doc ? doc->info.pages.size() : 1;
 }
 
+void Accessibility::use_range_of(folium_engine::DocId doc) {
+  if (range_doc == doc) return;
+  // The first document checked takes the range as it stands (every page, unless set).
+  if (!range_doc) {
+    range_doc = doc;
+    return;
+  }
+  page_ranges[*range_doc] = {options.all_pages, options.page_from, options.page_to};
+  const auto kept = page_ranges.find(doc);
+  const PageRange range = kept != page_ranges.end() ? kept->second : PageRange{true, 1, page_count()};
+  options.all_pages = range.all_pages;
+  options.page_from = range.from;
+  options.page_to = range.to;
+  range_doc = doc;
+}
+
 void Accessibility::check_command() {
   if (options.show_options)
     dialogs_.open("AccessibilityOptions");
@@ -90,6 +106,8 @@ void Accessibility::run_accessibility_check() {
   if (!id) return;
   const folium_engine::Document* doc = documents_.document(*id);
   if (!doc) return;
+  // A range chosen for another document never narrows this one's check.
+  use_range_of(*id);
   const folium_a11y::Options wanted = a11y_ui::check_options(options);
   auto report = doc->accessibility_check(wanted);
   if (!report) {

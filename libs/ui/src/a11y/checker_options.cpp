@@ -61,7 +61,22 @@ float page_rows(Ui& ui, CheckerOptions& o, std::size_t n, float x, float y) {
                                         dialogs::body_font(ui.ctx()), tokens.text, false);
   fx = to.rect.x1 + 8;
   field(t("to"), o.page_to);
-  return std::max(from.rect.y1, fy + kRow);
+  // The pages the check will read, in the words of the report: a range typed backwards or
+  // past the end is not narrowed without a word.
+  folium_a11y::Report planned;
+  planned.page_count = n;
+  if (const auto pages = check_options(o).pages) {
+    planned.pages = *pages;
+  } else {
+    for (std::size_t p = 0; p < n; ++p) planned.pages.push_back(p);
+  }
+  const float below = std::max(from.rect.y1, fy + kRow) + 2;
+  Ui said = ui.child("a11y-range-said", ui.rect());
+  const auto shown = widgets::wrapped_text(
+      said, {x, below},
+      i18n::fmt(t("To check: {pages}"), {{"pages", folium_a11y::checked_pages(planned, &i18n::t)}}),
+      dialogs::body_font(ui.ctx()), tokens.text_muted, false);
+  return shown.rect.y1 + 4;
 }
 
 float rule_rows(Ui& ui, CheckerOptions& o, float x, float y) {
@@ -89,15 +104,28 @@ float rule_rows(Ui& ui, CheckerOptions& o, float x, float y) {
   std::vector<Rule> listed;
   for (std::size_t i = 0; i < folium_a11y::RULE_COUNT; ++i)
     if (folium_a11y::rule_category(static_cast<Rule>(i)) == shown) listed.push_back(static_cast<Rule>(i));
+  float row_h = kRow;
   for (Rule rule : listed) {
     bool on = o.rules.contains(rule);
     const std::string salt = "a11y-rule-" + std::to_string(static_cast<int>(rule));
+    const float top = y;
     y = check_row(ui, salt.c_str(), x, y, on, t(folium_a11y::rule_description(rule))) + 2;
+    row_h = y - top;
     if (on)
       o.rules.insert(rule);
     else
       o.rules.erase(rule);
   }
+  // Room for the longest category's rules whichever is shown, so that the dialog keeps its
+  // height, and its place, when the category changes.
+  std::size_t most = 0;
+  for (std::size_t c = 0; c < folium_a11y::CATEGORY_COUNT; ++c) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < folium_a11y::RULE_COUNT; ++i)
+      n += folium_a11y::rule_category(static_cast<Rule>(i)) == static_cast<Category>(c) ? 1 : 0;
+    most = std::max(most, n);
+  }
+  y += row_h * static_cast<float>(most - listed.size());
   y += 4;
   Ui row = ui.child("a11y-rule-buttons", ui.rect());
   Column buttons{row, y};
@@ -119,6 +147,7 @@ float Accessibility::options_body(loom_ui::gui::Ui& ui, dialogs::DialogOutcome& 
   using i18n::t;
   using loom_ui::gui::Ui;
   const std::size_t n = page_count();
+  if (const auto id = documents_.active()) use_range_of(*id);
   clamp_pages(options, n);
   dialogs::Column col{ui, ui.rect().y0};
   col.title(t("Accessibility Checker Options"));

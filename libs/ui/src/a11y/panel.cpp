@@ -318,6 +318,13 @@ std::optional<A11yAction> panel(panels::Column& col, const Tokens& tokens, A11yS
     return action;
   }
   const Report& report = state.report->second;
+  // What was checked heads the results, so that a check of some pages is not read as one of
+  // the whole document.
+  panels::label(col,
+                i18n::fmt(i18n::t("Checked: {pages}"),
+                          {{"pages", folium_a11y::checked_pages(report, &i18n::t)}}),
+                theme::semibold(12.5f), tokens.text);
+  col.space(4);
   summary_row(col, tokens, report, action);
   if (state.previous && state.previous->first == doc)
     compare_section(col, tokens, state.previous->second, report);

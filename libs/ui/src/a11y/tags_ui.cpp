@@ -55,21 +55,43 @@ Draft Draft::from_tag(const TagInfo& tag) {
           text_of(tag.lang)};
 }
 
-std::optional<Edit> Draft::edit(const TagInfo& tag) const {
+std::optional<Edit> Draft::edit(const TagInfo& tag) const { return edit(tag, from_tag(tag), true); }
+
+std::optional<Edit> Draft::edit(const TagInfo& tag, const Draft& base) const {
+  return edit(tag, base, false);
+}
+
+std::optional<Edit> Draft::edit(const TagInfo& tag, const Draft& base, bool every) const {
   std::vector<Edit> edits;
-  const auto add = [&](TagProperty property, const std::string& drafted,
+  // Only what the user changed is compared with the tag as it is now.
+  const auto add = [&](TagProperty property, const std::string& drafted, const std::string& was,
                        const std::optional<std::string>& held) {
+    if (!every && drafted == was) return;
     if (auto e = property_edit(tag, property, drafted, held)) edits.emplace_back(std::move(*e));
   };
   // The type is always held, so an emptied type always asks for its removal (and is refused).
-  add(TagProperty::Type, tag_type, std::optional<std::string>(tag.tag_type));
-  add(TagProperty::Title, title, tag.title);
-  add(TagProperty::ActualText, actual_text, tag.actual_text);
-  add(TagProperty::Alt, alt, tag.alt);
-  add(TagProperty::Lang, lang, tag.lang);
+  add(TagProperty::Type, tag_type, base.tag_type, std::optional<std::string>(tag.tag_type));
+  add(TagProperty::Title, title, base.title, tag.title);
+  add(TagProperty::ActualText, actual_text, base.actual_text, tag.actual_text);
+  add(TagProperty::Alt, alt, base.alt, tag.alt);
+  add(TagProperty::Lang, lang, base.lang, tag.lang);
   if (edits.empty()) return std::nullopt;
   if (edits.size() == 1) return std::move(edits.front());
   return folium_engine::batch_of("Change tag properties", std::move(edits));
+}
+
+Draft Draft::rebased(const Draft& base, const Draft& fresh) const {
+  const auto pick = [](const std::string& mine, const std::string& was, const std::string& now) {
+    return mine == was ? now : mine;
+  };
+  return {pick(tag_type, base.tag_type, fresh.tag_type), pick(title, base.title, fresh.title),
+          pick(actual_text, base.actual_text, fresh.actual_text), pick(alt, base.alt, fresh.alt),
+          pick(lang, base.lang, fresh.lang)};
+}
+
+void State::start_draft(const TagInfo& tag) {
+  draft = Draft::from_tag(tag);
+  base = draft;
 }
 
 Listing State::tags(const folium_engine::Document& document) {
@@ -135,7 +157,7 @@ const TagInfo* find_tag(const std::vector<TagInfo>& tags, ObjRef id) {
 bool unsaved(const State& state, const std::vector<TagInfo>& tags) {
   if (!state.selected) return false;
   const TagInfo* tag = find_tag(tags, *state.selected);
-  return tag != nullptr && state.draft.edit(*tag).has_value();
+  return tag != nullptr && state.draft.edit(*tag, state.base).has_value();
 }
 
 }  // namespace
@@ -149,13 +171,15 @@ Selected select(State& state, folium_engine::DocId doc, const std::vector<TagInf
     if (state.selected != tag) return Selected::Unsaved;
     // The tag being edited: it is shown with its draft kept, so nothing typed is lost.
     state.query.clear();
+    state.reveal = true;
     return Selected::Done;
   }
   if (!same) state.collapsed.clear();
   state.doc = doc;
   state.selected = tag;
-  state.draft = Draft::from_tag(*chosen);
+  state.start_draft(*chosen);
   state.query.clear();
+  state.reveal = true;
   return Selected::Done;
 }
 
@@ -208,11 +232,29 @@ std::string row_text(const TagInfo& tag) {
   return name + " \u00b7 " + std::to_string(tag.id.num);
 }
 
+// A tag has children when the next listed tag is deeper than it.
+bool has_children(const std::vector<TagInfo>& tags, std::size_t i) {
+  return i + 1 < tags.size() && tags[i + 1].depth > tags[i].depth;
+}
+
+std::uint64_t row_salt(ObjRef id) { return std::uint64_t{id.num} << 16 | id.gen; }
+
+// The id the row of `tag` has in `list`, so that the keys can hand it the focus before it
+// is drawn.
+gui::Id row_id(const gui::Ui& list, const TagInfo& tag) {
+  return gui::derive_id(gui::derive_id(list.id(), row_salt(tag.id)), "tag");
+}
+
+void choose(Frame& f, const TagInfo& tag) {
+  f.state.selected = tag.id;
+  f.state.start_draft(tag);
+  if (tag.page) f.out.page = *tag.page;
+}
+
 // One row at `y`: the indent, the fold button or its room, and the tag's button.
 void row(Frame& f, gui::Ui& list, std::size_t index, float y, bool parent, bool searching) {
   const TagInfo& tag = f.tags[index];
-  gui::Ui ui = list.child(std::uint64_t{tag.id.num} << 16 | tag.id.gen,
-                          Rect{list.rect().x0, y, list.rect().x1, y + kRowHeight});
+  gui::Ui ui = list.child(row_salt(tag.id), Rect{list.rect().x0, y, list.rect().x1, y + kRowHeight});
   const bool selected = f.state.selected == tag.id;
   // While the draft holds changes only its own tag can be chosen.
   if (f.dirty && !selected) ui.set_enabled(false);
@@ -232,18 +274,65 @@ void row(Frame& f, gui::Ui& list, std::size_t index, float y, bool parent, bool 
   const gui::Response resp = ui.interact("tag", r, Role::Button, text, {}, flags);
   if (selected || resp.hovered)
     ui.painter().rect_filled(r, selected ? f.tokens.accent_tint : f.tokens.hover, 4);
+  if (resp.has_focus) ui.painter().rect_stroke(r, f.tokens.accent, 1, 4);
   widgets::row_text(ui, r.x0 + 6, y + kRowHeight / 2, text, theme::proportional(12.5f),
                     !ui.enabled() ? f.tokens.text_faint
                                   : selected ? f.tokens.accent_text : f.tokens.text,
                     r.width() - 12);
   if (resp.hovered) ui.ctx().set_cursor(gui::Cursor::PointingHand);
   if (!resp.clicked) return;
-  f.state.selected = tag.id;
-  f.state.draft = Draft::from_tag(tag);
-  if (tag.page) f.out.page = *tag.page;
+  // The clicked row takes the keys: the arrows, Home and End then browse from it. The row
+  // being edited keeps its draft.
+  ui.ctx().request_focus(resp.id);
+  if (selected) {
+    if (tag.page) f.out.page = *tag.page;
+    return;
+  }
+  choose(f, tag);
 }
 
-// The rows in a scroll area at most 100 points high, only those in view laid out.
+// The keys of the focused selected row at `at` in `shown`: Up and Down move the selection,
+// Home and End go to the ends, Right unfolds, Left folds or goes to the parent. True when
+// the selection moved (and the focus with it).
+bool row_keys(Frame& f, gui::Ui& list, const std::vector<std::size_t>& shown, std::size_t at,
+              bool searching) {
+  gui::Context& ctx = list.ctx();
+  const TagInfo& tag = f.tags[shown[at]];
+  const gui::Id id = row_id(list, tag);
+  if (ctx.focused() != id) return false;
+  ctx.lock_arrow_keys(id);
+  std::ptrdiff_t to = static_cast<std::ptrdiff_t>(at);
+  to += ctx.count_and_consume(gui::Key::Down);
+  to -= ctx.count_and_consume(gui::Key::Up);
+  if (ctx.consume_key(gui::Key::Home)) to = 0;
+  if (ctx.consume_key(gui::Key::End)) to = static_cast<std::ptrdiff_t>(shown.size()) - 1;
+  const bool folded = f.state.collapsed.contains(tag.id);
+  if (ctx.count_and_consume(gui::Key::Right) > 0 && folded && !searching)
+    f.state.collapsed.erase(tag.id);
+  if (ctx.count_and_consume(gui::Key::Left) > 0) {
+    if (has_children(f.tags, shown[at]) && !folded && !searching) {
+      f.state.collapsed.insert(tag.id);
+    } else if (tag.parent) {
+      for (std::size_t k = at; k-- > 0;)
+        if (f.tags[shown[k]].id == *tag.parent) {
+          to = static_cast<std::ptrdiff_t>(k);
+          break;
+        }
+    }
+  }
+  to = std::clamp<std::ptrdiff_t>(to, 0, static_cast<std::ptrdiff_t>(shown.size()) - 1);
+  const auto next = static_cast<std::size_t>(to);
+  // A draft with changes holds its tag, as the rows do.
+  if (next == at || f.dirty) return false;
+  const TagInfo& chosen = f.tags[shown[next]];
+  choose(f, chosen);
+  ctx.request_focus(row_id(list, chosen));
+  return true;
+}
+
+// The rows in a scroll area at most 100 points high, only those in view laid out. The wheel
+// over it scrolls the rows, and a selection made by the keys or from outside is scrolled
+// into view.
 void row_list(Frame& f, const std::vector<std::size_t>& shown, bool searching) {
   panels::Column& col = f.col;
   const float pitch = kRowHeight + kRowGap;
@@ -251,18 +340,29 @@ void row_list(Frame& f, const std::vector<std::size_t>& shown, bool searching) {
   const float height = std::min(kListHeight, content);
   const Rect area{col.x0(), col.y, col.x0() + col.width(), col.y + height};
   gui::Ui list = col.ui.child("tag-rows", area);
-  float& scroll = list.ctx().memory<float>(gui::derive_id(list.id(), "scroll"));
-  if (area.contains(list.ctx().mouse())) scroll -= list.ctx().wheel_points().y;
+  gui::Context& ctx = list.ctx();
+  panels::claim_wheel(ctx, area);
+  float& scroll = ctx.memory<float>(gui::derive_id(list.id(), "scroll"));
+  if (area.contains(ctx.mouse())) scroll -= ctx.wheel_points().y;
+  const auto at = std::ranges::find_if(
+      shown, [&](std::size_t i) { return f.state.selected == f.tags[i].id; });
+  if (at != shown.end()) {
+    const auto k = static_cast<std::size_t>(at - shown.begin());
+    bool reveal = std::exchange(f.state.reveal, false);
+    reveal |= row_keys(f, list, shown, k, searching);
+    const auto now = std::ranges::find_if(
+        shown, [&](std::size_t i) { return f.state.selected == f.tags[i].id; });
+    if (reveal && now != shown.end()) {
+      const float top = pitch * static_cast<float>(now - shown.begin());
+      if (top < scroll) scroll = top;
+      if (top + kRowHeight > scroll + height) scroll = top + kRowHeight - height;
+    }
+  }
   scroll = std::clamp(scroll, 0.0f, std::max(content - height, 0.0f));
-  // Which listed tags have children, found once: a tag is a parent when the next listed
-  // tag is deeper than it.
-  const auto is_parent = [&](std::size_t i) {
-    return i + 1 < f.tags.size() && f.tags[i + 1].depth > f.tags[i].depth;
-  };
   const auto first = static_cast<std::size_t>(std::floor(scroll / pitch));
   const auto last = std::min(shown.size(), static_cast<std::size_t>(std::ceil((scroll + height) / pitch)));
   for (std::size_t k = first; k < last; ++k)
-    row(f, list, shown[k], area.y0 - scroll + pitch * static_cast<float>(k), is_parent(shown[k]),
+    row(f, list, shown[k], area.y0 - scroll + pitch * static_cast<float>(k), has_children(f.tags, shown[k]),
         searching);
   col.space(height + 6);
 }
@@ -301,7 +401,7 @@ void editor(Frame& f, const TagInfo& tag, bool editable) {
   field(fields, i18n::t("Alternate text"), d.alt, true);
   field(fields, i18n::t("Language"), d.lang, false);
   col.y = fields.y;
-  std::optional<Edit> pending = d.edit(tag);
+  std::optional<Edit> pending = d.edit(tag, f.state.base);
   const bool dirty = pending.has_value();
   gui::Ui save_cell = col.ui.child("tag-save", col.ui.rect());
   save_cell.set_enabled(editable && !d.tag_type.empty() && dirty);
@@ -313,7 +413,7 @@ void editor(Frame& f, const TagInfo& tag, bool editable) {
                                            i18n::t("Revert changes"), false);
   col.space(save.rect.height() + 6);
   if (save.clicked && save_cell.enabled()) f.out.edit = std::move(pending);
-  if (revert.clicked && revert_cell.enabled()) d = Draft::from_tag(tag);
+  if (revert.clicked && revert_cell.enabled()) f.state.start_draft(tag);
 }
 
 }  // namespace
@@ -325,6 +425,7 @@ TabOut tab(panels::Column& col, const theme::Tokens& tokens, State& state,
     state.doc = doc;
     state.query.clear();
     state.draft = Draft{};
+    state.base = Draft{};
     state.collapsed.clear();
     state.selected.reset();
     state.shown.reset();
@@ -337,7 +438,16 @@ TabOut tab(panels::Column& col, const theme::Tokens& tokens, State& state,
   }
   if (!state.selected || find_tag(tags, *state.selected) == nullptr) {
     state.selected = tags.front().id;
-    state.draft = Draft::from_tag(tags.front());
+    state.start_draft(tags.front());
+  }
+  if (const TagInfo* tag = find_tag(tags, *state.selected)) {
+    // The document changed under the draft (another tool, an undo): what the user did not
+    // touch shows the tag as it is now, so that a save never writes back what was there.
+    Draft fresh = Draft::from_tag(*tag);
+    if (fresh != state.base) {
+      state.draft = state.draft.rebased(state.base, fresh);
+      state.base = std::move(fresh);
+    }
   }
   search_field(f);
   auto& kept = state.shown;

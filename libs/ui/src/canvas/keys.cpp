@@ -29,8 +29,13 @@ bool take(Context& ctx, std::initializer_list<Key> keys, unsigned mods) {
   return any;
 }
 
-// A plain key pressed this frame, with any modifiers, not consumed and not taken away.
+// A plain key pressed this frame, with any modifiers, not consumed and not taken away. A
+// focused list that holds the arrow-key lock (the Tags tab's tree) keeps the arrows and
+// Home and End for its own rows.
 bool pressed(const Context& ctx, Key key) {
+  if (ctx.arrow_keys_locked() && (key == Key::Up || key == Key::Down || key == Key::Left ||
+                                  key == Key::Right || key == Key::Home || key == Key::End))
+    return false;
   for (const auto& k : ctx.frame_input().keys)
     if (!k.consumed && k.key == key) return true;
   return false;

@@ -156,8 +156,9 @@ void DocumentFiles::write_files_then(const std::vector<closing::OutFile>& files,
     const std::span<const std::uint8_t> data =
         file.contents ? file.contents->span() : std::span<const std::uint8_t>{};
     if (auto written = editing::write_atomically(target, data); !written) {
+      // The whole path: "No such file or directory" means nothing without the folder.
       notices_.notify("Couldn't write {name}: {e}",
-                      {{"name", file.name}, {"e", i18n::describe(written.error())}});
+                      {{"name", target}, {"e", i18n::describe(written.error())}});
       return;
     }
   }

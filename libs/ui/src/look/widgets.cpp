@@ -172,11 +172,15 @@ Response menu_item(Ui& ui, Rect rect, std::string_view text, std::string_view sh
   const theme::FontId font = style.text_styles.at(theme::TextStyle::Button);
   Salt salt("menu-item", text, shortcut);
   Response resp = ui.interact(salt.c_str(), rect, Role::MenuItem, std::string(text));
-  const theme::WidgetVisuals& w = resp.pointer_down ? v.active
-                                  : resp.hovered    ? v.hovered
-                                                    : v.inactive;
+  const bool enabled = ui.enabled();
+  const theme::WidgetVisuals& w = !enabled            ? v.inactive
+                                  : resp.pointer_down ? v.active
+                                  : resp.hovered      ? v.hovered
+                                                      : v.inactive;
   if (w.weak_bg_fill.a != 0) ui.painter().rect_filled(rect, w.weak_bg_fill, w.rounding);
   Color text_color = v.override_text.value_or(w.fg_stroke.color);
+  // An entry that cannot be chosen is drawn faint, so that it does not read as one that can.
+  if (!enabled) text_color = mix(text_color, v.window_fill, 0.6f);
   float pad = style.button_padding.x;
   text_in(ui, rect, rect.x0 + pad, font, text_color, text, 0);
   if (!shortcut.empty()) {

@@ -292,7 +292,9 @@ void InspectorFrame::body(Column& col, const std::string& folded,
                           const std::set<Path>& matches) {
   const Rect area{col.x0(), col.y, col.x0() + col.width(), std::max(col.y, col.ui.rect().y1)};
   float& scroll = ui.ctx().memory<float>(gui::derive_id(ui.id(), "inspector-scroll"));
-  if (area.contains(ui.ctx().mouse())) scroll -= ui.ctx().wheel_points().y;
+  // Over a list that scrolls on its own (the Tags tab's tree) the wheel is the list's.
+  if (area.contains(ui.ctx().mouse()) && !panels::wheel_claimed(ui.ctx()))
+    scroll -= ui.ctx().wheel_points().y;
   Column body(col.ui.child("inspector-body", area));
   body.y -= std::max(scroll, 0.0f);
   const float top = body.y;

@@ -11,6 +11,7 @@
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/panels/docking.hpp"
 #include "folium/ui/look/logo.hpp"
+#include "folium/ui/i18n/command_labels.hpp"
 #include "folium/ui/i18n/counts.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -222,7 +223,9 @@ bool tool_row(Ui& ui, float y, const Tokens& tokens, const catalog::ToolGroup& g
   row_label(ui, label, proportional(13), ready ? tokens.text : tokens.text_muted, row.x0 + 34, cy,
             pill.x0 - row.x0 - 42);
   if (response.hovered) ui.ctx().set_cursor(gui::Cursor::PointingHand);
-  widgets::hover_text(ui, response, label + " \xe2\x80\x94 " + std::string(tool.command));
+  // The tip names the tool and its key, never the command's internal id.
+  const std::string key = commands::command_tip(ui.ctx(), "{key}", tool.command);
+  widgets::hover_text(ui, response, key.empty() ? label : label + " (" + key + ")");
   return response.clicked;
 }
 

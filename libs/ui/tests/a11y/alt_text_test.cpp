@@ -214,6 +214,20 @@ TEST(AltTextDialog, TheWalkIsSavedAsOneStepThatQpdfReads) {
   EXPECT_EQ(folium_testing::run_tool({"qpdf", "--check", path.string()}).exit_code, 0);
 }
 
+TEST(AltTextDialog, SpacesAloneAreNotSavedAndTheUserIsTold) {
+  Screen s;
+  s.open(figures_pdf());
+  s.command("a11y.alt_text");
+  s.click(Role::Button, "Next figure");
+  EXPECT_TRUE(s.shows("Figure 2 of 3 on page 1"));
+  s.act(Role::TextField, "Alternate text", ActionKind::SetValue, "   ");
+  s.click(Role::Button, "Save & Close");
+  EXPECT_FALSE(s.app->dialog);
+  EXPECT_TRUE(s.steps().empty());
+  EXPECT_EQ(s.alt_of(8), std::nullopt);
+  EXPECT_EQ(s.app->notice.text.value_or(""), "Alternate text made only of spaces was not saved");
+}
+
 TEST(AltTextDialog, SavingWithoutChangesOrCancellingAppliesNothing) {
   for (const char* button : {"Save & Close", "Cancel"}) {
     SCOPED_TRACE(button);

@@ -18,6 +18,8 @@
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/dialog_registry.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
+#include "folium/ui/panels/panels.hpp"
+#include "folium/ui/right_panel.hpp"
 
 namespace {
 
@@ -105,6 +107,13 @@ struct CheckScreen : folium_ui::testing::DialogScreen {
   }
   folium_ui::Accessibility& a11y() { return folium_ui::accessibility_of(*app); }
   std::string notice() const { return app->notice.text.value_or(""); }
+  // A frame of the inspector, whose Accessibility tab the check shows.
+  void frame_panel() {
+    for (int i = 0; i < 2; ++i) {
+      now += 0.05;
+      folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui& ui) { folium_ui::panels::right_panel(*app, ui); });
+    }
+  }
 };
 
 TEST(AccessibilityCheck, StartCheckingRunsTheCheckAndTellsWhatItFound) {
@@ -210,6 +219,97 @@ TEST(AccessibilityCheck, TheSavedReportSpeaksTheUsersLanguageDownToEachFinding) 
         << folium_a11y::rule_name(result.rule);
     for (const auto& f : result.findings)
       EXPECT_EQ(page.find(folium_a11y::report::esc(f.message)), std::string::npos) << f.message;
+  }
+}
+
+TEST(AccessibilityCheck, ThePageRangeBelongsToItsDocumentAndIsNamedInThePanelAndReport) {
+  CheckScreen s;
+  auto& a = s.a11y();
+  a.options.show_options = false;
+  const auto one = s.open(folium_testing::blank_pdf(5), "one.pdf");
+  a.options.all_pages = false;
+  a.options.page_from = 1;
+  a.options.page_to = 1;
+  s.command("a11y.check");
+  EXPECT_EQ(a.state.report->second.pages, std::vector<std::size_t>{0});
+  // Another document opened is checked whole.
+  const auto three = s.open(folium_testing::blank_pdf(3), "three.pdf");
+  s.app->active_tab = 1;
+  s.command("a11y.check");
+  ASSERT_EQ(a.state.report->first, three);
+  EXPECT_EQ(a.state.report->second.pages, (std::vector<std::size_t>{0, 1, 2}));
+  EXPECT_TRUE(a.options.all_pages);
+  s.frame_panel();
+  EXPECT_TRUE(s.shows("Checked: All 3 pages"));
+  a.options.create_report = true;
+  s.command("a11y.report");
+  folium_ui::file_dialogs_of(*s.app).take_file_dialog_results();
+  EXPECT_NE(folium_testing::read_file(s.dir / "three Accessibility Report.html")
+                .find("Pages checked: All 3 pages</p>"),
+            std::string::npos);
+  // The first keeps its own range.
+  s.app->active_tab = 0;
+  s.command("a11y.check");
+  ASSERT_EQ(a.state.report->first, one);
+  EXPECT_EQ(a.state.report->second.pages, std::vector<std::size_t>{0});
+  s.frame_panel();
+  EXPECT_TRUE(s.shows("Checked: Page 1 of 5"));
+  s.command("a11y.report");
+  folium_ui::file_dialogs_of(*s.app).take_file_dialog_results();
+  EXPECT_NE(folium_testing::read_file(s.dir / "one Accessibility Report.html")
+                .find("Pages checked: Page 1 of 5</p>"),
+            std::string::npos);
+}
+
+TEST(AccessibilityCheck, AReportIntoAMissingFolderNamesTheFolder) {
+  CheckScreen s;
+  s.open(folium_testing::blank_pdf(1), "Minutes.pdf");
+  const auto missing = s.dir / "missing";
+  folium_ui::file_dialogs_of(*s.app).pickers.show = [&](pk::AskKind, const folium_ui::FileDialogRequest&) {
+    return pk::DialogAnswer{pk::DialogAnswer::State::Paths, {missing.string()}};
+  };
+  s.a11y().options.show_options = false;
+  s.command("a11y.report");
+  folium_ui::file_dialogs_of(*s.app).take_file_dialog_results();
+  EXPECT_TRUE(s.notice().starts_with(
+      "Couldn't write " + (missing / "Minutes Accessibility Report.html").string() + ": "))
+      << s.notice();
+}
+
+TEST(AccessibilityOptionsDialog, KeepsItsPlaceWhenTheCategoryChanges) {
+  CheckScreen s;
+  s.open(folium_testing::blank_pdf(2));
+  auto& o = s.a11y().options;
+  s.command("a11y.check");
+  const auto start = s.node(Role::Button, "Start Checking").bounds;
+  for (std::size_t c = 0; c < folium_a11y::CATEGORY_COUNT; ++c) {
+    o.category = static_cast<std::uint8_t>(c);
+    s.settle();
+    s.settle();
+    const auto now = s.node(Role::Button, "Start Checking").bounds;
+    EXPECT_EQ(now.y0, start.y0) << c;
+    EXPECT_EQ(now.x0, start.x0) << c;
+  }
+}
+
+TEST(AccessibilityOptionsDialog, SaysWhichPagesTheCheckWillRead) {
+  CheckScreen s;
+  s.open(folium_testing::blank_pdf(9));
+  auto& o = s.a11y().options;
+  s.command("a11y.check");
+  EXPECT_TRUE(s.shows("To check: All 9 pages"));
+  struct Row {
+    std::size_t from, to;
+    const char* said;
+  };
+  // A range typed backwards or past the end is narrowed, and the dialog says to what.
+  for (const Row& row : {Row{3, 5, "To check: Pages 3\u20135 of 9"}, Row{5, 2, "To check: Page 2 of 9"},
+                         Row{4, 40, "To check: Pages 4\u20139 of 9"}}) {
+    o.all_pages = false;
+    o.page_from = row.from;
+    o.page_to = row.to;
+    s.settle();
+    EXPECT_TRUE(s.shows(row.said)) << row.from << " " << row.to;
   }
 }
 

@@ -203,6 +203,38 @@ struct Tab {
   }
 };
 
+TEST(AccessibilityTab, ARowMenuOpenedNearTheWindowsCornerStaysInsideIt) {
+  Harness h{{400, 300}};
+  const std::array entries{
+      folium_ui::panels::RowMenuEntry{"Fix", false}, folium_ui::panels::RowMenuEntry{"Skip Rule", true},
+      folium_ui::panels::RowMenuEntry{"", false}, folium_ui::panels::RowMenuEntry{"Explain", true}};
+  struct Row {
+    const char* what;
+    loom_ui::gui::Vec2 at;
+  };
+  for (const Row& row : std::vector<Row>{{"the bottom right corner", {390, 295}},
+                                         {"the bottom edge", {20, 280}},
+                                         {"the top left", {4, 4}}}) {
+    bool open = true;
+    for (int i = 0; i < 2; ++i)
+      folium_ui::testing::frame(h, 0.016 * (i + 1), [&](Ui& ui) {
+        (void)folium_ui::panels::row_menu(ui.ctx(), folium_ui::theme::Tokens::get(ui.ctx()),
+                                          "menu-test", row.at, entries, open, true);
+      });
+    std::size_t items = 0;
+    for (const WidgetNode& n : h.ctx().registry().last_frame()) {
+      if (n.role != Role::MenuItem) continue;
+      ++items;
+      EXPECT_GE(n.bounds.x0, 0) << row.what << " " << n.label;
+      EXPECT_GE(n.bounds.y0, 0) << row.what << " " << n.label;
+      EXPECT_LE(n.bounds.x1, 400) << row.what << " " << n.label;
+      EXPECT_LE(n.bounds.y1, 300) << row.what << " " << n.label;
+    }
+    EXPECT_EQ(items, 3u) << row.what;
+    EXPECT_TRUE(h.ctx().registry().find(Role::MenuItem, "Fix")->flags.disabled);
+  }
+}
+
 TEST(AccessibilityTab, StartViewUntilTheShownDocumentIsChecked) {
   Tab tab;
   tab.draw();

@@ -303,6 +303,89 @@ TEST(TagsTab, DeepTagsAreIndentedNoFurtherThanEightLevels) {
   EXPECT_FALSE(tab.find(Role::Button, "Div \u00b7 100"));  // scrolled out of view
 }
 
+// Document > four Sect > five P each: 25 rows, far more than the list shows at once.
+std::vector<TagInfo> long_tree() {
+  std::vector<TagInfo> out{tag(1, "Document", 0, std::nullopt)};
+  for (std::uint32_t s = 0; s < 4; ++s) {
+    const std::uint32_t sect = 10 + s * 10;
+    out.push_back(tag(sect, "Sect", 1, 1));
+    for (std::uint32_t p = 1; p <= 5; ++p) out.push_back(tag(sect + p, "P", 2, sect));
+  }
+  out.back().page = 2;
+  return out;
+}
+
+TEST(TagsTab, TheKeysBrowseTheTreeAndKeepTheSelectedRowInView) {
+  using loom_ui::gui::Key;
+  Tab tab;
+  tab.tags = long_tree();
+  tab.draw();
+  const auto press = [&](Key key) {
+    tab.h.ctx().input().push({.kind = loom_ui::gui::InputEvent::Kind::Key, .down = true, .key = key});
+    tab.draw();
+  };
+  const auto selected = [&] { return tab.state.selected.value_or(ObjRef{}).num; };
+  const auto list = tab.node(Role::Button, "Document \u00b7 1").bounds;
+  // The keys belong to the list once a row was clicked.
+  press(Key::Down);
+  EXPECT_EQ(selected(), 1u);
+  tab.click("Sect \u00b7 10");
+  EXPECT_EQ(selected(), 10u);
+  struct Step {
+    const char* what;
+    Key key;
+    std::uint32_t selected;
+    std::size_t rows;
+  };
+  const std::vector<Step> steps = {
+      {"down to the first paragraph", Key::Down, 11, 25},
+      {"left goes up to the parent", Key::Left, 10, 25},
+      {"left on an open parent folds it", Key::Left, 10, 20},
+      {"down skips the folded rows", Key::Down, 20, 20},
+      {"up comes back", Key::Up, 10, 20},
+      {"right unfolds", Key::Right, 10, 25},
+      {"end goes to the last row", Key::End, 45, 25},
+      {"home to the first", Key::Home, 1, 25},
+      {"up at the top stays", Key::Up, 1, 25},
+  };
+  for (const Step& step : steps) {
+    press(step.key);
+    EXPECT_EQ(selected(), step.selected) << step.what;
+    EXPECT_TRUE(tab.find(Role::Label, std::to_string(step.rows) + " tags")) << step.what;
+    // The selected row is laid out, inside the list, and keeps the keys.
+    const auto row = tab.find(Role::Button, (selected() == 1    ? std::string("Document")
+                                             : selected() % 10 ? std::string("P")
+                                                               : std::string("Sect")) +
+                                                " \u00b7 " + std::to_string(selected()));
+    ASSERT_TRUE(row) << step.what;
+    EXPECT_GE(row->bounds.y0, list.y0 - 0.5f) << step.what;
+    EXPECT_LE(row->bounds.y1, list.y0 + 100.5f) << step.what;
+    EXPECT_EQ(tab.h.ctx().focused(), row->id) << step.what;
+    if (selected() == 45) {
+      EXPECT_EQ(tab.out.page, 2u) << step.what;
+    }
+  }
+  // A draft with changes holds its tag against the keys too, and a click on its row keeps
+  // what was typed.
+  tab.set("Title", "Changed");
+  tab.click("Document \u00b7 1");
+  EXPECT_EQ(tab.state.draft.title, "Changed");
+  press(Key::Down);
+  EXPECT_EQ(selected(), 1u);
+  EXPECT_EQ(tab.state.draft.title, "Changed");
+}
+
+TEST(TagsTab, ATagChosenFromOutsideIsScrolledIntoView) {
+  Tab tab;
+  tab.tags = long_tree();
+  tab.draw();
+  EXPECT_FALSE(tab.find(Role::Button, "P \u00b7 45"));
+  ASSERT_EQ(tags_ui::select(tab.state, tab.doc, tab.tags, ObjRef{45, 0}), tags_ui::Selected::Done);
+  tab.draw();
+  ASSERT_TRUE(tab.find(Role::Button, "P \u00b7 45"));
+  EXPECT_TRUE(tab.node(Role::Button, "P \u00b7 45").flags.selected);
+}
+
 // Document > H1 "Intro" (en-US, page 1), Figure (page 1).
 std::string tagged_pdf() {
   return folium_testing::write_pdf(
@@ -317,6 +400,8 @@ std::string tagged_pdf() {
 
 // The window's inspector on the Tags tab over an open document, with its dialogs.
 struct Screen : folium_ui::testing::DialogScreen {
+  Screen() = default;
+  explicit Screen(loom_ui::gui::Vec2 size) : DialogScreen(size) {}
   folium_ui::Accessibility& a11y() { return folium_ui::accessibility_of(*app); }
   void frames() {
     for (int i = 0; i < 3; ++i) {
@@ -375,6 +460,82 @@ TEST(TagsTabInWindow, ClearingTheLanguageAndChangingThreeFieldsAreOneStepEach) {
   ASSERT_TRUE(s.app->session.undo(s.app->tabs[0]->view.doc));
   EXPECT_EQ(s.listed(6).tag_type, "H1");
   EXPECT_EQ(s.listed(6).title, "Intro");
+}
+
+TEST(TagsTabInWindow, AlternateTextSetInTheDialogIsShownAndKeptBySavingTheTab) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  Screen s;
+  s.open_tags(tagged_pdf());
+  s.act(Role::Button, "Figure \u00b7 7", ActionKind::Click);
+  EXPECT_EQ(s.node(Role::TextField, "Alternate text").value, "");
+  // The dialog sets the figure's text while the tab shows the figure.
+  ASSERT_TRUE(s.app->execute("a11y.alt_text"));
+  s.frames();
+  ASSERT_EQ(s.a11y().alt.texts.size(), 1u);
+  s.a11y().alt.texts[0] = "Sales by month";
+  s.act(Role::Button, "Save & Close", ActionKind::Click);
+  ASSERT_FALSE(s.app->dialog);
+  EXPECT_EQ(s.listed(7).alt, "Sales by month");
+  EXPECT_EQ(s.node(Role::TextField, "Alternate text").value, "Sales by month");
+  EXPECT_TRUE(s.node(Role::Button, "Save tag properties").flags.disabled);
+  // A change of another property in the tab writes that one alone.
+  s.act(Role::TextField, "Title", ActionKind::SetValue, "Chart");
+  s.act(Role::Button, "Save tag properties", ActionKind::Click);
+  EXPECT_EQ(s.listed(7).title, "Chart");
+  EXPECT_EQ(s.listed(7).alt, "Sales by month");
+  // What the user typed in the tab outlives a change made elsewhere.
+  s.act(Role::TextField, "Language", ActionKind::SetValue, "de");
+  ASSERT_TRUE(s.app->session.undo(s.app->tabs[0]->view.doc));
+  s.frames();
+  EXPECT_EQ(s.node(Role::TextField, "Title").value, "");
+  EXPECT_EQ(s.node(Role::TextField, "Language").value, "de");
+  EXPECT_EQ(s.node(Role::TextField, "Alternate text").value, "Sales by month");
+  ASSERT_TRUE(s.app->session.redo(s.app->tabs[0]->view.doc));
+  s.frames();
+  s.act(Role::Button, "Save tag properties", ActionKind::Click);
+  folium_testing::TempDir dir;
+  const auto path = dir / "saved.pdf";
+  ASSERT_TRUE(s.save_first_tab(path));
+  const auto shown = folium_ui::testing::qpdf_json(path);
+  for (const char* held : {"\"/Alt\": \"u:Sales by month\"", "\"/T\": \"u:Chart\"", "\"/Lang\": \"u:de\""})
+    EXPECT_NE(shown.out.find(held), std::string::npos) << held << shown.out;
+}
+
+// Document > `n` paragraphs on one page, the paragraphs numbered from 6.
+std::string long_tagged_pdf(std::uint32_t n) {
+  std::vector<std::string> objects{
+      "<< /Type /Catalog /Pages 2 0 R /StructTreeRoot 4 0 R /MarkInfo << /Marked true >> >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+      "<< /Type /StructTreeRoot /K [5 0 R] >>"};
+  std::string kids;
+  for (std::uint32_t i = 0; i < n; ++i) kids += std::to_string(6 + i) + " 0 R ";
+  objects.push_back("<< /S /Document /P 4 0 R /K [" + kids + "] >>");
+  for (std::uint32_t i = 0; i < n; ++i) objects.push_back("<< /S /P /P 5 0 R /Pg 3 0 R >>");
+  return folium_testing::write_pdf(objects);
+}
+
+TEST(TagsTabInWindow, TheWheelOverTheListScrollsTheListAndNotThePanel) {
+  Screen s({1200, 420});
+  s.open_tags(long_tagged_pdf(30));
+  const auto count_at = [&] { return s.node(Role::Label, "31 tags").bounds.y0; };
+  const float top = count_at();
+  const auto first = s.node(Role::Button, "Document \u00b7 5").bounds;
+  const auto wheel = [&](loom_ui::gui::Vec2 at) {
+    s.h.move(at);
+    s.h.ctx().input().push({.kind = loom_ui::gui::InputEvent::Kind::Wheel, .wheel = {0, -1}});
+    s.frames();
+  };
+  for (int i = 0; i < 40 && !s.find(Role::Button, "P \u00b7 35"); ++i)
+    wheel({first.x1 - 4, first.y0 + 4});
+  EXPECT_TRUE(s.find(Role::Button, "P \u00b7 35"));
+  EXPECT_FALSE(s.find(Role::Button, "Document \u00b7 5"));
+  EXPECT_EQ(count_at(), top);
+  // Below the list the wheel scrolls the panel as before.
+  const auto field = s.node(Role::TextField, "Tag type").bounds;
+  ASSERT_LT(field.y0, 400);
+  wheel({field.x0 + 4, field.y0 + 4});
+  EXPECT_LT(count_at(), top) << s.node(Role::Button, "Save tag properties").bounds.y1;
 }
 
 TEST(TagsTabInWindow, ATitleNeedingUtf16IsWrittenAsQpdfReadsIt) {

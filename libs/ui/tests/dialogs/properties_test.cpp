@@ -222,6 +222,24 @@ TEST(AdvancedTab, BindingAndATrimmedLanguage) {
   EXPECT_EQ(rig.node(Role::TextField, "Language").value, "pt BR");
 }
 
+TEST(AdvancedTab, ALanguageThatIsNoLanguageTagIsRefusedWithTheReason) {
+  struct Row {
+    const char* typed;
+    bool kept;
+  };
+  for (const Row& row : {Row{"english!!", false}, Row{"pt-BR", true}, Row{"en-US", true}}) {
+    Rig rig;
+    rig.open(titled_pdf("/Lang (de)"));
+    rig.properties(dialogs::PropertiesPage::Advanced);
+    rig.act(Role::TextField, "Language", ActionKind::SetValue, row.typed);
+    rig.click(Role::Button, "OK");
+    EXPECT_EQ(rig.doc().initial_view().lang, row.kept ? row.typed : "de") << row.typed;
+    const std::string notice = rig.app->notice.text.value_or("");
+    EXPECT_EQ(notice.find("is not a language tag") != std::string::npos, !row.kept)
+        << row.typed << ": " << notice;
+  }
+}
+
 TEST(AdvancedTab, RepairNotesStayFoldedUnderTheirHeadingUntilOpened) {
   Rig rig;
   // A cross-reference offset past the end: the file opens only after a repair.

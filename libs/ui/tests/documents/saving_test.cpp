@@ -219,7 +219,8 @@ TEST_F(Saving, FilesIntoAFolderStopAtTheFirstFailure) {
   folium_ui::editing::detail::set_fault(
       [&writes](std::string_view step) { return step == "write" && ++writes == 2 ? EIO : 0; });
   folium_ui::saving::write_files_then(*app, files, dir.path().string());
-  EXPECT_EQ(app->notice.text, std::string("Couldn't write two.txt: ") + std::strerror(EIO));
+  EXPECT_EQ(app->notice.text,
+            "Couldn't write " + (dir / "two.txt").string() + ": " + std::strerror(EIO));
   EXPECT_TRUE(fs::exists(dir / "one.txt"));
   EXPECT_FALSE(fs::exists(dir / "two.txt"));
   EXPECT_FALSE(fs::exists(dir / "three.txt"));

@@ -205,7 +205,17 @@ TEST(ToolsPanel, GroupPageRowsBadgesNoteAndCommands) {
   auto sheet = s.find(Role::Button, "Spreadsheet (.xlsx)");
   ASSERT_TRUE(word && sheet);
   EXPECT_LT(word->bounds.y1, sheet->bounds.y1);
-  EXPECT_EQ(sheet->description, "Spreadsheet (.xlsx) \xe2\x80\x94 export.xlsx");
+  EXPECT_EQ(sheet->description, "Spreadsheet (.xlsx)");
+  // No tool's tip shows its command's id.
+  for (const auto& group : folium_engine::catalog::TOOL_GROUPS) {
+    show(group.id);
+    for (const auto& section : group.sections)
+      for (const auto& tool : section.tools)
+        for (const WidgetNode& n : s.h.ctx().registry().last_frame())
+          EXPECT_EQ(n.description.find(tool.command), std::string::npos)
+              << group.id << ": " << n.description;
+  }
+  show("export");
   EXPECT_TRUE(s.find(Role::Label, "Ready"));
   EXPECT_TRUE(s.find(Role::Label, "M10"));
   // A planned tool's row still runs its command, which answers with its milestone.

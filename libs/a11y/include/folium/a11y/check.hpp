@@ -77,6 +77,17 @@ enum class Status : std::uint8_t {
 inline constexpr std::array<Status, 4> kStatuses{Status::Passed, Status::Failed, Status::Manual,
                                                  Status::Skipped};
 
+// Whether `text` is a language tag as BCP 47 writes one ("en", "pt-BR", "zh-Hant-TW",
+// "x-klingon"): subtags of 1 to 8 ASCII letters and digits joined by single hyphens, the
+// first of 2 or 3 letters, or "x" or "i" followed by more. What the document language and a
+// tag's language must be.
+bool language_tag(std::string_view text);
+
+// The title the document's XMP packet holds (dc:title, its default language first),
+// trimmed; none when the catalog has no readable packet, the packet declares a DOCTYPE, or
+// the title is blank.
+std::optional<std::string> xmp_title(const folium_cos::document::Document& doc);
+
 // The rule's name as messages show it, such as "Tagged PDF".
 std::string_view rule_name(Rule rule);
 // What the rule asks of the document, and why and how to mend it (English, translated when
@@ -125,12 +136,22 @@ struct RuleResult {
 
 struct Report {
   std::vector<RuleResult> results;
+  // The 0-based pages the check read, in the order read, and how many the document has.
+  std::vector<std::size_t> pages;
+  std::size_t page_count = 0;
 
   std::size_t count(Status status) const;
   // The first result for `rule`, or nothing.
   const RuleResult* result(Rule rule) const;
   friend bool operator==(const Report&, const Report&) = default;
 };
+
+// Which pages the report covers, in the reader's language: "All {n} pages", "Page {p} of
+// {n}", "Pages {from}–{to} of {n}", "Pages {list} of {n}" or "No pages".
+std::string checked_pages(const Report& report, folium_feature::Translate translate);
+// Where a finding is, when the rule knows: "page {p}" (unless its text names the page),
+// "tag {ref}", both, or nothing.
+std::string finding_place(const Finding& finding, folium_feature::Translate translate);
 
 // Every rule but colour contrast, which only an eye can judge.
 std::set<Rule> default_rules();

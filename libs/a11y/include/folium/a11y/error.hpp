@@ -25,9 +25,10 @@ enum class TagErrorKind : std::uint8_t {
   BadParent,
   AlreadyThere,
   Cos,
+  BadLanguage,
 };
 
-inline constexpr folium_feature::Templates<TagErrorKind, 7> kTagTemplates{{
+inline constexpr folium_feature::Templates<TagErrorKind, 8> kTagTemplates{{
     {TagErrorKind::NotFound, "object {object} is not a reachable indirect structure tag"},
     {TagErrorKind::BadType,
      "a tag type must be a nonempty PDF name using letters, digits, colon, period, underscore or "
@@ -38,6 +39,9 @@ inline constexpr folium_feature::Templates<TagErrorKind, 7> kTagTemplates{{
     {TagErrorKind::BadParent, "the parent must list each tag exactly once in its /K array"},
     {TagErrorKind::AlreadyThere, "the tag is already at the requested position"},
     {TagErrorKind::Cos, "{error}"},
+    {TagErrorKind::BadLanguage,
+     "a language must be a language tag such as en-US or pt-BR: letters and digits in "
+     "hyphen-separated parts of at most 8, the first of 2 or 3 letters (or x or i)"},
 }};
 static_assert(folium_feature::in_kind_order(kTagTemplates));
 

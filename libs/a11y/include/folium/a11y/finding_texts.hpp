@@ -18,6 +18,9 @@ inline constexpr std::string_view kNoTags = "The document has no tags (structure
 inline constexpr std::string_view kNotMarked =
     "The document isn't marked as tagged (MarkInfo Marked)";
 inline constexpr std::string_view kNoLanguage = "No document language is set";
+// "{}" is the language as the file writes it.
+inline constexpr std::string_view kBadLanguage =
+    "The document language \"{}\" isn't a language tag (such as en-US)";
 inline constexpr std::string_view kNoTitle = "The document has no title";
 inline constexpr std::string_view kTitleNotShown =
     "The window shows the file name, not the title (Initial View > Show)";
@@ -81,7 +84,7 @@ inline constexpr std::array kAll{
     kCellOutside,       kItemOutside,        kLabelOutside,
     kFirstHeadingSkips, kHeadingSkips,       kNoHeaderCells,
     kUnevenRows,        kAltWithoutContent,  kAltHidesAnnotation,
-    kMore,
+    kMore,              kBadLanguage,
 };
 
 }  // namespace folium_a11y::finding_text

@@ -94,6 +94,7 @@ enum class ReasonKind : std::uint8_t {
   DocumentUnreadable,
   // An accessibility finding's fix: the language it needs, or a rule with no fix.
   NoLanguageGiven,
+  BadLanguage,     // `lang`: the text given
   NoAutomaticFix,  // `rule`: the rule's name
   // Removing hidden information found none of the kinds asked for.
   NoHiddenInfo,
@@ -102,7 +103,7 @@ enum class ReasonKind : std::uint8_t {
   Held,
 };
 
-inline constexpr folium_feature::Templates<ReasonKind, 39> kReasonTemplates{{
+inline constexpr folium_feature::Templates<ReasonKind, 40> kReasonTemplates{{
     {ReasonKind::Diagnostic, "{detail}"},
     {ReasonKind::Cos, "{error}"},
     {ReasonKind::Passed, "{text}"},
@@ -151,6 +152,9 @@ inline constexpr folium_feature::Templates<ReasonKind, 39> kReasonTemplates{{
     {ReasonKind::StructureUnreadable, "the document structure could not be read for editing"},
     {ReasonKind::DocumentUnreadable, "the document can't be read"},
     {ReasonKind::NoLanguageGiven, "give the document language (for example en-US)"},
+    {ReasonKind::BadLanguage,
+     "\"{lang}\" is not a language tag: write letters and digits in hyphen-separated parts of "
+     "at most 8, the first of 2 or 3 letters, such as en-US or pt-BR"},
     {ReasonKind::NoAutomaticFix, "\"{rule}\" has no automatic fix"},
     {ReasonKind::NoHiddenInfo, "this document has none of the chosen hidden information"},
     {ReasonKind::Held, "{error}"},

@@ -86,6 +86,8 @@ struct QueryFeatures {
   // ---- Accessibility ----
   Fn<std::optional<folium_a11y::Report>(S, const folium_a11y::Options&)> accessibility_check;
   Fn<std::vector<folium_a11y::tags::TagInfo>(S)> tags;
+  // The title the XMP packet keeps, for a document whose Info has none.
+  Fn<std::optional<std::string>(S)> xmp_title;
   Fn<std::vector<folium_a11y::alt::Figure>(S)> figures;
   // ---- PDF/A ----
   Fn<std::vector<folium_preflight::Issue>(S, folium_preflight::Level)> pdfa_verify;

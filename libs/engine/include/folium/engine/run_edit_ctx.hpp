@@ -23,6 +23,7 @@
 #include "folium/engine/dates.hpp"
 #include "folium/engine/js_output.hpp"
 #include "folium/engine/js_runner.hpp"
+#include "folium/render/text/page_text.hpp"
 #include "folium/xfa/xfa.hpp"
 
 namespace folium_engine::xfa {
@@ -57,6 +58,11 @@ struct EditCtx {
   std::uint64_t counter = 0;
   std::optional<folium_cos::object::ObjRef> xfa_state;
   bool ran_too_long = false;
+  // A page's text as the text layer reads it (none when it has none), and a point of the
+  // displayed page in user space (none past the last page): for the edits that name what a
+  // page says and where (the bookmarks made from headings). Empty outside a session's edit.
+  std::function<folium_render::text::SharedPageText(std::size_t page)> page_text;
+  std::function<std::optional<std::pair<float, float>>(std::size_t page, float x, float y)> to_user;
   // The random source `entropy` draws from; empty: the operating system's.
   std::function<std::optional<std::array<std::uint8_t, 32>>()> random;
 

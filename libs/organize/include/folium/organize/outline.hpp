@@ -5,6 +5,7 @@
 // the session drops its working copy then. Every chain walk carries a visited set, so a
 // cyclic outline costs no more than its number of objects.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -33,6 +34,9 @@ struct OutlineEntry {
   std::size_t page = 0;
   std::optional<ObjRef> element;  // the heading's structure element
   std::uint8_t level = 1;
+  // Where on the page the entry points, user space (left, top): /XYZ left top, the zoom
+  // kept; none points at the page with nothing changed.
+  std::optional<std::array<double, 2>> at;
   friend bool operator==(const OutlineEntry&, const OutlineEntry&) = default;
 };
 

@@ -35,6 +35,12 @@ void empty(Column& col, const theme::Tokens& tokens, std::string_view icon, std:
 // column's width); recorded for the accessibility tree. Returns its height.
 float label(Column& col, std::string_view text, const theme::FontId& font, theme::Color color,
             std::optional<float> wrap = std::nullopt);
+// A scroll area inside a panel that scrolls as a whole: `claim_wheel` says, each frame it
+// is drawn, that the wheel over `area` is the area's; `wheel_claimed` tells the panel, in
+// the next frame, whether the pointer is over such an area (and forgets the claim, which
+// its area renews while it is drawn).
+void claim_wheel(loom_ui::gui::Context& ctx, loom_ui::gui::Rect area);
+bool wheel_claimed(loom_ui::gui::Context& ctx);
 // "{n} byte" / "{n} bytes", translated.
 std::string byte_count(std::uint64_t n);
 
@@ -44,7 +50,8 @@ struct RowMenuEntry {
   std::string_view label;
   bool enabled = true;
 };
-// A row's menu of `entries`, 200 points wide with its top left corner at `at`, on the
+// A row's menu of `entries`, 200 points wide with its top left corner at `at` (moved up or
+// left as far as it takes to stay inside the window), on the
 // layer named `layer`, while `open`: answers the entry chosen this frame, which closes
 // it. A press elsewhere closes it too, except the secondary click that opened it this
 // frame (`opening`).

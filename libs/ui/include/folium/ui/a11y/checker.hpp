@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -106,6 +107,17 @@ class Accessibility : services::Held {
   void apply_alt_text();
 
   a11y_ui::CheckerOptions options;
+  // `options` holds the page range of the active document (every page until the user
+  // chooses some); the other documents' ranges wait here.
+  struct PageRange {
+    bool all_pages = true;
+    std::size_t from = 1;
+    std::size_t to = 1;
+  };
+  std::map<folium_engine::DocId, PageRange> page_ranges;
+  std::optional<folium_engine::DocId> range_doc;
+  // Puts the range of `doc` into `options`, the range there kept for its own document.
+  void use_range_of(folium_engine::DocId doc);
   std::set<folium_a11y::Rule> skipped_rules;
   a11y_ui::A11yState state;
   tags_ui::State tags;

@@ -41,7 +41,16 @@ struct Draft {
   // property, the type included), several wrapped in one batch; none when nothing differs.
   // Texts are compared byte for byte, untrimmed.
   std::optional<folium_engine::Edit> edit(const TagInfo& tag) const;
+  // The same, for only the properties the user changed from `base` (what the draft was made
+  // from): a property the user left alone is never written, whatever the tag now holds.
+  std::optional<folium_engine::Edit> edit(const TagInfo& tag, const Draft& base) const;
+  // The draft made anew from `fresh` (the tag as it is now) where it still holds `base`, its
+  // user's changes kept.
+  Draft rebased(const Draft& base, const Draft& fresh) const;
   friend bool operator==(const Draft&, const Draft&) = default;
+
+ private:
+  std::optional<folium_engine::Edit> edit(const TagInfo& tag, const Draft& base, bool every) const;
 };
 
 // The tab's state for the window: the document it belongs to, the search, the selection,
@@ -50,12 +59,20 @@ struct State {
   std::optional<folium_engine::DocId> doc;
   std::string query;
   Draft draft;
+  // The tag's properties the draft was made from, so that what the user changed is told
+  // from what the document changed since (the alternate-text dialog, an undo).
+  Draft base;
   std::set<ObjRef> collapsed;
   std::optional<ObjRef> selected;
+  // The selected row is to be scrolled into view in the next frame (a tag chosen from
+  // outside the tab).
+  bool reveal = false;
 
   // The kept listing when it was made for this document at its current change counter;
   // otherwise the document's tags listed again and kept.
   Listing tags(const folium_engine::Document& document);
+  // The draft and its base made from `tag`, as when it is chosen or its changes reverted.
+  void start_draft(const TagInfo& tag);
 
   // The rows last worked out and what they were worked out from, so that a frame whose
   // listing, search and folding are those of the last one does not walk every tag again.
