@@ -228,6 +228,9 @@ Done run(const Session& session, Applying& a) {
     return std::unexpected(EditError::failed(Reason::faulted(edit_label, ran.error())));
   if (!*ran) return std::unexpected(ran->error());
   if (!a.ctx.renamed.empty()) a.working.note_repair(renamed_fields_note(a.ctx.renamed));
+  // What the edit removed stays out of the file only when the next save writes it whole;
+  // the mark rides on the store, so undo takes it away with the edit and the save clears it.
+  if (traits_of(a.edit).removes) a.working.needs_full_rewrite = true;
   a.label = a.edit.visit([&](const auto& e) { return label_after(e, a.ctx, edit_label); });
   a.scope = scope_of(a.edit);
   return {};
