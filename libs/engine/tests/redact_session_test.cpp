@@ -142,5 +142,52 @@ TEST(RedactSession, RemovingWhatIsNotThereSaysSoInItsOwnWords) {
   EXPECT_TRUE(s.apply(id, Edit::Sanitize{}));
 }
 
+// The program's own scan of a sanitized, saved copy finds nothing of any kind: the save's
+// modification date brings back no information dictionary.
+TEST(RedactSession, ASanitizedSavedCopyScansClean) {
+  using folium_redact::sanitize::Hidden;
+  const struct Row {
+    const char* what;
+    Edit edit;
+  } rows[] = {
+      {"sanitizing", Edit::Sanitize{}},
+      {"removing the metadata", Edit::RemoveHidden{{Hidden::Metadata}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Session s = test_session();
+    s.clock = [] { return std::int64_t{1709649000}; };
+    const DocId id = open_ok(s, hidden_pdf(), "h.pdf");
+    ASSERT_TRUE(s.apply(id, row.edit));
+    const auto saved = s.save_bytes(id);
+    ASSERT_TRUE(saved) << saved.error().message();
+    EXPECT_EQ(Store::open(*saved)->trailer.get("Info"), nullptr);
+
+    Session again = test_session();
+    const DocId back = open_ok(again, text_of(*saved), "saved.pdf");
+    const auto scan = again.get(back)->hidden_info();
+    ASSERT_EQ(scan.size(), 9u);
+    EXPECT_EQ(scan[static_cast<std::size_t>(Hidden::Metadata)].count, 0u);
+    if (row.edit == Edit(Edit::Sanitize{}))
+      for (const auto& finding : scan)
+        EXPECT_EQ(finding.count, 0u) << static_cast<int>(finding.kind);
+  }
+}
+
+// A document whose information stays keeps having its date stamped.
+TEST(RedactSession, ADocumentKeepingItsInformationIsStillDated) {
+  Session s = test_session();
+  s.clock = [] { return std::int64_t{1709649000}; };
+  const DocId id = open_ok(s, hidden_pdf(), "h.pdf");
+  ASSERT_TRUE(s.apply(id, Edit::RemoveHidden{{folium_redact::sanitize::Hidden::Bookmarks}}));
+  const auto saved = s.save_bytes(id);
+  ASSERT_TRUE(saved);
+  auto store = Store::open(*saved);
+  ASSERT_TRUE(store);
+  const auto info = store->dict(*store->trailer.get("Info"));
+  ASSERT_TRUE(info && info->get("ModDate"));
+  EXPECT_EQ(store->resolve(*info->get("ModDate"))->as_string()->to_text(), "D:20240305143000Z");
+}
+
 }  // namespace
 }  // namespace folium_engine::test

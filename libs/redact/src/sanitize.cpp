@@ -279,6 +279,7 @@ void drop_kind(Document& store, Dict& root, std::optional<Dict>& names, Hidden k
     case Hidden::Metadata:
       root.remove("Metadata");
       store.trailer.remove("Info");
+      store.info_removed = true;
       break;
     case Hidden::Attachments:
       if (names) names->remove("EmbeddedFiles");
