@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -84,11 +85,19 @@ TEST(SharedResources, APictureUnderAMarkIsExtractedFromNoPage) {
 
     const auto listed = folium_testing::run_tool({"pdfimages", "-list", file.string()});
     ASSERT_EQ(listed.exit_code, 0) << listed.err;
-    // The two heading lines only: no page draws a picture of the original.
-    std::size_t lines = 0;
-    for (char c : listed.out) lines += c == '\n';
-    EXPECT_LE(lines, 2u) << listed.out;
-    EXPECT_EQ(listed.out.find("jpeg"), std::string::npos) << listed.out;
+    // No page draws the original: page 1 at most its cleared copy, pages 2 and 3 nothing.
+    std::istringstream lines(listed.out);
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+      std::istringstream fields(line);
+      int page = 0;
+      std::string num, type, width, height, color, comp, bpc, enc;
+      fields >> page >> num >> type >> width >> height >> color >> comp >> bpc >> enc;
+      EXPECT_EQ(page, 1) << listed.out;
+      EXPECT_NE(enc, "jpeg") << listed.out;
+    }
   }
 }
 

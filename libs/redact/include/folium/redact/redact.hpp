@@ -28,6 +28,8 @@ struct Tally {
   std::size_t glyphs_removed = 0;
   std::size_t images_removed = 0;
   std::size_t images_cleared = 0;
+  // Of the images removed, those under part of a mark whose encoding could not be decoded.
+  std::size_t images_undecodable = 0;
   std::size_t paths_removed = 0;
   std::size_t paths_clipped = 0;
   std::size_t forms_rewritten = 0;
