@@ -11,8 +11,6 @@
 
 #include "folium/annot/annot.hpp"
 #include "folium/cos/names.hpp"
-#include "folium/edit/flatten.hpp"
-#include "folium/forms/author.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/redact/hidden.hpp"
@@ -150,30 +148,6 @@ std::unexpected<RedactError> not_dictionary(ObjRef ref) {
   return std::unexpected(RedactError::cos(folium_cos::CosError::not_dictionary(ref)));
 }
 
-// Fields whose widgets lack an appearance are drawn first, so flattening keeps what they
-// show; then every page's fields go into its content and the form goes.
-std::expected<void, RedactError> flatten_fields(Document& store, ObjRef root) {
-  for (const auto& field : folium_forms::fields_with_adopted(store).list) {
-    const bool bare = std::any_of(field.widgets.begin(), field.widgets.end(), [&](const auto& w) {
-      const auto d = store.dict(Object(w.object));
-      return !d || d->get("AP") == nullptr;
-    });
-    if (!bare) continue;
-    if (auto drawn = folium_forms::author::redraw_field(store, field.name); !drawn)
-      return std::unexpected(RedactError::form(std::move(drawn.error())));
-  }
-  std::vector<std::size_t> all(folium_model::pages(store).size());
-  for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
-  if (auto flat = folium_edit::flatten::flatten_which(store, all, folium_edit::flatten::NO_COMMENTS, true); !flat)
-    return std::unexpected(RedactError::edit(std::move(flat.error())));
-  Object object = *store.get(root.num);
-  Dict* d = object.dict_view_mut();
-  if (d == nullptr) return not_dictionary(root);
-  d->remove("AcroForm");
-  store.set(root.num, root.gen, std::move(object));
-  return {};
-}
-
 // The annotations a request takes off a page, by reference.
 std::vector<ObjRef> doomed(const Document& store, const std::vector<Object>& elements,
                            const std::vector<Hidden>& kinds) {
@@ -186,6 +160,9 @@ std::vector<ObjRef> doomed(const Document& store, const std::vector<Object>& ele
     const std::string_view subtype = name_of(*d, "Subtype");
     if ((requested(kinds, Hidden::Comments) && is_comment(subtype)) ||
         (requested(kinds, Hidden::Attachments) && subtype == "FileAttachment") ||
+        // A field's widgets go with it, appearance and all: a value drawn into the page
+        // would stay readable there.
+        (requested(kinds, Hidden::FormFields) && subtype == "Widget") ||
         (requested(kinds, Hidden::Actions) && subtype == "Link"))
       out.push_back(*ref);
   }
@@ -296,8 +273,8 @@ void drop_kind(Document& store, Dict& root, std::optional<Dict>& names, Hidden k
       if (names) names->remove("JavaScript");
       break;
     case Hidden::PrivateData: root.remove("PieceInfo"); break;
+    case Hidden::FormFields: root.remove("AcroForm"); break;
     case Hidden::Comments:
-    case Hidden::FormFields:
     case Hidden::HiddenText: break;
   }
 }
@@ -322,8 +299,6 @@ std::expected<std::vector<Finding>, RedactError> remove_hidden(Document& store,
   const bool layers = requested(kinds, Hidden::HiddenLayers);
   if ((text && found_of(found, Hidden::HiddenText) > 0) || (layers && found_of(found, Hidden::HiddenLayers) > 0))
     if (auto pass = content_pass(store, text, layers, true); !pass) return std::unexpected(pass.error());
-  if (requested(kinds, Hidden::FormFields) && found_of(found, Hidden::FormFields) > 0)
-    if (auto flat = flatten_fields(store, root_ref); !flat) return std::unexpected(flat.error());
   for (const auto& page : folium_model::pages(store))
     if (auto done = clean_page(store, page, kinds); !done) return std::unexpected(done.error());
 
