@@ -334,6 +334,7 @@ Done refresh_after(const Session& session, Applying& a) {
   doc.modified = true;
   doc.generation += 1;
   doc.text_notices = std::move(a.notices);
+  doc.redaction_report = std::move(a.ctx.redaction);
   note_warnings(doc.warnings, a.xfa_warnings);
   note_warnings(doc.info.warnings, doc.warnings);
   if (a.ctx.js) doc.script_output.append(std::move(a.ctx.js->output));

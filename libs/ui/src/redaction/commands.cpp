@@ -142,7 +142,18 @@ void Redaction::apply_marks(const Apply& apply) {
       count = doc->redaction_marks();
   }
   if (!apply(folium_engine::Edit{folium_engine::Edit::ApplyRedactions{}})) return;
-  if (count == 1)
+  // A picture only partly under a mark is cleared where it is covered; one whose encoding
+  // cannot be decoded had to go whole, which the user is told rather than left to find.
+  const auto id = documents_.active();
+  const folium_engine::Document* doc = id ? documents_.document(*id) : nullptr;
+  const std::size_t whole =
+      doc != nullptr && doc->redaction_report ? doc->redaction_report->images_undecodable : 0;
+  if (whole > 0)
+    notices_.notify(
+        "Applied the redaction marks. Pictures under them: {n} removed whole: could not be "
+        "decoded. Save to remove the content from the file.",
+        {{"n", std::to_string(whole)}});
+  else if (count == 1)
     notices_.notify("Applied 1 redaction mark. Save to remove the content from the file.");
   else
     notices_.notify("Applied {n} redaction marks. Save to remove the content from the file.",

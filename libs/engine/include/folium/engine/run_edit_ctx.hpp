@@ -23,6 +23,7 @@
 #include "folium/engine/dates.hpp"
 #include "folium/engine/js_output.hpp"
 #include "folium/engine/js_runner.hpp"
+#include "folium/redact/redact.hpp"
 #include "folium/xfa/xfa.hpp"
 
 namespace folium_engine::xfa {
@@ -57,6 +58,8 @@ struct EditCtx {
   std::uint64_t counter = 0;
   std::optional<folium_cos::object::ObjRef> xfa_state;
   bool ran_too_long = false;
+  // What applying redaction marks did, for the document to tell.
+  std::optional<folium_redact::Tally> redaction;
   // The random source `entropy` draws from; empty: the operating system's.
   std::function<std::optional<std::array<std::uint8_t, 32>>()> random;
 
