@@ -7,8 +7,8 @@ photo_redaction_window.py QUIRE OUT_DIR
 photo.pdf has three pages sharing one /Resources, as office programs write them: page 1
 draws a JPEG photo (a blue page with an orange square, drawn by pdftoppm) over 100..400 x
 300..700, pages 2 and 3 only text. "redact.mark" and a drag over the photo's top-left part
-make a mark (photo-marked.png); "redact.apply" and "Apply" apply it (photo-applied.png);
-"file.save_as", answered by a stand-in zenity, writes redacted.pdf. Judges: the file is one
+make a mark; "redact.apply" opens the confirmation (photo-apply.png) and "Apply" applies it
+(photo-applied.png); "file.save_as", answered by a stand-in zenity, writes redacted.pdf. Judges: the file is one
 revision and qpdf --check passes; `mutool extract` writes no file with the original JPEG's
 bytes; pdfimages lists a picture on page 1 only, and not the JPEG; mutool draws the mark's
 black inside it and the photo's own colours outside it, within 8 of the original's drawing.
@@ -62,20 +62,25 @@ def photo_pdf(jpeg):
 MARK = (120, 560, 260, 680)
 
 
-def redact_part(q, window, out_dir, work, jpeg, picker):
-    original = window.path("photo.pdf")
+def marked_for_apply(q, window, what):
+    """"redact.mark" and a drag over MARK on the first page, then "redact.apply": the undo
+    steps before applying once the confirmation shows, None (a failed check) else."""
     qw.drawn_page(q)
     qw.run_command(q, "redact.mark")
-    page = qw.first_page(q)
-    sx, sy = qw.page_mapper(page)
+    sx, sy = qw.page_mapper(qw.first_page(q))
     steps = qw.undo_steps(q)
     x0, y0, x1, y1 = MARK
     qw.drag(q, qw.focused(window), (sx(x0), sy(y1)), (sx(x1), sy(y0)))
     if not check(wait_until("the mark is made", 20, lambda: qw.undo_steps(q) > steps),
-                 "the dragged rectangle over the photo becomes a mark"):
-        return
-    qw.rendered_shot(q, out_dir, "photo-marked.png")
-    steps = qw.dialog_on_page(q, "redact.apply", "RedactApply", "\"redact.apply\" opens Apply redactions")
+                 f"the dragged rectangle over the {what} becomes a mark"):
+        return None
+    qw.rendered(q)
+    return qw.dialog_on_page(q, "redact.apply", "RedactApply", "\"redact.apply\" opens Apply redactions")
+
+
+def redact_part(q, window, out_dir, work, jpeg, picker):
+    original = window.path("photo.pdf")
+    steps = marked_for_apply(q, window, "photo")
     if steps is None:
         return
     if not qw.pressed_as_one_step(q, window, os.path.join(out_dir, "photo-apply.png"), "Apply", steps,
@@ -135,16 +140,7 @@ def fax_pdf():
 
 def redact_fax(q, window, out_dir):
     pdf = window.path("fax.pdf")
-    qw.drawn_page(q)
-    qw.run_command(q, "redact.mark")
-    sx, sy = qw.page_mapper(qw.first_page(q))
-    steps = qw.undo_steps(q)
-    x0, y0, x1, y1 = MARK
-    qw.drag(q, qw.focused(window), (sx(x0), sy(y1)), (sx(x1), sy(y0)))
-    if not check(wait_until("the mark is made", 20, lambda: qw.undo_steps(q) > steps),
-                 "the dragged rectangle over the fax becomes a mark"):
-        return
-    steps = qw.dialog_on_page(q, "redact.apply", "RedactApply", "\"redact.apply\" opens Apply redactions")
+    steps = marked_for_apply(q, window, "fax")
     if steps is None:
         return
     if not qw.pressed_as_one_step(q, window, os.path.join(out_dir, "photo-fax-apply.png"), "Apply", steps,
