@@ -1,6 +1,7 @@
 // A page's content taken apart into streams, and one page redacted in place.
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -158,15 +159,18 @@ constexpr std::size_t kReachLimit = 4096;
 
 // Whether `from` is one of `unlinked` or leads to one through the objects it names (a
 // form's resources, a soft mask).
-bool reaches(const Document& store, ObjRef from, const std::vector<ObjRef>& unlinked) {
+bool reaches(const Document& store, ObjRef from, const std::vector<ObjRef>& unlinked,
+             std::map<ObjRef, bool>& known) {
+  if (const auto it = known.find(from); it != known.end()) return it->second;
+  const auto answer = [&](bool found) { return known[from] = found; };
   std::vector<ObjRef> todo{from};
   std::set<ObjRef> seen;
   while (!todo.empty()) {
     const ObjRef ref = todo.back();
     todo.pop_back();
-    if (std::find(unlinked.begin(), unlinked.end(), ref) != unlinked.end()) return true;
+    if (std::find(unlinked.begin(), unlinked.end(), ref) != unlinked.end()) return answer(true);
     if (!seen.insert(ref).second) continue;
-    if (seen.size() > kReachLimit) return true;
+    if (seen.size() > kReachLimit) return answer(true);
     const auto held = store.get(ref.num);
     std::vector<const Object*> values{held.get()};
     while (!values.empty()) {
@@ -181,7 +185,7 @@ bool reaches(const Document& store, ObjRef from, const std::vector<ObjRef>& unli
       }
     }
   }
-  return false;
+  return answer(false);
 }
 
 }  // namespace
@@ -190,6 +194,8 @@ std::expected<void, RedactError> detach_undrawn(Document& store,
                                                 const std::vector<ObjRef>& unlinked) {
   if (unlinked.empty()) return {};
   const auto pages = folium_model::pages(store);
+  // Pages sharing resources ask about the same objects: each is walked once.
+  std::map<ObjRef, bool> known;
   for (std::size_t index = 0; index < pages.size(); ++index) {
     const auto& page = pages[index];
     const Dict resources = interp::res_dict(store, page.dict, "Resources");
@@ -197,7 +203,7 @@ std::expected<void, RedactError> detach_undrawn(Document& store,
     std::vector<std::string> named;
     for (const auto& [name, value] : xobjects) {
       const auto ref = value.as_ref();
-      if (ref && reaches(store, *ref, unlinked)) named.emplace_back(name);
+      if (ref && reaches(store, *ref, unlinked, known)) named.emplace_back(name);
     }
     if (named.empty()) continue;
     auto streams = page_streams(store, page.dict, index);
