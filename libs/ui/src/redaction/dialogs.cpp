@@ -442,7 +442,7 @@ float draw_remove_hidden(Ui& ui, Host& host, DialogOutcome& outcome) {
     chosen = chosen || (entry.selected && entry.count > 0);
   }
   col.space(6);
-  (void)col.text(t("Form fields are flattened: their values stay visible. Saving rewrites the whole file."),
+  (void)col.text(t("Form fields go with what they show on the pages. Saving rewrites the whole file."),
                  body_font(ui.ctx()), tokens.text_faint);
   col.space(12);
   const auto clicked = col.buttons({{t("Remove"), true, 8, chosen && total > 0}, {t("Cancel"), false}});
@@ -456,7 +456,7 @@ float draw_sanitize(Ui& ui, Host&, DialogOutcome& outcome) {
   Column col{ui, ui.rect().y0};
   col.title(t("Sanitize document"));
   (void)col.text(t("Sanitizing removes hidden information from the document: metadata, file attachments, "
-                   "comments, form fields (flattened), hidden text and layers, bookmarks, links, actions "
+                   "comments, form fields, hidden text and layers, bookmarks, links, actions "
                    "and scripts, and private application data."),
                  body_font(ui.ctx()), tokens.text);
   col.space(4);
