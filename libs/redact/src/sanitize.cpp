@@ -3,6 +3,8 @@
 // scanned stays as it was. Every walk that follows the file's own links is bounded by the
 // shared outline and name-tree limits.
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <optional>
 #include <string_view>
@@ -11,6 +13,7 @@
 
 #include "folium/annot/annot.hpp"
 #include "folium/cos/names.hpp"
+#include "folium/cos/utf8.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/redact/hidden.hpp"
@@ -326,6 +329,82 @@ std::expected<std::vector<Finding>, RedactError> sanitize(Document& store) {
     return std::vector<Finding>{};
   }
   return done;
+}
+
+namespace {
+
+// The text folded for a comparison without case: ICU's simple case folding, letter by letter.
+std::u32string folded(std::string_view utf8, bool case_sensitive) {
+  std::u32string out = folium_cos::utf8::to_utf32(utf8);
+  if (!case_sensitive)
+    for (char32_t& c : out) c = static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
+  return out;
+}
+
+// The words looked for, folded as the texts they are looked for in.
+struct Words {
+  static constexpr std::size_t kXmpLimit = 16 << 20;
+  std::vector<std::u32string> folded;
+  bool case_sensitive = false;
+
+  bool in(std::string_view text) const {
+    if (text.empty()) return false;
+    const std::u32string hay = sanitize::folded(text, case_sensitive);
+    return std::any_of(folded.begin(), folded.end(), [&](const std::u32string& w) {
+      return !w.empty() && hay.find(w) != std::u32string::npos;
+    });
+  }
+  // A text string, or the text of a stream (the XMP metadata).
+  bool in_value(const Document& store, const Object* value) const {
+    if (value == nullptr) return false;
+    const auto held = store.resolve(*value);
+    if (const auto* s = held->as_string()) return in(s->to_text());
+    if (const auto* stream = held->as_stream())
+      if (auto bytes = stream->decoded_within(kXmpLimit))
+        return in(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    return false;
+  }
+};
+
+}  // namespace
+
+std::vector<Finding> words_outside_pages(const Document& store, const std::vector<std::string>& words,
+                                         bool case_sensitive) {
+  Words w{{}, case_sensitive};
+  for (const std::string& word : words) w.folded.push_back(folded(word, case_sensitive));
+  const Gathered g = gather(store);
+  std::vector<Finding> out;
+  const auto add = [&](Hidden kind, std::size_t n) {
+    if (n > 0) out.push_back({kind, n});
+  };
+  std::size_t info = 0;
+  if (const Object* entry = store.trailer.get("Info"))
+    if (const auto d = store.dict(*entry))
+      for (const auto& [key, value] : *d) info += w.in_value(store, &value) ? 1 : 0;
+  info += w.in_value(store, g.catalog.get("Metadata")) ? 1 : 0;
+  add(Hidden::Metadata, info);
+  std::size_t comments = 0;
+  for (const Dict& a : g.annots) {
+    if (!is_comment(name_of(a, "Subtype"))) continue;
+    comments += (w.in_value(store, a.get("Contents")) || w.in_value(store, a.get("RC")) ||
+                 w.in_value(store, a.get("T")) || w.in_value(store, a.get("Subj")))
+                    ? 1
+                    : 0;
+  }
+  add(Hidden::Comments, comments);
+  std::size_t fields = 0;
+  for (const auto& field : folium_forms::fields_with_adopted(store).list)
+    fields += std::any_of(field.value.begin(), field.value.end(),
+                          [&](const std::string& v) { return w.in(v); })
+                  ? 1
+                  : 0;
+  add(Hidden::FormFields, fields);
+  std::size_t bookmarks = 0;
+  if (const auto outlines = sub(store, g.catalog, "Outlines"))
+    outline_visit(store, outlines->get("First"),
+                  [&](const Dict& item) { bookmarks += w.in_value(store, item.get("Title")) ? 1 : 0; });
+  add(Hidden::Bookmarks, bookmarks);
+  return out;
 }
 
 }  // namespace folium_redact::sanitize

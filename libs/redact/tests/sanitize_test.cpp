@@ -436,3 +436,41 @@ TEST(HiddenSweep, OutsideFilesScanAndSanitizeCleanly) {
 }
 
 }  // namespace sanitize_sweep
+
+namespace words_outside {
+
+using folium_cos::document::Document;
+using folium_redact::sanitize::Finding;
+using folium_redact::sanitize::Hidden;
+
+// A word redacted from the page text may still sit in a bookmark, a comment, a field's value
+// or the document information: each place is found, case-folded unless asked otherwise.
+TEST(WordsOutsidePages, EachPlaceThatStillHoldsAWordIsFound) {
+  const Document doc = folium_testing::open_text(folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R /Outlines 5 0 R /AcroForm << /Fields [8 0 R] >> >>",
+       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [7 0 R 8 0 R] >>",
+       "<< /Title (Falcon report) /Author (Someone) >>",
+       "<< /First 6 0 R /Last 6 0 R /Count 1 >>",
+       "<< /Title (Personnel file: Project Falcon) /Parent 5 0 R >>",
+       "<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /Contents (falcon notes) >>",
+       "<< /Type /Annot /Subtype /Widget /FT /Tx /T (code) /V (Falcon) /Rect [72 700 272 720] >>"},
+      1, "/Info 4 0 R"));
+  struct Row {
+    std::vector<std::string> words;
+    bool case_sensitive;
+    std::vector<Finding> found;
+  } rows[] = {
+      {{"Falcon"}, false,
+       {{Hidden::Metadata, 1}, {Hidden::Comments, 1}, {Hidden::FormFields, 1}, {Hidden::Bookmarks, 1}}},
+      {{"Falcon"}, true, {{Hidden::Metadata, 1}, {Hidden::FormFields, 1}, {Hidden::Bookmarks, 1}}},
+      {{"nowhere", "Someone"}, false, {{Hidden::Metadata, 1}}},
+      {{"nowhere"}, false, {}},
+      {{""}, false, {}},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(folium_redact::sanitize::words_outside_pages(doc, row.words, row.case_sensitive), row.found)
+        << row.words.front() << " " << row.case_sensitive;
+}
+
+}  // namespace words_outside
