@@ -15,6 +15,11 @@ black inside it and the photo's own colours outside it, within 8 of the original
 Then fax.pdf, a page drawing a fax (CCITT) picture that cannot be decoded: a mark over part
 of it, "Apply", and the toast says the picture was "removed whole: could not be decoded"
 (photo-fax-applied.png); Ctrl+S writes a page with no picture left for pdfimages to list.
+Last falcon.pdf, a page saying "Project Falcon" and a bookmark "Personnel file: Project
+Falcon": "redact.search" marks Falcon ("Mark all"), "redact.apply" applies it, and Searched
+words remain shows Bookmarks (photo-words-remain.png); "Remove hidden information…" opens
+Remove hidden information with Bookmarks ticked (photo-words-hidden.png), "Remove" removes
+it, and Ctrl+S writes a file where qpdf --qdf finds Falcon nowhere.
 Exits 0 when every check holds, 77 when xdotool, qpdf, mutool, pdfimages or pdftoppm is
 missing.
 """
@@ -156,12 +161,67 @@ def redact_fax(q, window, out_dir):
           f"no picture is left on the page: {listed}")
 
 
+def falcon_pdf():
+    return qw.one_page_pdf(
+        qw.stream(b"BT /F1 24 Tf 72 600 Td (Project Falcon) Tj ET"),
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        b"<< /First 7 0 R /Last 7 0 R /Count 1 >>",
+        b"<< /Title (Personnel file: Project Falcon) /Parent 6 0 R /Dest [3 0 R /Fit] >>",
+        catalog=b"/Outlines 6 0 R",
+        page=b"/Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >>")
+
+
+def words_remain(q, window, out_dir):
+    pdf = window.path("falcon.pdf")
+    steps = qw.dialog_on_page(q, "redact.search", "RedactSearch", "\"redact.search\" opens Find text and redact")
+    if steps is None:
+        return
+    qw.type_into(q, "Text to find", "Falcon")
+    qw.click_widget(q, window, "Button", "Mark all")
+    check(wait_until("the word is marked", 20, lambda: qw.undo_steps(q) == steps + 1), "Falcon is marked")
+    if not qw.shot_and_press(q, window, os.path.join(out_dir, "photo-words-search.png"), "Cancel",
+                             "Cancel closes Find text and redact"):
+        return
+    steps = qw.dialog_on_page(q, "redact.apply", "RedactApply", "\"redact.apply\" opens Apply redactions")
+    if steps is None:
+        return
+    qw.click_widget(q, window, "Button", "Apply")
+    if not check(wait_until("Searched words remain shows", 20,
+                            lambda: q.call("ui.state")["dialog"] == "RedactWordsRemain"),
+                 "applying the search's marks tells where its words remain"):
+        return
+    check(qw.undo_steps(q) == steps + 1, "the marks are applied in one undo step")
+    check(wait_until("the bookmark row shows", 10, lambda: "Bookmarks" in qw.labels(q)),
+          f"the bookmark is named as a place the word remains: {qw.labels(q)}")
+    qw.steady_shot(q, out_dir, "photo-words-remain.png")
+    qw.click_widget(q, window, "Button", "Remove hidden information…")
+    if not check(wait_until("Remove hidden information opens", 20,
+                            lambda: q.call("ui.state")["dialog"] == "RemoveHidden"),
+                 "the button opens Remove hidden information"):
+        return
+    box = qw.widget(q, "CheckBox", "Bookmarks")
+    check(box and box.get("value") == "true", f"Bookmarks is ticked: {box}")
+    others = qw.widget(q, "CheckBox", "Metadata")
+    check(not others or others.get("value") == "false", f"only the kinds the words remain in are ticked: {others}")
+    qw.steady_shot(q, out_dir, "photo-words-hidden.png")
+    steps = qw.undo_steps(q)
+    if not qw.pressed_as_one_step(q, window, os.path.join(out_dir, "photo-words-remove.png"), "Remove", steps,
+                                  "removing the bookmark", "Removed 1 hidden item"):
+        return
+    if not qw.ctrl_s(q, qw.focused(window), pdf):
+        return
+    qw.qpdf_checked(pdf)
+    qdf = subprocess.run(["qpdf", "--qdf", "--object-streams=disable", pdf, "-"], capture_output=True).stdout
+    check(b"Falcon" not in qdf, "qpdf --qdf finds Falcon nowhere in the saved file")
+
+
 def main():
     def runs(work, picker):
         jpeg = photo_jpeg(tempfile.mkdtemp(dir=work))
         return [qw.Run("photo.pdf", photo_pdf(jpeg),
                        lambda q, window, out_dir: redact_part(q, window, out_dir, work, jpeg, picker)),
-                qw.Run("fax.pdf", fax_pdf(), redact_fax)]
+                qw.Run("fax.pdf", fax_pdf(), redact_fax),
+                qw.Run("falcon.pdf", falcon_pdf(), words_remain)]
     return qw.with_picker("quire-window-photo-redaction-", runs,
                           tools=("xdotool", "qpdf", "mutool", "pdfimages", "pdftoppm"))
 
