@@ -60,6 +60,7 @@ void stamp_mod_date(document::Document& doc, const WriteOptions& options) {
       return;
     }
   }
+  if (!info && doc.info_removed) return;
   // A direct dictionary moves into an object of its own: its entries (Title, Author,
   // ...) must survive the save.
   Dict fresh;

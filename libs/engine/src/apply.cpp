@@ -241,6 +241,9 @@ Done run(const Session& session, Applying& a) {
     return std::unexpected(EditError::failed(Reason::faulted(edit_label, ran.error())));
   if (!*ran) return std::unexpected(ran->error());
   if (!a.ctx.renamed.empty()) a.working.note_repair(renamed_fields_note(a.ctx.renamed));
+  // What the edit removed stays out of the file only when the next save writes it whole;
+  // the mark rides on the store, so undo takes it away with the edit and the save clears it.
+  if (traits_of(a.edit).removes) a.working.needs_full_rewrite = true;
   a.label = a.edit.visit([&](const auto& e) { return label_after(e, a.ctx, edit_label); });
   a.scope = scope_of(a.edit);
   return {};
@@ -344,6 +347,7 @@ Done refresh_after(const Session& session, Applying& a) {
   doc.modified = true;
   doc.generation += 1;
   doc.text_notices = std::move(a.notices);
+  doc.redaction_report = std::move(a.ctx.redaction);
   note_warnings(doc.warnings, a.xfa_warnings);
   note_warnings(doc.info.warnings, doc.warnings);
   if (a.ctx.js) doc.script_output.append(std::move(a.ctx.js->output));

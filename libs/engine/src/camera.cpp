@@ -299,7 +299,7 @@ std::expected<folium_cos::bytes::Buffer, EditError> enhance(const CameraJob& job
 
 Edit camera_edit(const CameraJob& job, const folium_cos::bytes::Buffer& pdf) {
   std::vector<Edit> edits;
-  edits.emplace_back(Edit::ReplacePages{{job.page}, "camera.pdf", pdf, {0}});
+  edits.emplace_back(Edit::ReplacePages{{job.page}, "camera.pdf", pdf, {0}, true});
   return batch_of("Enhance camera image", std::move(edits));
 }
 

@@ -626,6 +626,7 @@ EditTraits traits_of(const Edit& edit) {
     for (const Edit& inner : batch->edits) {
       const EditTraits each = traits_of(inner);
       traits.scripts = traits.scripts || each.scripts;
+      traits.removes = traits.removes || each.removes;
       if (&inner == &batch->edits.front())
         traits.scope = each.scope;
       else if (each.scope != traits.scope)

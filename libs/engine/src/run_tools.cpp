@@ -21,8 +21,10 @@ EditDone redacted(std::expected<V, folium_redact::RedactError> done) {
 
 }  // namespace
 
-EditDone run(Store& store, const Edit::ApplyRedactions& e, EditCtx&) {
-  return redacted(folium_redact::apply(store, e.pages));
+EditDone run(Store& store, const Edit::ApplyRedactions& e, EditCtx& ctx) {
+  auto done = folium_redact::apply(store, e.pages);
+  if (done) ctx.redaction = *done;
+  return redacted(std::move(done));
 }
 
 // Finding none of the chosen kinds is said in the words of hidden information, not in the

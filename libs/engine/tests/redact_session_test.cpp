@@ -142,5 +142,80 @@ TEST(RedactSession, RemovingWhatIsNotThereSaysSoInItsOwnWords) {
   EXPECT_TRUE(s.apply(id, Edit::Sanitize{}));
 }
 
+// The program's own scan of a sanitized, saved copy finds nothing of any kind: the save's
+// modification date brings back no information dictionary.
+TEST(RedactSession, ASanitizedSavedCopyScansClean) {
+  using folium_redact::sanitize::Hidden;
+  const struct Row {
+    const char* what;
+    Edit edit;
+  } rows[] = {
+      {"sanitizing", Edit::Sanitize{}},
+      {"removing the metadata", Edit::RemoveHidden{{Hidden::Metadata}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Session s = test_session();
+    s.clock = [] { return std::int64_t{1709649000}; };
+    const DocId id = open_ok(s, hidden_pdf(), "h.pdf");
+    ASSERT_TRUE(s.apply(id, row.edit));
+    const auto saved = s.save_bytes(id);
+    ASSERT_TRUE(saved) << saved.error().message();
+    EXPECT_EQ(Store::open(*saved)->trailer.get("Info"), nullptr);
+
+    Session again = test_session();
+    const DocId back = open_ok(again, text_of(*saved), "saved.pdf");
+    const auto scan = again.get(back)->hidden_info();
+    ASSERT_EQ(scan.size(), 9u);
+    EXPECT_EQ(scan[static_cast<std::size_t>(Hidden::Metadata)].count, 0u);
+    if (row.edit == Edit(Edit::Sanitize{})) {
+      for (const auto& finding : scan)
+        EXPECT_EQ(finding.count, 0u) << static_cast<int>(finding.kind);
+    }
+  }
+}
+
+// A document whose information stays keeps having its date stamped.
+TEST(RedactSession, ADocumentKeepingItsInformationIsStillDated) {
+  Session s = test_session();
+  s.clock = [] { return std::int64_t{1709649000}; };
+  const DocId id = open_ok(s, hidden_pdf(), "h.pdf");
+  ASSERT_TRUE(s.apply(id, Edit::RemoveHidden{{folium_redact::sanitize::Hidden::Bookmarks}}));
+  const auto saved = s.save_bytes(id);
+  ASSERT_TRUE(saved);
+  auto store = Store::open(*saved);
+  ASSERT_TRUE(store);
+  const auto info = store->dict(*store->trailer.get("Info"));
+  ASSERT_TRUE(info && info->get("ModDate"));
+  EXPECT_EQ(store->resolve(*info->get("ModDate"))->as_string()->to_text(), "D:20240305143000Z");
+}
+
+// A fax picture under part of a mark cannot be decoded: it goes whole, and the document
+// tells so after the edit that applied the mark, and no longer after the next edit.
+TEST(RedactSession, APictureRemovedWholeIsToldAfterApplying) {
+  const std::string fax =
+      "<< /Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceGray "
+      "/BitsPerComponent 1 /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 64 /Rows 64 >> "
+      "/Length 4 >>\nstream\n\x26\xA0\x01\x10\nendstream";
+  const std::string pdf = folium_testing::write_pdf({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+      "/Resources << /XObject << /Im1 5 0 R >> >> /Annots [6 0 R] >>",
+      folium_testing::stream_object("q 200 0 0 200 100 400 cm /Im1 Do Q"),
+      fax,
+      "<< /Type /Annot /Subtype /Redact /Rect [100 400 200 500] /IC [0 0 0] >>",
+  });
+  Session s = test_session();
+  const DocId id = open_ok(s, pdf, "fax.pdf");
+  ASSERT_TRUE(s.apply(id, Edit::ApplyRedactions{}));
+  const auto& report = s.get(id)->redaction_report;
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->images_removed, 1u);
+  EXPECT_EQ(report->images_undecodable, 1u);
+  ASSERT_TRUE(s.apply(id, Edit::RotatePages{{0}, 90}));
+  EXPECT_FALSE(s.get(id)->redaction_report);
+}
+
 }  // namespace
 }  // namespace folium_engine::test

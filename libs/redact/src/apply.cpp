@@ -228,13 +228,15 @@ std::expected<Tally, RedactError> apply(Document& store,
     for (const auto& w : field.widgets) widgets.emplace(w.object, field.name);
 
   std::vector<std::string> fields;
+  std::vector<ObjRef> unlinked;
   for (std::size_t index : todo) {
     const std::vector<Rect> rects = rects_on(selected, index);
-    if (auto done = redact_page(store, index, rects, tally); !done)
+    if (auto done = redact_page(store, index, rects, tally, unlinked); !done)
       return std::unexpected(done.error());
     if (auto done = clear_annotations(store, index, selected, widgets, fields, tally); !done)
       return std::unexpected(done.error());
   }
+  if (auto done = detach_undrawn(store, unlinked); !done) return std::unexpected(done.error());
   if (auto done = delete_fields(store, fields, tally); !done) return std::unexpected(done.error());
   if (auto done = drop_xfa(store, tally); !done) return std::unexpected(done.error());
 

@@ -145,7 +145,8 @@ namespace {
 // nesting alone multiply, so a file whose items loop at every level would otherwise take
 // longer than anyone waits.
 std::size_t outline_walk(const Document& store, const Object* first, std::size_t depth,
-                         std::size_t& budget) {
+                         std::size_t& budget,
+                         const std::function<void(const Dict&)>* visit = nullptr) {
   if (first == nullptr || depth > kOutlineDepth) return 0;
   std::size_t n = 0;
   Object current = *first;
@@ -155,7 +156,8 @@ std::size_t outline_walk(const Document& store, const Object* first, std::size_t
     const Dict* dict = item ? item->as_dict() : nullptr;
     if (dict == nullptr && item && item->as_stream()) dict = &item->as_stream()->dict;
     if (dict == nullptr) return n;
-    n += 1 + outline_walk(store, dict->get("First"), depth + 1, budget);
+    if (visit) (*visit)(*dict);
+    n += 1 + outline_walk(store, dict->get("First"), depth + 1, budget, visit);
     const Object* next = dict->get("Next");
     if (next == nullptr) return n;
     current = *next;
@@ -186,6 +188,12 @@ std::size_t name_walk(const Document& store, const Dict& node, std::size_t depth
 std::size_t outline_len(const Document& store, const Object* first, std::size_t depth) {
   std::size_t budget = kWalkItems;
   return outline_walk(store, first, depth, budget);
+}
+
+std::size_t outline_visit(const Document& store, const Object* first,
+                          const std::function<void(const Dict&)>& visit) {
+  std::size_t budget = kWalkItems;
+  return outline_walk(store, first, 0, budget, &visit);
 }
 
 std::size_t name_tree_len(const Document& store, const Dict& node, std::size_t depth) {

@@ -1,8 +1,10 @@
-// Clearing the covered samples of an image XObject. Decoding is limited to the lossless
-// filters; every sample whose centre lies in a mark is set to zero (a stencil's to
-// unpainted) and the result is compressed again. A soft mask or stencil mask goes through
+// Clearing the covered samples of an image XObject. The lossless filters and JPEG are
+// decoded; every sample whose centre lies in a mark is set to zero (a stencil's to
+// unpainted) and the result is compressed again, losslessly, so that the cleared samples
+// stay exactly zero and the rest exactly what the picture showed. A soft mask or stencil mask goes through
 // the same rule, since it often holds the covered shape itself.
 
+#include "folium/codec/jpeg.hpp"
 #include "folium/cos/names.hpp"
 #include "folium/redact/image.hpp"
 
@@ -40,6 +42,32 @@ bool filters_supported(const Dict& dict) {
   });
 }
 
+// A picture whose only filter is DCTDecode.
+bool jpeg_filtered(const Dict& dict) {
+  const Object* filter = dict.get("Filter");
+  if (!filter) return false;
+  std::optional<std::string_view> name = filter->as_name();
+  if (const Array* a = filter->as_array(); a && a->size() == 1) name = (*a)[0].as_name();
+  return name == std::optional<std::string_view>("DCTDecode") ||
+         name == std::optional<std::string_view>("DCT");
+}
+
+// The samples of a grey or RGB JPEG picture of the size its dictionary states.
+std::optional<std::vector<std::uint8_t>> jpeg_samples(const Stream& image, std::int64_t comps,
+                                                      std::size_t w, std::size_t h) {
+  if (comps != 1 && comps != 3) return std::nullopt;
+  folium_codec::Limits limits;
+  limits.max_pixels = kMaxSamples;
+  limits.max_bytes = kMaxSamples * 3;
+  auto picture = folium_codec::decode_jpeg(
+      image.data.slice(),
+      comps == 1 ? folium_codec::JpegSamples::Gray : folium_codec::JpegSamples::Rgb, limits);
+  if (!picture || picture->width != w || picture->height != h ||
+      picture->components != comps)
+    return std::nullopt;
+  return std::move(picture->samples);
+}
+
 // Components per sample of the colour space, or none when it is not one that can be
 // cleared by zeroing bits.
 std::optional<std::int64_t> components(const Document& doc, const Dict& dict) {
@@ -65,6 +93,7 @@ std::optional<std::int64_t> components(const Document& doc, const Dict& dict) {
 
 struct Cleared {
   bool remove = false;
+  bool undecodable = false;  // removed because its encoding could not be decoded
   std::uint64_t count = 0;
   std::vector<std::uint8_t> samples;
 };
@@ -75,7 +104,11 @@ Cleared clear_samples(const Document& doc, const Stream& image, const Matrix& m,
   Cleared out;
   out.remove = true;
   const Dict& dict = image.dict;
-  if (!filters_supported(dict)) return out;
+  const bool jpeg = jpeg_filtered(dict);
+  if (!jpeg && !filters_supported(dict)) {
+    out.undecodable = true;
+    return out;
+  }
   const auto width = dict.integer("Width"), height = dict.integer("Height");
   if (!width || !height || *width <= 0 || *height <= 0) return out;
   if (static_cast<std::uint64_t>(*width) > kMaxSamples ||
@@ -92,9 +125,20 @@ Cleared clear_samples(const Document& doc, const Stream& image, const Matrix& m,
     comps = *c;
     bits = *b;
   }
-  auto decoded = image.decoded_within(kDecodeLimit);
-  if (!decoded) return out;
   const auto w = static_cast<std::size_t>(*width), h = static_cast<std::size_t>(*height);
+  std::optional<std::vector<std::uint8_t>> decoded;
+  if (jpeg) {
+    if (stencil || bits != 8) return out;
+    decoded = jpeg_samples(image, comps, w, h);
+    if (!decoded) {
+      out.undecodable = true;
+      return out;
+    }
+  } else if (auto plain = image.decoded_within(kDecodeLimit)) {
+    decoded = std::move(*plain);
+  } else {
+    return out;
+  }
   const std::size_t pixel_bits = static_cast<std::size_t>(bits * comps);
   const std::size_t row = (w * pixel_bits + 7) / 8;
   if (decoded->size() < row * h) return out;
@@ -153,7 +197,8 @@ Stream replacement(const Stream& image, std::vector<std::uint8_t> samples) {
 // A mask of the image, cleared: none when it has nothing under the marks or isn't a
 // stream; false in `ok` when it must be removed.
 std::optional<Stream> cleared_mask(const Document& doc, const Object* entry, const Matrix& m,
-                                   std::span<const Rect> marks, bool& ok, bool& differs) {
+                                   std::span<const Rect> marks, bool& ok, bool& differs,
+                                   bool& undecodable) {
   if (!entry) return std::nullopt;
   const auto held = doc.resolve(*entry);
   const Stream* mask = held->as_stream();
@@ -161,6 +206,7 @@ std::optional<Stream> cleared_mask(const Document& doc, const Object* entry, con
   Cleared c = clear_samples(doc, *mask, m, marks);
   if (c.remove) {
     ok = false;
+    undecodable = undecodable || c.undecodable;
     return std::nullopt;
   }
   if (c.count == 0) return std::nullopt;
@@ -174,11 +220,11 @@ Outcome clear(const Document& doc, const Stream& image, const Matrix& matrix,
               std::span<const Rect> marks) {
   if (marks.empty()) return Leave{};
   Cleared own = clear_samples(doc, image, matrix, marks);
-  if (own.remove) return Remove{};
-  bool ok = true, differs = own.count > 0;
-  auto smask = cleared_mask(doc, image.dict.get("SMask"), matrix, marks, ok, differs);
-  auto mask = cleared_mask(doc, image.dict.get("Mask"), matrix, marks, ok, differs);
-  if (!ok) return Remove{};
+  if (own.remove) return Remove{own.undecodable};
+  bool ok = true, differs = own.count > 0, undecodable = false;
+  auto smask = cleared_mask(doc, image.dict.get("SMask"), matrix, marks, ok, differs, undecodable);
+  auto mask = cleared_mask(doc, image.dict.get("Mask"), matrix, marks, ok, differs, undecodable);
+  if (!ok) return Remove{undecodable};
   if (!differs) return Leave{};
   Replacement out{replacement(image, std::move(own.samples)), std::move(smask), std::move(mask)};
   return out;

@@ -1,5 +1,8 @@
 // A page's content taken apart into streams, and one page redacted in place.
 
+#include <algorithm>
+#include <map>
+#include <set>
 #include <utility>
 
 #include "folium/cos/names.hpp"
@@ -52,6 +55,18 @@ std::expected<void, RedactError> clean_tags(Document& store, std::size_t index, 
   return {};
 }
 
+// The objects the form's resources name as XObjects.
+std::set<ObjRef> xobject_refs(const Document& store, ObjRef form) {
+  std::set<ObjRef> out;
+  const auto held = store.get(form.num);
+  const Dict* dict = held->dict_view();
+  if (!dict) return out;
+  const Dict resources = interp::res_dict(store, *dict, "Resources");
+  for (const auto& [name, value] : interp::res_dict(store, resources, "XObject"))
+    if (const auto ref = value.as_ref()) out.insert(*ref);
+  return out;
+}
+
 }  // namespace
 
 std::expected<PageStreams, RedactError> page_streams(const Document& store, const Dict& page,
@@ -80,6 +95,13 @@ std::expected<PageStreams, RedactError> page_streams(const Document& store, cons
 
 std::expected<void, RedactError> redact_page(Document& store, std::size_t index,
                                              std::span<const Rect> rects, Tally& tally) {
+  std::vector<ObjRef> unlinked;
+  return redact_page(store, index, rects, tally, unlinked);
+}
+
+std::expected<void, RedactError> redact_page(Document& store, std::size_t index,
+                                             std::span<const Rect> rects, Tally& tally,
+                                             std::vector<ObjRef>& unlinked) {
   const auto pages = folium_model::pages(store);
   if (index >= pages.size()) return {};
   const auto& page = pages[index];
@@ -107,7 +129,11 @@ std::expected<void, RedactError> redact_page(Document& store, std::size_t index,
     Dict new_resources = resources;
     if (!out.new_xobjects.empty() || !out.dropped_xobjects.empty()) {
       Dict xobjects = interp::res_dict(store, resources, "XObject");
+      const Dict before = xobjects;
       interp::prune(xobjects, out.dropped_xobjects, now);
+      for (const std::string& name : out.dropped_xobjects)
+        if (const Object* entry = before.get(name); entry && !xobjects.get(name))
+          if (const auto ref = entry->as_ref()) unlinked.push_back(*ref);
       for (const auto& [name, ref] : out.new_xobjects) xobjects.set(name, Object(ref));
       new_resources.set("XObject", Object(std::move(xobjects)));
     }
@@ -118,7 +144,82 @@ std::expected<void, RedactError> redact_page(Document& store, std::size_t index,
     d->set("Resources", Object(std::move(new_resources)));
     store.set(page.reference.num, page.reference.gen, std::move(object));
   }
+  // A rewritten form names no more what went from inside it; the original still does.
+  for (const auto& form : out.forms)
+    for (const ObjRef ref : xobject_refs(store, form.old_form))
+      if (!xobject_refs(store, form.new_form).contains(ref)) unlinked.push_back(ref);
   return clean_tags(store, index, page.reference, resources, *streams, out, tally);
+}
+
+namespace {
+
+// More objects than this behind one resource and it is taken to reach what went: a page
+// loses a name it does not draw rather than keep a picture it should not.
+constexpr std::size_t kReachLimit = 4096;
+
+// Whether `from` is one of `unlinked` or leads to one through the objects it names (a
+// form's resources, a soft mask).
+bool reaches(const Document& store, ObjRef from, const std::vector<ObjRef>& unlinked,
+             std::map<ObjRef, bool>& known) {
+  if (const auto it = known.find(from); it != known.end()) return it->second;
+  const auto answer = [&](bool found) { return known[from] = found; };
+  std::vector<ObjRef> todo{from};
+  std::set<ObjRef> seen;
+  while (!todo.empty()) {
+    const ObjRef ref = todo.back();
+    todo.pop_back();
+    if (std::find(unlinked.begin(), unlinked.end(), ref) != unlinked.end()) return answer(true);
+    if (!seen.insert(ref).second) continue;
+    if (seen.size() > kReachLimit) return answer(true);
+    const auto held = store.get(ref.num);
+    std::vector<const Object*> values{held.get()};
+    while (!values.empty()) {
+      const Object* value = values.back();
+      values.pop_back();
+      if (const auto r = value->as_ref()) {
+        todo.push_back(*r);
+      } else if (const Array* a = value->as_array()) {
+        for (const Object& e : *a) values.push_back(&e);
+      } else if (const Dict* d = value->dict_view()) {
+        for (const auto& [key, v] : *d) values.push_back(&v);
+      }
+    }
+  }
+  return answer(false);
+}
+
+}  // namespace
+
+std::expected<void, RedactError> detach_undrawn(Document& store,
+                                                const std::vector<ObjRef>& unlinked) {
+  if (unlinked.empty()) return {};
+  const auto pages = folium_model::pages(store);
+  // Pages sharing resources ask about the same objects: each is walked once.
+  std::map<ObjRef, bool> known;
+  for (std::size_t index = 0; index < pages.size(); ++index) {
+    const auto& page = pages[index];
+    const Dict resources = interp::res_dict(store, page.dict, "Resources");
+    Dict xobjects = interp::res_dict(store, resources, "XObject");
+    std::vector<std::string> named;
+    for (const auto& [name, value] : xobjects) {
+      const auto ref = value.as_ref();
+      if (ref && reaches(store, *ref, unlinked, known)) named.emplace_back(name);
+    }
+    if (named.empty()) continue;
+    auto streams = page_streams(store, page.dict, index);
+    if (!streams) return std::unexpected(streams.error());
+    const std::size_t had = xobjects.size();
+    interp::prune(xobjects, named, streams->decoded);
+    if (xobjects.size() == had) continue;
+    Dict own = resources;
+    own.set("XObject", Object(std::move(xobjects)));
+    Object object = *store.get(page.reference.num);
+    Dict* d = object.dict_view_mut();
+    if (!d) return std::unexpected(RedactError::cos(folium_cos::CosError::not_dictionary(page.reference)));
+    d->set("Resources", Object(std::move(own)));
+    store.set(page.reference.num, page.reference.gen, std::move(object));
+  }
+  return {};
 }
 
 }  // namespace folium_redact

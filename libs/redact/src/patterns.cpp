@@ -144,6 +144,21 @@ constexpr bool local_mark(char32_t c) {
 
 bool white(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
 
+constexpr std::u32string_view kPhoneSeparators = U" -.";
+
+// Whether "ISBN" (any case, "-10" or "-13", a colon, spaces) ends just before `at`.
+bool isbn_label_before(std::u32string_view text, std::size_t at) {
+  std::size_t i = at;
+  while (i > 0 && (text[i - 1] == U' ' || text[i - 1] == U':')) --i;
+  if (i >= 3 && text[i - 3] == U'-' && text[i - 2] == U'1' &&
+      (text[i - 1] == U'0' || text[i - 1] == U'3'))
+    i -= 3;
+  if (i < 4) return false;
+  for (std::size_t k = 0; k < 4; ++k)
+    if (fold(text[i - 4 + k]) != U"isbn"[k]) return false;
+  return i == 4 || !alnum(text[i - 5]);
+}
+
 }  // namespace
 
 const std::array<std::array<std::u32string_view, 12>, 5> MONTH_NAMES{{
@@ -159,10 +174,10 @@ const std::array<std::array<std::u32string_view, 12>, 5> MONTH_NAMES{{
      U"settembre", U"ottobre", U"novembre", U"dicembre"},
 }};
 
-std::vector<Match> find(std::uint8_t kind, std::u32string_view text) {
+namespace {
+
+std::vector<Match> matches_of(const Matcher matcher, std::u32string_view text) {
   std::vector<Match> out;
-  if (kind >= kMatchers.size()) return out;
-  const Matcher matcher = kMatchers[kind];
   std::size_t at = 0;
   while (at < text.size()) {
     const auto n = matcher(text, at);
@@ -173,6 +188,26 @@ std::vector<Match> find(std::uint8_t kind, std::u32string_view text) {
       ++at;
     }
   }
+  return out;
+}
+
+}  // namespace
+
+std::vector<Match> find(std::uint8_t kind, std::u32string_view text) {
+  if (kind >= kMatchers.size()) return {};
+  std::vector<Match> out = matches_of(kMatchers[kind], text);
+  if (kMatchers[kind] != phone || out.empty()) return out;
+  // Where a more specific pattern matches, the phone match overlapping it is dropped.
+  std::vector<Match> specific;
+  for (const Matcher other : {credit_card, ssn, email}) {
+    auto found = matches_of(other, text);
+    specific.insert(specific.end(), found.begin(), found.end());
+  }
+  std::erase_if(out, [&](const Match& m) {
+    return std::any_of(specific.begin(), specific.end(), [&](const Match& s) {
+      return s.first < m.second && m.first < s.second;
+    });
+  });
   return out;
 }
 
@@ -258,13 +293,25 @@ std::optional<std::size_t> phone(std::u32string_view text, std::size_t at) {
   const bool lead = (c == U'+' || c == U'(') && digit_at(text, at + 1);
   if (!digit(c) && !lead) return std::nullopt;
   if (const auto b = before(text, at); b && (alnum(*b) || *b == U'+')) return std::nullopt;
+  // Nor does one start inside a longer run of digit groups (a card number, an ISBN).
+  if (at >= 2 && kPhoneSeparators.find(text[at - 1]) != std::u32string_view::npos &&
+      digit(text[at - 2]))
+    return std::nullopt;
+  if (isbn_label_before(text, at)) return std::nullopt;
   const bool plus = c == U'+';
   const std::size_t start = plus ? at + 1 : at;
-  const std::size_t end = run_end(text, start, 28, U" -.", true);
+  const std::size_t end = run_end(text, start, 28, kPhoneSeparators, true);
   if (end <= start) return std::nullopt;
   // A bare run of digits is never a phone number.
   if (digits_in(text, start, end) == end - start) return std::nullopt;
   if (digit_at(text, end)) return std::nullopt;
+  // The run goes on past the window, or into a letter (an ISBN's check character).
+  if (end < text.size() && (alnum(text[end]) || text[end] == U'@')) return std::nullopt;
+  if (end + 1 < text.size() && kPhoneSeparators.find(text[end]) != std::u32string_view::npos &&
+      (digit(text[end + 1]) || (text[end] == U'-' && alnum(text[end + 1]))))
+    return std::nullopt;
+  // A lone digit closing the groups is a check digit, never a phone's last group.
+  if (end >= start + 2 && !digit(text[end - 2])) return std::nullopt;
   const std::size_t n = digits_in(text, start, end);
   if (plus) {
     if (n < 8 || n > 15) return std::nullopt;

@@ -3,6 +3,8 @@
 // scanned stays as it was. Every walk that follows the file's own links is bounded by the
 // shared outline and name-tree limits.
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <optional>
 #include <string_view>
@@ -11,8 +13,7 @@
 
 #include "folium/annot/annot.hpp"
 #include "folium/cos/names.hpp"
-#include "folium/edit/flatten.hpp"
-#include "folium/forms/author.hpp"
+#include "folium/cos/utf8.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/redact/hidden.hpp"
@@ -150,30 +151,6 @@ std::unexpected<RedactError> not_dictionary(ObjRef ref) {
   return std::unexpected(RedactError::cos(folium_cos::CosError::not_dictionary(ref)));
 }
 
-// Fields whose widgets lack an appearance are drawn first, so flattening keeps what they
-// show; then every page's fields go into its content and the form goes.
-std::expected<void, RedactError> flatten_fields(Document& store, ObjRef root) {
-  for (const auto& field : folium_forms::fields_with_adopted(store).list) {
-    const bool bare = std::any_of(field.widgets.begin(), field.widgets.end(), [&](const auto& w) {
-      const auto d = store.dict(Object(w.object));
-      return !d || d->get("AP") == nullptr;
-    });
-    if (!bare) continue;
-    if (auto drawn = folium_forms::author::redraw_field(store, field.name); !drawn)
-      return std::unexpected(RedactError::form(std::move(drawn.error())));
-  }
-  std::vector<std::size_t> all(folium_model::pages(store).size());
-  for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
-  if (auto flat = folium_edit::flatten::flatten_which(store, all, folium_edit::flatten::NO_COMMENTS, true); !flat)
-    return std::unexpected(RedactError::edit(std::move(flat.error())));
-  Object object = *store.get(root.num);
-  Dict* d = object.dict_view_mut();
-  if (d == nullptr) return not_dictionary(root);
-  d->remove("AcroForm");
-  store.set(root.num, root.gen, std::move(object));
-  return {};
-}
-
 // The annotations a request takes off a page, by reference.
 std::vector<ObjRef> doomed(const Document& store, const std::vector<Object>& elements,
                            const std::vector<Hidden>& kinds) {
@@ -186,6 +163,9 @@ std::vector<ObjRef> doomed(const Document& store, const std::vector<Object>& ele
     const std::string_view subtype = name_of(*d, "Subtype");
     if ((requested(kinds, Hidden::Comments) && is_comment(subtype)) ||
         (requested(kinds, Hidden::Attachments) && subtype == "FileAttachment") ||
+        // A field's widgets go with it, appearance and all: a value drawn into the page
+        // would stay readable there.
+        (requested(kinds, Hidden::FormFields) && subtype == "Widget") ||
         (requested(kinds, Hidden::Actions) && subtype == "Link"))
       out.push_back(*ref);
   }
@@ -279,6 +259,7 @@ void drop_kind(Document& store, Dict& root, std::optional<Dict>& names, Hidden k
     case Hidden::Metadata:
       root.remove("Metadata");
       store.trailer.remove("Info");
+      store.info_removed = true;
       break;
     case Hidden::Attachments:
       if (names) names->remove("EmbeddedFiles");
@@ -295,8 +276,8 @@ void drop_kind(Document& store, Dict& root, std::optional<Dict>& names, Hidden k
       if (names) names->remove("JavaScript");
       break;
     case Hidden::PrivateData: root.remove("PieceInfo"); break;
+    case Hidden::FormFields: root.remove("AcroForm"); break;
     case Hidden::Comments:
-    case Hidden::FormFields:
     case Hidden::HiddenText: break;
   }
 }
@@ -321,8 +302,6 @@ std::expected<std::vector<Finding>, RedactError> remove_hidden(Document& store,
   const bool layers = requested(kinds, Hidden::HiddenLayers);
   if ((text && found_of(found, Hidden::HiddenText) > 0) || (layers && found_of(found, Hidden::HiddenLayers) > 0))
     if (auto pass = content_pass(store, text, layers, true); !pass) return std::unexpected(pass.error());
-  if (requested(kinds, Hidden::FormFields) && found_of(found, Hidden::FormFields) > 0)
-    if (auto flat = flatten_fields(store, root_ref); !flat) return std::unexpected(flat.error());
   for (const auto& page : folium_model::pages(store))
     if (auto done = clean_page(store, page, kinds); !done) return std::unexpected(done.error());
 
@@ -350,6 +329,82 @@ std::expected<std::vector<Finding>, RedactError> sanitize(Document& store) {
     return std::vector<Finding>{};
   }
   return done;
+}
+
+namespace {
+
+// The text folded for a comparison without case: ICU's simple case folding, letter by letter.
+std::u32string folded(std::string_view utf8, bool case_sensitive) {
+  std::u32string out = folium_cos::utf8::to_utf32(utf8);
+  if (!case_sensitive)
+    for (char32_t& c : out) c = static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
+  return out;
+}
+
+// The words looked for, folded as the texts they are looked for in.
+struct Words {
+  static constexpr std::size_t kXmpLimit = 16 << 20;
+  std::vector<std::u32string> folded;
+  bool case_sensitive = false;
+
+  bool in(std::string_view text) const {
+    if (text.empty()) return false;
+    const std::u32string hay = sanitize::folded(text, case_sensitive);
+    return std::any_of(folded.begin(), folded.end(), [&](const std::u32string& w) {
+      return !w.empty() && hay.find(w) != std::u32string::npos;
+    });
+  }
+  // A text string, or the text of a stream (the XMP metadata).
+  bool in_value(const Document& store, const Object* value) const {
+    if (value == nullptr) return false;
+    const auto held = store.resolve(*value);
+    if (const auto* s = held->as_string()) return in(s->to_text());
+    if (const auto* stream = held->as_stream())
+      if (auto bytes = stream->decoded_within(kXmpLimit))
+        return in(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    return false;
+  }
+};
+
+}  // namespace
+
+std::vector<Finding> words_outside_pages(const Document& store, const std::vector<std::string>& words,
+                                         bool case_sensitive) {
+  Words w{{}, case_sensitive};
+  for (const std::string& word : words) w.folded.push_back(folded(word, case_sensitive));
+  const Gathered g = gather(store);
+  std::vector<Finding> out;
+  const auto add = [&](Hidden kind, std::size_t n) {
+    if (n > 0) out.push_back({kind, n});
+  };
+  std::size_t info = 0;
+  if (const Object* entry = store.trailer.get("Info"))
+    if (const auto d = store.dict(*entry))
+      for (const auto& [key, value] : *d) info += w.in_value(store, &value) ? 1 : 0;
+  info += w.in_value(store, g.catalog.get("Metadata")) ? 1 : 0;
+  add(Hidden::Metadata, info);
+  std::size_t comments = 0;
+  for (const Dict& a : g.annots) {
+    if (!is_comment(name_of(a, "Subtype"))) continue;
+    comments += (w.in_value(store, a.get("Contents")) || w.in_value(store, a.get("RC")) ||
+                 w.in_value(store, a.get("T")) || w.in_value(store, a.get("Subj")))
+                    ? 1
+                    : 0;
+  }
+  add(Hidden::Comments, comments);
+  std::size_t fields = 0;
+  for (const auto& field : folium_forms::fields_with_adopted(store).list)
+    fields += std::any_of(field.value.begin(), field.value.end(),
+                          [&](const std::string& v) { return w.in(v); })
+                  ? 1
+                  : 0;
+  add(Hidden::FormFields, fields);
+  std::size_t bookmarks = 0;
+  if (const auto outlines = sub(store, g.catalog, "Outlines"))
+    outline_visit(store, outlines->get("First"),
+                  [&](const Dict& item) { bookmarks += w.in_value(store, item.get("Title")) ? 1 : 0; });
+  add(Hidden::Bookmarks, bookmarks);
+  return out;
 }
 
 }  // namespace folium_redact::sanitize

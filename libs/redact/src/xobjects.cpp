@@ -148,7 +148,10 @@ void Level::image_xobject(const Op& op, std::string_view name, const Stream& s) 
   if (Scope::covered(scope_.marks, box)) return remove();
   auto outcome = image::clear(doc_, s, gs_.ctm, scope_.marks);
   if (std::holds_alternative<image::Leave>(outcome)) return keep(op);
-  if (std::holds_alternative<image::Remove>(outcome)) return remove();
+  if (const auto* gone = std::get_if<image::Remove>(&outcome)) {
+    if (gone->undecodable) ++scope_.tally.images_undecodable;
+    return remove();
+  }
   auto& cleared = std::get<image::Replacement>(outcome);
   if (cleared.smask) cleared.image.dict.set("SMask", Object(doc_.add(Object(std::move(*cleared.smask)))));
   if (cleared.mask) cleared.image.dict.set("Mask", Object(doc_.add(Object(std::move(*cleared.mask)))));

@@ -54,6 +54,24 @@ TEST(Patterns, PhoneNumbers) {
   });
 }
 
+// A made page of cards, social security numbers, ISBNs, a long run of digit groups and
+// phones: each kind finds its own items and nothing of the others.
+TEST(Patterns, EachKindFindsOnlyItsOwnItemsOnAMixedPage) {
+  const char* page =
+      "Card 4111 1111 1111 1111 and 3782 822463 10005.\n"
+      "SSN 078-05-1120 and 123-45-6789.\n"
+      "ISBN 978-0-306-40615-7, ISBN-10: 0-306-40615-2 and 0-8044-2957-X.\n"
+      "Ref 7 555 123 4567 890 and 12345678901234.\n"
+      "Mail ana.5551234567@example.com.\n"
+      "Call (555) 123-4567, 555-987-6543 or +44 20 7946 0958.";
+  check({
+      {kPhone, page, {"(555) 123-4567", "555-987-6543", "+44 20 7946 0958"}},
+      {kCard, page, {"4111 1111 1111 1111", "3782 822463 10005"}},
+      {kSsn, page, {"078-05-1120", "123-45-6789"}},
+      {kEmail, page, {"ana.5551234567@example.com"}},
+  });
+}
+
 TEST(Patterns, CreditCards) {
   check({
       {kCard, "card 4111 1111 1111 1111 ok", {"4111 1111 1111 1111"}},

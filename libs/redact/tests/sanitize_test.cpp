@@ -254,25 +254,36 @@ TEST(HiddenRemoval, AttachmentsLeaveThePagesAndAnnotationsFiles) {
   EXPECT_TRUE(object_dict(doc, 5).contains("AF"));
 }
 
-TEST(HiddenRemoval, FormFieldsAreDrawnThenFlattenedAndTheFormGoes) {
-  Document doc = open({"/AcroForm << /Fields [4 0 R] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 5 0 R >> >> >>",
-                       "/Annots [4 0 R]",
+// Removing the fields takes their widgets off the page, drawn appearance and all: neither a
+// value without an appearance nor one drawn in it can be read from the page afterwards, and a
+// comment over them stays as it was.
+TEST(HiddenRemoval, FormFieldsGoWithTheirWidgetsAndTheFormGoes) {
+  Document doc = open({"/AcroForm << /Fields [4 0 R 6 0 R] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 5 0 R >> >> >>",
+                       "/Annots [4 0 R 6 0 R 8 0 R]",
                        {"<< /Subtype /Widget /FT /Tx /T (name) /V (Hidden value) /Rect [72 700 272 720] /P 3 0 R >>",
-                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"},
+                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+                        "<< /Subtype /Widget /FT /Tx /T (drawn) /V (Drawn value) /Rect [72 600 272 620] /P 3 0 R "
+                        "/AP << /N 7 0 R >> >>",
+                        stream("BT /Helv 12 Tf 2 5 Td (Drawn value) Tj ET",
+                               "/Type /XObject /Subtype /Form /BBox [0 0 200 20] /Resources << /Font << /Helv 5 0 R >> >>"),
+                        "<< /Subtype /Square /Rect [60 590 300 730] /C [1 0 0] /Contents (Kept note) >>"},
                        ""});
   const auto report = sanitize::remove_hidden(doc, {Hidden::FormFields});
   ASSERT_TRUE(report.has_value()) << report.error().message();
-  EXPECT_EQ(*report, (std::vector<Finding>{{Hidden::FormFields, 1}}));
+  EXPECT_EQ(*report, (std::vector<Finding>{{Hidden::FormFields, 2}}));
   EXPECT_FALSE(catalog_of(doc).contains("AcroForm"));
   const Dict page = page_of(doc);
-  EXPECT_FALSE(page.contains("Annots"));
-  // The widget had no appearance: it was drawn first, so its value is now page content.
+  ASSERT_TRUE(page.contains("Annots"));
+  ASSERT_EQ(page.get("Annots")->as_array()->size(), 1u);
+  EXPECT_EQ(page.get("Annots")->as_array()->at(0).as_ref(), (ObjRef{8, 0}));
   const auto saved = folium_testing::saved(doc);
+  for (const char* gone : {"Hidden value", "Drawn value"}) EXPECT_EQ(saved.find(gone), std::string::npos) << gone;
   if (folium_testing::have_tool("pdftotext")) {
     folium_testing::TempDir dir;
     folium_testing::write_file(dir / "f.pdf", saved);
     const auto text = folium_testing::run_tool({"pdftotext", (dir / "f.pdf").string(), "-"});
-    EXPECT_NE(text.out.find("Hidden value"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("Hidden value"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("Drawn value"), std::string::npos) << text.out;
   }
 }
 
@@ -425,3 +436,41 @@ TEST(HiddenSweep, OutsideFilesScanAndSanitizeCleanly) {
 }
 
 }  // namespace sanitize_sweep
+
+namespace words_outside {
+
+using folium_cos::document::Document;
+using folium_redact::sanitize::Finding;
+using folium_redact::sanitize::Hidden;
+
+// A word redacted from the page text may still sit in a bookmark, a comment, a field's value
+// or the document information: each place is found, case-folded unless asked otherwise.
+TEST(WordsOutsidePages, EachPlaceThatStillHoldsAWordIsFound) {
+  const Document doc = folium_testing::open_text(folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R /Outlines 5 0 R /AcroForm << /Fields [8 0 R] >> >>",
+       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [7 0 R 8 0 R] >>",
+       "<< /Title (Falcon report) /Author (Someone) >>",
+       "<< /First 6 0 R /Last 6 0 R /Count 1 >>",
+       "<< /Title (Personnel file: Project Falcon) /Parent 5 0 R >>",
+       "<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /Contents (falcon notes) >>",
+       "<< /Type /Annot /Subtype /Widget /FT /Tx /T (code) /V (Falcon) /Rect [72 700 272 720] >>"},
+      1, "/Info 4 0 R"));
+  struct Row {
+    std::vector<std::string> words;
+    bool case_sensitive;
+    std::vector<Finding> found;
+  } rows[] = {
+      {{"Falcon"}, false,
+       {{Hidden::Metadata, 1}, {Hidden::Comments, 1}, {Hidden::FormFields, 1}, {Hidden::Bookmarks, 1}}},
+      {{"Falcon"}, true, {{Hidden::Metadata, 1}, {Hidden::FormFields, 1}, {Hidden::Bookmarks, 1}}},
+      {{"nowhere", "Someone"}, false, {{Hidden::Metadata, 1}}},
+      {{"nowhere"}, false, {}},
+      {{""}, false, {}},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(folium_redact::sanitize::words_outside_pages(doc, row.words, row.case_sensitive), row.found)
+        << row.words.front() << " " << row.case_sensitive;
+}
+
+}  // namespace words_outside

@@ -93,7 +93,11 @@ Redaction::SearchTold Redaction::redact_search(const Apply& apply) {
   if (doc == nullptr || prefs == nullptr || search == nullptr) return {};
   auto marks = redact_ui::search_document(doc->bytes, doc->render, doc->info.pages, *search,
                                           *prefs, std::string(prefs_.author()));
-  if (marks.edit) (void)apply(std::move(*marks.edit));
+  const bool applied = marks.edit && apply(std::move(*marks.edit));
+  if (applied) {
+    auto words = redact_ui::search_terms(*search);
+    if (!words.empty()) searched_ = Searched{*id, std::move(words), search->case_sensitive};
+  }
   return {marks.count, marks.unsearchable};
 }
 
@@ -142,11 +146,48 @@ void Redaction::apply_marks(const Apply& apply) {
       count = doc->redaction_marks();
   }
   if (!apply(folium_engine::Edit{folium_engine::Edit::ApplyRedactions{}})) return;
-  if (count == 1)
+  // A picture only partly under a mark is cleared where it is covered; one whose encoding
+  // cannot be decoded had to go whole, which the user is told rather than left to find.
+  const auto id = documents_.active();
+  const folium_engine::Document* doc = id ? documents_.document(*id) : nullptr;
+  const std::size_t whole =
+      doc != nullptr && doc->redaction_report ? doc->redaction_report->images_undecodable : 0;
+  if (whole > 0)
+    notices_.notify(
+        "Applied the redaction marks. Pictures under them: {n} removed whole: could not be "
+        "decoded. Save to remove the content from the file.",
+        {{"n", std::to_string(whole)}});
+  else if (count == 1)
     notices_.notify("Applied 1 redaction mark. Save to remove the content from the file.");
   else
     notices_.notify("Applied {n} redaction marks. Save to remove the content from the file.",
                     {{"n", std::to_string(count)}});
+  // The words a search marked on the pages may still be in a bookmark, a comment, a field's
+  // value or the document information: the user is shown where, with the way to remove them.
+  if (!searched_ || doc == nullptr || !doc->editor || searched_->doc != *id) return;
+  const Searched searched = std::move(*searched_);
+  searched_.reset();
+  auto found = folium_redact::sanitize::words_outside_pages(doc->editor->store, searched.words,
+                                                            searched.case_sensitive);
+  if (found.empty()) return;
+  if (auto* remain = drafts_.fresh<dialogs::WordsRemain>("RedactWordsRemain")) {
+    remain->found = std::move(found);
+    dialogs_.open("RedactWordsRemain");
+  }
+}
+
+void Redaction::open_remove_hidden_on(std::span<const folium_redact::sanitize::Finding> kinds) {
+  const auto id = documents_.active();
+  const folium_engine::Document* doc = id ? documents_.document(*id) : nullptr;
+  if (doc == nullptr) return;
+  auto* scan = drafts_.fresh<dialogs::HiddenScan>("RemoveHidden");
+  if (scan == nullptr) return;
+  for (const auto& found : doc->hidden_info()) {
+    const bool asked = std::any_of(kinds.begin(), kinds.end(),
+                                   [&](const auto& k) { return k.kind == found.kind; });
+    scan->entries.push_back({found.kind, found.count, asked && found.count > 0});
+  }
+  dialogs_.open("RemoveHidden");
 }
 
 void Redaction::remove_hidden(std::span<const dialogs::HiddenEntry> entries, const Apply& apply) {

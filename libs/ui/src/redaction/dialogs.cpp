@@ -255,7 +255,12 @@ float draw_apply(Ui& ui, Host& host, DialogOutcome& outcome) {
                    "removed content stays in it."),
                  body_font(ui.ctx()), tokens.text_muted);
   col.space(12);
-  return confirm_buttons(ui, col, i18n::en("Apply"), DialogId{"RedactApply"}, outcome);
+  // Applying runs once the dialog has closed: what it finds left of a search's words opens
+  // a dialog of its own.
+  const auto pressed = redact_ui::buttons(col, i18n::en("Apply"));
+  if (pressed.primary) outcome.then(Stage::AfterClose, confirmed(DialogId{"RedactApply"}));
+  if (pressed.primary || pressed.cancel) outcome.close = true;
+  return col.y - ui.rect().y0;
 }
 
 float draw_pages(Ui& ui, Host& host, DialogOutcome& outcome) {
@@ -442,11 +447,36 @@ float draw_remove_hidden(Ui& ui, Host& host, DialogOutcome& outcome) {
     chosen = chosen || (entry.selected && entry.count > 0);
   }
   col.space(6);
-  (void)col.text(t("Form fields are flattened: their values stay visible. Saving rewrites the whole file."),
+  (void)col.text(t("Form fields go with what they show on the pages. Saving rewrites the whole file."),
                  body_font(ui.ctx()), tokens.text_faint);
   col.space(12);
   const auto clicked = col.buttons({{t("Remove"), true, 8, chosen && total > 0}, {t("Cancel"), false}});
   if (clicked == 0u) outcome.then(Stage::WhileOpen, confirmed(DialogId{"RemoveHidden"}));
+  if (clicked) outcome.close = true;
+  return col.y - ui.rect().y0;
+}
+
+// Where the searched words are still found, kind by kind, and the way to remove them.
+float draw_words_remain(Ui& ui, Host& host, DialogOutcome& outcome) {
+  auto* remain = host.draft_or_close<WordsRemain>("RedactWordsRemain", outcome);
+  if (remain == nullptr) return 0;
+  const theme::Tokens tokens = theme::Tokens::get(ui.ctx());
+  const auto& font = body_font(ui.ctx());
+  Column col{ui, ui.rect().y0};
+  col.title(t("Searched words remain"));
+  (void)col.text(t("The words searched for are still found outside the pages' text:"), font, tokens.text);
+  col.space(6);
+  for (const auto& found : remain->found) {
+    const std::string label(t(folium_redact::sanitize::label(found.kind)));
+    const std::string count = std::to_string(found.count);
+    (void)widgets::wrapped_text(ui, {col.x(), col.y}, label, font, tokens.text, true);
+    const float w = theme::text_size(ui.ctx(), font, count).x;
+    (void)widgets::wrapped_text(ui, {ui.rect().x1 - w, col.y}, count, font, tokens.text_muted, true);
+    col.y += 24;
+  }
+  col.space(12);
+  const auto clicked = col.buttons({{t("Remove hidden information…"), true}, {t("Close"), false}});
+  if (clicked == 0u) outcome.then(Stage::AfterClose, confirmed(DialogId{"RedactWordsRemain"}));
   if (clicked) outcome.close = true;
   return col.y - ui.rect().y0;
 }
@@ -456,7 +486,7 @@ float draw_sanitize(Ui& ui, Host&, DialogOutcome& outcome) {
   Column col{ui, ui.rect().y0};
   col.title(t("Sanitize document"));
   (void)col.text(t("Sanitizing removes hidden information from the document: metadata, file attachments, "
-                   "comments, form fields (flattened), hidden text and layers, bookmarks, links, actions "
+                   "comments, form fields, hidden text and layers, bookmarks, links, actions "
                    "and scripts, and private application data."),
                  body_font(ui.ctx()), tokens.text);
   col.space(4);
@@ -476,8 +506,10 @@ void register_redaction_dialogs(DialogRegistry& r) {
   r.add("RedactPages", hosted(draw_pages));
   r.add("RedactApply", hosted(draw_apply, 420));
   r.add("RedactProps", hosted(draw_props, 380));
+  r.add("RedactWordsRemain", hosted(draw_words_remain, 420));
   r.add_draft("RedactSearch", draft_of<redact_ui::SearchDraft>());
   r.add_draft("RemoveHidden", draft_of<HiddenScan>());
+  r.add_draft("RedactWordsRemain", draft_of<WordsRemain>());
   // The tool's settings, made with the application and never started over.
   r.add_draft("RedactProps", draft_of<RedactPrefs>());
   r.add_draft("RedactPages", draft_of<redact_ui::PageRange>());
@@ -508,6 +540,10 @@ void Redaction::bind_dialogs(dialogs::DialogBindings& bindings) {
                   host.operations.apply_edit);
   });
   confirm("Sanitize", [this](Host& host) { sanitize(host.operations.apply_edit); });
+  confirm("RedactWordsRemain", [this](Host& host) {
+    if (const auto* remain = host.draft<dialogs::WordsRemain>("RedactWordsRemain"))
+      open_remove_hidden_on(remain->found);
+  });
 }
 
 }  // namespace folium_ui

@@ -36,7 +36,7 @@ TEST(StateNames, ToolsPanelNamesItsGroupInQuotes) {
 TEST(StateNames, EveryDialogIdAndPage) {
   const dialogs::DialogRegistry& registry = dialogs::dialog_registry();
   EXPECT_TRUE(registry.duplicates().empty());
-  EXPECT_EQ(registry.ids().size(), 43u);
+  EXPECT_EQ(registry.ids().size(), 44u);
   std::set<std::string_view> seen;
   for (DialogId kind : registry.ids()) {
     const std::string_view name = kind.name();

@@ -469,7 +469,7 @@ TEST(DialogRegistry, EveryDraftIsFreshOfItsTypeOnOpeningAndAnotherTypeIsRefused)
     store.drop(kind);
     EXPECT_EQ(store.held(kind), nullptr);
   }
-  EXPECT_EQ(registered, 17u) << "each with its case below";
+  EXPECT_EQ(registered, 18u) << "each with its case below";
 
   using folium_ui::create_ui::ImageImport;
   starts_over(store, DialogId{"Protect"}, &folium_ui::protect::ProtectDraft::password,
@@ -497,6 +497,8 @@ TEST(DialogRegistry, EveryDraftIsFreshOfItsTypeOnOpeningAndAnotherTypeIsRefused)
   starts_over(store, DialogId{"RedactProps"}, &folium_ui::redact_ui::RedactPrefs::custom_text,
               std::string("Withheld"));
   starts_over(store, DialogId{"RedactPages"}, &folium_ui::redact_ui::PageRange::current_page, false);
+  starts_over(store, DialogId{"RedactWordsRemain"}, &dialogs::WordsRemain::found,
+              std::vector<folium_redact::sanitize::Finding>(2));
 }
 
 TEST(Host, PropertiesDraftsFollowTheActiveDocumentAndGoWithTheDialog) {

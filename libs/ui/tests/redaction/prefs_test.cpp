@@ -569,7 +569,7 @@ TEST(RemoveHiddenDialog, RowsShowTheScanAndOnlyFoundKindsCanBeSwitched) {
   EXPECT_EQ(s.app->dialog->kind, DialogId{"RemoveHidden"});
   EXPECT_TRUE(s.shows("Remove hidden information"));
   EXPECT_TRUE(s.shows("Select the items to remove from this document."));
-  EXPECT_TRUE(s.shows("Form fields are flattened: their values stay visible. Saving rewrites the whole file."));
+  EXPECT_TRUE(s.shows("Form fields go with what they show on the pages. Saving rewrites the whole file."));
   const auto& entries = s.draft<folium_ui::dialogs::HiddenScan>(DialogId{"RemoveHidden"})->entries;
   ASSERT_EQ(entries.size(), 9u);
   for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -503,6 +503,9 @@ class Document {
   std::uint32_t next_number = 1;
   bool security_changed = false;
   bool needs_full_rewrite = false;
+  // The document information was removed on purpose: a save stamps no modification date,
+  // which would bring an information dictionary back.
+  bool info_removed = false;
 
   Document();
 

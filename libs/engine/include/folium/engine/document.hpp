@@ -33,6 +33,7 @@
 #include "folium/compare/compare.hpp"
 #include "folium/engine/scope.hpp"
 #include "folium/engine/text_preview.hpp"
+#include "folium/redact/redact.hpp"
 #include "folium/engine/undrawn_field.hpp"
 #include "folium/edit/added.hpp"
 #include "folium/edit/error.hpp"
@@ -422,6 +423,9 @@ struct Document {
   std::shared_ptr<const folium_xfa::model::Template> template_;
   std::vector<folium_render::inspect::DocWarning> warnings;
   std::vector<TextNotice> text_notices;
+  // What the last edit did when it applied redaction marks (the pictures it had to remove
+  // whole among it); none after any other edit.
+  std::optional<folium_redact::Tally> redaction_report;
   DocId id;
   std::uint64_t generation = 0;
   std::uint64_t autosaved_generation = 0;

@@ -77,7 +77,10 @@ struct ReplacePages {
   std::string source_name;
   SharedBytes source;
   Pages source_pages;
+  // Set: what the replaced pages drew leaves the file (a scan put in place of its photo).
+  bool for_good = false;
   static Pages named_pages(const ReplacePages& e) { return e.pages; }
+  static bool removes(const ReplacePages& e) { return e.for_good; }
   friend bool operator==(const ReplacePages&, const ReplacePages&) = default;
 };
 enum class BoxKind : std::uint8_t { MediaBox, CropBox, BleedBox, TrimBox, ArtBox };

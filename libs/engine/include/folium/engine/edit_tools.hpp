@@ -23,10 +23,16 @@ namespace folium_engine::edits {
 // change of the document refreshed whole, filed under its tool's errors.
 inline constexpr EditTraits TAG_CHANGE{
     .scope = Scope::Full, .errors = ErrorFamily::Accessibility, .need = Need::Modify};
-inline constexpr EditTraits CONVERSION{
-    .scope = Scope::Full, .errors = ErrorFamily::Preflight, .need = Need::Modify};
+inline constexpr EditTraits CONVERSION{.scope = Scope::Full,
+                                       .errors = ErrorFamily::Preflight,
+                                       .need = Need::Modify,
+                                       .removes = true};
 inline constexpr EditTraits REDACTION{
     .scope = Scope::Full, .errors = ErrorFamily::Redact, .need = Need::Modify};
+inline constexpr EditTraits REMOVAL{.scope = Scope::Full,
+                                    .errors = ErrorFamily::Redact,
+                                    .need = Need::Modify,
+                                    .removes = true};
 inline constexpr EditTraits FLATTENING{
     .scope = Scope::Full, .errors = ErrorFamily::Editing, .need = Need::Modify};
 
@@ -61,7 +67,7 @@ struct ConvertPdfA {
   friend bool operator==(const ConvertPdfA&, const ConvertPdfA&) = default;
 };
 struct ApplyRedactions {
-  static constexpr EditTraits traits = REDACTION;
+  static constexpr EditTraits traits = REMOVAL;
   std::optional<Pages> pages;  // absent: all
   friend bool operator==(const ApplyRedactions&, const ApplyRedactions&) = default;
 };
@@ -70,12 +76,12 @@ struct ClearRedactionMarks {
   friend bool operator==(const ClearRedactionMarks&, const ClearRedactionMarks&) = default;
 };
 struct RemoveHidden {
-  static constexpr EditTraits traits = REDACTION;
+  static constexpr EditTraits traits = REMOVAL;
   std::vector<folium_redact::sanitize::Hidden> kinds;
   friend bool operator==(const RemoveHidden&, const RemoveHidden&) = default;
 };
 struct Sanitize {
-  static constexpr EditTraits traits = REDACTION;
+  static constexpr EditTraits traits = REMOVAL;
   friend bool operator==(const Sanitize&, const Sanitize&) = default;
 };
 struct Flatten {

@@ -67,6 +67,9 @@ struct EditTraits {
   Redraw redraw = Redraw::Document;
   CommentChange comments = CommentChange::None;
   bool loads_font = false;  // adds a font to the resources of its `page`
+  // Removes content for privacy or conformance: the next save, whatever its name, writes the
+  // file whole, so that nothing of the old revision stays behind in it.
+  bool removes = false;
   friend bool operator==(const EditTraits&, const EditTraits&) = default;
 };
 
@@ -87,6 +90,16 @@ Rescan rescan_of_type(const T& edit) {
     return T::rescan(edit);
   else
     return T::traits.rescan;
+}
+
+// Whether an edit of type T removes content for good: its own answer when the type has one
+// (it depends on what the edit replaces), else its traits'.
+template <class T>
+bool removes_of_type(const T& edit) {
+  if constexpr (requires { T::removes(edit); })
+    return T::removes(edit);
+  else
+    return T::traits.removes;
 }
 
 // The pages of the document an edit of type T names (its page, its pages, the page of the
@@ -116,6 +129,7 @@ EditTraits traits_of(const T& edit) {
   EditTraits traits = T::traits;
   traits.scope = scope_of_type(edit);
   traits.rescan = rescan_of_type(edit);
+  traits.removes = removes_of_type(edit);
   return traits;
 }
 

@@ -24,6 +24,7 @@
 #include "folium/engine/js_output.hpp"
 #include "folium/engine/js_runner.hpp"
 #include "folium/render/text/page_text.hpp"
+#include "folium/redact/redact.hpp"
 #include "folium/xfa/xfa.hpp"
 
 namespace folium_engine::xfa {
@@ -63,6 +64,8 @@ struct EditCtx {
   // page says and where (the bookmarks made from headings). Empty outside a session's edit.
   std::function<folium_render::text::SharedPageText(std::size_t page)> page_text;
   std::function<std::optional<std::pair<float, float>>(std::size_t page, float x, float y)> to_user;
+  // What applying redaction marks did, for the document to tell.
+  std::optional<folium_redact::Tally> redaction;
   // The random source `entropy` draws from; empty: the operating system's.
   std::function<std::optional<std::array<std::uint8_t, 32>>()> random;
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -49,6 +50,10 @@ inline constexpr std::size_t kOutlineChain = 100000;
 inline constexpr std::size_t kOutlineDepth = 64;
 std::size_t outline_len(const folium_cos::document::Document& store,
                         const folium_cos::object::Object* first, std::size_t depth);
+// The same walk, handing each item's dictionary to `visit`.
+std::size_t outline_visit(const folium_cos::document::Document& store,
+                          const folium_cos::object::Object* first,
+                          const std::function<void(const folium_cos::object::Dict&)>& visit);
 
 // Entries of the name tree below `node` at nesting `depth`; nodes deeper than
 // kNameTreeDepth count nothing, so a tree whose Kids loop back still ends.

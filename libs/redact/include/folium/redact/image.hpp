@@ -1,8 +1,8 @@
 #pragma once
 // Wiping the pixels of an image XObject that lie under redaction marks. Whatever cannot be
-// cleared safely (a photographic or fax encoding, an unknown colour space, damaged data, an
-// oversized image, a mask that cannot be cleared) is answered "remove", so that no covered
-// pixel survives.
+// cleared safely (an encoding that cannot be decoded, such as fax, an unknown colour space,
+// damaged data, an oversized image, a mask that cannot be cleared) is answered "remove", so
+// that no covered pixel survives.
 
 #include <optional>
 #include <span>
@@ -20,6 +20,7 @@ struct Leave {
   friend bool operator==(const Leave&, const Leave&) = default;
 };
 struct Remove {
+  bool undecodable = false;  // the picture's encoding could not be decoded
   friend bool operator==(const Remove&, const Remove&) = default;
 };
 // The cleared image, not yet added to the document; a soft mask or stencil mask that

@@ -32,5 +32,19 @@ std::expected<PageStreams, RedactError> page_streams(const folium_cos::document:
 std::expected<void, RedactError> redact_page(folium_cos::document::Document& store,
                                              std::size_t index, std::span<const Rect> rects,
                                              Tally& tally);
+// The same, adding to `unlinked` the image and form XObjects the page no longer names
+// because what they drew was under a mark.
+std::expected<void, RedactError> redact_page(folium_cos::document::Document& store,
+                                             std::size_t index, std::span<const Rect> rects,
+                                             Tally& tally,
+                                             std::vector<folium_cos::object::ObjRef>& unlinked);
+
+// Takes the XObjects `unlinked` out of the resources of every page that names them without
+// drawing them: resources several pages share are split, each such page getting its own
+// copy, so that a picture taken off one page is reachable from no page and a full rewrite
+// leaves it behind. A page that draws one keeps it.
+std::expected<void, RedactError> detach_undrawn(
+    folium_cos::document::Document& store,
+    const std::vector<folium_cos::object::ObjRef>& unlinked);
 
 }  // namespace folium_redact

@@ -28,6 +28,8 @@ struct Tally {
   std::size_t glyphs_removed = 0;
   std::size_t images_removed = 0;
   std::size_t images_cleared = 0;
+  // Of the images removed, those under part of a mark whose encoding could not be decoded.
+  std::size_t images_undecodable = 0;
   std::size_t paths_removed = 0;
   std::size_t paths_clipped = 0;
   std::size_t forms_rewritten = 0;
@@ -137,6 +139,15 @@ std::expected<std::vector<Finding>, RedactError> remove_hidden(
 // Removes every kind; a document with nothing hidden is an empty success. The next save is
 // a full rewrite either way, so no earlier revision keeps what was removed.
 std::expected<std::vector<Finding>, RedactError> sanitize(folium_cos::document::Document& store);
+
+// Where any of `words` is still found outside the pages' text: the bookmarks' titles, the
+// comments' texts, the form fields' values and the document information (its entries and
+// its XMP metadata), as findings of those kinds with the number of items holding a word,
+// in the kinds' order, kinds without any left out. Letters compare case-folded unless
+// `case_sensitive`. Only reads.
+std::vector<Finding> words_outside_pages(const folium_cos::document::Document& store,
+                                         const std::vector<std::string>& words,
+                                         bool case_sensitive);
 
 }  // namespace sanitize
 

@@ -22,4 +22,10 @@ struct HiddenScan {
   std::vector<HiddenEntry> entries;
 };
 
+// Where the words of the search whose marks were applied are still found outside the
+// pages' text, as the dialog telling so shows it.
+struct WordsRemain {
+  std::vector<folium_redact::sanitize::Finding> found;
+};
+
 }  // namespace folium_ui::dialogs

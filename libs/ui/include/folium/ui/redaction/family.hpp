@@ -6,9 +6,13 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "folium/engine/doc_id.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/dialog_drafts.hpp"
 #include "folium/ui/forward.hpp"
@@ -50,6 +54,8 @@ class Redaction : services::Held, public commands::FamilyTable<Redaction, canvas
     bool unsearchable = false;
   };
   SearchTold redact_search(const Apply& apply);
+  // Opens Remove hidden information on the active document with only `kinds` ticked.
+  void open_remove_hidden_on(std::span<const folium_redact::sanitize::Finding> kinds);
   // Removes the kinds of hidden information selected in `entries` that the scan found.
   void remove_hidden(std::span<const dialogs::HiddenEntry> entries, const Apply& apply);
   void sanitize(const Apply& apply);
@@ -68,6 +74,14 @@ class Redaction : services::Held, public commands::FamilyTable<Redaction, canvas
   void open_remove_hidden(canvas::DocView* view);
   void sanitize_command(canvas::DocView* view);
 
+  // Applying the marks of a search looks for its words where the page text is not.
+  struct Searched {
+    folium_engine::DocId doc;
+    std::vector<std::string> words;
+    bool case_sensitive = false;
+  };
+  // The words of the last search that made marks, until the marks are applied.
+  std::optional<Searched> searched_;
   dialogs::DraftStore& drafts_;
 };
 
