@@ -6,7 +6,7 @@ tool_detail_window.py QUIRE OUT_DIR
 First run, in English: `quire --control cf --language en --tool export box.pdf`. The tools
 panel shows "Export a PDF" with its section and rows in catalogue order, each with its badge
 (Ready, M10); a click of the real pointer on "Spreadsheet (.xlsx)", a tool still planned,
-runs its command, which answers "`export.xlsx` ships in milestone M10". Back leads to the
+runs its command, which answers "Spreadsheet (.xlsx) ships in milestone M10". Back leads to the
 All tools list, where "Protect a PDF" opens the group's page with its milestone note and "Edit
 a PDF" (built) its page without one. "Prepare
 a form" shows the Preview switch: a click turns it into "Edit fields". "Redact a PDF" on a
@@ -53,7 +53,7 @@ def english(q, window, out_dir):
     if not click(q, window, "Spreadsheet (.xlsx)"):
         return
     check(wait_until("the planned tool answers", 10,
-                     lambda: q.call("ui.state").get("notice") == "`export.xlsx` ships in milestone M10"),
+                     lambda: q.call("ui.state").get("notice") == "Spreadsheet (.xlsx) ships in milestone M10"),
           "a planned tool's row says when it ships")
 
     note = "Coming in milestone M8. Items marked Ready work today."

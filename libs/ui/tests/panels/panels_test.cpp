@@ -167,11 +167,15 @@ TEST(ToolsPanel, FillAndSignListsItsFillToolsThenSignYourself) {
   auto draw = [&](Column& col) { left_panel(*app, col.ui, Tokens::get(col.ui.ctx())); };
   dock_of(*app).state().left_panel.value = LeftPanel::Tool{"fill_sign"};
   s.settle(draw);
+  // The page's rows, known by their labels (a row's tooltip names no command): the Fill
+  // tools, the signature tools the saved marks stand for, and the section heading.
+  const std::set<std::string> known{"Add text",      "Checkmark",    "Cross",     "Dot",
+                                    "Line",          "Date",         "Signature", "Initials",
+                                    "Add signature", "Add initials"};
   std::vector<gui::WidgetNode> rows;
   for (const auto& n : s.h.ctx().registry().last_frame())
-    if ((n.role == Role::Button && n.description.find(" \xe2\x80\x94 sign.fill.") != std::string::npos) ||
-        (n.role == Role::Label && n.label.starts_with("SIGN")) ||
-        (n.role == Role::Button && n.label.starts_with("Add ") && !n.description.contains("\xe2\x80\x94")))
+    if ((n.role == Role::Button && known.contains(n.label)) ||
+        (n.role == Role::Label && n.label.starts_with("SIGN")))
       rows.push_back(n);
   std::ranges::sort(rows, {}, [](const auto& n) { return n.bounds.y0; });
   std::vector<std::string> labels;
