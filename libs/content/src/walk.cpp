@@ -133,7 +133,7 @@ void Machine::set_font(const Op& op) {
   t.font_name = std::string(*name);
   t.font = nullptr;
   if (const Object* entry = font_dict_.get(*name)) {
-    if (const auto d = doc_.dict(*entry)) t.font = fonts_.font(*d, entry->as_ref());
+    if (const auto d = doc_.dict(*entry)) t.font = fonts_.font(*name, *d, entry->as_ref());
   }
   if (!t.font) t.font = fonts_.fallback();
 }

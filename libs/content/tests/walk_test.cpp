@@ -57,7 +57,7 @@ class TestFont final : public walk::Font {
 
 class TestFonts final : public walk::FontSource {
  public:
-  std::shared_ptr<const walk::Font> font(const Dict& d, std::optional<ObjRef>) override {
+  std::shared_ptr<const walk::Font> font(std::string_view, const Dict& d, std::optional<ObjRef>) override {
     ++loaded;
     return std::make_shared<TestFont>(d);
   }

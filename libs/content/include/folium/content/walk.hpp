@@ -91,13 +91,14 @@ class Font {
   virtual bool vertical() const { return false; }
 };
 
-// Gives the font a font resource names (its dictionary resolved, and its reference when it
-// has one); nothing when the caller cannot read one, and the walk then measures with
-// `fallback`.
+// Gives the font a Tf names: its resource name, its dictionary resolved and its reference
+// when it has one; nothing when the caller cannot read one, and the walk then measures
+// with `fallback`.
 class FontSource {
  public:
   virtual ~FontSource() = default;
-  virtual std::shared_ptr<const Font> font(const Dict& font, std::optional<folium_cos::object::ObjRef> ref) = 0;
+  virtual std::shared_ptr<const Font> font(std::string_view name, const Dict& font,
+                                           std::optional<folium_cos::object::ObjRef> ref) = 0;
   // The font of a name the resources lack.
   virtual std::shared_ptr<const Font> fallback() = 0;
 };
