@@ -2,6 +2,7 @@
 // the clipping paths and the clipping rectangle through the content, and each Do of an
 // Image or Form XObject becomes a record of where it lands.
 
+#include "folium/cos/resolved.hpp"
 #include "folium/edit/images.hpp"
 
 #include <algorithm>
@@ -159,13 +160,7 @@ Kind kind_of(std::string_view op) {
   return Kind::Other;
 }
 
-// A dictionary value resolved; a stream's dictionary is not taken.
-Dict resolved_dict(const Document& doc, const Object* value) {
-  if (!value) return {};
-  const auto target = doc.resolve(*value);
-  if (const Dict* d = target->as_dict()) return *d;
-  return {};
-}
+using folium_cos::document::resolved_dict;
 
 // The page's resources, inherited ones when the page has none of its own.
 Dict page_resources(const Document& doc, const folium_model::Page& page) {

@@ -51,7 +51,7 @@ std::expected<void, PreflightError> clean_catalog(Document& doc, Dict& root,
       changes.emplace_back("Removed the open action");
     }
   }
-  if (const Resolved names = resolved_dict(doc, root.get("Names"));
+  if (const Resolved names = resolved_view(doc, root.get("Names"));
       names.dict && names.dict->contains("JavaScript")) {
     Dict copy = *names.dict;
     copy.remove("JavaScript");
@@ -289,7 +289,7 @@ Declared declared(const Document& doc) {
   const auto* array = held->as_array();
   if (!array) return out;
   for (const Object& element : *array) {
-    const Resolved intent = resolved_dict(doc, &element);
+    const Resolved intent = resolved_view(doc, &element);
     if (!intent.dict) continue;
     std::string condition;
     if (const Object* id = intent.dict->get("OutputConditionIdentifier")) {

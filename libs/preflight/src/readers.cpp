@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "folium/cos/catalog.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/preflight/preflight.hpp"
 #include "readers.hpp"
@@ -59,26 +60,12 @@ bool forbidden_action(std::string_view type) {
   return std::ranges::find(kForbiddenActions, type) != kForbiddenActions.end();
 }
 
-Resolved resolved_dict(const Document& doc, const Object* value) {
-  if (!value) return {};
-  Resolved out;
-  out.held = doc.resolve(*value);
-  out.dict = out.held->dict_view();
-  return out;
-}
-
 std::optional<std::string_view> name_of(const Dict& dict, std::string_view key) {
   const Object* value = dict.get(key);
   return value ? value->as_name() : std::nullopt;
 }
 
-Dict catalog(const Document& doc) {
-  const Object* root = doc.trailer.get("Root");
-  if (!root || !root->as_ref()) return {};
-  const auto object = doc.get(root->as_ref()->num);
-  const Dict* dict = object->dict_view();
-  return dict ? *dict : Dict{};
-}
+Dict catalog(const Document& doc) { return folium_cos::document::catalog_dict(doc).value_or(Dict{}); }
 
 std::vector<std::pair<ObjRef, folium_cos::document::SharedObject>> objects(const Document& doc) {
   std::vector<std::pair<ObjRef, folium_cos::document::SharedObject>> out;
@@ -107,7 +94,7 @@ ColourUse uses_device_colour(
   for (const auto& [ref, object] : list) {
     const Dict* dict = object->dict_view();
     if (!dict) continue;
-    const Resolved resources = resolved_dict(doc, dict->get("Resources"));
+    const Resolved resources = resolved_view(doc, dict->get("Resources"));
     note_defaults(doc, dict, use);
     note_defaults(doc, resources.dict, use);
     if (const Object* space = dict->get("ColorSpace")) {

@@ -57,7 +57,7 @@ void check_metadata(const Document& doc, Level level, std::vector<Issue>& out) {
     const std::string digit = std::to_string(level_part(level));
     if (part != digit || conformance != std::optional<std::string>("B"))
       out.push_back(issue(IssueKind::NotIdentified, std::string(level_name(level))));
-    const Resolved info = resolved_dict(doc, doc.trailer.get("Info"));
+    const Resolved info = resolved_view(doc, doc.trailer.get("Info"));
     if (info.dict) {
       const Object* title = info.dict->get("Title");
       const auto held = title ? doc.resolve(*title) : nullptr;
@@ -92,10 +92,10 @@ void check_catalog_and_pages(const Document& doc, const std::vector<folium_model
                              std::vector<Issue>& out) {
   const Dict root = catalog(doc);
   if (root.contains("AA")) out.push_back(issue(IssueKind::DocumentActions));
-  if (const Resolved names = resolved_dict(doc, root.get("Names"));
+  if (const Resolved names = resolved_view(doc, root.get("Names"));
       names.dict && names.dict->contains("JavaScript"))
     out.push_back(issue(IssueKind::DocumentJavaScript));
-  if (const Resolved form = resolved_dict(doc, root.get("AcroForm")); form.dict) {
+  if (const Resolved form = resolved_view(doc, root.get("AcroForm")); form.dict) {
     const Object* need = form.dict->get("NeedAppearances");
     if (need && need->as_bool() == std::optional<bool>(true)) out.push_back(issue(IssueKind::NeedAppearances));
   }
@@ -157,7 +157,7 @@ void check_annotation(const Document& doc, ObjRef ref, const Dict& dict,
     const auto flags = f ? f->as_int() : std::nullopt;
     if (!flags || (*flags & 0x27) != 4) out.push_back(issue(IssueKind::AnnotFlags, arg, page));
   }
-  const Resolved ap = resolved_dict(doc, dict.get("AP"));
+  const Resolved ap = resolved_view(doc, dict.get("AP"));
   const bool appearance = ap.dict && ap.dict->contains("N");
   const bool exempt = popup || subtype == std::optional<std::string_view>("Link");
   if (!appearance && !exempt && !zero_size(doc, dict.get("Rect")))
@@ -174,12 +174,12 @@ void check_font(const Document& doc, const Dict& dict, std::optional<std::string
     const auto held = dict.get("DescendantFonts") ? doc.resolve(*dict.get("DescendantFonts")) : nullptr;
     const auto* array = held ? held->as_array() : nullptr;
     if (array && !array->empty()) {
-      const Resolved descendant = resolved_dict(doc, &array->front());
+      const Resolved descendant = resolved_view(doc, &array->front());
       if (descendant.dict && descendant.held->as_dict())
-        descriptor = resolved_dict(doc, descendant.dict->get("FontDescriptor"));
+        descriptor = resolved_view(doc, descendant.dict->get("FontDescriptor"));
     }
   } else {
-    descriptor = resolved_dict(doc, dict.get("FontDescriptor"));
+    descriptor = resolved_view(doc, dict.get("FontDescriptor"));
   }
   const Dict* d = descriptor.held ? descriptor.held->as_dict() : nullptr;
   if (d && (d->contains("FontFile") || d->contains("FontFile2") || d->contains("FontFile3"))) return;
