@@ -426,8 +426,9 @@ class Walk {
           break;
         default:
           if (shows_text(o)) {
-            const Shown placed = m.place(op, o);
-            visitor_.text(op, placed, m);
+            // Placed once: the visitor sees the glyphs with the state the show leaves.
+            visitor_.text(op, *m.step(op, o), m);
+            continue;
           }
           break;
       }

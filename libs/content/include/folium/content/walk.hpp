@@ -202,7 +202,8 @@ class Visitor {
   virtual ~Visitor() = default;
   // Every operation, before it is applied to the state.
   virtual void operation(const Op&, Operator, const Machine&) {}
-  // A text-showing operation, its glyphs placed, before the text matrix moves past them.
+  // A text-showing operation, its glyphs placed; the machine's state is the one it leaves
+  // (the text matrix past the glyphs).
   virtual void text(const Op&, const Shown&, const Machine&) {}
   // An inline image with its dictionary written out in full.
   virtual void image(const Op&, const Dict&, const Machine&) {}
