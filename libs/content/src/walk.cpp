@@ -140,12 +140,21 @@ void Machine::set_font(const Op& op) {
 
 Shown Machine::place(const Op& op, Operator o) const {
   Shown out;
+  place_into(op, o, out);
+  return out;
+}
+
+void Machine::place_into(const Op& op, Operator o, Shown& out) const {
+  out.glyphs.clear();
+  out.total = 0;
+  out.any = false;
   const TextState& t = state_.text;
   Matrix tm = tm_;
   if (o == Operator::next_line_show || o == Operator::spaced_next_line_show)
     tm = translate(0, -t.leading).then(lm_);
   out.line = o == Operator::next_line_show || o == Operator::spaced_next_line_show ? tm : lm_;
   out.start = tm;
+  out.end = tm;
   double word_spacing = t.word_spacing;
   double char_spacing = t.char_spacing;
   if (o == Operator::spaced_next_line_show) {
@@ -155,7 +164,7 @@ Shown Machine::place(const Op& op, Operator o) const {
   std::span<const Object> elements;
   if (o == Operator::show_spaced) {
     const Array* a = op.operands.empty() ? nullptr : op.operands[0].as_array();
-    if (!a) return out;
+    if (!a) return;
     elements = *a;
   } else if (!op.operands.empty()) {
     elements = std::span<const Object>(&op.operands.back(), 1);
@@ -164,6 +173,11 @@ Shown Machine::place(const Op& op, Operator o) const {
   const double ascent = font ? font->ascent() : 0.9;
   const double descent = font ? font->descent() : -0.25;
   const Matrix size_matrix{t.size * t.scale, 0, 0, t.size, 0, t.rise};
+  std::size_t bytes = 0;
+  for (const Object& e : elements)
+    if (const auto* s = e.as_string()) bytes += s->bytes.size();
+  out.glyphs.reserve(bytes);
+  std::vector<Font::Code>& codes = codes_;
   for (std::size_t i = 0; i < elements.size(); ++i) {
     const Object& e = elements[i];
     if (is_number(e)) {
@@ -177,7 +191,9 @@ Shown Machine::place(const Op& op, Operator o) const {
     if (!s->bytes.empty()) out.any = true;
     if (!font) continue;
     std::size_t at = 0;
-    for (const Font::Code& code : font->codes(s->bytes)) {
+    codes.clear();
+    font->codes(s->bytes, codes);
+    for (const Font::Code& code : codes) {
       Glyph g;
       g.element = i;
       g.start = at;
@@ -194,16 +210,16 @@ Shown Machine::place(const Op& op, Operator o) const {
       at += code.len;
     }
   }
-  return out;
+  out.end = tm;
 }
 
-std::optional<Shown> Machine::step(const Op& op, Operator o) {
+const Shown* Machine::step(const Op& op, Operator o) {
   TextState& t = state_.text;
   switch (o) {
     case Operator::save:
       if (saved_.size() < MAX_SAVES) saved_.push_back(state_);
       else ++overflow_;
-      return std::nullopt;
+      return nullptr;
     case Operator::restore:
       // A Q past the bound closes a q that saved nothing; one with nothing open is ignored.
       if (overflow_ > 0) {
@@ -212,78 +228,78 @@ std::optional<Shown> Machine::step(const Op& op, Operator o) {
         state_ = std::move(saved_.back());
         saved_.pop_back();
       }
-      return std::nullopt;
+      return nullptr;
     case Operator::concat:
       if (const auto n = op.nums<6>())
         state_.ctm = Matrix{(*n)[0], (*n)[1], (*n)[2], (*n)[3], (*n)[4], (*n)[5]}.then(state_.ctm);
-      return std::nullopt;
+      return nullptr;
     case Operator::fill_gray:
     case Operator::fill_rgb:
     case Operator::fill_cmyk:
     case Operator::fill_space:
       state_.fill.assign(1, op);
-      return std::nullopt;
+      return nullptr;
     case Operator::fill_color:
     case Operator::fill_color_n:
       std::erase_if(state_.fill, [](const Op& f) { return f.operator_ != "cs"; });
       state_.fill.push_back(op);
-      return std::nullopt;
+      return nullptr;
     case Operator::begin_text:
       tm_ = Matrix{};
       lm_ = Matrix{};
-      return std::nullopt;
+      return nullptr;
     case Operator::char_spacing:
       t.char_spacing = first_number(op, 0);
-      return std::nullopt;
+      return nullptr;
     case Operator::word_spacing:
       t.word_spacing = first_number(op, 0);
-      return std::nullopt;
+      return nullptr;
     case Operator::leading:
       t.leading = first_number(op, 0);
-      return std::nullopt;
+      return nullptr;
     case Operator::rise:
       t.rise = first_number(op, 0);
-      return std::nullopt;
+      return nullptr;
     case Operator::horizontal_scale:
       t.scale = first_number(op, 100) / 100;
-      return std::nullopt;
+      return nullptr;
     case Operator::render_mode:
       t.render = render_mode(op);
-      return std::nullopt;
+      return nullptr;
     case Operator::font:
       set_font(op);
-      return std::nullopt;
+      return nullptr;
     case Operator::move_text:
     case Operator::move_text_leading:
       if (const auto n = op.nums<2>()) {
         if (o == Operator::move_text_leading) t.leading = -(*n)[1];
         next_line((*n)[0], (*n)[1]);
       }
-      return std::nullopt;
+      return nullptr;
     case Operator::text_matrix:
       if (const auto n = op.nums<6>()) {
         tm_ = Matrix{(*n)[0], (*n)[1], (*n)[2], (*n)[3], (*n)[4], (*n)[5]};
         lm_ = tm_;
       }
-      return std::nullopt;
+      return nullptr;
     case Operator::next_line:
       next_line(0, -t.leading);
-      return std::nullopt;
+      return nullptr;
     case Operator::show:
     case Operator::show_spaced:
     case Operator::next_line_show:
     case Operator::spaced_next_line_show: {
-      Shown shown = place(op, o);
+      place_into(op, o, shown_);
       if (o == Operator::spaced_next_line_show) {
         if (!op.operands.empty() && is_number(op.operands[0])) t.word_spacing = *op.operands[0].as_f64();
         if (op.operands.size() >= 2 && is_number(op.operands[1])) t.char_spacing = *op.operands[1].as_f64();
       }
       if (o == Operator::next_line_show || o == Operator::spaced_next_line_show) next_line(0, -t.leading);
-      tm_ = translate(shown.total, 0).then(tm_);
-      return shown;
+      tm_ = shown_.end;
+      return &shown_;
     }
     default:
-      return std::nullopt;
+      return nullptr;
   }
 }
 

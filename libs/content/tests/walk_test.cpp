@@ -36,10 +36,8 @@ class TestFont final : public walk::Font {
       for (const Object& e : *w->as_array()) widths_.push_back(e.as_f64().value_or(0));
     vertical_ = d.name("Encoding") == std::optional<std::string_view>("Identity-V");
   }
-  std::vector<Code> codes(std::string_view bytes) const override {
-    std::vector<Code> out;
+  void codes(std::string_view bytes, std::vector<Code>& out) const override {
     for (const char c : bytes) out.push_back({static_cast<unsigned char>(c), 1});
-    return out;
   }
   double width(std::uint32_t code) const override {
     if (code >= 65 && code - 65 < widths_.size()) return widths_[code - 65] * scale_;

@@ -6,12 +6,16 @@
 
 namespace folium_fonts::pdf {
 
-std::vector<folium_content::walk::Font::Code> WalkFont::codes(std::string_view bytes) const {
-  const auto split = metrics_->codes(bytes);
-  std::vector<Code> out;
-  out.reserve(split.size());
-  for (const CodeAt& c : split) out.push_back({c.code, c.len});
-  return out;
+void WalkFont::codes(std::string_view bytes, std::vector<Code>& out) const {
+  // One byte a code, the common case, without the metrics' own list.
+  const bool one_byte = metrics_->code_space.kind == Codes::Kind::OneByte ||
+                        (metrics_->code_space.kind == Codes::Kind::Ranges && metrics_->code_space.ranges.empty());
+  if (one_byte) {
+    out.reserve(out.size() + bytes.size());
+    for (const char b : bytes) out.push_back({static_cast<unsigned char>(b), 1});
+    return;
+  }
+  for (const CodeAt& c : metrics_->codes(bytes)) out.push_back({c.code, c.len});
 }
 
 bool writes_vertically(const folium_cos::document::Document& doc, const folium_cos::object::Dict& font) {

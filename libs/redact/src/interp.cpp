@@ -98,11 +98,14 @@ std::shared_ptr<const walk::Font> Level::fallback() {
 
 std::shared_ptr<const walk::Font> Level::font(std::string_view name, const Dict& font, std::optional<ObjRef>) {
   const std::string key(name);
+  if (const auto cached = walk_fonts_.find(key); cached != walk_fonts_.end()) return cached->second;
   auto found = scope_.fonts.find(key);
   if (found == scope_.fonts.end())
     found = scope_.fonts.emplace(key, std::make_shared<const Metrics>(Metrics::from_dict(doc_, font))).first;
-  return std::make_shared<const folium_fonts::pdf::WalkFont>(found->second,
-                                                             folium_fonts::pdf::writes_vertically(doc_, font));
+  auto made = std::make_shared<const folium_fonts::pdf::WalkFont>(found->second,
+                                                                  folium_fonts::pdf::writes_vertically(doc_, font));
+  walk_fonts_.emplace(key, made);
+  return made;
 }
 
 std::vector<Op> Level::hidden_prepass(std::vector<Op> ops) {
@@ -238,7 +241,7 @@ struct Rewrite {
 
 void Level::show_text(const Op& op, Operator o) {
   // The state as the operation leaves it; the glyphs as it placed them.
-  const walk::Shown placed = *machine_.step(op, o);
+  const walk::Shown& placed = *machine_.step(op, o);
   const walk::TextState& ts = gs_.text;
   std::span<const Object> shown;
   if (o == Operator::show_spaced) {

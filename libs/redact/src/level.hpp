@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "folium/content/walk.hpp"
@@ -61,6 +63,8 @@ class Level : private folium_content::walk::FontSource {
 
   Dict xobjects_;
   std::shared_ptr<const folium_content::walk::Font> fallback_font_;
+  // The walk's fonts of this level by resource name, over the page's metrics cache.
+  std::unordered_map<std::string, std::shared_ptr<const folium_content::walk::Font>> walk_fonts_;
   std::vector<bool> changed_;
   std::size_t stream_ = 0;
   std::vector<Op>* out_ops_ = nullptr;

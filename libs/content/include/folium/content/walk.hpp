@@ -80,8 +80,8 @@ class Font {
     std::uint32_t code = 0;
     std::size_t len = 1;
   };
-  // The codes of a shown string, in order, covering every byte.
-  virtual std::vector<Code> codes(std::string_view bytes) const = 0;
+  // Appends the codes of a shown string to `out`, in order, covering every byte.
+  virtual void codes(std::string_view bytes, std::vector<Code>& out) const = 0;
   // The advance of `code` in text space for a font size of 1 (a Type3 font's matrix applied).
   virtual double width(std::uint32_t code) const = 0;
   // The glyph box's top and bottom for a font size of 1.
@@ -143,6 +143,7 @@ struct Shown {
   std::vector<Glyph> glyphs;
   Matrix start;      // the text matrix as the first glyph is drawn (after ' and " moved)
   Matrix line;       // the line matrix
+  Matrix end;        // the text matrix past the last glyph
   double total = 0;  // how far the text matrix moved, in text space (Tz applied)
   bool any = false;  // some string element had bytes
 };
@@ -163,15 +164,17 @@ class Machine {
   std::size_t overflow() const { return overflow_; }
 
   // Applies `op` (its operator found once by the caller). For a text-showing operation the
-  // glyphs are placed and the text matrix moves past them; the placement is returned.
-  std::optional<Shown> step(const Op& op, Operator o);
-  std::optional<Shown> step(const Op& op) { return step(op, operator_of(op.operator_)); }
+  // glyphs are placed and the text matrix moves past them; the placement is returned, held
+  // by the machine until its next step (nothing for other operations).
+  const Shown* step(const Op& op, Operator o);
+  const Shown* step(const Op& op) { return step(op, operator_of(op.operator_)); }
   // The glyph placement of a show without moving the text matrix.
   Shown place(const Op& op, Operator o) const;
 
  private:
   void set_font(const Op& op);
   void next_line(double tx, double ty);
+  void place_into(const Op& op, Operator o, Shown& out) const;
 
   FontSource& fonts_;
   Dict font_dict_;
@@ -181,6 +184,8 @@ class Machine {
   std::size_t overflow_ = 0;
   Matrix tm_;
   Matrix lm_;
+  Shown shown_;  // the last show's placement, its buffers kept from show to show
+  mutable std::vector<Font::Code> codes_;  // one string's codes, the buffer kept
 };
 
 // An inline image's dictionary with every abbreviated key, filter and colour space written

@@ -13,7 +13,7 @@ class WalkFont final : public folium_content::walk::Font {
   WalkFont(std::shared_ptr<const Metrics> metrics, bool vertical)
       : metrics_(std::move(metrics)), vertical_(vertical) {}
 
-  std::vector<Code> codes(std::string_view bytes) const override;
+  void codes(std::string_view bytes, std::vector<Code>& out) const override;
   double width(std::uint32_t code) const override { return metrics_->width(code); }
   double ascent() const override { return metrics_->ascent; }
   double descent() const override { return metrics_->descent; }
