@@ -263,9 +263,14 @@ const Shown* Machine::step(const Op& op, Operator o) {
     case Operator::horizontal_scale:
       t.scale = first_number(op, 100) / 100;
       return nullptr;
-    case Operator::render_mode:
+    case Operator::render_mode: {
       t.render = render_mode(op);
+      const Object* v = op.operands.empty() ? nullptr : &op.operands[0];
+      const double d = v && is_number(*v) ? *v->as_f64() : std::nan("");
+      t.render_valid = v && (v->kind() == Kind::Integer ||
+                             (std::isfinite(d) && d == std::trunc(d)));
       return nullptr;
+    }
     case Operator::font:
       set_font(op);
       return nullptr;

@@ -248,3 +248,52 @@ TEST(ContentWalk, OperatorNamesAreKnownOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The machine stepped one operation at a time, as a caller that rewrites content steps it.
+TEST(ContentMachine, TextStateAndRenderModes) {
+  auto d = doc();
+  TestFonts fonts;
+  const Dict r = resources(d);
+  struct Case {
+    const char* content;
+    std::int64_t render;
+    bool valid;
+  };
+  const std::vector<Case> cases = {
+      {"3 Tr", 3, true},     {"7.0 Tr", 7, true}, {"3.5 Tr", 3, false},
+      {"/X Tr", 0, false},   {"Tr", 0, false},    {"q 2 Tr Q", 0, true},
+  };
+  for (const auto& c : cases) {
+    walk::Machine m(fonts, r, d);
+    for (const Op& op : folium_content::parse(c.content).ops) m.step(op);
+    EXPECT_EQ(m.state().text.render, c.render) << c.content;
+    EXPECT_EQ(m.state().text.render_valid, c.valid) << c.content;
+  }
+  walk::Machine m(fonts, r, d);
+  for (const Op& op : folium_content::parse("BT /F1 12 Tf 2 Tc 3 Tw 90 Tz 14 TL 1 Ts 0 0 1 rg q 1 g").ops) m.step(op);
+  const auto& t = m.state().text;
+  EXPECT_EQ(t.font_name, "F1");
+  EXPECT_EQ(fonts.loaded, 1);
+  EXPECT_DOUBLE_EQ(t.size, 12);
+  EXPECT_DOUBLE_EQ(t.char_spacing, 2);
+  EXPECT_DOUBLE_EQ(t.word_spacing, 3);
+  EXPECT_DOUBLE_EQ(t.scale, 0.9);
+  EXPECT_DOUBLE_EQ(t.leading, 14);
+  EXPECT_DOUBLE_EQ(t.rise, 1);
+  ASSERT_EQ(m.state().fill.size(), 1u);
+  EXPECT_EQ(m.state().fill[0].operator_, "g");
+  m.step(folium_content::parse("Q").ops[0]);
+  ASSERT_EQ(m.state().fill.size(), 1u);
+  EXPECT_EQ(m.state().fill[0].operator_, "rg") << "Q restores the fill colour";
+  // The placement a show returns stays until the next step; the text matrix moves past it.
+  const auto* shown = m.step(folium_content::parse("(AB) Tj").ops[0]);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(shown->glyphs.size(), 2u);
+  EXPECT_NEAR(shown->glyphs[1].x(), (6 + 2) * 0.9, 1e-9);
+  EXPECT_NEAR(m.text_matrix().e, 2 * (6 + 2) * 0.9, 1e-9);
+  EXPECT_EQ(m.step(folium_content::parse("ET").ops[0]), nullptr);
+}
+
+}  // namespace

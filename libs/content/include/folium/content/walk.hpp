@@ -111,6 +111,7 @@ struct TextState {
   double rise = 0;
   double size = 0;
   std::int64_t render = 0;
+  bool render_valid = true;          // the last Tr had one integral number
   std::string font_name;             // the resource name of the last Tf
   std::shared_ptr<const Font> font;  // none before the first Tf
 };
@@ -161,6 +162,9 @@ class Machine {
   const Matrix& line_matrix() const { return lm_; }
   // q operators open now beyond those saved (past MAX_SAVES).
   std::size_t saved() const { return saved_.size(); }
+  // The states q saved, outermost first, for a caller that carries them from one stream to
+  // the next.
+  std::vector<State>& saves() { return saved_; }
   std::size_t overflow() const { return overflow_; }
 
   // Applies `op` (its operator found once by the caller). For a text-showing operation the
