@@ -115,7 +115,7 @@ bool sets_fill(Operator o) {
 
 Machine::Machine(FontSource& fonts, const Dict& resources, const folium_cos::document::Document& doc,
                  Matrix ctm)
-    : fonts_(fonts), font_dict_(dict_at(doc, resources, "Font")), doc_(doc) {
+    : fonts_(fonts), resources_(resources), font_dict_(dict_at(doc, resources, "Font")), doc_(doc) {
   state_.ctm = ctm;
 }
 
@@ -357,7 +357,7 @@ Dict expanded(const InlineImage& image) {
 // ---- Forms ----
 
 FormAt form_of(const folium_cos::document::Document& doc, const Dict& resources, std::string_view name,
-               const Matrix& ctm, std::span<const ObjRef> chain) {
+               const Matrix& ctm, std::span<const ObjRef> chain, bool decode) {
   FormAt out;
   const Dict xobjects = dict_at(doc, resources, "XObject");
   const Object* entry = xobjects.get(name);
@@ -374,13 +374,18 @@ FormAt form_of(const folium_cos::document::Document& doc, const Dict& resources,
     out.skip = Skip::too_deep;
     return out;
   }
-  auto decoded = stream->decoded_within(FORM_CONTENT_LIMIT);
-  if (!decoded || decoded->size() > FORM_CONTENT_LIMIT) {
-    out.skip = Skip::unreadable;
-    return out;
+  std::vector<std::uint8_t> content;
+  if (decode) {
+    auto decoded = stream->decoded_within(FORM_CONTENT_LIMIT);
+    if (!decoded || decoded->size() > FORM_CONTENT_LIMIT) {
+      out.skip = Skip::unreadable;
+      return out;
+    }
+    content = std::move(*decoded);
   }
   Form form;
   form.dict = stream->dict;
+  form.object = target;
   form.ref = ref;
   Matrix own;
   if (const Object* m = stream->dict.get("Matrix")) {
@@ -395,7 +400,7 @@ FormAt form_of(const folium_cos::document::Document& doc, const Dict& resources,
   form.matrix = own.then(ctm);
   if (const Object* r = stream->dict.get("Resources"); r && doc.dict(*r)) form.resources = *doc.dict(*r);
   else form.resources = resources;
-  form.content = std::move(*decoded);
+  form.content = std::move(content);
   out.form = std::move(form);
   return out;
 }
@@ -462,13 +467,19 @@ class Walk {
     if (op.operands.empty()) return;
     const auto name = op.operands[0].as_name();
     if (!name) return;
-    FormAt at = form_of(doc_, resources, *name, m.state().ctm, chain_);
+    FormAt at = form_of(doc_, resources, *name, m.state().ctm, chain_, false);
     if (at.skip) {
       visitor_.skipped(*name, *at.skip);
       return;
     }
-    if (!at.form || !visitor_.enter(*name, at.form->dict, m)) return;
-    const Parsed parsed = parse(at.form->content);
+    if (!at.form || !visitor_.enter(*name, *at.form, chain_.size(), m)) return;
+    // Decoded only once the caller wants it.
+    auto decoded = at.form->object->as_stream()->decoded_within(FORM_CONTENT_LIMIT);
+    if (!decoded || decoded->size() > FORM_CONTENT_LIMIT) {
+      visitor_.skipped(*name, Skip::unreadable);
+      return;
+    }
+    const Parsed parsed = parse(*decoded);
     State start = m.state();
     start.ctm = at.form->matrix;
     chain_.push_back(at.form->ref.value_or(ObjRef{0, 0}));

@@ -104,7 +104,7 @@ class Recorder final : public walk::Visitor {
     }
     add(t + " at " + num(m.state().ctm.e) + "," + num(m.state().ctm.f));
   }
-  bool enter(std::string_view, const Dict&, const walk::Machine&) override { return enter_forms; }
+  bool enter(std::string_view, const walk::Form&, std::size_t, const walk::Machine&) override { return enter_forms; }
   void entered(std::string_view name, std::size_t depth) override {
     add("enter " + std::string(name) + " " + std::to_string(depth));
   }

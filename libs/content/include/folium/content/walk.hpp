@@ -103,6 +103,15 @@ class FontSource {
   virtual std::shared_ptr<const Font> fallback() = 0;
 };
 
+// For a walk that measures no text: shows place no glyphs.
+class NoFonts final : public FontSource {
+ public:
+  std::shared_ptr<const Font> font(std::string_view, const Dict&, std::optional<folium_cos::object::ObjRef>) override {
+    return nullptr;
+  }
+  std::shared_ptr<const Font> fallback() override { return nullptr; }
+};
+
 struct TextState {
   double char_spacing = 0;
   double word_spacing = 0;
@@ -157,6 +166,8 @@ class Machine {
           Matrix ctm = {});
 
   const State& state() const { return state_; }
+  // The resources of the level this machine walks.
+  const Dict& resources() const { return resources_; }
   State& state() { return state_; }
   const Matrix& text_matrix() const { return tm_; }
   const Matrix& line_matrix() const { return lm_; }
@@ -181,6 +192,7 @@ class Machine {
   void place_into(const Op& op, Operator o, Shown& out) const;
 
   FontSource& fonts_;
+  const Dict& resources_;
   Dict font_dict_;
   const folium_cos::document::Document& doc_;
   State state_;
@@ -205,6 +217,8 @@ struct Marked {
 // Why a form XObject was not entered.
 enum class Skip : std::uint8_t { too_deep, cycle, unreadable };
 
+struct Form;
+
 // What the walk tells its caller. Every callback has a default that does nothing.
 class Visitor {
  public:
@@ -216,8 +230,11 @@ class Visitor {
   virtual void text(const Op&, const Shown&, const Machine&) {}
   // An inline image with its dictionary written out in full.
   virtual void image(const Op&, const Dict&, const Machine&) {}
-  // A Do naming a form XObject: whether to walk its content.
-  virtual bool enter(std::string_view, const Dict& /*form*/, const Machine&) { return false; }
+  // A Do naming a form XObject that the nesting limit and the cycle rule let in, at `level`
+  // (the page is 0): whether to walk its content.
+  virtual bool enter(std::string_view, const Form&, std::size_t /*level*/, const Machine&) {
+    return false;
+  }
   virtual void entered(std::string_view, std::size_t /*depth*/) {}
   virtual void left(std::string_view, std::size_t /*depth*/) {}
   virtual void skipped(std::string_view, Skip) {}
@@ -236,6 +253,7 @@ void walk(const folium_cos::document::Document& doc, std::span<const Op> ops, co
 // nothing and no reason.
 struct Form {
   Dict dict;  // the form stream's dictionary
+  std::shared_ptr<const Object> object;  // the stream itself
   std::optional<folium_cos::object::ObjRef> ref;
   Matrix matrix;  // the form's /Matrix, then the CTM at the Do
   Dict resources;  // its own, else the caller's
@@ -245,7 +263,8 @@ struct FormAt {
   std::optional<Form> form;
   std::optional<Skip> skip;
 };
+// Without `decode` the content is left empty and a form is never unreadable here.
 FormAt form_of(const folium_cos::document::Document& doc, const Dict& resources, std::string_view name,
-               const Matrix& ctm, std::span<const folium_cos::object::ObjRef> chain);
+               const Matrix& ctm, std::span<const folium_cos::object::ObjRef> chain, bool decode = true);
 
 }  // namespace folium_content::walk
