@@ -30,21 +30,21 @@ namespace {
 namespace interp = folium_redact::interp;
 using folium_cos::document::Document;
 
-constexpr int kPages = 200;
+constexpr int kWalkedPages = 200;
 
-const std::string& pdf() {
-  static const std::string text = bench_pages::two_column_pdf(kPages);
+const std::string& walked_pdf() {
+  static const std::string text = bench_pages::two_column_pdf(kWalkedPages);
   return text;
 }
 
-Document open() { return *Document::open(folium_testing::buffer_of(pdf())); }
+Document open_walked() { return *Document::open(folium_testing::buffer_of(walked_pdf())); }
 
-void BM_TextLinesEveryPage(benchmark::State& state) {
-  const Document doc = open();
+void BM_WalkedTextLinesEveryPage(benchmark::State& state) {
+  const Document doc = open_walked();
   std::size_t lines = 0;
   for (auto _ : state) {
     lines = 0;
-    for (int page = 0; page < kPages; ++page) {
+    for (int page = 0; page < kWalkedPages; ++page) {
       const auto found = folium_edit::text::text_lines(doc, static_cast<std::size_t>(page));
       if (found) lines += found->size();
     }
@@ -52,13 +52,13 @@ void BM_TextLinesEveryPage(benchmark::State& state) {
   }
   state.counters["lines"] = static_cast<double>(lines);
 }
-BENCHMARK(BM_TextLinesEveryPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkedTextLinesEveryPage)->Unit(benchmark::kMillisecond);
 
 // The word "Line" that starts the left column, 9 pt Helvetica from (40, 739).
-const std::vector<folium_redact::Rect> kMark = {{39.5, 736, 57.5, 748}};
+const std::vector<folium_redact::Rect> kWalkedMark = {{39.5, 736, 57.5, 748}};
 
-void BM_RedactEveryPage(benchmark::State& state) {
-  Document doc = open();
+void BM_WalkedRedactEveryPage(benchmark::State& state) {
+  Document doc = open_walked();
   const auto pages = folium_model::pages(doc);
   std::vector<std::vector<std::vector<std::uint8_t>>> streams;
   std::vector<folium_cos::object::Dict> resources;
@@ -71,7 +71,7 @@ void BM_RedactEveryPage(benchmark::State& state) {
     removed = 0;
     for (std::size_t i = 0; i < streams.size(); ++i) {
       folium_redact::Tally tally;
-      interp::Scope scope(kMark, tally);
+      interp::Scope scope(kWalkedMark, tally);
       auto out = interp::process(doc, scope, streams[i], resources[i], {});
       benchmark::DoNotOptimize(out.streams.data());
       removed += tally.glyphs_removed;
@@ -79,26 +79,26 @@ void BM_RedactEveryPage(benchmark::State& state) {
   }
   state.counters["glyphs_removed"] = static_cast<double>(removed);
 }
-BENCHMARK(BM_RedactEveryPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkedRedactEveryPage)->Unit(benchmark::kMillisecond);
 
-void BM_AccessibilityCheck(benchmark::State& state) {
+void BM_WalkedAccessibilityCheck(benchmark::State& state) {
   std::size_t failed = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    Document doc = open();
+    Document doc = open_walked();
     state.ResumeTiming();
     failed = folium_a11y::check(doc, folium_a11y::Options{}).count(folium_a11y::Status::Failed);
   }
   state.counters["failed"] = static_cast<double>(failed);
 }
-BENCHMARK(BM_AccessibilityCheck)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkedAccessibilityCheck)->Unit(benchmark::kMillisecond);
 
 #ifdef FOLIUM_BENCH_WALK
 namespace walk = folium_content::walk;
 
-class Fonts final : public walk::FontSource {
+class WalkedFonts final : public walk::FontSource {
  public:
-  explicit Fonts(const Document& doc) : doc_(doc) {}
+  explicit WalkedFonts(const Document& doc) : doc_(doc) {}
   std::shared_ptr<const walk::Font> font(std::string_view name, const folium_cos::object::Dict& d,
                                          std::optional<folium_cos::object::ObjRef>) override {
     auto& held = cache_[std::string(name)];
@@ -120,7 +120,7 @@ class Fonts final : public walk::FontSource {
   std::shared_ptr<const walk::Font> fallback_;
 };
 
-class Counter final : public walk::Visitor {
+class GlyphCounter final : public walk::Visitor {
  public:
   std::size_t glyphs = 0;
   void text(const folium_content::Op&, const walk::Shown& shown, const walk::Machine&) override {
@@ -128,8 +128,8 @@ class Counter final : public walk::Visitor {
   }
 };
 
-void BM_WalkEveryPage(benchmark::State& state) {
-  Document doc = open();
+void BM_ContentWalkEveryPage(benchmark::State& state) {
+  Document doc = open_walked();
   const auto pages = folium_model::pages(doc);
   std::vector<std::vector<folium_content::Op>> ops;
   std::vector<folium_cos::object::Dict> resources;
@@ -140,16 +140,16 @@ void BM_WalkEveryPage(benchmark::State& state) {
   }
   std::size_t glyphs = 0;
   for (auto _ : state) {
-    Counter counter;
+    GlyphCounter counter;
     for (std::size_t i = 0; i < ops.size(); ++i) {
-      Fonts fonts(doc);
+      WalkedFonts fonts(doc);
       walk::walk(doc, ops[i], resources[i], fonts, counter);
     }
     glyphs = counter.glyphs;
   }
   state.counters["glyphs"] = static_cast<double>(glyphs);
 }
-BENCHMARK(BM_WalkEveryPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContentWalkEveryPage)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace
