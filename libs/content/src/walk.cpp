@@ -86,6 +86,42 @@ Dict dict_at(const folium_cos::document::Document& doc, const Dict& in, std::str
 }  // namespace
 
 Operator operator_of(std::string_view name) {
+  // Pages run to hundreds of thousands of operations: the common short names are told
+  // apart by their bytes, the rest found in the sorted table.
+  if (name.size() == 1) {
+    switch (name[0]) {
+      case 'q': return Operator::save;
+      case 'Q': return Operator::restore;
+      case 'm': return Operator::move_to;
+      case 'l': return Operator::line_to;
+      case 'c': return Operator::curve_to;
+      case 'h': return Operator::close_path;
+      case 'f': return Operator::fill;
+      case 'S': return Operator::stroke;
+      case 'n': return Operator::end_path;
+      case 'g': return Operator::fill_gray;
+      case 'k': return Operator::fill_cmyk;
+      case '\'': return Operator::next_line_show;
+      default: break;
+    }
+  } else if (name.size() == 2 && name[0] == 'T') {
+    switch (name[1]) {
+      case 'j': return Operator::show;
+      case 'J': return Operator::show_spaced;
+      case 'f': return Operator::font;
+      case 'd': return Operator::move_text;
+      case 'D': return Operator::move_text_leading;
+      case 'm': return Operator::text_matrix;
+      case '*': return Operator::next_line;
+      case 'c': return Operator::char_spacing;
+      case 'w': return Operator::word_spacing;
+      case 'z': return Operator::horizontal_scale;
+      case 'L': return Operator::leading;
+      case 'r': return Operator::render_mode;
+      case 's': return Operator::rise;
+      default: return Operator::other;
+    }
+  }
   const auto it = std::lower_bound(kOperators.begin(), kOperators.end(), name,
                                    [](const Named& n, std::string_view v) { return n.name < v; });
   return it != kOperators.end() && it->name == name ? it->op : Operator::other;
@@ -146,6 +182,7 @@ Shown Machine::place(const Op& op, Operator o) const {
 
 void Machine::place_into(const Op& op, Operator o, Shown& out) const {
   out.glyphs.clear();
+  out.placed.clear();
   out.total = 0;
   out.any = false;
   const TextState& t = state_.text;
@@ -177,6 +214,7 @@ void Machine::place_into(const Op& op, Operator o, Shown& out) const {
   for (const Object& e : elements)
     if (const auto* s = e.as_string()) bytes += s->bytes.size();
   out.glyphs.reserve(bytes);
+  if (boxes_) out.placed.reserve(bytes);
   std::vector<Font::Code>& codes = codes_;
   for (std::size_t i = 0; i < elements.size(); ++i) {
     const Object& e = elements[i];
@@ -200,8 +238,11 @@ void Machine::place_into(const Op& op, Operator o, Shown& out) const {
       g.end = at + code.len;
       g.code = code.code;
       g.width = font->width(code.code);
-      g.trm = size_matrix.then(tm).then(state_.ctm);
-      g.box = g.trm.bbox(Rect{0, descent, g.width, ascent});
+      if (boxes_) {
+        Placed& p = out.placed.emplace_back();
+        p.trm = size_matrix.then(tm).then(state_.ctm);
+        p.box = p.trm.bbox(Rect{0, descent, g.width, ascent});
+      }
       const bool space = code.len == 1 && code.code == 32;
       g.advance = g.width * t.size + char_spacing + (space ? word_spacing : 0);
       tm = translate(g.advance * t.scale, 0).then(tm);

@@ -88,7 +88,9 @@ class Recorder final : public walk::Visitor {
   }
   void text(const Op&, const walk::Shown& shown, const walk::Machine&) override {
     std::string t = "text";
-    for (const auto& g : shown.glyphs) t += " " + std::string(1, static_cast<char>(g.code)) + "@" + num(g.x()) + "," + num(g.y());
+    for (std::size_t i = 0; i < shown.glyphs.size(); ++i)
+      t += " " + std::string(1, static_cast<char>(shown.glyphs[i].code)) + "@" + num(shown.placed.at(i).x()) + "," +
+           num(shown.placed.at(i).y());
     add(t);
   }
   void image(const Op&, const Dict& d, const walk::Machine& m) override {
@@ -291,7 +293,7 @@ TEST(ContentMachine, TextStateAndRenderModes) {
   const auto* shown = m.step(folium_content::parse("(AB) Tj").ops[0]);
   ASSERT_NE(shown, nullptr);
   ASSERT_EQ(shown->glyphs.size(), 2u);
-  EXPECT_NEAR(shown->glyphs[1].x(), (6 + 2) * 0.9, 1e-9);
+  EXPECT_NEAR(shown->placed.at(1).x(), (6 + 2) * 0.9, 1e-9);
   EXPECT_NEAR(m.text_matrix().e, 2 * (6 + 2) * 0.9, 1e-9);
   EXPECT_EQ(m.step(folium_content::parse("ET").ops[0]), nullptr);
 }

@@ -173,6 +173,8 @@ class Interpreter final : private walk::FontSource {
       : out_(out), doc_(doc), cache_(cache), carry_(carry), dos_(dos),
         use_actual_text_(use_actual_text), resources_(resources_of(fonts)),
         machine_(*this, resources_, doc) {
+    // Runs are measured by their advance alone: no glyph is placed on the page.
+    machine_.place_glyphs(false);
     load(carry.ts, machine_.state());
     machine_.saves().clear();
     for (const Ts& saved : carry.q) load(saved, machine_.saves().emplace_back());

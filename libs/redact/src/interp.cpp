@@ -272,14 +272,15 @@ void Level::show_text(const Op& op, Operator o) {
     std::string run;
     for (; next < placed.glyphs.size() && placed.glyphs[next].element == i; ++next) {
       const walk::Glyph& g = placed.glyphs[next];
-      const Rect& box = g.box;
+      const walk::Placed& at = placed.placed[next];
+      const Rect& box = at.box;
       Glyph glyph{g.start, g.end, g.advance, false};
       const double bw = box.x1 - box.x0, bh = box.y1 - box.y0;
       if (scope_.crop) {
         if (ts.render == 3 || ts.render == 7) glyph.covered = true;
         else if (!(bw < 0.01 && bh < 0.01)) glyph.covered = !overlaps(box, *scope_.crop);
       } else if (bw < 0.01 || bh < 0.01) {
-        const double ox = g.x(), oy = g.y();
+        const double ox = at.x(), oy = at.y();
         glyph.covered = std::any_of(scope_.marks.begin(), scope_.marks.end(), [&](const Rect& m) {
           return m.x0 <= ox && ox <= m.x1 && m.y0 <= oy && oy <= m.y1;
         });

@@ -141,8 +141,12 @@ struct Glyph {
   std::uint32_t code = 0;
   double width = 0;    // the font's advance for size 1
   double advance = 0;  // width × size + Tc (+ Tw for the one-byte code 32), before Tz
-  Matrix trm;          // glyph space (size 1) to user space: size and rise, Tm, CTM
-  Rect box;            // [0 descent width ascent] under `trm`
+};
+
+// Where one glyph lands on the page.
+struct Placed {
+  Matrix trm;  // glyph space (size 1) to user space: size and rise, Tm, CTM
+  Rect box;    // [0 descent width ascent] under `trm`
   // The origin in user space.
   double x() const { return trm.e; }
   double y() const { return trm.f; }
@@ -151,6 +155,7 @@ struct Glyph {
 // One text-showing operation as the state placed it.
 struct Shown {
   std::vector<Glyph> glyphs;
+  std::vector<Placed> placed;  // one per glyph, unless the machine places none
   Matrix start;      // the text matrix as the first glyph is drawn (after ' and " moved)
   Matrix line;       // the line matrix
   Matrix end;        // the text matrix past the last glyph
@@ -185,6 +190,9 @@ class Machine {
   const Shown* step(const Op& op) { return step(op, operator_of(op.operator_)); }
   // The glyph placement of a show without moving the text matrix.
   Shown place(const Op& op, Operator o) const;
+  // Whether shows place each glyph in user space (`Shown::placed`); a caller that needs
+  // only codes and advances turns it off.
+  void place_glyphs(bool on) { boxes_ = on; }
 
  private:
   void set_font(const Op& op);
@@ -200,6 +208,7 @@ class Machine {
   std::size_t overflow_ = 0;
   Matrix tm_;
   Matrix lm_;
+  bool boxes_ = true;
   Shown shown_;  // the last show's placement, its buffers kept from show to show
   mutable std::vector<Font::Code> codes_;  // one string's codes, the buffer kept
 };
