@@ -6,6 +6,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "folium/content/walk.hpp"
 #include "check_parts.hpp"
 #include "folium/a11y/finding_texts.hpp"
 #include "folium/a11y/tags.hpp"
@@ -19,13 +20,11 @@ namespace {
 namespace text = finding_text;
 using folium_content::Op;
 
-bool painting(std::string_view op) {
-  static constexpr std::array<std::string_view, 10> kPaint{"S", "s",  "F",  "f", "f*",
-                                                            "B", "B*", "b", "b*", "sh"};
-  return std::ranges::find(kPaint, op) != kPaint.end();
-}
+namespace walk = folium_content::walk;
+using walk::Operator;
 
-bool shows_text(std::string_view op) { return op == "Tj" || op == "TJ" || op == "'" || op == "\""; }
+// Painted paths (the ending n aside) and shadings.
+bool painting(Operator o) { return (walk::paints_path(o) && o != Operator::end_path) || o == Operator::shading; }
 
 bool is_artifact(const Op& op) {
   return !op.operands.empty() && op.operands.front().as_name() == std::string_view("Artifact");
@@ -90,27 +89,27 @@ void Walk::content(std::span<const std::uint8_t> bytes, const Dict& resources, b
   std::size_t untagged = 0;
   for (const Op& op : parsed.ops) {
     const bool now = covered || (!marks.empty() && marks.back());
-    const std::string_view name = op.operator_;
+    const Operator name = walk::operator_of(op.operator_);
     if (painting(name)) {
       untagged += now ? 0 : 1;
-    } else if (shows_text(name)) {
+    } else if (walk::shows_text(name)) {
       scan.shows_text = true;
       untagged += now ? 0 : 1;
-    } else if (name == "BI") {
+    } else if (name == Operator::inline_image) {
       scan.shows_images = true;
       untagged += now ? 0 : 1;
-    } else if (name == "BMC") {
+    } else if (name == Operator::begin_marked) {
       marks.push_back(now || is_artifact(op));
-    } else if (name == "BDC") {
+    } else if (name == Operator::begin_marked_props) {
       marks.push_back(now || bdc_covered(doc, op, properties));
-    } else if (name == "EMC") {
+    } else if (name == Operator::end_marked) {
       if (!marks.empty()) marks.pop_back();
-    } else if (name == "Tf") {
+    } else if (name == Operator::font) {
       if (op.operands.empty()) continue;
       const auto font = op.operands.front().as_name();
       const Object* entry = font ? fonts.get(*font) : nullptr;
       if (const auto ref = entry ? entry->as_ref() : std::nullopt) scan.fonts[page].insert(*ref);
-    } else if (name == "Do") {
+    } else if (name == Operator::xobject) {
       if (op.operands.empty()) continue;
       const auto xname = op.operands.front().as_name();
       const Object* entry = xname ? xobjects.get(*xname) : nullptr;

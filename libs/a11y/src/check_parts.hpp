@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "folium/content/walk.hpp"
 #include "folium/a11y/check.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/cos/names.hpp"
@@ -27,7 +28,7 @@ namespace content {
 
 // Content read at this depth or less enters the forms it paints: forms nest at most 12
 // levels below the page.
-inline constexpr std::size_t kMaxFormDepth = 11;
+inline constexpr std::size_t kMaxFormDepth = folium_content::walk::MAX_FORM_DEPTH - 1;
 // Forms are read again each time they are painted, so a few forms painting each other many
 // times would ask for more readings than atoms in the world; a check reads at most this many
 // operations and decoded bytes of forms in all, then paints no further forms.

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "folium/cos/resolved.hpp"
+#include "folium/cos/catalog.hpp"
 #include "check_parts.hpp"
 #include "folium/a11y/alt.hpp"
 #include "folium/a11y/finding_texts.hpp"
@@ -19,18 +21,7 @@ namespace {
 namespace text = finding_text;
 using Rect = std::array<double, 4>;
 
-Dict resolved_dict(const Document& doc, const Object* value) {
-  if (!value) return {};
-  return doc.dict(*value).value_or(Dict{});
-}
-
-Dict catalog_of(const Document& doc) {
-  const auto root = doc.root();
-  if (!root) return {};
-  const auto catalog = doc.get(root->num);
-  const Dict* d = catalog->dict_view();
-  return d ? *d : Dict{};
-}
+using folium_cos::document::resolved_dict;
 
 bool marked(const Document& doc, const Dict& catalog) {
   const auto info = doc.dict(catalog.get("MarkInfo"));
@@ -221,7 +212,7 @@ Report check(const Document& doc, const Options& options) {
   const bool tagged = structure::struct_root(doc) != nullptr;
   const content::Scan scan = scan_pages(doc, pages, selected);
   auto walked = structure::run(doc, options);
-  const Dict catalog = catalog_of(doc);
+  const Dict catalog = folium_cos::document::catalog_dict(doc).value_or(Dict{});
   std::optional<FigureMap> figures;
 
   Report report;

@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "folium/content/walk.hpp"
 #include "folium/a11y/alt.hpp"
 #include "folium/a11y/tags.hpp"
 #include "folium/content/content.hpp"
@@ -49,10 +50,8 @@ std::pair<double, double> apply(const Matrix& m, double x, double y) {
   return {m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f};
 }
 
-bool is_paint(std::string_view op) {
-  return op == "S" || op == "s" || op == "f" || op == "F" || op == "f*" || op == "B" ||
-         op == "B*" || op == "b" || op == "b*";
-}
+namespace walk = folium_content::walk;
+using walk::Operator;
 
 // The MCID of a BDC whose property list is written inline, or nothing.
 std::optional<std::int64_t> inline_mcid(const Op& op) {
@@ -101,56 +100,51 @@ std::optional<Rect> figure_box(const Document& doc, const Dict& page,
   const Dict resources = doc.dict(page.get("Resources")).value_or(Dict{});
   const Dict xobjects = doc.dict(resources.get("XObject")).value_or(Dict{});
   const auto parsed = folium_content::parse(page_content(doc, page));
-  std::vector<Matrix> matrices{Matrix{}};
+  // The q stack and the CTM as the content walk follows them.
+  walk::NoFonts fonts;
+  walk::Machine machine(fonts, resources, doc);
   std::vector<bool> marks;  // true: a mark of the figure
   std::size_t figure_marks = 0;
   std::vector<std::pair<double, double>> pending;
   Box box;
   for (const Op& op : parsed.ops) {
     const bool inside = figure_marks > 0;
-    const std::string_view name = op.operator_;
-    const Matrix& ctm = matrices.back();
-    if (name == "BDC") {
+    const Operator name = walk::operator_of(op.operator_);
+    const Matrix& ctm = machine.state().ctm;
+    if (name == Operator::begin_marked_props) {
       const auto id = inline_mcid(op);
       const bool mine = id && ids.contains(*id);
       marks.push_back(mine);
       figure_marks += mine ? 1 : 0;
-    } else if (name == "BMC") {
+    } else if (name == Operator::begin_marked) {
       marks.push_back(false);
-    } else if (name == "EMC") {
+    } else if (name == Operator::end_marked) {
       if (!marks.empty()) {
         figure_marks -= marks.back() ? 1 : 0;
         marks.pop_back();
       }
-    } else if (name == "q") {
-      matrices.push_back(ctm);
-    } else if (name == "Q") {
-      if (matrices.size() > 1) matrices.pop_back();
-    } else if (name == "cm") {
-      if (const auto m = op.nums<6>()) {
-        const Matrix next{(*m)[0], (*m)[1], (*m)[2], (*m)[3], (*m)[4], (*m)[5]};
-        matrices.back() = next.then(ctm);
-      }
-    } else if (name == "m" || name == "l") {
+    } else if (name == Operator::save || name == Operator::restore || name == Operator::concat) {
+      machine.step(op, name);
+    } else if (name == Operator::move_to || name == Operator::line_to) {
       if (const auto p = op.nums<2>()) pending.push_back(apply(ctm, (*p)[0], (*p)[1]));
-    } else if (name == "c") {
+    } else if (name == Operator::curve_to) {
       if (const auto p = op.nums<6>()) pending.push_back(apply(ctm, (*p)[4], (*p)[5]));
-    } else if (name == "re") {
+    } else if (name == Operator::rectangle) {
       if (const auto r = op.nums<4>()) {
         const Rect corners = ctm.bbox({(*r)[0], (*r)[1], (*r)[0] + (*r)[2], (*r)[1] + (*r)[3]});
         pending.emplace_back(corners.x0, corners.y0);
         pending.emplace_back(corners.x1, corners.y1);
       }
-    } else if (is_paint(name)) {
+    } else if (walk::paints_path(name) && name != Operator::end_path) {
       if (inside)
         for (const auto& [x, y] : pending) box.grow(x, y);
       pending.clear();
-    } else if (name == "n") {
+    } else if (name == Operator::end_path) {
       pending.clear();
-    } else if (name == "Do") {
+    } else if (name == Operator::xobject) {
       if (inside)
         if (const auto drawn = drawn_by(doc, xobjects, op, ctm)) box.grow(*drawn);
-    } else if (name == "BI") {
+    } else if (name == Operator::inline_image) {
       if (inside) box.grow(ctm.bbox({0, 0, 1, 1}));
     }
   }
@@ -193,7 +187,7 @@ std::expected<void, AltError> decorate_page(Document& doc, const folium_model::P
   auto ops = folium_content::parse(page_content(doc, page.dict)).ops;
   bool replaced = false;
   for (Op& op : ops) {
-    if (op.operator_ != "BDC") continue;
+    if (walk::operator_of(op.operator_) != Operator::begin_marked_props) continue;
     const auto id = inline_mcid(op);
     if (!id || !ids.contains(*id)) continue;
     op = Op::create("BMC", {Object::name("Artifact")});

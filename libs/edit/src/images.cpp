@@ -2,6 +2,8 @@
 // the clipping paths and the clipping rectangle through the content, and each Do of an
 // Image or Form XObject becomes a record of where it lands.
 
+#include "folium/content/walk.hpp"
+#include "folium/cos/resolved.hpp"
 #include "folium/edit/images.hpp"
 
 #include <algorithm>
@@ -136,36 +138,27 @@ int winding(const Path& path, double x, double y) {
 // The operators the tracker follows, told apart once per operation.
 enum class Kind : std::uint8_t { Other, M, L, C, V, Y, H, Re, W, WStar, End, Save, Restore, Cm };
 
-Kind kind_of(std::string_view op) {
-  if (op.size() == 1) {
-    switch (op[0]) {
-      case 'm': return Kind::M;
-      case 'l': return Kind::L;
-      case 'c': return Kind::C;
-      case 'v': return Kind::V;
-      case 'y': return Kind::Y;
-      case 'h': return Kind::H;
-      case 'W': return Kind::W;
-      case 'q': return Kind::Save;
-      case 'Q': return Kind::Restore;
-      case 'f': case 'F': case 'B': case 'b': case 'S': case 's': case 'n': return Kind::End;
-      default: return Kind::Other;
-    }
+Kind kind_of(std::string_view name) {
+  using folium_content::walk::Operator;
+  const Operator op = folium_content::walk::operator_of(name);
+  switch (op) {
+    case Operator::move_to: return Kind::M;
+    case Operator::line_to: return Kind::L;
+    case Operator::curve_to: return Kind::C;
+    case Operator::curve_v: return Kind::V;
+    case Operator::curve_y: return Kind::Y;
+    case Operator::close_path: return Kind::H;
+    case Operator::clip: return Kind::W;
+    case Operator::clip_even_odd: return Kind::WStar;
+    case Operator::save: return Kind::Save;
+    case Operator::restore: return Kind::Restore;
+    case Operator::rectangle: return Kind::Re;
+    case Operator::concat: return Kind::Cm;
+    default: return folium_content::walk::paints_path(op) ? Kind::End : Kind::Other;
   }
-  if (op == "re") return Kind::Re;
-  if (op == "cm") return Kind::Cm;
-  if (op == "W*") return Kind::WStar;
-  if (op == "f*" || op == "B*" || op == "b*") return Kind::End;
-  return Kind::Other;
 }
 
-// A dictionary value resolved; a stream's dictionary is not taken.
-Dict resolved_dict(const Document& doc, const Object* value) {
-  if (!value) return {};
-  const auto target = doc.resolve(*value);
-  if (const Dict* d = target->as_dict()) return *d;
-  return {};
-}
+using folium_cos::document::resolved_dict;
 
 // The page's resources, inherited ones when the page has none of its own.
 Dict page_resources(const Document& doc, const folium_model::Page& page) {
@@ -225,7 +218,7 @@ struct ReadingWalk {
     for (std::size_t op = 0; op < parsed.ops.size(); ++op) {
       const Op& o = parsed.ops[op];
       if (auto applied = state.apply(o); !applied) return applied;
-      if (o.operator_ != "Do" || o.operands.empty()) continue;
+      if (folium_content::walk::operator_of(o.operator_) != folium_content::walk::Operator::xobject || o.operands.empty()) continue;
       const auto name = o.operands.front().as_name();
       if (!name) continue;
       const Placement& at = state.current();
@@ -412,7 +405,7 @@ std::expected<std::vector<PageImage>, EditError> page_images(const Document& doc
     for (std::size_t op = 0; op < parsed.ops.size(); ++op) {
       const Op& o = parsed.ops[op];
       if (auto applied = state.apply(o); !applied) return std::unexpected(applied.error());
-      if (o.operator_ != "Do" || o.operands.empty()) continue;
+      if (folium_content::walk::operator_of(o.operator_) != folium_content::walk::Operator::xobject || o.operands.empty()) continue;
       const auto name = o.operands.front().as_name();
       if (!name) continue;
       const Object* entry = find_entry(entries, *name);

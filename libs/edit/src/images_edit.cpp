@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "folium/content/walk.hpp"
 #include "cos_names.hpp"
 #include "folium/edit/images.hpp"
 #include "folium/edit/text.hpp"
@@ -18,6 +19,9 @@
 #include "page_resources.hpp"
 
 namespace folium_edit::images {
+
+namespace walk = folium_content::walk;
+using walk::Operator;
 namespace {
 
 using folium_content::ByteRange;
@@ -75,15 +79,10 @@ struct Scope {
   bool draws_else = false;
 };
 
-bool draws(std::string_view op) {
-  static constexpr std::string_view ops[] = {"\"", "'", "B", "F", "S", "b", "s", "B*",
-                                             "BI", "Do", "TJ", "Tj", "b*", "f*", "sh", "f"};
-  return std::find(std::begin(ops), std::end(ops), op) != std::end(ops);
-}
-
-bool paints_or_ends(std::string_view op) {
-  static constexpr std::string_view ops[] = {"B", "F", "S", "b", "f", "n", "s", "B*", "b*", "f*"};
-  return std::find(std::begin(ops), std::end(ops), op) != std::end(ops);
+// What puts marks on the page: painted paths, shadings, images, XObjects and text.
+bool draws(Operator o) {
+  return (walk::paints_path(o) && o != Operator::end_path) || o == Operator::shading ||
+         o == Operator::inline_image || o == Operator::xobject || walk::shows_text(o);
 }
 
 bool checked_add(std::size_t a, std::size_t b, std::size_t& out) {
@@ -118,7 +117,8 @@ std::expected<void, EditError> transform_image(Document& doc, const folium_model
   const auto& ops = joined_parse ? joined_parse->ops : own.ops;
   const auto found = std::lower_bound(ops.begin(), ops.end(), target_offset,
                                       [](const Op& o, std::size_t at) { return o.range.start < at; });
-  if (found == ops.end() || found->range.start != target_offset || found->operator_ != "Do")
+  if (found == ops.end() || found->range.start != target_offset ||
+      walk::operator_of(found->operator_) != Operator::xobject)
     return std::unexpected(EditError::refused(EditErrorKind::ImageOperationNotFound));
   const std::size_t target = static_cast<std::size_t>(found - ops.begin());
 
@@ -130,13 +130,14 @@ std::expected<void, EditError> transform_image(Document& doc, const folium_model
   bool reached = false, clipped_at_target = false;
   Matrix ctm_at_target;
   for (std::size_t i = 0; i < ops.size(); ++i) {
-    const std::string_view op = ops[i].operator_;
-    if (op == "q") {
-      if (scopes.size() >= 256)
+    const Operator op = walk::operator_of(ops[i].operator_);
+    if (op == Operator::save) {
+      // The content walk's one bound on saved states.
+      if (scopes.size() >= walk::MAX_SAVES)
         return std::unexpected(
             EditError::refused(EditErrorKind::ImageStateTooDeep));
       scopes.push_back({ctm, clipped, path_pending, i, false, false});
-    } else if (op == "Q") {
+    } else if (op == Operator::restore) {
       if (scopes.empty()) continue;
       const Scope s = scopes.back();
       scopes.pop_back();
@@ -151,16 +152,16 @@ std::expected<void, EditError> transform_image(Document& doc, const folium_model
         block = {s.q, i};
         block_base = s.ctm;
       }
-    } else if (op == "cm") {
+    } else if (op == Operator::concat) {
       if (const auto n = ops[i].nums<6>(); n && ops[i].operands.size() == 6)
         ctm = Matrix{(*n)[0], (*n)[1], (*n)[2], (*n)[3], (*n)[4], (*n)[5]}.then(ctm);
-    } else if (op == "W" || op == "W*") {
+    } else if (op == Operator::clip || op == Operator::clip_even_odd) {
       clip_pending = true;
-    } else if (op == "m" || op == "l" || op == "c" || op == "v" || op == "y" || op == "re") {
+    } else if (walk::builds_path(op) && op != Operator::close_path) {
       path_pending = true;
-    } else if (op == "BT") {
+    } else if (op == Operator::begin_text) {
       in_text = true;
-    } else if (op == "ET") {
+    } else if (op == Operator::end_text) {
       in_text = false;
     } else if (i == target) {
       if (in_text)
@@ -171,7 +172,7 @@ std::expected<void, EditError> transform_image(Document& doc, const folium_model
       if (!scopes.empty()) scopes.back().contains_target = true;
     }
     if (i != target && draws(op) && !scopes.empty()) scopes.back().draws_else = true;
-    if (paints_or_ends(op)) {
+    if (walk::paints_path(op)) {
       if (clip_pending) clipped = true;
       clip_pending = path_pending = false;
     }
@@ -321,9 +322,10 @@ std::expected<void, EditError> translate_images(Document& doc, std::size_t page,
     const auto parsed = pieces.parse();
     const auto& ops = parsed.ops;
     for (std::size_t i = 0; i < ops.size(); ++i) {
-      if (ops[i].operator_ == "BT") {
+      const Operator o = walk::operator_of(ops[i].operator_);
+      if (o == Operator::begin_text) {
         in_text = true;
-      } else if (ops[i].operator_ == "ET") {
+      } else if (o == Operator::end_text) {
         in_text = false;
       } else if (in_text && moves.contains({s, i})) {
         return std::unexpected(EditError::refused(EditErrorKind::ImageInTextGroup));
@@ -332,15 +334,16 @@ std::expected<void, EditError> translate_images(Document& doc, std::size_t page,
     std::map<std::size_t, Matrix> clip_moves;
     for (auto it = moves.lower_bound({s, 0}); it != moves.end() && it->first.first == s;) {
       const std::size_t u = it->first.second;
-      const auto is = [&](std::size_t at, std::string_view op) {
-        return at < ops.size() && ops[at].operator_ == op;
+      const auto is = [&](std::size_t at, Operator op) {
+        return at < ops.size() && walk::operator_of(ops[at].operator_) == op;
       };
-      bool shape = u >= 5 && is(u + 1, "Q") && is(u - 1, "cm") && is(u - 2, "n") &&
-                   (is(u - 3, "W") || is(u - 3, "W*")) && is(u - 4, "re");
+      bool shape = u >= 5 && is(u + 1, Operator::restore) && is(u - 1, Operator::concat) &&
+                   is(u - 2, Operator::end_path) && (is(u - 3, Operator::clip) || is(u - 3, Operator::clip_even_odd)) &&
+                   is(u - 4, Operator::rectangle);
       if (shape) {
         std::size_t back = u - 5;
-        while (back > 0 && is(back, "cm")) --back;
-        shape = is(back, "q");
+        while (back > 0 && is(back, Operator::concat)) --back;
+        shape = is(back, Operator::save);
       }
       const auto k = shape && ops[u - 1].operands.size() == 6 ? ops[u - 1].nums<6>() : std::nullopt;
       if (!k) {

@@ -2,6 +2,7 @@
 // content once under fixed limits and shares that reading between the added items' geometry
 // and the checks, so that a page at the operation limit stays cheap to list.
 
+#include "folium/content/walk.hpp"
 #include "folium/edit/objects.hpp"
 
 #include <algorithm>
@@ -147,27 +148,27 @@ std::expected<std::vector<AddedGeometry>, EditError> geometry_of(
     if (is_added_entry(list, first, ids)) {
       const auto record = records.find(first);
       if (record == records.end()) {
-        if (first != last || op.operator_ != "q")
+        if (first != last || folium_content::walk::operator_of(op.operator_) != folium_content::walk::Operator::save)
           return std::unexpected(EditError::refused(EditErrorKind::AddedPlacementUnsupported));
         records.emplace(first, Record{i, ctm});
       } else if (record->second.op + 1 == i && !found.contains(first)) {
-        if (first != last || op.operator_ != "cm")
+        if (first != last || folium_content::walk::operator_of(op.operator_) != folium_content::walk::Operator::concat)
           return std::unexpected(EditError::refused(EditErrorKind::AddedPlacementUnsupported));
         auto g = geometry_at(doc, list[first].first, op, record->second.ctm, first, i);
         if (!g) return std::unexpected(g.error());
         found.emplace(first, std::move(*g));
       }
     }
-    if (op.operator_ == "q") {
+    if (folium_content::walk::operator_of(op.operator_) == folium_content::walk::Operator::save) {
       if (saved.size() >= MAX_NESTING)
         return std::unexpected(EditError::refused(EditErrorKind::GraphicsTooDeep));
       saved.push_back(ctm);
-    } else if (op.operator_ == "Q") {
+    } else if (folium_content::walk::operator_of(op.operator_) == folium_content::walk::Operator::restore) {
       if (!saved.empty()) {
         ctm = saved.back();
         saved.pop_back();
       }
-    } else if (op.operator_ == "cm") {
+    } else if (folium_content::walk::operator_of(op.operator_) == folium_content::walk::Operator::concat) {
       if (const auto m = op.nums<6>())
         ctm = Matrix{(*m)[0], (*m)[1], (*m)[2], (*m)[3], (*m)[4], (*m)[5]}.then(ctm);
     }
@@ -235,10 +236,10 @@ std::expected<ContentList, EditError> checked_streams(const Document& doc, std::
       return std::unexpected(
           EditError::refused(EditErrorKind::TooManyOperations));
     for (const Op& op : parsed.ops) {
-      if (op.operator_ == "q") {
+      if (folium_content::walk::operator_of(op.operator_) == folium_content::walk::Operator::save) {
         if (++depth > MAX_NESTING)
           return std::unexpected(EditError::refused(EditErrorKind::GraphicsTooDeep));
-      } else if (op.operator_ == "Q" && depth > 0) {
+      } else if (folium_content::walk::operator_of(op.operator_) == folium_content::walk::Operator::restore && depth > 0) {
         --depth;
       }
     }

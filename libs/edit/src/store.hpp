@@ -7,17 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "folium/cos/resolved.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/edit/error.hpp"
 
 namespace folium_edit::detail {
 
-// A copy of the dictionary the value resolves to, or an empty one.
-inline folium_cos::object::Dict resolved_dict(const folium_cos::document::Document& doc,
-                                              const folium_cos::object::Object* value) {
-  if (!value) return {};
-  return doc.dict(*value).value_or(folium_cos::object::Dict{});
-}
+using folium_cos::document::resolved_dict;
 
 // Stores `dict` as the dictionary of object `ref`; a stream keeps its data.
 inline std::expected<void, EditError> store_dict(folium_cos::document::Document& doc,

@@ -1,5 +1,6 @@
 // Clearing a paragraph for the editing preview, and revealing an invisible one.
 
+#include "folium/content/walk.hpp"
 #include "folium/edit/text_clear.hpp"
 
 #include <algorithm>
@@ -57,11 +58,11 @@ std::expected<void, EditError> clear_block(Document& doc, std::size_t page, std:
       return std::unexpected(EditError::refused(EditError::Kind::AdvanceNoPreview));
     const Op& shown = parsed.ops[run.op];
     std::vector<Op> ops;
-    if (shown.operator_ == "\"") {
+    if (folium_content::walk::operator_of(shown.operator_) == folium_content::walk::Operator::spaced_next_line_show) {
       ops.push_back(Op::create("Tw", {detail::operand_or_zero(shown, 0)}));
       ops.push_back(Op::create("Tc", {detail::operand_or_zero(shown, 1)}));
     }
-    if (shown.operator_ == "\"" || shown.operator_ == "'") ops.push_back(Op::create("T*", {}));
+    if (folium_content::walk::operator_of(shown.operator_) == folium_content::walk::Operator::spaced_next_line_show || folium_content::walk::operator_of(shown.operator_) == folium_content::walk::Operator::next_line_show) ops.push_back(Op::create("T*", {}));
     ops.push_back(Op::create("TJ", {Object(Array{op_number(adj)})}));
     replace.replace.emplace(run.op, std::move(ops));
   }

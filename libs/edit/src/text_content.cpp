@@ -9,7 +9,9 @@
 #include "folium/cos/decimal.hpp"
 #include "folium/cos/listed.hpp"
 #include "folium/cos/utf8.hpp"
+#include "folium/content/walk.hpp"
 #include "folium/edit/text.hpp"
+#include "folium/fonts/walk_font.hpp"
 #include "folium/model/contents.hpp"
 #include "text_detail.hpp"
 
@@ -90,14 +92,6 @@ Object number(double v) {
   return Object(std::round(v * 10000.0) / 10000.0);
 }
 
-double operand_or(const Op& op, std::size_t i, double fallback) {
-  if (i >= op.operands.size()) return fallback;
-  const auto v = op.operands[i].as_f64();
-  return v && (op.operands[i].kind() == Kind::Integer || op.operands[i].kind() == Kind::Real)
-             ? *v
-             : fallback;
-}
-
 }  // namespace
 
 TextState TextState::of(const Ts& ts) {
@@ -135,7 +129,6 @@ struct Pt {
 
 Pt apply(const Matrix& m, double x, double y) { return {m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f}; }
 Pt linear(const Matrix& m, double x, double y) { return {m.a * x + m.c * y, m.b * x + m.d * y}; }
-Matrix translate(double x, double y) { return Matrix{1, 0, 0, 1, x, y}; }
 
 const std::array<std::string_view, 11> kParagraphTags = {"P",  "H",  "H1", "H2", "H3", "H4",
                                                          "H5", "H6", "LI", "TD", "TH"};
@@ -160,274 +153,200 @@ struct Marked {
   std::optional<std::string> text;
 };
 
-class Interpreter {
+namespace walk = folium_content::walk;
+using walk::Operator;
+
+// The metrics of the fallback face, shared by every walk: a name a page's fonts lack.
+const std::shared_ptr<const folium_fonts::pdf::WalkFont>& fallback_font() {
+  static const auto font = std::make_shared<const folium_fonts::pdf::WalkFont>(
+      std::make_shared<const Metrics>(Metrics::fallback()), false);
+  return font;
+}
+
+// The walk's text state as this library records it, and back.
+std::int64_t recorded_render(const walk::TextState& t) { return t.render_valid ? t.render : -1; }
+
+class Interpreter final : private walk::FontSource {
  public:
   Interpreter(std::vector<Shown>& out, const Document& doc, const Dict& fonts, FontCache& cache,
               Carry& carry, std::vector<DoCall>* dos, bool use_actual_text)
-      : out_(out), doc_(doc), fonts_(fonts), cache_(cache), carry_(carry), dos_(dos),
-        use_actual_text_(use_actual_text), bt_state_(carry.ts) {}
+      : out_(out), doc_(doc), cache_(cache), carry_(carry), dos_(dos),
+        use_actual_text_(use_actual_text), resources_(resources_of(fonts)),
+        machine_(*this, resources_, doc) {
+    // Runs are measured by their advance alone: no glyph is placed on the page.
+    machine_.place_glyphs(false);
+    load(carry.ts, machine_.state());
+    machine_.saves().clear();
+    for (const Ts& saved : carry.q) load(saved, machine_.saves().emplace_back());
+    bt_state_ = carry.ts;
+  }
 
   void run(std::span<const Op> ops) {
     for (std::size_t i = 0; i < ops.size(); ++i) step(ops[i], i);
+    carry_.ts = ts();
+    carry_.q.clear();
+    for (const walk::State& saved : machine_.saves()) carry_.q.push_back(record(saved));
   }
 
  private:
-  Ts& ts() { return carry_.ts; }
+  static Dict resources_of(const Dict& fonts) {
+    Dict out;
+    out.set("Font", Object(fonts));
+    return out;
+  }
 
-  enum class Name : std::uint8_t {
-    Other, q, Q, cm, g, k, rg, cs, sc, scn, BT, Tc, Tw, TL, Ts, Tz, Tr, Tf, Tm, Td, TD, TStar,
-    Tj, TJ, Quote, DoubleQuote, Do, BMC, BDC, EMC
-  };
+  std::shared_ptr<const walk::Font> font(std::string_view name, const Dict& dict,
+                                         std::optional<ObjRef>) override {
+    const std::string key(name);
+    if (const auto made = walk_fonts_.find(key); made != walk_fonts_.end()) return made->second;
+    auto it = cache_.find(key);
+    if (it == cache_.end()) {
+      auto metrics = std::make_shared<const Metrics>(Metrics::from_dict(doc_, dict));
+      std::optional<std::string> fallback;
+      const auto subtype = dict.name("Subtype");
+      const auto own = dict.name("Name");
+      if (subtype && *subtype == "Type3" && own && (*own == "FLHebrew" || *own == "FLJapanese")) {
+        fallback = metrics->base_font;
+      }
+      it = cache_.emplace(key, std::pair{std::move(metrics), std::move(fallback)}).first;
+    }
+    auto made = std::make_shared<const folium_fonts::pdf::WalkFont>(it->second.first, false);
+    walk_fonts_.emplace(key, made);
+    return made;
+  }
+  std::shared_ptr<const walk::Font> fallback() override { return fallback_font(); }
 
-  // The operator by its name, without a string comparison for each candidate: pages run to
-  // hundreds of thousands of operators.
-  static Name name_of(const std::string& n) {
-    switch (n.size()) {
-      case 1:
-        switch (n[0]) {
-          case 'q': return Name::q;
-          case 'Q': return Name::Q;
-          case 'g': return Name::g;
-          case 'k': return Name::k;
-          case '\'': return Name::Quote;
-          case '"': return Name::DoubleQuote;
-          default: return Name::Other;
-        }
-      case 2:
-        switch (n[0]) {
-          case 'T':
-            switch (n[1]) {
-              case 'c': return Name::Tc;
-              case 'w': return Name::Tw;
-              case 'L': return Name::TL;
-              case 's': return Name::Ts;
-              case 'z': return Name::Tz;
-              case 'r': return Name::Tr;
-              case 'f': return Name::Tf;
-              case 'm': return Name::Tm;
-              case 'd': return Name::Td;
-              case 'D': return Name::TD;
-              case '*': return Name::TStar;
-              case 'j': return Name::Tj;
-              case 'J': return Name::TJ;
-              default: return Name::Other;
-            }
-          case 'c':
-            return n[1] == 'm' ? Name::cm : n[1] == 's' ? Name::cs : Name::Other;
-          case 'r': return n[1] == 'g' ? Name::rg : Name::Other;
-          case 's': return n[1] == 'c' ? Name::sc : Name::Other;
-          case 'B': return n[1] == 'T' ? Name::BT : Name::Other;
-          case 'D': return n[1] == 'o' ? Name::Do : Name::Other;
-          default: return Name::Other;
-        }
-      case 3:
-        if (n == "scn") return Name::scn;
-        if (n == "BMC") return Name::BMC;
-        if (n == "BDC") return Name::BDC;
-        if (n == "EMC") return Name::EMC;
-        return Name::Other;
-      default:
-        return Name::Other;
+  // A recorded state into the walk's.
+  void load(const Ts& from, walk::State& to) {
+    to.ctm = from.ctm;
+    to.fill = from.fill_ops;
+    walk::TextState& t = to.text;
+    t.char_spacing = from.char_spacing;
+    t.word_spacing = from.word_spacing;
+    t.scale = from.horizontal_scale;
+    t.leading = from.leading;
+    t.rise = from.rise;
+    t.size = from.size;
+    t.render = from.render_mode < 0 ? 0 : from.render_mode;
+    t.render_valid = from.render_mode >= 0;
+    t.font_name.clear();
+    t.font = nullptr;
+    if (from.font) {
+      t.font_name = from.font->first;
+      t.font = std::make_shared<const folium_fonts::pdf::WalkFont>(from.font->second, false);
     }
   }
 
+  // The walk's state as this library records it.
+  Ts record(const walk::State& from) const {
+    Ts out;
+    out.ctm = from.ctm;
+    out.fill_ops = from.fill;
+    const walk::TextState& t = from.text;
+    out.size = t.size;
+    out.char_spacing = t.char_spacing;
+    out.word_spacing = t.word_spacing;
+    out.horizontal_scale = t.scale;
+    out.leading = t.leading;
+    out.rise = t.rise;
+    out.render_mode = recorded_render(t);
+    if (const auto* f = dynamic_cast<const folium_fonts::pdf::WalkFont*>(t.font.get())) {
+      out.font = std::pair{t.font_name, f->shared()};
+      if (const auto it = cache_.find(t.font_name); it != cache_.end() && it->second.first == f->shared())
+        out.fallback_name = it->second.second;
+    }
+    return out;
+  }
+
+  Ts ts() const { return record(machine_.state()); }
+
   void step(const Op& op, std::size_t index) {
-    switch (name_of(op.operator_)) {
-      case Name::Other:
-        return;
-      case Name::q:
-        carry_.q.push_back(ts());
-        return;
-      case Name::Q:
-        if (!carry_.q.empty()) {
-          ts() = std::move(carry_.q.back());
-          carry_.q.pop_back();
-        }
-        return;
-      case Name::cm:
-        if (auto m = op.nums<6>()) ts().ctm = Matrix{(*m)[0], (*m)[1], (*m)[2], (*m)[3], (*m)[4], (*m)[5]}.then(ts().ctm);
-        return;
-      case Name::g:
-      case Name::k:
-      case Name::rg:
-      case Name::cs:
-        ts().fill_ops.assign(1, op);
-        return;
-      case Name::sc:
-      case Name::scn:
-        std::erase_if(ts().fill_ops, [](const Op& o) { return o.operator_ != "cs"; });
-        ts().fill_ops.push_back(op);
-        return;
-      case Name::BT:
+    const Operator o = walk::operator_of(op.operator_);
+    switch (o) {
+      case Operator::begin_text:
+        machine_.step(op, o);
         ++text_object_;
         bt_op_ = index;
         bt_state_ = ts();
-        tm_ = Matrix{};
-        lm_ = Matrix{};
         return;
-      case Name::Tc:
-        ts().char_spacing = operand_or(op, 0, 0);
+      case Operator::show:
+      case Operator::show_spaced:
+      case Operator::next_line_show:
+      case Operator::spaced_next_line_show:
+        show(op, o, index);
         return;
-      case Name::Tw:
-        ts().word_spacing = operand_or(op, 0, 0);
-        return;
-      case Name::TL:
-        ts().leading = operand_or(op, 0, 0);
-        return;
-      case Name::Ts:
-        ts().rise = operand_or(op, 0, 0);
-        return;
-      case Name::Tz:
-        ts().horizontal_scale = operand_or(op, 0, 100.0) / 100.0;
-        return;
-      case Name::Tr:
-        ts().render_mode = render_mode(op);
-        return;
-      case Name::Tf:
-        select_font(op);
-        return;
-      case Name::Tm:
-        if (auto m = op.nums<6>()) {
-          tm_ = Matrix{(*m)[0], (*m)[1], (*m)[2], (*m)[3], (*m)[4], (*m)[5]};
-          lm_ = tm_;
-        }
-        return;
-      case Name::Td:
-      case Name::TD:
-        if (auto t = op.nums<2>()) {
-          if (op.operator_[1] == 'D') ts().leading = -(*t)[1];
-          next_line((*t)[0], (*t)[1]);
-        }
-        return;
-      case Name::TStar:
-        next_line(0, -ts().leading);
-        return;
-      case Name::Tj:
-      case Name::TJ:
-        show(op, index);
-        return;
-      case Name::Quote:
-        next_line(0, -ts().leading);
-        show(op, index);
-        return;
-      case Name::DoubleQuote:
-        if (op.operands.size() >= 1 && op.operands[0].as_f64()) ts().word_spacing = *op.operands[0].as_f64();
-        if (op.operands.size() >= 2 && op.operands[1].as_f64()) ts().char_spacing = *op.operands[1].as_f64();
-        next_line(0, -ts().leading);
-        show(op, index);
-        return;
-      case Name::Do:
+      case Operator::xobject:
         if (dos_ && !op.operands.empty()) {
           if (auto n = op.operands[0].as_name()) dos_->push_back(DoCall{index, std::string(*n), ts()});
         }
         return;
-      case Name::BMC:
-      case Name::BDC:
-        begin_marked(op, index);
+      case Operator::begin_marked:
+      case Operator::begin_marked_props:
+        begin_marked(op, o, index);
         return;
-      case Name::EMC:
+      case Operator::end_marked:
         end_marked(index);
         return;
+      default:
+        machine_.step(op, o);
+        return;
     }
   }
 
-  static std::int64_t render_mode(const Op& op) {
-    if (op.operands.empty()) return -1;
-    const Object& o = op.operands[0];
-    if (o.kind() == Kind::Integer) return *o.as_int();
-    if (o.kind() == Kind::Real) {
-      const double v = *o.as_f64();
-      if (!std::isfinite(v) || v != std::trunc(v)) return -1;
-      if (v >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
-      if (v <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
-      return static_cast<std::int64_t>(v);
-    }
-    return -1;
-  }
-
-  void select_font(const Op& op) {
-    if (op.operands.size() >= 2) {
-      const Object& s = op.operands[1];
-      if (s.kind() == Kind::Integer || s.kind() == Kind::Real) ts().size = *s.as_f64();
-    }
-    if (op.operands.empty()) return;
-    const auto name = op.operands[0].as_name();
-    if (!name) return;
-    std::string key(*name);
-    auto it = cache_.find(key);
-    if (it == cache_.end()) {
-      std::shared_ptr<const Metrics> metrics;
-      std::optional<std::string> fallback;
-      const Object* entry = fonts_.get(key);
-      std::optional<Dict> dict = entry ? doc_.dict(*entry) : std::nullopt;
-      if (dict) {
-        metrics = std::make_shared<const Metrics>(Metrics::from_dict(doc_, *dict));
-        const auto subtype = dict->name("Subtype");
-        const auto own = dict->name("Name");
-        if (subtype && *subtype == "Type3" && own && (*own == "FLHebrew" || *own == "FLJapanese")) {
-          fallback = metrics->base_font;
+  void show(const Op& op, Operator o, std::size_t index) {
+    // A show before any font, or without operands, draws nothing and moves nothing.
+    if (!machine_.state().text.font || op.operands.empty()) {
+      if (o == Operator::spaced_next_line_show || o == Operator::next_line_show) {
+        // The line still moves, and " still sets the spacing it names.
+        if (o == Operator::spaced_next_line_show) {
+          if (op.operands.size() >= 1 && op.operands[0].as_f64())
+            machine_.step(Op::create("Tw", {op.operands[0]}), Operator::word_spacing);
+          if (op.operands.size() >= 2 && op.operands[1].as_f64())
+            machine_.step(Op::create("Tc", {op.operands[1]}), Operator::char_spacing);
         }
-      } else {
-        metrics = std::make_shared<const Metrics>(Metrics::fallback());
+        machine_.step(Op::create("T*", {}), Operator::next_line);
       }
-      it = cache_.emplace(key, std::pair{std::move(metrics), std::move(fallback)}).first;
+      return;
     }
-    ts().font = std::pair{key, it->second.first};
-    ts().fallback_name = it->second.second;
-  }
-
-  void next_line(double tx, double ty) {
-    lm_ = translate(tx, ty).then(lm_);
-    tm_ = lm_;
-  }
-
-  void show(const Op& op, std::size_t index) {
-    if (!ts().font || op.operands.empty()) return;
-    const Metrics& metrics = *ts().font->second;
+    const walk::Shown& placed = *machine_.step(op, o);
+    if (o == Operator::show_spaced && !op.operands.back().as_array()) return;
+    const auto& font = static_cast<const folium_fonts::pdf::WalkFont&>(*machine_.state().text.font);
+    const Metrics& metrics = font.metrics();
     const Object& last = op.operands.back();
     std::span<const Object> elements(&last, 1);
-    if (op.operator_ == "TJ") {
-      const Array* array = last.as_array();
-      if (!array) return;
-      elements = *array;
-    }
-    const double fs = ts().size;
-    const double hs = ts().horizontal_scale;
+    if (o == Operator::show_spaced) elements = *last.as_array();
+    const walk::TextState& t = machine_.state().text;
+    const double fs = t.size;
+    const double hs = t.scale;
     std::string text;
-    double total = 0;
     bool mapped = true;
-    bool shown = false;
-    for (const Object& element : elements) {
-      if (const auto* string = element.as_string()) {
-        if (!string->bytes.empty()) shown = true;
-        for (const auto& code : metrics.codes(string->bytes)) {
-          if (!metrics.unicode.append_text(code.code, text)) mapped = false;
-          double w = metrics.width(code.code) * fs + ts().char_spacing;
-          if (code.len == 1 && code.code == 32) w += ts().word_spacing;
-          total += w * hs;
-        }
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      const Object& element = elements[i];
+      if (element.as_string()) {
+        for (; next < placed.glyphs.size() && placed.glyphs[next].element == i; ++next)
+          if (!metrics.unicode.append_text(placed.glyphs[next].code, text)) mapped = false;
       } else if (element.kind() == Kind::Integer || element.kind() == Kind::Real) {
         const double advance = -*element.as_f64() / 1000.0 * fs * hs;
-        total += advance;
         if (advance > 0.2 * fs && (text.empty() || text.back() != ' ')) text.push_back(' ');
       }
     }
-    const Matrix before = tm_;
-    tm_ = translate(total, 0).then(tm_);
-    if (!shown) return;
+    const double total = placed.total;
+    const Matrix before = placed.start;
+    if (!placed.any) return;
 
     Shown run;
     run.block = carry_.structure.empty() ? std::nullopt : carry_.structure.back();
     run.state = ts();
     run.bt_state = bt_state_;
     run.text = std::move(text);
-    run.font = ts().font->first;
+    run.font = t.font_name;
     run.base_font = metrics.base_font;
-    run.fallback_name = ts().fallback_name;
+    run.fallback_name = run.state.fallback_name;
     run.op = index;
     run.advance = total;
     run.text_matrix = before;
-    run.line_matrix = lm_;
+    run.line_matrix = placed.line;
     run.bt_op = bt_op_;
     run.text_object = text_object_;
     run.bold = metrics.bold;
@@ -435,11 +354,11 @@ class Interpreter {
     run.indic = metrics.legacy_indic;
     run.all_mapped = mapped;
 
-    const Matrix& ctm = ts().ctm;
+    const Matrix& ctm = machine_.state().ctm;
     const Pt origin = apply(ctm, before.e, before.f);
     const Pt up = linear(ctm, before.c, before.d);
     const Pt dir = linear(ctm, before.a, before.b);
-    const double rise = ts().rise;
+    const double rise = t.rise;
     const double asc = metrics.ascent * fs + rise;
     const double desc = metrics.descent * fs + rise;
     const Pt corners[4] = {
@@ -464,7 +383,7 @@ class Interpreter {
     out_.push_back(std::move(run));
   }
 
-  void begin_marked(const Op& op, std::size_t index) {
+  void begin_marked(const Op& op, Operator o, std::size_t index) {
     if (carry_.structure.size() >= MAX_MARKED_CONTENT) return;
     std::optional<std::size_t> top = carry_.structure.empty() ? std::nullopt : carry_.structure.back();
     if (!op.operands.empty()) {
@@ -475,7 +394,7 @@ class Interpreter {
     }
     carry_.structure.push_back(top);
     Marked marked{out_.size(), index, std::nullopt};
-    if (use_actual_text_ && op.operator_ == "BDC" && op.operands.size() >= 2) {
+    if (use_actual_text_ && o == Operator::begin_marked_props && op.operands.size() >= 2) {
       if (const Dict* props = op.operands[1].as_dict()) {
         if (const Object* actual = props->get("ActualText")) {
           if (const auto* s = actual->as_string(); s && s->bytes.size() <= MAX_ACTUAL_TEXT) {
@@ -513,16 +432,16 @@ class Interpreter {
 
   std::vector<Shown>& out_;
   const Document& doc_;
-  const Dict& fonts_;
   FontCache& cache_;
   Carry& carry_;
   std::vector<DoCall>* dos_;
   bool use_actual_text_;
+  Dict resources_;
+  std::unordered_map<std::string, std::shared_ptr<const walk::Font>> walk_fonts_;
+  walk::Machine machine_;
   Ts bt_state_;
   std::size_t bt_op_ = 0;
   std::size_t text_object_ = 0;
-  Matrix tm_;
-  Matrix lm_;
   std::vector<Marked> marked_;
 };
 

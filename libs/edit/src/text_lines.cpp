@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "folium/content/walk.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/edit/bidi.hpp"
 #include "folium/edit/indic.hpp"
@@ -62,11 +63,12 @@ Box line_union(const Box& line, const Box& run) {
 
 Rgb fill_color(std::span<const Op> ops) {
   for (auto it = ops.rbegin(); it != ops.rend(); ++it) {
-    const std::string& n = it->operator_;
-    if (n == "rg") return rgb(*it);
-    if (n == "g") return grey(num_operand(*it, 0));
-    if (n == "k") return cmyk(*it);
-    if (n == "sc" || n == "scn") {
+    using folium_content::walk::Operator;
+    const Operator n = folium_content::walk::operator_of(it->operator_);
+    if (n == Operator::fill_rgb) return rgb(*it);
+    if (n == Operator::fill_gray) return grey(num_operand(*it, 0));
+    if (n == Operator::fill_cmyk) return cmyk(*it);
+    if (n == Operator::fill_color || n == Operator::fill_color_n) {
       switch (it->operands.size()) {
         case 1:
           return grey(num_operand(*it, 0));
@@ -136,7 +138,7 @@ bool source_encodes(const Metrics& metrics, std::string_view text) {
 
 std::optional<double> font_size_before(std::span<const Op> ops, std::size_t index) {
   for (std::size_t i = std::min(index, ops.size()); i-- > 0;) {
-    if (ops[i].operator_ != "Tf") continue;
+    if (folium_content::walk::operator_of(ops[i].operator_) != folium_content::walk::Operator::font) continue;
     if (ops[i].operands.size() < 2) return std::nullopt;
     const Object& s = ops[i].operands[1];
     if (s.kind() == Kind::Integer || s.kind() == Kind::Real) return *s.as_f64();

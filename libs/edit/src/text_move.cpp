@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "folium/content/walk.hpp"
 #include "folium/edit/text.hpp"
 #include "folium/edit/text_edit.hpp"
 #include "folium/edit/text_splice.hpp"
@@ -154,14 +155,14 @@ std::expected<void, EditError> translate_blocks(Document& doc, std::size_t page,
 
     const Op& shown = parsed.ops[run.op];
     std::vector<Op> show;
-    if (shown.operator_ == "\"") {
+    if (folium_content::walk::operator_of(shown.operator_) == folium_content::walk::Operator::spaced_next_line_show) {
       if (shown.operands.size() < 2 || !is_number(shown.operands[0]) ||
           !is_number(shown.operands[1]))
         return std::unexpected(EditError::refused(EditErrorKind::TextSpacingInvalid));
       show.push_back(Op::create("Tw", {shown.operands[0]}));
       show.push_back(Op::create("Tc", {shown.operands[1]}));
     }
-    if (shown.operator_ == "\"" || shown.operator_ == "'") {
+    if (folium_content::walk::operator_of(shown.operator_) == folium_content::walk::Operator::spaced_next_line_show || folium_content::walk::operator_of(shown.operator_) == folium_content::walk::Operator::next_line_show) {
       if (shown.operands.empty()) return std::unexpected(EditError::refused(EditErrorKind::TextOperationNoString));
       show.push_back(Op::create("T*", {}));
       show.push_back(Op::create("Tj", {shown.operands.back()}));

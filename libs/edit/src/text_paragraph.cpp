@@ -2,6 +2,7 @@
 // and placing a line, encoding it in the chosen font, and the tests that send a paragraph to
 // the styled rewrite instead.
 
+#include "folium/content/walk.hpp"
 #include "folium/edit/text_paragraph.hpp"
 
 #include <unicode/uchar.h>
@@ -196,7 +197,7 @@ bool mixed_style(const TextBlock& block, std::span<const TextLine> lines) {
 
 std::vector<Op> restore_ops(const TextState& state) {
   std::vector<Op> out = state.ops();
-  if (!state.font) std::erase_if(out, [](const Op& op) { return op.operator_ == "Tf"; });
+  if (!state.font) std::erase_if(out, [](const Op& op) { return folium_content::walk::operator_of(op.operator_) == folium_content::walk::Operator::font; });
   return out;
 }
 
@@ -212,8 +213,7 @@ std::expected<ParagraphSplice, EditError> paragraph_splice(std::span<const Op> p
   if (anchor >= parsed.size() || first.bt_op > anchor)
     return std::unexpected(EditError::refused(EditError::Kind::PageContentChanged));
   const auto shows_text = [](const Op& op) {
-    const auto& o = op.operator_;
-    return o == "Tj" || o == "TJ" || o == "'" || o == "\"";
+    return folium_content::walk::shows_text(folium_content::walk::operator_of(op.operator_));
   };
   bool inside = false;
   for (std::size_t k = first.bt_op; k < anchor && !inside; ++k)

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "folium/content/walk.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/edit/bidi.hpp"
 #include "folium/edit/indic.hpp"
@@ -96,7 +97,7 @@ std::optional<std::expected<std::optional<std::string>, EditError>> detail::repl
   std::string font = line.font;
   if (!fonts.contains(font)) {
     for (std::size_t i = anchor; i-- > 0;) {
-      if (parsed.ops[i].operator_ != "Tf") continue;
+      if (folium_content::walk::operator_of(parsed.ops[i].operator_) != folium_content::walk::Operator::font) continue;
       if (!parsed.ops[i].operands.empty()) {
         const auto name = parsed.ops[i].operands[0].as_name();
         if (name && folium_cos::utf8::lossy_utf8(*name) == line.font) font = std::string(*name);
@@ -117,11 +118,11 @@ std::optional<std::expected<std::optional<std::string>, EditError>> detail::repl
 
   std::vector<Op> ops;
   // The replaced operator also moved to the next line (and set the spacing): so must its stand-in.
-  if (anchor_op.operator_ == "\"") {
+  if (folium_content::walk::operator_of(anchor_op.operator_) == folium_content::walk::Operator::spaced_next_line_show) {
     ops.push_back(Op::create("Tw", {detail::operand_or_zero(anchor_op, 0)}));
     ops.push_back(Op::create("Tc", {detail::operand_or_zero(anchor_op, 1)}));
   }
-  if (anchor_op.operator_ == "\"" || anchor_op.operator_ == "'") ops.push_back(Op::create("T*", {}));
+  if (folium_content::walk::operator_of(anchor_op.operator_) == folium_content::walk::Operator::spaced_next_line_show || folium_content::walk::operator_of(anchor_op.operator_) == folium_content::walk::Operator::next_line_show) ops.push_back(Op::create("T*", {}));
 
   std::optional<std::string> label;
   std::optional<std::expected<detail::WordSplice, EditError>> by_words;

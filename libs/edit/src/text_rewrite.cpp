@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "folium/content/walk.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/edit/bidi.hpp"
 #include "folium/edit/indic.hpp"
@@ -54,8 +55,14 @@ bool finite_style(const BlockStyle& style) {
 
 // The stroking form of a fill colour operator.
 Op stroking(const Op& fill) {
-  const auto& o = fill.operator_;
-  const std::string_view to = o == "rg" ? "RG" : o == "g" ? "G" : o == "k" ? "K" : o == "cs" ? "CS" : o == "sc" ? "SC" : "SCN";
+  using folium_content::walk::Operator;
+  const Operator o = folium_content::walk::operator_of(fill.operator_);
+  const std::string_view to = o == Operator::fill_rgb     ? "RG"
+                              : o == Operator::fill_gray  ? "G"
+                              : o == Operator::fill_cmyk  ? "K"
+                              : o == Operator::fill_space ? "CS"
+                              : o == Operator::fill_color ? "SC"
+                                                          : "SCN";
   return Op::create(to, fill.operands);
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "folium/content/walk.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/edit/bidi.hpp"
 #include "folium/edit/text.hpp"
@@ -302,9 +303,10 @@ std::optional<std::expected<WordSplice, EditError>> splice_words(Document& doc, 
                                                                  const std::string& font, std::string_view text,
                                                                  double space_advance, bool source_only,
                                                                  bool part) {
-  const std::string& op = anchor.operator_;
+  using folium_content::walk::Operator;
+  const Operator op = folium_content::walk::operator_of(anchor.operator_);
   if (line.ops.size() != 1 || anchor.operands.empty() || !line.state.font) return std::nullopt;
-  if (op != "Tj" && op != "TJ" && op != "'" && op != "\"") return std::nullopt;
+  if (!folium_content::walk::shows_text(op)) return std::nullopt;
   if (line.rtl_actual || line.actual_text || line.indic || metrics.legacy_indic || !line.all_mapped)
     return std::nullopt;
   if (bidi::to_visual(text) != text) return std::nullopt;
@@ -313,7 +315,7 @@ std::optional<std::expected<WordSplice, EditError>> splice_words(Document& doc, 
   if (!std::isfinite(s.size) || s.size == 0) return std::nullopt;
   const Object& shown = anchor.operands.back();
   std::span<const Object> elements(&shown, 1);
-  if (op == "TJ") {
+  if (op == Operator::show_spaced) {
     const Array* array = shown.as_array();
     if (!array) return std::nullopt;
     elements = *array;
@@ -428,11 +430,12 @@ std::optional<std::expected<WordSplice, EditError>> splice_words(Document& doc, 
   }
 
   WordSplice result;
-  if (op == "\"") {
+  if (op == Operator::spaced_next_line_show) {
     result.ops.push_back(Op::create("Tw", {operand_or_zero(anchor, 0)}));
     result.ops.push_back(Op::create("Tc", {operand_or_zero(anchor, 1)}));
   }
-  if (op == "\"" || op == "'") result.ops.push_back(Op::create("T*", {}));
+  if (op == Operator::spaced_next_line_show || op == Operator::next_line_show)
+    result.ops.push_back(Op::create("T*", {}));
   for (Op& o : out.ops()) result.ops.push_back(std::move(o));
   result.label = std::move(drawn_new->label);
   result.moved = moved;
@@ -541,8 +544,8 @@ std::optional<std::expected<RunSplice, EditError>> splice_run(Document& doc, Dic
       // Too wide to keep the rest in place: runs that only follow the pen are pushed along,
       // as the words after an edit in one operator are, but not into the line beside them.
       const auto moves_pen = [](const Op& o) {
-        return o.operator_ != "Tj" && o.operator_ != "TJ" && o.operator_ != "Tf" && o.operator_ != "Tc" &&
-               o.operator_ != "Tw";
+        return folium_content::walk::operator_of(o.operator_) != folium_content::walk::Operator::show && folium_content::walk::operator_of(o.operator_) != folium_content::walk::Operator::show_spaced && folium_content::walk::operator_of(o.operator_) != folium_content::walk::Operator::font && folium_content::walk::operator_of(o.operator_) != folium_content::walk::Operator::char_spacing &&
+               folium_content::walk::operator_of(o.operator_) != folium_content::walk::Operator::word_spacing;
       };
       if (std::any_of(ops.begin() + static_cast<std::ptrdiff_t>(shown.op) + 1,
                       ops.begin() + static_cast<std::ptrdiff_t>(line.ops.back()), moves_pen))
@@ -595,7 +598,7 @@ bool justified_paragraph(const TextBlock& block, std::span<const TextLine> lines
 }
 
 double line_gap_advance(const Op& anchor, const TextLine& line, double fallback) {
-  if (!line.state.font || anchor.operator_ != "TJ" || anchor.operands.empty()) return fallback;
+  if (!line.state.font || folium_content::walk::operator_of(anchor.operator_) != folium_content::walk::Operator::show_spaced || anchor.operands.empty()) return fallback;
   const double fs = line.state.font->second;
   const Array* array = anchor.operands.back().as_array();
   if (!array || fs == 0 || !std::isfinite(fs)) return fallback;

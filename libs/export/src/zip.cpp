@@ -12,24 +12,13 @@
 
 namespace folium_export::zip {
 
-const std::array<std::uint32_t, 256>& crc32_table() {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  return table;
+std::span<const std::uint32_t, 256> crc32_table() {
+  static_assert(sizeof(z_crc_t) == sizeof(std::uint32_t));
+  return std::span<const std::uint32_t, 256>(reinterpret_cast<const std::uint32_t*>(get_crc_table()), 256);
 }
 
 std::uint32_t crc32(std::span<const std::uint8_t> data) {
-  const auto& table = crc32_table();
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (const std::uint8_t byte : data) c = table[(c ^ byte) & 0xFF] ^ (c >> 8);
-  return ~c;
+  return static_cast<std::uint32_t>(crc32_z(0, data.data(), data.size()));
 }
 
 namespace {
@@ -72,7 +61,7 @@ struct Zip::Entry {
   std::uint64_t offset = 0;
   std::uint64_t data_start = 0;
   std::uint64_t size = 0;
-  std::uint32_t crc = 0xFFFFFFFFu;
+  std::uint32_t crc = 0;  // zlib's running CRC-32 of the data so far
   z_stream z{};
 };
 
@@ -140,10 +129,7 @@ void pump(z_stream& z, std::vector<std::uint8_t>& out, int flush) {
 void Zip::write(std::span<const std::uint8_t> piece) {
   if (!entry_) return;
   auto& e = *entry_;
-  const auto& table = crc32_table();
-  std::uint32_t c = e.crc;
-  for (const std::uint8_t byte : piece) c = table[(c ^ byte) & 0xFF] ^ (c >> 8);
-  e.crc = c;
+  e.crc = static_cast<std::uint32_t>(crc32_z(e.crc, piece.data(), piece.size()));
   e.size += piece.size();
   if (!e.compress) {
     out.insert(out.end(), piece.begin(), piece.end());
@@ -173,7 +159,7 @@ void Zip::end() {
     deflateEnd(&e.z);
     e.compress = false;
   }
-  const std::uint32_t crc = ~e.crc;
+  const std::uint32_t crc = e.crc;
   const std::uint64_t size = e.size;
   std::uint64_t csize = out.size() - e.data_start;
   const std::uint64_t offset = e.offset;

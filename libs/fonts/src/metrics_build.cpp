@@ -7,6 +7,7 @@
 #include "folium/cos/ascii.hpp"
 #include "folium/fonts/encodings.hpp"
 #include "folium/fonts/metrics.hpp"
+#include "folium/fonts/win_ansi.hpp"
 #include "utf.hpp"
 
 namespace folium_fonts::pdf {
@@ -157,6 +158,48 @@ bool maps_give_indic(const Unicode& u) {
   return false;
 }
 
+// The standard font a simple font without /Widths is drawn in: its class and style.
+std::string_view standard_face(const Metrics& m) {
+  switch (m.standard_class) {
+    case CLASS_HELVETICA:
+      return m.bold ? "Helvetica-Bold" : "Helvetica";
+    case CLASS_TIMES:
+      if (m.bold) return m.italic ? "Times-BoldItalic" : "Times-Bold";
+      return m.italic ? "Times-Italic" : "Times-Roman";
+    default:
+      return {};
+  }
+}
+
+// Fills `standard_advances` from the standard font's own metrics: Helvetica and Times by
+// the character each code's encoding gives, Courier 600 throughout, Symbol and ZapfDingbats
+// by code in their built-in encodings.
+void read_standard_advances(Metrics& m) {
+  m.standard_advances.clear();
+  if (m.standard_class == CLASS_NONE) return;
+  m.standard_advances.assign(256, m.default_width);
+  if (m.standard_class == CLASS_COURIER) {
+    std::fill(m.standard_advances.begin(), m.standard_advances.end(), 600.0);
+    return;
+  }
+  if (m.standard_class == CLASS_SYMBOL) {
+    const auto table = folium_fonts::symbolic_widths(
+        ascii_lower(m.base_font).find("dingbats") != std::string::npos ? "ZapfDingbats" : "Symbol");
+    for (std::size_t code = 32; code < 256; ++code)
+      if (const std::uint16_t w = (*table)[code - 32]; w != 0) m.standard_advances[code] = w;
+    return;
+  }
+  const auto table = folium_fonts::standard_widths(standard_face(m));
+  for (const auto& [code, text] : m.unicode.encoding_map) {
+    if (code > 255) continue;
+    const char32_t c = utf::single_char(text);
+    if (c == 0xFFFFFFFF) continue;
+    const auto byte = folium_fonts::win_ansi_byte(c);
+    if (!byte || *byte < 32) continue;
+    if (const std::uint16_t w = (*table)[*byte - 32]; w != 0) m.standard_advances[code] = w;
+  }
+}
+
 }  // namespace
 
 std::optional<Dict> dict(const detail::Resolver& doc, const Object* value) {
@@ -188,6 +231,7 @@ Metrics Metrics::fallback() {
     m.unicode.encoding_map.emplace(code, std::string(1, static_cast<char>(code)));
     m.encode_map.emplace(static_cast<char32_t>(code), code);
   }
+  read_standard_advances(m);
   return m;
 }
 
@@ -268,6 +312,7 @@ Metrics Metrics::from_dict(const detail::Resolver& doc, const Dict& font) {
   m.unicode = Unicode::make_default();
   m.encode_map.clear();
   if (!m.composite) encodings::read_encoding(doc, font, m.unicode);
+  read_standard_advances(m);
   if (const auto data = stream_data(doc, *doc.lookup(font, "ToUnicode"))) {
     parse_to_unicode(as_view(*data), m.unicode);
   } else {

@@ -4,7 +4,6 @@
 
 #include "code_bytes.hpp"
 #include "folium/fonts/metrics.hpp"
-#include "folium/fonts/win_ansi.hpp"
 #include "utf.hpp"
 
 namespace folium_fonts::pdf {
@@ -27,8 +26,6 @@ bool in_range(const CodeSpaceRange& r, std::string_view bytes) {
   }
   return true;
 }
-
-bool is_scalar(std::uint32_t v) { return v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF); }
 
 std::string code_string(std::uint32_t code, std::size_t n) {
   std::string out;
@@ -113,25 +110,8 @@ double Metrics::width(std::uint32_t code) const {
   }
   if (first_char <= code && code - first_char < widths.size())
     return widths[code - first_char] * scale;
-  switch (standard_class) {
-    case CLASS_SYMBOL:
-      return 0.75;
-    case CLASS_COURIER:
-      return 0.6;
-    case CLASS_HELVETICA:
-    case CLASS_TIMES: {
-      std::string ch;
-      if (code > 31 && !(code >= 127 && code <= 159) && is_scalar(code)) {
-        utf::append_utf8(ch, code);
-      } else {
-        ch = "n";
-      }
-      const double w = helvetica_width(ch, 1.0);
-      return standard_class == CLASS_TIMES ? w * 0.92 : w;
-    }
-    default:
-      return default_width * scale;
-  }
+  if (code < standard_advances.size()) return standard_advances[code] * scale;
+  return default_width * scale;
 }
 
 bool Metrics::shows(std::uint32_t code, char32_t c) const {

@@ -89,18 +89,43 @@ TEST(Metrics, SimpleFontWidths) {
 
   const auto courier = font("<< /Subtype /Type1 /BaseFont /Courier-Bold >>");
   EXPECT_EQ(courier.standard_class, fp::CLASS_COURIER);
-  for (std::uint32_t code : {0u, 32u, 65u, 255u, 1000u}) EXPECT_DOUBLE_EQ(courier.width(code), 0.6);
-  const auto times = font("<< /BaseFont /Times-Roman >>");
-  EXPECT_DOUBLE_EQ(times.width('A'), 0.68 * 0.92);
-  EXPECT_DOUBLE_EQ(times.width(10), 0.556 * 0.92);  // a control code measures as "n"
-  for (const char* name : {"Symbol", "ZapfDingbats"}) {
-    EXPECT_DOUBLE_EQ(font(std::string("<< /BaseFont /") + name + " >>").width('A'), 0.75) << name;
-  }
-  const auto helv = font("<< /BaseFont /Helvetica >>");
-  EXPECT_DOUBLE_EQ(helv.width('W'), 0.944);
-  EXPECT_DOUBLE_EQ(helv.width(0x80), 0.556);
-  EXPECT_DOUBLE_EQ(helv.width(0xD800), 0.556);
-  EXPECT_DOUBLE_EQ(helv.width(0xE9), 0.584);
+  for (std::uint32_t code : {0u, 32u, 65u, 255u}) EXPECT_DOUBLE_EQ(courier.width(code), 0.6);
+  EXPECT_DOUBLE_EQ(courier.width(1000), 0);  // no one-byte code
+
+  // Without /Widths a standard font measures as its own metrics draw it: by the glyph its
+  // encoding gives (StandardEncoding when none is named), the style from the name or the
+  // descriptor, codes without a glyph at the MissingWidth.
+  struct Standard {
+    const char* dict;
+    std::uint32_t code;
+    double want;
+  };
+  const std::vector<Standard> standard = {
+      {"<< /BaseFont /Helvetica >>", 'W', 0.944},
+      {"<< /BaseFont /Helvetica >>", 'i', 0.222},
+      {"<< /BaseFont /Helvetica >>", 'l', 0.222},
+      {"<< /BaseFont /Helvetica >>", ' ', 0.278},
+      {"<< /BaseFont /Helvetica >>", 0x80, 0},
+      {"<< /BaseFont /Helvetica >>", 0xD800, 0},
+      {"<< /BaseFont /Helvetica >>", 0xE9, 0.778},  // Oslash in StandardEncoding
+      {"<< /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>", 0xE9, 0.556},
+      {"<< /BaseFont /Helvetica /Encoding << /Differences [65 /i] >> >>", 'A', 0.222},
+      {"<< /BaseFont /Helvetica /FontDescriptor << /MissingWidth 100 >> >>", 0x80, 0.1},
+      {"<< /BaseFont /Helvetica-Bold >>", 'i', 0.278},
+      {"<< /BaseFont /Arial,Bold >>", 'i', 0.278},
+      {"<< /BaseFont /Times-Roman >>", 'A', 0.722},
+      {"<< /BaseFont /Times-Roman >>", 10, 0},
+      {"<< /BaseFont /Times-Bold >>", 'A', 0.722},
+      {"<< /BaseFont /Times-Italic >>", 'A', 0.611},
+      {"<< /BaseFont /Times-BoldItalic >>", 'A', 0.667},
+      {"<< /BaseFont /TimesNewRoman >>", 'f', 0.333},
+      {"<< /BaseFont /Symbol >>", 'A', 0.722},
+      {"<< /BaseFont /Symbol >>", 0xAC, 0.987},
+      {"<< /BaseFont /ZapfDingbats >>", 'A', 0.692},
+      {"<< >>", 'A', 0.667},
+  };
+  for (const auto& c : standard)
+    EXPECT_DOUBLE_EQ(font(c.dict).width(c.code), c.want) << c.dict << " code " << c.code;
   const auto courier_widths = font("<< /BaseFont /Courier /FirstChar 65 /Widths [600] >>");
   EXPECT_EQ(courier_widths.standard_class, fp::CLASS_NONE);
   EXPECT_DOUBLE_EQ(courier_widths.width(66), 0);
@@ -147,7 +172,7 @@ TEST(Metrics, DefaultsAndDescriptor) {
   EXPECT_EQ(empty.decode("'`A"),
             "\xE2\x80\x99\xE2\x80\x98"
             "A");  // StandardEncoding
-  EXPECT_DOUBLE_EQ(empty.width('A'), 0.68);
+  EXPECT_DOUBLE_EQ(empty.width('A'), 0.667);
   EXPECT_DOUBLE_EQ(empty.ascent, 0.9);
   EXPECT_DOUBLE_EQ(empty.descent, -0.25);
 
@@ -374,7 +399,7 @@ TEST(Metrics, Fallback) {
   EXPECT_EQ(m.decode("Hi~\x7F"), "Hi~");
   EXPECT_EQ(m.encode("Hello"), "Hello");
   EXPECT_EQ(m.encode("\xC3\xA9"), std::nullopt);
-  EXPECT_DOUBLE_EQ(m.width('H') * 10 + m.width('e') * 10, folium_fonts::helvetica_width("He", 10));
+  EXPECT_DOUBLE_EQ(m.width('H') * 10 + m.width('e') * 10, 12.78);  // Helvetica's own
   const Metrics copy = m.clone();
   EXPECT_EQ(copy.encode("abc"), "abc");
 }

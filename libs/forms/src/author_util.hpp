@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "folium/cos/resolved.hpp"
 #include "folium/forms/forms.hpp"
 
 namespace folium_forms::author::detail {
@@ -19,13 +20,7 @@ inline Dict object_dict(const Document& doc, std::uint32_t num) {
   return {};
 }
 
-// The entry resolved when it is a dictionary (a stream's dictionary), else an empty one.
-inline Dict resolved_dict(const Document& doc, const Object* entry) {
-  if (!entry) return {};
-  const auto obj = doc.resolve(*entry);
-  if (const Dict* d = obj->dict_view()) return *d;
-  return {};
-}
+using folium_cos::document::resolved_dict;
 
 // The entry resolved when it is an array, else none.
 inline std::optional<Array> resolved_array(const Document& doc, const Object* entry) {

@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "folium/content/content.hpp"
+#include "folium/content/walk.hpp"
 #include "folium/content/matrix.hpp"
 #include "folium/filters/filters.hpp"
 #include "folium/model/contents.hpp"
@@ -73,44 +74,50 @@ std::vector<std::uint8_t> joined_content(const Document& doc, const Dict& page,
   return joined;
 }
 
+namespace walk = folium_content::walk;
+
+// The ruled lines and boxes a page paints, its q stack and CTM followed by the content walk.
 class Collector {
  public:
+  // Only paths count here: no font is read, no resource looked up.
+  explicit Collector(const Document& doc) : machine_(fonts_, resources_, doc) {}
+
   void run(const folium_content::Op& op) {
-    const std::string& name = op.operator_;
-    if (name == "q") {
-      saved_.push_back(ctm_);
-    } else if (name == "Q") {
-      if (!saved_.empty()) {
-        ctm_ = saved_.back();
-        saved_.pop_back();
+    const walk::Operator o = walk::operator_of(op.operator_);
+    const Matrix& ctm = machine_.state().ctm;
+    switch (o) {
+      case walk::Operator::rectangle:
+        if (const auto v = op.nums<4>()) {
+          const auto [x, y, w, h] = *v;
+          const auto r = ctm.bbox(
+              {std::min(x, x + w), std::min(y, y + h), std::max(x, x + w), std::max(y, y + h)});
+          rects_.push_back({r.x0, r.y0, r.x1, r.y1});
+        }
+        return;
+      case walk::Operator::move_to:
+        if (const auto v = op.nums<2>()) {
+          point_ = apply(ctm, (*v)[0], (*v)[1]);
+        } else {
+          point_.reset();
+        }
+        return;
+      case walk::Operator::line_to: {
+        const auto v = op.nums<2>();
+        if (!v || !point_) return;
+        const Point q = apply(ctm, (*v)[0], (*v)[1]);
+        const Point p = *point_;
+        if (std::abs(p.y - q.y) < 0.5 && std::abs(p.x - q.x) > 1)
+          pending_lines_.push_back({std::min(p.x, q.x), p.y, std::max(p.x, q.x), p.y});
+        point_ = q;
+        return;
       }
-    } else if (name == "cm") {
-      if (const auto v = op.nums<6>())
-        ctm_ = Matrix{(*v)[0], (*v)[1], (*v)[2], (*v)[3], (*v)[4], (*v)[5]}.then(ctm_);
-    } else if (name == "re") {
-      if (const auto v = op.nums<4>()) {
-        const auto [x, y, w, h] = *v;
-        const auto r = ctm_.bbox(
-            {std::min(x, x + w), std::min(y, y + h), std::max(x, x + w), std::max(y, y + h)});
-        rects_.push_back({r.x0, r.y0, r.x1, r.y1});
-      }
-    } else if (name == "m") {
-      if (const auto v = op.nums<2>()) {
-        point_ = apply(ctm_, (*v)[0], (*v)[1]);
-      } else {
-        point_.reset();
-      }
-    } else if (name == "l") {
-      const auto v = op.nums<2>();
-      if (!v || !point_) return;
-      const Point q = apply(ctm_, (*v)[0], (*v)[1]);
-      const Point p = *point_;
-      if (std::abs(p.y - q.y) < 0.5 && std::abs(p.x - q.x) > 1)
-        pending_lines_.push_back({std::min(p.x, q.x), p.y, std::max(p.x, q.x), p.y});
-      point_ = q;
-    } else if (name == "n") {
-      clear();
-    } else if (paints(name)) {
+      case walk::Operator::end_path:
+        clear();
+        return;
+      default:
+        break;
+    }
+    if (walk::paints_path(o)) {
       for (const Rect& r : rects_) {
         if (r[3] - r[1] < 1.5 && r[2] - r[0] > 1) {
           const double mid = (r[1] + r[3]) / 2;
@@ -121,25 +128,23 @@ class Collector {
       }
       shapes_.lines.insert(shapes_.lines.end(), pending_lines_.begin(), pending_lines_.end());
       clear();
+      return;
     }
+    machine_.step(op, o);
   }
 
   Shapes take() { return std::move(shapes_); }
 
  private:
-  static bool paints(std::string_view name) {
-    static constexpr std::string_view painting[] = {"B", "F", "S", "b", "f", "s", "B*", "b*", "f*"};
-    return std::find(std::begin(painting), std::end(painting), name) != std::end(painting);
-  }
-
   void clear() {
     rects_.clear();
     pending_lines_.clear();
     point_.reset();
   }
 
-  Matrix ctm_;
-  std::vector<Matrix> saved_;
+  walk::NoFonts fonts_;
+  Dict resources_;
+  walk::Machine machine_;
   std::vector<Rect> rects_;
   std::vector<std::array<double, 4>> pending_lines_;
   std::optional<Point> point_;
@@ -204,7 +209,7 @@ Shapes page_shapes(const Document& doc, std::size_t page, std::size_t budget) {
   if (page >= pages->size()) return {};
   const auto content = joined_content(doc, (*pages)[page].dict, budget);
   const auto parsed = folium_content::parse(std::span<const std::uint8_t>(content));
-  Collector collector;
+  Collector collector(doc);
   for (const auto& op : parsed.ops) collector.run(op);
   return collector.take();
 }

@@ -10,6 +10,7 @@
 #include <numbers>
 #include <unordered_set>
 
+#include "folium/content/walk.hpp"
 #include "folium/content/content.hpp"
 #include "folium/content/matrix.hpp"
 #include "folium/cos/names.hpp"
@@ -18,6 +19,9 @@
 
 namespace folium_measure::snap {
 namespace {
+
+namespace walk = folium_content::walk;
+using walk::Operator;
 
 using namespace folium_cos::names;
 using folium_content::Matrix;
@@ -125,8 +129,10 @@ class Walker {
     bytes_ = bytes_ + data.size() < bytes_ ? SIZE_MAX : bytes_ + data.size();
     ++streams_;
     const auto parsed = folium_content::parse(data);
-    Matrix ctm = initial;
-    std::vector<Matrix> stack;
+    // The q stack and the CTM as the content walk follows them; paths are this walk's own.
+    walk::NoFonts fonts;
+    walk::Machine machine(fonts, resources, doc_, initial);
+    const Matrix& ctm = machine.state().ctm;
     Geometry pending;
     std::vector<Segment> closing;
     std::optional<Point> current, start;
@@ -150,25 +156,17 @@ class Walker {
         geometry.truncated = true;
         return {};
       }
-      const std::string& o = op.operator_;
-      if (o == "q") {
-        if (stack.size() >= 256) {
+      const Operator o = walk::operator_of(op.operator_);
+      if (o == Operator::save) {
+        // Nesting deeper than the walk saves: what follows may be placed wrong, so it stops.
+        if (machine.saved() >= walk::MAX_SAVES) {
           geometry.truncated = true;
           return {};
         }
-        stack.push_back(ctm);
-      } else if (o == "Q") {
-        if (stack.empty()) {
-          ctm = initial;
-        } else {
-          ctm = stack.back();
-          stack.pop_back();
-        }
-      } else if (o == "cm") {
-        if (op.operands.size() >= 6) {
-          if (auto m = Matrix::from_operands(std::span(op.operands).last(6))) ctm = m->then(ctm);
-        }
-      } else if (o == "m") {
+        machine.step(op, o);
+      } else if (o == Operator::restore || o == Operator::concat) {
+        machine.step(op, o);
+      } else if (o == Operator::move_to) {
         if (auto n = op.nums<2>()) {
           if (!note_closing()) {
             geometry.truncated = true;
@@ -176,16 +174,16 @@ class Walker {
           }
           current = start = apply(ctm, {(*n)[0], (*n)[1]});
         }
-      } else if (o == "l") {
+      } else if (o == Operator::line_to) {
         if (auto n = op.nums<2>(); n && current) {
           const Point p = apply(ctm, {(*n)[0], (*n)[1]});
           pending.edge(*current, p);
           current = p;
         }
-      } else if (o == "c" || o == "v" || o == "y") {
+      } else if (o == Operator::curve_to || o == Operator::curve_v || o == Operator::curve_y) {
         if (!current) continue;
         Point p1, p2, p3;
-        if (o == "c") {
+        if (o == Operator::curve_to) {
           auto n = op.nums<6>();
           if (!n) continue;
           p1 = apply(ctm, {(*n)[0], (*n)[1]});
@@ -196,7 +194,7 @@ class Walker {
           if (!n) continue;
           const Point a = apply(ctm, {(*n)[0], (*n)[1]});
           const Point b = apply(ctm, {(*n)[2], (*n)[3]});
-          if (o == "v") {
+          if (o == Operator::curve_v) {
             p1 = *current, p2 = a, p3 = b;
           } else {
             p1 = a, p2 = b, p3 = b;
@@ -212,12 +210,12 @@ class Walker {
                                     (p0[1] + 3 * p1[1] + 3 * p2[1] + p3[1]) / 8});
         }
         current = p3;
-      } else if (o == "h") {
+      } else if (o == Operator::close_path) {
         if (open()) {
           pending.edge(*current, *start);
           current = start;
         }
-      } else if (o == "re") {
+      } else if (o == Operator::rectangle) {
         if (auto n = op.nums<4>()) {
           if (!note_closing()) {
             geometry.truncated = true;
@@ -229,12 +227,11 @@ class Walker {
           for (int i = 0; i < 4; ++i) pending.edge(c[i], c[(i + 1) % 4]);
           current = start = c[0];
         }
-      } else if (o == "n") {
+      } else if (o == Operator::end_path) {
         geometry.truncated = geometry.truncated || pending.truncated;
         clear();
-      } else if (o == "S" || o == "s" || o == "f" || o == "F" || o == "f*" || o == "B" || o == "B*" ||
-                 o == "b" || o == "b*") {
-        if (o != "S" && o != "s") {
+      } else if (walk::paints_path(o)) {
+        if (o != Operator::stroke && o != Operator::close_stroke) {
           if (!note_closing()) {
             geometry.truncated = true;
             return {};
@@ -246,12 +243,12 @@ class Walker {
             }
             pending.edge(seg[0], seg[1]);
           }
-        } else if (o == "s" && open()) {
+        } else if (o == Operator::close_stroke && open()) {
           pending.edge(*current, *start);
         }
         paint(pending);
         clear();
-      } else if (o == "Do") {
+      } else if (o == Operator::xobject) {
         if (op.operands.empty() || !op.operands[0].as_name() || resources.empty()) continue;
         if (auto done = form(resources, *op.operands[0].as_name(), ctm, depth); !done) return done;
       }

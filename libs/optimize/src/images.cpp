@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "folium/content/content.hpp"
+#include "folium/content/walk.hpp"
 #include "folium/content/matrix.hpp"
 #include "folium/cos/names.hpp"
 #include "named.hpp"
@@ -64,7 +65,13 @@ std::vector<std::uint8_t> page_content(const Document& doc, const Object& conten
   return out;
 }
 
-struct Walk {
+namespace walk = folium_content::walk;
+
+// Where each image XObject is drawn, through the content walk: the smallest resolution
+// any of its placements gives. A form already walked is walked again only near the page,
+// so that forms drawing one another many times over stay cheap.
+struct Placements final : walk::Visitor {
+  explicit Placements(const Document& d, Resolutions& r) : doc(d), found(r) {}
   const Document& doc;
   std::set<ObjRef> visited_forms;
   Resolutions& found;
@@ -80,53 +87,24 @@ struct Walk {
     at->second = std::min(at->second, ppi);
   }
 
-  void walk(std::span<const std::uint8_t> content, const Dict& resources, const Matrix& start,
-            int depth) {
-    if (depth > MAX_FORM_DEPTH) return;
-    const Object* x = resources.get("XObject");
+  void operation(const folium_content::Op& op, walk::Operator o, const walk::Machine& m) override {
+    if (o != walk::Operator::xobject || op.operands.empty()) return;
+    const Object* x = m.resources().get("XObject");
     const auto xobjects_held = x ? doc.resolve(*x) : nullptr;
     const Dict* xobjects = xobjects_held ? xobjects_held->dict_view() : nullptr;
-    std::vector<Matrix> stack{start};
-    for (const auto& op : folium_content::parse(content).ops) {
-      if (op.operator_ == "q") {
-        stack.push_back(stack.back());
-      } else if (op.operator_ == "Q") {
-        if (stack.size() > 1) stack.pop_back();
-      } else if (op.operator_ == "cm") {
-        if (op.operands.size() != 6) continue;
-        if (const auto m = Matrix::from_operands(op.operands)) stack.back() = m->then(stack.back());
-      } else if (op.operator_ == "Do" && xobjects && !op.operands.empty()) {
-        const auto name = op.operands.back().as_name();
-        const Object* entry = name ? xobjects->get(*name) : nullptr;
-        const auto ref = entry ? entry->as_ref() : std::nullopt;
-        if (ref) draw(*ref, resources, stack.back(), depth);
-      }
-    }
+    const auto name = op.operands.back().as_name();
+    const Object* entry = xobjects && name ? xobjects->get(*name) : nullptr;
+    const auto ref = entry ? entry->as_ref() : std::nullopt;
+    if (!ref) return;
+    const auto held = doc.get(ref->num);
+    const Stream* s = held->as_stream();
+    if (s && named(s->dict, "Subtype", "Image")) place_image(*ref, s->dict, m.state().ctm);
   }
 
-  void draw(ObjRef ref, const Dict& resources, const Matrix& m, int depth) {
-    const auto held = doc.get(ref.num);
-    const Stream* s = held->as_stream();
-    if (!s) return;
-    if (named(s->dict, "Subtype", "Image")) return place_image(ref, s->dict, m);
-    if (!named(s->dict, "Subtype", "Form")) return;
-    const bool first = visited_forms.insert(ref).second;
-    if (depth >= ONCE_DEPTH && !first) return;
-    Matrix form;
-    if (const Object* mo = s->dict.get("Matrix"))
-      if (const Array* a = mo->as_array())
-        if (const auto parsed = Matrix::from_operands(*a); parsed && a->size() == 6) form = *parsed;
-    Dict own;
-    const Dict* inner = &resources;
-    if (const Object* r = s->dict.get("Resources")) {
-      const auto resolved = doc.resolve(*r);
-      if (const Dict* d = resolved->dict_view()) {
-        own = *d;
-        inner = &own;
-      }
-    }
-    const auto data = decoded_or_empty(*s);
-    walk(data, *inner, form.then(m), depth + 1);
+  bool enter(std::string_view, const walk::Form& form, std::size_t level, const walk::Machine&) override {
+    if (!form.ref) return false;
+    const bool first = visited_forms.insert(*form.ref).second;
+    return static_cast<int>(level) < ONCE_DEPTH || first;
   }
 };
 
@@ -301,7 +279,8 @@ bool jpeg_name(std::string_view n) { return n == "DCTDecode" || n == "DCT"; }
 
 Resolutions effective_resolutions(const Document& doc, std::span<const ObjRef> pages) {
   Resolutions found;
-  Walk walk{doc, {}, found};
+  Placements placements(doc, found);
+  walk::NoFonts fonts;
   for (const ObjRef& page : pages) {
     const auto held = doc.get(page.num);
     const Dict* d = held->dict_view();
@@ -310,7 +289,7 @@ Resolutions effective_resolutions(const Document& doc, std::span<const ObjRef> p
     if (!contents) continue;
     const Dict resources = resources_of(doc, *d);
     const auto content = page_content(doc, *contents);
-    walk.walk(content, resources, Matrix{}, 0);
+    walk::walk(doc, folium_content::parse(content).ops, resources, fonts, placements);
   }
   return found;
 }

@@ -1,6 +1,7 @@
 // Links and bookmarks leading nowhere, and named destinations nothing uses. Every walk is a
 // worklist with a bound: name trees at 64 levels, outlines at 100,000 items.
 
+#include "folium/cos/catalog.hpp"
 #include "folium/optimize/links.hpp"
 #include "folium/cos/names.hpp"
 #include "named.hpp"
@@ -14,17 +15,9 @@ namespace {
 using namespace folium_cos::names;
 using folium_optimize::detail::named;
 
-std::optional<Dict> catalog_of(const Document& doc) {
-  const Object* root = doc.trailer.get("Root");
-  if (!root || !root->as_ref()) return std::nullopt;
-  const auto held = doc.get(root->as_ref()->num);
-  const Dict* d = held->dict_view();
-  return d ? std::optional<Dict>(*d) : std::nullopt;
-}
-
 Names known_names(const Document& doc) {
   Names known;
-  const auto catalog = catalog_of(doc);
+  const auto catalog = folium_cos::document::catalog_dict(doc);
   if (!catalog) return known;
   if (const Object* dests = catalog->get("Dests")) {
     const auto held = doc.resolve(*dests);
@@ -71,7 +64,7 @@ std::expected<std::size_t, CosError> drop_links(Document& doc, std::span<const O
 
 std::expected<std::size_t, CosError> clear_outline(Document& doc, const PageSet& set,
                                                    const Names& known) {
-  const auto catalog = catalog_of(doc);
+  const auto catalog = folium_cos::document::catalog_dict(doc);
   if (!catalog) return 0;
   const Object* outlines = catalog->get("Outlines");
   if (!outlines) return 0;
@@ -279,7 +272,7 @@ std::expected<std::pair<std::size_t, std::size_t>, CosError> remove_invalid(
 std::expected<std::size_t, CosError> remove_unreferenced_dests(Document& doc) {
   const auto root = doc.root();
   if (!root) return 0;
-  const auto catalog = catalog_of(doc).value_or(Dict{});
+  const auto catalog = folium_cos::document::catalog_dict(doc).value_or(Dict{});
   Names used;
   for (const std::uint32_t num : doc.object_numbers()) referenced_names(*doc.get(num), used);
   referenced_names(Object(catalog), used);

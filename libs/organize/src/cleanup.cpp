@@ -67,7 +67,7 @@ std::expected<void, OrganizeError> store_changed(Document& doc, ObjRef ref, auto
 
 // A top-level field leaves the form's Fields.
 std::expected<void, OrganizeError> leave_form(Document& doc, ObjRef field) {
-  const auto catalog = detail::catalog_of(doc);
+  const auto catalog = detail::catalog_entry(doc);
   if (!catalog) return {};
   const Object* form = catalog->second.get("AcroForm");
   if (!form) return {};
@@ -178,7 +178,7 @@ std::expected<std::optional<Dict>, OrganizeError> prune_tree_slot(Document& doc,
 
 std::expected<Names, OrganizeError> drop_named_destinations(Document& doc, const Pages& removed) {
   Names dropped;
-  auto catalog = detail::catalog_of(doc);
+  auto catalog = detail::catalog_entry(doc);
   if (!catalog) return dropped;
   const ObjRef catalog_ref = catalog->first;
   if (const Object* dests = catalog->second.get("Dests")) {
@@ -200,7 +200,7 @@ std::expected<Names, OrganizeError> drop_named_destinations(Document& doc, const
     }
   }
   // Re-read: the legacy step may have rewritten the catalog.
-  catalog = detail::catalog_of(doc);
+  catalog = detail::catalog_entry(doc);
   if (!catalog) return dropped;
   const Object* names = catalog->second.get("Names");
   if (!names) return dropped;
@@ -314,7 +314,7 @@ std::expected<void, OrganizeError> drop_destinations_to(Document& doc,
         removals.push_back({item, "A"});
     }
   }
-  if (const auto catalog = detail::catalog_of(doc)) {
+  if (const auto catalog = detail::catalog_entry(doc)) {
     if (const Object* open = catalog->second.get("OpenAction")) {
       const auto held = doc.resolve(*open);
       bool drop = false;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "folium/cos/catalog.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/cos/names.hpp"
 #include "folium/organize/error.hpp"
@@ -120,30 +121,19 @@ Object map_tree(const Object& value, Leaf&& leaf, Classify&& classify, Rule&& ru
 
 // The catalog, when the trailer names it by reference and it is a dictionary: its reference
 // and a copy of it.
-inline std::optional<std::pair<ObjRef, Dict>> catalog_of(const Document& doc) {
-  const auto root = doc.root();
-  if (!root) return std::nullopt;
-  const auto object = doc.get(root->num);
-  const Dict* d = object ? object->dict_view() : nullptr;
-  if (!d) return std::nullopt;
-  return std::pair{*root, *d};
+inline std::optional<std::pair<ObjRef, Dict>> catalog_entry(const Document& doc) {
+  const auto view = folium_cos::document::catalog_view(doc);
+  if (!view || !view->dict) return std::nullopt;
+  return std::pair{view->ref, *view->dict};
 }
 
-// A copy of the catalog dictionary alone.
-inline std::optional<Dict> catalog_dict(const Document& doc) {
-  auto catalog = catalog_of(doc);
-  if (!catalog) return std::nullopt;
-  return std::move(catalog->second);
-}
+using folium_cos::document::catalog_dict;
 
 // A copy of the dictionary the catalog's `key` entry holds, followed through a reference;
 // nothing when there is no such dictionary.
 inline std::optional<Dict> catalog_entry_dict(const Document& doc, std::string_view key) {
-  const auto root = doc.root();
-  if (!root) return std::nullopt;
-  const auto catalog = doc.get(root->num);
-  const Dict* cat = catalog->dict_view();
-  const Object* entry = cat ? cat->get(key) : nullptr;
+  const auto catalog = folium_cos::document::catalog_view(doc);
+  const Object* entry = catalog ? catalog->get(key) : nullptr;
   if (!entry) return std::nullopt;
   const auto held = doc.resolve(*entry);
   if (const Dict* d = held->dict_view()) return *d;

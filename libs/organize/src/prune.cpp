@@ -1,5 +1,6 @@
 // Unused-XObject pruning: the scan of page and form content, and the removal.
 
+#include "folium/content/walk.hpp"
 #include "folium/organize/prune.hpp"
 
 #include <tuple>
@@ -59,7 +60,7 @@ void Pruner::content(std::span<const std::uint8_t> data, const Dict& resources, 
   }
   const auto parsed = folium_content::parse(data);
   for (const auto& op : parsed.ops) {
-    if (op.operator_ != "Do" || op.operands.empty()) continue;
+    if (folium_content::walk::operator_of(op.operator_) != folium_content::walk::Operator::xobject || op.operands.empty()) continue;
     const auto name = op.operands.front().as_name();
     if (!name) continue;
     used[key].insert(std::string(*name));

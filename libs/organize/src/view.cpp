@@ -131,7 +131,7 @@ std::string_view navigation_name(Navigation navigation) {
 }
 
 std::expected<std::pair<ObjRef, Dict>, OrganizeError> catalog(const Document& doc) {
-  auto found = detail::catalog_of(doc);
+  auto found = detail::catalog_entry(doc);
   if (!found) return std::unexpected(OrganizeError::no_page_tree());
   return std::move(*found);
 }

@@ -57,7 +57,7 @@ std::expected<void, PreflightError> clean_catalog(Document& doc, Dict& root,
       changes.emplace_back("Removed the open action");
     }
   }
-  if (const Resolved names = resolved_dict(doc, root.get("Names"));
+  if (const Resolved names = resolved_view(doc, root.get("Names"));
       names.dict && names.dict->contains("JavaScript")) {
     Dict copy = *names.dict;
     copy.remove("JavaScript");
@@ -223,7 +223,7 @@ std::expected<void, PreflightError> clean_actions(Document& doc, ObjRef ref, con
     }
   }
   if (annot) {
-    const Resolved ap = resolved_dict(doc, copy.get("AP"));
+    const Resolved ap = resolved_view(doc, copy.get("AP"));
     if (ap.dict && ap.held->as_dict() &&
         std::ranges::any_of(*ap.dict, [](const auto& entry) { return entry.first != "N"; })) {
       Dict only;
@@ -254,7 +254,7 @@ void complete_attachment(Document& doc, ObjRef ref, const Dict& dict, Counters& 
     copy.set("F", PdfString::text(*name));
     changed = true;
   }
-  const Resolved ef = resolved_dict(doc, dict.get("EF"));
+  const Resolved ef = resolved_view(doc, dict.get("EF"));
   const Object* file = ef.dict ? ef.dict->get("F") : nullptr;
   if (!file && ef.dict) file = ef.dict->get("UF");
   const auto file_ref = file ? file->as_ref() : std::nullopt;
@@ -418,7 +418,7 @@ Declared declared(const Document& doc) {
   const auto* array = held->as_array();
   if (!array) return out;
   for (const Object& element : *array) {
-    const Resolved intent = resolved_dict(doc, &element);
+    const Resolved intent = resolved_view(doc, &element);
     if (!intent.dict) continue;
     std::string condition;
     if (const Object* id = intent.dict->get("OutputConditionIdentifier")) {

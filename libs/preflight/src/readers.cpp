@@ -9,6 +9,7 @@
 #include "folium/cos/listed.hpp"
 #include "folium/model/pages.hpp"
 
+#include "folium/cos/catalog.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/preflight/preflight.hpp"
 #include "readers.hpp"
@@ -83,13 +84,13 @@ std::unordered_set<std::uint32_t> content_streams(
     if (object->as_stream() && (name_of(*dict, "Subtype") == std::optional<std::string_view>("Form") ||
                                 dict->integer("PatternType") == std::optional<std::int64_t>(1)))
       out.insert(ref.num);
-    if (const Resolved procs = resolved_dict(doc, dict->get("CharProcs"));
+    if (const Resolved procs = resolved_view(doc, dict->get("CharProcs"));
         procs.dict && procs.held->as_dict())
       for (const auto& [key, value] : *procs.dict) add_all(&value);
-    if (const Resolved ap = resolved_dict(doc, dict->get("AP")); ap.dict && ap.held->as_dict())
+    if (const Resolved ap = resolved_view(doc, dict->get("AP")); ap.dict && ap.held->as_dict())
       for (const auto& [key, value] : *ap.dict) {
         add_all(&value);
-        if (const Resolved states = resolved_dict(doc, &value); states.dict && states.held->as_dict())
+        if (const Resolved states = resolved_view(doc, &value); states.dict && states.held->as_dict())
           for (const auto& [state, appearance] : *states.dict) add_all(&appearance);
       }
   }
@@ -116,7 +117,7 @@ namespace {
 // The key under which the name tree `node` files `ref`, looked for at most 32 levels deep.
 std::optional<std::string> tree_key(const Document& doc, const Object* node, ObjRef ref, int depth) {
   if (!node || depth > 32) return std::nullopt;
-  const Resolved held = resolved_dict(doc, node);
+  const Resolved held = resolved_view(doc, node);
   if (!held.dict) return std::nullopt;
   if (const Object* names = held.dict->get("Names")) {
     const auto array_held = doc.resolve(*names);
@@ -144,7 +145,7 @@ std::optional<std::string> attachment_name(const Document& doc, ObjRef ref, cons
       const auto held = doc.resolve(*value);
       if (const auto* text = held->as_string(); text && !text->to_text().empty()) return text->to_text();
     }
-  const Resolved names = resolved_dict(doc, catalog(doc).get("Names"));
+  const Resolved names = resolved_view(doc, catalog(doc).get("Names"));
   if (!names.dict) return std::nullopt;
   return tree_key(doc, names.dict->get("EmbeddedFiles"), ref, 0);
 }
@@ -188,26 +189,12 @@ bool forbidden_action(std::string_view type) {
   return std::ranges::find(kForbiddenActions, type) != kForbiddenActions.end();
 }
 
-Resolved resolved_dict(const Document& doc, const Object* value) {
-  if (!value) return {};
-  Resolved out;
-  out.held = doc.resolve(*value);
-  out.dict = out.held->dict_view();
-  return out;
-}
-
 std::optional<std::string_view> name_of(const Dict& dict, std::string_view key) {
   const Object* value = dict.get(key);
   return value ? value->as_name() : std::nullopt;
 }
 
-Dict catalog(const Document& doc) {
-  const Object* root = doc.trailer.get("Root");
-  if (!root || !root->as_ref()) return {};
-  const auto object = doc.get(root->as_ref()->num);
-  const Dict* dict = object->dict_view();
-  return dict ? *dict : Dict{};
-}
+Dict catalog(const Document& doc) { return folium_cos::document::catalog_dict(doc).value_or(Dict{}); }
 
 std::vector<std::pair<ObjRef, folium_cos::document::SharedObject>> objects(const Document& doc) {
   std::vector<std::pair<ObjRef, folium_cos::document::SharedObject>> out;
@@ -237,7 +224,7 @@ ColourUse uses_device_colour(
   for (const auto& [ref, object] : list) {
     const Dict* dict = object->dict_view();
     if (!dict) continue;
-    const Resolved resources = resolved_dict(doc, dict->get("Resources"));
+    const Resolved resources = resolved_view(doc, dict->get("Resources"));
     note_defaults(doc, dict, use);
     note_defaults(doc, resources.dict, use);
     if (const Object* space = dict->get("ColorSpace")) {

@@ -6,16 +6,14 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "folium/cos/resolved.hpp"
 #include "folium/preflight/preflight.hpp"
 
 namespace folium_preflight {
 
 // A value resolved, kept alive, and its dictionary (a stream's dictionary counting).
-struct Resolved {
-  folium_cos::document::SharedObject held;
-  const Dict* dict = nullptr;
-};
-Resolved resolved_dict(const Document& doc, const Object* value);
+using Resolved = folium_cos::document::DictView;
+using folium_cos::document::resolved_view;
 
 // A name entry's bytes; nothing when missing or not a name.
 std::optional<std::string_view> name_of(const Dict& dict, std::string_view key);

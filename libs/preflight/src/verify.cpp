@@ -110,10 +110,10 @@ void check_catalog_and_pages(const Document& doc, const std::vector<folium_model
                              std::vector<Issue>& out) {
   const Dict root = catalog(doc);
   if (root.contains("AA")) out.push_back(issue(IssueKind::DocumentActions));
-  if (const Resolved names = resolved_dict(doc, root.get("Names"));
+  if (const Resolved names = resolved_view(doc, root.get("Names"));
       names.dict && names.dict->contains("JavaScript"))
     out.push_back(issue(IssueKind::DocumentJavaScript));
-  if (const Resolved form = resolved_dict(doc, root.get("AcroForm")); form.dict) {
+  if (const Resolved form = resolved_view(doc, root.get("AcroForm")); form.dict) {
     const Object* need = form.dict->get("NeedAppearances");
     if (need && need->as_bool() == std::optional<bool>(true)) out.push_back(issue(IssueKind::NeedAppearances));
   }
@@ -175,7 +175,7 @@ void check_annotation(const Document& doc, ObjRef ref, const Dict& dict,
     const auto flags = f ? f->as_int() : std::nullopt;
     if (!flags || (*flags & 0x127) != 4) out.push_back(issue(IssueKind::AnnotFlags, arg, page));
   }
-  const Resolved ap = resolved_dict(doc, dict.get("AP"));
+  const Resolved ap = resolved_view(doc, dict.get("AP"));
   const bool appearance = ap.dict && ap.dict->contains("N");
   const bool exempt = popup || subtype == std::optional<std::string_view>("Link");
   if (!appearance && !exempt && !zero_size(doc, dict.get("Rect")))
@@ -194,12 +194,12 @@ void check_font(const Document& doc, const Dict& dict, std::optional<std::string
     const auto held = dict.get("DescendantFonts") ? doc.resolve(*dict.get("DescendantFonts")) : nullptr;
     const auto* array = held ? held->as_array() : nullptr;
     if (array && !array->empty()) {
-      const Resolved descendant = resolved_dict(doc, &array->front());
+      const Resolved descendant = resolved_view(doc, &array->front());
       if (descendant.dict && descendant.held->as_dict())
-        descriptor = resolved_dict(doc, descendant.dict->get("FontDescriptor"));
+        descriptor = resolved_view(doc, descendant.dict->get("FontDescriptor"));
     }
   } else {
-    descriptor = resolved_dict(doc, dict.get("FontDescriptor"));
+    descriptor = resolved_view(doc, dict.get("FontDescriptor"));
   }
   const Dict* d = descriptor.held ? descriptor.held->as_dict() : nullptr;
   if (d && (d->contains("FontFile") || d->contains("FontFile2") || d->contains("FontFile3"))) return;
@@ -243,9 +243,9 @@ FontUse font_use(const Document& doc,
                  const std::vector<std::pair<ObjRef, folium_cos::document::SharedObject>>& list) {
   FontUse out;
   auto note = [&](const Object* resources) {
-    const Resolved res = resolved_dict(doc, resources);
+    const Resolved res = resolved_view(doc, resources);
     if (!res.dict) return;
-    const Resolved fonts = resolved_dict(doc, res.dict->get("Font"));
+    const Resolved fonts = resolved_view(doc, res.dict->get("Font"));
     if (!fonts.dict) return;
     for (const auto& [name, value] : *fonts.dict) {
       if (const auto ref = value.as_ref())
@@ -271,14 +271,14 @@ void check_attachment(const Document& doc, const Dict& root, ObjRef ref, const D
                       std::vector<Issue>& out) {
   if (!dict.contains("AFRelationship")) out.push_back(issue(IssueKind::NoRelationship));
   if (!dict.contains("F") || !dict.contains("UF")) out.push_back(issue(IssueKind::FileNames));
-  const Resolved ef = resolved_dict(doc, dict.get("EF"));
+  const Resolved ef = resolved_view(doc, dict.get("EF"));
   const Object* file = ef.dict ? ef.dict->get("F") : nullptr;
   if (!file && ef.dict) file = ef.dict->get("UF");
-  const Resolved stream = resolved_dict(doc, file);
+  const Resolved stream = resolved_view(doc, file);
   if (stream.dict) {
     if (!stream.dict->contains("Subtype"))
       out.push_back(issue(IssueKind::NoMimeType, {}, {}, mime_type(attachment_name(doc, ref, dict)).has_value()));
-    const Resolved params = resolved_dict(doc, stream.dict->get("Params"));
+    const Resolved params = resolved_view(doc, stream.dict->get("Params"));
     if (!params.dict || !params.dict->contains("ModDate")) out.push_back(issue(IssueKind::NoFileDate));
   }
   const auto associated = folium_cos::document::listed_refs(doc, root.get("AF"));

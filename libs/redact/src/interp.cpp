@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "folium/fonts/walk_font.hpp"
 #include "level.hpp"
 
 namespace folium_redact::interp {
@@ -15,39 +16,8 @@ using folium_cos::object::Array;
 using folium_cos::object::Name;
 using folium_cos::object::PdfString;
 
-namespace {
-
-Matrix translate(double tx, double ty) { return Matrix{1, 0, 0, 1, tx, ty}; }
-
-
-// The first operand as a number, else 0.
-double first_number(const Op& op) {
-  if (op.operands.empty() || !is_number(op.operands[0])) return 0;
-  return *op.operands[0].as_f64();
-}
-
-std::int64_t render_mode(const Op& op) {
-  if (op.operands.empty() || !is_number(op.operands[0])) return 0;
-  const double v = *op.operands[0].as_f64();
-  if (std::isnan(v)) return 0;
-  if (v >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
-  if (v <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(v);
-}
-
-// Whether a font dictionary writes vertically: a Type0 font with a -V CMap name or an
-// embedded CMap of WMode 1.
-bool writes_vertically(const Document& doc, const Dict& font) {
-  if (font.name("Subtype") != std::optional<std::string_view>("Type0")) return false;
-  const Object* encoding = font.get("Encoding");
-  if (!encoding) return false;
-  const auto held = doc.resolve(*encoding);
-  if (const auto name = held->as_name()) return name->size() >= 2 && name->ends_with("-V");
-  if (const auto* s = held->as_stream()) return s->dict.integer("WMode") == 1;
-  return false;
-}
-
-}  // namespace
+namespace walk = folium_content::walk;
+using walk::Operator;
 
 bool is_number(const Object& o) {
   return o.kind() == Object::Kind::Integer || o.kind() == Object::Kind::Real;
@@ -112,12 +82,30 @@ Object number(double v) {
 }
 
 Level::Level(Document& doc, Scope& scope, const Dict& resources, const Matrix& matrix)
-    : doc_(doc), scope_(scope), resources_(resources) {
-  fallback_ = std::make_shared<const Metrics>(Metrics::fallback());
-  gs_.font = fallback_;
-  gs_.ctm = matrix;
-  font_res_ = res_dict(doc, resources, "Font");
+    : doc_(doc),
+      scope_(scope),
+      resources_(resources),
+      fallback_(std::make_shared<const Metrics>(Metrics::fallback())),
+      machine_(*this, resources, doc, matrix),
+      gs_(machine_.state()) {
   xobjects_ = res_dict(doc, resources, "XObject");
+}
+
+std::shared_ptr<const walk::Font> Level::fallback() {
+  if (!fallback_font_) fallback_font_ = std::make_shared<const folium_fonts::pdf::WalkFont>(fallback_, false);
+  return fallback_font_;
+}
+
+std::shared_ptr<const walk::Font> Level::font(std::string_view name, const Dict& font, std::optional<ObjRef>) {
+  const std::string key(name);
+  if (const auto cached = walk_fonts_.find(key); cached != walk_fonts_.end()) return cached->second;
+  auto found = scope_.fonts.find(key);
+  if (found == scope_.fonts.end())
+    found = scope_.fonts.emplace(key, std::make_shared<const Metrics>(Metrics::from_dict(doc_, font))).first;
+  auto made = std::make_shared<const folium_fonts::pdf::WalkFont>(found->second,
+                                                                  folium_fonts::pdf::writes_vertically(doc_, font));
+  walk_fonts_.emplace(key, made);
+  return made;
 }
 
 std::vector<Op> Level::hidden_prepass(std::vector<Op> ops) {
@@ -127,9 +115,10 @@ std::vector<Op> Level::hidden_prepass(std::vector<Op> ops) {
   std::uint64_t counted = 0;
   for (Op& op : ops) {
     const bool current = !stack.empty() && stack.back();
-    if (op.operator_ == "BDC" || op.operator_ == "BMC") {
+    const Operator o = walk::operator_of(op.operator_);
+    if (o == Operator::begin_marked_props || o == Operator::begin_marked) {
       bool own = false;
-      if (op.operator_ == "BDC" && op.operands.size() >= 2 &&
+      if (o == Operator::begin_marked_props && op.operands.size() >= 2 &&
           op.operands[0].as_name() == std::optional<std::string_view>("OC")) {
         const Object& second = op.operands[1];
         if (const auto name = second.as_name()) {
@@ -142,7 +131,7 @@ std::vector<Op> Level::hidden_prepass(std::vector<Op> ops) {
       if (own && !current) ++counted;
       stack.push_back(current || own);
       if (!stack.back()) kept.push_back(std::move(op));
-    } else if (op.operator_ == "EMC") {
+    } else if (o == Operator::end_marked) {
       if (stack.empty()) {
         kept.push_back(std::move(op));
         continue;
@@ -198,86 +187,21 @@ Output Level::run(const std::vector<std::vector<std::uint8_t>>& streams) {
 void Level::dispatch(const Op& op) {
   if (path_op(op)) return;
   flush_path();
-  const std::string& o = op.operator_;
-  if (o == "q") {
-    saved_.push_back(gs_);
-  } else if (o == "Q") {
-    if (!saved_.empty()) {
-      gs_ = std::move(saved_.back());
-      saved_.pop_back();
-    }
-  } else if (o == "cm") {
-    if (const auto n = op.nums<6>())
-      gs_.ctm = Matrix{(*n)[0], (*n)[1], (*n)[2], (*n)[3], (*n)[4], (*n)[5]}.then(gs_.ctm);
-  } else if (o == "BT") {
-    tm_ = Matrix{};
-    tlm_ = Matrix{};
-  } else if (o == "Tj" || o == "TJ" || o == "'" || o == "\"") {
-    show_text(op);
+  const Operator o = walk::operator_of(op.operator_);
+  if (walk::shows_text(o)) {
+    show_text(op, o);
     return;
-  } else if (o == "BI") {
+  }
+  if (o == Operator::inline_image) {
     inline_image(op);
     return;
-  } else if (o == "Do") {
+  }
+  if (o == Operator::xobject) {
     xobject(op);
     return;
-  } else {
-    text_state(op);
   }
+  machine_.step(op, o);
   keep(op);
-}
-
-void Level::text_state(const Op& op) {
-  const std::string& o = op.operator_;
-  if (o == "Tc") {
-    gs_.char_spacing = first_number(op);
-  } else if (o == "Tw") {
-    gs_.word_spacing = first_number(op);
-  } else if (o == "TL") {
-    gs_.leading = first_number(op);
-  } else if (o == "Ts") {
-    gs_.rise = first_number(op);
-  } else if (o == "Tz") {
-    gs_.scale = op.operands.empty() || !is_number(op.operands[0]) ? 1.0 : first_number(op) / 100;
-  } else if (o == "Tr") {
-    gs_.render = render_mode(op);
-  } else if (o == "Tf") {
-    set_font(op);
-  } else if (o == "Td" || o == "TD") {
-    if (const auto n = op.nums<2>()) {
-      if (o == "TD") gs_.leading = -(*n)[1];
-      tlm_ = translate((*n)[0], (*n)[1]).then(tlm_);
-      tm_ = tlm_;
-    }
-  } else if (o == "Tm") {
-    if (const auto n = op.nums<6>()) {
-      tm_ = Matrix{(*n)[0], (*n)[1], (*n)[2], (*n)[3], (*n)[4], (*n)[5]};
-      tlm_ = tm_;
-    }
-  } else if (o == "T*") {
-    tlm_ = translate(0, -gs_.leading).then(tlm_);
-    tm_ = tlm_;
-  }
-}
-
-void Level::set_font(const Op& op) {
-  if (op.operands.size() >= 2 && is_number(op.operands[1])) gs_.size = *op.operands[1].as_f64();
-  if (op.operands.empty()) return;
-  const auto name = op.operands[0].as_name();
-  if (!name) return;
-  std::optional<Dict> font;
-  if (const Object* entry = font_res_.get(*name)) {
-    const auto held = doc_.resolve(*entry);
-    if (const Dict* d = held->dict_view()) font = *d;
-  }
-  gs_.vertical = font && writes_vertically(doc_, *font);
-  const std::string key(*name);
-  auto found = scope_.fonts.find(key);
-  if (found == scope_.fonts.end()) {
-    auto metrics = font ? std::make_shared<const Metrics>(Metrics::from_dict(doc_, *font)) : fallback_;
-    found = scope_.fonts.emplace(key, std::move(metrics)).first;
-  }
-  gs_.font = found->second;
 }
 
 namespace {
@@ -315,59 +239,48 @@ struct Rewrite {
 
 }  // namespace
 
-void Level::show_text(const Op& op) {
-  const std::string& o = op.operator_;
-  if (o == "'" || o == "\"") {
-    if (o == "\"") {
-      if (!op.operands.empty() && is_number(op.operands[0])) gs_.word_spacing = *op.operands[0].as_f64();
-      if (op.operands.size() >= 2 && is_number(op.operands[1])) gs_.char_spacing = *op.operands[1].as_f64();
-    }
-    tlm_ = translate(0, -gs_.leading).then(tlm_);
-    tm_ = tlm_;
-  }
-  std::vector<const Object*> shown;
-  if (o == "TJ") {
+void Level::show_text(const Op& op, Operator o) {
+  // The state as the operation leaves it; the glyphs as it placed them.
+  const walk::Shown& placed = *machine_.step(op, o);
+  const walk::TextState& ts = gs_.text;
+  std::span<const Object> shown;
+  if (o == Operator::show_spaced) {
     const Array* a = op.operands.empty() ? nullptr : op.operands[0].as_array();
     if (!a) {
       keep(op);
       return;
     }
-    for (const Object& e : *a) shown.push_back(&e);
+    shown = *a;
   } else if (!op.operands.empty()) {
-    shown.push_back(&op.operands.back());
+    shown = std::span<const Object>(&op.operands.back(), 1);
   }
-  const bool has_text = std::any_of(shown.begin(), shown.end(), [](const Object* e) {
-    return e->as_string() && !e->as_string()->bytes.empty();
-  });
-  if (gs_.vertical && !scope_.count_only && !scope_.crop && !scope_.marks.empty() && has_text)
+  const bool vertical = ts.font && ts.font->vertical();
+  if (vertical && !scope_.count_only && !scope_.crop && !scope_.marks.empty() && placed.any)
     out_.vertical = true;
 
-  const Metrics& font = *gs_.font;
-  const Matrix size_matrix{gs_.size * gs_.scale, 0, 0, gs_.size, 0, gs_.rise};
   Rewrite rewrite;
   std::uint64_t covered = 0;
-  for (const Object* e : shown) {
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const Object* e = &shown[i];
     if (is_number(*e)) {
-      const double n = *e->as_f64();
-      tm_ = translate(-n / 1000 * gs_.size * gs_.scale, 0).then(tm_);
-      rewrite.number(n, e);
+      rewrite.number(*e->as_f64(), e);
       continue;
     }
     const PdfString* s = e->as_string();
     if (!s) continue;
     std::string run;
-    std::size_t at = 0;
-    for (const auto& code : font.codes(s->bytes)) {
-      const double w = font.width(code.code);
-      const Matrix trm = size_matrix.then(tm_).then(gs_.ctm);
-      const Rect box = trm.bbox(Rect{0, font.descent, w, font.ascent});
-      Glyph glyph{at, at + code.len, 0, false};
+    for (; next < placed.glyphs.size() && placed.glyphs[next].element == i; ++next) {
+      const walk::Glyph& g = placed.glyphs[next];
+      const walk::Placed& at = placed.placed[next];
+      const Rect& box = at.box;
+      Glyph glyph{g.start, g.end, g.advance, false};
       const double bw = box.x1 - box.x0, bh = box.y1 - box.y0;
       if (scope_.crop) {
-        if (gs_.render == 3 || gs_.render == 7) glyph.covered = true;
+        if (ts.render == 3 || ts.render == 7) glyph.covered = true;
         else if (!(bw < 0.01 && bh < 0.01)) glyph.covered = !overlaps(box, *scope_.crop);
       } else if (bw < 0.01 || bh < 0.01) {
-        const double ox = trm.e, oy = trm.f;
+        const double ox = at.x(), oy = at.y();
         glyph.covered = std::any_of(scope_.marks.begin(), scope_.marks.end(), [&](const Rect& m) {
           return m.x0 <= ox && ox <= m.x1 && m.y0 <= oy && oy <= m.y1;
         });
@@ -378,17 +291,13 @@ void Level::show_text(const Op& op) {
           return ox > std::min(0.2 * bw, 1.0) && oy > std::min(0.2 * bh, 1.0);
         });
       }
-      const bool space = code.len == 1 && code.code == 32;
-      glyph.advance = w * gs_.size + gs_.char_spacing + (space ? gs_.word_spacing : 0);
-      tm_ = translate(glyph.advance * gs_.scale, 0).then(tm_);
       if (glyph.covered) {
         ++covered;
         rewrite.text(run);
-        if (gs_.size != 0) rewrite.number(-glyph.advance * 1000 / gs_.size, nullptr);
+        if (ts.size != 0) rewrite.number(-glyph.advance * 1000 / ts.size, nullptr);
       } else {
         run.append(s->bytes, glyph.start, glyph.end - glyph.start);
       }
-      at += code.len;
     }
     rewrite.text(run);
   }
@@ -403,11 +312,11 @@ void Level::show_text(const Op& op) {
   }
   scope_.tally.glyphs_removed += covered;
   mark_changed();
-  if (o == "\"") {
-    keep(Op::create("Tw", {number(gs_.word_spacing)}));
-    keep(Op::create("Tc", {number(gs_.char_spacing)}));
+  if (o == Operator::spaced_next_line_show) {
+    keep(Op::create("Tw", {number(ts.word_spacing)}));
+    keep(Op::create("Tc", {number(ts.char_spacing)}));
   }
-  if (o == "'" || o == "\"") keep(Op::create("T*", {}));
+  if (o == Operator::next_line_show || o == Operator::spaced_next_line_show) keep(Op::create("T*", {}));
   keep(Op::create("TJ", {Object(rewrite.array())}));
 }
 

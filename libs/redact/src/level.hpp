@@ -4,8 +4,11 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "folium/content/walk.hpp"
 #include "folium/redact/interp.hpp"
 
 namespace folium_redact::interp {
@@ -16,7 +19,9 @@ bool overlaps(const Rect& a, const Rect& b);
 bool meets_any(std::span<const Rect> marks, const Rect& box);
 bool is_number(const Object& o);
 
-class Level {
+// The walk's state machine follows the graphics and text state; the level supplies its
+// fonts from the page's cache.
+class Level : private folium_content::walk::FontSource {
  public:
   Level(Document& doc, Scope& scope, const Dict& resources, const Matrix& matrix);
 
@@ -30,13 +35,17 @@ class Level {
   Scope& scope_;
   const Dict& resources_;
   Output out_;
-  Gs gs_;
+  std::shared_ptr<const Metrics> fallback_;
+  folium_content::walk::Machine machine_;
+  // The graphics state in force (the machine's).
+  folium_content::walk::State& gs_;
 
  private:
+  std::shared_ptr<const folium_content::walk::Font> font(
+      std::string_view name, const Dict& font, std::optional<ObjRef> ref) override;
+  std::shared_ptr<const folium_content::walk::Font> fallback() override;
   void dispatch(const Op& op);
-  void text_state(const Op& op);
-  void set_font(const Op& op);
-  void show_text(const Op& op);
+  void show_text(const Op& op, folium_content::walk::Operator o);
   // Path construction, painting and shadings; false for any other operator.
   bool path_op(const Op& op);
   void paint(const Op& op);
@@ -52,12 +61,10 @@ class Level {
   void replace_xobject(std::string_view name, ObjRef added);
   std::vector<Op> hidden_prepass(std::vector<Op> ops);
 
-  Dict font_res_;
   Dict xobjects_;
-  std::shared_ptr<const Metrics> fallback_;
-  std::vector<Gs> saved_;
-  Matrix tm_;
-  Matrix tlm_;
+  std::shared_ptr<const folium_content::walk::Font> fallback_font_;
+  // The walk's fonts of this level by resource name, over the page's metrics cache.
+  std::unordered_map<std::string, std::shared_ptr<const folium_content::walk::Font>> walk_fonts_;
   std::vector<bool> changed_;
   std::size_t stream_ = 0;
   std::vector<Op>* out_ops_ = nullptr;

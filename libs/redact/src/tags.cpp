@@ -11,32 +11,31 @@
 #include <unordered_set>
 
 #include "folium/content/content.hpp"
+#include "folium/content/walk.hpp"
 #include "folium/cos/names.hpp"
 
 namespace folium_redact::tags {
 
 using namespace folium_cos::names;
+namespace content_walk = folium_content::walk;
+using content_walk::Operator;
 
 namespace {
 
 // Distinct references the walk follows at most.
 constexpr std::size_t kVisitLimit = 2000000;
 
-
-
 bool non_empty_string(const Object& o) { return o.as_string() && !o.as_string()->bytes.empty(); }
 
-bool paints(const folium_content::Op& op) {
-  const std::string_view o = op.operator_;
-  if (o == "B" || o == "F" || o == "S" || o == "b" || o == "f" || o == "s" || o == "B*" ||
-      o == "b*" || o == "f*" || o == "sh" || o == "BI" || o == "Do")
+bool paints(const folium_content::Op& op, Operator o) {
+  if ((content_walk::paints_path(o) && o != Operator::end_path) || o == Operator::shading ||
+      o == Operator::inline_image || o == Operator::xobject)
     return true;
-  if (o == "Tj" || o == "'" || o == "\"")
-    return !op.operands.empty() && non_empty_string(op.operands.back());
-  if (o == "TJ") {
+  if (o == Operator::show_spaced) {
     const Array* a = op.operands.empty() ? nullptr : op.operands[0].as_array();
     return a && std::any_of(a->begin(), a->end(), non_empty_string);
   }
+  if (content_walk::shows_text(o)) return !op.operands.empty() && non_empty_string(op.operands.back());
   return false;
 }
 
@@ -84,18 +83,19 @@ std::map<std::int64_t, Section> by_mcid(const Document& doc, const Dict& resourc
   std::vector<std::optional<std::int64_t>> open;
   std::vector<std::uint8_t> bytes;
   for (const auto& op : folium_content::parse(content).ops) {
-    if (op.operator_ == "BMC") {
+    const Operator o = content_walk::operator_of(op.operator_);
+    if (o == Operator::begin_marked) {
       open.emplace_back();
-    } else if (op.operator_ == "BDC") {
+    } else if (o == Operator::begin_marked_props) {
       const auto mcid = section_mcid(doc, properties, op);
       if (mcid) out.try_emplace(*mcid);
       open.push_back(mcid);
-    } else if (op.operator_ == "EMC") {
+    } else if (o == Operator::end_marked) {
       if (!open.empty()) open.pop_back();
     } else if (std::any_of(open.begin(), open.end(), [](const auto& m) { return m.has_value(); })) {
       bytes.clear();
       folium_content::write_op(op, bytes);
-      const bool painting = paints(op);
+      const bool painting = paints(op, o);
       for (const auto& m : open) {
         if (!m) continue;
         Section& s = out[*m];

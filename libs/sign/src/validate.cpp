@@ -10,7 +10,7 @@
 #include <map>
 #include <set>
 
-#include "catalog.hpp"
+#include "folium/cos/catalog.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/cos/names.hpp"
 #include "folium/cos/utf8.hpp"
@@ -115,7 +115,7 @@ std::optional<Document> DigestCache::revision(const Buffer& bytes, std::uint64_t
 namespace {
 
 std::optional<Object> dss_value(const Document& doc) {
-  const auto catalog = catalog::catalog_of(doc);
+  const auto catalog = folium_cos::document::catalog_dict(doc);
   if (!catalog) return std::nullopt;
   const Object* dss = catalog->get("DSS");
   if (!dss) return std::nullopt;

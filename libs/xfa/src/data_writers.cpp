@@ -3,7 +3,7 @@
 
 #include <unordered_set>
 
-#include "base64.hpp"
+#include "folium/platform/base64.hpp"
 #include "folium/xfa/data.hpp"
 
 namespace folium_xfa::data {
@@ -118,7 +118,7 @@ std::expected<DatasetsWrite, XfaError> write_data_image(
         XfaError::refused(XfaReason::with(XfaReasonKind::PictureTooLarge, {{"limit", "8"}})));
   std::vector<DatasetsChange> changes;
   changes.push_back(Values{{Want{{}, path, {}, true}}});
-  changes.push_back(Image{path, clean_content_type(content_type), base64::encode(bytes)});
+  changes.push_back(Image{path, clean_content_type(content_type), folium_platform::base64::encode(bytes)});
   return rewrite(store, changes, prev);
 }
 

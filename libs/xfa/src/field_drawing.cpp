@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base64.hpp"
+#include "folium/platform/base64.hpp"
 #include "folium/xfa/image.hpp"
 #include "folium/xfa/layout.hpp"
 #include "layout_internal.hpp"
@@ -122,7 +122,7 @@ Done Layouter::field_picture(const model::Field& field, const model::Rect& conte
       if (packed.size() > kMaxPictureText) {
         warn_once(label + ": the picture in the data is larger than 32 MB and is left out");
       } else if (!packed.empty()) {
-        auto bytes = base64::decode(packed);
+        auto bytes = folium_platform::base64::decode(packed);
         if (!bytes) {
           warn_once(label + ": the data holds no readable picture (not base64) and is left out");
         } else if (image::kind(*bytes)) {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "base64.hpp"
+#include "folium/platform/base64.hpp"
 #include "reader.hpp"
 #include "text_util.hpp"
 
@@ -68,7 +68,7 @@ Value image_value(xml::Node image, Warnings& warnings) {
   ImageValue out;
   const auto encoding = image.attribute("transferEncoding");
   if (!encoding || *encoding == "base64") {
-    auto bytes = base64::decode(gathered);
+    auto bytes = folium_platform::base64::decode(gathered);
     if (!bytes) {
       warnings.push_back("an image's base64 data could not be decoded; it is left out");
       return NoValue{};

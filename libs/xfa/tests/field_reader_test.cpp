@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base64.hpp"
+#include "folium/platform/base64.hpp"
 #include "reader.hpp"
 #include "xml_snippet.hpp"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base64.hpp"
+#include "folium/platform/base64.hpp"
 #include "xml.hpp"
 
 namespace {
@@ -152,11 +152,11 @@ TEST(XfaBase64, StrictStandardAlphabetWithPadding) {
       {"TQ==TWFu", std::nullopt},
   };
   for (const auto& c : cases) {
-    const auto got = folium_xfa::base64::decode(c.text);
+    const auto got = folium_platform::base64::decode(c.text);
     ASSERT_EQ(got.has_value(), c.bytes.has_value()) << c.text;
     if (!got) continue;
     EXPECT_EQ(std::string(got->begin(), got->end()), *c.bytes) << c.text;
-    EXPECT_EQ(folium_xfa::base64::encode(*got), c.text);
+    EXPECT_EQ(folium_platform::base64::encode(*got), c.text);
   }
 }
 

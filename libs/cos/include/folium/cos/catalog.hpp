@@ -26,8 +26,16 @@ inline std::optional<CatalogView> catalog_view(const Document& doc) {
   const auto root = doc.root();
   if (!root) return std::nullopt;
   CatalogView out{*root, doc.get(root->num)};
-  out.dict = out.object->dict_view();
+  out.dict = out.object ? out.object->dict_view() : nullptr;
   return out;
+}
+
+// A copy of the catalog's dictionary; none when the trailer's /Root is no reference or
+// leads to no dictionary.
+inline std::optional<object::Dict> catalog_dict(const Document& doc) {
+  const auto view = catalog_view(doc);
+  if (!view || !view->dict) return std::nullopt;
+  return *view->dict;
 }
 
 }  // namespace folium_cos::document

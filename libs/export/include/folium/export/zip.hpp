@@ -14,9 +14,8 @@
 
 namespace folium_export::zip {
 
-// The CRC-32 table of ZIP (reflected polynomial 0xEDB88320), built on first use and shared
-// read-only by all threads.
-const std::array<std::uint32_t, 256>& crc32_table();
+// The CRC-32 table of ZIP (reflected polynomial 0xEDB88320): zlib's own, read-only.
+std::span<const std::uint32_t, 256> crc32_table();
 // The CRC-32 of ZIP (ISO-HDLC) of the bytes; empty data gives 0.
 std::uint32_t crc32(std::span<const std::uint8_t> data);
 

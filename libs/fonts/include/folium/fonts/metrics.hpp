@@ -70,6 +70,10 @@ struct Metrics {
   double default_width = 500;                          // glyph units
   double scale = 0.001;                                // glyph units to text space
   std::uint8_t standard_class = CLASS_HELVETICA;
+  // For a simple font without /Widths that is not Type3: the advances (glyph units) of
+  // codes 0 to 255 in the standard font of its class and style, as a viewer draws it;
+  // codes without a glyph there hold `default_width`.
+  std::vector<double> standard_advances;
   double ascent = 0.9;
   double descent = -0.25;
   std::string base_font = "Helvetica";

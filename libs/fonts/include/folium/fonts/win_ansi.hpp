@@ -48,6 +48,9 @@ folium_cos::object::Dict standard_font(std::string_view base_font);
 // The advance widths (thousandths of an em) of codes 32 to 255 of a standard Latin font
 // (Helvetica and Times in their four styles) in WinAnsiEncoding; nothing for other names.
 std::optional<std::span<const std::uint16_t>> standard_widths(std::string_view base_font);
+// The advance widths of codes 32 to 255 of "Symbol" and "ZapfDingbats" in their own
+// built-in encodings; nothing for other names.
+std::optional<std::span<const std::uint16_t>> symbolic_widths(std::string_view base_font);
 // `standard_font` with FirstChar 32, LastChar 255 and the Widths every viewer draws it with
 // (Courier's 600 throughout), so that its readers measure it as it is drawn.
 folium_cos::object::Dict measured_standard_font(std::string_view base_font);

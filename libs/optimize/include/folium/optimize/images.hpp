@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "folium/content/walk.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/optimize/optimize.hpp"
 
@@ -24,8 +25,8 @@ using folium_cos::object::ObjRef;
 // have no entry.
 using Resolutions = std::map<ObjRef, double>;
 
-// Nested form placements deeper than this are not entered.
-inline constexpr int MAX_FORM_DEPTH = 12;
+// Nested form placements deeper than this are not entered: the content walk's one limit.
+inline constexpr int MAX_FORM_DEPTH = static_cast<int>(folium_content::walk::MAX_FORM_DEPTH);
 // Forms this deep or deeper are entered once a run, wherever they are placed again.
 inline constexpr int ONCE_DEPTH = 5;
 // No image with more pixels than this is decoded.

@@ -20,6 +20,7 @@
 
 #include "folium/content/content.hpp"
 #include "folium/content/matrix.hpp"
+#include "folium/content/walk.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/fonts/metrics.hpp"
 #include "folium/redact/redact.hpp"
@@ -40,8 +41,8 @@ using Metrics = folium_fonts::pdf::Metrics;
 
 // The most bytes a content stream or form may decode to.
 inline constexpr std::size_t kDecodeLimit = 1073741824;
-// Form XObjects entered below one page at most.
-inline constexpr std::uint64_t kFormDepth = 12;
+// Form XObjects entered below one page at most: the content walk's one limit.
+inline constexpr std::uint64_t kFormDepth = folium_content::walk::MAX_FORM_DEPTH;
 // Form XObjects one page's walk enters at most, counting every entry: forms that draw
 // other forms many times over would otherwise multiply the work level by level.
 inline constexpr std::uint64_t kFormEntries = 10000;
@@ -75,20 +76,6 @@ struct Scope {
                            const Object& property);
   // Whether `box` lies inside one mark grown by 0.01 on every side.
   static bool covered(std::span<const Rect> marks, const Rect& box);
-};
-
-// The graphics state that q saves and Q restores.
-struct Gs {
-  std::shared_ptr<const Metrics> font;
-  Matrix ctm;
-  double size = 0;
-  double char_spacing = 0;
-  double word_spacing = 0;
-  std::int64_t render = 0;
-  double scale = 1.0;
-  double leading = 0;
-  double rise = 0;
-  bool vertical = false;
 };
 
 // One character code of a shown string.

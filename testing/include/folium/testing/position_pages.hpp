@@ -1,0 +1,119 @@
+#pragma once
+// Made pages for the tests that change one word of a line and check that every other glyph
+// keeps its place: the fonts and text states they run through, the page itself, and the
+// outside judges' view of the result (pdftotext's word boxes, MuPDF's pixels).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "folium/testing/bbox_words.hpp"
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/tools.hpp"
+
+namespace folium_testing::positions {
+
+inline constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+struct Case {
+  const char* what;
+  std::string font;               // the body of object 4, the page's /F1
+  std::string state;              // text state set before the line
+  std::vector<std::string> more;  // objects from 6 on
+};
+
+// Standard fonts without /Widths, one in WinAnsi with word spacing, scaled and spaced text,
+// and, when fonts-dejavu-core is there, DejaVu Sans embedded as a TrueType whose /Widths for
+// codes 32 to 126 `widths` gives from the program's bytes.
+inline std::vector<Case> cases(const std::function<std::string(const std::string& program)>& widths) {
+  std::vector<Case> out = {
+      {"Helvetica without /Widths", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", "", {}},
+      {"Times-Roman without /Widths", "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>", "", {}},
+      {"Courier without /Widths", "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>", "", {}},
+      {"Helvetica-Bold in WinAnsi without /Widths",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>", "3 Tw ", {}},
+      {"Helvetica at Tz 80 and Tc 1", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+       "80 Tz 1 Tc ", {}},
+  };
+  if (std::filesystem::exists(kDejaVu)) {
+    const std::string program = read_file(kDejaVu);
+    out.push_back({"embedded TrueType with /Widths",
+                   "<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /FirstChar 32 /LastChar 126 "
+                   "/Encoding /WinAnsiEncoding /Widths [" +
+                       widths(program) + "] /FontDescriptor 6 0 R >>",
+                   "",
+                   {"<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] "
+                    "/ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 7 0 R >>",
+                    "<< /Length " + std::to_string(program.size()) + " /Length1 " +
+                        std::to_string(program.size()) + " >>\nstream\n" + program + "\nendstream"}});
+  }
+  return out;
+}
+
+// The page with "Public Secret Words stay put" in 24 pt and a line below; with `annot`, the
+// page's one annotation (object 8, after whatever objects the case adds).
+inline std::vector<std::string> page_objects(const Case& c, const std::string& annot) {
+  const std::string content = "BT /F1 24 Tf " + c.state +
+                              "72 700 Td (Public Secret Words stay put) Tj ET "
+                              "BT /F1 12 Tf 72 640 Td (a line below it) Tj ET";
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
+      "/Contents 5 0 R" +
+          std::string(annot.empty() ? "" : " /Annots [8 0 R]") + " >>",
+      c.font,
+      stream_object(content),
+  };
+  objects.insert(objects.end(), c.more.begin(), c.more.end());
+  if (!annot.empty()) {
+    while (objects.size() < 7) objects.push_back("null");
+    objects.push_back(annot);
+  }
+  return objects;
+}
+
+// pdftotext's words, row by row from the top, left to right: its own order may change with
+// the text.
+inline std::vector<BoxWord> words_of(const std::filesystem::path& file) {
+  const auto r = run_tool({"pdftotext", "-bbox", file.string(), "-"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  auto words = bbox_words(r.out);
+  std::ranges::stable_sort(words, [](const auto& a, const auto& b) {
+    return std::pair(std::round(a.y0), a.x0) < std::pair(std::round(b.y0), b.x0);
+  });
+  return words;
+}
+
+// MuPDF's RGB pixels of page 1 at 72 dpi, without annotations.
+inline std::string pixels_of(const std::filesystem::path& file) {
+  const auto out = file.parent_path() / (file.stem().string() + ".ppm");
+  const auto r = run_tool(
+      {"mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-A", "0", "-o", out.string(), file.string(), "1"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string ppm = read_file(out);
+  const std::size_t size = 612 * 792 * 3;
+  return ppm.size() >= size ? ppm.substr(ppm.size() - size) : std::string();
+}
+
+// Pixels that differ outside the box (PDF space, x0 y0 x1 y1), grown by a point.
+inline std::size_t changed_outside(const std::string& a, const std::string& b, const double box[4]) {
+  std::size_t changed = 0;
+  if (a.size() != b.size()) return a.size() + b.size();
+  for (int y = 0; y < 792; ++y)
+    for (int x = 0; x < 612; ++x) {
+      const double ux = x + 0.5, uy = 792 - y - 0.5;
+      if (ux >= box[0] - 1 && ux <= box[2] + 1 && uy >= box[1] - 1 && uy <= box[3] + 1) continue;
+      const std::size_t i = (static_cast<std::size_t>(y) * 612 + x) * 3;
+      if (a.compare(i, 3, b, i, 3) != 0) ++changed;
+    }
+  return changed;
+}
+
+}  // namespace folium_testing::positions
