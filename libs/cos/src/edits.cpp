@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "folium/cos/document.hpp"
+#include "folium/cos/writer.hpp"
 
 namespace folium_cos::document {
 
@@ -36,7 +37,28 @@ Object Document::adopt(Object obj) const {
   return obj;
 }
 
+void Document::number_above_references() {
+  std::call_once(reference_ceiling_->once, [&] {
+    std::uint64_t highest = 0;
+    std::vector<std::uint32_t> numbers;
+    numbers.reserve(xref_->size());
+    for (const auto& [n, e] : *xref_)
+      if (e.kind != XrefEntry::Kind::Free) numbers.push_back(n);
+    auto scan = scan_original_objects_subset(std::move(numbers));
+    while (auto item = scan.next()) {
+      if (!item->object) continue;
+      writer::collect_refs(*item->object, [&](const ObjRef& r) {
+        highest = std::max<std::uint64_t>(highest, r.num);
+      });
+    }
+    reference_ceiling_->above =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(highest + 1, LAST_NUMBER));
+  });
+  next_number = std::max(next_number, reference_ceiling_->above);
+}
+
 ObjRef Document::add(Object obj) {
+  number_above_references();
   std::uint32_t num = next_number;
   if (next_number < LAST_NUMBER) {
     ++next_number;
