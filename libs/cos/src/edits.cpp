@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "document_search.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/cos/writer.hpp"
 
@@ -37,8 +38,12 @@ Object Document::adopt(Object obj) const {
   return obj;
 }
 
-void Document::number_above_references() {
-  std::call_once(reference_ceiling_->once, [&] {
+// A new object's number lies above every number the file's objects refer to, a missing
+// object's number included, so that nothing the file already names comes to mean the new
+// object (the trailer's references and /Size were counted at opening). The file's
+// references are read on the first add of an opening, once for all its copies.
+ObjRef Document::add(Object obj) {
+  next_number = std::max(next_number, header_index_->reference_ceiling([&] {
     std::uint64_t highest = 0;
     std::vector<std::uint32_t> numbers;
     numbers.reserve(xref_->size());
@@ -51,14 +56,8 @@ void Document::number_above_references() {
         highest = std::max<std::uint64_t>(highest, r.num);
       });
     }
-    reference_ceiling_->above =
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(highest + 1, LAST_NUMBER));
-  });
-  next_number = std::max(next_number, reference_ceiling_->above);
-}
-
-ObjRef Document::add(Object obj) {
-  number_above_references();
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(highest + 1, LAST_NUMBER));
+  }));
   std::uint32_t num = next_number;
   if (next_number < LAST_NUMBER) {
     ++next_number;

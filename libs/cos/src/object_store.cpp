@@ -284,8 +284,7 @@ Document::Document()
       stream_cache_(std::make_shared<detail::StreamCache>()),
       skim_streams_(std::make_shared<detail::StreamCache>()),
       stream_data_(std::make_shared<detail::StreamDataCache>()),
-      header_index_(std::make_shared<detail::HeaderIndex>()),
-      reference_ceiling_(std::make_shared<detail::ReferenceCeiling>()) {}
+      header_index_(std::make_shared<detail::HeaderIndex>()) {}
 
 void Document::reset_caches() {
   object_cache_ = std::make_shared<detail::ObjectCache>();

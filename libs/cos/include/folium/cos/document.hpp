@@ -295,11 +295,6 @@ using ObjectCache = LockedCache<Object>;
 using StreamCache = LockedCache<ObjStm>;
 using StreamDataCache = LockedCache<ObjStmData>;
 class HeaderIndex;
-// The number above every reference in a file's objects, found once.
-struct ReferenceCeiling {
-  std::once_flag once;
-  std::uint32_t above = 0;
-};
 }  // namespace detail
 
 // Marks one number as being loaded on this thread; on destruction the number is popped
@@ -424,10 +419,6 @@ class Document {
   void note_repair(std::string note);
 
   // ---- Edits ----
-  // A new object's number lies above every number the file's objects and trailer refer to
-  // (a missing object's number included, so that nothing the file already names comes to
-  // mean the new object) and above /Size. The file's references are read once per opening,
-  // on the first add.
   ObjRef add(Object obj);
   ObjRef add(Dict d);
   void set(std::uint32_t num, std::uint16_t gen, Object obj);
@@ -529,8 +520,6 @@ class Document {
   // Object stream `num` for a skim: from either cache, else parsed into `skim_streams_`.
   std::expected<SharedObjStm, CosError> skimmed_objstm(std::uint32_t num) const;
   void reset_caches();
-  // Raises `next_number` above every number the file's objects refer to.
-  void number_above_references();
 
   bytes::Buffer source_;
   std::shared_ptr<const void> identity_;
@@ -546,8 +535,6 @@ class Document {
   // Every object stream parsed, by number, for its size and data.
   std::shared_ptr<detail::StreamDataCache> stream_data_;
   std::shared_ptr<detail::HeaderIndex> header_index_;
-  // Shared by the copies of one opening: the file's references are read once for all.
-  std::shared_ptr<detail::ReferenceCeiling> reference_ceiling_;
 };
 
 // A copy of a document with private, empty caches and tighter budgets (127 objects,
