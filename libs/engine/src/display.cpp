@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "byte_sequences.hpp"
+#include "reader_password.hpp"
 #include "folium/annot/upkeep.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/cos/writer.hpp"
@@ -135,6 +136,10 @@ std::optional<Buffer> rewritten_bytes(const Store& store) {
     // A tree that cannot be rewritten flat is written as it is.
     if (auto pages = folium_organize::walk(*flat); !pages || !folium_organize::rebuild(*flat, *pages))
       flat.reset();
+  }
+  if (empty_password_owns(store)) {
+    if (!flat) flat = store.clone();
+    flat->remove_encryption();
   }
   const Store& written_from = flat ? *flat : store;
   auto written = guard([&] {

@@ -345,6 +345,8 @@ struct Opening {
     // for one: the object layer found the key under a key length the dictionary misstates, or
     // found the encryption dictionary foreign to the file's plain objects. Its rewrite states
     // the key length it uses, or is written unencrypted.
+    // So is a file that the empty password opens with full access, which the rasteriser
+    // refuses with or without that password: the rewrite is in the clear.
     // And so is a file the rasteriser lists other pages of than the store's walk: its
     // comments, fields and page numbers would land on other pages than the edits reach. The
     // rewrite's tree lists the walk's pages.
@@ -352,7 +354,8 @@ struct Opening {
         !inspected && store &&
         ((inspected.error().kind() != OpenError::Kind::WrongPassword &&
           inspected.error().kind() != OpenError::Kind::PasswordRequired) ||
-         (inspected.error().kind() == OpenError::Kind::PasswordRequired && !password));
+         (inspected.error().kind() == OpenError::Kind::PasswordRequired && !password) ||
+         empty_password_owns(*store));
     if (refused || (inspected && store && other_pages(*store, inspected->pages.size()))) {
       if (auto rewritten = rewritten_bytes(*store)) {
         if (auto again = gated::summary(faults.read_gate, *rewritten, display_password, nullptr, nullptr)) {
@@ -603,6 +606,8 @@ struct Opening {
     doc.display_bytes = shown;
     doc.drawn_from_rewrite = readable.has_value();
     doc.info = std::move(cur.info);
+    // A file drawn from a copy in the clear is encrypted all the same.
+    if (editor && editor->store.output_handler()) doc.info.encrypted = true;
     // The parts first: the font list's reading waits for them.
     if (later_parts)
       doc.later_parts = LaterParts(

@@ -17,6 +17,7 @@
 #include "folium/render/text/queries.hpp"
 #include "folium/engine/comparing.hpp"
 #include "folium/engine/open_warning.hpp"
+#include "folium/crypt/security_handler.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test {
@@ -236,6 +237,45 @@ Drawn draw_first_page(const Document& doc) {
   if (extracted.error && !out.error) out.error = extracted.error;
   if (extracted.text) out.text = folium_render::text::plain_text(*extracted.text);
   return out;
+}
+
+// An AES-256 file whose owner password is empty opens as qpdf and pdfinfo open it: without
+// a password, with full access, its pages drawn; the empty password typed opens it too.
+TEST(Open, AesFileWhoseOwnerPasswordIsEmptyOpensWithoutAsking) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  const std::string pdf = folium_testing::qpdf_rewrite(
+      simple_pdf(1), {"--encrypt", "secretU", "", "256", "--allow-insecure", "--"});
+  ASSERT_FALSE(pdf.empty());
+  for (const std::optional<std::string>& typed :
+       {std::optional<std::string>(), std::optional<std::string>("")}) {
+    SCOPED_TRACE(typed ? "empty password typed" : "no password");
+    Session s = test_session();
+    auto id = s.open("owner-empty.pdf", std::nullopt, buffer_of(pdf), typed);
+    ASSERT_TRUE(id.has_value()) << id.error().message();
+    const Document* doc = s.get(*id);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->info.encrypted);
+    ASSERT_TRUE(doc->editor);
+    ASSERT_TRUE(doc->editor->store.security);
+    EXPECT_FALSE(doc->editor->store.security->restricted());
+    EXPECT_EQ(doc->info.pages.size(), 1u);
+    const Drawn drawn = draw_first_page(*doc);
+    EXPECT_FALSE(drawn.error) << *drawn.error;
+    EXPECT_NE(drawn.text.find("Hello"), std::string::npos) << drawn.text;
+    // Only the drawing reads a copy in the clear: a save stays encrypted as it was.
+    folium_annot::NewAnnotation box;
+    box.shape = folium_annot::shapes::Rectangle{{100, 100, 200, 200}};
+    ASSERT_TRUE(s.apply(*id, Edit::AddAnnotation{box}));
+    EXPECT_TRUE(s.get(*id)->info.encrypted);
+    auto saved = s.save_bytes(*id);
+    ASSERT_TRUE(saved.has_value()) << saved.error().message();
+    EXPECT_EQ(qpdf_check(text_of(*saved)), "");
+    folium_testing::TempDir dir;
+    folium_testing::write_file(dir / "saved.pdf", text_of(*saved));
+    const auto shown =
+        folium_testing::run_tool({"qpdf", "--show-encryption", (dir / "saved.pdf").string()});
+    EXPECT_NE(shown.out.find("R = 6"), std::string::npos) << shown.out;
+  }
 }
 
 // A text field with colours and a value but no appearance stream (as form generators
