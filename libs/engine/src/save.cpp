@@ -37,6 +37,14 @@ std::string file_name_of(const std::string& path) {
   return out;
 }
 
+// Whether the document holds a signature (its signatures read already).
+bool is_signed(const Document& doc) {
+  if (!doc.signatures) return false;
+  for (const auto& s : *doc.signatures)
+    if (s.is_signed) return true;
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> Session::now() const {
@@ -70,10 +78,17 @@ std::expected<Buffer, EditError> Session::save_bytes(DocId id) const {
   if (!doc) return std::unexpected(errors::no_such_document());
   if (!doc->editor) return doc->bytes;
   const Store& store = doc->editor->store;
-  if (!holds_changes(store)) return store.source();
+  // A repaired document's first save writes the repaired structure whole (a later one reads
+  // back sound and is incremental again); a signed one stays incremental, to keep its
+  // signatures, which are waited for.
+  const bool repaired = read_with_repairs(store);
+  if (repaired) await_reads(const_cast<Document&>(*doc));
+  const bool rewrite = repaired && !is_signed(*doc);
+  if (!rewrite && !holds_changes(store)) return store.source();
   const auto t = now();
   const auto options =
       detail::write_options(t ? std::optional(folium_cos::writer::pdf_date(*t)) : std::nullopt);
+  if (rewrite) return repaired_bytes(store, options);
   return incremental_bytes(store, options);
 }
 
@@ -83,9 +98,7 @@ std::expected<Buffer, EditError> Session::save_full_bytes(DocId id) const {
   // Whether the file is signed decides: the signatures are waited for. Every document is the
   // session's own, held without const.
   await_reads(const_cast<Document&>(*doc));
-  if (doc->signatures)
-    for (const auto& s : *doc->signatures)
-      if (s.is_signed) return std::unexpected(errors::signed_needs_incremental());
+  if (is_signed(*doc)) return std::unexpected(errors::signed_needs_incremental());
   if (!doc->editor) return std::unexpected(errors::cannot_edit(doc->edit_error));
   const auto t = now();
   const auto options =

@@ -8,6 +8,7 @@
 
 #include "folium/cos/writer.hpp"
 #include "folium/create/create.hpp"
+#include "folium/testing/mutool_info.hpp"
 #include "folium/engine/signing.hpp"
 #include "helpers.hpp"
 
@@ -328,6 +329,86 @@ TEST(Save, CommentsNeverTakeTheNumberOfAMissingObjectTheFileRefersTo) {
       });
     }
   }
+}
+
+// Page trees that the session reads with repairs and other readers read otherwise.
+struct Damaged {
+  const char* what;
+  std::string pdf;
+};
+
+std::vector<Damaged> damaged_trees() {
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>";
+  return {
+      {"a kid that leads back to the root",
+       folium_testing::write_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                  "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", page,
+                                  "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 1 >>"})},
+      {"a /Count of none",
+       folium_testing::write_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                  "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 0 >>", page, page})},
+      {"a page listed as the tree",
+       folium_testing::write_pdf({"<< /Type /Catalog /Pages 3 0 R >>",
+                                  "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", page})},
+  };
+}
+
+// The page count another reader finds: qpdf's, or mutool's.
+int pages_read_by(const std::string& tool, const std::string& pdf) {
+  folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "p.pdf", pdf);
+  if (tool == "qpdf") {
+    auto r = folium_testing::run_tool({"qpdf", "--show-npages", (dir / "p.pdf").string()});
+    try {
+      return std::stoi(r.out);
+    } catch (...) {
+      return -1;
+    }
+  }
+  const auto info = folium_testing::mutool_info(pdf, "");
+  return info.exit_code != 0 ? -1 : info.pages;
+}
+
+// The first save of a repaired document, or of one whose page tree other readers read
+// otherwise, writes the structure the program reads whole: qpdf and mutool then read as many
+// pages as the program does, and the next save is incremental again.
+TEST(Save, ARepairedDocumentsFirstSaveWritesItRepaired) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  FOLIUM_REQUIRE_TOOL("mutool");
+  folium_annot::NewAnnotation box;
+  box.shape = folium_annot::shapes::Rectangle{{100, 100, 200, 200}};
+  for (const auto& damaged : damaged_trees()) {
+    SCOPED_TRACE(damaged.what);
+    Session s = test_session();
+    const DocId id = open_ok(s, damaged.pdf);
+    const std::size_t pages = s.get(id)->info.pages.size();
+    ASSERT_GT(pages, 0u);
+    ASSERT_TRUE(s.apply(id, Edit::AddAnnotation{box}));
+    auto saved = s.save_bytes(id);
+    ASSERT_TRUE(saved.has_value()) << saved.error().message();
+    const std::string out = text_of(*saved);
+    EXPECT_EQ(revisions(out), 1);
+    EXPECT_EQ(qpdf_check(out), "");
+    EXPECT_EQ(pages_read_by("qpdf", out), static_cast<int>(pages));
+    EXPECT_EQ(pages_read_by("mutool", out), static_cast<int>(pages));
+
+    ASSERT_TRUE(s.mark_saved(id, *saved, std::nullopt).has_value());
+    EXPECT_TRUE(s.get(id)->repair_log().empty());
+    EXPECT_EQ(s.get(id)->info.pages.size(), pages);
+    ASSERT_TRUE(s.apply(id, Edit::AddAnnotation{box}));
+    auto again = s.save_bytes(id);
+    ASSERT_TRUE(again.has_value()) << again.error().message();
+    EXPECT_EQ(revisions(text_of(*again)), 2);
+  }
+  // A signed one stays incremental, to keep its signatures.
+  Session s = test_session();
+  const DocId id = open_ok(s, damaged_trees().front().pdf);
+  Document& doc = *s.get_mut(id);
+  store_changes::add_signature_field(doc.editor->store, "Signed", true);
+  ASSERT_TRUE(Steps::refresh(s, doc).has_value());
+  auto saved = s.save_bytes(id);
+  ASSERT_TRUE(saved.has_value()) << saved.error().message();
+  EXPECT_EQ(revisions(text_of(*saved)), 2);
 }
 
 TEST(WriteNew, NewStoresAreWrittenWhole) {
