@@ -78,13 +78,13 @@ std::expected<Buffer, EditError> Session::save_bytes(DocId id) const {
   if (!doc) return std::unexpected(errors::no_such_document());
   if (!doc->editor) return doc->bytes;
   const Store& store = doc->editor->store;
-  // A repaired document's first save writes the repaired structure whole (a later one reads
-  // back sound and is incremental again); a signed one stays incremental, to keep its
-  // signatures, which are waited for.
+  if (!holds_changes(store)) return store.source();
+  // A repaired document's first save of a change writes the repaired structure whole (a
+  // later one reads back sound and is incremental again); a signed one stays incremental, to
+  // keep its signatures, which are waited for.
   const bool repaired = read_with_repairs(store);
   if (repaired) await_reads(const_cast<Document&>(*doc));
   const bool rewrite = repaired && !is_signed(*doc);
-  if (!rewrite && !holds_changes(store)) return store.source();
   const auto t = now();
   const auto options =
       detail::write_options(t ? std::optional(folium_cos::writer::pdf_date(*t)) : std::nullopt);

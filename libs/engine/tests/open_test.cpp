@@ -952,11 +952,22 @@ TEST(OpenCorpus, EveryFileOpensRefreshesAndSaves) {
       continue;
     }
     // The original bytes stay in front of the update, unless the object layer found no
-    // usable cross-reference section to append to (it rebuilt the file) and writes it whole.
+    // usable cross-reference section to append to (it rebuilt the file), or the file was
+    // read with repairs (or with a page tree other readers read otherwise): it is then
+    // written whole, as the program reads it, and qpdf counts the pages the program shows.
     const bool incremental = text_of(*saved).compare(0, bytes.size(), bytes) == 0;
     if (!incremental) {
       ++rewritten;
-      EXPECT_TRUE(doc->editor->store.revisions().empty());
+      const Store& store = doc->editor->store;
+      EXPECT_TRUE(store.revisions().empty() || !doc->repair_log().empty() ||
+                  !folium_model::page_list(store)->shape().plain());
+      if (judge && !doc->info.encrypted) {
+        folium_testing::TempDir dir;
+        folium_testing::write_file(dir / "saved.pdf", text_of(*saved));
+        const auto counted =
+            folium_testing::run_tool({"qpdf", "--show-npages", (dir / "saved.pdf").string()});
+        EXPECT_EQ(counted.out, std::to_string(doc->info.pages.size()) + "\n");
+      }
     }
     if (judge && !doc->info.encrypted) {
       // qpdf judges the update only where it accepts the original.
