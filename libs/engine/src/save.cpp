@@ -12,6 +12,7 @@
 #include "folium/cos/writer.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/engine/session_steps.hpp"
+#include "folium/model/pages.hpp"
 #include "new_file.hpp"
 #include "store_bytes.hpp"
 
@@ -84,7 +85,11 @@ std::expected<Buffer, EditError> Session::save_bytes(DocId id) const {
   // keep its signatures, which are waited for.
   const bool repaired = read_with_repairs(store);
   if (repaired) await_reads(const_cast<Document&>(*doc));
-  const bool rewrite = repaired && !is_signed(*doc);
+  // Written whole, the file holds the pages of the session's own walk: only when those are
+  // the pages it shows (a tree deeper than the walk descends shows pages the walk leaves
+  // out, and would lose them).
+  const bool rewrite = repaired && !is_signed(*doc) &&
+                       folium_model::page_list(store)->size() == doc->info.pages.size();
   const auto t = now();
   const auto options =
       detail::write_options(t ? std::optional(folium_cos::writer::pdf_date(*t)) : std::nullopt);
