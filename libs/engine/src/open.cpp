@@ -523,7 +523,13 @@ struct Opening {
     if (display_password) render.password = std::make_shared<const std::string>(*display_password);
     render.layers = std::make_shared<const std::vector<folium_render::raster::LayerChoice>>();
 
-    if (cur.store) {
+    // A tree deeper than the session's walk descends shows pages the walk leaves out: an
+    // edit would reach other pages than the ones shown, so the document is for viewing only,
+    // and says why.
+    if (cur.store && folium_model::page_list(*cur.store)->shape().too_deep) {
+      edit_error = Reason::of(ReasonKind::PageTreeTooDeep,
+                              {{"limit", folium_feature::number(folium_model::MAX_TREE_DEPTH)}});
+    } else if (cur.store) {
       editor.emplace();
       editor->store = std::move(*cur.store);
       editor->keys = Keys{display_password, password};

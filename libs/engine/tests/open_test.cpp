@@ -278,6 +278,33 @@ TEST(Open, AesFileWhoseOwnerPasswordIsEmptyOpensWithoutAsking) {
   }
 }
 
+// A page tree deeper than the session's walk descends (1,100 levels over one page, which
+// pdfinfo and mutool read) opens for viewing, its page drawn; edits are refused with the
+// depth limit as the reason, not as a cycle, and saving keeps the file as it is.
+TEST(Open, APageTreeTooDeepIsRefusedForItsDepth) {
+  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
+  for (int k = 0; k < 1100; ++k)
+    objects.push_back("<< /Type /Pages /Kids [" + std::to_string(k + 3) + " 0 R] /Count 1 >>");
+  objects.push_back("<< /Type /Page /MediaBox [0 0 612 792] >>");
+  const std::string pdf = folium_testing::write_pdf(objects, 1);
+  Session s = test_session();
+  const DocId id = open_ok(s, pdf, "deep.pdf");
+  const Document* doc = s.get(id);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->info.pages.size(), 1u);
+  EXPECT_FALSE(draw_first_page(*doc).error);
+  EXPECT_FALSE(doc->editor);
+  folium_annot::NewAnnotation box;
+  box.shape = folium_annot::shapes::Rectangle{{100, 100, 200, 200}};
+  const auto refused = s.apply(id, Edit::AddAnnotation{box});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message(),
+            "this document can't be edited: the page tree is nested more than 1024 levels deep");
+  auto saved = s.save_bytes(id);
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(text_of(*saved), pdf);
+}
+
 // A text field with colours and a value but no appearance stream (as form generators
 // write them, leaving the drawing to the viewer) is drawn from the bytes given to the
 // renderer: its border, background and value show, while the saved file stays without an

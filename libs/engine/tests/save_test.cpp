@@ -400,25 +400,6 @@ TEST(Save, ARepairedDocumentsFirstSaveWritesItRepaired) {
     ASSERT_TRUE(again.has_value()) << again.error().message();
     EXPECT_EQ(revisions(text_of(*again)), 2);
   }
-  // A tree deeper than the session's walk descends shows a page the walk leaves out: written
-  // whole it would lose that page, so it is saved as an update, its page kept for every reader.
-  {
-    std::vector<std::string> deep{"<< /Type /Catalog /Pages 2 0 R >>"};
-    for (int k = 0; k < 1100; ++k)
-      deep.push_back("<< /Type /Pages /Kids [" + std::to_string(k + 3) + " 0 R] /Count 1 >>");
-    deep.push_back("<< /Type /Page /MediaBox [0 0 612 792] >>");
-    Session s = test_session();
-    const DocId id = open_ok(s, folium_testing::write_pdf(deep, 1));
-    Document& doc = *s.get_mut(id);
-    store_changes::set_info(doc.editor->store, "Title", "Deep");
-    ASSERT_TRUE(Steps::refresh(s, doc).has_value());
-    doc.modified = true;
-    auto saved = s.save_bytes(id);
-    ASSERT_TRUE(saved.has_value()) << saved.error().message();
-    EXPECT_EQ(revisions(text_of(*saved)), 2);
-    EXPECT_EQ(pages_read_by("qpdf", text_of(*saved)), 1);
-    EXPECT_EQ(pages_read_by("mutool", text_of(*saved)), 1);
-  }
   // A signed one stays incremental, to keep its signatures.
   Session s = test_session();
   const DocId id = open_ok(s, damaged_trees().front().pdf);
