@@ -79,7 +79,18 @@ class HeaderIndex {
   // The candidate positions for `num`, in file order.
   std::vector<std::size_t> positions(ByteView data, std::uint32_t num);
 
+  // The number above every reference the file's objects make, as `find` gives it the first
+  // time it is asked for. Kept here, beside the headers, because it too is a fact of the
+  // file that every copy of the document shares.
+  template <class Find>
+  std::uint32_t reference_ceiling(Find&& find) {
+    std::call_once(ceiling_once_, [&] { ceiling_ = find(); });
+    return ceiling_;
+  }
+
  private:
+  std::once_flag ceiling_once_;
+  std::uint32_t ceiling_ = 0;
   std::once_flag once_;
   std::unordered_map<std::uint32_t, std::vector<std::size_t>> by_number_;
 };

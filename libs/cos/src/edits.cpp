@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "document_search.hpp"
 #include "folium/cos/document.hpp"
+#include "folium/cos/writer.hpp"
 
 namespace folium_cos::document {
 
@@ -36,7 +38,26 @@ Object Document::adopt(Object obj) const {
   return obj;
 }
 
+// A new object's number lies above every number the file's objects refer to, a missing
+// object's number included, so that nothing the file already names comes to mean the new
+// object (the trailer's references and /Size were counted at opening). The file's
+// references are read on the first add of an opening, once for all its copies.
 ObjRef Document::add(Object obj) {
+  next_number = std::max(next_number, header_index_->reference_ceiling([&] {
+    std::uint64_t highest = 0;
+    std::vector<std::uint32_t> numbers;
+    numbers.reserve(xref_->size());
+    for (const auto& [n, e] : *xref_)
+      if (e.kind != XrefEntry::Kind::Free) numbers.push_back(n);
+    auto scan = scan_original_objects_subset(std::move(numbers));
+    while (auto item = scan.next()) {
+      if (!item->object) continue;
+      writer::collect_refs(*item->object, [&](const ObjRef& r) {
+        highest = std::max<std::uint64_t>(highest, r.num);
+      });
+    }
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(highest + 1, LAST_NUMBER));
+  }));
   std::uint32_t num = next_number;
   if (next_number < LAST_NUMBER) {
     ++next_number;

@@ -10,6 +10,7 @@
 #include "folium/cos/security.hpp"
 #include "document_search.hpp"
 #include "folium/cos/parser.hpp"
+#include "folium/cos/writer.hpp"
 
 namespace folium_cos::document {
 
@@ -194,6 +195,10 @@ void Opener::finish() {
   }
   // The last object number has no successor: the next add then reuses it rather than
   // wrapping to 0.
+  // A number the trailer refers to is taken even when no object carries it.
+  writer::collect_refs(Object(doc.trailer), [&](const ObjRef& r) {
+    highest = std::max<std::uint64_t>(highest, r.num);
+  });
   std::uint64_t next = std::max(highest, size_less_one) + 1;
   doc.next_number = static_cast<std::uint32_t>(std::min<std::uint64_t>(next, 0xFFFFFFFFull));
 }

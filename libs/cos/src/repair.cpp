@@ -106,8 +106,12 @@ std::expected<void, CosError> Opener::rebuild(const std::optional<CosError>& cau
 
   // Object streams of an encrypted file can only be read once the file key is known,
   // so the newest trailer naming /Encrypt authenticates before they are indexed.
+  std::optional<Object> keyed_id;
+  bool keyed = false;
   for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
     if (!it->dict.contains("Encrypt")) continue;
+    keyed = true;
+    if (const Object* id = it->dict.get("ID")) keyed_id = *id;
     Dict saved = doc.trailer;
     doc.trailer = it->dict;
     auto auth = authenticate_trailer();
@@ -186,6 +190,15 @@ std::expected<void, CosError> Opener::rebuild(const std::optional<CosError>& cau
   // one: keep the dictionary that decrypts it, or the writers would drop the encryption.
   if (doc.security && authenticated_with && !trailer->contains("Encrypt")) {
     trailer->set("Encrypt", *authenticated_with);
+  }
+  // The same for the /ID whose first string made the key: written with another /ID (or
+  // none), the file could no longer be opened with its own password.
+  if (doc.security && keyed && authenticated_with && trailer->get("Encrypt") &&
+      *trailer->get("Encrypt") == *authenticated_with) {
+    if (keyed_id)
+      trailer->set("ID", *keyed_id);
+    else
+      trailer->remove("ID");
   }
   doc.trailer = std::move(*trailer);
   doc.note_repair("rebuilt cross-reference index from " + std::to_string(entry_count) +

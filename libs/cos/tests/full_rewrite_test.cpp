@@ -270,6 +270,71 @@ TEST(FullRewrite, QpdfEncryptedFileRewrittenUnderItsOwnHandler) {
   }
 }
 
+// An R4 file encrypted by qpdf (password "u") with its /ID's second string cut to 6 bytes.
+std::string r4_with_short_id(const char* layout) {
+  folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "a.pdf", text_pdf());
+  auto enc = folium_testing::run_tool({"qpdf", "--encrypt", "u", "o", "128", "--use-aes=y",
+                                       "--", layout, (dir / "a.pdf").string(),
+                                       (dir / "b.pdf").string()});
+  EXPECT_EQ(enc.exit_code, 0) << enc.err;
+  std::string encrypted = folium_testing::read_file(dir / "b.pdf");
+  // The trailer (or the cross-reference stream's dictionary) comes after every offset it
+  // counts, so its length changes none.
+  const auto id = encrypted.rfind("/ID");
+  const auto second = id == std::string::npos ? id : encrypted.find("><", id);
+  const auto close = second == std::string::npos ? second : encrypted.find('>', second + 2);
+  if (close == std::string::npos) return {};
+  encrypted.replace(second + 2, close - second - 2, "A1B2C3D4E5F6");
+  EXPECT_EQ(qpdf_check(encrypted, "u").exit_code, 0);
+  return encrypted;
+}
+
+// The same file damaged past its index, with a last trailer that names the catalog and
+// neither /Encrypt nor /ID: the rebuild reads the catalog from that trailer and the key
+// from the one before.
+std::string r4_rebuilt_from_a_bare_trailer() {
+  std::string pdf = r4_with_short_id("--object-streams=disable");
+  const auto root = pdf.find("/Root ", pdf.rfind("trailer"));
+  const auto end = pdf.find(" R", root);
+  if (root == std::string::npos || end == std::string::npos) return {};
+  const std::string catalog = pdf.substr(root, end + 2 - root);
+  pdf.replace(pdf.rfind("startxref"), std::string::npos, "startxref\n1\n%%EOF\n");
+  pdf += "trailer\n<< " + catalog + " >>\nstartxref\n1\n%%EOF\n";
+  return pdf;
+}
+
+// An R4 file's key is made from the first string of its /ID: whenever /Encrypt is written,
+// that /ID goes with it as it was read, a malformed one (its second string too short)
+// included.
+TEST(FullRewrite, EncryptedFileKeepsTheIdThatKeyedIt) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  const std::vector<std::pair<const char*, std::string>> inputs = {
+      {"table", r4_with_short_id("--object-streams=disable")},
+      {"stream", r4_with_short_id("--object-streams=generate")},
+      {"rebuilt", r4_rebuilt_from_a_bare_trailer()},
+  };
+  for (const auto& [name, encrypted] : inputs) {
+    ASSERT_FALSE(encrypted.empty()) << name;
+    for (bool streams : {true, false}) {
+      SCOPED_TRACE(std::string(name) + (streams ? " into streams" : " into a table"));
+      Document doc = open_text(encrypted, "u");
+      ASSERT_TRUE(doc.security);
+      auto out = write_full(doc, plain_options(streams));
+      ASSERT_TRUE(out);
+      const std::string written = as_text(*out);
+      auto check = qpdf_check(written, "u");
+      EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+      Document again = open_text(written, "u");
+      const Object* kept = again.trailer.get("ID");
+      ASSERT_TRUE(kept);
+      const auto* strings = kept->as_array();
+      ASSERT_TRUE(strings && strings->size() == 2);
+      EXPECT_EQ((*strings)[1].as_string()->bytes, std::string("\xA1\xB2\xC3\xD4\xE5\xF6"));
+    }
+  }
+}
+
 // A page tree that leads to no page and names objects that are not there is rewritten as an
 // empty tree: written as it stands, its references to nothing would become nulls, which qpdf
 // reports as errors ("operation for dictionary attempted on object of type null"), also

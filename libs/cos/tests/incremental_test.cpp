@@ -425,3 +425,89 @@ TEST(Incremental, JoinedSubsectionsListTheFilesOwnEntriesInShortGaps) {
     }
   }
 }
+
+namespace {
+
+// A file that refers to object numbers it does not hold, in several places.
+struct DanglingCase {
+  const char* where;
+  std::vector<doc_fixtures::Obj> objs;
+  std::vector<doc_fixtures::Obj> members;  // kept in an object stream
+  std::string trailer;
+  std::uint32_t highest_referenced;
+};
+
+std::vector<DanglingCase> dangling_cases() {
+  const doc_fixtures::Obj catalog{1, 0, "<< /Type /Catalog /Pages 2 0 R >>"};
+  const doc_fixtures::Obj pages{2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"};
+  return {
+      {"page resources",
+       {catalog, pages,
+        {3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+               "/Resources << /XObject << /X1 6 0 R /X2 10 0 R >> >> >>"}},
+       {},
+       "/Root 1 0 R",
+       10},
+      {"catalog",
+       {{1, 0, "<< /Type /Catalog /Pages 2 0 R /Extra [5 0 R 9 0 R] >>"}, pages,
+        {3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"}},
+       {},
+       "/Root 1 0 R",
+       9},
+      {"annotation",
+       {catalog, pages,
+        {3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>"},
+        {4, 0, "<< /Type /Annot /Subtype /Square /Rect [0 0 10 10] /AP << /N 7 0 R >> >>"}},
+       {},
+       "/Root 1 0 R",
+       7},
+      {"trailer",
+       {catalog, pages, {3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"}},
+       {},
+       "/Root 1 0 R /Info 8 0 R",
+       8},
+  };
+}
+
+TEST(Incremental, NewObjectsAreNumberedAboveEveryReferencedNumber) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  for (const auto& c : dangling_cases()) {
+    SCOPED_TRACE(c.where);
+    const std::string original = doc_fixtures::classic_pdf(c.objs, c.trailer);
+    Document doc = open_text(original);
+    Dict note;
+    note.set("Note", PdfString{"new", false});
+    const ObjRef first = doc.add(Dict(note));
+    const ObjRef second = doc.add(std::move(note));
+    EXPECT_GT(first.num, c.highest_referenced);
+    EXPECT_GT(second.num, first.num);
+    ObjRef root = *doc.root();
+    ASSERT_TRUE(doc.update_dict(root.num, root.gen, [&](Dict& d) { d.set("FLNew", first); }));
+    auto out = write_incremental(doc, plain_options());
+    ASSERT_TRUE(out);
+    folium_testing::TempDir dir;
+    folium_testing::write_file(dir / "out.pdf", as_text(*out));
+    // Every number the file referred to before still names nothing.
+    for (std::uint32_t n = c.objs.size() + 1; n <= c.highest_referenced; ++n) {
+      bool held = false;
+      for (const auto& o : c.objs) held = held || o.num == n;
+      if (held) continue;
+      auto shown = folium_testing::run_tool(
+          {"qpdf", "--show-object=" + std::to_string(n), (dir / "out.pdf").string()});
+      EXPECT_EQ(shown.out.find("<<"), std::string::npos) << n << ": " << shown.out;
+    }
+  }
+}
+
+TEST(Incremental, ObjectStreamMembersCountTheirReferences) {
+  // The reference to the missing 12 sits inside an object stream only.
+  const std::string original = doc_fixtures::stream_form_pdf(
+      {{1, 0, "<< /Type /Catalog /Pages 2 0 R >>"}},
+      {{2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+       {3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Thumb 12 0 R >>"}},
+      2, "/Root 1 0 R");
+  Document doc = open_text(original);
+  EXPECT_GT(doc.add(Dict{}).num, 12u);
+}
+
+}  // namespace

@@ -115,6 +115,41 @@ TEST(SecurityOpen, QpdfEncryptionAtEveryRevision) {
   }
 }
 
+// An AES-256 file whose owner password is empty opens without a password, as qpdf and
+// pdfinfo open it: the empty password is tried as the owner's too, and gives full access.
+// (Revisions 2 to 4 have no empty owner password: their writers use the user password.)
+TEST(SecurityOpen, EmptyOwnerPasswordOpensWithoutAsking) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  TempDir dir;
+  write_file(dir / "plain.pdf", plain_source());
+  const std::vector<std::pair<std::string, std::vector<std::string>>> variants = {
+      {"r5", {"--encrypt", "secretU", "", "256", "--force-R5", "--allow-insecure"}},
+      {"r6", {"--encrypt", "secretU", "", "256", "--allow-insecure"}},
+  };
+  for (const auto& [name, options] : variants) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> argv{"qpdf"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back("--");
+    argv.push_back((dir / "plain.pdf").string());
+    argv.push_back((dir / (name + ".pdf")).string());
+    auto made = run_tool(argv);
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    auto bytes = doc_judge::buffer_of(read_file(dir / (name + ".pdf")));
+    for (const std::optional<std::string>& pw : {std::optional<std::string>(),
+                                                  std::optional<std::string>(""),
+                                                  std::optional<std::string>("secretU")}) {
+      auto doc = Document::open_with_password(bytes, pw);
+      ASSERT_TRUE(doc.has_value()) << pw.value_or("(none)") << ": " << doc.error().message();
+      ASSERT_TRUE(doc->security);
+      EXPECT_EQ(doc->security->restricted(), pw == std::optional<std::string>("secretU"));
+      auto info = doc->dict(*doc->trailer.get("Info"));
+      ASSERT_TRUE(info.has_value());
+      EXPECT_EQ(info->get("Title")->as_string()->bytes, "Confidential");
+    }
+  }
+}
+
 // A revision 3 dictionary whose /Length names no key that revision can make: qpdf reads it
 // with the 128-bit key (and the empty user password), MuPDF refuses it. The key length is
 // derived from the password check, the note says so, and a save writes a /Length that every

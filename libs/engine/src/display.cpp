@@ -4,6 +4,9 @@
 #include <cstdio>
 
 #include "byte_sequences.hpp"
+#include "errors.hpp"
+#include "reader_password.hpp"
+#include "store_bytes.hpp"
 #include "folium/annot/upkeep.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/cos/writer.hpp"
@@ -125,22 +128,48 @@ Buffer display_bytes(Editor* editor, const Buffer& bytes, bool rewritten) {
   return std::move(**written);
 }
 
+namespace {
+
+// A copy of the store whose page tree is written flat, when the rasteriser's reader would
+// read the tree otherwise than the session's walk (a loop, a chain too deep for it, a
+// /Count it trusts, a /Pages that names a page), so that the pages another reader finds
+// are the pages the session lists and edits. Nothing when the tree is plain, or cannot be
+// rewritten flat (it is then written as it is).
+std::optional<Store> flattened(const Store& store) {
+  if (folium_model::page_list(store)->shape().plain()) return std::nullopt;
+  std::optional<Store> flat = store.clone();
+  if (auto pages = folium_organize::walk(*flat); !pages || !folium_organize::rebuild(*flat, *pages))
+    flat.reset();
+  return flat;
+}
+
+}  // namespace
+
+bool read_with_repairs(const Store& store) {
+  return !store.repairs().empty() || !folium_model::page_list(store)->shape().plain();
+}
+
 std::optional<Buffer> rewritten_bytes(const Store& store) {
-  // A tree that the rasteriser's reader would read otherwise than the session's walk (a
-  // loop, a chain too deep for it, a /Count it trusts, a /Pages that names a page) is
-  // written flat, so that the pages drawn are the pages the session lists and edits.
-  std::optional<Store> flat;
-  if (!folium_model::page_list(store)->shape().plain()) {
-    flat = store.clone();
-    // A tree that cannot be rewritten flat is written as it is.
-    if (auto pages = folium_organize::walk(*flat); !pages || !folium_organize::rebuild(*flat, *pages))
-      flat.reset();
+  std::optional<Store> flat = flattened(store);
+  if (empty_password_owns(store)) {
+    if (!flat) flat = store.clone();
+    flat->remove_encryption();
   }
   const Store& written_from = flat ? *flat : store;
   auto written = guard([&] {
     return folium_cos::writer::write_full(written_from, detail::write_options(std::nullopt));
   });
   if (!written || !*written) return std::nullopt;
+  return folium_cos::bytes::make_buffer(std::move(**written));
+}
+
+std::expected<Buffer, EditError> repaired_bytes(const Store& store,
+                                                const folium_cos::writer::WriteOptions& options) {
+  const std::optional<Store> flat = flattened(store);
+  const Store& written_from = flat ? *flat : store;
+  auto written = guard([&] { return folium_cos::writer::write_full(written_from, options); });
+  if (!written) return std::unexpected(errors::write_failed(Reason::fault(written.error())));
+  if (!*written) return std::unexpected(errors::write_failed(Reason::cos(written->error())));
   return folium_cos::bytes::make_buffer(std::move(**written));
 }
 

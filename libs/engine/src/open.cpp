@@ -351,6 +351,8 @@ struct Opening {
     // for one: the object layer found the key under a key length the dictionary misstates, or
     // found the encryption dictionary foreign to the file's plain objects. Its rewrite states
     // the key length it uses, or is written unencrypted.
+    // So is a file that the empty password opens with full access, which the rasteriser
+    // refuses with or without that password: the rewrite is in the clear.
     // And so is a file the rasteriser lists other pages of than the store's walk: its
     // comments, fields and page numbers would land on other pages than the edits reach. The
     // rewrite's tree lists the walk's pages.
@@ -358,7 +360,8 @@ struct Opening {
         !inspected && store &&
         ((inspected.error().kind() != OpenError::Kind::WrongPassword &&
           inspected.error().kind() != OpenError::Kind::PasswordRequired) ||
-         (inspected.error().kind() == OpenError::Kind::PasswordRequired && !password));
+         (inspected.error().kind() == OpenError::Kind::PasswordRequired && !password) ||
+         empty_password_owns(*store));
     if (refused || (inspected && store && other_pages(*store, inspected->pages.size()))) {
       if (auto rewritten = rewritten_bytes(*store)) {
         if (auto again = gated::summary(faults.read_gate, *rewritten, display_password, nullptr, nullptr)) {
@@ -530,7 +533,13 @@ struct Opening {
     if (display_password) render.password = std::make_shared<const std::string>(*display_password);
     render.layers = std::make_shared<const std::vector<folium_render::raster::LayerChoice>>();
 
-    if (cur.store) {
+    // A tree deeper than the session's walk descends shows pages the walk leaves out: an
+    // edit would reach other pages than the ones shown, so the document is for viewing only,
+    // and says why.
+    if (cur.store && folium_model::page_list(*cur.store)->shape().too_deep) {
+      edit_error = Reason::of(ReasonKind::PageTreeTooDeep,
+                              {{"limit", folium_feature::number(folium_model::MAX_TREE_DEPTH)}});
+    } else if (cur.store) {
       editor.emplace();
       editor->store = std::move(*cur.store);
       editor->keys = Keys{display_password, password};
@@ -613,6 +622,8 @@ struct Opening {
     doc.display_bytes = shown;
     doc.drawn_from_rewrite = readable.has_value();
     doc.info = std::move(cur.info);
+    // A file drawn from a copy in the clear is encrypted all the same.
+    if (editor && editor->store.output_handler()) doc.info.encrypted = true;
     // The parts first: the font list's reading waits for them.
     if (later_parts)
       doc.later_parts = LaterParts(

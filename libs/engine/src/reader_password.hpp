@@ -24,4 +24,22 @@ inline std::optional<std::string> reader_password(const Store* store,
   return std::string(prepared.begin(), prepared.end());
 }
 
+// Whether the empty password opens the store's file with full access (an AES-256 file
+// whose owner password is empty): its encryption then keeps nothing from any reader. The
+// rasteriser takes the empty password only as a user password, so such a file is drawn from
+// a copy written in the clear, in memory only.
+inline bool empty_password_owns(const Store& store) {
+  const auto& handler = store.security;
+  if (!handler || store.security_changed || !handler->has_key() || handler->restricted())
+    return false;
+  std::string id;
+  if (const auto* ids = store.trailer.get("ID"); ids && ids->as_array() && !ids->as_array()->empty())
+    if (const auto* first = ids->as_array()->front().as_string()) id = first->bytes;
+  const auto opened = folium_crypt::SecurityHandler::open(
+      handler->encrypt_dict(),
+      folium_crypt::ByteView(reinterpret_cast<const std::uint8_t*>(id.data()), id.size()),
+      std::string());
+  return opened && !opened->restricted();
+}
+
 }  // namespace folium_engine

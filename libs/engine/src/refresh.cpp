@@ -287,6 +287,8 @@ std::expected<void, EditError> Session::refresh(Document& doc) const {
 
   std::move(report).into(doc);
   doc.info = std::move(info);
+  // A file drawn from a copy in the clear is encrypted all the same.
+  if (editor.store.output_handler()) doc.info.encrypted = true;
   // A summary read in full holds its fonts; one with pages read again keeps the list still
   // being read, which page geometry does not change.
   if (!kept) doc.later_fonts = LaterFonts();

@@ -15,6 +15,7 @@
 #include "folium/engine/session.hpp"
 #include "lift_error.hpp"
 #include "folium/engine/session_steps.hpp"
+#include "folium/model/pages.hpp"
 #include "new_file.hpp"
 #include "store_bytes.hpp"
 
@@ -38,6 +39,14 @@ std::string file_name_of(const std::string& path) {
     i += len;
   }
   return out;
+}
+
+// Whether the document holds a signature (its signatures read already).
+bool is_signed(const Document& doc) {
+  if (!doc.signatures) return false;
+  for (const auto& s : *doc.signatures)
+    if (s.is_signed) return true;
+  return false;
 }
 
 }  // namespace
@@ -74,9 +83,20 @@ std::expected<Buffer, EditError> Session::save_bytes(DocId id) const {
   if (!doc->editor) return doc->bytes;
   const Store& store = doc->editor->store;
   if (!holds_changes(store)) return store.source();
+  // A repaired document's first save of a change writes the repaired structure whole (a
+  // later one reads back sound and is incremental again); a signed one stays incremental, to
+  // keep its signatures, which are waited for.
+  const bool repaired = read_with_repairs(store);
+  if (repaired) await_reads(const_cast<Document&>(*doc));
+  // Written whole, the file holds the pages of the session's own walk: only when those are
+  // the pages it shows (a tree deeper than the walk descends shows pages the walk leaves
+  // out, and would lose them).
+  const bool rewrite = repaired && !is_signed(*doc) &&
+                       folium_model::page_list(store)->size() == doc->info.pages.size();
   const auto t = now();
   const auto options =
       detail::write_options(t ? std::optional(folium_cos::writer::pdf_date(*t)) : std::nullopt);
+  if (rewrite) return repaired_bytes(store, options);
   return incremental_bytes(store, options);
 }
 
@@ -86,9 +106,7 @@ std::expected<Buffer, EditError> Session::save_full_bytes(DocId id) const {
   // Whether the file is signed decides: the signatures are waited for. Every document is the
   // session's own, held without const.
   await_reads(const_cast<Document&>(*doc));
-  if (doc->signatures)
-    for (const auto& s : *doc->signatures)
-      if (s.is_signed) return std::unexpected(errors::signed_needs_incremental());
+  if (is_signed(*doc)) return std::unexpected(errors::signed_needs_incremental());
   if (!doc->editor) return std::unexpected(errors::cannot_edit(doc->edit_error));
   const auto t = now();
   const auto options =

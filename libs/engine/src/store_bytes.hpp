@@ -18,4 +18,13 @@ inline bool holds_changes(const Store& store) {
 std::expected<Buffer, EditError> incremental_bytes(const Store& store,
                                                    const folium_cos::writer::WriteOptions& options);
 
+// Whether the session reads the store otherwise than it is written: repaired when read, or
+// with a page tree that other readers would read otherwise.
+bool read_with_repairs(const Store& store);
+
+// The store written whole, its page tree flat where other readers would read it otherwise
+// than the session: what the first save of a repaired document writes.
+std::expected<Buffer, EditError> repaired_bytes(const Store& store,
+                                                const folium_cos::writer::WriteOptions& options);
+
 }  // namespace folium_engine

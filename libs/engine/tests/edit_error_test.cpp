@@ -228,6 +228,7 @@ std::optional<Reason> reason_sample(ReasonKind kind) {
     case K::NoHiddenInfo: return Reason::of(kind);
     case K::BadLanguage: return Reason::of(kind, {{"lang", "english!!"}});
     case K::NoAutomaticFix: return Reason::of(kind, {{"rule", "Tagged PDF"}});
+    case K::PageTreeTooDeep: return Reason::of(kind, {{"limit", "1,024"}});
     case K::Held: return Reason::held(folium_feature::AnyError(folium_xfa::XfaError::not_xfa()));
   }
   return std::nullopt;

@@ -113,8 +113,18 @@ TEST(FormsSession, AnUndrawableValueIsNoticed) {
   EXPECT_EQ(doc->text_notices[0].page, 0u);
   EXPECT_EQ(doc->text_notices[0].character, U'\u4E2D');
   EXPECT_TRUE(doc->text_notices[0].redrawn);
-  const std::string saved = text_of(*s.save_bytes(id));
-  EXPECT_NE(saved.find("/NeedAppearances true"), std::string::npos);
+  // The file was read with repairs (a widget its form omits), so the save writes it whole,
+  // its form in an object stream: the saved form is read back.
+  const auto saved_bytes = s.save_bytes(id);
+  ASSERT_TRUE(saved_bytes.has_value());
+  const std::string saved = text_of(*saved_bytes);
+  auto saved_store = Store::open(*saved_bytes);
+  ASSERT_TRUE(saved_store.has_value());
+  const auto catalog = saved_store->dict(*saved_store->trailer.get("Root"));
+  ASSERT_TRUE(catalog && catalog->get("AcroForm"));
+  const auto form = saved_store->dict(*catalog->get("AcroForm"));
+  ASSERT_TRUE(form && form->get("NeedAppearances"));
+  EXPECT_EQ(form->get("NeedAppearances")->as_bool(), std::optional<bool>(true));
   EXPECT_EQ(qpdf_check(saved), "");
 
   // A drawable value afterwards removes the notice.

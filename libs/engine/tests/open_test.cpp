@@ -18,6 +18,7 @@
 #include "folium/engine/comparing.hpp"
 #include "folium/engine/open_warning.hpp"
 #include "folium/engine/reads.hpp"
+#include "folium/crypt/security_handler.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test {
@@ -237,6 +238,72 @@ Drawn draw_first_page(const Document& doc) {
   if (extracted.error && !out.error) out.error = extracted.error;
   if (extracted.text) out.text = folium_render::text::plain_text(*extracted.text);
   return out;
+}
+
+// An AES-256 file whose owner password is empty opens as qpdf and pdfinfo open it: without
+// a password, with full access, its pages drawn; the empty password typed opens it too.
+TEST(Open, AesFileWhoseOwnerPasswordIsEmptyOpensWithoutAsking) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  const std::string pdf = folium_testing::qpdf_rewrite(
+      simple_pdf(1), {"--encrypt", "secretU", "", "256", "--allow-insecure", "--"});
+  ASSERT_FALSE(pdf.empty());
+  for (const std::optional<std::string>& typed :
+       {std::optional<std::string>(), std::optional<std::string>("")}) {
+    SCOPED_TRACE(typed ? "empty password typed" : "no password");
+    Session s = test_session();
+    auto id = s.open("owner-empty.pdf", std::nullopt, buffer_of(pdf), typed);
+    ASSERT_TRUE(id.has_value()) << id.error().message();
+    const Document* doc = s.get(*id);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->info.encrypted);
+    ASSERT_TRUE(doc->editor);
+    ASSERT_TRUE(doc->editor->store.security);
+    EXPECT_FALSE(doc->editor->store.security->restricted());
+    EXPECT_EQ(doc->info.pages.size(), 1u);
+    const Drawn drawn = draw_first_page(*doc);
+    EXPECT_FALSE(drawn.error) << *drawn.error;
+    EXPECT_NE(drawn.text.find("Hello"), std::string::npos) << drawn.text;
+    // Only the drawing reads a copy in the clear: a save stays encrypted as it was.
+    folium_annot::NewAnnotation box;
+    box.shape = folium_annot::shapes::Rectangle{{100, 100, 200, 200}};
+    ASSERT_TRUE(s.apply(*id, Edit::AddAnnotation{box}));
+    EXPECT_TRUE(s.get(*id)->info.encrypted);
+    auto saved = s.save_bytes(*id);
+    ASSERT_TRUE(saved.has_value()) << saved.error().message();
+    EXPECT_EQ(qpdf_check(text_of(*saved)), "");
+    folium_testing::TempDir dir;
+    folium_testing::write_file(dir / "saved.pdf", text_of(*saved));
+    const auto shown =
+        folium_testing::run_tool({"qpdf", "--show-encryption", (dir / "saved.pdf").string()});
+    EXPECT_NE(shown.out.find("R = 6"), std::string::npos) << shown.out;
+  }
+}
+
+// A page tree deeper than the session's walk descends (1,100 levels over one page, which
+// pdfinfo and mutool read) opens for viewing, its page drawn; edits are refused with the
+// depth limit as the reason, not as a cycle, and saving keeps the file as it is.
+TEST(Open, APageTreeTooDeepIsRefusedForItsDepth) {
+  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
+  for (int k = 0; k < 1100; ++k)
+    objects.push_back("<< /Type /Pages /Kids [" + std::to_string(k + 3) + " 0 R] /Count 1 >>");
+  objects.push_back("<< /Type /Page /MediaBox [0 0 612 792] >>");
+  const std::string pdf = folium_testing::write_pdf(objects, 1);
+  Session s = test_session();
+  const DocId id = open_ok(s, pdf, "deep.pdf");
+  const Document* doc = s.get(id);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->info.pages.size(), 1u);
+  EXPECT_FALSE(draw_first_page(*doc).error);
+  EXPECT_FALSE(doc->editor);
+  folium_annot::NewAnnotation box;
+  box.shape = folium_annot::shapes::Rectangle{{100, 100, 200, 200}};
+  const auto refused = s.apply(id, Edit::AddAnnotation{box});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message(),
+            "this document can't be edited: the page tree is nested more than 1024 levels deep");
+  auto saved = s.save_bytes(id);
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(text_of(*saved), pdf);
 }
 
 // A text field with colours and a value but no appearance stream (as form generators
@@ -913,11 +980,22 @@ TEST(OpenCorpus, EveryFileOpensRefreshesAndSaves) {
       continue;
     }
     // The original bytes stay in front of the update, unless the object layer found no
-    // usable cross-reference section to append to (it rebuilt the file) and writes it whole.
+    // usable cross-reference section to append to (it rebuilt the file), or the file was
+    // read with repairs (or with a page tree other readers read otherwise): it is then
+    // written whole, as the program reads it, and qpdf counts the pages the program shows.
     const bool incremental = text_of(*saved).compare(0, bytes.size(), bytes) == 0;
     if (!incremental) {
       ++rewritten;
-      EXPECT_TRUE(doc->editor->store.revisions().empty());
+      const Store& store = doc->editor->store;
+      EXPECT_TRUE(store.revisions().empty() || !doc->repair_log().empty() ||
+                  !folium_model::page_list(store)->shape().plain());
+      if (judge && !doc->info.encrypted) {
+        folium_testing::TempDir dir;
+        folium_testing::write_file(dir / "saved.pdf", text_of(*saved));
+        const auto counted =
+            folium_testing::run_tool({"qpdf", "--show-npages", (dir / "saved.pdf").string()});
+        EXPECT_EQ(counted.out, std::to_string(doc->info.pages.size()) + "\n");
+      }
     }
     if (judge && !doc->info.encrypted) {
       // qpdf judges the update only where it accepts the original.

@@ -4,7 +4,11 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <algorithm>
+
+#include "folium/cos/writer.hpp"
 #include "folium/create/create.hpp"
+#include "folium/testing/mutool_info.hpp"
 #include "folium/engine/signing.hpp"
 #include "helpers.hpp"
 
@@ -229,6 +233,182 @@ TEST(Dates, SigningDateAndModificationDate) {
   EXPECT_TRUE(west.ends_with("-05'30'")) << west;
   EXPECT_TRUE(utc.ends_with("Z")) << utc;
   EXPECT_EQ(east.size(), std::string("D:19700101000000+01'00'").size());
+}
+
+// A one-page file that refers to numbers it holds no object for, in one place each; the
+// page draws a grey square, and `/X1 Do` where its resources name a missing one.
+struct Dangling {
+  const char* where;
+  std::vector<std::string> objects;
+  std::vector<std::uint32_t> missing;
+};
+
+std::vector<Dangling> dangling_files() {
+  const std::string content = "0.5 g 50 50 100 100 re f q 200 0 0 200 300 300 cm /X1 Do Q";
+  const std::string stream =
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
+  const std::string pages = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R ";
+  return {
+      {"page resources",
+       {"<< /Type /Catalog /Pages 2 0 R >>", pages,
+        page + "/Resources << /XObject << /X1 6 0 R /X2 8 0 R >> >> >>", stream},
+       {6, 8}},
+      {"catalog",
+       {"<< /Pages 2 0 R /Type 5 0 R /Extra 7 0 R >>", pages,
+        page + "/Resources << >> >>", stream},
+       {5, 7}},
+      {"annotation",
+       {"<< /Type /Catalog /Pages 2 0 R >>", pages,
+        page + "/Resources << >> /Annots [5 0 R] >>", stream,
+        "<< /Type /Annot /Subtype /Square /Rect [400 400 500 500] /AP << /N 7 0 R >> "
+        "/Popup 9 0 R >>"},
+       {6, 7, 8, 9}},
+  };
+}
+
+// The first page as pdftoppm draws it with the annotations hidden.
+std::string page_pixels_without_comments(const std::string& pdf) {
+  folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "p.pdf", pdf);
+  auto r = folium_testing::run_tool({"pdftoppm", "-q", "-r", "36", "-hide-annotations", "-f",
+                                     "1", "-l", "1", (dir / "p.pdf").string()});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return r.out;
+}
+
+// What qpdf shows of object `num`.
+std::string qpdf_object(const std::string& pdf, std::uint32_t num) {
+  folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "p.pdf", pdf);
+  auto r = folium_testing::run_tool(
+      {"qpdf", "--show-object=" + std::to_string(num), (dir / "p.pdf").string()});
+  return r.out;
+}
+
+TEST(Save, CommentsNeverTakeTheNumberOfAMissingObjectTheFileRefersTo) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  FOLIUM_REQUIRE_TOOL("pdftoppm");
+  folium_annot::NewAnnotation box;
+  box.color = {1, 0, 0};
+  box.shape = folium_annot::shapes::Rectangle{{300, 300, 500, 500}};
+  for (const auto& file : dangling_files()) {
+    SCOPED_TRACE(file.where);
+    const std::string original = folium_testing::write_pdf(file.objects, 1);
+    const std::string pixels = page_pixels_without_comments(original);
+    ASSERT_FALSE(pixels.empty());
+    Session s = test_session();
+    const DocId id = open_ok(s, original);
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(s.apply(id, Edit::AddAnnotation{box}));
+
+    auto saved = s.save_bytes(id);
+    ASSERT_TRUE(saved.has_value()) << saved.error().message();
+    const std::string incremental = text_of(*saved);
+    EXPECT_GT(revisions(incremental), 1);
+    EXPECT_EQ(qpdf_check(incremental), "");
+    EXPECT_EQ(page_pixels_without_comments(incremental), pixels);
+    for (std::uint32_t n : file.missing) {
+      const std::string shown = qpdf_object(incremental, n);
+      EXPECT_TRUE(shown.empty() || shown.rfind("null", 0) == 0) << n << ": " << shown;
+    }
+
+    auto full = s.save_full_bytes(id);
+    ASSERT_TRUE(full.has_value()) << full.error().message();
+    const std::string whole = text_of(*full);
+    EXPECT_EQ(revisions(whole), 1);
+    EXPECT_EQ(qpdf_check(whole), "");
+    EXPECT_EQ(page_pixels_without_comments(whole), pixels);
+    // The rewrite names no missing object at all: what pointed at one is null.
+    auto store = Store::open(*full);
+    ASSERT_TRUE(store.has_value());
+    const auto numbers = store->object_numbers();
+    for (std::uint32_t n : numbers) {
+      folium_cos::writer::collect_refs(*store->get(n), [&](const folium_cos::object::ObjRef& r) {
+        EXPECT_TRUE(std::binary_search(numbers.begin(), numbers.end(), r.num))
+            << n << " refers to missing " << r.num;
+      });
+    }
+  }
+}
+
+// Page trees that the session reads with repairs and other readers read otherwise.
+struct Damaged {
+  const char* what;
+  std::string pdf;
+};
+
+std::vector<Damaged> damaged_trees() {
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>";
+  return {
+      {"a kid that leads back to the root",
+       folium_testing::write_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                  "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", page,
+                                  "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 1 >>"})},
+      {"a /Count of none",
+       folium_testing::write_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                  "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 0 >>", page, page})},
+      {"a page listed as the tree",
+       folium_testing::write_pdf({"<< /Type /Catalog /Pages 3 0 R >>",
+                                  "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", page})},
+  };
+}
+
+// The page count another reader finds: qpdf's, or mutool's.
+int pages_read_by(const std::string& tool, const std::string& pdf) {
+  folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "p.pdf", pdf);
+  if (tool == "qpdf") {
+    auto r = folium_testing::run_tool({"qpdf", "--show-npages", (dir / "p.pdf").string()});
+    try {
+      return std::stoi(r.out);
+    } catch (...) {
+      return -1;
+    }
+  }
+  const auto info = folium_testing::mutool_info(pdf, "");
+  return info.exit_code != 0 ? -1 : info.pages;
+}
+
+// The first save of a repaired document, or of one whose page tree other readers read
+// otherwise, writes the structure the program reads whole: qpdf and mutool then read as many
+// pages as the program does, and the next save is incremental again.
+TEST(Save, ARepairedDocumentsFirstSaveWritesItRepaired) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  FOLIUM_REQUIRE_TOOL("mutool");
+  folium_annot::NewAnnotation box;
+  box.shape = folium_annot::shapes::Rectangle{{100, 100, 200, 200}};
+  for (const auto& damaged : damaged_trees()) {
+    SCOPED_TRACE(damaged.what);
+    Session s = test_session();
+    const DocId id = open_ok(s, damaged.pdf);
+    const std::size_t pages = s.get(id)->info.pages.size();
+    ASSERT_GT(pages, 0u);
+    ASSERT_TRUE(s.apply(id, Edit::AddAnnotation{box}));
+    auto saved = s.save_bytes(id);
+    ASSERT_TRUE(saved.has_value()) << saved.error().message();
+    const std::string out = text_of(*saved);
+    EXPECT_EQ(revisions(out), 1);
+    EXPECT_EQ(qpdf_check(out), "");
+    EXPECT_EQ(pages_read_by("qpdf", out), static_cast<int>(pages));
+    EXPECT_EQ(pages_read_by("mutool", out), static_cast<int>(pages));
+
+    ASSERT_TRUE(s.mark_saved(id, *saved, std::nullopt).has_value());
+    EXPECT_TRUE(s.get(id)->repair_log().empty());
+    EXPECT_EQ(s.get(id)->info.pages.size(), pages);
+    ASSERT_TRUE(s.apply(id, Edit::AddAnnotation{box}));
+    auto again = s.save_bytes(id);
+    ASSERT_TRUE(again.has_value()) << again.error().message();
+    EXPECT_EQ(revisions(text_of(*again)), 2);
+  }
+  // A signed one stays incremental, to keep its signatures.
+  Session s = test_session();
+  const DocId id = open_ok(s, damaged_trees().front().pdf);
+  Document& doc = *s.get_mut(id);
+  store_changes::add_signature_field(doc.editor->store, "Signed", true);
+  ASSERT_TRUE(Steps::refresh(s, doc).has_value());
+  auto saved = s.save_bytes(id);
+  ASSERT_TRUE(saved.has_value()) << saved.error().message();
+  EXPECT_EQ(revisions(text_of(*saved)), 2);
 }
 
 TEST(WriteNew, NewStoresAreWrittenWhole) {

@@ -209,19 +209,80 @@ constexpr std::string_view kLinks = "links";
 constexpr std::string_view kOther = "other changes";
 constexpr std::string_view kUnreadable = "the signed version could not be read";
 
-std::vector<Dict::Pair> without(const Dict& dict, std::initializer_list<std::string_view> keys) {
-  std::vector<Dict::Pair> out;
-  for (const auto& pair : dict)
-    if (std::ranges::find(keys, std::string_view(pair.first)) == keys.end()) out.push_back(pair);
-  std::ranges::stable_sort(out, {}, &Dict::Pair::first);
-  return out;
+// Streams whose data differs are decoded to be compared up to this size; larger ones
+// count as changed.
+constexpr std::size_t kCompareDecodedLimit = 64u << 20;
+
+bool same_value(const Object& a, const Object& b);
+
+// Whether two dictionaries hold the same keys with the same values, whatever their order,
+// leaving out `skipped`.
+bool same_entries(const Dict& a, const Dict& b, std::initializer_list<std::string_view> skipped = {}) {
+  const auto kept = [&](const Dict::Pair& p) {
+    return std::ranges::find(skipped, std::string_view(p.first)) == skipped.end();
+  };
+  std::size_t count = 0;
+  for (const auto& pair : a) {
+    if (!kept(pair)) continue;
+    ++count;
+    const Object* other = b.get(pair.first);
+    if (!other || !same_value(pair.second, *other)) return false;
+  }
+  return count == static_cast<std::size_t>(std::ranges::count_if(b, kept));
+}
+
+// Whether two values, read from two revisions of one file, mean the same: a writer may
+// write an object again with its keys in another order, a number as 1.0 that was 1, a
+// string in hex, a stream compressed anew. References are equal when they name the same
+// object; streams when their dictionaries match (their /Length aside) and their decoded
+// data is the same.
+bool same_value(const Object& a, const Object& b) {
+  using Kind = Object::Kind;
+  const auto number = [](Kind k) { return k == Kind::Integer || k == Kind::Real; };
+  if (number(a.kind()) && number(b.kind())) {
+    if (a.kind() == Kind::Integer && b.kind() == Kind::Integer) return *a.as_int() == *b.as_int();
+    return a.as_f64() == b.as_f64();
+  }
+  if (a.kind() != b.kind()) return false;
+  switch (a.kind()) {
+    case Kind::String:
+      return a.as_string()->bytes == b.as_string()->bytes;
+    case Kind::Array: {
+      const Array& x = *a.as_array();
+      const Array& y = *b.as_array();
+      if (x.size() != y.size()) return false;
+      for (std::size_t i = 0; i < x.size(); ++i)
+        if (!same_value(x[i], y[i])) return false;
+      return true;
+    }
+    case Kind::Dictionary:
+      return same_entries(*a.as_dict(), *b.as_dict());
+    case Kind::Stream: {
+      const auto& x = *a.as_stream();
+      const auto& y = *b.as_stream();
+      if (!same_entries(x.dict, y.dict, {"Length"})) return false;
+      if (x.data.size() == y.data.size() &&
+          x.data.view() == y.data.view())
+        return true;
+      const auto dx = x.decoded_within(kCompareDecodedLimit);
+      const auto dy = y.decoded_within(kCompareDecodedLimit);
+      return dx && dy && *dx == *dy;
+    }
+    default:
+      return a == b;
+  }
+}
+
+// Two optional entries: both absent, or both present and the same value.
+bool same_entry(const Object* a, const Object* b) {
+  return (!a && !b) || (a && b && same_value(*a, *b));
 }
 
 bool only_grew(const Document& current, const Document& older, const Object& old_value,
                const Object& new_value, unsigned depth) {
   if (const Array* old_array = old_value.as_array()) {
     const Array* new_array = new_value.as_array();
-    if (!new_array) return old_value == new_value;
+    if (!new_array) return same_value(old_value, new_value);
     if (new_array->size() < old_array->size()) return false;
     const auto all_refs = [](const Array& a) {
       return std::ranges::all_of(a, [](const Object& o) { return o.as_ref().has_value(); });
@@ -244,14 +305,14 @@ bool only_grew(const Document& current, const Document& older, const Object& old
     for (const auto& [key, value] : *old_dict) {
       const Object* now = new_dict->get(key);
       if (!now) return false;
-      if (*now == value) continue;
+      if (same_value(*now, value)) continue;
       if (depth > 3) return false;
       if (!only_grew(current, older, *older.resolve(value), *current.resolve(*now), depth + 1))
         return false;
     }
     return true;
   }
-  return old_value == new_value;
+  return same_value(old_value, new_value);
 }
 
 struct Classifier {
@@ -263,7 +324,7 @@ struct Classifier {
   std::optional<ObjRef> metadata;
 
   std::string_view page_change(const Dict& now, const Dict& before) const {
-    if (without(now, {"Annots"}) != without(before, {"Annots"})) return kPageContent;
+    if (!same_entries(now, before, {"Annots"})) return kPageContent;
     const auto old_refs = refs(older, before.get("Annots"));
     std::vector<ObjRef> added;
     for (const auto& r : refs(current, now.get("Annots")))
@@ -311,21 +372,12 @@ struct Classifier {
         return old_dict ? kPages : kStructure;
       } else if (*type == "Catalog") {
         if (!old_dict) return kFormFill;
-        if (without(*d, {"AcroForm", "DSS", "Perms", "Metadata", "NeedsRendering"}) !=
-            without(*old_dict, {"AcroForm", "DSS", "Perms", "Metadata", "NeedsRendering"}))
+        if (!same_entries(*d, *old_dict, {"AcroForm", "DSS", "Perms", "Metadata", "NeedsRendering"}))
           return kStructure;
-        const Object* form_now = d->get("AcroForm");
-        const Object* form_before = old_dict->get("AcroForm");
-        const bool forms_equal =
-            (!form_now && !form_before) || (form_now && form_before && *form_now == *form_before);
-        if (!forms_equal)
+        if (!same_entry(d->get("AcroForm"), old_dict->get("AcroForm")))
           return acroform_kind(current, older, acroform(current).value_or(Dict{}),
                                acroform(older));
-        const Object* perms_now = d->get("Perms");
-        const Object* perms_before = old_dict->get("Perms");
-        const bool perms_equal = (!perms_now && !perms_before) ||
-                                 (perms_now && perms_before && *perms_now == *perms_before);
-        return perms_equal ? kMetadata : kSignature;
+        return same_entry(d->get("Perms"), old_dict->get("Perms")) ? kMetadata : kSignature;
       }
     }
     if (const auto subtype = d->name("Subtype")) {
@@ -451,7 +503,8 @@ Modification classify_changes(const Document& current, const std::optional<Docum
     if (!now) continue;
     auto before = older.try_get(num);
     const Object* old_value = before && !(*before)->is_null() ? before->get() : nullptr;
-    if (old_value && *old_value == **now) continue;
+    // An object written again as it was changes nothing.
+    if (old_value && same_value(*old_value, **now)) continue;
     std::optional<std::string_view> cls;
     if (dss_additions.contains(num))
       cls = kDss;
@@ -462,6 +515,8 @@ Modification classify_changes(const Document& current, const std::optional<Docum
     if (std::ranges::find(list, *cls) == list.end()) list.push_back(*cls);
   }
   if (!refused.empty()) return {Modification::Kind::NotPermitted, std::move(refused)};
+  // Updates that only wrote again what the signed version held changed nothing.
+  if (allowed.empty()) return {};
   return {Modification::Kind::Permitted, std::move(allowed)};
 }
 

@@ -228,7 +228,7 @@ TEST(Validation, LaterUpdatesAreClassified) {
       {"a changed page", with_update(made->file, {{3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [" + annots + "] >>"}}),
        pdf::Modification::Kind::NotPermitted, {"page content"}},
       {"only a new cross-reference section", with_update(made->file, {}),
-       pdf::Modification::Kind::Permitted, {}},
+       pdf::Modification::Kind::Unchanged, {}},
   };
   std::vector<Case> all = cases;
   // A field given its value, and a comment added through an indirect Annots array: the
@@ -257,9 +257,92 @@ TEST(Validation, LaterUpdatesAreClassified) {
     ASSERT_EQ(l.records.size(), 1u);
     EXPECT_EQ(l.records[0].changes.kind, c.kind) << joined(l);
     EXPECT_EQ(l.records[0].changes.classes, c.classes) << joined(l);
-    EXPECT_EQ(l.records[0].verdict, c.kind == pdf::Modification::Kind::Permitted
-                                        ? pdf::SignatureInfo::Valid
-                                        : pdf::SignatureInfo::Invalid);
+    EXPECT_EQ(l.records[0].verdict, c.kind == pdf::Modification::Kind::NotPermitted
+                                        ? pdf::SignatureInfo::Invalid
+                                        : pdf::SignatureInfo::Valid);
+  }
+}
+
+// `object` as written with its dictionary's keys in the reverse order, nested dictionaries too.
+folium_cos::object::Object reversed(const folium_cos::object::Object& object) {
+  const auto* d = object.as_dict();
+  if (!d) return object;
+  std::vector<folium_cos::object::Dict::Pair> pairs(d->begin(), d->end());
+  folium_cos::object::Dict out;
+  for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) out.set(it->first, reversed(it->second));
+  return folium_cos::object::Object(std::move(out));
+}
+
+std::string written(const folium_cos::object::Object& object) {
+  folium_cos::writer::Out out;
+  folium_cos::writer::serialize(object, out);
+  return {out.begin(), out.end()};
+}
+
+// Objects written again as they were, in another spelling (keys in another order, a whole
+// number as a real, a string in hex), change nothing at any certification level; a comment
+// beside them is still the comment that it is.
+TEST(Validation, ObjectsWrittenAgainAsTheyWereChangeNothing) {
+  FOLIUM_REQUIRE_TOOL("pdfsig");
+  using Kind = pdf::Modification::Kind;
+  const std::string page_file = folium_testing::write_pdf({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+      "/Resources << /Font << /F1 5 0 R >> /ProcSet [/PDF /Text] >> >>",
+      folium_testing::stream_object("BT /F1 12 Tf 72 720 Td (Hi) Tj ET"),
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 32 /Name (F1) >>",
+  });
+  for (const std::uint8_t level : {2, 3}) {
+    SCOPED_TRACE(int{level});
+    const auto made = signed_file(page_file, level);
+    ASSERT_TRUE(made);
+    auto doc = Document::open(folium_cos::bytes::make_buffer(bytes_of(made->file)));
+    ASSERT_TRUE(doc);
+    const std::string page = written(reversed(*doc->get(3)));
+    const std::string font =
+        "<< /Name <4631> /FirstChar 32.0 /BaseFont /Helvetica /Subtype /Type1 /Type /Font >>";
+    const int next = static_cast<int>(doc->object_numbers().back()) + 1;
+    auto noted = reversed(*doc->get(3));
+    const auto* annots = noted.as_dict()->get("Annots");
+    folium_cos::object::Array listed = annots && annots->as_array() ? *annots->as_array()
+                                                                    : folium_cos::object::Array{};
+    listed.push_back(folium_cos::object::Object(
+        folium_cos::object::ObjRef{static_cast<std::uint32_t>(next), 0}));
+    noted.as_dict_mut()->set("Annots", folium_cos::object::Object(std::move(listed)));
+    struct Case {
+      std::string what;
+      std::string file;
+      Kind kind;
+      std::vector<std::string_view> classes;
+    };
+    const std::vector<Case> cases = {
+        {"the page with its keys reordered", with_update(made->file, {{3, page}}), Kind::Unchanged,
+         {}},
+        {"the font in another spelling", with_update(made->file, {{5, font}}), Kind::Unchanged, {}},
+        {"the catalog written again", with_update(made->file, {{1, written(*doc->get(1))}}),
+         Kind::Unchanged, {}},
+        {"a comment on the reordered page",
+         with_update(made->file,
+                     {{3, written(noted)},
+                      {next, "<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /Contents (hi) >>"}}),
+         level == 3 ? Kind::Permitted : Kind::NotPermitted, {"comments"}},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      const auto l = list(c.file, {made->id.certificate});
+      ASSERT_EQ(l.records.size(), 1u);
+      EXPECT_EQ(l.records[0].changes.kind, c.kind) << joined(l);
+      EXPECT_EQ(l.records[0].changes.classes, c.classes) << joined(l);
+      if (c.kind == Kind::Unchanged) {
+        EXPECT_TRUE(says(l, kUnchanged)) << joined(l);
+      }
+      EXPECT_EQ(l.records[0].verdict, c.kind == Kind::NotPermitted ? pdf::SignatureInfo::Invalid
+                                                                   : pdf::SignatureInfo::Valid);
+      // pdfsig agrees that the signature still covers its byte range.
+      EXPECT_NE(pdfsig_says(c.file).find("Signature is Valid"), std::string::npos)
+          << pdfsig_says(c.file);
+    }
   }
 }
 

@@ -337,9 +337,9 @@ void dialogs(FoliumApp& app, Context& ctx) {
     }
   }
 
-  // 3b. The first change of a document whose certification permits none.
+  // 3b. The first change of a certified document that its certification does not permit.
   if (host.certified_change) {
-    if (auto go = certified_change_prompt(ctx)) {
+    if (auto go = certified_change_prompt(ctx, host.certified_change->level)) {
       CertifiedChange change = std::move(*host.certified_change);
       host.certified_change.reset();
       const auto tab = app.active_document();

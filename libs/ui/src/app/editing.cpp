@@ -8,6 +8,7 @@
 #include "folium/ui/app/family_entries.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/engine/edit.hpp"
+#include "folium/engine/run_edit.hpp"
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/comments/state.hpp"
@@ -115,20 +116,31 @@ void select_new_comment(canvas::DocView& view, comments::CommentView& tools,
     tools.comment_entry = comments::CommentEntry{added.page, *newest, {}};
 }
 
+// Whether the edit only fills in form fields (a batch: each of its edits), what a
+// certification for form filling and signing permits.
+bool fills_in_only(const folium_engine::Edit& edit) {
+  if (const auto* batch = edit.get_if<folium_engine::Edit::Batch>())
+    return std::all_of(batch->edits.begin(), batch->edits.end(),
+                       [](const folium_engine::Edit& inner) { return fills_in_only(inner); });
+  return folium_engine::traits_of(edit).need == folium_engine::Need::Fill;
+}
+
 }  // namespace
 
 bool FoliumApp::apply_edit(folium_engine::Edit edit, Refusal refusal) {
   const auto tab = active_document();
   if (!tab) return false;
   const folium_engine::DocId id = tabs[*tab]->view.doc;
-  // A certification that permits no changes is broken by the first change: the user is
-  // asked before it is made, and the edit waits for the answer in the prompt.
-  if (const auto* certified = session.get(id);
-      certified && canvas::certified_no_changes(*certified) &&
+  // A certification that permits no changes is broken by the first change, one that permits
+  // form filling and signing only by the first other change: the user is asked before it is
+  // made, and the edit waits for the answer in the prompt.
+  const auto* certified = session.get(id);
+  const std::uint8_t level = certified ? canvas::guarding_certification(*certified) : 0;
+  if (level != 0 && (level == 1 || !fills_in_only(edit)) &&
       !document_files_of(*this).tab_notices()[id].certified_change_confirmed) {
     if (!dialog_host.certified_change)
       dialog_host.certified_change =
-          dialogs::CertifiedChange{id, std::move(edit), refusal == Refusal::ReasonOnly};
+          dialogs::CertifiedChange{id, std::move(edit), refusal == Refusal::ReasonOnly, level};
     return false;
   }
   // A comment typed in the composer hands the pages back to Select once it is made.

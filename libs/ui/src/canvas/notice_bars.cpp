@@ -91,14 +91,18 @@ std::optional<NoticeBand> signature_band(const NoticeFacts& f) {
 
 // A certification that permits no changes is said before anything else of the signatures:
 // the reader must know that the next change breaks it.
-NoticeBand no_changes_band() {
+// So is one that permits form filling and signing only: the next other change breaks it.
+NoticeBand certification_band(bool no_changes) {
   NoticeBand band;
   band.kind = NoticeBand::Kind::Signature;
   band.icon = "badge-check";
   band.tint = theme::Color{20, 115, 230, 255};
   band.sentence =
-      tr("This document is certified with no changes allowed. Any change will invalidate its "
-         "certification.");
+      no_changes
+          ? tr("This document is certified with no changes allowed. Any change will invalidate "
+               "its certification.")
+          : tr("This document is certified for form filling and signing only. Any other change "
+               "will invalidate its certification.");
   return band;
 }
 
@@ -176,8 +180,14 @@ std::optional<NoticeBand> general_band(const NoticeFacts& f) {
     toggle = true;
   } else if (f.repaired) {
     band.icon = "bandage";
+    // A signed file is saved by adding to it, to keep its signatures: the damage stays in
+    // the bytes other programs read.
     band.sentence =
-        tr("This file was damaged and has been repaired. Saving keeps the repaired version.");
+        f.signed_document
+            ? tr("This file was damaged and has been repaired. It is signed, so saving adds to "
+                 "the file to keep its signatures: other programs may still read it as damaged.")
+            : tr("This file was damaged and has been repaired. Saving keeps the repaired "
+                 "version.");
   } else if (f.first_warning) {
     band.icon = "triangle-alert";
     band.sentence = *f.first_warning;
@@ -202,17 +212,25 @@ float snap32(float v) { return std::round(v * 32) / 32; }
 
 }  // namespace
 
-bool certified_no_changes(const folium_engine::Document& doc) {
-  if (!doc.signatures) return false;
-  return std::any_of(doc.signatures->begin(), doc.signatures->end(), [](const auto& s) {
-    return s.is_signed && s.certified && s.docmdp_level == 1;
-  });
+std::uint8_t guarding_certification(const folium_engine::Document& doc) {
+  std::uint8_t level = 0;
+  if (!doc.signatures) return level;
+  for (const auto& s : *doc.signatures)
+    if (s.is_signed && s.certified && (s.docmdp_level == 1 || s.docmdp_level == 2) &&
+        (level == 0 || s.docmdp_level < level))
+      level = s.docmdp_level;
+  return level;
 }
 
 NoticeFacts notice_facts(const folium_engine::Document& doc, const DocView& view,
                          const TabNotice& notice) {
   NoticeFacts f;
-  f.no_changes_certification = certified_no_changes(doc);
+  const std::uint8_t certified = guarding_certification(doc);
+  f.no_changes_certification = certified == 1;
+  f.fill_only_certification = certified == 2;
+  f.signed_document =
+      doc.signatures && std::any_of(doc.signatures->begin(), doc.signatures->end(),
+                                    [](const auto& s) { return s.is_signed; });
   f.file_changed = notice.file_changed;
   f.dismissed = notice.notice_dismissed;
   f.highlight = view.highlight_fields;
@@ -268,7 +286,8 @@ std::optional<NoticeBand> choose_band(const NoticeFacts& f) {
     band.dismiss = true;
     return band;
   }
-  if (f.no_changes_certification) return no_changes_band();
+  if (f.no_changes_certification || f.fill_only_certification)
+    return certification_band(f.no_changes_certification);
   if (auto sig = signature_band(f)) return sig;
   if (f.dismissed) return std::nullopt;
   return general_band(f);

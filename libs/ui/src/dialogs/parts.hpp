@@ -1,6 +1,7 @@
 #pragma once
 // What the dialog host's source files share among themselves.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,7 +27,7 @@ std::optional<SaveChoice> save_prompt(loom_ui::gui::Context& ctx, std::string_vi
 std::optional<bool> link_prompt(loom_ui::gui::Context& ctx, const LinkRequest& request);
 // Whether to change a document certified with no changes allowed: true to go on, false to
 // keep it as it is, nothing yet.
-std::optional<bool> certified_change_prompt(loom_ui::gui::Context& ctx);
+std::optional<bool> certified_change_prompt(loom_ui::gui::Context& ctx, std::uint8_t level);
 // The open dialog's body; returns the height it used.
 float draw_body(loom_ui::gui::Ui& ui, Host& host, Dialog dialog, DialogOutcome& outcome);
 

@@ -256,7 +256,7 @@ struct ScrollState {
 
 }  // namespace
 
-std::optional<bool> certified_change_prompt(Context& ctx) {
+std::optional<bool> certified_change_prompt(Context& ctx, std::uint8_t level) {
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   widgets::Modal m = widgets::modal(ctx, "certified_change");
   std::optional<bool> answer;
@@ -265,8 +265,13 @@ std::optional<bool> certified_change_prompt(Context& ctx) {
     col.header("badge-check", tokens.accent, t("Change a certified document?"),
                theme::semibold(16));
     col.space(6);
-    col.text(t("This document is certified with no changes allowed. Changing it will invalidate "
-               "its certification, and its readers will no longer see it as certified."),
+    col.text(level == 1
+                 ? t("This document is certified with no changes allowed. Changing it will "
+                     "invalidate its certification, and its readers will no longer see it as "
+                     "certified.")
+                 : t("This document is certified for form filling and signing only. This "
+                     "change will invalidate its certification, and its readers will no longer "
+                     "see it as certified."),
              body_font(ctx), tokens.text);
     col.space(14);
     const auto clicked = col.buttons({{t("Cancel"), true}, {t("Change anyway"), false}});

@@ -109,6 +109,47 @@ TEST(NoticeChoice, ACertificationThatPermitsNoChangesWarnsFirst) {
   }
 }
 
+// A certification for form filling and signing only is told as first as one that permits no
+// changes, in its own words; a repaired signed file says that a save keeps the damage that
+// other programs read.
+TEST(NoticeChoice, EachCertificationLevelAndARepairedSignedFileSayTheirOwn) {
+  struct Case {
+    const char* name;
+    bool no_changes;
+    bool fill_only;
+    bool repaired;
+    bool signed_document;
+    std::optional<std::string_view> sentence;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"no changes allowed", true, false, false, true,
+            "This document is certified with no changes allowed. Any change will invalidate its "
+            "certification."},
+           {"form filling and signing only", false, true, false, true,
+            "This document is certified for form filling and signing only. Any other change will "
+            "invalidate its certification."},
+           {"repaired and signed", false, false, true, true,
+            "This file was damaged and has been repaired. It is signed, so saving adds to the "
+            "file to keep its signatures: other programs may still read it as damaged."},
+           {"repaired", false, false, true, false,
+            "This file was damaged and has been repaired. Saving keeps the repaired version."},
+       }) {
+    for (const char* language : {"en", "pt-br"}) {
+      SCOPED_TRACE(std::string(c.name) + " in " + language);
+      i18n_test::LanguageScope scope(language);
+      NoticeFacts f;
+      f.no_changes_certification = c.no_changes;
+      f.fill_only_certification = c.fill_only;
+      f.repaired = c.repaired;
+      f.signed_document = c.signed_document;
+      const auto band = choose_band(f);
+      ASSERT_TRUE(band);
+      EXPECT_EQ(band->sentence, folium_ui::i18n::t(*c.sentence));
+      EXPECT_EQ(band->sentence == *c.sentence, std::string_view(language) == "en");
+    }
+  }
+}
+
 TEST(NoticeChoice, TheGeneralBandsPriorityAndButtons) {
   folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
   NoticeFacts fields;

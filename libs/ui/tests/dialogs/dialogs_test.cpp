@@ -935,9 +935,10 @@ std::string signed_pdf(std::optional<std::uint8_t> level) {
   return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
-// The first change of a document certified with no changes allowed waits for the user:
-// Cancel keeps the document as it was, "Change anyway" makes the change and the next one
-// is not asked again; other certifications and plain signatures are changed at once.
+// The first change of a document certified with no changes allowed, or for form filling and
+// signing only, waits for the user: Cancel keeps the document as it was, "Change anyway"
+// makes the change and the next one is not asked again; a certification that permits
+// comments and plain signatures are changed at once.
 TEST(CertifiedChangePrompt, TheFirstChangeWaitsForTheUsersAnswer) {
   const folium_engine::Edit rotate{folium_engine::Edit::RotatePages{{0}, 90}};
   const auto text = [](const folium_cos::bytes::Buffer& b) {
@@ -952,7 +953,9 @@ TEST(CertifiedChangePrompt, TheFirstChangeWaitsForTheUsersAnswer) {
   } cases[] = {
       {"no changes allowed, cancelled", 1, "Cancel", 0},
       {"no changes allowed, agreed", 1, "Change anyway", 1},
-      {"form filling allowed", 2, std::nullopt, 1},
+      {"form filling and signing only, cancelled", 2, "Cancel", 0},
+      {"form filling and signing only, agreed", 2, "Change anyway", 1},
+      {"comments allowed", 3, std::nullopt, 1},
       {"a plain signature", std::nullopt, std::nullopt, 1},
   };
   for (const Case& c : cases) {
@@ -972,9 +975,13 @@ TEST(CertifiedChangePrompt, TheFirstChangeWaitsForTheUsersAnswer) {
       const auto layers = dialogs::pending_layers(*rig.app);
       EXPECT_NE(std::ranges::find(layers, std::string_view("certified_change")), layers.end());
       EXPECT_TRUE(rig.shows("Change a certified document?"));
-      EXPECT_TRUE(rig.shows("This document is certified with no changes allowed. Changing it will "
-                            "invalidate its certification, and its readers will no longer see it "
-                            "as certified."));
+      EXPECT_TRUE(rig.shows(
+          c.level == 1
+              ? "This document is certified with no changes allowed. Changing it will invalidate "
+                "its certification, and its readers will no longer see it as certified."
+              : "This document is certified for form filling and signing only. This change will "
+                "invalidate its certification, and its readers will no longer see it as "
+                "certified."));
       EXPECT_TRUE(rig.app->session.get(id)->editor->undo.empty()) << "nothing changes before the answer";
       rig.press(*c.answer);
       EXPECT_FALSE(rig.app->dialog_host.certified_change);

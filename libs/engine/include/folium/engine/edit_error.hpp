@@ -90,6 +90,9 @@ enum class ReasonKind : std::uint8_t {
   Xfa,
   // Why a document opened for viewing only: the object layer failed inside while reading it.
   StructureUnreadable,
+  // Why a document opened for viewing only: its page tree is nested deeper than the
+  // session's walk descends (`limit` levels), so the pages shown are not all the walk's.
+  PageTreeTooDeep,
   // A question about a document that has no structure to read.
   DocumentUnreadable,
   // An accessibility finding's fix: the language it needs, or a rule with no fix.
@@ -150,6 +153,7 @@ inline constexpr folium_feature::Templates<ReasonKind, 40> kReasonTemplates{{
     {ReasonKind::NoSuchRevision, "the document has {count} revision(s)"},
     {ReasonKind::Xfa, "{error}"},
     {ReasonKind::StructureUnreadable, "the document structure could not be read for editing"},
+    {ReasonKind::PageTreeTooDeep, "the page tree is nested more than {limit} levels deep"},
     {ReasonKind::DocumentUnreadable, "the document can't be read"},
     {ReasonKind::NoLanguageGiven, "give the document language (for example en-US)"},
     {ReasonKind::BadLanguage,

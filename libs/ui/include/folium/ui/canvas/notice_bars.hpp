@@ -86,11 +86,16 @@ struct NoticeFacts {
   std::optional<std::string> scripts_changed;
   // Certified with no changes allowed: any change breaks the certification.
   bool no_changes_certification = false;
+  // Certified for form filling and signing only: any other change breaks it.
+  bool fill_only_certification = false;
+  // The document holds a signature: a save adds to the file instead of writing it whole.
+  bool signed_document = false;
 };
 
-// Whether the document carries a certification that permits no changes, as its signature
-// list reads it.
-bool certified_no_changes(const folium_engine::Document& doc);
+// The strictest certification the document carries, as its signature list reads it: 1 when
+// it permits no changes, 2 when it permits form filling and signing only, 0 otherwise (none,
+// or one that permits comments too).
+std::uint8_t guarding_certification(const folium_engine::Document& doc);
 
 // The facts of a tab's document, with what the band keeps of the tab; signatures, the XFA
 // kind and layout come through the session's feature seam, whose neutral answer is none.

@@ -40,11 +40,13 @@ namespace dialogs {
 enum class PromptAction : std::uint8_t { Submit, Cancel, None };
 
 // A change held back until the user agrees to break the document's certification, which
-// permits no changes; `reason_only` says how a refusal of it is told.
+// permits no changes (`level` 1) or form filling and signing only (`level` 2);
+// `reason_only` says how a refusal of it is told.
 struct CertifiedChange {
   folium_engine::DocId doc;
   folium_engine::Edit edit;
   bool reason_only = false;
+  std::uint8_t level = 1;
 };
 
 // The host's own slots in the application: the open dialog and how often it changed,
@@ -59,8 +61,8 @@ struct HostState {
   // Whether the permissions-password prompt is in front, as the frame last drew it.
   bool permissions_prompt_open = false;
   std::optional<LinkRequest> link_request;
-  // The first change asked of a document certified with no changes allowed, waiting for
-  // the user's answer in its prompt.
+  // The first change asked of a certified document that its certification does not permit,
+  // waiting for the user's answer in its prompt.
   std::optional<CertifiedChange> certified_change;
   // The address last handed to the window system to open.
   std::optional<std::string> last_url;
