@@ -200,6 +200,21 @@ bool run_recognition(const Tess& tess, TessBaseAPI* handle,
   return read;
 }
 
+// An RGBA picture as one grey byte a pixel when every pixel is grey, as a rendered page of
+// text nearly always is; else nothing, and the engine takes the picture as it is (it reads
+// red, green and blue and passes over the alpha). The engine copies whatever it is given
+// and reads a grey picture faster than a coloured one, so a rendered page was three copies
+// of itself (RGBA, RGB, the engine's) where it is now one of a quarter the size.
+std::vector<std::uint8_t> grey_of(std::span<const std::uint8_t> pixels, std::uint64_t area) {
+  std::vector<std::uint8_t> grey(area);
+  const std::uint8_t* p = pixels.data();
+  for (std::uint64_t i = 0; i < area; ++i, p += 4) {
+    if (p[0] != p[1] || p[1] != p[2]) return {};
+    grey[i] = p[0];
+  }
+  return grey;
+}
+
 }  // namespace
 
 folium_feature::Args OcrError::args(folium_feature::Translate translate) const {
@@ -291,12 +306,11 @@ std::expected<std::vector<Line>, OcrError> Ocr::recognize(
   const std::uint64_t area = std::uint64_t{width} * height;  // cannot overflow
   std::uint64_t rgba = 0;
   const bool is_rgba = !__builtin_mul_overflow(area, std::uint64_t{4}, &rgba) && pixels.size() == rgba;
-  std::vector<std::uint8_t> rgb;
+  std::vector<std::uint8_t> grey;
   std::span<const std::uint8_t> data = pixels;
   if (is_rgba) {
-    rgb.resize(area * 3);
-    for (std::uint64_t i = 0; i < area; ++i) std::memcpy(&rgb[i * 3], &pixels[i * 4], 3);
-    data = rgb;
+    grey = grey_of(pixels, area);
+    if (!grey.empty()) data = grey;
   }
   if (data.size() % area != 0) return std::unexpected(OcrError::of(OcrError::Kind::BadDataLength));
   const std::uint64_t channels = data.size() / area;
