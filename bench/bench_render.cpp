@@ -4,14 +4,17 @@
 // (mutool_ms beside our cpu_ms; x_mutool: our time over its), pdftotext and mutool draw -F txt
 // for the text (pdftotext_pages/s, mutool_pages/s, beside our cpu_pages/s). Both sides are
 // processor time, each side's best of a few runs, the peers' net of their start-up. A counter
-// is missing when its tool is not installed.
+// is missing when its tool is not installed. And the memory a closed Japanese document leaves.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_pages.hpp"
@@ -99,6 +102,65 @@ void BM_ExtractTextPages(benchmark::State& state) {
     state.counters["mutool_pages/s"] = 1.0 / *s;
 }
 BENCHMARK(BM_ExtractTextPages)->Unit(benchmark::kMillisecond);
+
+// Resident memory (MiB) before a Japanese page whose font is not embedded is first drawn
+// (start), after its document was opened, drawn and closed once (before), and at most while
+// it is open and after it closes again, each iteration opening and closing it anew. The
+// machine's CJK collection the page is drawn with (some 19 MiB) goes with the document, so
+// closed_grown_MiB, what the process keeps after the close beyond start, is the font
+// configuration alone (about a MiB), not the collection; each opening reads the file again.
+long status_kib(const char* key) {
+  std::ifstream in("/proc/self/status");
+  const std::string prefix = std::string(key) + ":";
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
+  return 0;
+}
+
+std::string japanese_page() {
+  const std::string content = "BT /F1 36 Tf 50 100 Td <93FA967B8CEA836583588367> Tj ET";
+  return folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 200] /Contents 4 0 R "
+       "/Resources << /Font << /F1 5 0 R >> >> >>",
+       folium_testing::stream_object(content),
+       "<< /Type /Font /Subtype /Type0 /BaseFont /MS-Gothic /Encoding /90ms-RKSJ-H "
+       "/DescendantFonts [6 0 R] >>",
+       "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /MS-Gothic /CIDSystemInfo << /Registry "
+       "(Adobe) /Ordering (Japan1) /Supplement 2 >> /FontDescriptor 7 0 R /DW 1000 >>",
+       "<< /Type /FontDescriptor /FontName /MS-Gothic /Flags 4 /FontBBox [0 -141 1000 859] "
+       "/ItalicAngle 0 /Ascent 859 /Descent -141 /CapHeight 700 /StemV 80 >>"});
+}
+
+void BM_JapaneseDocumentClosed(benchmark::State& state) {
+  static const std::string pdf = japanese_page();
+  const auto draw = [] {
+    PageRenderer renderer(folium_testing::buffer_of(pdf), {});
+    RenderRequest q;
+    RenderedPage out = renderer.render(q);
+    benchmark::DoNotOptimize(out.pixels.bytes().data());
+    return std::pair{std::move(out.error), status_kib("VmRSS")};
+  };
+  // The harness calls this more than once: the first call's figure is the start.
+  static const long start = status_kib("VmRSS");
+  // The machine's font configuration is read once for the run, whatever the fonts' lifetime.
+  (void)draw();
+  const long before = status_kib("VmRSS");
+  long open = 0;
+  long closed = 0;
+  for (auto _ : state) {
+    auto [error, rss] = draw();
+    if (error) state.SkipWithError(error->c_str());
+    open = std::max(open, rss);
+    closed = std::max(closed, status_kib("VmRSS"));
+  }
+  state.counters["start_MiB"] = start / 1024.0;
+  state.counters["before_MiB"] = before / 1024.0;
+  state.counters["open_MiB"] = open / 1024.0;
+  state.counters["closed_MiB"] = closed / 1024.0;
+  state.counters["closed_grown_MiB"] = (closed - start) / 1024.0;
+}
+BENCHMARK(BM_JapaneseDocumentClosed)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,6 +10,10 @@ same language data and the same alphabet, RUNS times after one warm-up pair, and
 medians of wall time, processor time and peak resident memory of each side and the median of
 the paired wall ratios (ours / tesseract's). --pin runs both sides on those processors.
 
+Two rows: the probe reading the PNG itself (ocr-image), and the probe recognising the PDF
+page as the program does (ocr-pdf: the page rendered at 300 dpi and handed to the engine,
+the words added and the file written), each beside the command reading the PNG.
+
 Both sides recognise on one thread: the engine limits its OpenMP threads to one (they spin
 while they wait, and several recognitions at once would share the processors), so tesseract
 runs under the same OMP_THREAD_LIMIT=1. Without it, the command's threads spin against
@@ -74,15 +78,19 @@ def main():
     args, cpus = paired_command_line(__doc__, "models")
     with tempfile.TemporaryDirectory(prefix="quire-bench-") as scratch:
         png = a4_page(scratch)
-        ours = [args.probe, "ocr-image", png]
+        pdf = os.path.join(scratch, "page.pdf")
+        out = os.path.join(scratch, "recognised.pdf")
         peer = ["env", "OMP_THREAD_LIMIT=1", "tesseract", png, "-", "--tessdata-dir", args.models, "-l",
                 "text-recognition+text-detection", "--oem", "1", "--psm", "3",
                 "-c", "tessedit_char_whitelist=" + ALPHABET]
-        a, b, ratio = paired(ours, peer, cpus, args.runs)
         print("| what | ours wall / cpu / peak | tesseract wall / cpu / peak | ratio (wall, paired) |")
         print("|---|---|---|---|")
-        print("| ocr-image A4 300 dpi | %.0f ms / %.0f ms / %.1f MiB | %.0f ms / %.0f ms / %.1f MiB | %.2f× |" % (
-            a + b + (ratio,)))
+        rows = [("ocr-image A4 300 dpi", [args.probe, "ocr-image", png]),
+                ("ocr-pdf A4 300 dpi", [args.probe, "ocr-pdf", pdf, out, "300", "--include-text-pages"])]
+        for what, ours in rows:
+            a, b, ratio = paired(ours, peer, cpus, args.runs)
+            print("| %s | %.0f ms / %.0f ms / %.1f MiB | %.0f ms / %.0f ms / %.1f MiB | %.2f× |" % (
+                (what,) + a + b + (ratio,)))
 
 
 if __name__ == "__main__":

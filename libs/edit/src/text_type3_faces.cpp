@@ -1,5 +1,6 @@
 // The machine's Japanese face for Type3 glyphs when the build carries none: Noto Sans CJK JP
-// Regular, as the fonts library finds it and cuts it out of its font collection once per run.
+// Regular, as the fonts library finds it and cuts it out of its font collection, held while
+// the glyphs are made.
 
 #include "folium/edit/text_type3.hpp"
 #include "folium/fonts/machine_faces.hpp"

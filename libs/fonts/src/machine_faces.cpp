@@ -123,31 +123,39 @@ std::optional<std::vector<std::uint8_t>> single_face(std::vector<std::uint8_t> f
   return out;
 }
 
-std::optional<LoomFont> load(std::size_t i) {
-  const auto& where = locations()[i];
-  if (!where) return std::nullopt;
-  auto bytes = read_whole(where->file);
-  if (!bytes) return std::nullopt;
-  auto single = single_face(std::move(*bytes), where->index);
-  if (!single) return std::nullopt;
-  return LoomFont{WANTED[i].family, "Regular", {std::string(WANTED[i].script)},
-                  std::make_shared<const std::vector<std::uint8_t>>(std::move(*single))};
+LoomFont face_of(std::size_t i, std::shared_ptr<const std::vector<std::uint8_t>> data) {
+  return LoomFont{WANTED[i].family, "Regular", {std::string(WANTED[i].script)}, std::move(data)};
 }
 
+std::shared_ptr<const std::vector<std::uint8_t>> load(std::size_t i) {
+  const auto& where = locations()[i];
+  if (!where) return nullptr;
+  auto bytes = read_whole(where->file);
+  if (!bytes) return nullptr;
+  auto single = single_face(std::move(*bytes), where->index);
+  if (!single) return nullptr;
+  return std::make_shared<const std::vector<std::uint8_t>>(std::move(*single));
+}
+
+// A face's bytes while anyone holds its font: the CJK face alone is some 18 MiB, and a
+// document that used it for its text must not leave it in memory once it is closed.
 struct Loaded {
-  std::once_flag once;
-  std::optional<LoomFont> face;
+  std::mutex mutex;
+  std::weak_ptr<const std::vector<std::uint8_t>> data;
 };
 
 }  // namespace
 
 std::optional<LoomFont> face(std::string_view script) {
-  // Each face is read on its first use only: the CJK collection alone is some 20 MiB.
   static std::array<Loaded, WANTED.size()> loaded;
   for (std::size_t i = 0; i < WANTED.size(); ++i) {
     if (WANTED[i].script != script) continue;
-    std::call_once(loaded[i].once, [i] { loaded[i].face = load(i); });
-    return loaded[i].face;
+    const std::lock_guard lock(loaded[i].mutex);
+    if (auto held = loaded[i].data.lock()) return face_of(i, std::move(held));
+    auto data = load(i);
+    if (!data) return std::nullopt;
+    loaded[i].data = data;
+    return face_of(i, std::move(data));
   }
   return std::nullopt;
 }

@@ -2,10 +2,13 @@
 // table's lookups.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <nlohmann/json.hpp>
 #include <thread>
 
 #include "embedding_test_support.hpp"
+#include "folium/fonts/machine_faces.hpp"
 #include "folium/fonts/cmap_select.hpp"
 #include "folium/fonts/loom.hpp"
 #include "folium/fonts/script.hpp"
@@ -230,6 +233,29 @@ TEST_F(NotoFaces, ThreadsShareOneFace) {
   EXPECT_EQ(shaping::shape_thai("\u0E01").error(), GlyphError::FaceUnavailable);
 }
 
+// The machine's CJK face (some 18 MiB) is in memory only while a font of it is held: the
+// document or edit that used it takes it along, and the next lookup reads it again.
+TEST(MachineFaces, LetGoOnceNoFontHoldsThem) {
+  const char* file = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << file << " is not installed";
+  auto first = folium_fonts::machine::face("Jpan");
+  ASSERT_TRUE(first && first->data);
+  const std::size_t size = first->data->size();
+  EXPECT_GT(size, 1u << 20);
+  auto second = folium_fonts::machine::face("Jpan");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->data, first->data);
+  const std::weak_ptr<const std::vector<std::uint8_t>> bytes = first->data;
+  first.reset();
+  EXPECT_FALSE(bytes.expired());
+  second.reset();
+  EXPECT_TRUE(bytes.expired());
+  const auto again = folium_fonts::machine::face("Jpan");
+  ASSERT_TRUE(again && again->data);
+  EXPECT_EQ(again->data->size(), size);
+  EXPECT_TRUE(folium_fonts::sfnt::is_single_font(*again->data));
+}
+
 // With an empty built-in table and none installed, documents take the machine's Debian
 // faces; the interface never does, and an installed table stands alone.
 TEST(MachineFaces, ServeDocumentsUntilATableIsInstalled) {
@@ -256,7 +282,7 @@ TEST(MachineFaces, ServeDocumentsUntilATableIsInstalled) {
     ASSERT_TRUE(face);
     EXPECT_EQ(face->name(), std::string(c.family) + " Regular");
     EXPECT_EQ(face->scripts, std::vector<std::string>{c.script});
-    // Read once: every lookup shares the same bytes, a font file of its own.
+    // While one is held, every lookup shares the same bytes, a font file of its own.
     ASSERT_TRUE(face->data);
     EXPECT_EQ(c.document()->data, face->data);
     EXPECT_EQ(loom::document_faces_for(c.script).size(), 1u);

@@ -200,6 +200,22 @@ bool run_recognition(const Tess& tess, TessBaseAPI* handle,
   return read;
 }
 
+// A picture of `channels` (3 or 4) bytes a pixel as one grey byte a pixel when every pixel is
+// grey, as a rendered page of text nearly always is; else nothing, and the engine takes the
+// picture as it is (it reads red, green and blue and passes over an alpha). The engine copies
+// whatever it is given and reads a grey picture faster than a coloured one: a rendered page
+// was three copies of itself (RGBA, RGB, the engine's) where it is now one a quarter the size.
+std::vector<std::uint8_t> grey_of(std::span<const std::uint8_t> pixels, std::uint64_t area,
+                                  std::uint64_t channels) {
+  std::vector<std::uint8_t> grey(area);
+  const std::uint8_t* p = pixels.data();
+  for (std::uint64_t i = 0; i < area; ++i, p += channels) {
+    if (p[0] != p[1] || p[1] != p[2]) return {};
+    grey[i] = p[0];
+  }
+  return grey;
+}
+
 }  // namespace
 
 folium_feature::Args OcrError::args(folium_feature::Translate translate) const {
@@ -289,19 +305,19 @@ std::expected<std::vector<Line>, OcrError> Ocr::recognize(
     const std::function<bool()>& cancelled) const {
   if (pixels.empty() || width == 0 || height == 0) return std::unexpected(OcrError::empty_image());
   const std::uint64_t area = std::uint64_t{width} * height;  // cannot overflow
-  std::uint64_t rgba = 0;
-  const bool is_rgba = !__builtin_mul_overflow(area, std::uint64_t{4}, &rgba) && pixels.size() == rgba;
-  std::vector<std::uint8_t> rgb;
-  std::span<const std::uint8_t> data = pixels;
-  if (is_rgba) {
-    rgb.resize(area * 3);
-    for (std::uint64_t i = 0; i < area; ++i) std::memcpy(&rgb[i * 3], &pixels[i * 4], 3);
-    data = rgb;
-  }
-  if (data.size() % area != 0) return std::unexpected(OcrError::of(OcrError::Kind::BadDataLength));
-  const std::uint64_t channels = data.size() / area;
+  if (pixels.size() % area != 0) return std::unexpected(OcrError::of(OcrError::Kind::BadDataLength));
+  std::uint64_t channels = pixels.size() / area;
   if (channels != 1 && channels != 3 && channels != 4)
     return std::unexpected(OcrError::of(OcrError::Kind::BadChannels));
+  std::vector<std::uint8_t> grey;
+  std::span<const std::uint8_t> data = pixels;
+  if (channels > 1) {
+    grey = grey_of(pixels, area, channels);
+    if (!grey.empty()) {
+      data = grey;
+      channels = 1;
+    }
+  }
   constexpr std::uint64_t INT_LIMIT = 0x7FFFFFFF;
   if (width > INT_LIMIT || height > INT_LIMIT || std::uint64_t{width} * channels > INT_LIMIT)
     return std::unexpected(OcrError::of(OcrError::Kind::TooLarge));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <cstdint>
@@ -183,6 +184,61 @@ TEST(Ocr, ReadsAPage) {
       EXPECT_LT(word.rect.x0, word.rect.x1);
       EXPECT_LT(word.rect.y0, word.rect.y1);
     }
+}
+
+// However a picture's pixels are laid out, the engine reads the same words in the same
+// places: an RGBA page is read as its red, green and blue, whether it is grey (handed on
+// as one byte a pixel), coloured (handed on as it is) or partly transparent.
+TEST(Ocr, EveryPixelLayoutReadsTheSameWords) {
+  NEED_ENGINE(engine);
+  const Picture page = page_picture({"Quick brown foxes", "jump over 42 lazy dogs"});
+  const std::size_t area = std::size_t{page.width} * page.height;
+  auto layout = [&](std::size_t channels, auto&& pixel) {
+    std::vector<std::uint8_t> out(area * channels);
+    for (std::size_t i = 0; i < area; ++i) pixel(&page.rgba[i * 4], &out[i * channels]);
+    return out;
+  };
+  const auto rgb = layout(3, [](const std::uint8_t* in, std::uint8_t* out) {
+    std::copy(in, in + 3, out);
+  });
+  const auto grey = layout(1, [](const std::uint8_t* in, std::uint8_t* out) { *out = in[0]; });
+  // Blue paper with dark blue ink, opaque.
+  const auto tinted = [](const std::uint8_t* in, std::uint8_t* out) {
+    out[0] = static_cast<std::uint8_t>(in[0] * 3 / 4);
+    out[1] = static_cast<std::uint8_t>(in[1] * 7 / 8);
+    out[2] = static_cast<std::uint8_t>(64 + in[2] * 3 / 4);
+  };
+  const auto blue_rgba = layout(4, [&](const std::uint8_t* in, std::uint8_t* out) {
+    tinted(in, out);
+    out[3] = 255;
+  });
+  const auto blue_rgb = layout(3, tinted);
+  // The grey page with its alpha varying across it: the alpha is not read.
+  std::vector<std::uint8_t> faded = page.rgba;
+  for (std::size_t i = 0; i < area; ++i) faded[i * 4 + 3] = static_cast<std::uint8_t>(i % 256);
+
+  auto read = [&](const std::vector<std::uint8_t>& pixels) {
+    auto lines = engine->recognize(pixels, page.width, page.height);
+    EXPECT_TRUE(lines) << lines.error().message();
+    return lines.value_or(std::vector<Line>{});
+  };
+  const auto as_rgb = read(rgb);
+  ASSERT_EQ(texts(as_rgb),
+            (std::vector<std::string>{"Quick", "brown", "foxes", "jump", "over", "42", "lazy", "dogs"}));
+  struct Case {
+    const char* what;
+    const std::vector<std::uint8_t>* pixels;
+    const std::vector<Line>* expected;
+  };
+  const auto blue_as_rgb = read(blue_rgb);
+  ASSERT_FALSE(blue_as_rgb.empty());
+  const std::vector<Case> cases = {
+      {"grey RGBA", &page.rgba, &as_rgb},
+      {"grey", &grey, &as_rgb},
+      {"grey RGBA, alpha varying", &faded, &as_rgb},
+      {"coloured RGBA, opaque", &blue_rgba, &blue_as_rgb},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read(*c.pixels), *c.expected) << c.what;
 }
 
 // A cancel asked for while the engine reads stops it between words; one asked for before

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -188,7 +189,7 @@ TEST(SystemFonts, AnswerForCollectionsAndInstalledNames) {
           << c.name;
     }
   }
-  // Asked again, the same bytes come back: a file is read once for the run.
+  // Asked again while an answer is held, the same bytes come back: a file is read once.
   FontQuery q;
   q.collection = "Adobe-Japan1";
   EXPECT_EQ(resolver(q)->data, resolver(q)->data);
@@ -376,6 +377,53 @@ TEST(SystemFonts, JapaneseWithoutAFontFileDrawsAsPopplerDoes) {
     ASSERT_TRUE(text);
     EXPECT_EQ(folium_render::text::plain_text(*text),
               "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88");
+  }
+}
+
+// A page's faces from the machine are held by its document and go with it: after a Japanese
+// document closes, the 20 MiB CJK collection its text was drawn with is no longer in memory,
+// and the next document reads it again. Both styles are asked about, as the page's font may
+// have been given either.
+TEST(SystemFonts, AClosedDocumentLetsGoOfItsFaces) {
+  FOLIUM_REQUIRE_TOOL("fc-list");
+  if (!have_japanese_face()) GTEST_SKIP() << "no Japanese face is installed";
+  const FontResolver resolver = system_font_resolver();
+  const auto held_now = [&] {
+    std::vector<std::weak_ptr<const std::vector<std::uint8_t>>> out;
+    for (const bool serif : {false, true}) {
+      FontQuery q;
+      q.collection = "Adobe-Japan1";
+      q.serif = serif;
+      if (auto answer = resolver(q)) out.push_back(answer->data);
+    }
+    return out;
+  };
+  const auto expired = [](const auto& files) {
+    return std::all_of(files.begin(), files.end(), [](const auto& f) { return f.expired(); });
+  };
+  // An answer no one holds is not kept by the resolver either.
+  const auto unheld = held_now();
+  ASSERT_FALSE(unheld.empty());
+  EXPECT_TRUE(expired(unheld));
+
+  const std::string pdf = japanese_page("CIDFontType2", "MS-Gothic");
+  for (const bool text_too : {false, true}) {
+    SCOPED_TRACE(text_too ? "drawn and read" : "drawn");
+    std::vector<std::weak_ptr<const std::vector<std::uint8_t>>> during;
+    {
+      PageRenderer renderer(render_tests::shared_bytes(pdf), {});
+      RenderRequest q;
+      q.scale = 1.0F;
+      ASSERT_FALSE(renderer.render(q).error);
+      if (text_too) {
+        q.kind = RequestKind::Text;
+        ASSERT_FALSE(renderer.render(q).error);
+      }
+      during = held_now();
+      // Held by the open document alone: the answers just given are gone again.
+      EXPECT_FALSE(expired(during));
+    }
+    EXPECT_TRUE(expired(during));
   }
 }
 

@@ -76,7 +76,7 @@ std::expected<Reader, OpenError> open_reader(const folium_cos::bytes::Buffer& by
     return std::unexpected(OpenError::of(OpenError::Kind::OutOfMemory));
   reader->ctx = ctx;
   reader->bytes = bytes;
-  mupdf::prepare_context(ctx);
+  mupdf::prepare_context(*reader);
 
   enum class Outcome { Open, Unreadable, NeedsPassword, BadPassword, Encryption };
   Outcome outcome = Outcome::Open;

@@ -34,6 +34,8 @@ void drop_handle(DocumentHandle& handle) {
   }
   handle.doc = nullptr;
   handle.ctx = nullptr;
+  // The faces made from these bytes went with the context.
+  if (handle.fonts) handle.fonts->data.clear();
 }
 
 }  // namespace
@@ -85,20 +87,20 @@ const char* collection_name(int ordering) {
 }
 
 // Font bytes handed to the rasteriser without a copy (a CJK collection is tens of MiB, and
-// every document and worker would copy it again). The rasteriser cannot release such bytes,
-// so each answer is kept alive here for the rest of the run; the resolvers answer from
-// tables of their own, so only a handful of distinct answers ever come.
+// every page's fonts would copy it again). The rasteriser cannot release such bytes itself, so
+// the document whose context asked holds them (its context's user field names what it holds)
+// until that context is dropped with its faces; the resolvers give the same bytes to every
+// question about one file, so a document holds only a handful of distinct answers.
 fz_buffer* shared_font_buffer(fz_context* ctx,
                               const std::shared_ptr<const std::vector<std::uint8_t>>& data) {
-  static std::mutex mutex;
-  static auto* kept = new std::vector<std::shared_ptr<const std::vector<std::uint8_t>>>();
   constexpr std::size_t kKept = 64;
+  auto* held = static_cast<raster::DocumentHandle::HeldFonts*>(fz_user_context(ctx));
   bool shared = false;
-  {
-    const std::lock_guard lock(mutex);
-    shared = std::find(kept->begin(), kept->end(), data) != kept->end();
-    if (!shared && kept->size() < kKept) {
-      kept->push_back(data);
+  if (held != nullptr) {
+    const std::lock_guard lock(held->mutex);
+    shared = std::find(held->data.begin(), held->data.end(), data) != held->data.end();
+    if (!shared && held->data.size() < kKept) {
+      held->data.push_back(data);
       shared = true;
     }
   }
@@ -235,6 +237,12 @@ bool read_without_password(fz_context* ctx, pdf_document* doc) {
   return true;
 }
 
+void prepare_context(raster::DocumentHandle& handle) {
+  // Copied on clones, so a page rasterised on one holds its fonts in the same document.
+  fz_set_user_context(handle.ctx, handle.fonts.get());
+  prepare_context(handle.ctx);
+}
+
 void prepare_context(fz_context* ctx) {
   fz_set_warning_callback(ctx, quiet, nullptr);
   fz_set_error_callback(ctx, quiet, nullptr);
@@ -308,7 +316,7 @@ std::optional<std::size_t> open_handle(DocumentHandle& handle,
   }();
   if (ctx == nullptr) return std::nullopt;
   handle.ctx = ctx;
-  mupdf::prepare_context(ctx);
+  mupdf::prepare_context(handle);
   const char* pw = password ? password->c_str() : "";
   pdf_document* doc = nullptr;
   fz_stream* stream = nullptr;

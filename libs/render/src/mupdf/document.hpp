@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -33,6 +34,13 @@ struct DocumentHandle {
   pdf_document* doc = nullptr;
   raster::SharedLayers layers_applied;
   bool layers_set = false;
+  /// The font bytes handed to the rasteriser on `ctx` and its clones without a copy: its
+  /// faces point into them, so they are held until the context is gone, and no longer.
+  struct HeldFonts {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<const std::vector<std::uint8_t>>> data;
+  };
+  std::unique_ptr<HeldFonts> fonts = std::make_unique<HeldFonts>();
 };
 
 class ParsedDocument : public DocumentHandle {
@@ -192,8 +200,11 @@ void apply_layers(raster::DocumentHandle& document, const raster::SharedLayers& 
 /// fz_try.
 bool read_without_password(fz_context* ctx, pdf_document* doc);
 
-/// Silences the context's messages and installs the font hooks.
+/// Silences the context's messages and installs the font hooks; the faces they make copy the
+/// bytes they are given.
 void prepare_context(fz_context* ctx);
+/// The same for `handle`'s context, whose faces' bytes `handle` then holds without a copy.
+void prepare_context(raster::DocumentHandle& handle);
 
 /// The content interpreter's settings for the job on this thread (for the font hooks).
 void set_thread_settings(const raster::InterpreterSettings* settings) noexcept;

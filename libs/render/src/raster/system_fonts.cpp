@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <system_error>
@@ -24,8 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A font file is read whole once and kept until the faces are let go; a CJK collection is
-// some 30 MiB, so a few of them bound what the cache can hold.
+// A font file is read whole and shared by every face made from it while any document's
+// rasteriser holds one; the last document that used it takes it along when it closes (a CJK
+// collection is some 20 MiB). A few such files at once bound what can be read.
 constexpr std::uintmax_t kFileLimit = 96u * 1024 * 1024;
 constexpr std::size_t kFilesKept = 16;
 
@@ -96,9 +98,7 @@ class SystemFonts {
     std::unordered_map<std::string, Found>().swap(postscript_);
     std::unordered_map<std::string, Found>().swap(family_);
     std::map<std::string, std::optional<Found>>().swap(matched_);
-    // A rasteriser's face made from a file's bytes holds them itself.
-    std::unordered_map<std::string, std::shared_ptr<const std::vector<std::uint8_t>>>().swap(
-        files_);
+    std::unordered_map<std::string, std::weak_ptr<const std::vector<std::uint8_t>>>().swap(files_);
   }
 
  private:
@@ -205,7 +205,11 @@ class SystemFonts {
   }
 
   std::shared_ptr<const std::vector<std::uint8_t>> bytes(const std::string& file) {
-    if (auto it = files_.find(file); it != files_.end()) return it->second;
+    if (auto it = files_.find(file); it != files_.end()) {
+      if (auto held = it->second.lock()) return held;
+      files_.erase(it);
+    }
+    std::erase_if(files_, [](const auto& entry) { return entry.second.expired(); });
     if (files_.size() >= kFilesKept) return nullptr;
     std::error_code ec;
     const fs::path path(file);
@@ -227,7 +231,8 @@ class SystemFonts {
   std::unordered_map<std::string, Found> postscript_;
   std::unordered_map<std::string, Found> family_;
   std::map<std::string, std::optional<Found>> matched_;
-  std::unordered_map<std::string, std::shared_ptr<const std::vector<std::uint8_t>>> files_;
+  // Held by the documents' rasterisers, not here: see kFileLimit.
+  std::unordered_map<std::string, std::weak_ptr<const std::vector<std::uint8_t>>> files_;
 };
 
 SystemFonts& system_fonts() {

@@ -116,12 +116,13 @@ struct RenderConfig {
 /// that language's characters; any other fallback query gets the installed face whose
 /// PostScript name, or whose family when the name has no style, is the font's own name.
 /// Every other query gets nothing and stays with the rasteriser's built-in faces. Answers
-/// share bytes that are read once (at most 96 MiB a file) and kept until `release_system_fonts`.
+/// about one file share its bytes (read whole, at most 96 MiB a file) while any answer is
+/// held: a document's rasteriser holds those it was given until it closes, so a file no open
+/// document uses is read again when next asked for.
 [[nodiscard]] FontResolver system_font_resolver();
 
 /// Lets go of what `system_font_resolver` built: fontconfig's configuration with its mapped
-/// cache files, the index of installed faces and the files read. Answers given keep their
-/// bytes; the next query reads the machine's faces again. For a program with no document
+/// cache files and the index of installed faces. Answers given keep their bytes; the next query reads the machine's faces again. For a program with no document
 /// open, where no page will ask until one opens.
 void release_system_fonts();
 
