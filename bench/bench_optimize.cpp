@@ -171,6 +171,32 @@ void BM_OptimizeAgainstQpdf(benchmark::State& state) {
 }
 BENCHMARK(BM_OptimizeAgainstQpdf)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);
 
+// The same file against ghostscript's ebook preset, paired and alternating: the median of the
+// wall-time ratios (target at most 1) and our peak resident memory over ghostscript's, both
+// whole processes (target at most 2).
+void BM_OptimizeAgainstGhostscript(benchmark::State& state) {
+  Fixture f;
+  if (f.in.empty()) return state.SkipWithError("the document could not be written");
+  const std::string ours = (f.dir / "ours.pdf").string(), theirs = (f.dir / "gs.pdf").string();
+  std::vector<double> ratios;
+  long peak = 0, gs_peak = 0;
+  for (auto _ : state) {
+    const Run a = spawn({OPTIMIZE_PROBE_EXE, "optimize", f.in, ours});
+    const Run b = spawn({"/usr/bin/gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=pdfwrite",
+                         "-dPDFSETTINGS=/ebook", "-o", theirs, f.in});
+    if (!a.ok || !b.ok) return state.SkipWithError("a run failed");
+    ratios.push_back(a.seconds / b.seconds);
+    peak = std::max(peak, a.peak_kib);
+    gs_peak = std::max(gs_peak, b.peak_kib);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  state.counters["wall_ratio_median"] = ratios[ratios.size() / 2];
+  state.counters["peak_ratio"] = static_cast<double>(peak) / static_cast<double>(std::max(gs_peak, 1L));
+  state.counters["peak_MiB"] = static_cast<double>(peak) / 1024;
+  state.counters["gs_peak_MiB"] = static_cast<double>(gs_peak) / 1024;
+}
+BENCHMARK(BM_OptimizeAgainstGhostscript)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);
+
 void BM_AuditImagePages(benchmark::State& state) {
   Fixture f;
   if (f.in.empty()) return state.SkipWithError("the document could not be written");

@@ -1,12 +1,15 @@
 // The page view's costs: a 1,000-page document from opening to its first page painted
 // (beside `mutool draw` of page 1 as a whole process), wheel-scrolling that document from
-// the first page to the last (the slowest frame reported), and a burst of 40 finished
+// the first page to the last (the slowest frame reported), Page Down press by press (the
+// median and 90th percentile until every page on screen shows its picture, and the presses
+// drawn in two steps), and a burst of 40 finished
 // renders spread over frames within the upload limits (the most one frame applied).
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <vector>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -117,6 +120,58 @@ void BM_WheelToTheLastPage(benchmark::State& state) {
   state.counters["frames"] = static_cast<double>(frames);
 }
 BENCHMARK(BM_WheelToTheLastPage)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Page Down, one press at a time, near the start of the document: the wall time from the
+// press to the first frame with every page on screen drawn from its own picture (median and
+// 90th percentile), and the presses drawn in two steps (a frame with a page on screen still
+// without its picture). The window waits between presses as a reader does, 0.25 s.
+void BM_PageDownPresses(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> latencies;
+  std::size_t stepped = 0, presses = 0;
+  for (auto _ : state) {
+    Window w;
+    w.frame();
+    opener_of(*w.app).open_path(thousand_pages().string());
+    while (w.app->tabs.empty() || !w.app->tabs[0]->view.render.textures.contains(0)) w.frame();
+    const auto& view = w.app->tabs[0]->view;
+    const auto all_drawn = [&] {
+      return std::ranges::all_of(view.drawn.page_rects, [&](const auto& e) {
+        return view.render.textures.contains(e.first);
+      });
+    };
+    const auto wait = [&](double seconds) {
+      const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+      while (Clock::now() < until) {
+        w.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    };
+    wait(0.5);
+    for (int press = 0; press < 30; ++press) {
+      const auto scroll = view.scrolling.scroll.y;
+      w.h.key(loom_ui::gui::Key::PageDown);
+      const auto t0 = Clock::now();
+      bool blank = false;
+      const auto give_up = t0 + std::chrono::seconds(5);
+      do {
+        w.frame();
+        blank = blank || !all_drawn();
+      } while ((view.scrolling.scroll.y == scroll || !all_drawn()) && Clock::now() < give_up);
+      if (view.scrolling.scroll.y == scroll) return state.SkipWithError("Page Down did not scroll");
+      latencies.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+      stepped += blank ? 1 : 0;
+      ++presses;
+      wait(0.25);
+    }
+  }
+  std::sort(latencies.begin(), latencies.end());
+  state.counters["median_ms"] = latencies[latencies.size() / 2] * 1e3;
+  state.counters["p90_ms"] = latencies[latencies.size() * 9 / 10] * 1e3;
+  state.counters["drawn_in_two_steps"] = static_cast<double>(stepped);
+  state.counters["presses"] = static_cast<double>(presses);
+}
+BENCHMARK(BM_PageDownPresses)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_BurstOf40Results(benchmark::State& state) {
   loom_ui::gui::Harness h({1440, 920});

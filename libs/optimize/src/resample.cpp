@@ -66,31 +66,28 @@ std::optional<std::vector<std::uint8_t>> resample(std::span<const std::uint8_t> 
   if (in.size() < need) return std::nullopt;
   if (w == nw && h == nh) return std::vector<std::uint8_t>(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(need));
   const std::size_t row = static_cast<std::size_t>(w) * c;
-  // Vertical pass: nh rows of w pixels, kept as floats.
-  std::vector<float> mid(static_cast<std::size_t>(nh) * row);
+  const std::size_t out_row = static_cast<std::size_t>(nw) * c;
+  std::vector<std::uint8_t> result(static_cast<std::size_t>(nh) * out_row);
   const auto vertical = taps(h, nh);
+  const auto horizontal = taps(w, nw);
+  // One output row at a time: its vertical pass into a row of floats, then its horizontal
+  // pass, so that no more than one intermediate row is held beside the picture.
+  std::vector<float> mid(row);
   for (std::uint32_t y = 0; y < nh; ++y) {
-    float* out = mid.data() + static_cast<std::size_t>(y) * row;
+    std::fill(mid.begin(), mid.end(), 0.0f);
     const Taps& t = vertical[y];
     for (std::size_t k = 0; k < t.weights.size(); ++k) {
       const std::uint8_t* src = in.data() + (t.first + k) * row;
       const float wk = t.weights[k];
-      for (std::size_t x = 0; x < row; ++x) out[x] += wk * src[x];
+      for (std::size_t x = 0; x < row; ++x) mid[x] += wk * src[x];
     }
-  }
-  // Horizontal pass.
-  const std::size_t out_row = static_cast<std::size_t>(nw) * c;
-  std::vector<std::uint8_t> result(static_cast<std::size_t>(nh) * out_row);
-  const auto horizontal = taps(w, nw);
-  for (std::uint32_t y = 0; y < nh; ++y) {
-    const float* src = mid.data() + static_cast<std::size_t>(y) * row;
     std::uint8_t* out = result.data() + static_cast<std::size_t>(y) * out_row;
     for (std::uint32_t x = 0; x < nw; ++x) {
-      const Taps& t = horizontal[x];
+      const Taps& ht = horizontal[x];
       for (std::size_t ch = 0; ch < c; ++ch) {
         float v = 0;
-        for (std::size_t k = 0; k < t.weights.size(); ++k)
-          v += t.weights[k] * src[(t.first + k) * c + ch];
+        for (std::size_t k = 0; k < ht.weights.size(); ++k)
+          v += ht.weights[k] * mid[(ht.first + k) * c + ch];
         out[x * c + ch] = static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
       }
     }

@@ -53,6 +53,35 @@ TEST(OptimizeImages, ResampleKeepsAConstantImageConstantAtEverySize) {
   EXPECT_FALSE(images::resample(std::vector<std::uint8_t>(10), 3, 37, 23, 5, 5)) << "short input";
 }
 
+// Ramps running down and across stay ramps in the same direction at every size: each output
+// row (or column) even, rising from the first to the last over most of the source's range.
+TEST(OptimizeImages, ResampleKeepsARampsDirectionAtEverySize) {
+  constexpr std::uint32_t w = 41, h = 29;
+  for (const bool down : {true, false}) {
+    std::vector<std::uint8_t> ramp(std::size_t{w} * h);
+    for (std::uint32_t y = 0; y < h; ++y)
+      for (std::uint32_t x = 0; x < w; ++x) ramp[y * w + x] = static_cast<std::uint8_t>(6 * (down ? y : x));
+    for (const auto& [nw, nh] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+             {13, 9}, {82, 58}, {41, 7}, {5, 29}}) {
+      const auto out = images::resample(ramp, 1, w, h, nw, nh);
+      ASSERT_TRUE(out);
+      ASSERT_EQ(out->size(), std::size_t{nw} * nh);
+      const auto at = [&](std::uint32_t x, std::uint32_t y) { return (*out)[std::size_t{y} * nw + x]; };
+      const std::uint32_t along = down ? nh : nw, across = down ? nw : nh;
+      for (std::uint32_t i = 0; i < along; ++i)
+        for (std::uint32_t j = 0; j < across; ++j) {
+          const auto v = down ? at(j, i) : at(i, j);
+          // Even across, but for the rounding of weights that sum to one only nearly.
+          ASSERT_NEAR(v, down ? at(0, i) : at(i, 0), 1) << nw << "x" << nh << " even across";
+          if (i > 0) ASSERT_GE(v + 1, down ? at(j, i - 1) : at(i - 1, j)) << nw << "x" << nh << " rising";
+        }
+      // From the first to the last it climbs most of the source's range.
+      const int first = at(0, 0), last = down ? at(0, nh - 1) : at(nw - 1, 0);
+      EXPECT_GE(last - first, 3 * static_cast<int>((down ? h : w) - 1)) << nw << "x" << nh;
+    }
+  }
+}
+
 TEST(OptimizeImages, EffectiveResolutionIsTheLeastOverPlacements) {
   Builder b;
   const ObjRef im = b.add(flate_image(600, 600));

@@ -459,6 +459,7 @@ bool AreaPass::request_and_overlay() {
   step.pixels_per_point = f.pixels_per_point;
   step.now = f.now;
   step.wanted = std::move(f.shown.wanted);
+  step.wanted.insert(step.wanted.end(), f.shown.ahead.begin(), f.shown.ahead.end());
   step.visible = std::move(f.shown.on_screen);
   step.page_count = f.doc->info.pages.size();
   step.hand_tool = f.surface.route.tool.is(QuickTool::Kind::Hand);

@@ -25,6 +25,7 @@ namespace folium_ui::canvas {
 namespace {
 
 constexpr float kNearBand = 400;         // pages this far outside the view are painted
+constexpr std::size_t kAheadPages = 8;   // pages beyond the band asked for ahead of travel
 constexpr double kStillRendering = 6.0;  // seconds before the longer placeholder text
 constexpr float kShadowDrop = 3;         // the page shadow sits this far below the page
 constexpr float kShadowBlur = 14;
@@ -103,6 +104,60 @@ theme::Color outline_colour(theme::Color border) {
 
 namespace {
 
+// The whole-page image of page `p` the surface asks for: at the frame's scale, or for a page
+// too big for one image at the capped scale (or the finer one it already holds).
+RasterWant whole_page_want(const SurfaceInput& in, const DocView& view, std::size_t p) {
+  const auto& info = (*in.pages)[p];
+  const float big = std::max({info.size[0], info.size[1], 1.0f});
+  float ws = in.raster_scale;
+  std::uint64_t wk = in.scale_key;
+  if (!page_too_big(big, ws, in.max_texture_side)) return {p, wk, ws, std::nullopt};
+  ws = std::min(static_cast<float>(in.max_texture_side), 2048.0f) / big;
+  wk = quantise(ws);
+  auto held = view.render.textures.find(p);
+  if (held != view.render.textures.end() && held->second.key != kStaleKey &&
+      static_cast<double>(held->second.key) / 65536.0 >= ws) {
+    wk = held->second.key;
+    ws = static_cast<float>(static_cast<double>(held->second.key) / 65536.0);
+  }
+  return {p, wk, ws, std::nullopt};
+}
+
+// The direction the view travels in: back once the current page went down, forward once
+// it went up; a still view keeps its last direction.
+void note_travel(DocView& view) {
+  auto& rc = view.render;
+  if (view.page == rc.travel_page) return;
+  rc.travel_back = view.page < rc.travel_page;
+  rc.travel_page = view.page;
+}
+
+// Whether the page at `r`, outside the painted band, is ahead of the view: within what the
+// next screenful of travel brings in beyond the band.
+bool ahead_of(const DocView& view, Rect r, Rect v, Rect band) {
+  if (r.x0 > band.x1 || r.x1 < band.x0) return false;
+  if (view.render.travel_back) return r.y1 < band.y0 && r.y1 >= v.y0 - v.height();
+  return r.y0 > band.y1 && r.y0 <= v.y1 + v.height();
+}
+
+// The pages just past the painted ones in the direction of travel (a spread's worth) join
+// those the next screenful brings in, so that paging onto them finds their pictures ready
+// instead of blank sheets.
+void want_next_pages(const SurfaceInput& in, DocView& view, SurfaceOutput& out) {
+  if (out.painted.empty()) return;
+  const auto [lo, hi] = std::minmax_element(out.painted.begin(), out.painted.end());
+  const std::size_t n = std::min(in.pages->size(), in.placement->rects.size());
+  const std::size_t spread = view.layout == PageLayout::TwoUp ? 2 : 1;
+  const bool back = view.render.travel_back;
+  for (std::size_t i = 1; i <= spread; ++i) {
+    if (back ? *lo < i : *hi + i >= n) break;
+    const std::size_t p = back ? *lo - i : *hi + i;
+    if (view.render.render_errors.contains(p)) continue;
+    if (std::ranges::any_of(out.ahead, [p](const RasterWant& w) { return w.page == p; })) continue;
+    out.ahead.push_back(whole_page_want(in, view, p));
+  }
+}
+
 // What the choice of the current page needs of a painted page.
 struct SeenPage {
   std::size_t page;
@@ -118,7 +173,6 @@ void paint_page(loom_ui::gui::Ui& ui, loom_ui::gui::Painter& painter, const Surf
   auto& ctx = ui.ctx();
   const auto& info = (*in.pages)[p];
   const float ppp = in.pixels_per_point > 0 ? in.pixels_per_point : 1;
-  const float m = static_cast<float>(in.max_texture_side);
   const loom_ui::gui::Response& response = out.response;
   loom_ui::gui::paint_shadow(ctx, painter, {r.x0, r.y0 + kShadowDrop, r.x1, r.y1 + kShadowDrop},
                              in.shadow, kShadowBlur);
@@ -155,22 +209,9 @@ void paint_page(loom_ui::gui::Ui& ui, loom_ui::gui::Painter& painter, const Surf
   }
   const float w = std::max(info.size[0], 1.0f);
   const float h = std::max(info.size[1], 1.0f);
-  const float big = std::max(w, h);
-  const float s = in.raster_scale;
-  const bool too_big = page_too_big(big, s, in.max_texture_side);
-  float ws = s;
-  std::uint64_t wk = in.scale_key;
-  if (too_big) {
-    ws = std::min(m, 2048.0f) / big;
-    wk = quantise(ws);
-  }
+  const bool too_big = page_too_big(std::max(w, h), in.raster_scale, in.max_texture_side);
   auto held = view.render.textures.find(p);
-  if (too_big && held != view.render.textures.end() && held->second.key != kStaleKey &&
-      static_cast<double>(held->second.key) / 65536.0 >= ws) {
-    wk = held->second.key;
-    ws = static_cast<float>(static_cast<double>(held->second.key) / 65536.0);
-  }
-  out.wanted.push_back({p, wk, ws, std::nullopt});
+  out.wanted.push_back(whole_page_want(in, view, p));
   if (held != view.render.textures.end()) {
     const PageTex& tex = held->second;
     // The pool's pixels are premultiplied: blend them so, then give the state back.
@@ -268,13 +309,19 @@ SurfaceOutput page_surface(loom_ui::gui::Ui& surface_ui, const SurfaceInput& in,
   const Rect band = grow(v, kNearBand);
   const float ppp = in.pixels_per_point > 0 ? in.pixels_per_point : 1;
   std::vector<SeenPage> seen;
+  note_travel(view);
   for (std::size_t p : placement.shown) {
     if (p >= placement.rects.size() || p >= pages.size()) continue;
     const Rect& lr = placement.rects[p];
     const float x0 = snap(in.origin.x + lr.x0, ppp);
     const float y0 = snap(in.origin.y + lr.y0, ppp);
     const Rect r{x0, y0, x0 + lr.width(), y0 + lr.height()};
-    if (!(r.y1 >= band.y0 && r.x0 <= band.x1 && r.y0 <= band.y1 && r.x1 >= band.x0)) continue;
+    if (!(r.y1 >= band.y0 && r.x0 <= band.x1 && r.y0 <= band.y1 && r.x1 >= band.x0)) {
+      if (out.ahead.size() < kAheadPages && ahead_of(view, r, v, band) &&
+          !view.render.render_errors.contains(p))
+        out.ahead.push_back(whole_page_want(in, view, p));
+      continue;
+    }
     const bool on_screen = r.y1 >= v.y0 && r.x0 <= v.x1 && r.y0 <= v.y1 && r.x1 >= v.x0;
     const auto& info = pages[p];
     PageXform xf{
@@ -289,6 +336,7 @@ SurfaceOutput page_surface(loom_ui::gui::Ui& surface_ui, const SurfaceInput& in,
     seen.push_back({p, std::min(r.y1, v.y1) - std::max(r.y0, v.y0), r.height()});
     paint_page(ui, painter, in, view, out, p, r, xf, on_screen, outline);
   }
+  want_next_pages(in, view, out);
   follow_current_page(view, seen, in.page_box_focused);
   if (marks.end != nullptr) painter.callback(marks.end);
   // Hook: the surface's context menu is attached here with the page-surface look.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "folium/platform/log.hpp"
 #include <set>
@@ -453,11 +454,20 @@ std::uint64_t receive_result(DocView& view, loom_ui::gui::Context& ctx, Rendered
   }
   const bool thumb = (key & kThumbBit) != 0;
   auto& map = thumb ? view.render.thumbs : view.render.textures;
-  map.erase(page);
+  // The picture held until now makes room for its successor, and stays when that is not
+  // taken: a page never goes blank for a picture it could not keep.
+  std::optional<PageTex> previous;
+  if (auto it = map.find(page); it != map.end()) {
+    previous = std::move(it->second);
+    map.erase(it);
+  }
   const bool fits =
       make_room(map, b, thumb ? kThumbBudget : budget.page_bytes, view, /*spare_visible=*/!thumb);
   const bool page_visible = !thumb && view.render.visible.contains(page);
-  if (!fits && !page_visible) return 0;
+  if (!fits && !page_visible) {
+    if (previous) map[page] = std::move(*previous);
+    return 0;
+  }
   auto tex = upload(ctx, texture_name(view, thumb ? "thumb" : "page", page), result, key,
                     max_texture_side);
   if (!tex) return 0;

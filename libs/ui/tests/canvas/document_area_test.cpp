@@ -148,6 +148,62 @@ TEST(PageSurface, PaintsWithin400PointsAndAsksOnlyForWhatItPaints) {
   EXPECT_FALSE(failed.render.waiting_since.contains(2));
 }
 
+// Beyond the painted band the surface asks, apart from what it paints, for the pages the
+// next screenful of travel brings in, or at least the page just past the painted ones (a
+// spread's worth), in the direction the current page last moved.
+TEST(PageSurface, ThePagesAheadInTheDirectionOfTravelAreAskedForBeforeTheyShow) {
+  const auto column = [](std::size_t n, float pitch) {
+    std::vector<Rect> rects;
+    for (std::size_t i = 0; i < n; ++i) {
+      const float y = pitch * static_cast<float>(i);
+      rects.push_back({100, y, 200, y + 100});
+    }
+    return rects;
+  };
+  struct Case {
+    const char* what;
+    float pitch;
+    std::uint64_t from;  // the current page the frame before
+    std::uint64_t page;
+    float scrolled;
+    PageLayout layout;
+    std::optional<std::uint64_t> failed;
+    std::vector<std::size_t> painted;
+    std::vector<std::size_t> ahead;
+  };
+  const std::vector<Case> cases{
+      {"first screen", 700, 0, 0, 0, PageLayout::Single, {}, {0, 1}, {2}},
+      {"paged down", 700, 0, 3, 2100, PageLayout::Single, {}, {3, 4}, {5}},
+      {"paged back up", 700, 3, 2, 1400, PageLayout::Single, {}, {2, 3}, {1}},
+      {"the next page beyond a screenful", 3000, 0, 0, 0, PageLayout::Single, {}, {0}, {1}},
+      {"a spread's worth", 3000, 0, 0, 0, PageLayout::TwoUp, {}, {0}, {1, 2}},
+      {"the last page", 700, 0, 6, 4200, PageLayout::Single, {}, {6, 7}, {}},
+      {"a failed page", 700, 0, 0, 0, PageLayout::Single, 2, {0, 1}, {}},
+  };
+  folium_ui::testing::Harness h;
+  for (const Case& c : cases) {
+    AreaSurface s(column(8, c.pitch));
+    s.in.origin = {0, -c.scrolled};
+    DocView view;
+    view.continuous = true;
+    view.layout = c.layout;
+    view.render.travel_page = c.from;
+    view.page = c.page;
+    if (c.failed) view.render.render_errors[*c.failed] = "broken";
+    const auto out = s.run(h, view);
+    EXPECT_EQ(out.painted, c.painted) << c.what;
+    std::vector<std::size_t> wanted, ahead;
+    for (const auto& w : out.wanted) wanted.push_back(w.page);
+    for (const auto& w : out.ahead) {
+      ahead.push_back(w.page);
+      EXPECT_EQ(w.key, s.in.scale_key) << c.what;
+      EXPECT_FALSE(w.tile) << c.what;
+    }
+    EXPECT_EQ(wanted, c.painted) << c.what;  // what it paints, nothing more
+    EXPECT_EQ(ahead, c.ahead) << c.what;
+  }
+}
+
 TEST(PageSurface, PlaceholderSizeCapAndExactImage) {
   EXPECT_EQ(placeholder_text(6.0), "Rendering…");
   EXPECT_EQ(placeholder_text(6.001), "Still rendering — this page is unusually complex…");
@@ -363,6 +419,59 @@ TEST(DocumentArea, MarksMadeOnThePageGoInThroughTheApplicationsEdit) {
   ASSERT_TRUE(frames_until(h, *app, [&] { return ++frames == 4; }));
   EXPECT_EQ(doc->info.annotations.size(), 1u);
   EXPECT_TRUE(h.ctx().registry().find(loom_ui::gui::Role::Group, "Pages"));
+}
+
+// Page Down through a file of pages taller than the window: once the pages ahead have
+// arrived, no frame while the view moves shows a page on screen without its picture.
+TEST(DocumentArea, PagingDownShowsEveryIncomingPageWithItsPictureAtOnce) {
+  BoxedApp boxed(10, true);
+  auto& h = boxed.h;
+  auto& app = *boxed.app;
+  const auto& view = app.tabs[0]->view;
+  double now = 0;
+  const auto step = [&] {
+    folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui& ui) {
+      app.logic(ui.ctx());
+      app.ui(ui.ctx());
+    });
+    now += 0.016;
+  };
+  const auto until = [&](auto done) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < give_up) {
+      step();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  };
+  const auto last_on_screen = [&] {
+    std::uint64_t last = 0;
+    for (const auto& [p, r] : view.drawn.page_rects) last = std::max(last, p);
+    return last;
+  };
+  ASSERT_TRUE(until([&] { return view.render.textures.contains(0); }));
+  // At twice the size a page is taller than the window and the band painted beyond it, so
+  // the page below is not painted before it comes into view.
+  app.tabs[0]->view.fit.reset();
+  app.tabs[0]->view.set_zoom(2.0f);
+  ASSERT_TRUE(until([&] {
+    return view.render.textures.contains(0) && view.render.textures.at(0).key == view.render.scale_key;
+  }));
+  ASSERT_GT(view.drawn.page_rects.at(0).second.height(), view.drawn.viewport.height() + 400);
+  std::vector<std::uint64_t> blank_frames;
+  for (int press = 0; press < 8; ++press) {
+    const std::uint64_t next = std::min<std::uint64_t>(last_on_screen() + 1, 9);
+    ASSERT_TRUE(until([&] { return view.render.textures.contains(next); })) << press;
+    h.key(loom_ui::gui::Key::PageDown);
+    for (int i = 0; i < 40; ++i) {
+      step();
+      for (const auto& [p, r] : view.drawn.page_rects)
+        if (!view.render.textures.contains(p)) blank_frames.push_back(p);
+    }
+  }
+  EXPECT_GE(view.page, 2u);
+  EXPECT_EQ(blank_frames, std::vector<std::uint64_t>{});
 }
 
 TEST(DocumentArea, ADocumentWithoutPagesShowsOnlyItsLabel) {

@@ -270,6 +270,40 @@ TEST(RenderResults, BudgetsRefusalsErrorsAndStaleResults) {
   EXPECT_TRUE(view.prepare_render_queue(sized_pages(10), 1).empty());
 }
 
+// A page whose new picture is still on its way shows the one it had: a request at another
+// zoom or after an edit leaves it held, and a result with no room left for it does not
+// take the old one away.
+TEST(RenderResults, APageWhosePictureIsPendingKeepsItsPreviousPicture) {
+  loom_ui::gui::Harness h;
+  DocView view = render_view(10);
+  view.render.textures[4] = PageTex{"old", 8, 8, nullptr, quantise(0.5f)};
+  // Asked for at a new zoom: the request goes out, the old picture stays meanwhile.
+  view.render.visible = {4};
+  view.render.requests = {whole(4, 1.0f)};
+  const auto out = view.prepare_render_queue(sized_pages(10), 1);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].generation, quantise(1.0f));
+  ASSERT_TRUE(view.render.textures.contains(4));
+  EXPECT_EQ(view.render.textures.at(4).name, "old");
+  // An edit marks it stale; it still shows until its new picture comes.
+  view.page_changed(4);
+  ASSERT_TRUE(view.render.textures.contains(4));
+  EXPECT_EQ(view.render.textures.at(4).key, kStaleKey);
+  // The cache is full of a visible page: the page's new, larger picture off screen finds
+  // no room, and the picture it had stays.
+  view.render.visible = {0};
+  view.render.textures[0] = PageTex{"full", 8192, 4096, nullptr, 1};
+  view.render.textures[4] = PageTex{"old", 8, 8, nullptr, quantise(0.5f)};
+  QueuedRenderPort port;
+  const auto larger = whole(4, 1.0f);
+  view.render.queue = {larger};
+  port.results.push_back(blank_page_image(larger, 16, 16));
+  h.frame(0, [&](loom_ui::gui::Ui& ui) { receive(view, ui.ctx(), port, 8192, kNoTimeMark); });
+  ASSERT_TRUE(view.render.textures.contains(4));
+  EXPECT_EQ(view.render.textures.at(4).name, "old");
+  EXPECT_TRUE(view.render.textures.contains(0));
+}
+
 // Drawing in software the textures are in the process's own memory: the same wants and
 // results keep fewer page images and tiles, the nearest to the current page, while the
 // visible pages are still all admitted.

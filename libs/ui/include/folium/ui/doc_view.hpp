@@ -121,7 +121,7 @@ struct ViewHistory {
 // wanted (true while on screen); the scale the pages render at, its key, and when a zoom or a
 // scroll settles; the page images, tiles, thumbnails, organise cards and print previews held
 // with the pages' text; and the pages whose render or text failed, waits, went stale or was
-// slow.
+// slow; and the direction the view travels in.
 struct RenderCache {
   std::vector<std::uint64_t> drawn_pages;
   std::vector<std::uint64_t> thumbnails_wanted;
@@ -150,6 +150,10 @@ struct RenderCache {
   std::set<std::uint64_t> stale_thumbs;
   std::set<TileKey> stale_tiles;
   std::set<std::uint64_t> slow_pages;
+  // The current page as the last frame saw it and whether the view last moved back: the
+  // page ahead in that direction is rendered before it shows.
+  std::uint64_t travel_page = 0;
+  bool travel_back = false;
 };
 
 // One tab's view: which document, how its pages are laid out and scaled, and where.

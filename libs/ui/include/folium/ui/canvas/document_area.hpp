@@ -105,6 +105,8 @@ struct SurfaceInput {
 };
 struct SurfaceOutput {
   std::vector<RasterWant> wanted;
+  // Pages beyond the painted ones in the direction of travel, asked for ahead of paging.
+  std::vector<RasterWant> ahead;
   std::vector<std::size_t> on_screen;
   std::vector<std::size_t> painted;
   loom_ui::gui::Response response;
