@@ -172,7 +172,7 @@ std::string alt_text(const pugi::xml_node& element) {
 }  // namespace
 
 std::optional<std::string> xmp_title(const Document& doc) {
-  const Dict catalog = catalog_of(doc);
+  const Dict catalog = folium_cos::document::catalog_dict(doc).value_or(Dict{});
   const Object* metadata = catalog.get("Metadata");
   if (!metadata) return std::nullopt;
   const auto resolved = doc.resolve(*metadata);
