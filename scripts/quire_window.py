@@ -410,6 +410,17 @@ def x_window(program):
     return xdotool("search", "--sync", "--pid", str(program.pid)).split("\n")[-1]
 
 
+def focused_document(quire, window, what):
+    """The program's X window with the keyboard focus once a document is open (`what` is the
+    check); None, and the program asked to quit, when none opens."""
+    if not wait_documents(quire, what):
+        quire.call("ui.quit")
+        return None
+    x_win = x_window(window.program)
+    xdotool("windowfocus", "--sync", x_win)
+    return x_win
+
+
 def click_at(window, w):
     """The pointer moved to the middle of the listed widget `w` and pressed there, as a hand does."""
     x0, y0, x1, y1 = w["rect"]

@@ -100,11 +100,9 @@ def main():
     boundary = []
 
     def body(q, window):
-        if not qw.wait_documents(q, "pages.pdf is open"):
-            q.call("ui.quit")
+        x_win = qw.focused_document(q, window, "pages.pdf is open")
+        if x_win is None:
             return
-        x_win = qw.x_window(window.program)
-        qw.xdotool("windowfocus", "--sync", x_win)
         q.call("ui.set", {"key": "zoom", "value": "200"})
         settled(q)
         _, window_width = window_size(q)

@@ -205,11 +205,9 @@ def run(quire, data, whole, shot=None):
     pictures = []
 
     def body(q, window):
-        if not qw.wait_documents(q, "pages.pdf is open"):
-            q.call("ui.quit")
+        x_win = qw.focused_document(q, window, "pages.pdf is open")
+        if x_win is None:
             return
-        x_win = qw.x_window(window.program)
-        qw.xdotool("windowfocus", "--sync", x_win)
         geometry = qw.xdotool("getwindowgeometry", "--shell", x_win)
         size = dict(line.split("=", 1) for line in geometry.splitlines() if "=" in line)
         middle = (int(size.get("WIDTH", 800)) // 2, int(size.get("HEIGHT", 600)) // 2)

@@ -119,15 +119,16 @@ TEST(TextProbe, ParagraphRewriteAndLayout) {
   EXPECT_EQ(same["bounds"], same["before"]);
   EXPECT_EQ(same["overflows"], false);
 
-  // One paragraph of two lines in a standard font: the line feed becomes a space.
+  // One paragraph of two lines in a standard font: the line feed becomes a space. The new
+  // words in bold Times measure less than the paragraph's first line, so they stay on one.
   const auto rewritten = folium_testing::run_tool(
-      {TEXT_PROBE_EXE, "rewrite", in, out, "1", "2", "a new\nbody",
+      {TEXT_PROBE_EXE, "rewrite", in, out, "1", "2", "a new\nday",
        R"({"standard_font": {"bold": true, "family": 1}, "color": [1, 0, 0], "offset": [0, -20]})"});
   ASSERT_EQ(rewritten.exit_code, 0) << rewritten.err;
   EXPECT_EQ(rewritten.out, "\n");
   EXPECT_EQ(folium_testing::run_tool({"qpdf", "--check", out}).exit_code, 0);
   const auto words = folium_testing::run_tool({"pdftotext", out, "-"});
-  EXPECT_NE(words.out.find("a new body"), std::string::npos) << words.out;
+  EXPECT_NE(words.out.find("a new day"), std::string::npos) << words.out;
   EXPECT_EQ(words.out.find("the body"), std::string::npos) << words.out;
 
   // A line feed and a range take the styled rewrite: two rows, the range in bold Times.

@@ -14,6 +14,7 @@
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/testing/qpdf_json.hpp"
 #include "folium/testing/tools.hpp"
+#include "folium/testing/ppm.hpp"
 
 namespace folium_annot::test {
 namespace {
@@ -424,12 +425,7 @@ TEST(Display, TheDisplayCopyIsReadByQpdfAndMuPdf) {
   ASSERT_EQ(drawn.exit_code, 0) << drawn.err;
   const std::string ppm = folium_testing::read_file(image);
   // "P6\n300 300\n255\n" then RGB rows from the top.
-  std::size_t at = 0;
-  for (int fields = 0; fields < 4; ++fields) {
-    while (at < ppm.size() && std::isspace(static_cast<unsigned char>(ppm[at]))) ++at;
-    while (at < ppm.size() && !std::isspace(static_cast<unsigned char>(ppm[at]))) ++at;
-  }
-  ++at;
+  const std::size_t at = folium_testing::ppm_pixels_start(ppm);
   ASSERT_EQ(ppm.size(), at + 300 * 300 * 3);
   const auto pixel = [&](int x, int y) {
     const std::size_t p = at + (static_cast<std::size_t>(300 - 1 - y) * 300 + x) * 3;

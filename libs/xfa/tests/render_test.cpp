@@ -14,6 +14,7 @@
 #include "folium/cos/writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/testing/xfa_forms.hpp"
+#include "folium/testing/ppm.hpp"
 #include "folium/xfa/data.hpp"
 #include "folium/xfa/overrides.hpp"
 #include "folium/xfa/pdf.hpp"
@@ -267,12 +268,7 @@ TEST(RenderInto, CheckBoxesAreDrawnByOtherReaders) {
       {"mutool", "draw", "-q", "-r", "72", "-o", image.string(), pdf.string(), "1"});
   ASSERT_EQ(drawn.exit_code, 0) << drawn.err;
   const std::string ppm = folium_testing::read_file(image);
-  std::size_t at = 0;
-  for (int fields = 0; fields < 4; ++fields) {
-    while (at < ppm.size() && std::isspace(static_cast<unsigned char>(ppm[at]))) ++at;
-    while (at < ppm.size() && !std::isspace(static_cast<unsigned char>(ppm[at]))) ++at;
-  }
-  ++at;
+  const std::size_t at = folium_testing::ppm_pixels_start(ppm);
   // The dark pixels of the page in the rectangle [x0, x1) x [y0, y1) of user space.
   const auto dark = [&](double x0, double y0, double x1, double y1) {
     int count = 0;

@@ -106,7 +106,7 @@ enum class ReasonKind : std::uint8_t {
   Held,
 };
 
-inline constexpr folium_feature::Templates<ReasonKind, 40> kReasonTemplates{{
+inline constexpr folium_feature::Templates<ReasonKind, 41> kReasonTemplates{{
     {ReasonKind::Diagnostic, "{detail}"},
     {ReasonKind::Cos, "{error}"},
     {ReasonKind::Passed, "{text}"},
