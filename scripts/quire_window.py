@@ -410,6 +410,20 @@ def x_window(program):
     return xdotool("search", "--sync", "--pid", str(program.pid)).split("\n")[-1]
 
 
+def view_settled(quire):
+    """Once the active view has stopped moving and every page on screen is drawn: whether it
+    did within a minute."""
+    def still():
+        a = quire.call("ui.state")["active"]
+        frames(quire, 3)
+        b = quire.call("ui.state")["active"]
+        return a and b and a["pages_on_screen"] and a["pages_on_screen"] == b["pages_on_screen"] \
+            and b["raster_memory"]["pending_requests"] == 0 and a["zoom_percent"] == b["zoom_percent"]
+    done = wait_until("the view settles", 60, still)
+    frames(quire, 3)
+    return done
+
+
 def focused_document(quire, window, what):
     """The program's X window with the keyboard focus once a document is open (`what` is the
     check); None, and the program asked to quit, when none opens."""

@@ -81,15 +81,7 @@ def window_size(q):
 
 
 def settled(q):
-    def still():
-        a = q.call("ui.state")["active"]
-        qw.frames(q, 3)
-        b = q.call("ui.state")["active"]
-        return a and b and a["pages_on_screen"] and a["pages_on_screen"] == b["pages_on_screen"] \
-            and b["raster_memory"]["pending_requests"] == 0
-    done = wait_until("the view settles", 60, still)
-    qw.frames(q, 3)
-    return done
+    return qw.view_settled(q)
 
 
 def main():

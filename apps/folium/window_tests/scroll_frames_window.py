@@ -85,16 +85,7 @@ def frame_picture(q):
 
 
 def settled(q):
-    """Once the view has stopped moving and every page on screen is drawn."""
-    def still():
-        a = q.call("ui.state")["active"]
-        qw.frames(q, 3)
-        b = q.call("ui.state")["active"]
-        return a and b and a["pages_on_screen"] and a["pages_on_screen"] == b["pages_on_screen"] \
-            and b["raster_memory"]["pending_requests"] == 0 and a["zoom_percent"] == b["zoom_percent"]
-    done = wait_until("the view settles", 60, still)
-    qw.frames(q, 3)
-    return done
+    return qw.view_settled(q)
 
 
 def wheel(q, x_win, clicks, button, delay=40):
