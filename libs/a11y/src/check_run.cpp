@@ -12,8 +12,8 @@
 #include "folium/a11y/alt.hpp"
 #include "folium/a11y/finding_texts.hpp"
 #include "folium/cos/utf8.hpp"
+#include "folium/cos/xmp_text.hpp"
 #include "folium/crypt/security_handler.hpp"
-#include "pugixml.hpp"
 
 namespace folium_a11y {
 namespace {
@@ -154,21 +154,6 @@ content::Scan scan_pages(const Document& doc, const folium_model::PageList& page
   return scan;
 }
 
-// The text of an rdf:Alt's item in the default language, else its first item, else the
-// element's own text.
-std::string alt_text(const pugi::xml_node& element) {
-  const pugi::xml_node alt = element.child("rdf:Alt");
-  pugi::xml_node chosen;
-  for (const pugi::xml_node li : alt.children("rdf:li")) {
-    if (!chosen) chosen = li;
-    if (std::string_view(li.attribute("xml:lang").value()) == "x-default") {
-      chosen = li;
-      break;
-    }
-  }
-  return (chosen ? chosen : element).text().get();
-}
-
 }  // namespace
 
 std::optional<std::string> xmp_title(const Document& doc) {
@@ -185,14 +170,9 @@ std::optional<std::string> xmp_title(const Document& doc) {
   const std::string_view packet(reinterpret_cast<const char*>(data->data()), data->size());
   // No document type is read: its entities could stand for anything.
   if (packet.find("<!DOCTYPE") != std::string_view::npos) return std::nullopt;
-  pugi::xml_document xml;
-  if (!xml.load_buffer(packet.data(), packet.size(), pugi::parse_default & ~pugi::parse_doctype))
-    return std::nullopt;
-  const pugi::xml_node title =
-      xml.find_node([](const pugi::xml_node& n) { return std::string_view(n.name()) == "dc:title"; });
-  if (!title) return std::nullopt;
-  const std::string text = alt_text(title);
-  const std::string_view kept = folium_cos::utf8::trim_white_space(text);
+  const auto text = folium_cos::xmp_text::property(packet, "dc:title");
+  if (!text) return std::nullopt;
+  const std::string_view kept = folium_cos::utf8::trim_white_space(*text);
   if (kept.empty()) return std::nullopt;
   return std::string(kept);
 }

@@ -2,6 +2,8 @@
 
 #include "folium/cos/xmp_text.hpp"
 
+#include "folium/cos/xml_text.hpp"
+
 namespace folium_cos::xmp_text {
 
 namespace {
@@ -13,6 +15,56 @@ std::string_view trim(std::string_view text) {
   while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
   while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
   return text;
+}
+
+// Whether `name` is written as an attribute quoted by `quote`; its value, when the closing
+// quote follows, goes to `out`.
+bool attribute(std::string_view packet, std::string_view name, char quote,
+               std::optional<std::string>& out) {
+  std::string opening(name);
+  opening.push_back('=');
+  opening.push_back(quote);
+  const std::size_t at = packet.find(opening);
+  if (at == std::string_view::npos) return false;
+  const std::size_t start = at + opening.size();
+  const std::size_t end = packet.find(quote, start);
+  if (end != std::string_view::npos)
+    out = xml_text::unescaped(packet.substr(start, end - start));
+  return true;
+}
+
+// The text of the list item `content` holds in the default language, else of its first item;
+// `content` itself when it holds no item.
+std::optional<std::string_view> item_text(std::string_view content) {
+  std::optional<std::string_view> first;
+  for (std::size_t item = content.find("<rdf:li"); item != std::string_view::npos;
+       item = content.find("<rdf:li", item + 1)) {
+    const std::size_t tag_end = content.find('>', item);
+    if (tag_end == std::string_view::npos) break;
+    const std::size_t item_end = content.find("</rdf:li>", tag_end + 1);
+    if (item_end == std::string_view::npos) break;
+    const std::string_view text = content.substr(tag_end + 1, item_end - tag_end - 1);
+    const std::string_view tag = content.substr(item, tag_end - item);
+    if (tag.find("xml:lang=\"x-default\"") != std::string_view::npos ||
+        tag.find("xml:lang='x-default'") != std::string_view::npos)
+      return text;
+    if (!first) first = text;
+  }
+  if (content.find("<rdf:li") == std::string_view::npos) return content;
+  return first;
+}
+
+std::optional<std::string> element(std::string_view packet, std::string_view name) {
+  const std::string open = "<" + std::string(name) + ">";
+  const std::string close = "</" + std::string(name) + ">";
+  const std::size_t at = packet.find(open);
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::size_t start = at + open.size();
+  const std::size_t end = packet.find(close, start);
+  if (end == std::string_view::npos) return std::nullopt;
+  const auto text = item_text(packet.substr(start, end - start));
+  if (!text) return std::nullopt;
+  return xml_text::unescaped(trim(*text));
 }
 
 // Where the element `name` starts at or after `from` ("<name" followed by the end of the
@@ -44,6 +96,13 @@ Tag description(std::string_view text) {
 }
 
 }  // namespace
+
+std::optional<std::string> property(std::string_view packet, std::string_view name) {
+  std::optional<std::string> out;
+  for (char quote : {'"', '\''})
+    if (attribute(packet, name, quote, out)) return out;
+  return element(packet, name);
+}
 
 std::string without_property(std::string_view packet, std::string_view name) {
   std::string out(packet);

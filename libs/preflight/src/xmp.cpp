@@ -24,39 +24,6 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
-// Whether `name` is written as an attribute quoted by `quote`; its value, when the closing
-// quote follows, goes to `out`.
-bool attribute(std::string_view xmp, std::string_view name, char quote,
-               std::optional<std::string>& out) {
-  std::string opening(name);
-  opening.push_back('=');
-  opening.push_back(quote);
-  const std::size_t at = xmp.find(opening);
-  if (at == std::string_view::npos) return false;
-  const std::size_t start = at + opening.size();
-  const std::size_t end = xmp.find(quote, start);
-  if (end != std::string_view::npos) out = unescape(xmp.substr(start, end - start));
-  return true;
-}
-
-std::optional<std::string> element(std::string_view xmp, std::string_view name) {
-  const std::string open = "<" + std::string(name) + ">";
-  const std::string close = "</" + std::string(name) + ">";
-  const std::size_t at = xmp.find(open);
-  if (at == std::string_view::npos) return std::nullopt;
-  const std::size_t start = at + open.size();
-  const std::size_t end = xmp.find(close, start);
-  if (end == std::string_view::npos) return std::nullopt;
-  const std::string_view content = xmp.substr(start, end - start);
-  const std::size_t item = content.find("<rdf:li");
-  if (item == std::string_view::npos) return unescape(trim(content));
-  const std::size_t tag_end = content.find('>', item);
-  if (tag_end == std::string_view::npos) return std::nullopt;
-  const std::size_t item_end = content.find("</rdf:li>", tag_end + 1);
-  if (item_end == std::string_view::npos) return std::nullopt;
-  return unescape(trim(content.substr(tag_end + 1, item_end - tag_end - 1)));
-}
-
 }  // namespace
 
 std::string esc(std::string_view text) { return folium_cos::xml_text::escaped(text); }
@@ -80,10 +47,7 @@ std::optional<std::string> info(const Document& doc, std::string_view key) {
 }
 
 std::optional<std::string> value(std::string_view xmp, std::string_view name) {
-  std::optional<std::string> out;
-  for (char quote : {'"', '\''})
-    if (attribute(xmp, name, quote, out)) return out;
-  return element(xmp, name);
+  return folium_cos::xmp_text::property(xmp, name);
 }
 
 std::optional<std::string> iso_date(std::string_view pdf_date) {

@@ -11,6 +11,12 @@
 
 namespace folium_cos::xmp_text {
 
+// The text of property `name` (such as "dc:title"), written as an attribute or as an element;
+// of an rdf:Alt, rdf:Seq or rdf:Bag, the item in the default language ("x-default"), else the
+// first. XML entities are read, white space around the text is dropped. Nothing when the
+// property is missing or not closed.
+std::optional<std::string> property(std::string_view packet, std::string_view name);
+
 // The packet without property `name` (such as "xmp:ModifyDate"), in element or attribute
 // form, in every rdf:Description.
 std::string without_property(std::string_view packet, std::string_view name);
