@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "folium/cos/names.hpp"
+#include "folium/cos/writer.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/redact/page.hpp"
 #include "folium/redact/redact.hpp"
@@ -171,19 +172,7 @@ bool reaches(const Document& store, ObjRef from, const std::vector<ObjRef>& unli
     if (std::find(unlinked.begin(), unlinked.end(), ref) != unlinked.end()) return answer(true);
     if (!seen.insert(ref).second) continue;
     if (seen.size() > kReachLimit) return answer(true);
-    const auto held = store.get(ref.num);
-    std::vector<const Object*> values{held.get()};
-    while (!values.empty()) {
-      const Object* value = values.back();
-      values.pop_back();
-      if (const auto r = value->as_ref()) {
-        todo.push_back(*r);
-      } else if (const Array* a = value->as_array()) {
-        for (const Object& e : *a) values.push_back(&e);
-      } else if (const Dict* d = value->dict_view()) {
-        for (const auto& [key, v] : *d) values.push_back(&v);
-      }
-    }
+    folium_cos::writer::collect_refs(*store.get(ref.num), [&](ObjRef r) { todo.push_back(r); });
   }
   return answer(false);
 }
