@@ -13,6 +13,7 @@
 #include "folium/a11y/alt.hpp"
 #include "folium/a11y/tags.hpp"
 #include "folium/content/content.hpp"
+#include "folium/content/walk.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/fonts/metrics.hpp"
 #include "folium/model/pages.hpp"
@@ -36,70 +37,96 @@ struct Mark {
 
 using PageTexts = std::unordered_map<std::int64_t, std::string>;
 
-// The page's shown text by MCID, read once: text under a marked-content sequence goes to
-// the nearest enclosing MCID, each MCID's text stopping after about kMaxMarkedBytes.
-PageTexts texts_of(const Document& doc, const Dict& page) {
-  PageTexts out;
-  const Dict resources = sub(doc, page, "Resources");
-  const Dict fonts = sub(doc, resources, "Font");
-  const Dict properties = sub(doc, resources, "Properties");
-  std::vector<std::optional<std::int64_t>> marks;
-  std::optional<std::string> font;
-  std::map<std::string, Metrics, std::less<>> metrics;
-  const auto parsed = folium_content::parse(alt::page_content(doc, page));
-  for (const Op& op : parsed.ops) {
-    const std::string_view name = op.operator_;
-    if (name == "BDC") {
-      std::optional<std::int64_t> id;
-      if (op.operands.size() >= 2) {
-        const Object& props = op.operands[1];
-        if (const Dict* inline_props = props.as_dict())
-          id = mcid_of(*inline_props);
-        else if (const auto named = props.as_name())
-          if (const auto listed = doc.dict(properties.get(*named))) id = mcid_of(*listed);
-      }
-      marks.push_back(id);
-    } else if (name == "BMC") {
-      marks.emplace_back();
-    } else if (name == "EMC") {
-      if (!marks.empty()) marks.pop_back();
-    } else if (name == "Tf") {
-      const auto font_name = op.operands.empty() ? std::nullopt : op.operands[0].as_name();
-      font = font_name ? std::optional<std::string>(*font_name) : std::nullopt;
-      if (font && !metrics.contains(*font))
-        if (const auto dict = doc.dict(fonts.get(*font)))
-          metrics.emplace(*font, Metrics::from_dict(doc, *dict));
+namespace walk = folium_content::walk;
+using walk::Operator;
+
+// Collects a page's shown text by MCID as the content walk meets it: text under a
+// marked-content sequence goes to the nearest enclosing MCID, each MCID's text stopping
+// after about kMaxMarkedBytes. Only the font in force matters, not where its glyphs land.
+class MarkedText final : public walk::Visitor {
+ public:
+  MarkedText(const Document& doc, const Dict& resources)
+      : doc_(doc), fonts_(sub(doc, resources, "Font")), properties_(sub(doc, resources, "Properties")) {}
+
+  PageTexts take() { return std::move(out_); }
+
+  void marked(const Op&, std::span<const walk::Marked> open) override {
+    if (open.size() < marks_.size()) {
+      marks_.pop_back();
+      return;
     }
-    const auto found = font ? metrics.find(*font) : metrics.end();
-    if (found == metrics.end()) continue;
-    const auto holder = std::find_if(marks.rbegin(), marks.rend(), [](const auto& m) { return m.has_value(); });
-    if (holder == marks.rend()) continue;
-    std::string& text = out[**holder];
-    if (text.size() > kMaxMarkedBytes) continue;
-    const auto last_string = [&]() -> std::string {
-      for (auto it = op.operands.rbegin(); it != op.operands.rend(); ++it)
-        if (const auto* s = it->as_string()) return found->second.decode(s->bytes);
-      return {};
-    };
-    if (name == "'" || name == "\"") {
+    std::optional<std::int64_t> id;
+    if (const auto& props = open.back().properties) {
+      if (const Dict* inline_props = props->as_dict())
+        id = mcid_of(*inline_props);
+      else if (const auto named = props->as_name())
+        if (const auto listed = doc_.dict(properties_.get(*named))) id = mcid_of(*listed);
+    }
+    marks_.push_back(id);
+  }
+
+  void operation(const Op& op, Operator o, const walk::Machine& m) override {
+    const bool shows = walk::shows_text(o);
+    const bool moves = o == Operator::next_line || o == Operator::move_text_leading ||
+                       o == Operator::move_text || o == Operator::text_matrix;
+    if (!shows && !moves) return;
+    const Metrics* metrics = metrics_of(m.state().text.font_name);
+    if (!metrics) return;
+    const auto holder = std::find_if(marks_.rbegin(), marks_.rend(), [](const auto& mk) { return mk.has_value(); });
+    if (holder == marks_.rend()) return;
+    std::string& text = out_[**holder];
+    if (text.size() > kMaxMarkedBytes) return;
+    if (moves) {
       text += ' ';
-      text += last_string();
-    } else if (name == "Tj") {
-      text += last_string();
-    } else if (name == "TJ") {
+      return;
+    }
+    if (o == Operator::show_spaced) {
       const auto* items = op.operands.empty() ? nullptr : op.operands.back().as_array();
       if (items)
         for (const Object& item : *items) {
           if (const auto* s = item.as_string())
-            text += found->second.decode(s->bytes);
+            text += metrics->decode(s->bytes);
           else if (const auto v = item.as_f64(); v && *v < -200)
             text += ' ';
         }
-    } else if (name == "T*" || name == "TD" || name == "Td" || name == "Tm") {
-      text += ' ';
+      return;
     }
+    if (o != Operator::show) text += ' ';
+    for (auto it = op.operands.rbegin(); it != op.operands.rend(); ++it)
+      if (const auto* s = it->as_string()) {
+        text += metrics->decode(s->bytes);
+        break;
+      }
   }
-  return out;
+
+ private:
+  // The metrics of the font the resources name, read once; nothing for a name they lack.
+  const Metrics* metrics_of(const std::string& name) {
+    if (name.empty()) return nullptr;
+    auto found = metrics_.find(name);
+    if (found == metrics_.end()) {
+      std::optional<Metrics> read;
+      if (const auto dict = doc_.dict(fonts_.get(name))) read = Metrics::from_dict(doc_, *dict);
+      found = metrics_.emplace(name, std::move(read)).first;
+    }
+    return found->second ? &*found->second : nullptr;
+  }
+
+  const Document& doc_;
+  const Dict fonts_;
+  const Dict properties_;
+  std::vector<std::optional<std::int64_t>> marks_;
+  std::map<std::string, std::optional<Metrics>, std::less<>> metrics_;
+  PageTexts out_;
+};
+
+PageTexts texts_of(const Document& doc, const Dict& page) {
+  const Dict resources = sub(doc, page, "Resources");
+  const auto parsed = folium_content::parse(alt::page_content(doc, page));
+  MarkedText collect(doc, resources);
+  walk::NoFonts no_fonts;
+  walk::walk(doc, parsed.ops, resources, no_fonts, collect);
+  return collect.take();
 }
 
 // The text's words joined by single spaces, control characters left out, cut to

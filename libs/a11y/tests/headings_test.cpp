@@ -80,6 +80,8 @@ TEST(Headings, LevelsTextsAndPagesFollowTheTags) {
        {"<< /S /H1 /Pg 3 0 R /ActualText (  Two\\n\\t words  ) >>",
         "<< /S /H1 /Pg 3 0 R /ActualText (A\\000B\\r\\nC\\007) >>"},
        "", {"Two words|0|1|7", "AB C|0|1|8"}},
+      {"a font set between q and Q ends at the Q", "[7 0 R]", {"<< /S /H1 /Pg 3 0 R /K 0 >>"},
+       "/P << /MCID 0 >> BDC q /F9 12 Tf (Gone) Tj Q (Kept) Tj EMC", {"Kept|0|1|7"}},
       {"a named property list is found", "[7 0 R]", {"<< /S /H1 /Pg 3 0 R /K 0 >>"},
        "/H1 /MC0 BDC (Named) Tj EMC", {"Named|0|1|7"}},
       {"the page comes from the MCR, no page leaves it out", "[7 0 R 8 0 R]",

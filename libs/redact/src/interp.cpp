@@ -185,9 +185,9 @@ Output Level::run(const std::vector<std::vector<std::uint8_t>>& streams) {
 }
 
 void Level::dispatch(const Op& op) {
-  if (path_op(op)) return;
-  flush_path();
   const Operator o = walk::operator_of(op.operator_);
+  if (path_op(op, o)) return;
+  flush_path();
   if (walk::shows_text(o)) {
     show_text(op, o);
     return;

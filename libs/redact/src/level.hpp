@@ -47,8 +47,8 @@ class Level : private folium_content::walk::FontSource {
   void dispatch(const Op& op);
   void show_text(const Op& op, folium_content::walk::Operator o);
   // Path construction, painting and shadings; false for any other operator.
-  bool path_op(const Op& op);
-  void paint(const Op& op);
+  bool path_op(const Op& op, folium_content::walk::Operator o);
+  void paint(const Op& op, folium_content::walk::Operator o);
   void flush_path();
   void inline_image(const Op& op);
   void xobject(const Op& op);

@@ -12,15 +12,13 @@ namespace folium_redact::interp {
 
 namespace {
 
-bool constructs(std::string_view o) {
-  return o == "m" || o == "l" || o == "c" || o == "v" || o == "y" || o == "re" || o == "h" ||
-         o == "W" || o == "W*";
-}
+namespace walk = folium_content::walk;
+using walk::Operator;
 
-bool paints(std::string_view o) {
-  return o == "B" || o == "B*" || o == "b" || o == "b*" || o == "F" || o == "f" || o == "f*" ||
-         o == "S" || o == "s" || o == "n";
-}
+bool clips(Operator o) { return o == Operator::clip || o == Operator::clip_even_odd; }
+
+// What the path being built takes in: its construction and the clip it sets.
+bool constructs(Operator o) { return walk::builds_path(o) || clips(o); }
 
 Op point_op(std::string_view op, double x, double y) {
   return Op::create(op, {number(x), number(y)});
@@ -29,7 +27,7 @@ Op point_op(std::string_view op, double x, double y) {
 std::vector<Op> without_clip(const std::vector<Op>& ops) {
   std::vector<Op> out;
   for (const Op& op : ops)
-    if (op.operator_ != "W" && op.operator_ != "W*") out.push_back(op);
+    if (!clips(walk::operator_of(op.operator_))) out.push_back(op);
   return out;
 }
 
@@ -67,9 +65,8 @@ std::optional<std::vector<Op>> clip_out(std::span<const Rect> marks, const Matri
   return out;
 }
 
-bool Level::path_op(const Op& op) {
-  const std::string& o = op.operator_;
-  if (o == "sh") {
+bool Level::path_op(const Op& op, Operator o) {
+  if (o == Operator::shading) {
     flush_path();
     if (scope_.count_only) {
       keep(op);
@@ -88,8 +85,8 @@ bool Level::path_op(const Op& op) {
     mark_changed();
     return true;
   }
-  if (paints(o)) {
-    paint(op);
+  if (walk::paints_path(o)) {
+    paint(op, o);
     return true;
   }
   if (!constructs(o)) return false;
@@ -105,9 +102,9 @@ bool Level::path_op(const Op& op) {
     box_ = Rect{std::fmin(box_.x0, px), std::fmin(box_.y0, py), std::fmax(box_.x1, px),
                 std::fmax(box_.y1, py)};
   };
-  if (o == "W" || o == "W*") {
+  if (clips(o)) {
     clip_ = true;
-  } else if (o == "re") {
+  } else if (o == Operator::rectangle) {
     if (const auto n = op.nums<4>()) {
       const auto [x, y, w, h] = *n;
       add(x, y);
@@ -115,7 +112,7 @@ bool Level::path_op(const Op& op) {
       add(x, y + h);
       add(x + w, y + h);
     }
-  } else if (o != "h") {
+  } else if (o != Operator::close_path) {
     std::vector<double> nums;
     for (const Object& operand : op.operands)
       if (is_number(operand)) nums.push_back(*operand.as_f64());
@@ -131,7 +128,7 @@ void Level::flush_path() {
   clip_ = false;
 }
 
-void Level::paint(const Op& op) {
+void Level::paint(const Op& op, Operator o) {
   std::vector<Op> path = std::move(pending_);
   pending_.clear();
   const bool points = has_points_, clip = clip_;
@@ -141,7 +138,7 @@ void Level::paint(const Op& op) {
   const auto copy = [&](std::vector<Op> ops) {
     for (Op& o : ops) keep(std::move(o));
   };
-  if (scope_.count_only || op.operator_ == "n" || !points || !meets_any(scope_.marks, box)) {
+  if (scope_.count_only || o == Operator::end_path || !points || !meets_any(scope_.marks, box)) {
     copy(std::move(path));
     keep(op);
     return;

@@ -79,7 +79,8 @@ void prune(Dict& xobjects, const std::vector<std::string>& names,
   const auto ops = folium_content::Pieces::join(streams).parse().ops;
   for (const std::string& name : names) {
     const bool used = std::any_of(ops.begin(), ops.end(), [&](const Op& op) {
-      return op.operator_ == "Do" && !op.operands.empty() &&
+      return folium_content::walk::operator_of(op.operator_) == folium_content::walk::Operator::xobject &&
+             !op.operands.empty() &&
              op.operands[0].as_name() == std::optional<std::string_view>(name);
     });
     if (!used) xobjects.remove(name);
