@@ -94,7 +94,7 @@ std::string_view StampKind::name() const { return name_at(STAMP_NAMES, value); }
 std::string_view StampKind::label() const { return name_at(STAMP_LABELS, value); }
 
 std::array<double, 2> StampKind::size() const {
-  double width = 1.12 * folium_fonts::helvetica_width(label(), 16) + 24;
+  double width = folium_fonts::standard_text_width("Helvetica-Bold", label(), 16) + 24;
   if (is_tag()) width += 14;
   width = std::max(width, 80.0);
   const double height = value >= DynApproved ? 42 : 30;

@@ -74,7 +74,7 @@ std::optional<Stream> common_ending(Frame& f, bool label) {
       }
       if (chars <= 256) {
         const Color tc = f.colour.value_or(Color{0, 0.47, 0.84});
-        const double tw = folium_fonts::helvetica_width(text, 10);
+        const double tw = folium_fonts::standard_text_width("Helvetica", text, 10);
         f.content += rg(tc) + "BT /Helv 10 Tf " + pt((f.x0 + f.x1 - tw) * 0.5, f.y1 - 12) +
                      " Td " + shown(text) + " Tj ET\n";
         add_helvetica(f.resources);
@@ -327,7 +327,7 @@ std::optional<Stream> free_text(Frame& f) {
   double y = by1 - pad - 0.9 * s;
   for (const std::string& ln : folium_fonts::wrap(text, s, aw)) {
     if (y < by0 - s) break;
-    const double tw = folium_fonts::helvetica_width(ln, s);
+    const double tw = folium_fonts::standard_text_width("Helvetica", ln, s);
     double x = left;
     if (q == 1) {
       x = left + (aw - tw) * 0.5;

@@ -313,7 +313,7 @@ std::expected<void, AnnotError> set_contents(Document& doc, std::size_t page, st
   if (!std::isfinite(width) || width < 1) {
     double widest = 0;
     for (std::string_view line : folium_fonts::split_lines(text))
-      widest = std::max(widest, folium_fonts::helvetica_width(line, s));
+      widest = std::max(widest, folium_fonts::standard_text_width("Helvetica", line, s));
     width = std::clamp(widest + p + 4, 40.0, 300.0);
   }
   const std::size_t lines =

@@ -51,19 +51,19 @@ Stream stamp(StampKind kind, const Rect& box, const Color& colour,
   const double maxw = avail - 4;
   const std::string_view label = kind.label();
   const double s0 = by_line ? 0.5 * H : 0.52 * H;
-  const double w0 = folium_fonts::helvetica_width(label, s0) * 1.12;
+  const double w0 = folium_fonts::standard_text_width("Helvetica-Bold", label, s0);
   const double size = w0 > maxw ? s0 * maxw / w0 : s0;
-  const double w = folium_fonts::helvetica_width(label, size);
+  const double w = folium_fonts::standard_text_width("Helvetica-Bold", label, size);
   const Color label_colour = tag ? Color{1, 1, 1} : colour;
   const double baseline = by_line ? y0 + 0.48 * H : y0 + (H - 0.72 * size) / 2;
   out += "BT\n" + rg(label_colour) + "/HelvB " + n(size) + " Tf\n1 0 0 1 " +
-         n(left + (avail - 1.12 * w) / 2) + " " + n(baseline) + " Tm " + stamp_shown(label) +
+         n(left + (avail - w) / 2) + " " + n(baseline) + " Tm " + stamp_shown(label) +
          " Tj\n";
   if (by_line) {
     const double b0 = 0.22 * H;
-    const double wb0 = folium_fonts::helvetica_width(*by_line, b0);
+    const double wb0 = folium_fonts::standard_text_width("Helvetica", *by_line, b0);
     const double b = wb0 > maxw ? b0 * maxw / wb0 : b0;
-    const double wb = folium_fonts::helvetica_width(*by_line, b);
+    const double wb = folium_fonts::standard_text_width("Helvetica", *by_line, b);
     out += "/Helv " + n(b) + " Tf\n1 0 0 1 " + n(left + (avail - wb) / 2) + " " + n(y0 + 0.18 * H) +
            " Tm " + stamp_shown(*by_line) + " Tj\n";
   }

@@ -156,7 +156,7 @@ TEST(Build, MeasurementLabelsSitAboveTheLine) {
       "<< /Subtype /Line /Rect [0 0 100 50] /L [0 0 100 0] /C [0 0 0] /Measure << >> "
       "/FLMeasureValue (12 mm) >>"));
   ASSERT_TRUE(built);
-  const double tw = folium_fonts::helvetica_width("12 mm", 10);
+  const double tw = folium_fonts::standard_text_width("Helvetica", "12 mm", 10);
   EXPECT_TRUE(content_of(*built).ends_with("[] 0 d\n0 0 0 rg\nBT /Helv 10 Tf " + n((100 - tw) * 0.5) +
                                            " 38 Td (12 mm) Tj ET\n"))
       << content_of(*built);
@@ -229,7 +229,7 @@ TEST(Build, TextBoxesNotesAndAttachments) {
   const auto right = build(parse(
       "<< /Subtype /FreeText /Rect [0 0 200 50] /DA (/Helv 12 Tf) /Contents (Hi) /Q 2 >>"));
   ASSERT_TRUE(right);
-  const double tw = folium_fonts::helvetica_width("Hi", 12);
+  const double tw = folium_fonts::standard_text_width("Helvetica", "Hi", 12);
   EXPECT_NE(content_of(*right).find("1 0 0 1 " + n(198 - tw) + " 37.2 Tm"), std::string::npos);
   const auto note = build(parse("<< /Subtype /Text /Rect [40 40 70 80] >>"));
   ASSERT_TRUE(note);
@@ -341,7 +341,7 @@ TEST(Stamps, FramesLabelsAndBylines) {
   ASSERT_NE(at, std::string::npos);
   const double b = std::stod(by.substr(at + 6));
   EXPECT_LT(b, 0.22 * 42);  // shrunk to fit
-  EXPECT_NEAR(folium_fonts::helvetica_width(std::string(60, 'w'), b), 80 - 2 * 2.94 - 2 * 2.94 - 4,
+  EXPECT_NEAR(folium_fonts::standard_text_width("Helvetica", std::string(60, 'w'), b), 80 - 2 * 2.94 - 2 * 2.94 - 4,
               0.01);
 }
 

@@ -41,7 +41,7 @@ TEST(Kinds, StampsHaveTheirNamesLabelsAndSizes) {
   for (std::size_t k = 0; k < StampKind::COUNT; ++k) {
     const StampKind kind(static_cast<StampKind::Value>(k));
     EXPECT_EQ(StampKind::from_name(kind.name()), kind);
-    double width = 1.12 * folium_fonts::helvetica_width(kind.label(), 16) + 24;
+    double width = folium_fonts::standard_text_width("Helvetica-Bold", kind.label(), 16) + 24;
     if (k >= 12 && k <= 16) width += 14;
     width = std::max(width, 80.0);
     const auto size = kind.size();

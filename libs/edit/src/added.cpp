@@ -8,6 +8,7 @@
 
 #include "cos_names.hpp"
 #include "folium/cos/utf8.hpp"
+#include "folium/fonts/win_ansi.hpp"
 #include "folium/model/contents.hpp"
 #include "folium/model/pages.hpp"
 #include "store.hpp"
@@ -25,13 +26,7 @@ double number_or(const Object* value, double fallback) {
 }  // namespace
 
 std::string_view base_font(Family family, bool bold, bool italic) {
-  static constexpr std::string_view names[3][4] = {
-      {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique"},
-      {"Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic"},
-      {"Courier", "Courier-Bold", "Courier-Oblique", "Courier-BoldOblique"},
-  };
-  const auto row = std::min<std::size_t>(static_cast<std::size_t>(family), 2);
-  return names[row][(bold ? 1 : 0) + (italic ? 2 : 0)];
+  return folium_fonts::standard_font_name(static_cast<folium_fonts::StandardFamily>(family), bold, italic);
 }
 
 FamilyStyle from_base(std::string_view name) {

@@ -148,19 +148,9 @@ bool is_bidi_control(char32_t c) {
 bool is_arabic_letter(char32_t c) { return is_arabic_range(c) && c != 0x061C; }
 
 double standard_width(const TextContent& content, std::string_view text) {
-  double w = 0;
-  switch (content.family) {
-    case 1:
-      w = folium_fonts::helvetica_width(text, content.font_size) * 0.9;
-      break;
-    case 2:
-      w = static_cast<double>(code_points_of(text).size()) * 0.6 * content.font_size;
-      break;
-    default:
-      w = folium_fonts::helvetica_width(text, content.font_size);
-      break;
-  }
-  return content.bold ? w * 1.05 : w;
+  const auto family = static_cast<Family>(std::min<std::uint8_t>(content.family, 2));
+  return folium_fonts::standard_text_width(base_font(family, content.bold, content.italic), text,
+                                           content.font_size);
 }
 
 std::vector<WrappedLine> wrapped(const TextContent& content) {

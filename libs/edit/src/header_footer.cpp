@@ -256,7 +256,7 @@ std::expected<void, EditError> add_header_footer(Document& doc,
       const std::size_t column = slot % 3;
       const bool header = slot < 3;
       for (std::size_t i = 0; i < lines.size(); ++i) {
-        const double w = folium_fonts::helvetica_width(lines[i], s);
+        const double w = folium_fonts::standard_text_width("Helvetica", lines[i], s);
         const double x = column == 0   ? hf.margin_left
                          : column == 1 ? (size.width - w) * 0.5
                                        : size.width - hf.margin_right - w;

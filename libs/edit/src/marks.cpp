@@ -88,7 +88,7 @@ std::expected<void, EditError> add_watermark(Document& doc, const std::vector<st
   const double r = w.rotation * std::numbers::pi / 180.0;
   const std::vector<std::string_view> lines = split_lines(trimmed);
   double widest = 0.01;
-  for (const auto& line : lines) widest = std::max(widest, folium_fonts::helvetica_width(line, 1));
+  for (const auto& line : lines) widest = std::max(widest, folium_fonts::standard_text_width("Helvetica", line, 1));
 
   const auto content = [&](const folium_model::Page& page) {
     const auto size = page.display_size(doc);
@@ -107,7 +107,7 @@ std::expected<void, EditError> add_watermark(Document& doc, const std::vector<st
       const double line_height = 1.15 * font;
       const double count = static_cast<double>(lines.size());
       for (std::size_t i = 0; i < lines.size(); ++i) {
-        const double x = -0.5 * folium_fonts::helvetica_width(lines[i], font);
+        const double x = -0.5 * folium_fonts::standard_text_width("Helvetica", lines[i], font);
         const double y = 0.5 * (count - 1) * line_height -
                          static_cast<double>(i) * line_height - 0.35 * font;
         ops += text_op(x, y, lines[i]);

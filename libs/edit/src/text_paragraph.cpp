@@ -103,19 +103,10 @@ double line_width(const ParagraphFont& font, const LineParams& p, std::string_vi
       break;
     }
     case ParagraphFont::Kind::Standard: {
-      const double helvetica = folium_fonts::helvetica_width(line, p.size);
       const auto n = static_cast<double>(char_count(line));
-      switch (font.family) {
-        case Family::Helvetica:
-          w = helvetica * (font.bold ? 1.05 : 1.0);
-          break;
-        case Family::Times:
-          w = helvetica * 0.92;
-          break;
-        case Family::Courier:
-          w = p.size * n * 0.6;
-          break;
-      }
+      const auto family = static_cast<folium_fonts::StandardFamily>(font.family);
+      w = folium_fonts::standard_text_width(folium_fonts::standard_font_name(family, font.bold, false), line,
+                                            p.size);
       w += n * p.char_spacing;
       break;
     }

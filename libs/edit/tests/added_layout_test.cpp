@@ -28,7 +28,7 @@ TEST(AddedLayout, ParagraphsAndWordsBreakIntoLines) {
     TextContent content;
     std::vector<std::string> lines;
   };
-  const double hello = folium_fonts::helvetica_width("Hello", 12);
+  const double hello = folium_fonts::standard_text_width("Helvetica", "Hello", 12);
   const std::vector<Case> cases = {
       {"empty text", box("", 200), {""}},
       {"empty paragraph between two", box("a\n\nb", 200), {"a", "", "b"}},
@@ -49,17 +49,20 @@ TEST(AddedLayout, ParagraphsAndWordsBreakIntoLines) {
 TEST(AddedLayout, StandardWidthsFollowTheFamilyAndWeight) {
   TextContent t = box("", 200, 10);
   const double regular = folium_edit::added::standard_width(t, "Hello");
-  EXPECT_DOUBLE_EQ(regular, folium_fonts::helvetica_width("Hello", 10));
+  // The standard fonts' own advances: H 722, e 556, l 222, o 556 in Helvetica.
+  EXPECT_NEAR(regular, 22.78, 1e-9);
   t.bold = true;
-  EXPECT_DOUBLE_EQ(folium_edit::added::standard_width(t, "Hello"), regular * 1.05);
-  t.bold = false;
+  EXPECT_NEAR(folium_edit::added::standard_width(t, "Hello"), 24.45, 1e-9);
+  t.italic = true;
+  EXPECT_NEAR(folium_edit::added::standard_width(t, "Hello"), 24.45, 1e-9);
+  t.bold = t.italic = false;
   t.family = 1;
-  EXPECT_DOUBLE_EQ(folium_edit::added::standard_width(t, "Hello"), regular * 0.9);
+  EXPECT_NEAR(folium_edit::added::standard_width(t, "Hello"), 22.22, 1e-9);
   t.family = 2;
   EXPECT_DOUBLE_EQ(folium_edit::added::standard_width(t, "Hello"), 5 * 0.6 * 10);
   EXPECT_DOUBLE_EQ(folium_edit::added::standard_width(t, "\u00e9t\u00e9"), 3 * 0.6 * 10);
-  t.bold = true;
-  EXPECT_DOUBLE_EQ(folium_edit::added::standard_width(t, "Hello"), 5 * 0.6 * 10 * 1.05);
+  t.bold = true;  // Courier Bold keeps the 600 of every character
+  EXPECT_DOUBLE_EQ(folium_edit::added::standard_width(t, "Hello"), 5 * 0.6 * 10);
 }
 
 TEST(AddedLayout, RightToLeftParagraphsAreFlagged) {

@@ -133,7 +133,7 @@ TEST(HeaderFooter, LinesSitAtTheMargins) {
   const auto has = [&](const std::string& part) {
     return data[0].find(part) != std::string::npos;
   };
-  const auto w = [](std::string_view text) { return folium_fonts::helvetica_width(text, 10); };
+  const auto w = [](std::string_view text) { return folium_fonts::standard_text_width("Helvetica", text, 10); };
   EXPECT_TRUE(has("/Subtype /HeaderFooter /FLMark /Header>> BDC\n"));
   EXPECT_TRUE(has("BT\n/FLHelv 10 Tf\n0 0 0 rg\n"));
   EXPECT_TRUE(has(folium_edit::text_op(72, 748, "")));

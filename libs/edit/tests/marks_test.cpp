@@ -61,9 +61,9 @@ TEST(Watermark, OneLineSpansHalfTheDiagonalAtTheCentre) {
   const auto data = tagged_data(doc, 0, "Watermark");
   ASSERT_EQ(data.size(), 1u);
   const double size = std::clamp(
-      std::hypot(612.0, 792.0) * 0.5 / folium_fonts::helvetica_width("CONFIDENTIAL", 1), 6.0,
+      std::hypot(612.0, 792.0) * 0.5 / folium_fonts::standard_text_width("Helvetica", "CONFIDENTIAL", 1), 6.0,
       300.0);
-  const double width = folium_fonts::helvetica_width("CONFIDENTIAL", size);
+  const double width = folium_fonts::standard_text_width("Helvetica", "CONFIDENTIAL", size);
   const std::string expected =
       "q\n/Artifact <</Type /Pagination /Subtype /Watermark /FLMark /Watermark>> BDC\n"
       "1 0 0 1 0 0 cm\n/FLGS50 gs\n0.707 0.707 -0.707 0.707 306 396 cm\nBT\n/FLHelv " +
@@ -87,9 +87,9 @@ TEST(Watermark, SizesAreClampedAndLinesStacked) {
   two.font_size = 20;
   ASSERT_TRUE(folium_edit::add_watermark(doc, {0}, two, false));
   const auto data = tagged_data(doc, 0, "Watermark")[0];
-  const double half_a = 0.5 * folium_fonts::helvetica_width("A", 20);
+  const double half_a = 0.5 * folium_fonts::standard_text_width("Helvetica", "A", 20);
   EXPECT_NE(data.find(folium_edit::text_op(-half_a, 0.225 * 20, "A")), std::string::npos);
-  const double half_b = 0.5 * folium_fonts::helvetica_width("B", 20);
+  const double half_b = 0.5 * folium_fonts::standard_text_width("Helvetica", "B", 20);
   EXPECT_NE(data.find(folium_edit::text_op(-half_b, -0.925 * 20, "B")), std::string::npos);
 }
 

@@ -106,10 +106,12 @@ TEST(ParagraphLines, StandardMeasures) {
   text::ParagraphFont regular;
   text::ParagraphFont bold;
   bold.bold = true;
-  EXPECT_DOUBLE_EQ(text::line_width(bold, p, "Hello"), 1.05 * text::line_width(regular, p, "Hello"));
+  // Each measures in its own standard font: Helvetica, Helvetica-Bold, Times-Roman.
+  EXPECT_NEAR(text::line_width(regular, p, "Hello"), 22.78, 1e-9);
+  EXPECT_NEAR(text::line_width(bold, p, "Hello"), 24.45, 1e-9);
   text::ParagraphFont times;
   times.family = text::Family::Times;
-  EXPECT_DOUBLE_EQ(text::line_width(times, p, "Hello"), 0.92 * text::line_width(regular, p, "Hello"));
+  EXPECT_NEAR(text::line_width(times, p, "Hello"), 22.22, 1e-9);
   text::ParagraphFont courier;
   courier.family = text::Family::Courier;
   EXPECT_DOUBLE_EQ(text::line_width(courier, p, "Hello"), 30);

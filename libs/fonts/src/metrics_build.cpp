@@ -5,8 +5,11 @@
 
 #include "code_bytes.hpp"
 #include "folium/cos/ascii.hpp"
+#include "folium/fonts/cmap_select.hpp"
+#include "folium/fonts/embedded_sfnt.hpp"
 #include "folium/fonts/encodings.hpp"
 #include "folium/fonts/metrics.hpp"
+#include "folium/fonts/sfnt.hpp"
 #include "folium/fonts/win_ansi.hpp"
 #include "utf.hpp"
 
@@ -200,6 +203,43 @@ void read_standard_advances(Metrics& m) {
   }
 }
 
+// A simple font without /Widths whose TrueType or OpenType program is embedded is drawn
+// with the program's own advances: each code's glyph found as a viewer finds it, through
+// the character its encoding names in a Unicode map, else the symbol map at U+F000 + code
+// or the code itself, else the first subtable that maps the code. Codes without a glyph
+// keep the advance they had. FontFile (Type 1) and bare CFF programs are not read here.
+void read_program_advances(const detail::Resolver& doc, const Dict& fd, Metrics& m) {
+  for (const char* key : {"FontFile2", "FontFile3"}) {
+    const auto value = doc.lookup(fd, key);
+    const auto* st = value->as_stream();
+    if (!st) continue;
+    const auto bytes = doc.decoded(*st, FONT_PROGRAM_LIMIT);
+    if (!bytes) continue;
+    const auto face = sfnt::Font::open(std::span<const std::uint8_t>(*bytes));
+    if (!face) continue;
+    const unsigned upem = face->units_per_em();
+    if (upem == 0) continue;
+    const sfnt::Bytes cmap = face->table(sfnt::tag("cmap"));
+    const auto sub = cmap_select::preferred(cmap);
+    if (m.standard_advances.size() < 256) m.standard_advances.assign(256, m.default_width);
+    for (std::uint32_t code = 0; code < 256; ++code) {
+      std::uint32_t glyph = 0;
+      if (sub && !sub->symbol()) {
+        if (const auto text = m.unicode.encoding_map.find(code); text != m.unicode.encoding_map.end())
+          if (const char32_t c = utf::single_char(text->second); c != 0xFFFFFFFF) glyph = cmap_select::map(*sub, c);
+      } else if (sub) {
+        glyph = sub->glyph(0xF000 + code);
+        if (glyph == 0) glyph = sub->glyph(code);
+      }
+      if (glyph == 0) glyph = cmap_select::first_mapping(cmap, code);
+      // Whole thousandths of an em, the fraction dropped, as a viewer keeps the advances it
+      // reads from a program.
+      if (glyph != 0) m.standard_advances[code] = std::trunc(face->advance(glyph) * 1000.0 / upem);
+    }
+    return;
+  }
+}
+
 }  // namespace
 
 std::optional<Dict> dict(const detail::Resolver& doc, const Object* value) {
@@ -313,6 +353,7 @@ Metrics Metrics::from_dict(const detail::Resolver& doc, const Dict& font) {
   m.encode_map.clear();
   if (!m.composite) encodings::read_encoding(doc, font, m.unicode);
   read_standard_advances(m);
+  if (!m.composite && !type3 && m.widths.empty() && fd) read_program_advances(doc, *fd, m);
   if (const auto data = stream_data(doc, *doc.lookup(font, "ToUnicode"))) {
     parse_to_unicode(as_view(*data), m.unicode);
   } else {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "folium/cos/object.hpp"
@@ -163,6 +164,27 @@ std::optional<std::span<const std::uint16_t>> symbolic_widths(std::string_view b
   if (base_font == "Symbol") return SYMBOL;
   if (base_font == "ZapfDingbats") return DINGBATS;
   return std::nullopt;
+}
+
+std::string_view standard_font_name(StandardFamily family, bool bold, bool italic) {
+  static constexpr std::string_view names[3][4] = {
+      {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique"},
+      {"Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic"},
+      {"Courier", "Courier-Bold", "Courier-Oblique", "Courier-BoldOblique"},
+  };
+  return names[static_cast<std::size_t>(family) % 3][(bold ? 1 : 0) + (italic ? 2 : 0)];
+}
+
+double standard_text_width(std::string_view base_font, std::string_view text, double size) {
+  const std::string bytes = win_ansi(text);
+  if (base_font.starts_with("Courier")) return static_cast<double>(bytes.size()) * 0.6 * size;
+  const auto table = standard_widths(base_font).value_or(std::span<const std::uint16_t>(HELVETICA));
+  long sum = 0;
+  for (const char b : bytes) {
+    const auto code = static_cast<unsigned char>(b);
+    if (code >= 32) sum += table[code - 32];
+  }
+  return size * static_cast<double>(sum) / 1000.0;
 }
 
 folium_cos::object::Dict measured_standard_font(std::string_view base_font) {

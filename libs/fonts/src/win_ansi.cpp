@@ -28,75 +28,6 @@ bool is_white_space(char32_t c) {
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
 }
 
-int class_width(char32_t c) {
-  switch (c) {
-    case ' ':
-    case '!':
-    case '\'':
-    case ',':
-    case '.':
-    case ':':
-    case ';':
-    case '|':
-    case 'I':
-    case 'i':
-    case 'j':
-    case 'l':
-      return 260;
-    case '"':
-    case '(':
-    case ')':
-    case '-':
-    case '/':
-    case '[':
-    case ']':
-    case 'f':
-    case 'r':
-    case 't':
-      return 333;
-    case 'J':
-    case 'c':
-    case 'k':
-    case 's':
-    case 'v':
-    case 'x':
-    case 'y':
-    case 'z':
-      return 500;
-    case 'a':
-    case 'b':
-    case 'd':
-    case 'e':
-    case 'g':
-    case 'h':
-    case 'n':
-    case 'o':
-    case 'p':
-    case 'q':
-    case 'u':
-    case '#':
-    case '$':
-    case '?':
-    case '_':
-      return 556;
-    case 'w':
-      return 722;
-    case 'M':
-    case 'm':
-      return 833;
-    case 'W':
-      return 944;
-    case '@':
-      return 1015;
-    default:
-      break;
-  }
-  if (c >= '0' && c <= '9') return 556;
-  if (c >= 'A' && c <= 'Z') return 680;  // I, J, M and W are handled above
-  if (is_white_space(c)) return 260;
-  return 584;
-}
-
 // Characters a message shows as \u{...} so that invisible or confusable ones stay legible.
 bool needs_unicode_escape(char32_t c) {
   const auto uc = static_cast<UChar32>(c);
@@ -244,15 +175,6 @@ folium_cos::object::Dict standard_font(std::string_view base_font) {
 
 folium_cos::object::Dict helvetica_font() { return standard_font("Helvetica"); }
 
-double helvetica_width(std::string_view text, double size) {
-  long sum = 0;
-  each_char(text, [&](char32_t c) {
-    sum += class_width(c);
-    return true;
-  });
-  return size * static_cast<double>(sum) / 1000.0;
-}
-
 double cjk_width(std::string_view text, double size) {
   double width = 0;
   each_char(text, [&](char32_t c) {
@@ -265,7 +187,9 @@ double cjk_width(std::string_view text, double size) {
                (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD)) {
       width += size;
     } else {
-      width += size * class_width(c) / 1000.0;
+      std::string one;
+      utf::append_utf8(one, c);
+      width += standard_text_width("Helvetica", one, size);
     }
     return true;
   });
@@ -339,7 +263,7 @@ std::vector<std::string> wrap_with(std::string_view text, double size, double ma
 
 std::vector<std::string> wrap(std::string_view text, double size, double max_width) {
   return wrap_with(text, size, max_width,
-                   [](std::string_view t, double s) { return helvetica_width(t, s); });
+                   [](std::string_view t, double s) { return standard_text_width("Helvetica", t, s); });
 }
 
 std::string literal(std::string_view bytes) {

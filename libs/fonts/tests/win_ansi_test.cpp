@@ -137,46 +137,40 @@ TEST(WinAnsi, UndrawnMark) {
   EXPECT_TRUE(odd.empty());
 }
 
-TEST(WinAnsi, Widths) {
-  EXPECT_DOUBLE_EQ(ff::helvetica_width("Hello", 10), 23.12);
-  EXPECT_DOUBLE_EQ(ff::helvetica_width("", 10), 0);
-  const std::vector<std::pair<std::string, int>> classes = {
-      {" ", 260},
-      {"\xC2\xA0", 260},
-      {"\t", 260},
-      {"\xE3\x80\x80", 260},
-      {"\xE2\x80\xA8", 260},
-      {"I", 260},
-      {"!", 260},
-      {"|", 260},
-      {"\"", 333},
-      {"f", 333},
-      {"]", 333},
-      {"J", 500},
-      {"z", 500},
-      {"0", 556},
-      {"_", 556},
-      {"?", 556},
-      {"A", 680},
-      {"Z", 680},
-      {"w", 722},
-      {"M", 833},
-      {"m", 833},
-      {"W", 944},
-      {"@", 1015},
-      {"%", 584},
-      {"~", 584},
-      {"\\", 584},
-      {"\xC3\xA9", 584},
-      {"\x01", 584},
-      {"\xE4\xB8\xAD", 584},
+TEST(WinAnsi, WidthsAreTheStandardFontsOwn) {
+  struct Case {
+    const char* font;
+    std::string text;
+    double size;
+    double want;
   };
-  for (const auto& [ch, w] : classes) EXPECT_DOUBLE_EQ(ff::helvetica_width(ch, 1000), w) << ch;
+  const std::vector<Case> cases = {
+      {"Helvetica", "Hello", 10, 22.78},
+      {"Helvetica", "", 10, 0},
+      {"Helvetica", "il", 1000, 444},              // 222 each, not a shared narrow class
+      {"Helvetica-Oblique", "Hello", 10, 22.78},  // the slant keeps the advances
+      {"Helvetica-Bold", "Name", 10, 27.23},
+      {"Helvetica-BoldOblique", "Name", 10, 27.23},
+      {"Times-Roman", "Name", 10, 23.88},
+      {"Times-Bold", "Name", 10, 24.99},
+      {"Times-Italic", "Name", 10, 23.33},
+      {"Courier", "abcde", 10, 30},
+      {"Courier-Bold", "\xC3\xA9t\xC3\xA9", 10, 18},  // characters, not bytes
+      {"Helvetica", "\t", 1000, 278},                 // written as a space
+      {"Helvetica", "\xE4\xB8\xAD", 1000, 556},       // drawn as "?"
+      {"Helvetica", "\xE2\x82\xAC", 1000, 556},       // the euro at 0x80
+      {"Arial", "Hello", 10, 22.78},                  // not a standard font: as Helvetica
+  };
+  for (const auto& c : cases)
+    EXPECT_NEAR(ff::standard_text_width(c.font, c.text, c.size), c.want, 1e-9) << c.font << " " << c.text;
   EXPECT_DOUBLE_EQ(ff::cjk_width("\xE6\x97\xA5\xE6\x9C\xAC", 12), 24);
   EXPECT_DOUBLE_EQ(ff::cjk_width("\xEF\xBD\xB1", 12), 6);
-  EXPECT_DOUBLE_EQ(ff::cjk_width("A", 12), 8.16);
-  EXPECT_DOUBLE_EQ(ff::cjk_width("\xF0\xA0\x80\x80\xEA\xB0\x80 ", 10),
-                   22.6);  // U+20000, U+AC00, space
+  EXPECT_NEAR(ff::cjk_width("A", 12), 8.004, 1e-9);
+  EXPECT_NEAR(ff::cjk_width("\xF0\xA0\x80\x80\xEA\xB0\x80 ", 10), 22.78, 1e-9);  // U+20000, U+AC00, space
+  EXPECT_EQ(ff::standard_font_name(ff::StandardFamily::helvetica, true, true), "Helvetica-BoldOblique");
+  EXPECT_EQ(ff::standard_font_name(ff::StandardFamily::times, false, false), "Times-Roman");
+  EXPECT_EQ(ff::standard_font_name(ff::StandardFamily::times, true, true), "Times-BoldItalic");
+  EXPECT_EQ(ff::standard_font_name(ff::StandardFamily::courier, false, true), "Courier-Oblique");
 }
 
 TEST(WinAnsi, Wrap) {
@@ -185,8 +179,8 @@ TEST(WinAnsi, Wrap) {
     double max;
     Lines want;
   };
-  const double hello = ff::helvetica_width("Hello", 10);
-  const double world = ff::helvetica_width("world", 10);
+  const double hello = ff::standard_text_width("Helvetica", "Hello", 10);
+  const double world = ff::standard_text_width("Helvetica", "world", 10);
   const std::vector<Case> cases = {
       {"", 100, {""}},
       {"abc\n", 100, {"abc", ""}},

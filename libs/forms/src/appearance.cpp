@@ -303,7 +303,16 @@ class Writer {
 
   double width(std::string_view text, double size) const {
     if (std::holds_alternative<FontText::Unicode>(font_.kind)) return folium_fonts::cjk_width(text, size);
-    return folium_fonts::helvetica_width(text, size);
+    // A font of the form's own is measured by its widths, as it is drawn.
+    if (const auto* s = std::get_if<FontText::Simple>(&font_.kind)) {
+      std::string t(text);
+      std::replace(t.begin(), t.end(), '\t', ' ');
+      double sum = 0;
+      for (const auto& code : s->metrics->codes(s->metrics->encode(t).value_or("")))
+        sum += s->metrics->width(code.code);
+      return sum * size;
+    }
+    return folium_fonts::standard_text_width("Helvetica", text, size);
   }
 
   void draw(std::string text, double x, double y) {

@@ -93,7 +93,7 @@ std::pair<Stream, std::optional<char32_t>> push_button(const Document& doc, cons
   std::optional<char32_t> mark;
   if (!icon_only && !caption.empty()) {
     const double size = std::clamp((H - 4) * 0.6, 4.0, 14.0);
-    const double x = (W - folium_fonts::helvetica_width(caption, size)) / 2;
+    const double x = (W - folium_fonts::standard_text_width("Helvetica", caption, size)) / 2;
     const double y = (H - 0.7 * size) / 2;
     content += "BT /Helv " + fixed(size, 2) + " Tf 0 g 1 0 0 1 " + fixed(x, 3) + " " + fixed(y, 3) +
                " Tm " + folium_fonts::literal(folium_fonts::win_ansi(caption)) + " Tj ET\n";

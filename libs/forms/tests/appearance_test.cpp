@@ -182,6 +182,26 @@ TEST(Appearance, FieldFontsFallBackToHelvetica) {
   EXPECT_EQ(fonts->get("Helv")->as_dict()->name("BaseFont"), std::optional<std::string_view>("Helvetica"));
 }
 
+// A font of the form's own places the text by its own widths: "abc" at 10 pt in a font of
+// 1000 units each is 30 wide, centred at 35 and set right at 68 in a box 100 wide.
+TEST(Appearance, AFieldFontMeasuresByItsWidths) {
+  std::string widths;
+  for (int code = 32; code <= 126; ++code) widths += "1000 ";
+  for (const auto& [q, x] : {std::pair{1, "35"}, std::pair{2, "68"}}) {
+    const auto doc = open_pdf(folium_testing::write_pdf(
+        {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /DR << /Font << /F1 5 0 R >> >> >> >>",
+         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>",
+         "<< /T (t) /FT /Tx /DA (/F1 10 Tf 0 g) /Q " + std::to_string(q) +
+             " /Subtype /Widget /Rect [0 0 100 20] >>",
+         "<< /Type /Font /Subtype /TrueType /BaseFont /Wide /FirstChar 32 /LastChar 126 /Widths [" + widths +
+             "] /Encoding /WinAnsiEncoding >>"}));
+    const auto list = folium_forms::fields(doc);
+    const auto shown = content(ap::field_appearance_drawn(doc, list[0], list[0].widgets[0], {"abc"}, true).first);
+    EXPECT_NE(shown.find(std::string("1 0 0 1 ") + x + " "), std::string::npos) << q << "\n" << shown;
+  }
+}
+
 // Widgets drawn with the fonts kept between them come out as drawn each on its own, whatever
 // the font (widths, an encoding of its own, a direct dictionary, a composite font, none), and
 // each font object is read once; a font edited between widgets is read again.

@@ -1,5 +1,5 @@
-// The invisible text layer: each word's glyph box at size 1 (from 0 to its Helvetica
-// width, from its descent to its ascent) mapped onto the box it was seen in.
+// The invisible text layer: each word's glyph box at size 1 (from 0 to its width in
+// Helvetica, from its descent to its ascent) mapped onto the box it was seen in.
 
 #include "folium/ocr/text_layer.hpp"
 
@@ -54,7 +54,7 @@ std::string layer_number(double value) {
 std::string text_layer(const std::vector<PlacedWord>& words) {
   std::string out = "/OCR BMC\nBT\n3 Tr\n/FLHelv 1 Tf\n";
   for (const PlacedWord& word : words) {
-    const double w = folium_fonts::helvetica_width(word.text, 1.0);
+    const double w = folium_fonts::standard_text_width("Helvetica", word.text, 1.0);
     const double h = std::hypot(word.up.x, word.up.y);
     if (!(w > 0) || !(h > 0)) continue;
     const auto [descent, ascent] = extent(word.text);

@@ -48,24 +48,24 @@ TEST(TextLayer, WordLinesFitTheirBoxes) {
     PlacedWord word;
     std::string line;
   };
-  // w(ace) = 1.612; w(gap) = 1.668; w(Gap) = 1.792; w(...) = 0.78.
+  // Helvetica's own widths: w(ace) = 1.612; w(gap) = 1.668; w(Gap) = 1.89; w(...) = 0.834.
   const std::vector<Case> cases = {
       // ascent 0.523, descent 0
       {{"ace", {100, 200}, {30, 0}, {0, 10}}, "18.6104 0 0 19.1205 100 200 Tm (ace) Tj\n"},
       // descent -0.21, ascent 0.523: s 0.733, the baseline 0.21 / 0.733 of the box up
       {{"gap", {0, 0}, {16.68, 0}, {0, 7.33}}, "10 0 0 10 0 2.1 Tm (gap) Tj\n"},
       // descent -0.21, ascent 0.718: s 0.928
-      {{"Gap", {0, 0}, {17.92, 0}, {0, 9.28}}, "10 0 0 10 0 2.1 Tm (Gap) Tj\n"},
+      {{"Gap", {0, 0}, {18.9, 0}, {0, 9.28}}, "10 0 0 10 0 2.1 Tm (Gap) Tj\n"},
       // punctuation only: descent -0.21, ascent 0.72: s 0.93
-      {{"...", {0, 0}, {7.8, 0}, {0, 9.3}}, "10 0 0 10 0 2.1 Tm (...) Tj\n"},
-      // é is tall: ascent 0.718; w 0.584
-      {{"\xC3\xA9", {0, 0}, {5.84, 0}, {0, 7.18}}, "10 0 0 10 0 0 Tm (\xE9) Tj\n"},
+      {{"...", {0, 0}, {8.34, 0}, {0, 9.3}}, "10 0 0 10 0 2.1 Tm (...) Tj\n"},
+      // é is tall: ascent 0.718; w 0.556
+      {{"\xC3\xA9", {0, 0}, {5.56, 0}, {0, 7.18}}, "10 0 0 10 0 0 Tm (\xE9) Tj\n"},
       // parentheses are escaped, and tall and descending: s 0.928; w 1.166
       {{"(x)", {0, 0}, {11.66, 0}, {0, 9.28}}, "10 0 0 10 0 2.1 Tm (\\(x\\)) Tj\n"},
       // a character outside WinAnsi is a question mark; the fit uses the text as given
-      {{"a\xE2\x84\xA2\xE2\x82\xAC", {0, 0}, {17.24, 0}, {0, 5.23}},
+      {{"a\xE2\x84\xA2\xE2\x82\xAC", {0, 0}, {21.12, 0}, {0, 5.23}},
        "10 0 0 10 0 0 Tm (a\x99\x80) Tj\n"},
-      {{"a\xE4\xB8\xAD", {0, 0}, {11.4, 0}, {0, 7.18}}, "10 0 0 10 0 0 Tm (a?) Tj\n"},
+      {{"a\xE4\xB8\xAD", {0, 0}, {11.12, 0}, {0, 7.18}}, "10 0 0 10 0 0 Tm (a?) Tj\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(line_of(c.word), c.line) << c.word.text;
 }

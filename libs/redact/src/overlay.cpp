@@ -26,13 +26,6 @@ const char* resource_of(MarkFont font) {
   return "FLHelv";
 }
 
-std::size_t characters(std::string_view text) {
-  std::size_t n = 0;
-  for (unsigned char c : text)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
-
 std::vector<std::string> lines_for(const Mark& mark, double s, double w, double h) {
   if (!mark.repeat) return {mark.text};
   const double unit = std::max(overlay_width(mark.font, mark.text + " ", s), 0.01);
@@ -76,11 +69,11 @@ void text_in(std::string& out, const Mark& mark, const Rect& r) {
 
 double overlay_width(MarkFont font, std::string_view text, double size) {
   switch (font) {
-    case MarkFont::Courier: return static_cast<double>(characters(text)) * size * 0.6;
-    case MarkFont::Times: return 0.9 * folium_fonts::helvetica_width(text, size);
+    case MarkFont::Courier: return folium_fonts::standard_text_width("Courier", text, size);
+    case MarkFont::Times: return folium_fonts::standard_text_width("Times-Roman", text, size);
     case MarkFont::Helvetica: break;
   }
-  return folium_fonts::helvetica_width(text, size);
+  return folium_fonts::standard_text_width("Helvetica", text, size);
 }
 
 std::string overlay_content(std::span<const Mark> marks) {

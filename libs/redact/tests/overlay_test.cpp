@@ -50,7 +50,7 @@ TEST(Overlay, FillIsTheRectanglesThenTheText) {
 
 TEST(Overlay, FittedSizeShrinksInProportionAndVanishesUnderTwoPoints) {
   const std::string six = "Redact";
-  const double at7 = folium_fonts::helvetica_width(six, 7);
+  const double at7 = folium_fonts::standard_text_width("Helvetica", six, 7);
   struct Row {
     double w;
     std::optional<double> size;
@@ -83,14 +83,14 @@ TEST(Overlay, RepeatedTextFillsRowsOfTheRectangle) {
     const std::string ops = overlay(m);
     EXPECT_EQ(folium_testing::occurrences(ops, " Tm "), row.lines) << row.h;
     // Each line holds as many copies of the text as fit across.
-    const double unit = folium_fonts::helvetica_width("ab ", 10);
+    const double unit = folium_fonts::standard_text_width("Helvetica", "ab ", 10);
     const auto columns = static_cast<std::size_t>(98 / unit);
     EXPECT_EQ(folium_testing::occurrences(ops, "ab"), columns * row.lines) << row.h;
   }
 }
 
 TEST(Overlay, BaselineAndAlignment) {
-  const double lw = folium_fonts::helvetica_width("ab", 10);
+  const double lw = folium_fonts::standard_text_width("Helvetica", "ab", 10);
   const auto num = [](double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.3f", v);
@@ -118,7 +118,7 @@ TEST(Overlay, BaselineAndAlignment) {
 TEST(Overlay, FontsMeasureAndNameTheirResource) {
   EXPECT_DOUBLE_EQ(folium_redact::overlay_width(MarkFont::Courier, "abcde", 10), 30);
   EXPECT_DOUBLE_EQ(folium_redact::overlay_width(MarkFont::Times, "Hello", 10),
-                   0.9 * folium_fonts::helvetica_width("Hello", 10));
+                   22.22);  // Times-Roman's H 722, e 444, l 278, o 500
   struct Row {
     MarkFont font;
     const char* resource;

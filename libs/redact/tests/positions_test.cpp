@@ -1,7 +1,7 @@
 // Redacting one word in the middle of a line leaves every other glyph where it was drawn:
 // the advance written in place of the removed run is the one a viewer draws it with, for
-// standard fonts without /Widths, an embedded TrueType with /Widths, and scaled, spaced text.
-// pdftotext and MuPDF judge the result.
+// standard fonts without /Widths, an embedded TrueType with /Widths and without (drawn by the
+// program's advances), and scaled, spaced text. pdftotext and MuPDF judge the result.
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ TEST(RedactPositions, EveryOtherWordKeepsItsPlaceAndItsPixels) {
   for (const Case& c : cases(uneven_widths)) {
     const auto before_file = dir / "before.pdf";
     folium_testing::write_file(before_file, folium_testing::write_pdf(page_objects(c, "")));
-    const auto before = words_of(before_file);
+    const auto before = words_of(c, before_file);
     ASSERT_EQ(before.size(), 9u) << c.what;
     ASSERT_EQ(before[1].text, "Secret") << c.what;
     // The mark lies inside the word's box, so it touches neither space beside it.
@@ -54,7 +54,7 @@ TEST(RedactPositions, EveryOtherWordKeepsItsPlaceAndItsPixels) {
     const auto after_file = dir / "after.pdf";
     folium_testing::write_file(after_file, std::string(written->begin(), written->end()));
 
-    const auto after = words_of(after_file);
+    const auto after = words_of(c, after_file);
     ASSERT_EQ(after.size(), before.size() - 1) << c.what;
     for (std::size_t i = 0, j = 0; i < before.size(); ++i) {
       if (i == 1) continue;

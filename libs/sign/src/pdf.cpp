@@ -520,7 +520,7 @@ std::expected<Stream, SignError> appearance(Document& doc, const std::array<doub
     content += "BT\n0 g\n";
     if (!has_graphic && options.show_name) {
       const double aw = std::max(0.5 * w - 2 * m, 1.0);
-      const double nw = folium_fonts::helvetica_width(signer_name, 1);
+      const double nw = folium_fonts::standard_text_width("Helvetica", signer_name, 1);
       const double s = std::max(4.0, std::min({aw / std::max(nw, 0.01), 0.4 * h, 36.0}));
       const auto name_lines = folium_fonts::wrap(signer_name, s, aw);
       const double k = static_cast<double>(name_lines.size());

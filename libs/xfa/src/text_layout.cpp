@@ -18,13 +18,6 @@ namespace {
 using folium_cos::utf8::append_utf8;
 using folium_cos::utf8::next_utf8;
 
-std::size_t char_count(std::string_view s) {
-  std::size_t n = 0;
-  bool ok = true;
-  for (std::size_t i = 0; i < s.size(); ++n) next_utf8(s, i, ok);
-  return n;
-}
-
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // A run's own text with the characters a line never shows as themselves mapped: breaks and
@@ -184,15 +177,14 @@ Family Family::of(std::string_view typeface) {
 }
 
 double width(std::string_view text, const TextStyle& style) {
+  auto family = folium_fonts::StandardFamily::helvetica;
   switch (style.family) {
-    case Family::Courier:
-      return static_cast<double>(char_count(text)) * 0.6 * style.size;
-    case Family::Times:
-      return folium_fonts::helvetica_width(text, style.size) * (style.bold ? 0.96 : 0.92);
-    case Family::Helvetica:
-      break;
+    case Family::Times: family = folium_fonts::StandardFamily::times; break;
+    case Family::Courier: family = folium_fonts::StandardFamily::courier; break;
+    case Family::Helvetica: break;
   }
-  return folium_fonts::helvetica_width(text, style.size) * (style.bold ? 1.04 : 1.0);
+  return folium_fonts::standard_text_width(folium_fonts::standard_font_name(family, style.bold, style.italic),
+                                           text, style.size);
 }
 
 Laid layout(const std::vector<model::Paragraph>& paragraphs, const model::Rect& box,

@@ -184,7 +184,7 @@ TEST(XfaLayouter, CaptionRoomByPlacementAndReserve) {
     double width;
     std::optional<std::pair<Placement, double>> want;
   };
-  const double name_w = folium_fonts::helvetica_width("Name", 10) + 2;
+  const double name_w = folium_fonts::standard_text_width("Helvetica", "Name", 10) + 2;
   const std::vector<Row> rows = {
       {"left, measured", Placement::Left, {}, "Name", "Arial", Presence::Visible, 100, std::pair{Placement::Left, name_w}},
       {"left, capped at 0.6", Placement::Left, {}, "Name", "Arial", Presence::Visible, 20, std::pair{Placement::Left, 12.0}},

@@ -56,16 +56,19 @@ TEST(XfaTextLayout, FamilyOfTypefaces) {
 TEST(XfaTextLayout, WidthsByFamily) {
   EXPECT_DOUBLE_EQ(folium_xfa::text::width("abcde", courier()), 30);
   EXPECT_DOUBLE_EQ(folium_xfa::text::width("\xC3\xA9t\xC3\xA9", courier()), 18);  // characters, not bytes
-  const double h = folium_fonts::helvetica_width("Name", 10);
-  EXPECT_DOUBLE_EQ(folium_xfa::text::width("Name", helvetica()), h);
+  // Each style measures in its own standard font.
+  EXPECT_NEAR(folium_xfa::text::width("Name", helvetica()), 26.67, 1e-9);
   TextStyle bold = helvetica();
   bold.bold = true;
-  EXPECT_DOUBLE_EQ(folium_xfa::text::width("Name", bold), h * 1.04);
+  EXPECT_NEAR(folium_xfa::text::width("Name", bold), 27.23, 1e-9);
   TextStyle times = helvetica();
   times.family = Family::Times;
-  EXPECT_DOUBLE_EQ(folium_xfa::text::width("Name", times), h * 0.92);
+  EXPECT_NEAR(folium_xfa::text::width("Name", times), 23.88, 1e-9);
   times.bold = true;
-  EXPECT_DOUBLE_EQ(folium_xfa::text::width("Name", times), h * 0.96);
+  EXPECT_NEAR(folium_xfa::text::width("Name", times), 24.99, 1e-9);
+  times.bold = false;
+  times.italic = true;
+  EXPECT_NEAR(folium_xfa::text::width("Name", times), 23.33, 1e-9);
 }
 
 TEST(XfaTextLayout, PlainSplitsAtEveryLineEnd) {

@@ -246,7 +246,7 @@ UserRect text_box_rect(UserPoint top_left, std::string_view text, double font_si
   std::size_t start = 0;
   while (start <= text.size()) {
     const std::size_t end = std::min(text.find('\n', start), text.size());
-    const double w = folium_fonts::helvetica_width(text.substr(start, end - start), font_size);
+    const double w = folium_fonts::standard_text_width("Helvetica", text.substr(start, end - start), font_size);
     if (!std::isnan(w)) widest = std::max(widest, w);
     start = end + 1;
   }

@@ -26,11 +26,16 @@ struct Case {
   std::string font;               // the body of object 4, the page's /F1
   std::string state;              // text state set before the line
   std::vector<std::string> more;  // objects from 6 on
+  // Drawn by the font program's own advances, which pdftotext does not read (it measures a
+  // font without /Widths by a table of its own, so it places the glyphs elsewhere than
+  // they are drawn): MuPDF's characters judge the positions instead.
+  bool by_program = false;
 };
 
 // Standard fonts without /Widths, one in WinAnsi with word spacing, scaled and spaced text,
-// and, when fonts-dejavu-core is there, DejaVu Sans embedded as a TrueType whose /Widths for
-// codes 32 to 126 `widths` gives from the program's bytes.
+// and, when fonts-dejavu-core is there, DejaVu Sans embedded as a TrueType, once with the
+// /Widths for codes 32 to 126 that `widths` gives from the program's bytes and once
+// without, measured by the program's own advances.
 inline std::vector<Case> cases(const std::function<std::string(const std::string& program)>& widths) {
   std::vector<Case> out = {
       {"Helvetica without /Widths", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", "", {}},
@@ -43,15 +48,20 @@ inline std::vector<Case> cases(const std::function<std::string(const std::string
   };
   if (std::filesystem::exists(kDejaVu)) {
     const std::string program = read_file(kDejaVu);
+    const std::vector<std::string> embedded = {
+        "<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] "
+        "/ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 7 0 R >>",
+        "<< /Length " + std::to_string(program.size()) + " /Length1 " + std::to_string(program.size()) +
+            " >>\nstream\n" + program + "\nendstream"};
     out.push_back({"embedded TrueType with /Widths",
                    "<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /FirstChar 32 /LastChar 126 "
                    "/Encoding /WinAnsiEncoding /Widths [" +
                        widths(program) + "] /FontDescriptor 6 0 R >>",
-                   "",
-                   {"<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] "
-                    "/ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 7 0 R >>",
-                    "<< /Length " + std::to_string(program.size()) + " /Length1 " +
-                        std::to_string(program.size()) + " >>\nstream\n" + program + "\nendstream"}});
+                   "", embedded});
+    out.push_back({"embedded TrueType without /Widths",
+                   "<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /Encoding /WinAnsiEncoding "
+                   "/FontDescriptor 6 0 R >>",
+                   "", embedded, true});
   }
   return out;
 }
@@ -89,6 +99,47 @@ inline std::vector<BoxWord> words_of(const std::filesystem::path& file) {
     return std::pair(std::round(a.y0), a.x0) < std::pair(std::round(b.y0), b.x0);
   });
   return words;
+}
+
+// MuPDF's words, as it draws them: its characters split at spaces, rows by baseline, in
+// pdftotext's top-down coordinates.
+inline std::vector<BoxWord> drawn_words(const std::filesystem::path& file) {
+  const auto r = run_tool({"mutool", "draw", "-q", "-F", "stext", "-o", "-", file.string(), "1"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::vector<BoxWord> words;
+  double row = -1;
+  bool open = false;
+  for (auto at = r.out.find("<char "); at != std::string::npos; at = r.out.find("<char ", at + 1)) {
+    const auto end = r.out.find("/>", at);
+    const std::string tag = r.out.substr(at, end - at);
+    const auto q = tag.find("quad=\"");
+    const auto c = tag.find(" c=\"");
+    if (q == std::string::npos || c == std::string::npos) continue;
+    double quad[8] = {};
+    std::size_t from = q + 6;
+    for (double& v : quad) {
+      std::size_t used = 0;
+      v = std::stod(tag.substr(from), &used);
+      from += used;
+    }
+    const std::string ch = tag.substr(c + 4, tag.find('"', c + 4) - c - 4);
+    if (ch == " " || std::fabs(quad[5] - row) > 1) open = false;
+    row = quad[5];
+    if (ch == " ") continue;
+    if (!open) words.push_back({"", quad[0], quad[1], quad[2], quad[5]});
+    open = true;
+    BoxWord& w = words.back();
+    w.text += ch;
+    w.x1 = std::max(w.x1, quad[2]);
+    w.y0 = std::min(w.y0, quad[1]);
+    w.y1 = std::max(w.y1, quad[5]);
+  }
+  return words;
+}
+
+// The words of the judge that places `c`'s glyphs as they are drawn.
+inline std::vector<BoxWord> words_of(const Case& c, const std::filesystem::path& file) {
+  return c.by_program ? drawn_words(file) : words_of(file);
 }
 
 // MuPDF's RGB pixels of page 1 at 72 dpi, without annotations.

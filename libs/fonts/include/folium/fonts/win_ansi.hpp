@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by every writer that shows its own text with the standard Type 1
 // fonts in WinAnsiEncoding: encoding, the undrawable-character message and mark,
-// the coarse Helvetica width table, wrapping, literal strings, and the predefined
+// the width of text in a standard font, wrapping, literal strings, and the predefined
 // Unicode CMaps. All text arguments are UTF-8; malformed bytes count as U+FFFD.
 
 #include <cstdint>
@@ -58,9 +58,14 @@ folium_cos::object::Dict measured_standard_font(std::string_view base_font);
 // own text is shown in.
 folium_cos::object::Dict helvetica_font();
 
-// Width of `text` in the program's own ten-class Helvetica table (not the real font
-// metrics: the space is 260 thousandths, most capitals 680, other characters 584).
-double helvetica_width(std::string_view text, double size);
+// The standard Latin families a writer sets its own text in.
+enum class StandardFamily : std::uint8_t { helvetica, times, courier };
+// The base font of a family in a style: "Helvetica-BoldOblique", "Times-Italic", "Courier".
+std::string_view standard_font_name(StandardFamily family, bool bold, bool italic);
+// The width of `text` shown in the standard font `base_font` in WinAnsiEncoding, each
+// character as `win_ansi` writes it, by the font's own advances: Helvetica and Times in
+// their four styles, Courier's 600 throughout; any other name measures as Helvetica.
+double standard_text_width(std::string_view base_font, std::string_view text, double size);
 // Width with CJK characters a full em (half-width forms half an em), others as Helvetica.
 double cjk_width(std::string_view text, double size);
 
@@ -74,7 +79,7 @@ using Measure = std::function<double(std::string_view text, double size)>;
 // carriage return, words at single spaces, over-long words character by character).
 std::vector<std::string> wrap_with(std::string_view text, double size, double max_width,
                                    const Measure& measure);
-// `wrap_with` measuring with `helvetica_width`.
+// `wrap_with` measuring in Helvetica (`standard_text_width`).
 std::vector<std::string> wrap(std::string_view text, double size, double max_width);
 
 // `bytes` written as a PDF literal string, parentheses included.
