@@ -1,5 +1,9 @@
 // Building font metrics from a font dictionary.
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+
 #include <algorithm>
 #include <cmath>
 
@@ -203,20 +207,63 @@ void read_standard_advances(Metrics& m) {
   }
 }
 
+// Whole thousandths of an em, the fraction dropped, as a viewer keeps the advances it
+// reads from a program.
+double thousandths(double advance, double units_per_em) { return std::trunc(advance * 1000.0 / units_per_em); }
+
+// A Type 1 or bare CFF program through FreeType: each code's glyph by the character its
+// encoding names (FreeType's Unicode map, made from the glyph names), else by the code in
+// the program's own encoding. False when FreeType cannot read the program.
+bool read_type1_advances(std::span<const std::uint8_t> program, Metrics& m) {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return false;
+  FT_Face face = nullptr;
+  const bool opened = program.size() < 0x7FFFFFFF &&
+                      FT_New_Memory_Face(library, program.data(), static_cast<FT_Long>(program.size()), 0, &face) == 0;
+  if (opened && face->units_per_EM > 0) {
+    FT_CharMap unicode = nullptr, own = nullptr;
+    for (FT_Int i = 0; i < face->num_charmaps; ++i) {
+      const FT_Encoding e = face->charmaps[i]->encoding;
+      if (e == FT_ENCODING_UNICODE && !unicode) unicode = face->charmaps[i];
+      if ((e == FT_ENCODING_ADOBE_CUSTOM || e == FT_ENCODING_ADOBE_STANDARD || e == FT_ENCODING_ADOBE_EXPERT ||
+           e == FT_ENCODING_ADOBE_LATIN_1) && !own)
+        own = face->charmaps[i];
+    }
+    if (m.standard_advances.size() < 256) m.standard_advances.assign(256, m.default_width);
+    for (FT_ULong code = 0; code < 256; ++code) {
+      FT_UInt glyph = 0;
+      if (unicode && FT_Set_Charmap(face, unicode) == 0)
+        if (const auto text = m.unicode.encoding_map.find(static_cast<std::uint32_t>(code));
+            text != m.unicode.encoding_map.end())
+          if (const char32_t c = utf::single_char(text->second); c != 0xFFFFFFFF) glyph = FT_Get_Char_Index(face, c);
+      if (glyph == 0 && own && FT_Set_Charmap(face, own) == 0) glyph = FT_Get_Char_Index(face, code);
+      FT_Fixed advance = 0;
+      if (glyph != 0 && FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE, &advance) == 0)
+        m.standard_advances[code] = thousandths(static_cast<double>(advance), face->units_per_EM);
+    }
+  }
+  if (face) FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  return opened;
+}
+
 // A simple font without /Widths whose TrueType or OpenType program is embedded is drawn
 // with the program's own advances: each code's glyph found as a viewer finds it, through
 // the character its encoding names in a Unicode map, else the symbol map at U+F000 + code
 // or the code itself, else the first subtable that maps the code. Codes without a glyph
-// keep the advance they had. FontFile (Type 1) and bare CFF programs are not read here.
+// keep the advance they had. A Type 1 or bare CFF program goes through FreeType.
 void read_program_advances(const detail::Resolver& doc, const Dict& fd, Metrics& m) {
-  for (const char* key : {"FontFile2", "FontFile3"}) {
+  for (const char* key : {"FontFile2", "FontFile3", "FontFile"}) {
     const auto value = doc.lookup(fd, key);
     const auto* st = value->as_stream();
     if (!st) continue;
     const auto bytes = doc.decoded(*st, FONT_PROGRAM_LIMIT);
     if (!bytes) continue;
     const auto face = sfnt::Font::open(std::span<const std::uint8_t>(*bytes));
-    if (!face) continue;
+    if (!face) {
+      if (read_type1_advances(*bytes, m)) return;
+      continue;
+    }
     const unsigned upem = face->units_per_em();
     if (upem == 0) continue;
     const sfnt::Bytes cmap = face->table(sfnt::tag("cmap"));
@@ -232,9 +279,7 @@ void read_program_advances(const detail::Resolver& doc, const Dict& fd, Metrics&
         if (glyph == 0) glyph = sub->glyph(code);
       }
       if (glyph == 0) glyph = cmap_select::first_mapping(cmap, code);
-      // Whole thousandths of an em, the fraction dropped, as a viewer keeps the advances it
-      // reads from a program.
-      if (glyph != 0) m.standard_advances[code] = std::trunc(face->advance(glyph) * 1000.0 / upem);
+      if (glyph != 0) m.standard_advances[code] = thousandths(face->advance(glyph), upem);
     }
     return;
   }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,23 @@
 namespace folium_testing::positions {
 
 inline constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline constexpr const char* kInter = "/usr/share/fonts/opentype/inter/Inter-Regular.otf";
+
+// The bytes of one table of an OpenType program, or nothing.
+inline std::string sfnt_table(const std::string& font, std::string_view tag) {
+  const auto at = [&](std::size_t i, int n) {
+    std::size_t v = 0;
+    for (int k = 0; k < n; ++k) v = v << 8 | static_cast<unsigned char>(font[i + k]);
+    return v;
+  };
+  if (font.size() < 12) return {};
+  for (std::size_t i = 0, n = at(4, 2); i < n && 28 + 16 * i <= font.size(); ++i) {
+    const std::size_t record = 12 + 16 * i;
+    const std::size_t offset = at(record + 8, 4), length = at(record + 12, 4);
+    if (font.compare(record, 4, tag) == 0 && offset + length <= font.size()) return font.substr(offset, length);
+  }
+  return {};
+}
 
 struct Case {
   const char* what;
@@ -35,7 +53,8 @@ struct Case {
 // Standard fonts without /Widths, one in WinAnsi with word spacing, scaled and spaced text,
 // and, when fonts-dejavu-core is there, DejaVu Sans embedded as a TrueType, once with the
 // /Widths for codes 32 to 126 that `widths` gives from the program's bytes and once
-// without, measured by the program's own advances.
+// without, measured by the program's own advances; Inter's bare CFF program, embedded as
+// a Type 1 font without /Widths, the same way.
 inline std::vector<Case> cases(const std::function<std::string(const std::string& program)>& widths) {
   std::vector<Case> out = {
       {"Helvetica without /Widths", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", "", {}},
@@ -62,6 +81,18 @@ inline std::vector<Case> cases(const std::function<std::string(const std::string
                    "<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /Encoding /WinAnsiEncoding "
                    "/FontDescriptor 6 0 R >>",
                    "", embedded, true});
+  }
+  if (std::filesystem::exists(kInter)) {
+    const std::string cff = sfnt_table(read_file(kInter), "CFF ");
+    out.push_back({"embedded bare CFF without /Widths",
+                   "<< /Type /Font /Subtype /Type1 /BaseFont /Inter-Regular /Encoding /WinAnsiEncoding "
+                   "/FontDescriptor 6 0 R >>",
+                   "",
+                   {"<< /Type /FontDescriptor /FontName /Inter-Regular /Flags 32 /FontBBox [-744 -260 2584 1158] "
+                    "/ItalicAngle 0 /Ascent 969 /Descent -242 /CapHeight 727 /StemV 80 /FontFile3 7 0 R >>",
+                    "<< /Length " + std::to_string(cff.size()) + " /Subtype /Type1C >>\nstream\n" + cff +
+                        "\nendstream"},
+                   true});
   }
   return out;
 }
