@@ -7,6 +7,8 @@
 
 #include "folium/edit/marks.hpp"
 #include "folium/fonts/win_ansi.hpp"
+#include "folium/testing/bbox_words.hpp"
+#include "folium/testing/cos_documents.hpp"
 #include "folium/testing/tools.hpp"
 #include "marks_fixtures.hpp"
 
@@ -116,6 +118,29 @@ TEST(HeaderFooter, RefusalsComeBeforeAnyChange) {
     auto fine = pages_doc(1);
     EXPECT_TRUE(folium_edit::add_header_footer(fine, {0}, footer(text), false, kDate)) << text;
   }
+}
+
+// Centred and right-set lines are placed by the widths they are drawn with: pdftotext,
+// which measures Helvetica by its own metrics, finds a centred line about the page's middle
+// and a right-set one ending at the margin (narrow letters made the old table miss).
+TEST(HeaderFooter, CentredAndRightLinesMeetTheirMarksAsDrawn) {
+  FOLIUM_REQUIRE_TOOL("pdftotext");
+  auto doc = pages_doc(1);
+  HeaderFooter hf;
+  hf.font_size = 12;
+  hf.texts[1] = "Wild lilies fill";
+  hf.texts[5] = "il lit hill";
+  ASSERT_TRUE(folium_edit::add_header_footer(doc, {0}, hf, false, kDate));
+  const folium_testing::TempDir dir;
+  const auto file = dir / "marked.pdf";
+  folium_testing::write_file(file, folium_testing::saved(doc));
+  const auto r = folium_testing::run_tool({"pdftotext", "-bbox", file.string(), "-"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto words = folium_testing::bbox_words(r.out);
+  ASSERT_EQ(words.size(), 6u) << r.out;
+  // Top-down: the header's three words come first.
+  EXPECT_NEAR((words[0].x0 + words[2].x1) / 2, 306, 0.01) << r.out;
+  EXPECT_NEAR(words[5].x1, 612 - hf.margin_right, 0.01) << r.out;
 }
 
 TEST(HeaderFooter, LinesSitAtTheMargins) {
