@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "folium/fonts/metrics.hpp"
@@ -490,4 +493,41 @@ TEST(Metrics, HostileDictionariesStayBounded) {
   }
   EXPECT_DOUBLE_EQ(font("<< /FirstChar -10 /Widths [1 (x) 3] >>").width(1), 0);
   EXPECT_DOUBLE_EQ(font("<< /FirstChar 4294967295 /Widths [100 200] >>").width(0xFFFFFFFF), 0.1);
+}
+
+// A simple font without /Widths whose program is embedded measures each code by the glyph
+// its encoding names in the program, in whole thousandths as MuPDF draws it (DejaVu Sans:
+// P 603, S 634, c 549, space 317); /Widths, when given, still win, and a program that
+// cannot be read leaves the standard advances.
+TEST(Metrics, ProgramAdvancesWithoutWidths) {
+  const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(dejavu)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  std::ifstream in(dejavu, std::ios::binary);
+  const std::string program((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  MapResolver doc;
+  doc.put(6, pdf("<< /Type /FontDescriptor /Flags 32 /FontFile2 7 0 R >>"));
+  doc.put(7, stream(program));
+  doc.put(8, pdf("<< /Type /FontDescriptor /Flags 32 /FontFile2 9 0 R >>"));
+  doc.put(9, stream("not a font program"));
+  struct Case {
+    const char* what;
+    std::string font;
+    int code;
+    double want;
+  };
+  const std::vector<Case> cases = {
+      {"P through WinAnsi", "/Encoding /WinAnsiEncoding /FontDescriptor 6 0 R", 'P', 0.603},
+      {"S", "/Encoding /WinAnsiEncoding /FontDescriptor 6 0 R", 'S', 0.634},
+      {"c, the fraction dropped", "/Encoding /WinAnsiEncoding /FontDescriptor 6 0 R", 'c', 0.549},
+      {"space", "/Encoding /WinAnsiEncoding /FontDescriptor 6 0 R", ' ', 0.317},
+      {"a code the Differences name S",
+       "/Encoding << /Differences [65 /S] >> /FontDescriptor 6 0 R", 'A', 0.634},
+      {"/Widths win", "/FirstChar 80 /Widths [500] /Encoding /WinAnsiEncoding /FontDescriptor 6 0 R", 'P', 0.5},
+      {"an unreadable program keeps Helvetica's P", "/Encoding /WinAnsiEncoding /FontDescriptor 8 0 R", 'P',
+       0.667},
+  };
+  for (const auto& c : cases) {
+    const auto m = font("<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans " + c.font + " >>", doc);
+    EXPECT_NEAR(m.width(static_cast<std::uint32_t>(c.code)), c.want, 1e-9) << c.what;
+  }
 }
