@@ -62,6 +62,17 @@ std::optional<std::int64_t> inline_mcid(const Op& op) {
   return props ? mcid_of(*props) : std::nullopt;
 }
 
+// Calls `take` with the element's K, or with each of its items when K is an array.
+template <class Take>
+void each_kid(const Dict& element, Take&& take) {
+  const Object* k = element.get("K");
+  if (!k) return;
+  if (const auto* items = k->as_array())
+    for (const Object& item : *items) take(item);
+  else
+    take(*k);
+}
+
 // A figure's marked content: its MCIDs on its page, and those it names inside form
 // XObjects through marked-content references with a Stm.
 struct FigureIds {
@@ -71,8 +82,7 @@ struct FigureIds {
 
 FigureIds figure_ids(const Dict& element) {
   FigureIds out;
-  const Object* k = element.get("K");
-  const auto take = [&](const Object& item) {
+  each_kid(element, [&](const Object& item) {
     if (item.kind() == Object::Kind::Integer) {
       out.page.insert(*item.as_int());
       return;
@@ -85,12 +95,7 @@ FigureIds figure_ids(const Dict& element) {
       out.forms[stm->num].insert(*id);
     else
       out.page.insert(*id);
-  };
-  if (!k) return out;
-  if (const auto* items = k->as_array())
-    for (const Object& item : *items) take(item);
-  else
-    take(*k);
+  });
   return out;
 }
 
@@ -376,7 +381,7 @@ bool null_out(folium_cos::object::Array& items, ObjRef figure) {
 
 std::vector<std::int64_t> mcids(const Dict& element) {
   std::vector<std::int64_t> out;
-  const auto take = [&](const Object& item) {
+  each_kid(element, [&](const Object& item) {
     if (item.kind() == Object::Kind::Integer) {
       out.push_back(*item.as_int());
       return;
@@ -384,13 +389,7 @@ std::vector<std::int64_t> mcids(const Dict& element) {
     const Dict* mcr = item.as_dict();
     if (mcr && mcr->name("Type") == "MCR")
       if (const auto id = mcid_of(*mcr)) out.push_back(*id);
-  };
-  const Object* k = element.get("K");
-  if (!k) return out;
-  if (const auto* items = k->as_array())
-    for (const Object& item : *items) take(item);
-  else
-    take(*k);
+  });
   return out;
 }
 
