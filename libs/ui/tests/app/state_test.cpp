@@ -26,6 +26,8 @@
 #include "folium/render/raster/request.hpp"
 #include "folium/ui/panels/docking.hpp"
 #include "folium/ui/look/regional.hpp"
+#include "folium/ui/file_texts.hpp"
+#include "folium/ui/optimize/optimize_ui.hpp"
 #include <nlohmann/json.hpp>
 #include "folium/ui/app/create.hpp"
 #include "folium/ui/app/preferences.hpp"
@@ -402,7 +404,11 @@ TEST(Decimals, ShownAndReadWithTheSeparatorInForce) {
   for (const Row& r : rows) EXPECT_EQ(decimals::shown(r.text), r.comma) << r.text;
   for (const char* bad : {"", "2,5,1", "1.000,5", "abc", "1e999", ",,"}) EXPECT_FALSE(decimals::read(bad)) << bad;
   EXPECT_EQ(decimals::read("-0,25"), -0.25);
+  // File sizes in the lists and the optimizer's report.
+  EXPECT_EQ(folium_ui::folders_ui::size_text(1572864), "1,5 MB");
+  EXPECT_EQ(folium_ui::optimize_ui::size_text(1536), "1,5 KB");
   decimals::set_comma(false);
+  EXPECT_EQ(folium_ui::folders_ui::size_text(1572864), "1.5 MB");
   for (const Row& r : rows) EXPECT_EQ(decimals::shown(r.text), r.text) << r.text;
   EXPECT_FALSE(decimals::read("2,5"));
 
