@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "folium/testing/pdf_writer.hpp"
+#include "office_judging.hpp"
 #include "folium/testing/tools.hpp"
 
 namespace {
@@ -85,6 +86,50 @@ TEST(ExportProbeOffice, LibreOfficeReadsTheWordsInOrder) {
   ASSERT_NE(last, std::string::npos) << text;
   EXPECT_LT(title, body);
   EXPECT_LT(body, last);
+}
+
+// A label page of 60 by 9 points (its crop box on a Letter sheet) is still read: LibreOffice
+// shows its words on a page, or slide, of a sane size from the Word and PowerPoint files.
+TEST(ExportProbeOffice, ASmallCropBoxPageIsReadInWordAndPowerPoint) {
+  if (!folium_testing::have_tool("soffice")) GTEST_SKIP() << "soffice is not installed";
+  FOLIUM_REQUIRE_TOOL("pdftotext");
+  FOLIUM_REQUIRE_TOOL("pdfinfo");
+  const std::string content = "BT /F1 6 Tf 102 702 Td (Lot 42 sealed) Tj ET";
+  const folium_testing::TempDir dir;
+  folium_testing::write_file(
+      dir / "label.pdf",
+      folium_testing::write_pdf(
+          {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /CropBox [100 700 160 709] "
+           "/Contents 4 0 R /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 "
+           "/BaseFont /Helvetica >> >> >> >>",
+           "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+               "\nendstream"}));
+  for (const char* format : {"docx", "pptx"}) {
+    SCOPED_TRACE(format);
+    const auto out = dir / (std::string("label.") + format);
+    ASSERT_EQ(run_tool({EXPORT_PROBE_EXE, "office", (dir / "label.pdf").string(), format,
+                        out.string()})
+                  .exit_code,
+              0);
+    const folium_testing::TempDir profile;
+    const folium_testing::TempDir back;
+    const auto converted = run_tool({"soffice",
+                                     "-env:UserInstallation=file://" + profile.path().string(),
+                                     "--headless", "--convert-to", "pdf", "--outdir",
+                                     back.path().string(), out.string()});
+    ASSERT_EQ(converted.exit_code, 0) << converted.err;
+    const auto pdf = back / "label.pdf";
+    const auto size = export_judging::page_size(pdf);
+    ASSERT_TRUE(size);
+    EXPECT_GE(size->first, 72) << size->first;
+    EXPECT_GE(size->second, 72) << size->second;
+    EXPECT_LE(size->first, 1584) << size->first;
+    EXPECT_LE(size->second, 1584) << size->second;
+    // On the first page, within its edges.
+    const auto words = export_judging::words_of(export_judging::pdf_text(pdf, std::nullopt, 1, 1));
+    EXPECT_EQ(words, (std::vector<std::string>{"Lot", "42", "sealed"}));
+  }
 }
 
 TEST(ExportProbeOffice, RefusesFilesThatDoNotOpen) {

@@ -2,6 +2,8 @@
 // making one decorative.
 
 #include <cmath>
+#include <map>
+#include <span>
 #include <set>
 #include <unordered_set>
 #include <utility>
@@ -60,95 +62,257 @@ std::optional<std::int64_t> inline_mcid(const Op& op) {
   return props ? mcid_of(*props) : std::nullopt;
 }
 
-// What a Do inside the figure covers: a form its BBox after its Matrix, anything else the
-// unit square; nothing for a form with another BBox or a name that is not a reference.
-std::optional<Rect> drawn_by(const Document& doc, const Dict& xobjects, const Op& op,
-                             const Matrix& ctm) {
-  if (op.operands.empty()) return std::nullopt;
-  const auto name = op.operands[0].as_name();
-  if (!name) return std::nullopt;
-  const Object* entry = xobjects.get(*name);
-  const auto ref = entry ? entry->as_ref() : std::nullopt;
-  if (!ref) return std::nullopt;
-  const auto object = doc.get(ref->num);
-  const auto* stream = object->as_stream();
-  if (stream && stream->dict.name("Subtype") == "Form") {
-    const Object* bbox_entry = stream->dict.get("BBox");
-    if (!bbox_entry) return std::nullopt;
-    const auto bbox_object = doc.resolve(*bbox_entry);
-    const auto* items = bbox_object->as_array();
-    if (!items) return std::nullopt;
-    std::vector<double> numbers;
-    for (const Object& item : *items)
-      if (const auto v = item.kind() == Object::Kind::Integer || item.kind() == Object::Kind::Real
-                             ? item.as_f64()
-                             : std::nullopt)
-        numbers.push_back(*v);
-    if (numbers.size() != 4) return std::nullopt;
-    Matrix form;
-    if (const Object* m = stream->dict.get("Matrix"))
-      if (const auto* six = m->as_array())
-        form = Matrix::from_operands(*six).value_or(Matrix{});
-    return form.then(ctm).bbox({numbers[0], numbers[1], numbers[2], numbers[3]});
-  }
-  return ctm.bbox({0, 0, 1, 1});
+// Calls `take` with the element's K, or with each of its items when K is an array.
+template <class Take>
+void each_kid(const Dict& element, Take&& take) {
+  const Object* k = element.get("K");
+  if (!k) return;
+  if (const auto* items = k->as_array())
+    for (const Object& item : *items) take(item);
+  else
+    take(*k);
 }
 
-// The area the marked content with one of `ids` draws on the page.
-std::optional<Rect> figure_box(const Document& doc, const Dict& page,
-                               const std::set<std::int64_t>& ids) {
-  const Dict resources = doc.dict(page.get("Resources")).value_or(Dict{});
-  const Dict xobjects = doc.dict(resources.get("XObject")).value_or(Dict{});
-  const auto parsed = folium_content::parse(page_content(doc, page));
-  // The q stack and the CTM as the content walk follows them.
-  walk::NoFonts fonts;
-  walk::Machine machine(fonts, resources, doc);
-  std::vector<bool> marks;  // true: a mark of the figure
-  std::size_t figure_marks = 0;
-  std::vector<std::pair<double, double>> pending;
-  Box box;
-  for (const Op& op : parsed.ops) {
-    const bool inside = figure_marks > 0;
-    const Operator name = walk::operator_of(op.operator_);
-    const Matrix& ctm = machine.state().ctm;
-    if (name == Operator::begin_marked_props) {
-      const auto id = inline_mcid(op);
-      const bool mine = id && ids.contains(*id);
-      marks.push_back(mine);
-      figure_marks += mine ? 1 : 0;
-    } else if (name == Operator::begin_marked) {
-      marks.push_back(false);
-    } else if (name == Operator::end_marked) {
-      if (!marks.empty()) {
-        figure_marks -= marks.back() ? 1 : 0;
-        marks.pop_back();
-      }
-    } else if (name == Operator::save || name == Operator::restore || name == Operator::concat) {
-      machine.step(op, name);
-    } else if (name == Operator::move_to || name == Operator::line_to) {
-      if (const auto p = op.nums<2>()) pending.push_back(apply(ctm, (*p)[0], (*p)[1]));
-    } else if (name == Operator::curve_to) {
-      if (const auto p = op.nums<6>()) pending.push_back(apply(ctm, (*p)[4], (*p)[5]));
-    } else if (name == Operator::rectangle) {
-      if (const auto r = op.nums<4>()) {
-        const Rect corners = ctm.bbox({(*r)[0], (*r)[1], (*r)[0] + (*r)[2], (*r)[1] + (*r)[3]});
-        pending.emplace_back(corners.x0, corners.y0);
-        pending.emplace_back(corners.x1, corners.y1);
-      }
-    } else if (walk::paints_path(name) && name != Operator::end_path) {
-      if (inside)
-        for (const auto& [x, y] : pending) box.grow(x, y);
-      pending.clear();
-    } else if (name == Operator::end_path) {
-      pending.clear();
-    } else if (name == Operator::xobject) {
-      if (inside)
-        if (const auto drawn = drawn_by(doc, xobjects, op, ctm)) box.grow(*drawn);
-    } else if (name == Operator::inline_image) {
-      if (inside) box.grow(ctm.bbox({0, 0, 1, 1}));
+// A figure's marked content: its MCIDs on its page, and those it names inside form
+// XObjects through marked-content references with a Stm.
+struct FigureIds {
+  std::set<std::int64_t> page;
+  std::map<std::uint32_t, std::set<std::int64_t>> forms;  // by the form's object number
+};
+
+FigureIds figure_ids(const Dict& element) {
+  FigureIds out;
+  each_kid(element, [&](const Object& item) {
+    if (item.kind() == Object::Kind::Integer) {
+      out.page.insert(*item.as_int());
+      return;
+    }
+    const Dict* mcr = item.as_dict();
+    if (!mcr || mcr->name("Type") != "MCR") return;
+    const auto id = mcid_of(*mcr);
+    if (!id) return;
+    if (const auto stm = mcr->reference("Stm"))
+      out.forms[stm->num].insert(*id);
+    else
+      out.page.insert(*id);
+  });
+  return out;
+}
+
+// The four numbers of a rectangle array (non-numbers skipped), or nothing.
+std::optional<Rect> rect_of(const Document& doc, const Object* entry) {
+  if (!entry) return std::nullopt;
+  const auto object = doc.resolve(*entry);
+  const auto* items = object->as_array();
+  if (!items) return std::nullopt;
+  std::vector<double> numbers;
+  for (const Object& item : *items)
+    if (item.kind() == Object::Kind::Integer || item.kind() == Object::Kind::Real)
+      if (const auto v = item.as_f64(); v && std::isfinite(*v)) numbers.push_back(*v);
+  if (numbers.size() != 4) return std::nullopt;
+  return Rect{std::min(numbers[0], numbers[2]), std::min(numbers[1], numbers[3]),
+              std::max(numbers[0], numbers[2]), std::max(numbers[1], numbers[3])};
+}
+
+// The figure's layout attribute BBox (its A a dictionary or an array of them, revision
+// numbers among them skipped), for a figure whose content says nothing of its extent.
+std::optional<Rect> layout_box(const Document& doc, const Dict& element) {
+  const Object* a = element.get("A");
+  if (!a) return std::nullopt;
+  const auto attributes = doc.resolve(*a);
+  const auto from = [&](const Object& entry) -> std::optional<Rect> {
+    const auto resolved = doc.resolve(entry);
+    const Dict* dict = resolved->dict_view();
+    if (!dict || dict->name("O") != "Layout") return std::nullopt;
+    return rect_of(doc, dict->get("BBox"));
+  };
+  if (const auto* items = attributes->as_array()) {
+    for (const Object& item : *items)
+      if (const auto box = from(item)) return box;
+    return std::nullopt;
+  }
+  return from(*attributes);
+}
+
+// Measures what the figure's marked content draws, through the forms it reaches: paths
+// with their control points and half their stroke width, pictures, and forms by their BBox
+// (or by their content when they have none).
+class FigureMeasure final : public walk::Visitor {
+ public:
+  FigureMeasure(const Document& doc, const FigureIds& ids) : doc_(doc), ids_(ids) {}
+
+  std::optional<Rect> box() const { return box_.rect(); }
+
+  void operation(const Op& op, Operator name, const walk::Machine& m) override {
+    resources_ = &m.resources();
+    const Matrix& ctm = m.state().ctm;
+    const bool inside = figure_marks_ > 0;
+    switch (name) {
+      case Operator::save:
+        widths_.push_back(width_);
+        break;
+      case Operator::restore:
+        if (widths_.size() > level_floor_.back()) {
+          width_ = widths_.back();
+          widths_.pop_back();
+        }
+        break;
+      case Operator::line_width:
+        if (!op.operands.empty())
+          if (const auto w = op.operands.back().as_f64(); w && std::isfinite(*w)) width_ = std::abs(*w);
+        break;
+      case Operator::move_to:
+      case Operator::line_to:
+        if (const auto p = op.nums<2>()) pending_.push_back(apply(ctm, (*p)[0], (*p)[1]));
+        break;
+      case Operator::curve_to:
+        // A Bézier curve lies inside the hull of its points: the control points bound its bulge.
+        if (const auto p = op.nums<6>())
+          for (std::size_t i = 0; i < 6; i += 2) pending_.push_back(apply(ctm, (*p)[i], (*p)[i + 1]));
+        break;
+      case Operator::curve_v:
+      case Operator::curve_y:
+        if (const auto p = op.nums<4>())
+          for (std::size_t i = 0; i < 4; i += 2) pending_.push_back(apply(ctm, (*p)[i], (*p)[i + 1]));
+        break;
+      case Operator::rectangle:
+        if (const auto r = op.nums<4>()) {
+          const Rect corners = ctm.bbox({(*r)[0], (*r)[1], (*r)[0] + (*r)[2], (*r)[1] + (*r)[3]});
+          pending_.emplace_back(corners.x0, corners.y0);
+          pending_.emplace_back(corners.x1, corners.y1);
+        }
+        break;
+      case Operator::end_path:
+        pending_.clear();
+        break;
+      case Operator::inline_image:
+        if (inside) box_.grow(ctm.bbox({0, 0, 1, 1}));
+        break;
+      case Operator::xobject:
+        if (inside) drawn(op, m);
+        break;
+      default:
+        if (walk::paints_path(name)) {
+          if (inside) {
+            // Half the line reaches past the path on either side.
+            const double half = strokes(name) ? width_ * std::sqrt(std::abs(ctm.a * ctm.d - ctm.b * ctm.c)) / 2 : 0;
+            for (const auto& [x, y] : pending_) {
+              box_.grow(x - half, y - half);
+              box_.grow(x + half, y + half);
+            }
+          }
+          pending_.clear();
+        }
+        break;
     }
   }
-  return box.rect();
+
+  void marked(const Op& op, std::span<const walk::Marked> stack) override {
+    if (stack.size() > marks_.size()) {
+      const bool mine = figure_mark(op);
+      marks_.push_back(mine);
+      figure_marks_ += mine ? 1 : 0;
+    } else if (!marks_.empty()) {
+      figure_marks_ -= marks_.back() ? 1 : 0;
+      marks_.pop_back();
+    }
+  }
+
+  bool enter(std::string_view, const walk::Form& form, std::size_t, const walk::Machine&) override {
+    const std::uint32_t number = form.ref ? form.ref->num : 0;
+    const bool wanted = figure_marks_ > 0 ? unmeasured_.contains(number) : ids_.forms.contains(number);
+    if (wanted) {
+      forms_.push_back(number);
+      level_floor_.push_back(widths_.size());
+    }
+    return wanted;
+  }
+
+  void left(std::string_view, std::size_t) override {
+    if (forms_.size() > 1) {
+      forms_.pop_back();
+      widths_.resize(std::min(widths_.size(), level_floor_.back()));
+      level_floor_.pop_back();
+    }
+  }
+
+ private:
+  static bool strokes(Operator name) {
+    return name == Operator::stroke || name == Operator::close_stroke ||
+           name == Operator::fill_stroke || name == Operator::fill_stroke_even_odd ||
+           name == Operator::close_fill_stroke || name == Operator::close_fill_stroke_even_odd;
+  }
+
+  // A BDC whose property list, written inline or named in the level's Properties, has one
+  // of the figure's MCIDs for the stream being walked.
+  bool figure_mark(const Op& op) const {
+    if (walk::operator_of(op.operator_) != Operator::begin_marked_props || op.operands.size() < 2)
+      return false;
+    std::optional<std::int64_t> id;
+    if (const Dict* props = op.operands[1].as_dict()) {
+      id = mcid_of(*props);
+    } else if (const auto name = op.operands[1].as_name(); name && resources_) {
+      const Dict properties = doc_.dict(resources_->get("Properties")).value_or(Dict{});
+      if (const auto named = doc_.dict(properties.get(*name))) id = mcid_of(*named);
+    }
+    if (!id) return false;
+    if (forms_.back() == 0) return ids_.page.contains(*id);
+    const auto at = ids_.forms.find(forms_.back());
+    return at != ids_.forms.end() && at->second.contains(*id);
+  }
+
+  // A Do inside the figure: a form by its BBox after its matrix, a form without a usable
+  // BBox by what its content draws (entered next), anything else the unit square.
+  void drawn(const Op& op, const walk::Machine& m) {
+    if (op.operands.empty() || !resources_) return;
+    const auto name = op.operands[0].as_name();
+    if (!name) return;
+    const Dict xobjects = doc_.dict(resources_->get("XObject")).value_or(Dict{});
+    const Object* entry = xobjects.get(*name);
+    const auto ref = entry ? entry->as_ref() : std::nullopt;
+    if (!ref) return;
+    const auto object = doc_.get(ref->num);
+    const auto* stream = object->as_stream();
+    const Matrix& ctm = m.state().ctm;
+    if (stream && stream->dict.name("Subtype") == "Form") {
+      const auto bbox = rect_of(doc_, stream->dict.get("BBox"));
+      if (!bbox) {
+        unmeasured_.insert(ref->num);
+        return;
+      }
+      Matrix form;
+      if (const Object* mx = stream->dict.get("Matrix"))
+        if (const auto* six = mx->as_array()) form = Matrix::from_operands(*six).value_or(Matrix{});
+      box_.grow(form.then(ctm).bbox(*bbox));
+      return;
+    }
+    box_.grow(ctm.bbox({0, 0, 1, 1}));
+  }
+
+  const Document& doc_;
+  const FigureIds& ids_;
+  const Dict* resources_ = nullptr;
+  std::vector<bool> marks_;  // true: a mark of the figure
+  std::size_t figure_marks_ = 0;
+  std::vector<std::pair<double, double>> pending_;
+  double width_ = 1;
+  std::vector<double> widths_;
+  std::vector<std::size_t> level_floor_{0};  // the widths saved before each level
+  std::vector<std::uint32_t> forms_{0};       // the forms being walked (0: the page)
+  std::set<std::uint32_t> unmeasured_;         // forms inside the figure with no BBox
+  Box box_;
+};
+
+// The area the figure's marked content draws on the page, else its layout BBox.
+std::optional<Rect> figure_box(const Document& doc, const Dict& page, const Dict& element) {
+  const FigureIds ids = figure_ids(element);
+  const Dict resources = doc.dict(page.get("Resources")).value_or(Dict{});
+  const auto parsed = folium_content::parse(page_content(doc, page));
+  walk::NoFonts fonts;
+  FigureMeasure measure(doc, ids);
+  walk::walk(doc, parsed.ops, resources, fonts, measure);
+  if (const auto box = measure.box()) return box;
+  return layout_box(doc, element);
 }
 
 bool is_figure(const Document& doc, const Dict& map, const Dict& element) {
@@ -217,7 +381,7 @@ bool null_out(folium_cos::object::Array& items, ObjRef figure) {
 
 std::vector<std::int64_t> mcids(const Dict& element) {
   std::vector<std::int64_t> out;
-  const auto take = [&](const Object& item) {
+  each_kid(element, [&](const Object& item) {
     if (item.kind() == Object::Kind::Integer) {
       out.push_back(*item.as_int());
       return;
@@ -225,13 +389,7 @@ std::vector<std::int64_t> mcids(const Dict& element) {
     const Dict* mcr = item.as_dict();
     if (mcr && mcr->name("Type") == "MCR")
       if (const auto id = mcid_of(*mcr)) out.push_back(*id);
-  };
-  const Object* k = element.get("K");
-  if (!k) return out;
-  if (const auto* items = k->as_array())
-    for (const Object& item : *items) take(item);
-  else
-    take(*k);
+  });
   return out;
 }
 
@@ -268,9 +426,7 @@ std::vector<Figure> figures(const Document& doc) {
     if (e.page)
       if (const auto at = pages.find(*e.page); at != pages.end()) {
         figure.page = at->second;
-        const auto ids = mcids(e.dict);
-        figure.bbox = figure_box(doc, (*list)[at->second].dict,
-                                 std::set<std::int64_t>(ids.begin(), ids.end()));
+        figure.bbox = figure_box(doc, (*list)[at->second].dict, e.dict);
       }
     out.push_back(std::move(figure));
   }

@@ -24,7 +24,8 @@ const std::string kImage =
     "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
     "/BitsPerComponent 8 /Length 1 >>\nstream\n\x01\nendstream";
 const std::string kPage =
-    "/Contents 6 0 R /StructParents 0 /Resources << /XObject << /Im1 7 0 R /Fm1 11 0 R >> "
+    "/Contents 6 0 R /StructParents 0 /Resources << /XObject << /Im1 7 0 R /Fm1 11 0 R /Fm2 13 0 R "
+    "/Fm3 14 0 R >> "
     "/Properties << /P0 << /MCID 0 >> >> >>";
 const std::string kDrawn = "q 200 0 0 100 50 600 cm /Figure << /MCID 0 >> BDC /Im1 Do EMC Q";
 
@@ -56,28 +57,49 @@ TEST(FigureBox, CoversWhatTheFiguresMarkedContentDraws) {
   };
   const std::vector<Case> cases = {
       {"an image after cm", kDrawn, "0", Rect{50, 600, 250, 700}},
-      {"a named property list is not the figure's", 
-       "q 200 0 0 100 50 600 cm /Figure /P0 BDC /Im1 Do EMC Q", "0", std::nullopt},
-      {"a path built outside and painted inside",
-       "10 10 m 20 30 l /Figure << /MCID 0 >> BDC S EMC", "0", Rect{10, 10, 20, 30}},
+      {"a property list named in the page's Properties",
+       "q 200 0 0 100 50 600 cm /Figure /P0 BDC /Im1 Do EMC Q", "0", Rect{50, 600, 250, 700}},
+      {"a stroke reaches half its width past the path",
+       "10 10 m 20 30 l /Figure << /MCID 0 >> BDC S EMC", "0", Rect{9.5, 9.5, 20.5, 30.5}},
       {"a path built inside and painted after", "/Figure << /MCID 0 >> BDC 10 10 m 20 30 l EMC S",
        "0", std::nullopt},
-      {"a rectangle, a curve's end and nothing of n",
-       "/Figure << /MCID 0 >> BDC 1 2 3 4 re f 0 0 m 9 9 9 9 7 1 c S 90 90 m n EMC", "0",
-       Rect{0, 0, 7, 6}},
+      {"a rectangle, a curve's control points and nothing of n",
+       "/Figure << /MCID 0 >> BDC 0 w 1 2 3 4 re f 0 0 m 9 9 9 9 7 1 c S 90 90 m n EMC", "0",
+       Rect{0, 0, 9, 9}},
+      {"an arc's top bulges past its ends",
+       "/Figure << /MCID 0 >> BDC 4 w 320 640 m 320 780 480 780 480 640 c S EMC", "0",
+       Rect{318, 638, 482, 782}},
+      {"v and y curves count their points",
+       "/Figure << /MCID 0 >> BDC 0 w 0 0 m 5 20 10 0 v 20 -4 30 0 y f EMC", "0",
+       Rect{0, -4, 30, 20}},
       {"a form's box after its matrix, a BBox of four numbers among others",
        "/Figure << /MCID 3 >> BDC 1 0 0 1 5 5 cm /Fm1 Do EMC", "[<< /Type /MCR /MCID 3 >>]",
        Rect{5, 5, 25, 45}},
+      {"marked content inside a form, named by a reference with Stm",
+       "q 1 0 0 1 100 100 cm /Fm2 Do Q", "[<< /Type /MCR /Stm 13 0 R /MCID 0 >>]",
+       Rect{110, 110, 130, 120}},
+      {"a form without a BBox is measured by what it draws",
+       "/Figure << /MCID 0 >> BDC q 2 0 0 2 0 0 cm /Fm3 Do Q EMC", "0", Rect{20, 40, 80, 60}},
       {"an inline image", "q 10 0 0 10 5 5 cm /Figure << /MCID 0 >> BDC BI /W 1 /H 1 /CS /G /BPC 8 ID \x01 EI EMC Q",
        "0", Rect{5, 5, 15, 15}},
       {"nested marks and Q restoring", "/Figure << /MCID 0 >> BDC /Span BMC q 2 0 0 2 0 0 cm 1 1 m 2 2 l S Q EMC 3 3 m 4 4 l S EMC",
-       "[0]", Rect{2, 2, 4, 4}},
+       "[0]", Rect{1, 1, 5, 5}},
       {"marked content of a child Span is not the figure's", kDrawn, "[12 0 R]", std::nullopt},
+      {"text alone gives its layout attribute's BBox",
+       "/Figure << /MCID 0 >> BDC BT /F1 12 Tf (Logo) Tj ET EMC",
+       "0 /A [<< /O /List >> << /O /Layout /BBox [300 160 72 90] >> 0]", Rect{72, 90, 300, 160}},
+      {"text alone without one is not measured",
+       "/Figure << /MCID 0 >> BDC BT /F1 12 Tf (Logo) Tj ET EMC", "0", std::nullopt},
       {"another MCID", "/Figure << /MCID 1 >> BDC /Im1 Do EMC", "0", std::nullopt},
   };
   for (const auto& c : cases) {
     auto objects = figure_tree(c.content, c.figure_k);
     objects.push_back("<< /S /Span /P 9 0 R /K 0 >>");  // 12
+    objects.push_back(  // 13: a form whose own content carries the figure's MCID 0
+        "<< /Type /XObject /Subtype /Form /BBox [0 0 50 50] /Length 45 >>\nstream\n"
+        "/Figure << /MCID 0 >> BDC 10 10 20 10 re f EMC\nendstream");
+    objects.push_back(  // 14: a form without a BBox
+        "<< /Type /XObject /Subtype /Form /Length 21 >>\nstream\n0 w 10 20 30 10 re f\nendstream");
     const auto doc = tagged(objects, kPage);
     const auto figures = folium_a11y::alt::figures(doc);
     ASSERT_EQ(figures.size(), 1u) << c.name;

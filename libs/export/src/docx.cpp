@@ -80,9 +80,11 @@ std::string run_xml(std::string_view text, double size, bool bold, bool italic,
 
 namespace {
 
+// A side from 1 inch (a word processor lays no line of text on a page of a few points: a
+// 60 by 9 point label would show nothing) to 22 inches.
 std::int64_t page_twips(double points) {
   if (!std::isfinite(points)) return 12240;
-  return std::clamp<std::int64_t>(detail::round_i64(points * 20), 144, 31680);
+  return std::clamp<std::int64_t>(detail::round_i64(points * 20), 1440, 31680);
 }
 
 constexpr std::string_view kTightParagraph =

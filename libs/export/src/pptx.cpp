@@ -523,8 +523,13 @@ std::vector<std::uint8_t> pptx(std::span<const Page> pages, std::string_view tit
   Frame frame{};
   frame.width = slide_length(first.width, 9'144'000);
   frame.height = slide_length(first.height, 6'858'000);
-  frame.margin_x = std::clamp<std::int64_t>(frame.width / 16, 360'000, 914'400);
-  frame.margin_y = std::clamp<std::int64_t>(frame.height / 16, 360'000, 914'400);
+  // On a small slide the margins give way, to an eighth of the side at most, so that the
+  // content keeps three quarters of it: a 1-inch slide keeps 54 points for its words.
+  const auto margin = [](std::int64_t side) {
+    return std::min(std::clamp<std::int64_t>(side / 16, 360'000, 914'400), side / 8);
+  };
+  frame.margin_x = margin(frame.width);
+  frame.margin_y = margin(frame.height);
   frame.content = frame.width - 2 * frame.margin_x;
 
   std::vector<std::pair<std::string, std::string>> media;

@@ -94,8 +94,11 @@ TEST(Docx, SectionsCarryThePageSizeAndMargins) {
   EXPECT_TRUE(has(small,
                   "w:top=\"250\" w:right=\"500\" w:bottom=\"250\" w:left=\"500\" w:header=\"125\" "
                   "w:footer=\"125\""));
-  EXPECT_TRUE(has(folium_export::section(kNaN, 1), "<w:pgSz w:w=\"12240\" w:h=\"144\"/>"));
-  EXPECT_TRUE(has(folium_export::section(1e9, -5), "<w:pgSz w:w=\"31680\" w:h=\"144\"/>"));
+  // A page of a few points is given an inch, with margins of an eighth of it.
+  EXPECT_TRUE(has(folium_export::section(kNaN, 1), "<w:pgSz w:w=\"12240\" w:h=\"1440\"/>"));
+  EXPECT_TRUE(has(folium_export::section(1e9, -5), "<w:pgSz w:w=\"31680\" w:h=\"1440\"/>"));
+  EXPECT_TRUE(has(folium_export::section(60, 9),
+                  "<w:pgSz w:w=\"1440\" w:h=\"1440\"/><w:pgMar w:top=\"180\" w:right=\"180\""));
 }
 
 TEST(Docx, WhichPagesArePositioned) {

@@ -49,7 +49,7 @@ TEST(Pptx, SlideSizeAndMargins) {
       {"20 by 20 points",
        {Page{{slide_block("T", 10)}, {}, 20, 20}},
        "<p:sldSz cx=\"914400\" cy=\"914400\"/>",
-       "<a:off x=\"360000\" y=\"360000\"/><a:ext cx=\"194400\""},
+       "<a:off x=\"114300\" y=\"114300\"/><a:ext cx=\"685800\""},
       {"sizes that are not numbers",
        {Page{{}, {}, std::numeric_limits<double>::quiet_NaN(), -3}},
        "<p:sldSz cx=\"9144000\" cy=\"6858000\"/>",

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "folium/cos/bytes.hpp"
@@ -87,11 +89,15 @@ TEST(OcrError, Messages) {
   for (const auto& [error, text] : cases) EXPECT_EQ(error.message(), text);
 }
 
-TEST(Alphabet, NinetySixCharacters) {
-  EXPECT_EQ(folium_ocr::ALPHABET.size(), 98u);
+TEST(Alphabet, AsciiTheEuroAndTheAccentedLetters) {
+  EXPECT_EQ(folium_ocr::ALPHABET.size(), 198u);
   EXPECT_EQ(folium_ocr::ALPHABET.substr(0, 12), " 0123456789!");
   EXPECT_EQ(folium_ocr::ALPHABET.substr(43, 4), "\xE2\x82\xAC" "A");
-  EXPECT_EQ(folium_ocr::ALPHABET.substr(72), "abcdefghijklmnopqrstuvwxyz");
+  EXPECT_EQ(folium_ocr::ALPHABET.substr(72, 26), "abcdefghijklmnopqrstuvwxyz");
+  // Every letter Portuguese writes with a mark.
+  for (const char* letter : {"á", "à", "â", "ã", "é", "ê", "í", "ó", "ô", "õ", "ú", "ü", "ç", "Á",
+                             "À", "Â", "Ã", "É", "Ê", "Í", "Ó", "Ô", "Õ", "Ú", "Ç", "ª", "º"})
+    EXPECT_NE(folium_ocr::ALPHABET.find(letter), std::string_view::npos) << letter;
 }
 
 TEST(Ocr, LoadRefusesFilesThatAreNotModels) {
@@ -184,6 +190,61 @@ TEST(Ocr, ReadsAPage) {
       EXPECT_LT(word.rect.x0, word.rect.x1);
       EXPECT_LT(word.rect.y0, word.rect.y1);
     }
+}
+
+// A Portuguese page keeps its accents: the engine reads what `tesseract -l por` reads of the
+// same picture, lines of DejaVu Sans written in WinAnsi ("\363" is ó, "\347" ç, "\343" ã).
+TEST(Ocr, PortugueseKeepsItsAccents) {
+  NEED_ENGINE(engine);
+  FOLIUM_REQUIRE_TOOL("tesseract");
+  const char* font_file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(font_file)) GTEST_SKIP() << font_file << " is not installed";
+  const std::string program = folium_testing::read_file(font_file);
+  const std::string content =
+      "BT /F1 28 Tf 72 700 Td (Relat\\363rio de avalia\\347\\343o) Tj "
+      "0 -48 Td (Conclus\\365es e recomenda\\347\\365es) Tj ET";
+  const std::string pdf = folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+       "/Resources << /Font << /F1 5 0 R >> >> >>",
+       folium_testing::stream_object(content),
+       "<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /Encoding /WinAnsiEncoding "
+       "/FontDescriptor 6 0 R >>",
+       "<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] "
+       "/ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 7 0 R >>",
+       "<< /Length " + std::to_string(program.size()) + " /Length1 " +
+           std::to_string(program.size()) + " >>\nstream\n" + program + "\nendstream"});
+  folium_render::raster::PageRenderer renderer(
+      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())), {});
+  folium_render::raster::RenderRequest request;
+  request.scale = 300.0F / 72.0F;
+  const auto rendered = renderer.render(request);
+  ASSERT_FALSE(rendered.error) << rendered.error.value_or("");
+  const auto bytes = rendered.pixels.bytes();
+  const std::vector<std::uint8_t> rgba(bytes.begin(), bytes.end());
+  auto read = engine->recognize(rgba, rendered.width, rendered.height);
+  ASSERT_TRUE(read) << read.error().message();
+  const std::vector<std::string> expected = {"Relatório", "de", "avaliação", "Conclusões", "e",
+                                             "recomendações"};
+  EXPECT_EQ(texts(*read), expected);
+
+  // The judge reads the same picture, as grey.
+  folium_testing::TempDir dir;
+  std::string pgm = "P5\n" + std::to_string(rendered.width) + " " + std::to_string(rendered.height) + "\n255\n";
+  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) pgm.push_back(static_cast<char>(rgba[i + 1]));
+  folium_testing::write_file(dir / "page.pgm", pgm);
+  const auto judged = folium_testing::run_tool({"tesseract", (dir / "page.pgm").string(), "-", "-l", "por"});
+  ASSERT_EQ(judged.exit_code, 0) << judged.err;
+  std::vector<std::string> words;
+  std::string word;
+  for (const char c : judged.out + " ") {
+    if (c == ' ' || c == '\n' || c == '\f') {
+      if (!word.empty()) words.push_back(std::exchange(word, {}));
+    } else {
+      word.push_back(c);
+    }
+  }
+  EXPECT_EQ(words, expected);
 }
 
 // However a picture's pixels are laid out, the engine reads the same words in the same

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/regional.hpp"
 
 namespace folium_ui {
 
@@ -31,7 +32,7 @@ std::string size_text(std::uint64_t bytes) {
     return i18n::fmt(i18n::trn(i18n::current(), bytes, "{n} byte", "{n} bytes"),
                      {{"n", std::to_string(bytes)}});
   }
-  return text;
+  return decimals::shown(text);
 }
 
 std::int64_t file_time(std::int64_t unix_seconds, std::int64_t nanoseconds) {

@@ -98,9 +98,11 @@ std::optional<PreviewTile> preview_tile(const folium_render::inspect::PageInfo& 
   out.tile.y = pixels(std::floor(y0 * scale));
   // At most the page's pixels from the tile's corner, and the preview box at the largest scale.
   const double page_w = std::ceil(w * scale), page_h = std::ceil(h * scale);
-  const double tw = std::min({std::ceil(rw * scale), page_w - out.tile.x,
+  // Measured from the rounded-down corner to the rounded-up far edge, so that a region off
+  // the pixel grid keeps its last row and column.
+  const double tw = std::min({std::ceil((x0 + rw) * scale) - out.tile.x, page_w - out.tile.x,
                               static_cast<double>(kPreviewWidth * kMaxScale)});
-  const double th = std::min({std::ceil(rh * scale), page_h - out.tile.y,
+  const double th = std::min({std::ceil((y0 + rh) * scale) - out.tile.y, page_h - out.tile.y,
                               static_cast<double>(kPreviewHeight * kMaxScale)});
   out.tile.width = std::max<std::uint32_t>(pixels(tw), 1);
   out.tile.height = std::max<std::uint32_t>(pixels(th), 1);

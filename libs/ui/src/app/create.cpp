@@ -66,6 +66,7 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
 
   const units::Unit system_units = app->prefs.units;
   bool units_stored = false;
+  bool decimals_stored = false;
   bool date_stored = false;
   if (input.stored) {
     std::optional<std::string> text = input.stored("folium");
@@ -73,6 +74,7 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
     if (text) {
       const auto root = nlohmann::json::parse(*text, nullptr, false);
       units_stored = root.is_object() && root.contains("units");
+      decimals_stored = root.is_object() && root.contains("decimal_separator");
       date_stored = root.is_object() && root.contains("date_format");
       app->restore(*text);
     }
@@ -86,6 +88,8 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
   // What the settings do not hold follows the interface language until the user chooses.
   const RegionalDefaults regional = regional_defaults(app->prefs.language, system_units);
   if (!units_stored) app->prefs.units = regional.units;
+  if (!decimals_stored) app->prefs.decimal_comma = regional.decimal_comma;
+  decimals::set_comma(app->prefs.decimal_comma);
   if (!date_stored)
     (void)folium_engine::dates::set_date_format(app->session.date_pattern,
                                                 regional.date_pattern.value_or("m/d/yyyy"));

@@ -59,6 +59,10 @@ void follow_language(Preferences& prefs, folium_engine::Session& session, std::s
   const RegionalDefaults old_defaults = regional_defaults(from, system_units);
   const RegionalDefaults new_defaults = regional_defaults(to, system_units);
   if (prefs.units == old_defaults.units) prefs.units = new_defaults.units;
+  if (prefs.decimal_comma == old_defaults.decimal_comma) {
+    prefs.decimal_comma = new_defaults.decimal_comma;
+    decimals::set_comma(prefs.decimal_comma);
+  }
   const std::string_view old_pattern = old_defaults.date_pattern.value_or("m/d/yyyy");
   if (session.date_pattern.value_or("m/d/yyyy") == old_pattern)
     (void)folium_engine::dates::set_date_format(session.date_pattern,

@@ -73,6 +73,7 @@ constexpr Key kLookKeys[] = {
     {.key = "scroll_speed", .fresh = R"("normal")"},
     {.key = "animation_effects", .fresh = R"("system")"},
     {.key = "units", .fresh = ""},
+    {.key = "decimal_separator", .fresh = ""},
     {.key = "reading_colors", .fresh = R"({"params":null})"},
     {.key = "ui_scale", .fresh = "null"},
 };
@@ -99,6 +100,11 @@ void bind_look(Registry& r, Preferences& prefs,
           prefs.animation_effects = *value;
       });
   bind_named(r, "units", prefs.units);
+  bind_name(
+      r, "decimal_separator", [&prefs] { return prefs.decimal_comma ? "comma" : "point"; },
+      [&prefs](std::string_view name) {
+        if (name == "comma" || name == "point") prefs.decimal_comma = name == "comma";
+      });
   r.bind(
       "reading_colors", [&reading_colors] { return write_reading_colors(reading_colors); },
       [&reading_colors](const Saved& s) { read_reading_colors(reading_colors, s); });

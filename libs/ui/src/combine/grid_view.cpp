@@ -20,6 +20,7 @@
 #include "folium/ui/panel_parts.hpp"
 #include "look/gui_names.hpp"
 #include "list_view.hpp"
+#include "folium/ui/look/regional.hpp"
 
 namespace folium_ui::combine_grid {
 
@@ -66,11 +67,11 @@ std::string size_in_units(std::uint64_t n) {
   char buf[32];
   if (n >= 1048576) {
     std::snprintf(buf, sizeof buf, "%.1f MB", static_cast<double>(n) / 1048576.0);
-    return buf;
+    return folium_ui::decimals::shown(buf);
   }
   if (n >= 1024) {
     std::snprintf(buf, sizeof buf, "%.1f KB", static_cast<double>(n) / 1024.0);
-    return buf;
+    return folium_ui::decimals::shown(buf);
   }
   return panels::byte_count(n);
 }

@@ -20,6 +20,7 @@
 #include "folium/ui/look/appearance.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/ui_scale_window.hpp"
+#include "folium/ui/look/regional.hpp"
 
 namespace folium_ui::js_ui {
 
@@ -179,6 +180,18 @@ float documents_section(Ui& ui, float y, PreferenceBindings& settings, const the
     for (const auto& [unit, text] : list)
       if (radio(row, text, settings.prefs.units == unit)) settings.prefs.units = unit;
     y = note(ui, row.bottom(), t("For page sizes and margins."), tokens);
+  }
+  {
+    Row row(ui, y, "decimals");
+    row.label(t("Decimal separator"), tokens);
+    // Each choice is shown as a number written with it, which reads the same in every
+    // language.
+    for (const bool comma : {true, false})
+      if (radio(row, comma ? "2,5" : "2.5", settings.prefs.decimal_comma == comma)) {
+        settings.prefs.decimal_comma = comma;
+        folium_ui::decimals::set_comma(comma);
+      }
+    y = row.bottom();
   }
   y = check(ui, y, t("Reopen the files that were open when Folium last closed"),
             settings.prefs.reopen_last_session);

@@ -22,6 +22,7 @@
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "folium/ui/i18n/counts.hpp"
 #include "look/gui_names.hpp"
+#include "folium/ui/look/regional.hpp"
 
 namespace folium_ui::dialogs {
 
@@ -95,7 +96,7 @@ bool editable(const folium_engine::Document& doc) {
 std::string one_decimal(double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.1f", v);
-  return buf;
+  return folium_ui::decimals::shown(buf);
 }
 
 }  // namespace
@@ -504,7 +505,7 @@ std::string page_size(const Host& host, const folium_engine::Document& doc) {
   char buf[128];
   std::snprintf(buf, sizeof buf, "%.*f \u00d7 %.*f %s", u.decimals, size[0] * u.factor, u.decimals,
                 size[1] * u.factor, u.text);
-  return buf;
+  return folium_ui::decimals::shown(buf);
 }
 
 void advanced(Grid& g, Host& host, const folium_engine::Document& doc,

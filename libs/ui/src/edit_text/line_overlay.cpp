@@ -28,6 +28,7 @@
 #include "folium/ui/panel_parts.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
 #include "look/modifiers.hpp"
+#include "folium/ui/look/regional.hpp"
 
 namespace folium_ui {
 namespace edit_text_ui {
@@ -266,7 +267,7 @@ std::string line_spacing_text(double spacing) {
   if (spacing == 0) return std::string(i18n::t("Line spacing"));
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.2f×", spacing);
-  return buf;
+  return folium_ui::decimals::shown(buf);
 }
 
 bool extras_panel(panels::Column& col, const theme::Tokens& tokens, LineEditor& editor) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "folium/cos/decimal.hpp"
+#include "folium/ui/look/regional.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
@@ -357,15 +358,10 @@ namespace {
 
 // The shortest of `decimals` decimals that shows the value ("12", "12.5", "-0.25").
 std::string decimal_text(double value, int decimals) {
-  return folium_cos::short_decimal(value, std::clamp(decimals, 0, 6));
+  return folium_ui::decimals::shown(folium_cos::short_decimal(value, std::clamp(decimals, 0, 6)));
 }
 
-std::optional<double> decimal_of(std::string_view s) {
-  double v = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
+std::optional<double> decimal_of(std::string_view s) { return folium_ui::decimals::read(s); }
 
 }  // namespace
 
@@ -416,7 +412,9 @@ Response drag_value(Ui& ui, Rect rect, std::string_view label, double& value, do
     }
     for (char32_t c : ctx.frame_input().text) {
       const bool digit = c >= '0' && c <= '9';
-      const bool point = c == '.' && text.find('.') == std::string::npos;
+      // The separator in force, and the point, which every keypad types; one of them.
+      const bool separator = c == '.' || (c == ',' && folium_ui::decimals::comma());
+      const bool point = separator && text.find_first_of(".,") == std::string::npos;
       const bool minus = c == '-' && text.empty() && lo < 0;
       if ((digit || point || minus) && text.size() < 16) {
         text.push_back(static_cast<char>(c));

@@ -10,6 +10,7 @@
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/number_text.hpp"
+#include "folium/ui/look/regional.hpp"
 #include "look/gui_names.hpp"
 
 namespace folium_ui::widgets {
@@ -20,7 +21,7 @@ namespace {
 std::string number_text(double v, int decimals, std::string_view suffix) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  return std::string(buf) + std::string(suffix);
+  return folium_ui::decimals::shown(buf) + std::string(suffix);
 }
 
 }  // namespace

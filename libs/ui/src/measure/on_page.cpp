@@ -17,6 +17,7 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/measure/measure_ui.hpp"
+#include "folium/ui/look/regional.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 #include "loom/ui/gui/keys.hpp"
 
@@ -84,7 +85,7 @@ double apart(Point a, Point b) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
 }  // namespace
 
 std::string shown_reading(std::string_view value_text) {
-  std::string out(value_text);
+  std::string out = folium_ui::decimals::shown(std::string(value_text));
   // Only a "^2" that ends a unit: after a letter, at the end of the text or before a blank.
   // "²" takes two bytes, as "^2" did.
   for (std::size_t at = out.find("^2"); at != std::string::npos; at = out.find("^2", at + 2)) {

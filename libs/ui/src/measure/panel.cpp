@@ -22,6 +22,7 @@
 #include "folium/ui/measure/family.hpp"
 #include "folium/ui/measure/measure_ui.hpp"
 #include "folium/ui/panel_parts.hpp"
+#include "folium/ui/look/regional.hpp"
 
 namespace folium_ui::measure_ui {
 
@@ -41,7 +42,7 @@ constexpr float kFieldHeight = 30;
 std::string fixed(double value, int decimals) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-  return buf;
+  return folium_ui::decimals::shown(buf);
 }
 
 float text_label(Column& col, std::string_view text, theme::Color color,

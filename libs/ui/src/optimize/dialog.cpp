@@ -18,6 +18,7 @@
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "folium/ui/optimize/optimize_ui.hpp"
+#include "folium/ui/look/regional.hpp"
 #include "look/gui_names.hpp"
 
 namespace folium_ui::optimize_ui {
@@ -64,7 +65,7 @@ std::vector<AuditRow> audit_rows(const std::vector<folium_optimize::audit::Space
     char percent[32];
     std::snprintf(percent, sizeof percent, "%.2f%%",
                   100.0 * static_cast<double>(use.bytes) / static_cast<double>(total));
-    rows.push_back({category_label(use.category), std::to_string(use.bytes), percent});
+    rows.push_back({category_label(use.category), std::to_string(use.bytes), folium_ui::decimals::shown(percent)});
   }
   return rows;
 }

@@ -15,6 +15,7 @@
 #include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/optimize/optimize_ui.hpp"
+#include "folium/ui/look/regional.hpp"
 
 namespace folium_ui::optimize_ui {
 
@@ -29,7 +30,7 @@ std::string size_text(std::uint64_t bytes) {
     std::snprintf(text, sizeof text, "%.1f KB", static_cast<double>(bytes) / 1024);
   else
     std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
-  return text;
+  return folium_ui::decimals::shown(text);
 }
 
 ProgressText progress_of(const OptimizeStage& stage, bool cancel) {

@@ -21,6 +21,7 @@
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/panels/panels.hpp"
+#include "folium/ui/look/regional.hpp"
 
 namespace folium_ui::panels {
 namespace gui = loom_ui::gui;
@@ -38,7 +39,7 @@ constexpr std::size_t kNameBytes = 255;
 std::string one_decimal(double value, const char* unit) {
   char text[48];
   std::snprintf(text, sizeof text, "%.1f %s", value, unit);
-  return text;
+  return folium_ui::decimals::shown(text);
 }
 
 // The length of the longest prefix of `text` of at most `limit` bytes that ends on a

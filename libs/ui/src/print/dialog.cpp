@@ -27,6 +27,7 @@
 #include "folium/ui/print/family.hpp"
 #include "folium/ui/print/preview.hpp"
 #include "look/gui_names.hpp"
+#include "folium/ui/look/regional.hpp"
 
 namespace folium_ui::print_ui {
 
@@ -490,7 +491,7 @@ float preview_column(Ui& ui, float x, float y, const PrintDraft& draft, const Fr
       const double percent = 100 * std::hypot(m[0], m[1]);
       char buf[32];
       std::snprintf(buf, sizeof buf, "%.2f", percent);
-      ry = note(ui, "pdf-scale", x, ry, kPreviewWidth, fmt(t("PDF scale: {scale}%"), {{"scale", buf}}),
+      ry = note(ui, "pdf-scale", x, ry, kPreviewWidth, fmt(t("PDF scale: {scale}%"), {{"scale", folium_ui::decimals::shown(buf)}}),
                 tokens.text_muted) +
            4;
       ry = note(ui, "paper-differs", x, ry, kPreviewWidth,

@@ -13,6 +13,7 @@
 #include "folium/print/error.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/regional.hpp"
 
 namespace folium_ui::print_ui {
 
@@ -131,7 +132,7 @@ std::string size_text(double width, double height, units::Unit unit) {
   char buf[96];
   std::snprintf(buf, sizeof buf, "%.*f \u00d7 %.*f %s", decimals, width * factor, decimals,
                 height * factor, abbreviation);
-  return buf;
+  return folium_ui::decimals::shown(buf);
 }
 
 std::shared_ptr<const PrinterSource> system_printers() {

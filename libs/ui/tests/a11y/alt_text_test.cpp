@@ -71,6 +71,22 @@ TEST(AltPreview, TheScaleFitsTheBoxWithinItsLimitsAndTheTileStaysOnThePage) {
   EXPECT_FALSE(a11y_ui::preview_tile(page(612, 792), {0, 0, std::nan(""), 10}, 1));
 }
 
+// The preview shows the whole figure: the tile starts at or before the region's corner and
+// ends at or past its far edge, for boxes off the pixel grid.
+TEST(AltPreview, TheTileCoversTheWholeRegion) {
+  const std::vector<Rect> boxes = {{100.3, 700.2, 103.3, 703.2}, {10.45, 20.45, 300.45, 120.45},
+                                   {0.7, 0.7, 611.3, 791.3}, {318, 638, 482, 782}};
+  for (const Rect& box : boxes) {
+    const auto tile = a11y_ui::preview_tile(page(612, 792), box, 1);
+    ASSERT_TRUE(tile);
+    const double s = tile->scale;
+    EXPECT_LE(tile->tile.x, box.x0 * s) << box.x0;
+    EXPECT_LE(tile->tile.y, (792 - box.y1) * s) << box.y1;
+    EXPECT_GE(tile->tile.x + tile->tile.width, box.x1 * s - 1e-6) << box.x1;
+    EXPECT_GE(tile->tile.y + tile->tile.height, (792 - box.y0) * s - 1e-6) << box.y0;
+  }
+}
+
 Figure figure(std::uint32_t num, std::optional<std::size_t> page, std::optional<std::string> alt) {
   Figure f;
   f.id = ObjRef{num, 0};

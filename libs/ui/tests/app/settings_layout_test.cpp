@@ -61,6 +61,7 @@ std::unique_ptr<FoliumApp> changed_state() {
                    {*folium_engine::actions::Step::from_id("add_footer", "p. 1"),
                     *folium_engine::actions::Step::from_id("sanitize", "")}}};
   app->prefs.animation_effects = folium_ui::motion::AnimationEffects::Off;
+  app->prefs.decimal_comma = true;
   comment_prefs_of(*app).author = "Bea Lima";
   combine_of(*app).columns.order = {SortKey::Size, SortKey::Name, SortKey::Warnings, SortKey::Modified,
                                 SortKey::Pages};
@@ -163,6 +164,7 @@ void expect_same_settings(const FoliumApp& a, const FoliumApp& b) {
   EXPECT_EQ(a.prefs.scroll_speed, b.prefs.scroll_speed);
   EXPECT_EQ(a.prefs.animation_effects, b.prefs.animation_effects);
   EXPECT_EQ(a.prefs.units, b.prefs.units);
+  EXPECT_EQ(a.prefs.decimal_comma, b.prefs.decimal_comma);
   EXPECT_EQ(document_area_of(a).reading_colors(), document_area_of(b).reading_colors());
   EXPECT_EQ(a.prefs.ui_scale, b.prefs.ui_scale);
   EXPECT_EQ(a.prefs.default_mode, b.prefs.default_mode);
@@ -342,6 +344,7 @@ TEST(SettingsLayout, MalformedValuesKeepWhatThereWas) {
       {"trusted", {"[5]", "\"x\"", R"(["-----BEGIN CERTIFICATE-----",7])"}},
       {"ui_scale", {"0.49", "3.01", "\"1.5\"", nan, huge}},
       {"units", {"\"furlongs\"", "1"}},
+      {"decimal_separator", {"\"Comma\"", "true", "\",\""}},
   };
   const std::string fresh_text = fresh_state()->persist();
   const json fresh = json::parse(fresh_text);

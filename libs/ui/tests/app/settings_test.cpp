@@ -61,13 +61,13 @@ TEST(Settings, FreshStateText) {
   EXPECT_TRUE(text.starts_with(R"({"actions":[],"animation_effects":"system","author":)"))
       << text.substr(0, 80);
   for (const char* part :
-       {R"("date_format":"m/d/yyyy")", R"("language":"pt-br")", R"("last_session":null)",
+       {R"("date_format":"m/d/yyyy")", R"("language":"pt-br")", R"("decimal_separator":"point")", R"("last_session":null)",
         R"("sign_graphic":"Name")", R"("theme":"Light")", R"("docking_right":null)",
         R"("default_layout":"continuous")", R"("default_zoom":"fit-width")", R"("widths":null)"})
     EXPECT_NE(text.find(part), std::string::npos) << part;
   EXPECT_TRUE(text.ends_with(R"("ui_scale":null,"units":"millimetres"})"))
       << text.substr(text.size() - 60);
-  EXPECT_EQ(json::parse(text).size(), 39u);
+  EXPECT_EQ(json::parse(text).size(), 40u);
   EXPECT_EQ(text.find(' ', text.find("comment_styles")),
             text.find(' ', text.find("comment_styles")));
 }

@@ -25,6 +25,10 @@
 #include "folium/engine/session.hpp"
 #include "folium/render/raster/request.hpp"
 #include "folium/ui/panels/docking.hpp"
+#include "folium/ui/look/regional.hpp"
+#include "folium/ui/file_texts.hpp"
+#include "folium/ui/optimize/optimize_ui.hpp"
+#include <nlohmann/json.hpp>
 #include "folium/ui/app/create.hpp"
 #include "folium/ui/app/preferences.hpp"
 #include "folium/engine/dates.hpp"
@@ -303,30 +307,38 @@ TEST(Creator, StoredSettingsAndDefaults) {
   EXPECT_EQ((*both)->prefs.theme, folium_ui::Theme::System);
 }
 
-// Until the user chooses, how dates are written and the units follow the interface
-// language; what the settings hold is kept. 3 January 2027 must not read as 1 March.
+// Until the user chooses, how dates are written, the units and the decimal separator follow
+// the interface language; what the settings hold is kept. 3 January 2027 must not read as
+// 1 March, and a Brazilian reads "94,00%" and types "2,5".
 TEST(Creator, RegionalDefaultsFollowTheLanguageUntilChosen) {
   capture();
   using folium_ui::units::Unit;
+  namespace decimals = folium_ui::decimals;
   const Unit system = Unit::system();
   struct Case {
     const char* name;
     std::optional<std::string> stored;
     Unit units;
     std::string today;
+    bool comma;
   };
   const Case cases[] = {
-      {"nothing stored: Brazilian Portuguese", std::nullopt, Unit::Centimetres, "03/01/2027"},
-      {"English chosen, nothing else", R"({"language":"en"})", system, "1/3/2027"},
-      {"English spelled another way", R"({"language":"EN"})", system, "1/3/2027"},
+      {"nothing stored: Brazilian Portuguese", std::nullopt, Unit::Centimetres, "03/01/2027", true},
+      {"English chosen, nothing else", R"({"language":"en"})", system, "1/3/2027", false},
+      {"English spelled another way", R"({"language":"EN"})", system, "1/3/2027", false},
       {"stored units and pattern kept in pt-BR",
        R"({"language":"pt-br","units":"inches","date_format":"m/d/yyyy"})", Unit::Inches,
-       "1/3/2027"},
+       "1/3/2027", true},
       {"stored units and pattern kept in English",
        R"({"language":"en","units":"millimetres","date_format":"yyyy-mm-dd"})", Unit::Millimetres,
-       "2027-01-03"},
+       "2027-01-03", false},
       {"only the pattern stored", R"({"date_format":"d mmm yyyy"})", Unit::Centimetres,
-       "3 jan. 2027"},
+       "3 jan. 2027", true},
+      {"German writes a decimal comma too", R"({"language":"de"})", system, "1/3/2027", true},
+      {"a stored point kept in pt-BR", R"({"language":"pt-br","decimal_separator":"point"})",
+       Unit::Centimetres, "03/01/2027", false},
+      {"a stored comma kept in English", R"({"language":"en","decimal_separator":"comma"})",
+       system, "1/3/2027", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -338,7 +350,14 @@ TEST(Creator, RegionalDefaultsFollowTheLanguageUntilChosen) {
     (*app)->session.clock = [] { return std::int64_t{1798934400}; };  // 2027-01-03 00:00 UTC
     EXPECT_EQ((*app)->prefs.units, c.units);
     EXPECT_EQ((*app)->date_text(std::nullopt).value_or("?"), c.today);
+    EXPECT_EQ((*app)->prefs.decimal_comma, c.comma);
+    EXPECT_EQ(decimals::shown("94.00%"), c.comma ? "94,00%" : "94.00%");
+    EXPECT_EQ(decimals::read("2,5"), c.comma ? std::optional<double>(2.5) : std::nullopt);
+    // What a restart finds.
+    EXPECT_EQ(nlohmann::json::parse((*app)->persist()).at("decimal_separator"),
+              c.comma ? "comma" : "point");
   }
+  decimals::set_comma(false);
 }
 
 TEST(Creator, RegionalDefaultsOfEachLanguage) {
@@ -370,6 +389,43 @@ TEST(Creator, RegionalDefaultsOfEachLanguage) {
   folium_ui::follow_language(prefs, session, "pt-br", "en", Unit::Inches);
   EXPECT_EQ(prefs.units, Unit::Points);
   EXPECT_EQ(session.date_pattern, std::optional<std::string>("yyyy-mm-dd"));
+}
+
+TEST(Decimals, ShownAndReadWithTheSeparatorInForce) {
+  namespace decimals = folium_ui::decimals;
+  struct Row {
+    const char* text;
+    const char* comma;  // as shown with the comma
+  };
+  const Row rows[] = {{"94.00%", "94,00%"}, {"12.5 cm", "12,5 cm"}, {"-0.25", "-0,25"},
+                      {"X: 1.000   Y: 2.500", "X: 1,000   Y: 2,500"}, {"v1.2", "v1,2"},
+                      {"a.b", "a.b"}, {".5", ".5"}, {"5.", "5."}, {"1:2.5", "1:2,5"}};
+  decimals::set_comma(true);
+  for (const Row& r : rows) EXPECT_EQ(decimals::shown(r.text), r.comma) << r.text;
+  for (const char* bad : {"", "2,5,1", "1.000,5", "abc", "1e999", ",,"}) EXPECT_FALSE(decimals::read(bad)) << bad;
+  EXPECT_EQ(decimals::read("-0,25"), -0.25);
+  // File sizes in the lists and the optimizer's report.
+  EXPECT_EQ(folium_ui::folders_ui::size_text(1572864), "1,5 MB");
+  EXPECT_EQ(folium_ui::optimize_ui::size_text(1536), "1,5 KB");
+  decimals::set_comma(false);
+  EXPECT_EQ(folium_ui::folders_ui::size_text(1572864), "1.5 MB");
+  for (const Row& r : rows) EXPECT_EQ(decimals::shown(r.text), r.text) << r.text;
+  EXPECT_FALSE(decimals::read("2,5"));
+
+  // A language change moves a separator that still holds the old language's default only.
+  using folium_ui::units::Unit;
+  folium_ui::Preferences prefs;
+  folium_engine::Session session;
+  prefs.decimal_comma = true;
+  folium_ui::follow_language(prefs, session, "pt-br", "en", Unit::Inches);
+  EXPECT_FALSE(prefs.decimal_comma);
+  EXPECT_FALSE(decimals::comma());
+  folium_ui::follow_language(prefs, session, "en", "fr", Unit::Inches);
+  EXPECT_TRUE(prefs.decimal_comma);
+  prefs.decimal_comma = false;  // chosen in French
+  folium_ui::follow_language(prefs, session, "fr", "pt-br", Unit::Inches);
+  EXPECT_FALSE(prefs.decimal_comma);
+  decimals::set_comma(false);
 }
 
 TEST(Creator, NoticesDocumentsAndOptions) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "folium/ui/look/regional.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
@@ -478,6 +479,35 @@ TEST(MarksHeaderFooter, MarginsInTheUsersUnit) {
     EXPECT_EQ(rig.value(Role::TextField, "Top"), row.limit);
     EXPECT_NEAR(rig.draft().header_footer.margin_top, 720, 1e-6);
   }
+}
+
+// A margin is shown and typed with the decimal separator in force: with the comma "1,27" and
+// a typed "2,5" is two and a half centimetres; with the point the comma is not taken.
+TEST(MarksHeaderFooter, MarginsAreShownAndTypedWithTheSeparatorInForce) {
+  const struct {
+    bool comma;
+    const char* shown;
+    const char* typed;
+    const char* after;
+    double points;
+  } rows[] = {
+      {true, "1,27", "2,5", "2,5", 2.5 * 72 / 2.54},
+      {true, "1,27", "2.5", "2,5", 2.5 * 72 / 2.54},  // a keypad's point, shown as the comma
+      {false, "1.27", "2.5", "2.5", 2.5 * 72 / 2.54},
+      {false, "1.27", "2,5", "25", 25 * 72 / 2.54},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.typed) + (row.comma ? " with the comma" : " with the point"));
+    Rig rig;
+    rig.app->prefs.units = folium_ui::units::Unit::Centimetres;
+    folium_ui::decimals::set_comma(row.comma);
+    rig.command("edit.header_footer");
+    EXPECT_EQ(rig.value(Role::TextField, "Top"), row.shown);
+    rig.type_into("Top", row.typed);
+    EXPECT_EQ(rig.value(Role::TextField, "Top"), row.after);
+    EXPECT_NEAR(rig.draft().header_footer.margin_top, row.points, 1e-6);
+  }
+  folium_ui::decimals::set_comma(false);
 }
 
 // The picked file lands only in the opening that asked for it; a file past the bound says

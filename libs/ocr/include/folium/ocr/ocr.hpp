@@ -18,11 +18,14 @@
 
 namespace folium_ocr {
 
-// The characters the engine may give, in the order its output classes stand for them:
-// space, digits, ASCII punctuation, the euro sign, capitals, small letters.
+// The characters the engine may give: space, digits, ASCII punctuation, the euro sign,
+// capitals, small letters, then the accented letters and ordinals of Portuguese and the
+// other Latin-script languages of the interface (UTF-8), so that "Relatório de avaliação"
+// keeps its accents.
 inline constexpr std::string_view ALPHABET =
     " 0123456789!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~\xE2\x82\xAC"
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+    "ÀÁÂÃÄÇÈÉÊËÌÍÎÏÑÒÓÔÕÖÙÚÛÜàáâãäçèéêëìíîïñòóôõöùúûüªº";
 
 // How a recognition is read: the document's language (it travels with the job; the
 // alphabet is fixed), the highest rendering resolution, and whether pages that already

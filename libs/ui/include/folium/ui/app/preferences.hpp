@@ -22,6 +22,8 @@ struct Preferences {
   scroll_speed::ScrollSpeed scroll_speed = scroll_speed::ScrollSpeed::Normal;
   motion::AnimationEffects animation_effects = motion::AnimationEffects::System;
   units::Unit units = units::Unit::Inches;
+  // Numbers shown and typed with a decimal comma ("2,5") rather than a point.
+  bool decimal_comma = false;
   // The mode a newly opened document starts in.
   Mode default_mode = Mode::All;
   // The interface scale the user chose; none follows the display.
@@ -38,8 +40,8 @@ struct Preferences {
   std::optional<std::string> js_date_pattern;
 };
 
-// The date pattern and units that still hold the defaults of the language `from` move to
-// those of `to`; a value the user chose stays.
+// The date pattern, units and decimal separator that still hold the defaults of the
+// language `from` move to those of `to`; a value the user chose stays.
 void follow_language(Preferences& prefs, folium_engine::Session& session, std::string_view from,
                      std::string_view to, units::Unit system_units);
 
