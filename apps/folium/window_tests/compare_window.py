@@ -103,17 +103,25 @@ def judge_saved(q, window):
     check(isinstance(annots, list) and len(annots) >= 1, f"the first page lists it in /Annots: {annots}")
 
 
-def report(q, window, out_dir):
-    qw.click_widget(q, window, "Button", "Report\u2026")
+def report_text(q, window, out_dir, label, shot):
+    """`label` ("Report…" in the run's language) pressed: the report opens as "Compare
+    Report.pdf" (screenshot `shot`), is saved through the Save dialog, and its text is given
+    (pdftotext); None once a check failed."""
+    qw.click_widget(q, window, "Button", label)
     if not check(wait_until("the report opens", 30, lambda: active_name(q) == "Compare Report.pdf"),
-                 f"\"Report…\" opens Compare Report.pdf: {active_name(q)}"):
-        return
-    qw.rendered_shot(q, out_dir, "compare-report.png")
+                 f"\"{label}\" opens Compare Report.pdf: {active_name(q)}"):
+        return None
+    qw.rendered_shot(q, out_dir, shot)
     path = os.path.join(tempfile.mkdtemp(prefix="compare-report-"), "report.pdf")
     if not check(qw.save_new(q, path), "the report is saved through the Save dialog"):
-        return
-    text = subprocess.run(["pdftotext", path, "-"], capture_output=True, text=True, timeout=60).stdout
-    check("world" in text and "earth" in text, f"the report names both words: {text[:300]!r}")
+        return None
+    return subprocess.run(["pdftotext", path, "-"], capture_output=True, text=True, timeout=60).stdout
+
+
+def report(q, window, out_dir):
+    text = report_text(q, window, out_dir, "Report\u2026", "compare-report.png")
+    if text is not None:
+        check("world" in text and "earth" in text, f"the report names both words: {text[:300]!r}")
 
 
 def run(q, window, out_dir):
@@ -227,16 +235,9 @@ def in_portuguese(q, window, out_dir):
         subtypes = [a.get("/Subtype") for a in qw.qpdf_dictionaries(path)]
         check("/Highlight" in subtypes and "/Square" in subtypes,
               f"the word's and the box's differences are comments: {subtypes}")
-    qw.click_widget(q, window, "Button", qw.pt("Report…"))
-    if not check(wait_until("the report opens", 30, lambda: active_name(q) == "Compare Report.pdf"),
-                 f"the report opens: {active_name(q)}"):
+    text = report_text(q, window, out_dir, qw.pt("Report\u2026"), "compare-report-pt-br.png")
+    if text is None:
         return
-    qw.rendered_shot(q, out_dir, "compare-report-pt-br.png")
-    report_path = os.path.join(tempfile.mkdtemp(prefix="compare-report-"), "report.pdf")
-    if not check(qw.save_new(q, report_path), "the report is saved through the Save dialog"):
-        return
-    text = subprocess.run(["pdftotext", report_path, "-"], capture_output=True, text=True,
-                          timeout=60).stdout
     for line in (qw.pt("Compare Report"), qw.pt("Old file: {name}").replace("{name}", "old.pdf"),
                  qw.pt("Replaced"), qw.pt("Old: {text}").replace("{text}", "world"),
                  qw.pt("{number}. What the page shows differs (new page {page})").split("{number}. ")[1]
