@@ -247,28 +247,23 @@ def in_portuguese(q, window, out_dir):
         check(english not in text, f"no English {english!r} in the report")
 
 
-def main():
+def then_quit(step):
+    """A whole session's body: `step`, then the window asked to quit."""
     def body(q, window, out_dir):
-        run(q, window, out_dir)
+        step(q, window, out_dir)
         q.call("ui.quit")
+    return body
 
-    def with_added_page(q, window, out_dir):
-        added_page(q, window, out_dir)
-        q.call("ui.quit")
 
-    def as_a_job(q, window, out_dir):
-        running_then_cancelled(q, window, out_dir)
-        q.call("ui.quit")
-
-    def brazilian(q, window, out_dir):
-        in_portuguese(q, window, out_dir)
-        q.call("ui.quit")
+def main():
     return qw.documents_in_turn(
-        qw.Whole({"old.pdf": saying(b"hello world"), "new.pdf": saying(b"hello earth")}, body),
-        qw.Whole({"old.pdf": lines_pdf(OLD_PAGES), "new.pdf": lines_pdf(NEW_PAGES)}, with_added_page),
-        qw.Whole({"old.pdf": lines_pdf(LONG_OLD), "new.pdf": lines_pdf(LONG_NEW)}, as_a_job),
-        qw.Whole({"old.pdf": boxed(b"hello world"), "new.pdf": saying(b"hello earth")}, brazilian,
-                 language="pt-br"),
+        qw.Whole({"old.pdf": saying(b"hello world"), "new.pdf": saying(b"hello earth")}, then_quit(run)),
+        qw.Whole({"old.pdf": lines_pdf(OLD_PAGES), "new.pdf": lines_pdf(NEW_PAGES)},
+                 then_quit(added_page)),
+        qw.Whole({"old.pdf": lines_pdf(LONG_OLD), "new.pdf": lines_pdf(LONG_NEW)},
+                 then_quit(running_then_cancelled)),
+        qw.Whole({"old.pdf": boxed(b"hello world"), "new.pdf": saying(b"hello earth")},
+                 then_quit(in_portuguese), language="pt-br"),
         tools=("xdotool", "qpdf", "pdftotext"))
 
 
