@@ -22,6 +22,9 @@ and, with --scanned (about 1 GB of disk):
   form50000.pdf      50,000 pages of one line each with a text field on every page, its
                      value set and no appearance (the viewer draws the appearances), in the
                      form's Helvetica
+  compare50_old.pdf  50 pages of two columns of text, the older of two versions
+  compare50_new.pdf  the newer: a word changed on pages 7, 23 and 41, and a grey box drawn
+                     on page 30 (the comparison of the two against pdftotext both + diff)
 """
 
 import os
@@ -202,6 +205,29 @@ def write_images(path, pages):
                                            lambda i: lambda: image(i)))
 
 
+# The pages of the newer version whose words differ, and the one that gains a box.
+CHANGED_WORDS = (7, 23, 41)
+BOXED = 30
+
+
+def version_page(newer):
+    """Two columns of 60 lines, each line named by a word of its own (as real text has words
+    that occur once, by which a diff finds its place)."""
+    def content(page):
+        out = [b"BT /F1 9 Tf 11 TL"]
+        for column, x in enumerate((40, 320)):
+            out.append(b"1 0 0 1 %d 750 Tm" % x)
+            for line in range(60):
+                edited = newer and page in CHANGED_WORDS and line == 20
+                out.append(b"(Line p%dc%dl%d is %s of words that wrap.) '"
+                           % (page, column + 1, line, b"empty" if edited else b"full"))
+        out.append(b"ET")
+        if newer and page == BOXED:
+            out.append(b"0.5 g 400 100 80 60 re f")
+        return b" ".join(out)
+    return content
+
+
 def main():
     args = sys.argv[1:]
     scanned = "--scanned" in args
@@ -224,6 +250,8 @@ def main():
     write_pdf(os.path.join(folder, "dense.pdf"), 1, dense, COURIER)
     write_form(os.path.join(folder, "form50000.pdf"), 50000)
     write_images(os.path.join(folder, "images200.pdf"), 200)
+    write_pdf(os.path.join(folder, "compare50_old.pdf"), 50, version_page(False))
+    write_pdf(os.path.join(folder, "compare50_new.pdf"), 50, version_page(True))
 
 
 if __name__ == "__main__":

@@ -7,7 +7,9 @@
 // reads one page as a user's two comments on the page in view do; `text FILE` prints the text of every page as the program reads it. Not a user
 // feature: it exists so that a start, an open and a read are measured as users pay for them.
 // `fonts FILE` opens the file the same way and prints the font list the window's fonts
-// panel shows, once the thread that reads it after the open is done.
+// panel shows, once the thread that reads it after the open is done. `compare OLD NEW`
+// opens both versions the same way and compares them as Compare Files does (the words, then
+// the pictures of the pages whose objects differ, at 72 dpi), printing the counts.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,6 +26,7 @@
 
 #include "folium/annot/annot.hpp"
 #include "folium/cos/bytes.hpp"
+#include "folium/engine/comparing.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/platform/atomic_file.hpp"
@@ -128,6 +131,37 @@ int fonts(const char* path, folium_cos::bytes::Buffer bytes) {
   std::_Exit(0);
 }
 
+int compare(const char* old_path, folium_cos::bytes::Buffer old_bytes, const char* new_path) {
+  auto new_bytes = read_all(new_path);
+  if (!new_bytes) {
+    std::fprintf(stderr, "quire_probe: can't read %s\n", new_path);
+    return 1;
+  }
+  folium_engine::Session session;
+  auto old_id = open_as_the_window(session, old_path, std::move(old_bytes));
+  auto new_id = open_as_the_window(session, new_path, std::move(*new_bytes));
+  if (!old_id || !new_id) {
+    std::fprintf(stderr, "quire_probe: %s\n",
+                 (!old_id ? old_id.error() : new_id.error()).message().c_str());
+    return 1;
+  }
+  auto old_doc = session.snapshot(*old_id);
+  auto new_doc = session.snapshot(*new_id);
+  if (!old_doc || !new_doc) {
+    std::fprintf(stderr, "quire_probe: %s\n",
+                 (!old_doc ? old_doc.error() : new_doc.error()).message().c_str());
+    return 1;
+  }
+  auto found = folium_engine::compare_versions(*old_doc, *new_doc, 72);
+  if (!found) {
+    std::fprintf(stderr, "quire_probe: %s\n", found.error().message().c_str());
+    return 1;
+  }
+  std::printf("%zu changes, %zu visual\n", found->comparison.changes.size(), found->visual.size());
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
 int text(folium_cos::bytes::Buffer bytes) {
   folium_render::raster::PageRenderer renderer(std::move(bytes), {});
   folium_render::raster::RenderRequest request;
@@ -149,10 +183,10 @@ int text(folium_cos::bytes::Buffer bytes) {
 int main(int argc, char** argv) {
   folium_platform::keep_working_memory();
   constexpr const char* usage =
-      "usage: quire_probe pages|fonts|text FILE | comment|comment-first FILE OUT\n";
+      "usage: quire_probe pages|fonts|text FILE | comment|comment-first FILE OUT | compare OLD NEW\n";
   const std::string_view what = argc > 1 ? argv[1] : "";
   const bool commenting = what == "comment" || what == "comment-first";
-  if (argc != (commenting ? 4 : 3)) {
+  if (argc != (commenting || what == "compare" ? 4 : 3)) {
     std::fprintf(stderr, "%s", usage);
     return 2;
   }
@@ -165,6 +199,7 @@ int main(int argc, char** argv) {
   if (commenting) return comment(argv[2], std::move(*bytes), argv[3], what == "comment-first");
   if (what == "fonts") return fonts(argv[2], std::move(*bytes));
   if (what == "text") return text(std::move(*bytes));
+  if (what == "compare") return compare(argv[2], std::move(*bytes), argv[3]);
   std::fprintf(stderr, "%s", usage);
   return 2;
 }

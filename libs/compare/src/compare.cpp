@@ -121,27 +121,45 @@ Comparison compare(std::span<const Word> old_words, std::span<const Word> new_wo
 }
 
 std::string report(const Comparison& comparison, std::string_view old_name,
-                   std::string_view new_name) {
+                   std::string_view new_name, std::span<const std::uint32_t> visual_pages,
+                   folium_feature::Translate translate) {
   const auto n = [](std::uint64_t v) { return std::to_string(v); };
-  std::string out = "Compare Report\n\nOld file: ";
-  out.append(old_name).append("\nNew file: ").append(new_name).append("\n\n");
-  out += n(comparison.changes.size()) + " changes: " + n(comparison.count(ChangeKind::Replaced)) +
-         " replaced, " + n(comparison.count(ChangeKind::Inserted)) + " inserted, " +
-         n(comparison.count(ChangeKind::Deleted)) + " deleted.\n";
-  if (comparison.changes.empty()) {
-    out += "\nThe documents' text is identical.\n";
-    return out;
-  }
+  const auto say = [&](ReportText text, std::initializer_list<folium_feature::Named> named) {
+    const std::string_view templ = translate(folium_feature::template_of(kReportTemplates, text));
+    return folium_feature::fill(templ, std::span<const folium_feature::Named>(named.begin(), named.size()));
+  };
+  std::string out(translate(folium_feature::template_of(kReportTemplates, ReportText::Title)));
+  out += "\n\n" + say(ReportText::OldFile, {{"name", old_name}}) + "\n" +
+         say(ReportText::NewFile, {{"name", new_name}}) + "\n\n";
+  const std::string total = n(comparison.changes.size());
+  const std::string replaced = n(comparison.count(ChangeKind::Replaced));
+  const std::string inserted = n(comparison.count(ChangeKind::Inserted));
+  const std::string deleted = n(comparison.count(ChangeKind::Deleted));
+  out += say(ReportText::Summary,
+             {{"n", total}, {"replaced", replaced}, {"inserted", inserted}, {"deleted", deleted}}) +
+         "\n";
+  if (!visual_pages.empty())
+    out += say(ReportText::VisualSummary, {{"n", n(visual_pages.size())}}) + "\n";
+  if (comparison.changes.empty())
+    out += "\n" + say(ReportText::Identical, {}) + "\n";
   std::uint64_t number = 0;
   for (const Change& c : comparison.changes) {
-    const char* kind = c.kind == ChangeKind::Inserted  ? "Inserted"
-                       : c.kind == ChangeKind::Deleted ? "Deleted"
-                                                       : "Replaced";
-    out += "\n" + n(++number) + ". " + kind + " (old page " +
-           n(std::uint64_t{c.old_side.page} + 1) + ", new page " +
-           n(std::uint64_t{c.new_side.page} + 1) + ")\n";
-    if (!c.old_side.text.empty()) out += "   Old: " + c.old_side.text + "\n";
-    if (!c.new_side.text.empty()) out += "   New: " + c.new_side.text + "\n";
+    const ReportText kind = c.kind == ChangeKind::Inserted  ? ReportText::Inserted
+                            : c.kind == ChangeKind::Deleted ? ReportText::Deleted
+                                                            : ReportText::Replaced;
+    const std::string kind_name(translate(folium_feature::template_of(kReportTemplates, kind)));
+    const std::string at = n(++number), old_page = n(std::uint64_t{c.old_side.page} + 1),
+                      new_page = n(std::uint64_t{c.new_side.page} + 1);
+    out += "\n" +
+           say(ReportText::Heading,
+               {{"number", at}, {"kind", kind_name}, {"old", old_page}, {"new", new_page}}) +
+           "\n";
+    if (!c.old_side.text.empty()) out += "   " + say(ReportText::OldText, {{"text", c.old_side.text}}) + "\n";
+    if (!c.new_side.text.empty()) out += "   " + say(ReportText::NewText, {{"text", c.new_side.text}}) + "\n";
+  }
+  for (const std::uint32_t page : visual_pages) {
+    const std::string at = n(++number), shown = n(std::uint64_t{page} + 1);
+    out += "\n" + say(ReportText::VisualHeading, {{"number", at}, {"page", shown}}) + "\n";
   }
   return out;
 }

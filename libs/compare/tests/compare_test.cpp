@@ -356,6 +356,31 @@ TEST(Report, ListsChangesOrSaysTheTextIsIdentical) {
             "1. Deleted (old page 2, new page 2)\n   Old: b\n");
 }
 
+// The differences in what the pages show follow the words', numbered after them, with their
+// count under the words'; the report's words go through the translation given, the words
+// and names of the documents never do.
+TEST(Report, ListsVisualDifferencesAfterTheWordsInTheWordsGiven) {
+  auto c = compare(line({"a", "b", "c"}), line({"a", "x", "c"}));
+  const std::vector<std::uint32_t> pages{0, 2};
+  EXPECT_EQ(report(c, "A", "B", pages),
+            "Compare Report\n\nOld file: A\nNew file: B\n\n1 changes: 1 replaced, 0 inserted, 0 "
+            "deleted.\n2 differences in what the pages show.\n\n"
+            "1. Replaced (old page 1, new page 1)\n   Old: b\n   New: x\n"
+            "\n2. What the page shows differs (new page 1)\n"
+            "\n3. What the page shows differs (new page 3)\n");
+  const folium_feature::Translate upper = [](std::string_view english) -> std::string_view {
+    if (english == "Replaced") return "SUBSTITUÍDO";
+    if (english == "Old: {text}") return "ANTES: {text}";
+    if (english == "The documents' text is identical.") return "IGUAL.";
+    return english;
+  };
+  const std::string said = report(c, "Replaced", "B", pages, upper);
+  EXPECT_NE(said.find("1. SUBSTITUÍDO (old page 1"), std::string::npos) << said;
+  EXPECT_NE(said.find("ANTES: b\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("Old file: Replaced\n"), std::string::npos) << said;
+  EXPECT_TRUE(report(compare(line({"a"}), line({"a"})), "A", "B", {}, upper).ends_with("\nIGUAL.\n"));
+}
+
 struct Pixels {
   std::uint32_t w, h;
   std::vector<std::uint8_t> px;

@@ -8,7 +8,8 @@
 
 namespace folium_engine {
 
-std::vector<Edit> difference_marks(const folium_compare::Comparison& comparison) {
+std::vector<Edit> difference_marks(const folium_compare::Comparison& comparison,
+                                   std::span<const VisualDifference> visual) {
   using folium_annot::NewAnnotation;
   using folium_compare::ChangeKind;
   std::vector<Edit> marks;
@@ -49,6 +50,17 @@ std::vector<Edit> difference_marks(const folium_compare::Comparison& comparison)
     note.opacity = 1.0;
     note.width = 1.0;
     marks.emplace_back(Edit::AddAnnotation{std::move(note)});
+  }
+  for (const auto& region : visual) {
+    NewAnnotation box;
+    box.contents = "Visual: what the page shows differs here";
+    box.color = {240 / 255.0, 140 / 255.0, 26 / 255.0};
+    box.shape = folium_annot::shapes::Rectangle{region.rect};
+    box.page = static_cast<std::uint32_t>(region.page);
+    box.author = "Compare";
+    box.opacity = 1.0;
+    box.width = 1.0;
+    marks.emplace_back(Edit::AddAnnotation{std::move(box)});
   }
   return marks;
 }

@@ -2,6 +2,7 @@
 // document maker, page images compared, regions mapped back to user space, and the
 // comments that mark the differences.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -196,6 +197,107 @@ TEST(CompareSession, RegionsMapBackToUserSpaceUnderEveryRotation) {
   }
 }
 
+// The whole comparison draws only the pages whose objects differ, and finds on them what
+// drawing every shared page finds.
+TEST(CompareSession, OnlyPagesWhoseObjectsDifferAreDrawn) {
+  Session s = test_session();
+  const TextPage plain{{"same"}};
+  const TextPage square{{"same"}, "0 0 1 rg 100 100 50 50 re f\n"};
+  const TextPage worded{{"other"}};
+  struct Case {
+    std::vector<TextPage> old_pages, new_pages;
+    std::vector<std::size_t> drawn;
+  };
+  const Case cases[] = {
+      {{plain, plain, plain}, {plain, plain, plain}, {}},
+      // A picture changed on page 2, words on page 3; page 4 is the newer version's only.
+      {{plain, plain, plain}, {plain, square, worded, square}, {1, 2}},
+      // A turned page draws otherwise though its content is the same.
+      {{plain, plain}, {plain, TextPage{{"same"}, "", 90}}, {1}},
+  };
+  for (const Case& c : cases) {
+    const DocId old_doc = open_ok(s, words_pdf(c.old_pages));
+    const DocId new_doc = open_ok(s, words_pdf(c.new_pages));
+    const Snapshot a = snap(s, old_doc), b = snap(s, new_doc);
+    EXPECT_EQ(pages_to_draw(a, b), c.drawn) << c.new_pages.size();
+    std::vector<std::pair<std::size_t, std::size_t>> steps;
+    auto found = compare_versions(a, b, 72, [&](std::size_t done, std::size_t total) {
+      steps.emplace_back(done, total);
+      return true;
+    });
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->visual, compare_visual(a, b, 72));
+    EXPECT_EQ(found->comparison.changes.size(), compare(a, b).changes.size());
+    // One step a page read in each version, then one a page drawn.
+    const std::size_t total = c.old_pages.size() + c.new_pages.size() + c.drawn.size();
+    ASSERT_EQ(steps.size(), total);
+    EXPECT_EQ(steps.back(), (std::pair<std::size_t, std::size_t>{total, total}));
+  }
+  // The same document opened twice: objects alike, nothing drawn.
+  const std::string file = words_pdf({square, worded});
+  EXPECT_TRUE(pages_to_draw(snap(s, open_ok(s, file)), snap(s, open_ok(s, file))).empty());
+}
+
+TEST(CompareSession, AComparisonStopsWhenItsStepSaysSo) {
+  Session s = test_session();
+  const DocId a = open_ok(s, words_pdf({{{"a"}}, {{"b"}}, {{"c"}}}));
+  const DocId b = open_ok(s, words_pdf({{{"x"}}, {{"b"}}, {{"c"}}}));
+  for (const std::size_t stop_at : {std::size_t{1}, std::size_t{4}, std::size_t{7}}) {
+    std::size_t calls = 0;
+    auto found = compare_versions(snap(s, a), snap(s, b), 72, [&](std::size_t done, std::size_t) {
+      ++calls;
+      return done < stop_at;
+    });
+    ASSERT_FALSE(found.has_value()) << stop_at;
+    EXPECT_EQ(found.error().kind(), EditError::Kind::Cancelled);
+    EXPECT_EQ(calls, stop_at);
+  }
+}
+
+// The report of a whole comparison lists the differences in what the pages show after the
+// words', and says every word of its own through the translation it is given.
+TEST(CompareSession, TheReportListsVisualDifferencesInTheWordsItIsGiven) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  Session s = test_session();
+  const DocId a = open_ok(s, words_pdf({{{"a b c"}}}), "A");
+  const DocId b = open_ok(s, words_pdf({{{"a x c"}, "0 0 1 rg 300 100 50 50 re f\n"}}), "B");
+  auto found = compare_versions(snap(s, a), snap(s, b), 72);
+  ASSERT_TRUE(found.has_value());
+  ASSERT_FALSE(found->visual.empty());
+  std::string given, title;
+  s.queries.from_text_escaped =
+      [&](const std::string& text,
+          const TextPageSetup& page) -> std::expected<Store, folium_create::CreateError> {
+    given = text;
+    title = page.title;
+    return folium_create::blank(page.width, page.height, 1);
+  };
+  auto bytes = compare_report(*found, "A", "B", std::nullopt, s.queries);
+  ASSERT_TRUE(bytes.has_value()) << bytes.error().message();
+  EXPECT_EQ(qpdf_check(text_of(*bytes)), "");
+  EXPECT_NE(given.find("\n" + std::to_string(found->visual.size()) +
+                       " differences in what the pages show.\n"),
+            std::string::npos)
+      << given;
+  EXPECT_NE(given.find("\n2. What the page shows differs (new page 1)\n"), std::string::npos) << given;
+  EXPECT_EQ(title, "Compare Report");
+  // Each of the report's words is looked up; the documents' names and words are not.
+  static std::vector<std::string> asked;
+  asked.clear();
+  const folium_feature::Translate shouting = [](std::string_view english) -> std::string_view {
+    asked.emplace_back(english);
+    return english == "Compare Report" ? "RELATORIO" : english;
+  };
+  ASSERT_TRUE(compare_report(*found, "A", "B", std::nullopt, s.queries, shouting).has_value());
+  EXPECT_EQ(title, "RELATORIO");
+  EXPECT_TRUE(given.starts_with("RELATORIO\n\n")) << given;
+  for (const auto& row : folium_compare::kReportTemplates)
+    if (row.kind != folium_compare::ReportText::Inserted && row.kind != folium_compare::ReportText::Deleted &&
+        row.kind != folium_compare::ReportText::Identical)
+      EXPECT_NE(std::find(asked.begin(), asked.end(), row.text), asked.end()) << row.text;
+  EXPECT_EQ(std::find(asked.begin(), asked.end(), "x"), asked.end());
+}
+
 folium_compare::Word word(std::string text, Rect rect, std::uint32_t page = 0) {
   return {std::move(text), page, rect};
 }
@@ -241,6 +343,20 @@ TEST(CompareSession, MarksCarryTheKindsTextsColoursAndShapes) {
 
   // A new document without words: the deletion has nowhere to go and is not counted.
   EXPECT_TRUE(difference_marks(folium_compare::compare(old_words, {})).empty());
+
+  // Each difference in what a page shows: an orange rectangle over its region, after the
+  // words' marks.
+  const std::vector<VisualDifference> visual{{2, {100, 200, 150, 260}}};
+  marks = difference_marks(folium_compare::compare(old_words, replaced), visual);
+  ASSERT_EQ(marks.size(), 3u);
+  const auto& box = annotation(marks[2]);
+  const auto* square = box.shape.get<folium_annot::shapes::Rectangle>();
+  ASSERT_TRUE(square);
+  EXPECT_EQ(square->rect, (folium_annot::Rect{100, 200, 150, 260}));
+  EXPECT_EQ(box.page, 2u);
+  EXPECT_EQ(box.contents, "Visual: what the page shows differs here");
+  EXPECT_EQ(box.color, (std::array<double, 3>{240 / 255.0, 140 / 255.0, 26 / 255.0}));
+  EXPECT_EQ(box.author, "Compare");
 }
 
 // The marks go onto the new document as one undo step; undoing it takes them all away.

@@ -625,11 +625,13 @@ class NoticeHost final : public canvas::NoticeHost {
   explicit NoticeHost(FoliumApp& app) : app_(app) {}
   std::optional<std::string> job_on(folium_engine::DocId id) override {
     if (auto camera = camera_capture_of(app_).running_on(id)) return camera;
+    if (auto comparing = comparing_of(app_).running_on(id)) return comparing;
     return text_recognition_of(app_).running_on(id);
   }
-  void cancel_job() override {
-    camera_capture_of(app_).cancel();
-    text_recognition_of(app_).cancel();
+  void cancel_job(folium_engine::DocId id) override {
+    if (camera_capture_of(app_).running_on(id)) camera_capture_of(app_).cancel();
+    if (comparing_of(app_).running_on(id)) comparing_of(app_).cancel();
+    if (text_recognition_of(app_).running_on(id)) text_recognition_of(app_).cancel();
   }
   void set_highlight_default(bool on) override { document_area_of(app_).view_defaults().highlight_fields = on; }
   void reload(folium_engine::DocId id) override { document_files_of(app_).watch().reload_request = id; }

@@ -23,6 +23,7 @@
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/camera/capture.hpp"
+#include "folium/ui/compare/family.hpp"
 #include "folium/ui/ocr/recognition.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
@@ -196,6 +197,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   contained(*this, [&] { camera_capture_of(*this).poll(); });
   contained(*this, [&] { poll_optimize(); });
   contained(*this, [&] { action_wizard_of(*this).poll(); });
+  contained(*this, [&] { comparing_of(*this).poll(); });
   contained(*this, [&] { revealer_of(*this).poll_reveal(); });
   contained(*this, [&] { sign_ui::poll_signing(*this); });
 

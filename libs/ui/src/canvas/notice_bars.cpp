@@ -423,7 +423,7 @@ float notices(NoticeHost& host, services::Services& services, DocView& view,
     job.cancel_job = true;
     const NoticeOutcome out =
         notice_bar(region, theme::Tokens::get(region.ctx()), job, view, host.notice(view.doc));
-    if (out.action && out.action->kind == NoticeAction::Kind::CancelJob) host.cancel_job();
+    if (out.action && out.action->kind == NoticeAction::Kind::CancelJob) host.cancel_job(view.doc);
     return out.height;
   }
   TabNotice& notice = host.notice(view.doc);

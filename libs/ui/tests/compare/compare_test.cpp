@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fake_services.hpp"
+#include "../held_jobs.hpp"
 #include "folium/engine/document.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/testing/buffers.hpp"
@@ -37,6 +38,8 @@ struct Rig {
   FakeServices fake;
   folium_ui::services::Services services = fake.all();
   Comparing comparing{services};
+  // The comparison's job is held until the test lets it run.
+  folium_ui::testing::HeldJobs held{fake.jobs()};
   folium_ui::testing::Harness h{{900, 900}};
   double now = 0;
 
@@ -55,7 +58,13 @@ struct Rig {
     const DocId new_id = open("new.pdf", new_text);
     comparing.compare_old = old_id;
     comparing.run_compare();
+    finish();
     return {old_id, new_id};
+  }
+  // Runs the comparison's job, then takes its end as the next frame does.
+  void finish() {
+    held.run_all();
+    comparing.poll();
   }
   void close(DocId id) {
     fake.session_.close(id);
@@ -129,6 +138,7 @@ TEST(RunCompare, TheCountIsToldAndTheNewerVersionMarked) {
     EXPECT_FALSE(r.comparing.state);
     r.comparing.compare_old = old_id;
     r.comparing.run_compare();
+    r.finish();
     ASSERT_TRUE(r.comparing.state) << row.new_text;
     EXPECT_EQ(r.fake.notices, std::vector<std::string>{std::string(row.notice)});
     EXPECT_EQ(r.comparing.state->comparison.changes.size(), row.changes);
@@ -160,6 +170,57 @@ TEST(RunCompare, AComparisonThatCannotRunKeepsWhatWasThere) {
   view.doc = new_id;
   r.comparing.carry_out({compare_ui::CompareAction::Kind::Close, 0}, view);
   EXPECT_TRUE(r.comparing.state);
+}
+
+// The comparison runs on the jobs service: the frame thread only starts it, shows its
+// progress on the newer version's tab, and takes its end; Cancel ends it with nothing
+// changed, and a second comparison waits for the first.
+TEST(RunCompare, RunsAsAJobWithProgressAndCancel) {
+  Rig r;
+  const DocId old_id = r.open("old.pdf", "hello world");
+  const DocId new_id = r.open("new.pdf", "hello earth");
+  r.comparing.compare_old = old_id;
+  r.comparing.run_compare();
+  EXPECT_EQ(r.held.held(), 1u);
+  EXPECT_FALSE(r.comparing.state);
+  EXPECT_TRUE(r.fake.notices.empty());
+  EXPECT_EQ(r.comparing.running_on(new_id), "Comparing the versions… 0%");
+  EXPECT_EQ(r.comparing.running_on(old_id), std::nullopt);
+  ASSERT_TRUE(r.fake.progress);
+  EXPECT_EQ(r.fake.progress->text, "Comparing the versions…");
+  EXPECT_EQ(r.fake.progress->fraction, 0.0f);
+  r.comparing.run_compare();
+  EXPECT_EQ(r.fake.notices, std::vector<std::string>{"A comparison is already running"});
+  EXPECT_EQ(r.held.held(), 1u);
+
+  r.comparing.cancel();
+  EXPECT_EQ(r.comparing.running_on(new_id), "Cancelling…");
+  r.fake.notices.clear();
+  r.finish();
+  EXPECT_EQ(r.fake.notices, std::vector<std::string>{"Comparison cancelled"});
+  EXPECT_FALSE(r.comparing.state);
+  EXPECT_TRUE(r.comparing.tabs()[new_id].compare_marks.empty());
+  EXPECT_FALSE(r.fake.progress);
+  EXPECT_EQ(r.comparing.running_on(new_id), std::nullopt);
+
+  // Started again and let run, it finishes as a comparison does.
+  r.fake.notices.clear();
+  r.comparing.run_compare();
+  r.finish();
+  EXPECT_EQ(r.fake.notices, std::vector<std::string>{"1 difference found"});
+  ASSERT_TRUE(r.comparing.state);
+  EXPECT_FALSE(r.comparing.tabs()[new_id].compare_marks.empty());
+
+  // A version closed while the job ran leaves nothing behind.
+  Rig closing;
+  const DocId a = closing.open("old.pdf", "hello world");
+  closing.open("new.pdf", "hello earth");
+  closing.comparing.compare_old = a;
+  closing.comparing.run_compare();
+  closing.close(a);
+  closing.finish();
+  EXPECT_FALSE(closing.comparing.state);
+  EXPECT_FALSE(closing.fake.progress);
 }
 
 folium_compare::Change replaced(std::uint32_t page, folium_compare::Rect rect) {
@@ -330,6 +391,8 @@ TEST(CompareTab, ARowTurnsTheViewToItsPageAndTheHeaderCountsTheChanges) {
   r.comparing.carry_out({compare_ui::CompareAction::Kind::MarkDifferences, 0}, view);
   EXPECT_EQ(r.fake.notices, std::vector<std::string>{"Added {n} comments"});
   EXPECT_EQ(r.fake.session_.get(new_id)->editor->undo.size(), 1u);
+  // The two changed words and the visual difference, each a comment.
+  EXPECT_EQ(r.fake.session_.get(new_id)->info.annotations.size(), 3u);
   // The report opens as a new document.
   r.comparing.carry_out({compare_ui::CompareAction::Kind::Report, 0}, view);
   EXPECT_EQ(r.fake.created, std::vector<std::string>{"Compare Report.pdf"});

@@ -23,6 +23,7 @@
 #include "folium/testing/tools.hpp"
 #include "folium/testing/word_agreement.hpp"
 #include "folium/ui/canvas/notice_bars.hpp"
+#include "folium/ui/compare/family.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/ocr/recognition.hpp"
 
@@ -480,6 +481,46 @@ TEST(OcrInTheApp, TheNoticeBandsCancelAndEscapeStopTheJobAfterItsPage) {
     band();
     EXPECT_FALSE(a.has(Role::Button, "Cancel"));
   }
+}
+
+// Each tab's band stops only the job on its own document: a comparison on the newer version
+// and the text being recognised on the older one are cancelled one at a time.
+TEST(OcrInTheApp, EachBandsCancelStopsOnlyTheJobOnItsOwnDocument) {
+  OcrApp a;
+  a.jobs.hold = true;
+  a.open(blank_pages(4));
+  text_recognition_of(*a.app).start();
+  a.open(blank_pages(4));
+  const auto older = a.app->tabs[0]->view.doc, newer = a.app->tabs[1]->view.doc;
+  comparing_of(*a.app).compare_old = older;
+  comparing_of(*a.app).run_compare();
+  ASSERT_TRUE(comparing_of(*a.app).running_on(newer));
+  ASSERT_TRUE(text_recognition_of(*a.app).running_on(older));
+  const auto ocr_cancelled = [&] {
+    std::lock_guard lock(text_recognition_of(*a.app).progress->mutex);
+    return text_recognition_of(*a.app).progress->progress.cancel;
+  };
+  const auto press_cancel = [&](std::size_t tab) {
+    auto& view = a.app->tabs[tab]->view;
+    const auto band = [&] {
+      folium_ui::testing::frame(a.h, a.now += 0.05, [&](folium_ui::Ui& ui) {
+        (void)folium_ui::canvas::notices(*a.app, view, a.document(tab), ui);
+      });
+    };
+    band();
+    band();
+    ASSERT_TRUE(a.has(Role::Button, "Cancel")) << tab;
+    a.h.ctx().registry().queue({a.node(Role::Button, "Cancel").id, folium_ui::ActionKind::Click, {}});
+    band();
+  };
+  press_cancel(1);
+  EXPECT_EQ(comparing_of(*a.app).running_on(newer), "Cancelling\u2026");
+  EXPECT_FALSE(ocr_cancelled());
+  press_cancel(0);
+  EXPECT_TRUE(ocr_cancelled());
+  a.release();
+  comparing_of(*a.app).poll();
+  EXPECT_EQ(a.note(), "Comparison cancelled");
 }
 
 TEST(OcrInTheApp, RecognizeBatchPicksTheFilesThenTheFolder) {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "folium/feature/kinds.hpp"
+
 namespace folium_compare {
 
 // A rectangle in a page's user space (y upwards).
@@ -91,9 +93,48 @@ void diff(std::span<const std::uint64_t> old_hashes, std::span<const std::uint64
 // word's rectangle and page.
 Side side(std::span<const Word> words, const Word* anchor);
 
-// The plain-text report of a comparison.
+// The report's own words, one template a line, in the order of `ReportText`; each is said
+// through the caller's translation, then filled.
+enum class ReportText : std::uint8_t {
+  Title,
+  OldFile,
+  NewFile,
+  Summary,
+  Identical,
+  Heading,
+  OldText,
+  NewText,
+  Inserted,
+  Deleted,
+  Replaced,
+  VisualSummary,
+  VisualHeading,
+};
+
+inline constexpr folium_feature::Templates<ReportText, 13> kReportTemplates{{
+    {ReportText::Title, "Compare Report"},
+    {ReportText::OldFile, "Old file: {name}"},
+    {ReportText::NewFile, "New file: {name}"},
+    {ReportText::Summary, "{n} changes: {replaced} replaced, {inserted} inserted, {deleted} deleted."},
+    {ReportText::Identical, "The documents' text is identical."},
+    {ReportText::Heading, "{number}. {kind} (old page {old}, new page {new})"},
+    {ReportText::OldText, "Old: {text}"},
+    {ReportText::NewText, "New: {text}"},
+    {ReportText::Inserted, "Inserted"},
+    {ReportText::Deleted, "Deleted"},
+    {ReportText::Replaced, "Replaced"},
+    {ReportText::VisualSummary, "{n} differences in what the pages show."},
+    {ReportText::VisualHeading, "{number}. What the page shows differs (new page {page})"},
+}};
+static_assert(folium_feature::in_kind_order(kReportTemplates));
+
+// The plain-text report of a comparison: the text changes, then the differences in what the
+// pages show, given as the (0-based) new page of each, numbered after the text changes. The
+// report's words go through `translate` (English by default); names and texts of the
+// documents are data and are not translated.
 std::string report(const Comparison& comparison, std::string_view old_name,
-                   std::string_view new_name);
+                   std::string_view new_name, std::span<const std::uint32_t> visual_pages = {},
+                   folium_feature::Translate translate = folium_feature::english);
 
 // An RGBA image: `pixels` should hold width * height * 4 bytes; pixels beyond a short
 // buffer are not compared.

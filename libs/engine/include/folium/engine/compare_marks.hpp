@@ -7,12 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <vector>
 
 #include "folium/compare/compare.hpp"
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/edit_error.hpp"
+#include "folium/engine/queries.hpp"
 #include "folium/render/inspect/page_info.hpp"
 
 namespace folium_engine {
@@ -26,8 +28,10 @@ std::expected<std::size_t, EditError> mark_differences(Session& session, DocId o
                                                        DocId new_id);
 
 // One `AddAnnotation` per change that has somewhere to go on the new document: a
-// highlight over its line boxes, else a sticky note at its anchor.
-std::vector<Edit> difference_marks(const folium_compare::Comparison& comparison);
+// highlight over its line boxes, else a sticky note at its anchor; then a rectangle over
+// each region whose picture differs, in the visual differences' orange.
+std::vector<Edit> difference_marks(const folium_compare::Comparison& comparison,
+                                   std::span<const VisualDifference> visual = {});
 
 // Pixels per point for a resolution in dpi, kept between 18 and 150 (not a number: 150).
 double visual_scale(float dpi);

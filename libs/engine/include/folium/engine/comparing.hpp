@@ -4,9 +4,14 @@
 // different. Nothing here touches a session, so it may run on any thread; marking the
 // differences on the newer document is `mark_differences` (`compare_marks.hpp`).
 
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "folium/compare/compare.hpp"
+#include "folium/feature/kinds.hpp"
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/queries.hpp"
 #include "folium/engine/snapshot.hpp"
@@ -24,6 +29,37 @@ folium_compare::Comparison compare(const Snapshot& old_doc, const Snapshot& new_
 std::expected<folium_cos::bytes::Buffer, EditError> compare_report(
     const Snapshot& old_doc, const Snapshot& new_doc,
     const QueryFeatures& with = QueryFeatures::standard());
+
+// What a whole comparison of two versions found: the changes in their text, and the regions
+// of the newer version's pages that look different.
+struct VersionsCompared {
+  folium_compare::Comparison comparison;
+  std::vector<VisualDifference> visual;
+};
+
+// Told after each step of a comparison (a page read for its words, in either version, or a
+// page drawn in both) with the steps done and the steps in all; false stops the comparison.
+using CompareStep = std::function<bool(std::size_t done, std::size_t total)>;
+
+// The words of both versions and their differences, then the pictures of the pages present
+// in both at `dpi` (kept between 18 and 150), drawn only where the page's objects differ
+// between the versions (a page whose objects are the same draws the same). Fails with
+// `Cancelled` once `step` says to stop.
+std::expected<VersionsCompared, EditError> compare_versions(const Snapshot& old_doc,
+                                                            const Snapshot& new_doc, float dpi,
+                                                            const CompareStep& step = {});
+
+// The pages present in both versions whose objects differ, or whose objects could not be
+// compared, in page order: the only pages whose pictures may differ.
+std::vector<std::size_t> pages_to_draw(const Snapshot& old_doc, const Snapshot& new_doc);
+
+// The bytes of a new PDF holding the report of what a comparison found: the text's changes,
+// then each difference in what the pages show. Its words, and its title, go through
+// `translate`; it is dated `taken_at`.
+std::expected<folium_cos::bytes::Buffer, EditError> compare_report(
+    const VersionsCompared& found, std::string_view old_name, std::string_view new_name,
+    std::optional<std::int64_t> taken_at, const QueryFeatures& with,
+    folium_feature::Translate translate = folium_feature::english);
 
 // The regions of the newer version's pages that look different from the same pages of the
 // older one, at `dpi` (kept between 18 and 150); pages only one of them has are left out.

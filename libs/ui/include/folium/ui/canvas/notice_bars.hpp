@@ -155,7 +155,8 @@ class NoticeHost {
   virtual ~NoticeHost() = default;
   // The progress of the job running on `id` (its text being recognised); none when none.
   virtual std::optional<std::string> job_on(folium_engine::DocId id) = 0;
-  virtual void cancel_job() = 0;
+  // Stops the job whose band `id`'s tab shows; a job running on another document goes on.
+  virtual void cancel_job(folium_engine::DocId id) = 0;
   // Whether the view new documents start with highlights their form fields.
   virtual void set_highlight_default(bool on) = 0;
   // Reads `id` again from its file.

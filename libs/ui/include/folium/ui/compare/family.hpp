@@ -1,12 +1,21 @@
 #pragma once
 // The comparing family: the older version chosen in Compare Files, running the comparison
-// on the active document, the marks it leaves on each tab's pages (which the page surface
-// paints from the record given to it), and the Compare tab with its actions.
+// of the active document as a job of the jobs service with its progress and Cancel, the
+// marks it leaves on each tab's pages (which the page surface paints from the record given
+// to it), and the Compare tab with its actions.
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
+
+#include "folium/engine/comparing.hpp"
+#include "folium/engine/jobs.hpp"
 
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/compare/compare_ui.hpp"
@@ -40,11 +49,19 @@ class Comparing : services::Held {
 
   // Every open document but the active one, in tab order.
   std::vector<compare_ui::Candidate> candidates() const;
-  // Compares `compare_old` with the active document: the text, then the pictures of the
-  // pages at 72 dpi (whose failure leaves only the text's differences); the newer version's
-  // marks and the state are replaced and the count told. A text comparison that cannot run
-  // is told and changes nothing.
+  // Starts comparing `compare_old` with the active document on the jobs service: the
+  // text, then the pictures at 72 dpi of the pages whose objects differ. The frame thread
+  // only takes the two snapshots. A second comparison while one runs is refused with a
+  // notice.
   void run_compare();
+  // Once a frame: the running comparison's progress, or its end. A finished one replaces the
+  // newer version's marks and the state and tells the count; a cancelled one says so and
+  // changes nothing; one that cannot run is told and changes nothing.
+  void poll();
+  // Asks the running comparison to stop after the page it is on.
+  void cancel();
+  // The progress text of the comparison while it runs on `doc` (the newer version).
+  std::optional<std::string> running_on(folium_engine::DocId doc) const;
 
   // "doc.compare" opens Compare Files on a document.
   void register_commands(CommandRegistry& registry);
@@ -65,6 +82,24 @@ class Comparing : services::Held {
   bool both_open() const;
   void mark_differences();
   void report();
+  // Takes what a finished comparison found.
+  void finish(std::expected<folium_engine::VersionsCompared, folium_engine::EditError> found);
+
+  // What the job and the frame share: the steps done and in all, and the user's Cancel.
+  struct Shared {
+    std::atomic<std::size_t> done{0};
+    std::atomic<std::size_t> total{0};
+    std::atomic<bool> cancel{false};
+  };
+  // The running comparison: present from its start until its end is taken.
+  struct Run {
+    std::shared_ptr<Shared> shared;
+    folium_engine::jobs::Result<std::expected<folium_engine::VersionsCompared, folium_engine::EditError>> job;
+    folium_engine::DocId old_doc;
+    folium_engine::DocId new_doc;
+  };
+  std::optional<Run> run_;
+  std::optional<std::string> shown_;  // the progress text last shown
   services::PerTab<CompareView> tabs_;
 };
 

@@ -12,6 +12,7 @@
 #include "folium/a11y/finding_texts.hpp"
 #include "folium/a11y/report.hpp"
 #include "folium/annot/annot.hpp"
+#include "folium/compare/compare.hpp"
 #include "folium/cos/error.hpp"
 #include "folium/create/create.hpp"
 #include "folium/edit/error.hpp"
@@ -166,6 +167,7 @@ inline std::vector<ErrorTable> error_tables() {
       error_table("a FormCalc script's own errors", folium_js::formcalc::kFormCalcTemplates),
       error_table("form fields their fonts cannot draw", folium_engine::kUndrawnFieldTemplates),
       error_table("the jobs service", folium_engine::jobs::kJobsTemplates),
+      error_table("the compare report", folium_compare::kReportTemplates),
       error_table("signature pictures", folium_engine::signature_image::kSignatureImageTemplates),
       error_table("signature photos", folium_engine::signature_scan::kScanTemplates),
       error_table("camera pages", folium_engine::camera::kCameraTemplates),
