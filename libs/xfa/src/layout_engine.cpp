@@ -37,6 +37,8 @@ void collect_values(const std::vector<model::Node>& nodes,
 }
 
 Done Layouter::new_page() {
+  if (watch != nullptr && !(*watch)(pages.size()))
+    return std::unexpected(XfaError::refused(XfaReason::of(XfaReasonKind::LayoutStopped)));
   if (pages.size() >= kMaxPages)
     return std::unexpected(XfaError::refused(XfaReason::with(
         XfaReasonKind::LayoutTooManyPages, {{"limit", std::to_string(kMaxPages)}})));

@@ -625,10 +625,12 @@ class NoticeHost final : public canvas::NoticeHost {
   explicit NoticeHost(FoliumApp& app) : app_(app) {}
   std::optional<std::string> job_on(folium_engine::DocId id) override {
     if (auto camera = camera_capture_of(app_).running_on(id)) return camera;
+    if (auto layout = opener_of(app_).laying_out(id)) return layout;
     return text_recognition_of(app_).running_on(id);
   }
   void cancel_job() override {
     camera_capture_of(app_).cancel();
+    opener_of(app_).cancel_layouts();
     text_recognition_of(app_).cancel();
   }
   void set_highlight_default(bool on) override { document_area_of(app_).view_defaults().highlight_fields = on; }
