@@ -147,9 +147,12 @@ def spooler_queue_chosen(q, label="Printer:"):
 
 
 def wait_documents(quire, what, count=1):
-    """The window's state once `count` documents are open (None and a failed check else)."""
-    return wait_until(what, 60, lambda: (lambda s: s if len(s["documents"]) >= count else None)(
-        quire.call("ui.state")))
+    """The window's state once `count` documents are open, none of them a form still being
+    laid out (None and a failed check else)."""
+    def opened(s):
+        done = [d for d in s["documents"] if not d.get("laying_out")]
+        return s if len(s["documents"]) >= count and len(done) == len(s["documents"]) else None
+    return wait_until(what, 60, lambda: opened(quire.call("ui.state")))
 
 
 def arguments():

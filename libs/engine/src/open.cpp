@@ -240,6 +240,8 @@ struct Opening {
   const std::shared_ptr<LaterStart>& later_start;
   const bool reads_later;
   const bool javascript_off;
+  const bool layout_later;
+  const std::function<bool(std::size_t)>& layout_watch;
   Buffer bytes;
   folium_cos::writer::WriteOptions options;
 
@@ -281,6 +283,7 @@ struct Opening {
   std::optional<folium_xfa::Report> xfa_report;
   std::vector<UndrawnField> xfa_undrawn;
   bool xfa_over_signature = false;
+  bool layout_owed = false;
   std::shared_ptr<const folium_xfa::model::Template> kept_template;
   js::JsOutput opening_output;
   bool ran_too_long = false;
@@ -417,10 +420,14 @@ struct Opening {
   void xfa() {
     if (!cur.info.xfa || !cur.store) return;
     const bool needs_layout = *cur.info.xfa;
-    if (needs_layout && !kept_layout(*cur.store))
-      lay_out();
-    else
+    if (needs_layout && !kept_layout(*cur.store)) {
+      if (layout_later)
+        layout_owed = true;
+      else
+        lay_out();
+    } else {
       take_values();
+    }
   }
 
   void lay_out() {
@@ -430,7 +437,9 @@ struct Opening {
     // A signed form is laid out too (it has no stored layout to open from), but the band
     // says that saving changes the signed pages.
     const bool signed_form = has_signed_signature(work);
-    auto laid = guard([&] { return folium_xfa::render_into(work); });
+    auto laid = guard([&] {
+      return folium_xfa::render_into(work, layout_watch ? &layout_watch : nullptr);
+    });
     if (!laid) {
       failure = OpenWarning::crashed(K::LayoutCrashed, laid.error());
     } else if (!*laid) {
@@ -642,6 +651,7 @@ struct Opening {
     doc.xfa_report = std::move(xfa_report);
     doc.xfa_undrawn = std::move(xfa_undrawn);
     doc.xfa_over_signature = xfa_over_signature;
+    doc.layout_owed = layout_owed;
   }
 
   // 15 and 16. Scripts state and warnings.
@@ -668,6 +678,8 @@ std::expected<Document, OpenError> PreparedOpen::read(Buffer bytes) const {
             later_start,
             reads_later,
             javascript_off,
+            layout_later,
+            layout_watch,
             folium_cos::bytes::shareable(std::move(bytes)),
             detail::write_options(started ? std::optional(folium_cos::writer::pdf_date(*started))
                                           : std::nullopt)};

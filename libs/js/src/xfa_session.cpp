@@ -3,11 +3,10 @@
 
 #include "folium/js/xfa_session.hpp"
 
-#include <pthread.h>
-
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
+#include <expected>
 #include <cstdio>
 #include <mutex>
 #include <system_error>
@@ -17,6 +16,7 @@
 #include "engine_module.hpp"
 #include "folium/js/formcalc.hpp"
 #include "folium/js/run.hpp"
+#include "folium/platform/sized_thread.hpp"
 #include "folium/platform/thread_name.hpp"
 #include "hooks.hpp"
 
@@ -124,32 +124,21 @@ void serve(Channel& channel) {
   }
 }
 
-void* worker(void* arg) {
+void work(const std::shared_ptr<Channel>& channel) {
   // The system keeps 15 bytes of a thread's name: this one shows as "folium-xfa-sess".
   folium_platform::set_thread_name("folium-xfa-session");
-  WorkerEnd end{std::move(*static_cast<std::shared_ptr<Channel>*>(arg))};
-  delete static_cast<std::shared_ptr<Channel>*>(arg);
+  WorkerEnd end{channel};
   try {
     serve(*end.channel);
   } catch (...) {
     // A worker that fails dies; its session sees the channel close and starts another.
   }
-  return nullptr;
 }
 
-int start_thread(const std::shared_ptr<Channel>& channel, std::size_t stack) {
-  if (detail::hooks().refuse_thread_start()) return EAGAIN;
-  pthread_attr_t attr;
-  if (int err = pthread_attr_init(&attr)) return err;
-  int err = pthread_attr_setstacksize(&attr, stack);
-  // Not joined: an abandoned worker ends by itself after its script.
-  if (!err) err = pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-  auto* handed = new std::shared_ptr<Channel>(channel);
-  pthread_t thread;
-  if (!err) err = pthread_create(&thread, &attr, worker, handed);
-  if (err) delete handed;
-  pthread_attr_destroy(&attr);
-  return err;
+std::expected<folium_platform::SizedThread, int> start_thread(const std::shared_ptr<Channel>& channel,
+                                                              std::size_t stack) {
+  if (detail::hooks().refuse_thread_start()) return std::unexpected(EAGAIN);
+  return folium_platform::SizedThread::start(stack, [channel] { work(channel); });
 }
 
 void let_go(std::shared_ptr<Channel>& channel) {
@@ -165,21 +154,36 @@ void let_go(std::shared_ptr<Channel>& channel) {
 
 }  // namespace
 
+// The channel and the thread that serves it. The thread is joined when the session lets
+// it go: an idle worker ends at once, and a busy one only after a script the session gave
+// up on, which the script's own time limit stops at the moment the session gives up.
+struct XfaSession::Worker {
+  std::shared_ptr<Channel> channel;
+  folium_platform::SizedThread thread;
+
+  ~Worker() {
+    let_go(channel);
+    thread.join();
+  }
+};
+
 XfaSession::XfaSession(std::string title_, std::uint64_t page_, std::uint64_t page_count_)
     : title(std::move(title_)), page(page_), page_count(page_count_) {}
 
-XfaSession::~XfaSession() { let_go(worker_); }
+XfaSession::~XfaSession() = default;
 
 std::optional<ScriptError> XfaSession::start() {
   auto channel = std::make_shared<Channel>();
   channel->title = title;
   channel->page = page;
   channel->page_count = page_count;
-  int err = start_thread(channel, kWorkerStack);
-  if (err) err = start_thread(channel, kFallbackStack);
-  if (err) {
-    return ScriptError::not_started(std::error_code(err, std::generic_category()).message());
+  auto thread = start_thread(channel, kWorkerStack);
+  if (!thread) thread = start_thread(channel, kFallbackStack);
+  if (!thread) {
+    return ScriptError::not_started(
+        std::error_code(thread.error(), std::generic_category()).message());
   }
+  std::unique_ptr<Worker> worker(new Worker{channel, std::move(*thread)});
   std::unique_lock lock(channel->mutex);
   const bool answered = channel->changed.wait_for(lock, kStartWait, [&] {
     return !channel->replies.empty() || channel->worker_gone;
@@ -194,11 +198,8 @@ std::optional<ScriptError> XfaSession::start() {
     failed = ScriptError::of(K::EngineStopped);
   }
   lock.unlock();
-  if (failed) {
-    let_go(channel);
-    return failed;
-  }
-  worker_ = std::move(channel);
+  if (failed) return failed;
+  worker_ = std::move(worker);
   return std::nullopt;
 }
 
@@ -209,11 +210,11 @@ xfa::XfaOutcome XfaSession::run(std::unique_ptr<Script> script) {
     if (auto failed = start()) return failure(std::move(*failed));
   }
   const auto limit = script->limit;
-  Channel& channel = *worker_;
+  Channel& channel = *worker_->channel;
   std::unique_lock lock(channel.mutex);
   if (channel.worker_gone) {
     lock.unlock();
-    let_go(worker_);
+    worker_.reset();
     return failure(ScriptError::of(K::EngineStopped));
   }
   channel.requests.push_back(std::move(script));
@@ -238,7 +239,7 @@ xfa::XfaOutcome XfaSession::run(std::unique_ptr<Script> script) {
   }
   const bool died = channel.worker_gone;
   lock.unlock();
-  let_go(worker_);
+  worker_.reset();
   if (died) return failure(ScriptError::of(K::InternalError));
   dead_ = ScriptError::timed(K::Abandoned, seconds_text(limit));
   return failure(*dead_, true);

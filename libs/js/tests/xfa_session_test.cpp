@@ -168,6 +168,31 @@ TEST(XfaSession, ARunawayScriptIsAbandonedAndReallyStops) {
   }
 }
 
+// The session's worker is joined, never let go: once the session ends, and once a script
+// it gave up on has stopped, no thread of it is left running.
+TEST(XfaSession, ItsWorkerIsJoinedWhenTheSessionLetsItGo) {
+  const std::set<std::string> before = session_threads();
+  auto left = [&] {
+    std::set<std::string> mine;
+    for (const std::string& t : session_threads())
+      if (!before.contains(t)) mine.insert(t);
+    return mine.size();
+  };
+  {
+    XfaSession session;
+    EXPECT_EQ(session.run(script("1")).result, "1");
+    EXPECT_EQ(session.run(script("2", true)).result, "2");
+    EXPECT_EQ(left(), 1u);
+  }
+  EXPECT_EQ(left(), 0u);
+  XfaSession session;
+  auto endless = script("for (;;) {}");
+  endless->loop_budget = std::uint64_t{1} << 50;
+  endless->limit = std::chrono::milliseconds(300);
+  EXPECT_TRUE(session.run(std::move(endless)).abandoned);
+  EXPECT_EQ(left(), 0u);
+}
+
 TEST(XfaSession, ADeadWorkerIsReplaced) {
   XfaSession session;
   EXPECT_EQ(session.run(script("1", true)).result, "1");

@@ -8,6 +8,7 @@
 #include "folium/platform/base64.hpp"
 #include "folium/xfa/image.hpp"
 #include "folium/xfa/layout.hpp"
+#include "folium/xfa/warning.hpp"
 #include "layout_internal.hpp"
 #include "text_util.hpp"
 
@@ -72,7 +73,7 @@ Done Layouter::draw_field(const model::Field& field, const model::Rect& r, const
   if (field.ui == model::UiKind::ImageEdit) {
     if (auto d = field_picture(field, content, som); !d) return d;
   } else if (field.ui == model::UiKind::Barcode) {
-    warn_once("barcode fields show their value as text, not as bars");
+    warn_once(warning_text(LayoutWarningKind::BarcodeAsText));
     std::string shown_text = value_text(field.value);
     if (data != nullptr) {
       if (auto v = data->text_at(data::data_path(template_.root, som))) shown_text = std::string(*v);
@@ -82,7 +83,7 @@ Done Layouter::draw_field(const model::Field& field, const model::Rect& r, const
     centred.h_align = model::HAlign::Center;
     return draw_value_text(model::Value{shown_text}, less(content, field.widget_margin), own, centred);
   } else if (field.ui == model::UiKind::Other) {
-    warn_once("a field of an unknown kind is left blank");
+    warn_once(warning_text(LayoutWarningKind::UnknownFieldBlank));
     return {};
   }
   if (field.access == model::Access::NonInteractive && !button)
@@ -95,8 +96,7 @@ Done Layouter::draw_field(const model::Field& field, const model::Rect& r, const
     }
     if (t.empty()) t = value_text(field.value);
     if (!text::trim(t).empty()) {
-      warn_once(field.common.name.value_or("a text field") +
-                ": its text is longer than a page; it is shown across pages and can't be edited here");
+      warn_once(warning_text(LayoutWarningKind::LongText, {{"name", field.common.name.value_or(som)}}));
       const model::Rect box = less(content, field.widget_margin);
       text::ParaSettings top = own.para();
       top.v_align = model::VAlign::Top;
@@ -112,7 +112,7 @@ Done Layouter::draw_field(const model::Field& field, const model::Rect& r, const
 
 Done Layouter::field_picture(const model::Field& field, const model::Rect& content,
                              const std::string& som) {
-  const std::string label = field.common.name.value_or("an image field");
+  const std::string label = field.common.name.value_or(som);
   std::optional<std::vector<std::uint8_t>> picture;
   if (data != nullptr) {
     if (auto v = data->text_at(data::data_path(template_.root, som))) {
@@ -120,15 +120,15 @@ Done Layouter::field_picture(const model::Field& field, const model::Rect& conte
       for (char c : *v)
         if (std::string_view("\t\n\f\r ").find(c) == std::string_view::npos) packed.push_back(c);
       if (packed.size() > kMaxPictureText) {
-        warn_once(label + ": the picture in the data is larger than 32 MB and is left out");
+        warn_once(warning_text(LayoutWarningKind::DataPictureTooLarge, {{"name", label}}));
       } else if (!packed.empty()) {
         auto bytes = folium_platform::base64::decode(packed);
         if (!bytes) {
-          warn_once(label + ": the data holds no readable picture (not base64) and is left out");
+          warn_once(warning_text(LayoutWarningKind::DataPictureNotBase64, {{"name", label}}));
         } else if (image::kind(*bytes)) {
           picture = std::move(*bytes);
         } else {
-          warn_once(label + ": the picture in the data is not a JPEG, PNG or GIF and is left out");
+          warn_once(warning_text(LayoutWarningKind::DataPictureUnknownKind, {{"name", label}}));
         }
       }
     }

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "folium/platform/base64.hpp"
+#include "folium/xfa/warning.hpp"
 #include "reader.hpp"
 #include "text_util.hpp"
 
@@ -61,7 +62,7 @@ Value image_value(xml::Node image, Warnings& warnings) {
     for (char c : d.text)
       if (c != '\t' && c != '\n' && c != '\f' && c != '\r' && c != ' ') gathered.push_back(c);
     if (gathered.size() > kMaxImageText) {
-      warnings.push_back("an image is larger than 32 MB; it is left out");
+      warnings.push_back(warning_text(LayoutWarningKind::ImageTooLarge));
       return NoValue{};
     }
   }
@@ -70,7 +71,7 @@ Value image_value(xml::Node image, Warnings& warnings) {
   if (!encoding || *encoding == "base64") {
     auto bytes = folium_platform::base64::decode(gathered);
     if (!bytes) {
-      warnings.push_back("an image's base64 data could not be decoded; it is left out");
+      warnings.push_back(warning_text(LayoutWarningKind::ImageNotBase64));
       return NoValue{};
     }
     out.data = std::move(*bytes);
@@ -78,7 +79,7 @@ Value image_value(xml::Node image, Warnings& warnings) {
     out.data.assign(gathered.begin(), gathered.end());
   }
   if (out.data.size() > kMaxImageBytes) {
-    warnings.push_back("an image is larger than 32 MB; it is left out");
+    warnings.push_back(warning_text(LayoutWarningKind::ImageTooLarge));
     return NoValue{};
   }
   out.content_type = std::string(image.attribute("contentType").value_or(""));
@@ -298,10 +299,11 @@ void read_items(xml::Node element, Field& f, Warnings& warnings) {
   if (save) f.save_items = parse_items(save, cut);
   if (cut && warnings.size() < kMaxWarnings) {
     const auto name = element.attribute("name");
-    const std::string who =
-        name && !name->empty() ? "the choice list " + std::string(*name) : "a choice list";
-    warnings.push_back(who + " has more than " + std::to_string(kMaxItems) +
-                       " items; the rest are left out");
+    const std::string limit = std::to_string(kMaxItems);
+    warnings.push_back(name && !name->empty()
+                           ? warning_text(LayoutWarningKind::ChoiceListCut,
+                                          {{"name", std::string(*name)}, {"limit", limit}})
+                           : warning_text(LayoutWarningKind::UnnamedChoiceListCut, {{"limit", limit}}));
   }
 }
 

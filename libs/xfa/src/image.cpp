@@ -10,6 +10,7 @@
 
 #include "folium/codec/gif.hpp"
 #include "folium/codec/png.hpp"
+#include "folium/xfa/warning.hpp"
 
 namespace folium_xfa::image {
 namespace {
@@ -23,7 +24,7 @@ constexpr std::uint64_t kGifAllocation = 80'000'000;
 const std::string kTooLarge(kTooLargeWarning);
 
 std::string undecodable(std::string_view why) {
-  return "an image could not be decoded and is left out: " + std::string(why);
+  return warning_text(LayoutWarningKind::ImageUndecodable, {{"reason", std::string(why)}});
 }
 
 bool too_large(std::uint64_t w, std::uint64_t h) {

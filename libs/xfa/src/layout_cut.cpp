@@ -139,8 +139,10 @@ Done Layouter::cut_block(std::size_t first, double top, double bottom) {
   return {};
 }
 
-std::expected<Form, XfaError> layout(const model::Template& form, const data::DataNode* data) {
+std::expected<Form, XfaError> layout(const model::Template& form, const data::DataNode* data,
+                                     const PageWatch* watch) {
   Layouter l(form, data);
+  if (watch != nullptr && *watch) l.watch = watch;
   const auto& root = form.root;
   if (root.page_set && !root.page_set->page_areas.empty()) l.page_areas = root.page_set->page_areas;
   else l.page_areas = {model::PageArea{std::nullopt, {model::Rect{36, 36, 540, 720}}, {}, std::nullopt, 612, 792}};

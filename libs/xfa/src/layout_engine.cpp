@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "folium/xfa/layout.hpp"
+#include "folium/xfa/warning.hpp"
 #include "layout_internal.hpp"
 
 namespace folium_xfa::layout {
@@ -36,6 +37,8 @@ void collect_values(const std::vector<model::Node>& nodes,
 }
 
 Done Layouter::new_page() {
+  if (watch != nullptr && !(*watch)(pages.size()))
+    return std::unexpected(XfaError::refused(XfaReason::of(XfaReasonKind::LayoutStopped)));
   if (pages.size() >= kMaxPages)
     return std::unexpected(XfaError::refused(XfaReason::with(
         XfaReasonKind::LayoutTooManyPages, {{"limit", std::to_string(kMaxPages)}})));
@@ -91,8 +94,9 @@ void Layouter::warn_truncated(bool not_subform, const model::Node& node, std::st
     return;
   const std::uint64_t count = data_count(*s, som);
   if (count > laid_out)
-    warn_once(*s->common.name + ": the data holds " + std::to_string(count) + " rows; only the first " +
-              std::to_string(laid_out) + " are laid out (calculations see those)");
+    warn_once(warning_text(LayoutWarningKind::RowsCut, {{"name", *s->common.name},
+                                                        {"count", std::to_string(count)},
+                                                        {"limit", std::to_string(laid_out)}}));
 }
 
 Done Layouter::flow_subform(const model::Node& node, std::optional<Across> across, const Ctx& ctx,

@@ -9,6 +9,7 @@
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/xfa/image.hpp"
 #include "folium/xfa/pdf.hpp"
+#include "folium/xfa/warning.hpp"
 
 namespace folium_xfa::pdf {
 
@@ -16,9 +17,6 @@ namespace {
 
 using namespace folium_cos::names;
 using namespace folium_xfa::layout;
-
-constexpr std::string_view kUndrawableWarning =
-    "some of the form's text has characters the standard fonts can't draw";
 
 Dict image_head(const Digest& digest) {
   Dict d;
@@ -49,11 +47,10 @@ void Emitter::text_warning(std::string_view text) {
   const auto c = folium_fonts::first_undrawable(text);
   if (!c) return;
   for (const std::string& w : warnings)
-    if (w.starts_with(kUndrawableWarning)) return;
-  warnings.push_back(std::string(kUndrawableWarning) + " (the first is \"" +
-                     folium_fonts::shown_character(*c) + "\" (U+" +
-                     folium_fonts::code_point_digits(*c) +
-                     ")); they are shown as ? until Folium can embed fonts for them");
+    if (read_warning(w).kind() == LayoutWarningKind::UndrawableCharacters) return;
+  warnings.push_back(warning_text(LayoutWarningKind::UndrawableCharacters,
+                                  {{"character", folium_fonts::shown_character(*c)},
+                                   {"code", folium_fonts::code_point_digits(*c)}}));
 }
 
 // The image XObject of a picture, written once per digest while the index has room.
@@ -67,23 +64,25 @@ std::optional<ObjRef> Emitter::picture(const items::Image& image) {
   }
   Dict d = image_head(digest.value_or(Digest{}));
   if (!digest) d.remove("FLXfaSHA256");
-  const std::string name = image.content_type.empty() ? "picture" : image.content_type;
   const auto kind = folium_xfa::image::kind(bytes);
   std::optional<ObjRef> ref;
   if (!kind) {
-    warnings.push_back("a " + name + " image is not a JPEG, PNG or GIF and is left out");
+    warnings.push_back(image.content_type.empty()
+                           ? warning_text(LayoutWarningKind::UntypedImageUnknownKind)
+                           : warning_text(LayoutWarningKind::ImageUnknownKind,
+                                          {{"type", image.content_type}}));
     return std::nullopt;
   }
   if (*kind == folium_xfa::image::ImageKind::Jpeg) {
     const auto info = jpeg_info(bytes);
     if (!info) {
-      warnings.push_back("a " + name + " image is not a readable JPEG and is left out");
+      warnings.push_back(warning_text(LayoutWarningKind::ImageNotReadableJpeg));
       return std::nullopt;
     }
     // Embedded as it is, but a reader decodes it whole: the same bound as the decoded formats.
     if (info->width > folium_xfa::image::kMaxSide || info->height > folium_xfa::image::kMaxSide ||
         std::uint64_t{info->width} * info->height > folium_xfa::image::kMaxPixels) {
-      warnings.emplace_back(folium_xfa::image::kTooLargeWarning);
+      warnings.push_back(warning_text(LayoutWarningKind::ImageTooManyPixels));
       return std::nullopt;
     }
     d.set("Width", static_cast<std::int64_t>(info->width));

@@ -10,6 +10,7 @@
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/xfa/data.hpp"
 #include "folium/xfa/pdf.hpp"
+#include "folium/xfa/warning.hpp"
 
 namespace folium_xfa::pdf {
 
@@ -220,8 +221,8 @@ struct Keys {
       a.set("N", Object::name("SaveAs"));
     } else if (const auto* uri = std::get_if<actions::Uri>(&*w.action)) {
       if (!safe_address(uri->address)) {
-        e.warnings.push_back("a button's address \"" + uri->address.substr(0, kMaxShownAddress) +
-                             "\" is not a web or mail address, so the button opens nothing");
+        e.warnings.push_back(warning_text(LayoutWarningKind::UnsafeButtonAddress,
+                                          {{"address", uri->address.substr(0, kMaxShownAddress)}}));
         return;
       }
       a.set("S", Object::name("URI"));

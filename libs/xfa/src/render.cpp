@@ -68,7 +68,8 @@ bool is_dynamic(const folium_cos::document::Document& store) {
   return (*read)->needs_rendering || !(*read)->has_fields;
 }
 
-std::expected<Report, XfaError> render_into(folium_cos::document::Document& store) {
+std::expected<Report, XfaError> render_into(folium_cos::document::Document& store,
+                                            const std::function<bool(std::size_t pages)>* watch) {
   if (!is_dynamic(store)) return std::unexpected(XfaError::not_xfa());
   auto stored = read_stored_form(store);
   if (!stored) return std::unexpected(std::move(stored.error()));
@@ -79,7 +80,7 @@ std::expected<Report, XfaError> render_into(folium_cos::document::Document& stor
   // Data too large to read is not dropped in silence: the form opens empty and says so.
   if (too_many) parsed.warnings.emplace_back(data::kDataTooLargeWarning);
   const model::Template form = script::apply_overrides(parsed.form, script::overrides(store));
-  auto laid = layout::layout(form, data ? &*data : nullptr);
+  auto laid = layout::layout(form, data ? &*data : nullptr, watch);
   if (!laid) return std::unexpected(std::move(laid.error()));
   if (laid->pages.empty())
     return std::unexpected(XfaError::bad_template(XfaReason::of(XfaReasonKind::NoPagesLaidOut)));

@@ -199,8 +199,8 @@ TEST(PdfPage, WritesEachPictureOnceAndWarnsOfTheOthers) {
   EXPECT_EQ(doc.get(pd.reference("SMask")->num)->as_stream()->dict.name("ColorSpace"),
             "DeviceGray");
   EXPECT_EQ(e.warnings, (std::vector<std::string>{
-                            "a image/bmp image is not a JPEG, PNG or GIF and is left out",
-                            "a picture image is not a JPEG, PNG or GIF and is left out"}));
+                            "an image of type image/bmp is not a JPEG, PNG or GIF and is left out",
+                            "an image is not a JPEG, PNG or GIF and is left out"}));
   EXPECT_EQ(e.images.size(), 2u);
 
   // A JPEG without an Adobe marker gets no Decode; an index entry that no longer names an

@@ -626,11 +626,13 @@ class NoticeHost final : public canvas::NoticeHost {
   std::optional<std::string> job_on(folium_engine::DocId id) override {
     if (auto camera = camera_capture_of(app_).running_on(id)) return camera;
     if (auto comparing = comparing_of(app_).running_on(id)) return comparing;
+    if (auto layout = opener_of(app_).laying_out(id)) return layout;
     return text_recognition_of(app_).running_on(id);
   }
   void cancel_job(folium_engine::DocId id) override {
     if (camera_capture_of(app_).running_on(id)) camera_capture_of(app_).cancel();
     if (comparing_of(app_).running_on(id)) comparing_of(app_).cancel();
+    opener_of(app_).cancel_layout(id);
     if (text_recognition_of(app_).running_on(id)) text_recognition_of(app_).cancel();
   }
   void set_highlight_default(bool on) override { document_area_of(app_).view_defaults().highlight_fields = on; }

@@ -131,7 +131,8 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
                   [&] { seams.open_path ? seams.open_path(path) : opener_of(*this).open_path(path); });
   }
   contained(*this, [&] { opener_of(*this).take_opened(); });
-  if (opener_of(*this).any_opening()) c.request_repaint_after(0.25);
+  if (opener_of(*this).any_opening() || opener_of(*this).any_laying_out())
+    c.request_repaint_after(0.25);
   // The page reads an open left for later come in as they arrive; until then the loop keeps
   // drawing to take them in.
   bool reading = false;

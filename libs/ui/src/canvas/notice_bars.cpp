@@ -9,8 +9,7 @@
 #include "folium/cos/security.hpp"
 #include "folium/engine/document.hpp"
 #include "folium/engine/open_warning.hpp"
-#include "folium/xfa/data.hpp"
-#include "folium/xfa/parse.hpp"
+#include "folium/xfa/warning.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/doc_view.hpp"
@@ -28,14 +27,6 @@ namespace folium_ui::canvas {
 namespace {
 
 using Validity = NoticeSignature::Validity;
-
-// The layout's notices the catalogues hold; the reader's text and this one are the same words.
-constexpr std::string_view kDamagedData =
-    i18n::en("the form's saved data is damaged and was not loaded");
-static_assert(kDamagedData == folium_xfa::parse::kDamagedDataWarning);
-constexpr std::string_view kDataTooLarge =
-    i18n::en("the form's saved data has more than 1,000,000 XML nodes and was not loaded");
-static_assert(kDataTooLarge == folium_xfa::data::kDataTooLargeWarning);
 
 constexpr float kRow = 28;
 constexpr float kPadX = 14;
@@ -138,7 +129,9 @@ std::optional<NoticeBand> general_band(const NoticeFacts& f) {
                                       "{fields}."),
                               {{"pages", pages}, {"fields", fields}});
     std::vector<std::string> notes;
-    for (const auto& w : f.xfa_layout->warnings) notes.emplace_back(i18n::t(w));
+    // The report keeps the layout's English words; each is said by its kind.
+    for (const auto& w : f.xfa_layout->warnings)
+      notes.push_back(i18n::describe(folium_xfa::read_warning(w)));
     for (const auto& field : f.xfa_layout->undrawn) notes.push_back(i18n::describe(field));
     if (!notes.empty()) {
       band.sentence += ' ';

@@ -122,6 +122,7 @@ json Host::state() const {
     documents.push_back(json{{"active", active && *active == doc.tab},
                              {"dirty", doc.dirty},
                              {"doc", doc.doc},
+                             {"laying_out", doc.laying_out},
                              {"name", doc.name},
                              {"pages", doc.pages},
                              {"path", doc.path ? json(*doc.path) : json(nullptr)},

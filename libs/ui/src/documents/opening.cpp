@@ -212,6 +212,7 @@ folium_engine::jobs::Started Opener::Later::submit(folium_engine::jobs::Jobs& jo
   // The job's open returns once the first page can be drawn; the page reads follow on a
   // thread of their own and the frame loop takes them in.
   prepared.reads_later = true;
+  prepared.layout_later = true;
   if (hold)
     prepared.later_start = std::make_shared<folium_engine::LaterStart>(
         std::chrono::steady_clock::now() + kLaterReadsHold);
@@ -378,6 +379,7 @@ std::vector<std::string> Opener::opening() const {
 }
 
 void Opener::take_opened() {
+  take_layouts();
   // In the order asked, so that the tabs come in the order of the command line.
   while (!later_.empty()) {
     std::optional<Later::Read> read;
@@ -412,10 +414,13 @@ void Opener::take_opened() {
     }
     const std::size_t tabs_before = host_.tab_count();
     std::expected<void, OpenFailure> shown;
-    if (read->opened)
-      shown = show_opened(name, done->path, *read->bytes, true,
-                          host_.session().adopt(std::move(*read->opened)));
-    else
+    if (read->opened) {
+      auto adopted = host_.session().adopt(std::move(*read->opened));
+      const std::optional<folium_engine::DocId> id =
+          adopted ? std::optional(*adopted) : std::nullopt;
+      shown = show_opened(name, done->path, *read->bytes, true, std::move(adopted));
+      if (shown && id) start_layout(*id, name, done->path, *read->bytes);
+    } else
       shown = open_buffer_with_focus(name, done->path, std::move(*read->bytes), true);
     if (!shown) {
       notices_.notify("Couldn't open {name}: {e}", {{"name", name}, {"e", i18n::describe(shown.error())}});

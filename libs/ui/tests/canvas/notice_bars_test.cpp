@@ -9,6 +9,7 @@
 #include "folium/ui/canvas/notice_bars.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/xfa/warning.hpp"
 #include "i18n_test_support.hpp"
 #include "ui_harness.hpp"
 
@@ -276,6 +277,36 @@ TEST(NoticeChoice, ADamagedDataNoticeReadsInTheUsersLanguage) {
       " os dados salvos do formul\u00e1rio est\u00e3o danificados e n\u00e3o foram carregados; x.";
   ASSERT_GE(band->sentence.size(), tail.size());
   EXPECT_EQ(band->sentence.substr(band->sentence.size() - tail.size()), tail);
+}
+
+// Every note of a layout reads in the user's language, its values (a field's name, a count,
+// a character) kept as the form has them; words the layout did not make stay as they are.
+TEST(NoticeChoice, TheLayoutsNotesReadInTheUsersLanguage) {
+  i18n_test::LanguageScope scope("pt-br");
+  using K = folium_xfa::LayoutWarningKind;
+  const std::pair<std::string, std::string> cases[] = {
+      {folium_xfa::warning_text(K::RowsCut, {{"name", "itens"}, {"count", "120"}, {"limit", "50"}}),
+       "itens: os dados t\u00eam 120 linhas; s\u00f3 as primeiras 50 foram dispostas (os "
+       "c\u00e1lculos veem essas)"},
+      {folium_xfa::warning_text(K::BarcodeAsText),
+       "campos de c\u00f3digo de barras mostram o valor como texto, n\u00e3o como barras"},
+      {folium_xfa::warning_text(K::UndrawableCharacters, {{"character", "\u4E2D"}, {"code", "4E2D"}}),
+       "parte do texto do formul\u00e1rio tem caracteres que as fontes padr\u00e3o n\u00e3o "
+       "conseguem desenhar (o primeiro \u00e9 \"\u4E2D\" (U+4E2D)); eles aparecem como ? at\u00e9 "
+       "que o Folium possa incorporar fontes para eles"},
+      {folium_xfa::warning_text(K::ChoiceListCut, {{"name", "{limit}"}, {"limit", "1000"}}),
+       "a lista de op\u00e7\u00f5es {limit} tem mais de 1000 itens; os demais foram deixados de fora"},
+      {"a note of another version", "a note of another version"},
+  };
+  for (const auto& [stored, said] : cases) {
+    NoticeFacts xfa;
+    xfa.xfa_layout = XfaLayout{1, 2, {stored}};
+    const auto band = choose_band(xfa);
+    ASSERT_TRUE(band);
+    const std::string tail = " " + said + ".";
+    ASSERT_GE(band->sentence.size(), tail.size()) << stored;
+    EXPECT_EQ(band->sentence.substr(band->sentence.size() - tail.size()), tail) << stored;
+  }
 }
 
 // The facts of a document carry its XFA kind and the report of the layout it opened with; a

@@ -420,6 +420,9 @@ struct Document {
   // The layout just made replaced the pages of a form that carries a signed signature:
   // saving changes the pages that were signed.
   bool xfa_over_signature = false;
+  // A dynamic form opened as its placeholder pages, its layout left to a job of its own
+  // (`PreparedOpen::layout_later`).
+  bool layout_owed = false;
   std::shared_ptr<const folium_xfa::model::Template> template_;
   std::vector<folium_render::inspect::DocWarning> warnings;
   std::vector<TextNotice> text_notices;

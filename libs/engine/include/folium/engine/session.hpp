@@ -130,6 +130,13 @@ class PreparedOpen {
   // What holds those reads and the summary's later parts back, when anything does; the
   // document keeps it (`Document::later_start`) for whoever releases it.
   std::shared_ptr<LaterStart> later_start;
+  // A dynamic form still to be laid out opens as its placeholder pages, marked
+  // `Document::layout_owed`, so that the open returns at once: its layout is a job of its own
+  // (an open of the same bytes without this, whose document `take_layout` puts in its place).
+  bool layout_later = false;
+  // Asked before each page a layout of this open makes, with the pages made so far: the
+  // layout job's progress, and its stop when it answers false.
+  std::function<bool(std::size_t pages)> layout_watch;
 
  private:
   friend class Session;

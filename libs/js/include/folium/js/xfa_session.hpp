@@ -44,7 +44,8 @@ class XfaSession {
   XfaSession(std::string title = {}, std::uint64_t page = 0, std::uint64_t page_count = 1);
   XfaSession(const XfaSession&) = delete;
   XfaSession& operator=(const XfaSession&) = delete;
-  // Drops the channels: an idle worker ends at once, a busy one after its script.
+  // Drops the channels and joins the worker: an idle one ends at once, a busy one when its
+  // script's time limit stops it.
   ~XfaSession();
 
   // Runs one script and waits for its outcome. Never fails as a call: every failure is the
@@ -60,7 +61,8 @@ class XfaSession {
  private:
   std::optional<ScriptError> start();
 
-  std::shared_ptr<Channel> worker_;
+  struct Worker;
+  std::unique_ptr<Worker> worker_;
   std::optional<ScriptError> dead_;
 };
 

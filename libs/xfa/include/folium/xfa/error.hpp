@@ -86,9 +86,10 @@ enum class XfaReasonKind : std::uint8_t {
   NoCatalog,
   CatalogNotDictionary,
   NoPagesLaidOut,
+  LayoutStopped,
 };
 
-inline constexpr folium_feature::Templates<XfaReasonKind, 52> kXfaReasonTemplates{{
+inline constexpr folium_feature::Templates<XfaReasonKind, 53> kXfaReasonTemplates{{
     {XfaReasonKind::PacketsTooLarge, "the XFA packets are larger than 64 MB"},
     {XfaReasonKind::PacketsHoldNoTemplate, "the XFA packets hold no template"},
     {XfaReasonKind::TooDeep,
@@ -163,6 +164,7 @@ inline constexpr folium_feature::Templates<XfaReasonKind, 52> kXfaReasonTemplate
     {XfaReasonKind::NoCatalog, "the document has no catalog"},
     {XfaReasonKind::CatalogNotDictionary, "the catalog is not a dictionary"},
     {XfaReasonKind::NoPagesLaidOut, "the template laid out to no pages"},
+    {XfaReasonKind::LayoutStopped, "the layout was stopped"},
 }};
 static_assert(folium_feature::in_kind_order(kXfaReasonTemplates));
 

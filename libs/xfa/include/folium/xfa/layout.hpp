@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -252,6 +253,10 @@ struct Across {
 
 using Done = std::expected<void, XfaError>;
 
+// Asked before each new page with the count of pages laid out so far: a long layout's
+// progress, and its stop (false) when the job running it is cancelled.
+using PageWatch = std::function<bool(std::size_t pages)>;
+
 class Layouter {
  public:
   enum class PageState : std::uint8_t { NoPage, Empty, Used };
@@ -264,6 +269,7 @@ class Layouter {
 
   const model::Template& template_;
   const data::DataNode* data;
+  const PageWatch* watch = nullptr;
   std::vector<model::PageArea> page_areas;
   std::vector<std::uint32_t> area_uses;
   std::vector<Page> pages;
@@ -359,6 +365,7 @@ void collect_values(const std::vector<model::Node>& nodes,
 
 // Lays the template with its data out into pages. Refused when the form needs too many
 // pages, items, sizing steps or picture bytes, or has no page area.
-std::expected<Form, XfaError> layout(const model::Template& form, const data::DataNode* data);
+std::expected<Form, XfaError> layout(const model::Template& form, const data::DataNode* data,
+                                     const PageWatch* watch = nullptr);
 
 }  // namespace folium_xfa::layout

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,8 +59,11 @@ bool is_dynamic(const folium_cos::document::Document& store);
 
 // Lays the dynamic form out, with its data and the scripts' stored overrides, into the
 // store's pages and AcroForm fields. Nothing changes before the layout succeeded; a failure
-// while writing can leave objects behind, so callers lay out a copy.
-std::expected<Report, XfaError> render_into(folium_cos::document::Document& store);
+// while writing can leave objects behind, so callers lay out a copy. `watch` is asked before
+// each page (layout::PageWatch): a false stops the layout with "the layout was stopped".
+std::expected<Report, XfaError> render_into(
+    folium_cos::document::Document& store,
+    const std::function<bool(std::size_t pages)>* watch = nullptr);
 
 // Gives each push button that has no action of its own and carries the page writer's mark of
 // an XFA click script (FLXfaClick on the field or one of its widgets), or whose form node has

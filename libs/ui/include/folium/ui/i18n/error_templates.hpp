@@ -46,6 +46,7 @@
 #include "folium/render/reading/reading_colors.hpp"
 #include "folium/sign/error.hpp"
 #include "folium/xfa/error.hpp"
+#include "folium/xfa/warning.hpp"
 #include "folium/xfdf/error.hpp"
 #include "folium/ui/clipboard_error.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
@@ -125,6 +126,7 @@ inline std::vector<ErrorTable> error_tables() {
       error_table("the feature libraries", folium_feature::kFeatureTemplates),
       error_table("XFA forms", folium_xfa::kXfaTemplates),
       error_table("why an XFA form could not be read", folium_xfa::kXfaReasonTemplates),
+      error_table("what laying an XFA form out left out", folium_xfa::kLayoutWarningTemplates),
       error_table("faults", folium_feature::kFaultTemplates),
       error_table("opening a document", folium_render::kOpenTemplates),
       error_table("reading colours", folium_render::reading::kReadingColorsTemplates),
