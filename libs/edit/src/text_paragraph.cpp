@@ -71,7 +71,8 @@ std::string single_spaced(std::string_view text) {
   return out;
 }
 
-std::vector<std::string> wrap(std::string_view text, double max, const LineMeasure& measure) {
+std::vector<std::string> wrap(std::string_view text, double max, const LineMeasure& measure,
+                              std::optional<double> first_max) {
   std::vector<std::string> lines;
   std::string current;
   for (const auto word : words_of(text)) {
@@ -82,7 +83,7 @@ std::vector<std::string> wrap(std::string_view text, double max, const LineMeasu
     std::string candidate = current;
     candidate += ' ';
     candidate.append(word);
-    if (measure(candidate) <= max) {
+    if (measure(candidate) <= (lines.empty() ? first_max.value_or(max) : max)) {
       current = std::move(candidate);
     } else {
       lines.push_back(std::move(current));

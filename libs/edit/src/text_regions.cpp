@@ -169,8 +169,12 @@ std::vector<TextBlock> group_layout(std::span<const TextLine> lines, bool mixed)
       const bool pre = mixed ? !invisible(qf) && !invisible(rf) : same_style(qf, rf);
       const Box qb = row_box(q);
       const Box rb = row_box(row);
+      // A paragraph's first row may be indented: it starts up to four ems in from the rows
+      // under it and still runs out to about their right edge.
+      const bool indented_first = blocks.back().rows.size() == 1 && rb[0] < qb[0] && qb[0] - rb[0] <= 4 * hi &&
+                                  qb[2] >= rb[2] - tol;
       const bool aligned = std::fabs(qb[0] - rb[0]) < tol || std::fabs((qb[0] + qb[2]) / 2 - (rb[0] + rb[2]) / 2) < tol ||
-                           std::fabs(qb[2] - rb[2]) < tol;
+                           std::fabs(qb[2] - rb[2]) < tol || indented_first;
       joins = pre && same_plane(qf, rf) && aligned && drop < 2.5 * hi && lo >= 0.4 * hi && drop > 0.8 * lo;
     }
     if (joins) {

@@ -133,6 +133,7 @@ struct PlainRewrite {
   bool one_line = false;
   bool growing = false;
   double limit = 0;
+  double indent = 0;  // how far in the first line starts, page units
   std::uint8_t align = ALIGN_NONE;
   double anchor_width = 0;
   bool moved = false;
@@ -261,6 +262,12 @@ struct PlainRewrite {
     // lines are measured without it and justified afresh.
     if (align == ALIGN_JUSTIFY && !style.align) state.word_spacing = 0;
     anchor_width = growing ? std::max(x1 - x0, 0.0) : limit;
+    // A first line the page set further in than the rest keeps its indent; the later
+    // lines go back to the paragraph's left edge.
+    if (!one_line && !rtl && (align == ALIGN_NONE || align == ALIGN_LEFT || align == ALIGN_JUSTIFY)) {
+      const double in = ref().bbox[0] - x0;
+      if (in > 0.01 && in < limit / 2) indent = in;
+    }
     moved = dx != 0 || dy != 0;
     if (moved) {
       const auto inverse = linear_part(ref().ctm).invert();
@@ -300,7 +307,7 @@ struct PlainRewrite {
       font.bold = bold;
     }
     params = LineParams{size, space, state.char_spacing, state.word_spacing, state.horizontal_scale, scale};
-    broken = wrap(text, limit + 0.5, [&](std::string_view line) { return measure(line); });
+    broken = wrap(text, limit + 0.5, [&](std::string_view line) { return measure(line); }, limit - indent + 0.5);
 
     if (source) {
       resource = ref().state.font->first;
@@ -402,11 +409,15 @@ struct PlainRewrite {
     const std::string& line = broken[i];
     const double w = measure(line);
     const auto spaces = static_cast<double>(std::ranges::count(line, ' '));
+    // The first line starts where the source's did, at the indent; the others that far back.
+    const double in = i == 0 ? indent : 0.0;
+    const double room = limit - in;
     const double tw = can_justify && spaces > 0 && i + 1 < n
-                          ? std::max(limit - w, 0.0) / scale / state.horizontal_scale / spaces
+                          ? std::max(room - w, 0.0) / scale / state.horizontal_scale / spaces
                           : 0.0;
     const double offset =
-        tw > 0 ? 0.0 : line_offset(align, limit, w, scale, rtl, growing ? std::optional(anchor_width) : std::nullopt);
+        (tw > 0 ? 0.0 : line_offset(align, room, w, scale, rtl, growing ? std::optional(anchor_width) : std::nullopt)) +
+        (in - indent) / scale;
     if (!std::isfinite(w) || !std::isfinite(tw) || !std::isfinite(offset)) return std::unexpected(not_finite());
     if (i > 0 || offset != 0)
       ops.push_back(Op::create("Td", {op_number(offset - at.previous_offset), op_number(i > 0 ? -leading : 0.0)}));

@@ -274,6 +274,10 @@ struct StyledRewrite {
   std::map<std::string, Metrics> metrics;
   double dx = 0, dy = 0;
   double wrap_width = 0;
+  double indent = 0;  // how far in from the paragraph's left edge the first row starts
+  // The line feeds of `text` that are source row breaks the width alone made: the re-flow
+  // joins them, and breaks where the new text needs it.
+  std::set<std::size_t> width_feeds;
 
   // The standard font or fallback face that stood in for characters no font could show.
   std::optional<std::string> note;
@@ -456,6 +460,70 @@ struct StyledRewrite {
         s.state.word_spacing = 0;
       }
     }
+    choose_indent();
+    find_width_feeds();
+  }
+
+  // A first row the page set further in than the rows under it, which share one left
+  // edge, keeps that indent (a centred or right-set paragraph has none).
+  void choose_indent() {
+    if (block.rows.size() < 2 || (style.align && *style.align != ALIGN_LEFT && *style.align != ALIGN_JUSTIFY)) return;
+    std::vector<double> lefts;
+    for (const auto& row : block.rows)
+      if (const auto box = union_box(lines, row)) lefts.push_back((*box)[0]);
+    if (lefts.size() != block.rows.size()) return;
+    const auto [least, most] = std::minmax_element(lefts.begin() + 1, lefts.end());
+    if (*most - *least > 0.5 * first().size) return;
+    const double in = lefts.front() - *least;
+    if (in > 0.01 && in < wrap_width / 2) indent = in;
+  }
+
+  // Whether the page broke after source row `r` only because the next row's first word,
+  // with a space before it, would not have fitted inside the paragraph's right edge.
+  bool width_break(std::size_t r) {
+    const auto box = union_box(lines, block.rows[r]);
+    const auto& next = block.rows[r + 1];
+    if (!box || next.empty() || next.front() >= lines.size()) return false;
+    const TextLine& l = lines[next.front()];
+    std::string_view rest = l.text;
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    const std::string word = " " + std::string(rest.substr(0, rest.find(' ')));
+    const Metrics* m = metrics_of(l.font);
+    double w = 0;
+    if (m && l.state.font) {
+      w = source_width(*m, word, l.state.font->second, space_of(l.font), l.state.char_spacing, 0) *
+          l.state.horizontal_scale * across(l);
+    } else {
+      const double n = std::max<double>(static_cast<double>(l.text.size()), 1);
+      w = (l.bbox[2] - l.bbox[0]) * static_cast<double>(word.size()) / n;
+    }
+    return !(w <= block.bbox[2] + 0.5 - (*box)[2]);
+  }
+
+  // The text's line feeds that stand where the source's rows broke (found through the text
+  // the edit left alone at either end), but for breaks the page made on purpose or after a
+  // hyphen.
+  void find_width_feeds() {
+    const std::string& was = block.text;
+    std::size_t head = 0;
+    while (head < text.size() && head < was.size() && text[head] == was[head]) ++head;
+    std::size_t tail = 0;
+    while (tail < text.size() - head && tail < was.size() - head &&
+           text[text.size() - 1 - tail] == was[was.size() - 1 - tail])
+      ++tail;
+    std::vector<std::size_t> feeds;  // where each source row break stands in the old text
+    for (std::size_t i = 0; i < was.size(); ++i)
+      if (was[i] == '\n') feeds.push_back(i);
+    // A centred paragraph's rows were set one by one (a title, an address): they stay.
+    if (feeds.size() + 1 != block.rows.size() || source_centred()) return;
+    for (std::size_t k = 0; k < feeds.size(); ++k) {
+      const std::size_t at = feeds[k];
+      std::optional<std::size_t> here;
+      if (at < head) here = at;
+      else if (was.size() - at <= tail) here = text.size() - (was.size() - at);
+      if (!here || (at > 0 && was[at - 1] == '-') || !width_break(k)) continue;
+      width_feeds.insert(*here);
+    }
   }
 
   // ---- A font for every character ----
@@ -479,8 +547,16 @@ struct StyledRewrite {
           range != range_of.end() && range->second->font ? range->second->font : style.font;
       for (std::size_t i = piece.start; i < piece.end;) {
         const std::size_t from = i;
-        const char32_t c = folium_cos::utf8::next_char(text, i);
+        char32_t c = folium_cos::utf8::next_char(text, i);
         Item item{text.substr(from, i - from), c, piece.style, {}};
+        if (c == U'\n' && width_feeds.contains(from)) {
+          // The row break the width made goes: a space, unless one is there already.
+          const bool spaced = (!items.empty() && white_space(items.back().c)) ||
+                              (i < text.size() && text[i] == ' ');
+          if (spaced) continue;
+          item = Item{" ", U' ', piece.style, {}};
+          c = U' ';
+        }
         if (c == U'\n') {
           item.font = ls.font;
         } else if (named) {
@@ -650,7 +726,8 @@ struct StyledRewrite {
       }
       auto w = measure(segment);
       if (!w) return std::unexpected(std::move(w.error()));
-      if (word && !row.empty() && width + *w > wrap_width + 0.5) {
+      const double room = rows.empty() ? wrap_width - indent : wrap_width;
+      if (word && !row.empty() && width + *w > room + 0.5) {
         while (!row.empty() && white_space(items[row.back()].c)) row.pop_back();
         rows.push_back(std::move(row));
         row.clear();
@@ -706,21 +783,27 @@ struct StyledRewrite {
   }
 
   // ---- Alignment and leading ----
+  // Whether the page centred the paragraph's rows: their left edges spread and their
+  // middles meet.
+  bool source_centred() const {
+    if (block.rows.size() < 2) return false;
+    double least = 0, most = 0;
+    bool any = false;
+    for (const auto& row : block.rows)
+      if (const auto box = union_box(lines, row)) {
+        least = any ? std::min(least, (*box)[0]) : (*box)[0];
+        most = any ? std::max(most, (*box)[0]) : (*box)[0];
+        any = true;
+      }
+    const double centre = (block.bbox[0] + block.bbox[2]) / 2;
+    return any && most - least > first().size / 2 && rows_centred(lines, block.rows, centre, first());
+  }
+
   void align_rows() {
     if (style.align) {
       align = *style.align;
-    } else if (block.rows.size() > 1) {
-      double least = 0, most = 0;
-      bool any = false;
-      for (const auto& row : block.rows)
-        if (const auto box = union_box(lines, row)) {
-          least = any ? std::min(least, (*box)[0]) : (*box)[0];
-          most = any ? std::max(most, (*box)[0]) : (*box)[0];
-          any = true;
-        }
-      const double centre = (block.bbox[0] + block.bbox[2]) / 2;
-      if (any && most - least > first().size / 2 && rows_centred(lines, block.rows, centre, first()))
-        align = ALIGN_CENTRE;
+    } else if (source_centred()) {
+      align = ALIGN_CENTRE;
     }
     if (align != ALIGN_LEFT) justify = false;
     leading = 1.5 * first().size;
@@ -769,8 +852,8 @@ struct StyledRewrite {
       const bool source_row = r < block.rows.size() && !block.rows[r].empty() && block.rows[r].front() < lines.size();
       const TextLine& templ = source_row ? lines[block.rows[r].front()] : first;
       if (keep_baselines && source_row) y = templ.baseline;
-      double box_left = block.bbox[0];
-      double box_width = wrap_width;
+      double box_left = block.bbox[0] + (r == 0 ? indent : 0.0);
+      double box_width = wrap_width - (r == 0 ? indent : 0.0);
       if (!style.align && !style.width && !justify) {
         const auto box = source_row ? union_box(lines, block.rows[r]) : std::nullopt;
         const Box b = box ? *box : block.bbox;

@@ -397,7 +397,7 @@ TEST(StyledLayout, CentredSourcesStayCentredAndBaselinesAreKept) {
       {"left edges 100 and 140, both centred", "BT /F1 12 Tf 100 700 Td (abcdefghijklmnopqrst) Tj ET "
        "BT /F1 12 Tf 140 686 Td (abcdefghi) Tj ET", "abcdefghij\nabcdefghi", {}, {136, 140}, {700, 686}},
       {"left edges 100 and 104", "BT /F1 12 Tf 100 700 Td (abcdefghijklmnopqrst) Tj ET "
-       "BT /F1 12 Tf 104 686 Td (abcdefghi) Tj ET", "abcdefghij\nabcdefghi", {}, {100, 104}, {700, 686}},
+       "BT /F1 12 Tf 104 686 Td (abcdefghi) Tj ET", "abcdefghijklmnopqrsx\nabcdefghi", {}, {100, 104}, {700, 686}},
       {"irregular baselines kept without size or spacing", "BT /F1 12 Tf 100 700 Td (abc) Tj ET "
        "BT /F1 12 Tf 100 686 Td (def) Tj ET BT /F1 12 Tf 100 660 Td (ghi) Tj ET", "abx\ndef\nghi", {},
        {100, 100, 100}, {700, 686, 660}},

@@ -247,6 +247,7 @@ struct FoliumApp::Held {
     tab_lifecycle.keep(forms.preparing());
     tab_lifecycle.keep(document_files.tab_notices());
     tab_lifecycle.keep(comparing.tabs());
+    tab_lifecycle.keep(camera.tabs());
     // What a pressed button or a clicked signature field asks of the script console, the
     // added content and signing, which are made after this record.
     forms.hook({[this](folium_engine::DocId doc, const std::string& field,

@@ -171,6 +171,7 @@ void route_families(FoliumApp& app, AreaFrame& f) {
   route.comment_tools = &comment_tools_of(app, id);
   route.measure_tools = &measure_tools_of(app, id);
   route.fill_tools = &fill_tools_of(app, id);
+  route.camera = &camera_capture_of(app).tab(id);
   route.compare_marks = &comparing_of(app).tabs()[id].compare_marks;
   route.comment_gesture = route.comment_tools->gesture.has_value();
   route.author = comment_prefs_of(app).author;
@@ -598,7 +599,7 @@ void install_over_pages(FoliumApp& app, canvas::AreaStages& stages) {
   // The camera capture bar while the camera tool is on.
   over.push_back([&app](AreaFrame& f) {
     if (services_of(app).workspace.page_tool() == PageTool::EnhanceCamera)
-      camera_ui::floating_bar(f.ctx, f.view, f.area, f.permissions.modify);
+      camera_ui::floating_bar(f.ctx, camera_capture_of(app).tab(f.view.doc), f.area, f.permissions.modify);
   });
   over.push_back([&app](AreaFrame& f) {
     std::optional<canvas::PointerHint> hint;

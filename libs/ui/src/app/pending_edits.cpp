@@ -15,7 +15,6 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/frame.hpp"
 #include "folium/ui/doc_view.hpp"
-#include "folium/ui/camera/capture.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/edit_text/edit_view.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
@@ -130,24 +129,8 @@ bool FoliumApp::process_pending_edits() {
     case K::Save:
       (void)saving::save_view(*this, *tab, false);
       break;
-    case K::LeaveCamera:
-    case K::LeaveCameraThen:
-      // Capture ends before the command runs, so the crop tool starts from a plain view.
-      camera_capture_of(*this).leave(tabs[*tab]->view);
-      if (action->kind == K::LeaveCameraThen && !action->command.empty())
-        (void)execute(action->command);
-      break;
     case K::InsertFromFileAt:
       pages_of(*this).insert_from_file_at(action->position);
-      break;
-    case K::EnhanceCamera:
-      camera_capture_of(*this).enhance(tabs[*tab]->view);
-      break;
-    case K::RotateCameraPage:
-      camera_capture_of(*this).rotate(tabs[*tab]->view, action->flag);
-      break;
-    case K::CameraLevel:
-      camera_capture_of(*this).change_level(tabs[*tab]->view);
       break;
     default:
       if (const auto id = page_command(action->kind, action->flag); !id.empty())

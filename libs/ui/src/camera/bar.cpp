@@ -1,7 +1,7 @@
 // The capture bar floating over a camera page: before the page is enhanced "Enhance page"
 // and "Cancel"; after it the four levels, the clean-up strength, the quarter turns, the
 // shortcuts to cropping and organising the pages, and "Done". The bar changes nothing
-// itself: it leaves at most one request a frame in the view.
+// itself: it leaves at most one request a frame in the tab's camera record.
 
 #include <algorithm>
 #include <array>
@@ -18,9 +18,8 @@ namespace folium_ui::camera_ui {
 
 namespace {
 
-using editing::PendingAction;
 using loom_ui::gui::Ui;
-using K = PendingAction::Kind;
+using K = CameraRequest::Kind;
 
 constexpr float kGap = 8;
 constexpr float kBarHeight = 48;
@@ -28,12 +27,8 @@ constexpr float kBarHeight = 48;
 constexpr std::array<std::string_view, 4> kLevels{
     i18n::en("Original"), i18n::en("Colour"), i18n::en("Greyscale"), i18n::en("Black and white")};
 
-void leave_request(DocView& view, K kind, bool flag = false, std::string command = {}) {
-  PendingAction action;
-  action.kind = kind;
-  action.flag = flag;
-  action.command = std::move(command);
-  view.pending_action = std::move(action);
+void leave_request(CameraTab& tab, K kind, bool clockwise = false, std::string then = {}) {
+  tab.request = CameraRequest{kind, clockwise, std::move(then)};
 }
 
 float pill_width(Ui& ui, std::string_view text) {
@@ -57,12 +52,12 @@ void separator(Ui& row, float& x) {
   x += kGap + 1;
 }
 
-void before_enhancing(Ui& row, DocView& view, bool enabled) {
+void before_enhancing(Ui& row, CameraTab& tab, bool enabled) {
   float x = row.rect().x0;
-  const bool has_corners = view.camera_corners.state != CameraCorners::State::Unset;
+  const bool has_corners = tab.corners.state != CameraCorners::State::Unset;
   if (pill(row, x, i18n::en("Enhance page"), true, enabled && has_corners))
-    leave_request(view, K::EnhanceCamera);
-  if (pill(row, x, i18n::en("Cancel"), false, true)) leave_request(view, K::LeaveCamera);
+    leave_request(tab, K::Enhance);
+  if (pill(row, x, i18n::en("Cancel"), false, true)) leave_request(tab, K::Leave);
 }
 
 // The levels; true when one other than the current one was chosen.
@@ -107,15 +102,15 @@ bool strength_slider(Ui& row, float& x, CameraPage& camera, bool enabled) {
 
 // `pills` is the row the shortcuts and "Done" go on: the same row when the bar has room,
 // else the second one.
-void after_enhancing(Ui& row, Ui* pills, DocView& view, bool enabled) {
-  CameraPage& camera = *view.camera;
+void after_enhancing(Ui& row, Ui* pills, CameraTab& tab, bool enabled) {
+  CameraPage& camera = *tab.page;
   float x = row.rect().x0;
   const bool level_changed = level_buttons(row, x, camera, enabled);
   separator(row, x);
   const bool strength_asked = strength_slider(row, x, camera, enabled);
   if ((level_changed || strength_asked) &&
       (camera.level != camera.applied_level || camera.strength != camera.applied_strength))
-    leave_request(view, K::CameraLevel);
+    leave_request(tab, K::Level);
   separator(row, x);
   const float y = row.rect().y0 + (kBarHeight - 26) / 2;
   for (const bool clockwise : {false, true}) {
@@ -123,35 +118,34 @@ void after_enhancing(Ui& row, Ui* pills, DocView& view, bool enabled) {
     Ui scope = row.child(clockwise ? "camera-cw" : "camera-ccw", row.rect());
     scope.set_enabled(enabled);
     if (icons::button(scope, {x, y}, clockwise ? "rotate-cw" : "rotate-ccw", 18, false, tip).clicked && enabled)
-      leave_request(view, K::RotateCameraPage, clockwise);
+      leave_request(tab, K::Rotate, clockwise);
     x += 26 + 4;
   }
   x += kGap;
   Ui& second = pills ? *pills : row;
   if (pills) x = pills->rect().x0;
-  if (pill(second, x, i18n::en("Crop pages"), false, true)) leave_request(view, K::LeaveCameraThen, false, "page.crop");
-  if (pill(second, x, i18n::en("Organize pages"), false, true))
-    leave_request(view, K::LeaveCameraThen, false, "page.organize");
-  if (pill(second, x, i18n::en("Done"), true, true)) leave_request(view, K::LeaveCamera);
+  if (pill(second, x, i18n::en("Crop pages"), false, true)) leave_request(tab, K::Leave, false, "page.crop");
+  if (pill(second, x, i18n::en("Organize pages"), false, true)) leave_request(tab, K::Leave, false, "page.organize");
+  if (pill(second, x, i18n::en("Done"), true, true)) leave_request(tab, K::Leave);
 }
 
 }  // namespace
 
-void capture_bar(Ui& row, DocView& view, bool enabled, loom_ui::gui::Color icon) {
+void capture_bar(Ui& row, CameraTab& tab, bool enabled, loom_ui::gui::Color icon) {
   (void)icon;
-  if (!view.camera)
-    before_enhancing(row, view, enabled);
+  if (!tab.page)
+    before_enhancing(row, tab, enabled);
   else
-    after_enhancing(row, nullptr, view, enabled);
+    after_enhancing(row, nullptr, tab, enabled);
 }
 
-void floating_bar(loom_ui::gui::Context& ctx, DocView& view, Rect area, bool enabled) {
+void floating_bar(loom_ui::gui::Context& ctx, CameraTab& tab, Rect area, bool enabled) {
   const auto tokens = theme::Tokens::get(ctx);
-  const float wanted = view.camera ? 900 : 260;
+  const float wanted = tab.page ? 900 : 260;
   // The bar stays within the pages' area, clear of the side panels: where the enhanced
   // page's bar has no room for one row, its shortcuts and "Done" go on a second.
   const float room = std::max(0.0f, area.x1 - area.x0 - 24);
-  const bool two_rows = view.camera && room < wanted;
+  const bool two_rows = tab.page && room < wanted;
   const float width = std::min(room, wanted);
   const float x0 = std::max(area.x0 + 12, (area.x0 + area.x1 - width) / 2);
   const float rows = two_rows ? 2 : 1;
@@ -165,13 +159,13 @@ void floating_bar(loom_ui::gui::Context& ctx, DocView& view, Rect area, bool ena
   (void)layer.interact("camera-bar-frame", frame, loom_ui::gui::Role::Group, "", {false, false, false});
   const float x1 = frame.x1 - 10;
   Ui row = layer.child("camera-row", {frame.x0 + 10, frame.y0 + 4, x1, frame.y0 + 4 + kBarHeight + 8});
-  if (!view.camera) {
-    before_enhancing(row, view, enabled);
+  if (!tab.page) {
+    before_enhancing(row, tab, enabled);
   } else if (!two_rows) {
-    after_enhancing(row, nullptr, view, enabled);
+    after_enhancing(row, nullptr, tab, enabled);
   } else {
     Ui second = layer.child("camera-row-2", {frame.x0 + 10, frame.y0 + 4 + kBarHeight, x1, frame.y1 - 4});
-    after_enhancing(row, &second, view, enabled);
+    after_enhancing(row, &second, tab, enabled);
   }
 }
 

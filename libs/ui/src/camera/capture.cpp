@@ -58,8 +58,9 @@ void CameraCapture::start(canvas::DocView* view) {
   workspace_.choose_page_tool(PageTool::EnhanceCamera);
   notices_.notify(kHint);
   if (view == nullptr || running_) return;
-  view->camera_corners = {};
-  view->camera.reset();
+  camera_ui::CameraTab& tab = tabs_[view->doc];
+  tab.corners = {};
+  tab.page.reset();
   auto job = folium_engine::camera::corners_job(documents_.session(), view->doc, view->page);
   if (!job) return;
   Running running{Work::Corners, view->doc, 0, {}, view->page, {}, 0};
@@ -73,11 +74,12 @@ void CameraCapture::start(canvas::DocView* view) {
 }
 
 void CameraCapture::enhance(canvas::DocView& view) {
-  if (running_ || view.camera_corners.state == canvas::CameraCorners::State::Unset) return;
+  const camera_ui::CameraTab& tab = tabs_[view.doc];
+  if (running_ || tab.corners.state == camera_ui::CameraCorners::State::Unset) return;
   const folium_engine::Document* doc = documents_.document(view.doc);
-  const std::uint64_t page = view.camera_corners.page;
+  const std::uint64_t page = tab.corners.page;
   if (doc == nullptr || page >= doc->info.pages.size()) return;
-  const auto corners = camera_ui::to_user(doc->info.pages[page], view.camera_corners.corners);
+  const auto corners = camera_ui::to_user(doc->info.pages[page], tab.corners.corners);
   auto job = folium_engine::camera::camera_job(documents_.session(), view.doc, page, corners,
                                                ScanLevel::Colour, 50);
   if (!job) {
@@ -85,7 +87,7 @@ void CameraCapture::enhance(canvas::DocView& view) {
         i18n::t("{label} failed: {e}"), {{"label", i18n::action_label(kEnhance)}, {"e", i18n::describe(job.error())}})));
     return;
   }
-  canvas::CameraPage planned;
+  camera_ui::CameraPage planned;
   for (std::size_t i = 0; i < 4; ++i) planned.corners[i] = {corners[i].x, corners[i].y};
   planned.page = page;
   Running running{Work::Enhance, view.doc, doc->generation, *job, page, planned, 0};
@@ -98,8 +100,9 @@ void CameraCapture::enhance(canvas::DocView& view) {
 }
 
 void CameraCapture::change_level(canvas::DocView& view) {
-  if (running_ || !view.camera) return;
-  canvas::CameraPage& camera = *view.camera;
+  camera_ui::CameraTab& tab = tabs_[view.doc];
+  if (running_ || !tab.page) return;
+  camera_ui::CameraPage& camera = *tab.page;
   const folium_engine::Document* doc = documents_.document(view.doc);
   if (doc == nullptr || !doc->editor) return;
   // The enhancement's steps are taken back by their labels: the turns above it, then it;
@@ -143,24 +146,27 @@ void CameraCapture::change_level(canvas::DocView& view) {
 
 void CameraCapture::restore(canvas::DocView& view) {
   for (std::uint32_t k = 0; k < running_->undone; ++k) (void)documents_.redo_step(view.doc);
-  if (view.camera) {
-    view.camera->level = view.camera->applied_level;
-    view.camera->strength = view.camera->applied_strength;
+  if (auto& page = tabs_[view.doc].page) {
+    page->level = page->applied_level;
+    page->strength = page->applied_strength;
   }
 }
 
 void CameraCapture::rotate(canvas::DocView& view, bool clockwise) {
-  if (running_ || !view.camera) return;
+  auto& page = tabs_[view.doc].page;
+  if (running_ || !page) return;
   const int degrees = clockwise ? 90 : -90;
-  if (!documents_.apply(folium_engine::Edit::RotatePages{{view.camera->page}, degrees})) return;
-  view.camera->rotation += degrees;
-  view.camera->steps += 1;
+  if (!documents_.apply(folium_engine::Edit::RotatePages{{page->page}, degrees})) return;
+  page->rotation += degrees;
+  page->steps += 1;
 }
 
 void CameraCapture::leave(canvas::DocView& view) {
   if (running_ && running_->doc == view.doc) cancel();
-  view.camera_corners = {};
-  view.camera.reset();
+  camera_ui::CameraTab& tab = tabs_[view.doc];
+  tab.corners = {};
+  tab.page.reset();
+  tab.request.reset();
   if (workspace_.page_tool() == PageTool::EnhanceCamera) workspace_.set_page_tool(PageTool::None);
 }
 
@@ -183,15 +189,16 @@ void CameraCapture::finish_corners() {
   const folium_engine::Document* doc = documents_.document(running.doc);
   // A view moved on (another tool, a change of the document, corners being dragged) keeps
   // what it has.
+  camera_ui::CameraTab& tab = tabs_[running.doc];
   if (view == nullptr || doc == nullptr || doc->generation != running.generation || !found || !*found ||
-      workspace_.page_tool() != PageTool::EnhanceCamera || view->camera ||
-      view->camera_corners.state == canvas::CameraCorners::State::Dragging || running.page >= doc->info.pages.size())
+      workspace_.page_tool() != PageTool::EnhanceCamera || tab.page ||
+      tab.corners.state == camera_ui::CameraCorners::State::Dragging || running.page >= doc->info.pages.size())
     return;
-  canvas::CameraCorners corners;
-  corners.state = canvas::CameraCorners::State::Idle;
+  camera_ui::CameraCorners corners;
+  corners.state = camera_ui::CameraCorners::State::Idle;
   corners.page = running.page;
   corners.corners = camera_ui::from_user(doc->info.pages[running.page], **found);
-  view->camera_corners = corners;
+  tab.corners = corners;
 }
 
 void CameraCapture::finish_page() {
@@ -225,7 +232,7 @@ void CameraCapture::finish_page() {
     put_back();
     return;
   }
-  canvas::CameraPage next = running.planned;
+  camera_ui::CameraPage next = running.planned;
   next.steps = 1;
   const int turn = ((next.rotation % 360) + 360) % 360;
   if (running.work == Work::Level && turn != 0 &&
@@ -235,11 +242,42 @@ void CameraCapture::finish_page() {
   next.applied_level = next.level;
   next.applied_strength = next.strength;
   next.slider_held = false;
-  view->camera = next;
-  view->camera_corners = {};
+  camera_ui::CameraTab& tab = tabs_[running.doc];
+  tab.page = next;
+  tab.corners = {};
+}
+
+void CameraCapture::take_request() {
+  const auto active = documents_.active();
+  if (!active) return;
+  camera_ui::CameraTab& tab = tabs_[*active];
+  if (!tab.request) return;
+  // A request for a document whose page reads are still being made waits for them.
+  if (const auto* doc = documents_.document(*active); doc && doc->reads_pending()) return;
+  const camera_ui::CameraRequest request = *std::exchange(tab.request, std::nullopt);
+  canvas::DocView* view = documents_.view(*active);
+  if (view == nullptr) return;
+  using K = camera_ui::CameraRequest::Kind;
+  switch (request.kind) {
+    case K::Enhance:
+      enhance(*view);
+      break;
+    case K::Level:
+      change_level(*view);
+      break;
+    case K::Rotate:
+      rotate(*view, request.clockwise);
+      break;
+    case K::Leave:
+      // Capture ends before the command runs, so the crop tool starts from a plain view.
+      leave(*view);
+      if (!request.then.empty()) workspace_.run_command(request.then);
+      break;
+  }
 }
 
 void CameraCapture::poll() {
+  take_request();
   if (!running_) return;
   if (running_->work == Work::Corners)
     finish_corners();

@@ -82,8 +82,10 @@ std::array<Vec2, 4> from_user(const folium_render::inspect::PageInfo& page, cons
   return out;
 }
 
-bool corners_step(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn, DocView& view) {
-  if (!in.tool.is(QuickTool::Kind::EnhanceCamera) || view.camera || turn.response == nullptr) return false;
+bool corners_step(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn, const DocView& view) {
+  if (!in.tool.is(QuickTool::Kind::EnhanceCamera) || in.camera == nullptr || in.camera->page ||
+      turn.response == nullptr)
+    return false;
   auto& ctx = ui.ctx();
   const auto& input = ctx.frame_input();
   const Rect page = turn.xform.rect;
@@ -93,7 +95,7 @@ bool corners_step(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& tu
     if (over) ctx.set_cursor(Cursor::NotAllowed);
     return false;
   }
-  CameraCorners& cc = view.camera_corners;
+  CameraCorners& cc = in.camera->corners;
   using State = CameraCorners::State;
   if (cc.state == State::Unset && turn.page == view.page) cc = laid_out(turn.page, turn.xform.size);
   const loom_ui::gui::Response& r = *turn.response;
@@ -123,10 +125,10 @@ bool corners_step(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& tu
 
 void corners_overlay(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn,
                      const DocView& view) {
-  const CameraCorners& cc = view.camera_corners;
-  if (!in.tool.is(QuickTool::Kind::EnhanceCamera) || view.camera ||
-      cc.state == CameraCorners::State::Unset || cc.page != turn.page)
-    return;
+  (void)view;
+  if (!in.tool.is(QuickTool::Kind::EnhanceCamera) || in.camera == nullptr || in.camera->page) return;
+  const CameraCorners& cc = in.camera->corners;
+  if (cc.state == CameraCorners::State::Unset || cc.page != turn.page) return;
   loom_ui::gui::Painter painter = ui.painter();
   std::array<Vec2, 4> at{};
   for (std::size_t i = 0; i < 4; ++i) at[i] = on_screen(turn.xform, cc.corners[i]);

@@ -117,6 +117,24 @@ bool LineEditor::has_changes() const {
          underline != source_underline;
 }
 
+void LineEditor::show_selection_look() {
+  if (!source || selection == look_of || !(format == source_format)) return;
+  look_of = selection;
+  const auto& [block, lines] = *source;
+  TextContent look = source_look(block.base_font, block.size, block.color, block.bold, block.italic);
+  if (selection) {
+    for (const auto& span : block.edited_spans(text)) {
+      if (span.end <= selection->start || span.start >= selection->end || span.line >= lines.size()) continue;
+      const TextLine& l = lines[span.line];
+      look = source_look(l.base_font, l.size, l.color, l.bold, l.italic);
+      break;
+    }
+  }
+  look.alignment = format.alignment;
+  format = look;
+  source_format = look;
+}
+
 BlockStyle LineEditor::style() const {
   BlockStyle s;
   s.font = font_override;

@@ -198,6 +198,7 @@ OverlayAction line_overlay(gui::Context& ctx, LineEditor& editor, const OverlayI
   }
   if (caret.selecting()) editor.selection = ByteRange{caret.start(), caret.end()};
   else editor.selection.reset();
+  editor.show_selection_look();
   if (editor.text != before) ctx.request_repaint();
   if (editor.focus_pending) {
     ctx.request_focus(r.id);

@@ -8,6 +8,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/camera/capture.hpp"
 #include "folium/ui/forms/focus.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/documents/opener.hpp"
@@ -191,20 +192,20 @@ TEST_F(EditQueue, ANewCommentOnTheAskedPageIsSelectedAndTheToolReturns) {
   EXPECT_FALSE(view().selected_comment);
 }
 
-TEST_F(EditQueue, APendingActionRunsOnceAtTheQueueStep) {
+TEST_F(EditQueue, ACameraRequestRunsOnceInTheFrame) {
   open();
-  using folium_ui::editing::PendingAction;
+  using folium_ui::camera_ui::CameraRequest;
+  folium_ui::camera_ui::CameraTab& camera = camera_capture_of(*app).tab(view().doc);
   // Without a photo page the camera's turn changes nothing.
-  view().pending_action = PendingAction{PendingAction::Kind::RotateCameraPage, true};
+  camera.request = CameraRequest{CameraRequest::Kind::Rotate, true};
   const auto generation = doc().generation;
   frame();
-  EXPECT_FALSE(view().pending_action);
+  EXPECT_FALSE(camera.request);
   EXPECT_EQ(doc().generation, generation);
   // Leaving the camera tool, then a command.
   tools_of(*app).active_page_tool = folium_ui::PageTool::EnhanceCamera;
   const bool continuous = view().continuous;
-  view().pending_action =
-      PendingAction{PendingAction::Kind::LeaveCameraThen, false, 0, "view.continuous"};
+  camera.request = CameraRequest{CameraRequest::Kind::Leave, false, "view.continuous"};
   frame();
   EXPECT_EQ(tools_of(*app).active_page_tool, folium_ui::PageTool::None);
   EXPECT_NE(view().continuous, continuous);

@@ -13,15 +13,16 @@
 namespace camera_capture_tests {
 
 using namespace folium_ui;
-using canvas::CameraCorners;
-using canvas::CameraPage;
+using camera_ui::CameraCorners;
+using camera_ui::CameraPage;
+using camera_ui::CameraTab;
 using canvas::DocView;
 using canvas::PageTurn;
 using canvas::PageXform;
 using canvas::QuickTool;
 using canvas::RouteInput;
 using loom_ui::gui::Vec2;
-using K = editing::PendingAction::Kind;
+using K = camera_ui::CameraRequest::Kind;
 
 PageXform page_at(Rect rect, Vec2 size) {
   PageXform xf;
@@ -86,11 +87,13 @@ TEST(CameraCorners, UserSpaceThroughThePagesRotation) {
 struct Surface {
   folium_ui::testing::Harness h;
   DocView view;
+  CameraTab tab;
   RouteInput in;
   double now = 1;
   Surface() {
     in.tool.kind = QuickTool::Kind::EnhanceCamera;
     in.permissions.may_modify = true;
+    in.camera = &tab;
   }
   void run() {
     folium_ui::testing::frame(h, now += 0.02, [&](Ui& ui) {
@@ -120,16 +123,16 @@ struct Surface {
 TEST(CameraCorners, TheFirstFrameLaysThemOutAndADragStopsAtTheEdge) {
   Surface s;
   s.run();
-  ASSERT_EQ(s.view.camera_corners.state, CameraCorners::State::Idle);
-  EXPECT_FLOAT_EQ(s.view.camera_corners.corners[0].x, 10);
+  ASSERT_EQ(s.tab.corners.state, CameraCorners::State::Idle);
+  EXPECT_FLOAT_EQ(s.tab.corners.corners[0].x, 10);
   s.drag({120, 80}, {20, 10});
-  EXPECT_EQ(s.view.camera_corners.state, CameraCorners::State::Idle);
-  EXPECT_FLOAT_EQ(s.view.camera_corners.corners[0].x, 0);
-  EXPECT_FLOAT_EQ(s.view.camera_corners.corners[0].y, 0);
+  EXPECT_EQ(s.tab.corners.state, CameraCorners::State::Idle);
+  EXPECT_FLOAT_EQ(s.tab.corners.corners[0].x, 0);
+  EXPECT_FLOAT_EQ(s.tab.corners.corners[0].y, 0);
   // A press 13 px from every corner moves none.
-  const auto before = s.view.camera_corners.corners;
+  const auto before = s.tab.corners.corners;
   s.drag({480 - 13, 620}, {300, 300});
-  EXPECT_EQ(s.view.camera_corners.corners, before);
+  EXPECT_EQ(s.tab.corners.corners, before);
 }
 
 TEST(CameraCorners, ARestrictedDocumentMovesNothing) {
@@ -139,19 +142,19 @@ TEST(CameraCorners, ARestrictedDocumentMovesNothing) {
   s.run();
   EXPECT_EQ(s.h.ctx().cursor(), loom_ui::gui::Cursor::NotAllowed);
   s.drag({120, 80}, {20, 10});
-  EXPECT_EQ(s.view.camera_corners.state, CameraCorners::State::Unset);
+  EXPECT_EQ(s.tab.corners.state, CameraCorners::State::Unset);
 }
 
 // The capture bar drawn into a row, pressed through the registry.
 struct Bar {
   folium_ui::testing::Harness h{{1400, 200}};
-  DocView view;
+  CameraTab tab;
   bool enabled = true;
   double now = 1;
   void run() {
     folium_ui::testing::frame(h, now += 0.02, [&](Ui& ui) {
       Ui row = ui.child("bar", {0, 0, 1400, 48});
-      camera_ui::capture_bar(row, view, enabled, {0, 0, 0, 255});
+      camera_ui::capture_bar(row, tab, enabled, {0, 0, 0, 255});
     });
   }
   std::optional<loom_ui::gui::WidgetNode> widget(Role role, std::string_view label) {
@@ -175,12 +178,12 @@ TEST(CameraBar, DoneStaysInsideANarrowPagesArea) {
   for (const float right : {1400.0f, 700.0f, 520.0f}) {
     SCOPED_TRACE(right);
     folium_ui::testing::Harness h{{1400, 400}};
-    DocView view;
-    view.camera = CameraPage{};
+    CameraTab tab;
+    tab.page = CameraPage{};
     double now = 1;
     const Rect area{100, 0, right, 400};
     const auto run = [&] {
-      folium_ui::testing::frame(h, now += 0.02, [&](Ui& ui) { camera_ui::floating_bar(ui.ctx(), view, area, true); });
+      folium_ui::testing::frame(h, now += 0.02, [&](Ui& ui) { camera_ui::floating_bar(ui.ctx(), tab, area, true); });
     };
     run();
     run();
@@ -190,8 +193,8 @@ TEST(CameraBar, DoneStaysInsideANarrowPagesArea) {
     EXPECT_LE(done[0].bounds.x1, area.x1);
     now += 1;
     folium_ui::testing::click_over_frames(h, folium_ui::testing::centre(done[0].bounds), run);
-    ASSERT_TRUE(view.pending_action);
-    EXPECT_EQ(view.pending_action->kind, K::LeaveCamera);
+    ASSERT_TRUE(tab.request);
+    EXPECT_EQ(tab.request->kind, K::Leave);
   }
 }
 
@@ -203,58 +206,58 @@ TEST(CameraBar, BeforeEnhancingEnhanceNeedsCornersAndCancelAlwaysWorks) {
   ASSERT_TRUE(enhance);
   EXPECT_TRUE(enhance->flags.disabled);
   b.click("Enhance page");
-  EXPECT_FALSE(b.view.pending_action);
+  EXPECT_FALSE(b.tab.request);
   b.click("Cancel");
-  ASSERT_TRUE(b.view.pending_action);
-  EXPECT_EQ(b.view.pending_action->kind, K::LeaveCamera);
-  b.view.pending_action.reset();
-  b.view.camera_corners = camera_ui::laid_out(0, {200, 300});
+  ASSERT_TRUE(b.tab.request);
+  EXPECT_EQ(b.tab.request->kind, K::Leave);
+  b.tab.request.reset();
+  b.tab.corners = camera_ui::laid_out(0, {200, 300});
   b.run();
   EXPECT_FALSE(b.widget(Role::Button, "Enhance page")->flags.disabled);
   b.click("Enhance page");
-  ASSERT_TRUE(b.view.pending_action);
-  EXPECT_EQ(b.view.pending_action->kind, K::EnhanceCamera);
+  ASSERT_TRUE(b.tab.request);
+  EXPECT_EQ(b.tab.request->kind, K::Enhance);
 }
 
 TEST(CameraBar, LevelsAskOnceForAnotherLevelAndOriginalKeepsTheStrength) {
   Bar b;
-  b.view.camera = CameraPage{};
+  b.tab.page = CameraPage{};
   b.run();
   b.run();
   // The level shown leaves nothing.
   b.click("Colour");
-  EXPECT_FALSE(b.view.pending_action);
+  EXPECT_FALSE(b.tab.request);
   b.click("Greyscale");
-  ASSERT_TRUE(b.view.pending_action);
-  EXPECT_EQ(b.view.pending_action->kind, K::CameraLevel);
-  EXPECT_EQ(b.view.camera->level, 2);
-  b.view.pending_action.reset();
-  b.view.camera->strength = 70;
+  ASSERT_TRUE(b.tab.request);
+  EXPECT_EQ(b.tab.request->kind, K::Level);
+  EXPECT_EQ(b.tab.page->level, 2);
+  b.tab.request.reset();
+  b.tab.page->strength = 70;
   b.click("Original");
-  EXPECT_EQ(b.view.camera->level, 0);
-  EXPECT_EQ(b.view.camera->strength, 70);
+  EXPECT_EQ(b.tab.page->level, 0);
+  EXPECT_EQ(b.tab.page->strength, 70);
   const auto slider = b.widget(Role::Slider, "Clean-up");
   ASSERT_TRUE(slider);
   EXPECT_TRUE(slider->flags.disabled);
   b.click("Colour");
   EXPECT_FALSE(b.widget(Role::Slider, "Clean-up")->flags.disabled);
-  EXPECT_EQ(b.view.camera->strength, 70);
+  EXPECT_EQ(b.tab.page->strength, 70);
   // The turns, named by their tooltips, and the shortcuts.
-  b.view.pending_action.reset();
+  b.tab.request.reset();
   b.click("Rotate clockwise");
-  ASSERT_TRUE(b.view.pending_action);
-  EXPECT_EQ(b.view.pending_action->kind, K::RotateCameraPage);
-  EXPECT_TRUE(b.view.pending_action->flag);
+  ASSERT_TRUE(b.tab.request);
+  EXPECT_EQ(b.tab.request->kind, K::Rotate);
+  EXPECT_TRUE(b.tab.request->clockwise);
   b.click("Crop pages");
-  EXPECT_EQ(b.view.pending_action->kind, K::LeaveCameraThen);
-  EXPECT_EQ(b.view.pending_action->command, "page.crop");
+  EXPECT_EQ(b.tab.request->kind, K::Leave);
+  EXPECT_EQ(b.tab.request->then, "page.crop");
   b.click("Done");
-  EXPECT_EQ(b.view.pending_action->kind, K::LeaveCamera);
+  EXPECT_EQ(b.tab.request->kind, K::Leave);
 }
 
 TEST(CameraBar, ASliderDragAsksOnceOnReleaseAndNotWhenItEndsWhereItWasApplied) {
   Bar b;
-  b.view.camera = CameraPage{};
+  b.tab.page = CameraPage{};
   b.run();
   b.run();
   const auto slider = b.widget(Role::Slider, "Clean-up");
@@ -264,8 +267,8 @@ TEST(CameraBar, ASliderDragAsksOnceOnReleaseAndNotWhenItEndsWhereItWasApplied) {
   int asked = 0;
   const auto count = [&] {
     b.run();
-    if (b.view.pending_action && b.view.pending_action->kind == K::CameraLevel) ++asked;
-    b.view.pending_action.reset();
+    if (b.tab.request && b.tab.request->kind == K::Level) ++asked;
+    b.tab.request.reset();
   };
   b.h.move({x0 + (x1 - x0) * 0.5f, y});
   count();
@@ -280,10 +283,10 @@ TEST(CameraBar, ASliderDragAsksOnceOnReleaseAndNotWhenItEndsWhereItWasApplied) {
   count();
   count();
   EXPECT_EQ(asked, 1);
-  EXPECT_NE(b.view.camera->strength, 50);
+  EXPECT_NE(b.tab.page->strength, 50);
   // Back to the applied strength by a drag: nothing is asked.
-  b.view.camera->applied_strength = b.view.camera->strength;
-  const double at = b.view.camera->strength / 100.0;
+  b.tab.page->applied_strength = b.tab.page->strength;
+  const double at = b.tab.page->strength / 100.0;
   asked = 0;
   b.h.press(0);
   count();
@@ -291,7 +294,7 @@ TEST(CameraBar, ASliderDragAsksOnceOnReleaseAndNotWhenItEndsWhereItWasApplied) {
   count();
   b.h.move({x0 + (x1 - x0) * static_cast<float>(at), y});
   count();
-  b.view.camera->strength = b.view.camera->applied_strength;  // where it was applied
+  b.tab.page->strength = b.tab.page->applied_strength;  // where it was applied
   b.h.release(0);
   count();
   EXPECT_EQ(asked, 0);

@@ -168,6 +168,63 @@ TEST(LineEditorState, OpeningChangesAndStyle) {
   EXPECT_TRUE(face.format.bold);  // the formats are kept
 }
 
+// A heading's paragraph: "Results" in bold 20 points over "grew fast" in regular 12.
+TEST(LineEditorState, TheFormatShowsTheLookOfTheSelectedWords) {
+  TextLine heading = line_at(702, 100, 200, "Results");
+  heading.base_font = "Helvetica-Bold";
+  heading.size = 20;
+  heading.bold = true;
+  TextLine body = line_at(680, 100, 200, "grew fast");
+  body.size = 12;
+  body.color = {0, 0, 1};
+  TextBlock b = block_of({heading, body});
+  b.base_font = heading.base_font;
+  b.size = 20;
+  b.bold = true;
+  LineEditor e = open_editor(0, 0, b, {heading, body}, {{100, 100, 200, 132}, 600, 800}, {});
+  ASSERT_EQ(e.text, "Results grew fast");
+  EXPECT_TRUE(e.format.bold);
+  EXPECT_DOUBLE_EQ(e.format.font_size, 20);
+
+  const struct {
+    const char* what;
+    std::optional<ByteRange> selection;
+    bool bold;
+    double size;
+    std::array<double, 3> colour;
+  } cases[] = {
+      {"a body word", ByteRange{8, 12}, false, 12, {0, 0, 1}},
+      {"from the space before it", ByteRange{7, 12}, false, 12, {0, 0, 1}},
+      {"the heading word", ByteRange{0, 7}, true, 20, {0, 0, 0}},
+      {"no selection: the block", std::nullopt, true, 20, {0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    e.selection = c.selection;
+    e.show_selection_look();
+    EXPECT_EQ(e.format.bold, c.bold) << c.what;
+    EXPECT_DOUBLE_EQ(e.format.font_size, c.size) << c.what;
+    EXPECT_EQ(e.format.color, c.colour) << c.what;
+    EXPECT_FALSE(e.has_changes()) << c.what;
+  }
+
+  // The first Bold press on the body word makes that word bold, and only it.
+  e.selection = ByteRange{8, 12};
+  e.show_selection_look();
+  e.format.bold = true;
+  const BlockStyle s = e.style();
+  EXPECT_FALSE(s.standard_font);
+  ASSERT_EQ(s.ranges.size(), 1U);
+  EXPECT_EQ(s.ranges[0].start, 8U);
+  EXPECT_EQ(s.ranges[0].end, 12U);
+  EXPECT_EQ(s.ranges[0].standard_font, (folium_edit::text::StandardFont{true, 0, false}));
+  EXPECT_FALSE(s.ranges[0].size);
+  // A change not yet applied stays as the user set it when the selection moves.
+  e.selection = ByteRange{0, 7};
+  e.show_selection_look();
+  EXPECT_TRUE(e.format.bold);
+  EXPECT_DOUBLE_EQ(e.format.font_size, 12);
+}
+
 TEST(LineEditorGeometry, GrabAtEdgesAndBody) {
   const std::vector<Rect> boxes{{100, 100, 110, 120}};
   const struct {

@@ -36,8 +36,10 @@ using LineMeasure = std::function<double(std::string_view line)>;
 bool white_space(char32_t c);
 // The words of `text`, split at Unicode white space, joined by single spaces.
 std::string single_spaced(std::string_view text);
-// Greedy lines no wider than `max` (a word wider than that stands alone); never empty.
-std::vector<std::string> wrap(std::string_view text, double max, const LineMeasure& measure);
+// Greedy lines no wider than `max`, the first no wider than `first_max` when given (a word
+// wider than that stands alone); never empty.
+std::vector<std::string> wrap(std::string_view text, double max, const LineMeasure& measure,
+                              std::optional<double> first_max = std::nullopt);
 
 // What the line measure works from, in text space except `scale`.
 struct LineParams {

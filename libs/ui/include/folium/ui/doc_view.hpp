@@ -29,36 +29,6 @@
 
 namespace folium_ui::canvas {
 
-// The four corners of the paper on a camera photo page, while they are being placed: in
-// page-view points (origin at the top-left of the page as shown, the view's rotation
-// applied), top-left, top-right, bottom-right, bottom-left as first laid out.
-struct CameraCorners {
-  enum class State : std::uint8_t { Unset, Idle, Dragging };
-  State state = State::Unset;
-  std::uint8_t dragged = 0;
-  std::uint64_t page = 0;
-  std::array<Vec2, 4> corners{};
-  friend bool operator==(const CameraCorners&, const CameraCorners&) = default;
-};
-
-// A camera page once enhanced: the corners the warp used (user space), the page, the quarter
-// turns since, how many steps at the top of the undo history are the enhancement's (one
-// "Enhance camera image", then any "Rotate page"), the level (0 Original to 3 Black and
-// white) and strength wanted and those the page shows.
-struct CameraPage {
-  std::array<std::array<double, 2>, 4> corners{};
-  std::uint64_t page = 0;
-  int rotation = 0;
-  std::uint32_t steps = 1;
-  std::uint8_t level = 1;
-  std::uint8_t strength = 50;
-  std::uint8_t applied_level = 1;
-  std::uint8_t applied_strength = 50;
-  // Whether the capture bar's slider was being dragged last frame.
-  bool slider_held = false;
-  friend bool operator==(const CameraPage&, const CameraPage&) = default;
-};
-
 // An image picked on a page for copying: its page, its index among the page's images and
 // its rectangle on the page when it was picked.
 struct PickedImage {
@@ -207,10 +177,6 @@ struct DocView {
   // edit (a newer one replaces one still waiting) and one action.
   HeldEdit queued_edit;
   std::optional<editing::PendingAction> pending_action;
-  // Camera capture: the paper's corners being placed on the photo page, and once the page
-  // is enhanced, what that used and what the capture bar asks for now.
-  CameraCorners camera_corners;
-  std::optional<CameraPage> camera;
   // Where the last frame drew the pages, and where the next ones scroll to.
   DrawnPages drawn;
   ScrollState scrolling;

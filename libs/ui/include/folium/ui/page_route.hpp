@@ -35,6 +35,10 @@ namespace folium_engine {
 struct QueryFeatures;
 }  // namespace folium_engine
 
+namespace folium_ui::camera_ui {
+struct CameraTab;
+}  // namespace folium_ui::camera_ui
+
 namespace folium_ui::canvas {
 
 struct PageSteps;
@@ -208,6 +212,8 @@ struct RouteInput {
   // family keeps for each tab; without them the form steps leave the pointer alone.
   forms_ui::FormView* form_tools = nullptr;
   prepare::PrepareView* prepare_tools = nullptr;
+  // The camera family's record of the tab: its corners are placed on the page.
+  camera_ui::CameraTab* camera = nullptr;
   // What a placed stamp carries: the comment author, the dynamic stamps' by-line, and the
   // armed custom stamp (none when its index is past the list; the bytes are shared).
   std::string author;

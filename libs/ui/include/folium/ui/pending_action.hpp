@@ -3,7 +3,6 @@
 // next queue step of the frame, because it would change or replace the document.
 
 #include <cstdint>
-#include <string>
 
 namespace folium_ui::editing {
 
@@ -17,19 +16,12 @@ struct PendingAction {
     Split = 5,
     CopyPages = 6,
     PastePages = 7,
-    EnhanceCamera = 8,
-    LeaveCamera = 9,
-    RotateCameraPage = 10,
-    CameraLevel = 11,
-    LeaveCameraThen = 12,
   };
   Kind kind = Kind::Save;
-  // The cut flag of CopyPages, the clockwise flag of RotateCameraPage.
+  // The cut flag of CopyPages.
   bool flag = false;
   // The page index InsertFromFileAt inserts before.
   std::uint64_t position = 0;
-  // The command LeaveCameraThen runs.
-  std::string command;
   friend bool operator==(const PendingAction&, const PendingAction&) = default;
 };
 

@@ -88,6 +88,8 @@ struct LineEditor {
   bool multi_line = false;
   bool overflows = false;
   bool focus_pending = true;
+  // The selection whose look the format row last took (none: the block's, as opened).
+  std::optional<ByteRange> look_of;
 
   bool has_changes() const;
   // What differs from the source, as the rewrite takes it.
@@ -96,6 +98,10 @@ struct LineEditor {
   void applied();
   // After the document changed: the block as it now reads.
   void refresh_source(const TextBlock& block, std::vector<TextLine> lines);
+  // The format row shows what is selected: once the selection changes, the look of the
+  // source line under its first character, the block's own without a selection. A format
+  // changed and not yet applied is left as the user set it.
+  void show_selection_look();
   LineEditor clone() const { return *this; }
 };
 
