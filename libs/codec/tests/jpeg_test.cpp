@@ -172,6 +172,26 @@ TEST(JpegCodec, CmykStaysCmykOnlyWhenAsked) {
   }
 }
 
+// A picture written again keeps its fidelity: the decoder gives the quality and the chroma
+// sampling a file was written with, and CMYK comes back as it was given.
+TEST(JpegCodec, TellsTheQualityAndSamplingItWasWrittenWith) {
+  struct Case { int quality; int components; bool full_chroma; };
+  const Case cases[] = {{30, 1, false}, {50, 3, false}, {75, 3, true}, {90, 3, false},
+                        {95, 1, false}, {100, 3, true}, {85, 4, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.quality) + " " + std::to_string(c.components));
+    const Bytes jpeg = jpeg_of(24, 16, c.components, {c.quality, {}, c.full_chroma});
+    auto back = decode_jpeg(jpeg, JpegSamples::RgbOrCmyk, Limits{});
+    ASSERT_TRUE(back.has_value()) << back.error().message;
+    EXPECT_EQ(back->quality, c.quality);
+    EXPECT_EQ(back->full_chroma, c.full_chroma || c.components != 3);
+    EXPECT_EQ(back->components, c.components == 1 ? 3 : c.components);
+    if (c.components == 4) {
+      EXPECT_LE(largest_difference(back->samples, ramps(24, 16, 4)), 12);
+    }
+  }
+}
+
 TEST(JpegCodec, LimitsRefuseTheFrameHeaderBeforeDecoding) {
   // The scan data is that of a 16 × 16 picture: a decoder that went on with a claimed
   // 60000 × 60000 would take gigabytes before it found out.
@@ -246,7 +266,7 @@ TEST(JpegCodec, EncoderRefusesWhatItCannotWrite) {
   const Bytes samples(3 * 16, 128);
   struct Case { const char* what; std::size_t size; std::uint32_t w, h; int components; };
   const Case cases[] = {
-      {"two components", 48, 4, 4, 2}, {"four components", 48, 2, 2, 4}, {"zero width", 48, 0, 4, 3},
+      {"two components", 48, 4, 4, 2}, {"five components", 48, 2, 2, 5}, {"zero width", 48, 0, 4, 3},
       {"side past 65535", 48, 65536, 1, 1}, {"one byte short", 47, 4, 4, 3},
   };
   for (const Case& c : cases) {
