@@ -5,13 +5,11 @@
 #include "folium/codec/ccitt.hpp"
 
 #include <gtest/gtest.h>
-#include <tiffio.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "folium/testing/outside_pictures.hpp"
 
 namespace folium_codec {
 namespace {
@@ -65,38 +63,8 @@ Bytes bitmap() {
   return rows;
 }
 
-// The one strip libtiff writes for `rows` with its fax encoder.
-Bytes encoded(const Bytes& rows, std::uint16_t compression, std::uint32_t g3_options) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("ccitt-" + std::to_string(::getpid()) + "-" + std::to_string(compression) +
-                     "-" + std::to_string(g3_options) + ".tif");
-  TIFF* tif = TIFFOpen(path.c_str(), "w");
-  EXPECT_NE(tif, nullptr);
-  if (!tif) return {};
-  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
-  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kHeight);
-  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-  TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
-  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, kHeight);
-  if (compression == COMPRESSION_CCITTFAX3) TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, g3_options);
-  const std::size_t stride = (kWidth + 7) / 8;
-  Bytes row(stride);
-  for (std::uint32_t y = 0; y < kHeight; ++y) {
-    std::copy_n(rows.begin() + static_cast<long>(y * stride), stride, row.begin());
-    EXPECT_EQ(TIFFWriteScanline(tif, row.data(), y, 0), 1);
-  }
-  TIFFClose(tif);
-  tif = TIFFOpen(path.c_str(), "r");
-  Bytes out;
-  if (tif) {
-    out.resize(static_cast<std::size_t>(TIFFRawStripSize(tif, 0)));
-    out.resize(static_cast<std::size_t>(TIFFReadRawStrip(tif, 0, out.data(), static_cast<tmsize_t>(out.size()))));
-    TIFFClose(tif);
-  }
-  std::filesystem::remove(path);
-  return out;
+Bytes encoded(const Bytes& rows, folium_testing::FaxCoding coding) {
+  return folium_testing::fax_coded(rows, kWidth, kHeight, coding);
 }
 
 Bytes inverted(Bytes rows) {
@@ -122,21 +90,20 @@ TEST(CcittCodec, EveryCodingGivesBackTheRowsWritten) {
   const Bytes rows = bitmap();
   struct Case {
     const char* what;
-    std::uint16_t compression;
-    std::uint32_t g3_options;
+    folium_testing::FaxCoding coding;
     CcittParams params;
   } cases[] = {
-      {"T.6", COMPRESSION_CCITTFAX4, 0, {.k = -1}},
-      {"T.4 one-dimensional", COMPRESSION_CCITTFAX3, 0, {.k = 0, .end_of_line = true}},
-      {"T.4 two-dimensional", COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING, {.k = 4, .end_of_line = true}},
-      {"T.4 byte-aligned", COMPRESSION_CCITTFAX3, GROUP3OPT_FILLBITS,
+      {"T.6", folium_testing::FaxCoding::T6, {.k = -1}},
+      {"T.4 one-dimensional", folium_testing::FaxCoding::T4, {.k = 0, .end_of_line = true}},
+      {"T.4 two-dimensional", folium_testing::FaxCoding::T4TwoD, {.k = 4, .end_of_line = true}},
+      {"T.4 byte-aligned", folium_testing::FaxCoding::T4Aligned,
        {.k = 0, .end_of_line = true, .byte_align = true}},
-      {"T.4 two-dimensional byte-aligned", COMPRESSION_CCITTFAX3,
-       GROUP3OPT_2DENCODING | GROUP3OPT_FILLBITS, {.k = 2, .end_of_line = true, .byte_align = true}},
+      {"T.4 two-dimensional byte-aligned", folium_testing::FaxCoding::T4TwoDAligned,
+       {.k = 2, .end_of_line = true, .byte_align = true}},
   };
   for (Case c : cases) {
     SCOPED_TRACE(c.what);
-    const Bytes data = encoded(rows, c.compression, c.g3_options);
+    const Bytes data = encoded(rows, c.coding);
     ASSERT_FALSE(data.empty());
     c.params.columns = kWidth;
     for (bool black_is_1 : {false, true}) {
@@ -152,8 +119,8 @@ TEST(CcittCodec, EveryCodingGivesBackTheRowsWritten) {
 
 TEST(CcittCodec, HostileDataIsAnErrorAndNeverAClaimedAllocation) {
   const Bytes rows = bitmap();
-  const Bytes g4 = encoded(rows, COMPRESSION_CCITTFAX4, 0);
-  const Bytes g3 = encoded(rows, COMPRESSION_CCITTFAX3, 0);
+  const Bytes g4 = encoded(rows, folium_testing::FaxCoding::T6);
+  const Bytes g3 = encoded(rows, folium_testing::FaxCoding::T4);
   ASSERT_FALSE(g4.empty());
   Bytes noise(4096);
   std::uint32_t state = 99;

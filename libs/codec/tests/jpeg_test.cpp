@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "folium/testing/outside_pictures.hpp"
+
 namespace folium_codec {
 namespace {
 
@@ -128,32 +130,8 @@ TEST(JpegCodec, GivesTheSamplesAskedFor) {
     for (int c = 0; c < 3; ++c) EXPECT_EQ(spread->samples[p * 3 + static_cast<std::size_t>(c)], plain->samples[p]);
 }
 
-// A CMYK file as Adobe's programs write it, through libjpeg itself (its default error
-// handler ends the test on a failure, which only a broken test setup gives).
 Bytes cmyk_jpeg(std::uint32_t w, std::uint32_t h, const Bytes& cmyk) {
-  jpeg_compress_struct cinfo{};
-  jpeg_error_mgr err{};
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  cinfo.in_color_space = JCS_CMYK;
-  cinfo.input_components = 4;
-  cinfo.image_width = w;
-  cinfo.image_height = h;
-  jpeg_set_defaults(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  jpeg_set_quality(&cinfo, 95, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    auto* row = const_cast<JSAMPROW>(cmyk.data() + std::size_t{w} * 4 * cinfo.next_scanline);
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  Bytes bytes(out, out + size);
-  std::free(out);
-  return bytes;
+  return folium_testing::cmyk_jpeg(cmyk, w, h, false, 95);
 }
 
 TEST(JpegCodec, CmykStaysCmykOnlyWhenAsked) {
