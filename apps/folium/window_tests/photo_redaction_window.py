@@ -87,24 +87,31 @@ def marked_for_apply(q, window, what):
     return qw.dialog_on_page(q, "redact.apply", "RedactApply", "\"redact.apply\" opens Apply redactions")
 
 
-def redact_part(q, window, out_dir, work, jpeg, picker):
-    original = window.path("photo.pdf")
-    steps = marked_for_apply(q, window, "photo")
+def applied_and_saved_as(q, window, out_dir, work, picker, what, shots, name):
+    """A mark over MARK of `what` applied in one step ({shots}-apply.png, {shots}-applied.png)
+    and the document saved as `name` through "file.save_as": its path, None (a failed check)
+    else."""
+    steps = marked_for_apply(q, window, what)
     if steps is None:
-        return
-    if not qw.pressed_as_one_step(q, window, os.path.join(out_dir, "photo-apply.png"), "Apply", steps,
-                                  "applying the mark", "Applied 1 redaction mark"):
-        return
-    qw.rendered_shot(q, out_dir, "photo-applied.png")
-
-    target = os.path.join(work, "redacted.pdf")
+        return None
+    if not qw.pressed_as_one_step(q, window, os.path.join(out_dir, f"{shots}-apply.png"), "Apply", steps,
+                                  f"applying the mark over the {what}", "Applied 1 redaction mark"):
+        return None
+    qw.rendered_shot(q, out_dir, f"{shots}-applied.png")
+    target = os.path.join(work, name)
     picker.answer(target)
     qw.run_command(q, "file.save_as")
     if not check(wait_until("Save as writes the file", 30, lambda: os.path.exists(target)
                             and not q.call("ui.state")["documents"][0]["dirty"]),
-                 "\"file.save_as\" writes redacted.pdf"):
-        return
-    judge(original, target, jpeg)
+                 f"\"file.save_as\" writes {name}"):
+        return None
+    return target
+
+
+def redact_part(q, window, out_dir, work, jpeg, picker):
+    target = applied_and_saved_as(q, window, out_dir, work, picker, "photo", "photo", "redacted.pdf")
+    if target:
+        judge(window.path("photo.pdf"), target, jpeg)
 
 
 def judge(original, saved, jpeg):
@@ -178,19 +185,9 @@ def fax_square_pdf():
 def clear_fax(q, window, out_dir, work, picker):
     """A fax picture that decodes is cleared under the mark and kept."""
     original = window.path("fax-square.pdf")
-    steps = marked_for_apply(q, window, "fax square")
-    if steps is None:
-        return
-    if not qw.pressed_as_one_step(q, window, os.path.join(out_dir, "photo-fax-square-apply.png"), "Apply",
-                                  steps, "applying the mark over the fax square", "Applied 1 redaction mark"):
-        return
-    qw.rendered_shot(q, out_dir, "photo-fax-square-applied.png")
-    target = os.path.join(work, "fax-redacted.pdf")
-    picker.answer(target)
-    qw.run_command(q, "file.save_as")
-    if not check(wait_until("Save as writes the file", 30, lambda: os.path.exists(target)
-                            and not q.call("ui.state")["documents"][0]["dirty"]),
-                 "\"file.save_as\" writes fax-redacted.pdf"):
+    target = applied_and_saved_as(q, window, out_dir, work, picker, "fax square", "photo-fax-square",
+                                  "fax-redacted.pdf")
+    if not target:
         return
     qw.qpdf_checked(target)
     listed = subprocess.run(["pdfimages", "-list", target], capture_output=True, text=True, timeout=60).stdout
