@@ -10,9 +10,13 @@ draws a JPEG photo (a blue page with an orange square, drawn by pdftoppm) over 1
 make a mark; "redact.apply" opens the confirmation (photo-apply.png) and "Apply" applies it
 (photo-applied.png); "file.save_as", answered by a stand-in zenity, writes redacted.pdf. Judges: the file is one
 revision and qpdf --check passes; `mutool extract` writes no file with the original JPEG's
-bytes; pdfimages lists a picture on page 1 only, and not the JPEG; mutool draws the mark's
+bytes; pdfimages lists a picture on page 1 only, the cleared copy (a JPEG again); mutool draws the mark's
 black inside it and the photo's own colours outside it, within 8 of the original's drawing.
-Then fax.pdf, a page drawing a fax (CCITT) picture that cannot be decoded: a mark over part
+Then fax-square.pdf, a fax (CCITT) picture of a black square, marked over the square's
+top-left part the same way, applied (photo-fax-square-applied.png) and saved as
+fax-redacted.pdf: qpdf --check passes, pdfimages still lists the 64 x 64 picture on page 1,
+and mutool draws black under the mark and the rest of the square as before.
+Then fax.pdf, a page drawing a fax picture whose data cannot be decoded: a mark over part
 of it, "Apply", and the toast says the picture was "removed whole: could not be decoded"
 (photo-fax-applied.png); Ctrl+S writes a page with no picture left for pdfimages to list.
 Last falcon.pdf, a page saying "Project Falcon" and a bookmark "Personnel file: Project
@@ -83,24 +87,31 @@ def marked_for_apply(q, window, what):
     return qw.dialog_on_page(q, "redact.apply", "RedactApply", "\"redact.apply\" opens Apply redactions")
 
 
-def redact_part(q, window, out_dir, work, jpeg, picker):
-    original = window.path("photo.pdf")
-    steps = marked_for_apply(q, window, "photo")
+def applied_and_saved_as(q, window, out_dir, work, picker, what, shots, name):
+    """A mark over MARK of `what` applied in one step ({shots}-apply.png, {shots}-applied.png)
+    and the document saved as `name` through "file.save_as": its path, None (a failed check)
+    else."""
+    steps = marked_for_apply(q, window, what)
     if steps is None:
-        return
-    if not qw.pressed_as_one_step(q, window, os.path.join(out_dir, "photo-apply.png"), "Apply", steps,
-                                  "applying the mark", "Applied 1 redaction mark"):
-        return
-    qw.rendered_shot(q, out_dir, "photo-applied.png")
-
-    target = os.path.join(work, "redacted.pdf")
+        return None
+    if not qw.pressed_as_one_step(q, window, os.path.join(out_dir, f"{shots}-apply.png"), "Apply", steps,
+                                  f"applying the mark over the {what}", "Applied 1 redaction mark"):
+        return None
+    qw.rendered_shot(q, out_dir, f"{shots}-applied.png")
+    target = os.path.join(work, name)
     picker.answer(target)
     qw.run_command(q, "file.save_as")
     if not check(wait_until("Save as writes the file", 30, lambda: os.path.exists(target)
                             and not q.call("ui.state")["documents"][0]["dirty"]),
-                 "\"file.save_as\" writes redacted.pdf"):
-        return
-    judge(original, target, jpeg)
+                 f"\"file.save_as\" writes {name}"):
+        return None
+    return target
+
+
+def redact_part(q, window, out_dir, work, jpeg, picker):
+    target = applied_and_saved_as(q, window, out_dir, work, picker, "photo", "photo", "redacted.pdf")
+    if target:
+        judge(window.path("photo.pdf"), target, jpeg)
 
 
 def judge(original, saved, jpeg):
@@ -117,7 +128,13 @@ def judge(original, saved, jpeg):
     listed = subprocess.run(["pdfimages", "-list", saved], capture_output=True, text=True, timeout=60).stdout
     rows = [line.split() for line in listed.splitlines()[2:] if line.strip()]
     check(len(rows) == 1 and rows[0][0] == "1", f"pdfimages lists one picture, on page 1: {listed}")
-    check(all(row[8] != "jpeg" for row in rows), f"the picture listed is the cleared copy, not the JPEG: {listed}")
+    # The cleared copy is a photo again, written anew (its bytes are not the original's: above).
+    check(all(row[8] == "jpeg" for row in rows), f"the picture listed is the cleared copy, a JPEG again: {listed}")
+    drawn_as_before(original, saved)
+
+
+def drawn_as_before(original, saved):
+    """mutool draws the mark's black inside MARK and the picture outside it as before."""
     before = qw.rgb_drawing(original, "the original page")
     after = qw.rgb_drawing(saved, "the saved page")
     if not (before and after):
@@ -141,6 +158,43 @@ def fax_pdf():
         b"/BitsPerComponent 1 /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 64 /Rows 64 >> "
         b"/Length 4 >>\nstream\n\x26\xa0\x01\x10\nendstream",
         page=b"/Contents 4 0 R /Resources << /XObject << /Im1 5 0 R >> >>")
+
+
+def fax_square():
+    """A 64 x 64 T.6 fax picture, coded by hand: white, with a black square over columns and
+    rows 16..47. A white row against a white one is one vertical code; the square's first row
+    a horizontal code (white 16, black 32) and a vertical one; its other rows three vertical
+    codes; the row below it a pass code and a vertical one; then the end-of-block mark."""
+    bits = ("1" * 16 + "001" + "101010" + "000001101010" + "1" + "111" * 31 + "0001" + "1" + "1" * 15
+            + "000000000001" * 2)
+    bits += "0" * (-len(bits) % 8)
+    return bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8))
+
+
+def fax_square_pdf():
+    """One page drawing the fax square over 100..400 x 300..700."""
+    data = fax_square()
+    return qw.one_page_pdf(
+        qw.stream(b"q 300 0 0 400 100 300 cm /Im1 Do Q"),
+        b"<< /Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceGray "
+        b"/BitsPerComponent 1 /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 64 >> "
+        b"/Length %d >>\nstream\n" % len(data) + data + b"\nendstream",
+        page=b"/Contents 4 0 R /Resources << /XObject << /Im1 5 0 R >> >>")
+
+
+def clear_fax(q, window, out_dir, work, picker):
+    """A fax picture that decodes is cleared under the mark and kept."""
+    original = window.path("fax-square.pdf")
+    target = applied_and_saved_as(q, window, out_dir, work, picker, "fax square", "photo-fax-square",
+                                  "fax-redacted.pdf")
+    if not target:
+        return
+    qw.qpdf_checked(target)
+    listed = subprocess.run(["pdfimages", "-list", target], capture_output=True, text=True, timeout=60).stdout
+    rows = [line.split() for line in listed.splitlines()[2:] if line.strip()]
+    check(len(rows) == 1 and rows[0][0] == "1" and rows[0][3:5] == ["64", "64"],
+          f"pdfimages still lists the fax picture, whole size, on page 1: {listed}")
+    drawn_as_before(original, target)
 
 
 def redact_fax(q, window, out_dir):
@@ -220,6 +274,8 @@ def main():
         jpeg = photo_jpeg(tempfile.mkdtemp(dir=work))
         return [qw.Run("photo.pdf", photo_pdf(jpeg),
                        lambda q, window, out_dir: redact_part(q, window, out_dir, work, jpeg, picker)),
+                qw.Run("fax-square.pdf", fax_square_pdf(),
+                       lambda q, window, out_dir: clear_fax(q, window, out_dir, work, picker)),
                 qw.Run("fax.pdf", fax_pdf(), redact_fax),
                 qw.Run("falcon.pdf", falcon_pdf(), words_remain)]
     return qw.with_picker("quire-window-photo-redaction-", runs,

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "folium/cos/bytes.hpp"
 #include "folium/engine/optimizer.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/optimize/audit.hpp"
@@ -52,8 +53,12 @@ std::string counts_text(const folium_engine::OptimizeReport& r) {
   return out;
 }
 
+// The file is read as the window reads it: into a memory file mapped on demand, whose pages
+// a run's memory figure counts only while they are touched.
 std::expected<std::unique_ptr<folium_probe::SessionDocument>, int> open(const std::string& path) {
-  auto opened = folium_probe::open_in_session(path);
+  auto bytes = folium_cos::bytes::read_regular_file(path, std::uint64_t{1} << 40);
+  if (!bytes) return std::unexpected(folium_probe::fail("cannot read " + path));
+  auto opened = folium_probe::open_in_session(path, std::move(*bytes));
   if (!opened) return std::unexpected(folium_probe::fail(opened.error()));
   return std::move(*opened);
 }

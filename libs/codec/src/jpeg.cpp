@@ -9,6 +9,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +72,32 @@ void stop(DecodeState& s, CodecErrorKind kind, const char* why) {
   s.why = why;
 }
 
+// libjpeg's luminance table at quality 50, in natural order, which its quality setting scales.
+constexpr unsigned kLuminance[64] = {
+    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+    18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+    49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+
+int estimated_quality(const JQUANT_TBL* table) {
+  if (table == nullptr) return 0;
+  int best = 0;
+  long best_error = 0;
+  for (int q = 1; q <= 100; ++q) {
+    const long scale = q < 50 ? 5000 / q : 200 - 2 * q;
+    long error = 0;
+    for (int i = 0; i < 64; ++i) {
+      const long t = std::clamp((static_cast<long>(kLuminance[i]) * scale + 50) / 100, 1L, 255L);
+      error += std::labs(t - static_cast<long>(table->quantval[i]));
+    }
+    if (best == 0 || error <= best_error) {
+      best = q;
+      best_error = error;
+    }
+  }
+  return best;
+}
+
 bool decode_run(DecodeState& s, std::span<const std::uint8_t> bytes, JpegSamples samples,
                 const Limits& limits, long decoder_memory) {
   if (setjmp(s.jump.jump)) return false;
@@ -90,6 +117,12 @@ bool decode_run(DecodeState& s, std::span<const std::uint8_t> bytes, JpegSamples
     return false;
   }
   s.cinfo.out_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
+  s.out.quality = estimated_quality(s.cinfo.quant_tbl_ptrs[0]);
+  s.out.full_chroma = true;
+  for (int c = 0; c < s.cinfo.num_components; ++c)
+    if (s.cinfo.comp_info[c].h_samp_factor != s.cinfo.max_h_samp_factor ||
+        s.cinfo.comp_info[c].v_samp_factor != s.cinfo.max_v_samp_factor)
+      s.out.full_chroma = false;
   jpeg_start_decompress(&s.cinfo);
   if (s.cinfo.output_components != components || s.cinfo.output_width != width ||
       s.cinfo.output_height != height) {
@@ -168,14 +201,14 @@ bool encode_run(EncodeState& s, const std::uint8_t* samples, std::uint32_t width
   s.cinfo.image_width = width;
   s.cinfo.image_height = height;
   s.cinfo.input_components = components;
-  s.cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  s.cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&s.cinfo);
   jpeg_set_quality(&s.cinfo,
                    options.quality < 1     ? 1
                    : options.quality > 100 ? 100
                                            : options.quality,
                    TRUE);
-  s.cinfo.write_JFIF_header = TRUE;
+  s.cinfo.write_JFIF_header = components == 4 ? FALSE : TRUE;
   if (options.density) {
     s.cinfo.density_unit = options.density->units;
     s.cinfo.X_density = options.density->x;
@@ -213,7 +246,7 @@ std::expected<JpegPicture, CodecError> decode_jpeg(std::span<const std::uint8_t>
 std::expected<std::vector<std::uint8_t>, CodecError> encode_jpeg(
     std::span<const std::uint8_t> samples, std::uint32_t width, std::uint32_t height,
     int components, const JpegWriteOptions& options) {
-  if ((components != 1 && components != 3) || width == 0 || height == 0 || width > 65535 ||
+  if ((components != 1 && components != 3 && components != 4) || width == 0 || height == 0 || width > 65535 ||
       height > 65535 || samples.size() / width / static_cast<std::size_t>(components) < height)
     return std::unexpected(CodecError{CodecErrorKind::Layout, "the samples do not fill the image"});
   EncodeState s;

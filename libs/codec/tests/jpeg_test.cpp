@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "folium/testing/outside_pictures.hpp"
+
 namespace folium_codec {
 namespace {
 
@@ -128,32 +130,8 @@ TEST(JpegCodec, GivesTheSamplesAskedFor) {
     for (int c = 0; c < 3; ++c) EXPECT_EQ(spread->samples[p * 3 + static_cast<std::size_t>(c)], plain->samples[p]);
 }
 
-// A CMYK file as Adobe's programs write it, through libjpeg itself (its default error
-// handler ends the test on a failure, which only a broken test setup gives).
 Bytes cmyk_jpeg(std::uint32_t w, std::uint32_t h, const Bytes& cmyk) {
-  jpeg_compress_struct cinfo{};
-  jpeg_error_mgr err{};
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  cinfo.in_color_space = JCS_CMYK;
-  cinfo.input_components = 4;
-  cinfo.image_width = w;
-  cinfo.image_height = h;
-  jpeg_set_defaults(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  jpeg_set_quality(&cinfo, 95, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    auto* row = const_cast<JSAMPROW>(cmyk.data() + std::size_t{w} * 4 * cinfo.next_scanline);
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  Bytes bytes(out, out + size);
-  std::free(out);
-  return bytes;
+  return folium_testing::cmyk_jpeg(cmyk, w, h, false, 95);
 }
 
 TEST(JpegCodec, CmykStaysCmykOnlyWhenAsked) {
@@ -169,6 +147,26 @@ TEST(JpegCodec, CmykStaysCmykOnlyWhenAsked) {
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().kind, CodecErrorKind::Corrupt);
     EXPECT_FALSE(refused.error().message.empty());
+  }
+}
+
+// A picture written again keeps its fidelity: the decoder gives the quality and the chroma
+// sampling a file was written with, and CMYK comes back as it was given.
+TEST(JpegCodec, TellsTheQualityAndSamplingItWasWrittenWith) {
+  struct Case { int quality; int components; bool full_chroma; };
+  const Case cases[] = {{30, 1, false}, {50, 3, false}, {75, 3, true}, {90, 3, false},
+                        {95, 1, false}, {100, 3, true}, {85, 4, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.quality) + " " + std::to_string(c.components));
+    const Bytes jpeg = jpeg_of(24, 16, c.components, {c.quality, {}, c.full_chroma});
+    auto back = decode_jpeg(jpeg, JpegSamples::RgbOrCmyk, Limits{});
+    ASSERT_TRUE(back.has_value()) << back.error().message;
+    EXPECT_EQ(back->quality, c.quality);
+    EXPECT_EQ(back->full_chroma, c.full_chroma || c.components != 3);
+    EXPECT_EQ(back->components, c.components == 1 ? 3 : c.components);
+    if (c.components == 4) {
+      EXPECT_LE(largest_difference(back->samples, ramps(24, 16, 4)), 12);
+    }
   }
 }
 
@@ -246,7 +244,7 @@ TEST(JpegCodec, EncoderRefusesWhatItCannotWrite) {
   const Bytes samples(3 * 16, 128);
   struct Case { const char* what; std::size_t size; std::uint32_t w, h; int components; };
   const Case cases[] = {
-      {"two components", 48, 4, 4, 2}, {"four components", 48, 2, 2, 4}, {"zero width", 48, 0, 4, 3},
+      {"two components", 48, 4, 4, 2}, {"five components", 48, 2, 2, 5}, {"zero width", 48, 0, 4, 3},
       {"side past 65535", 48, 65536, 1, 1}, {"one byte short", 47, 4, 4, 3},
   };
   for (const Case& c : cases) {

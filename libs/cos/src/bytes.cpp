@@ -1,4 +1,5 @@
 #include "folium/cos/bytes.hpp"
+#include "folium/cos/resident.hpp"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -469,6 +470,17 @@ Bytes Bytes::from_vec(std::vector<std::uint8_t> bytes) {
 Bytes Bytes::whole(Buffer buffer) {
   const std::size_t n = buffer ? buffer->size() : 0;
   return Bytes(std::move(buffer), 0, n);
+}
+
+void release_resident(const Bytes& range) {
+  const auto bytes = range.slice();
+  if (!range.buf || !range.buf->mapped() || bytes.empty()) return;
+  const std::size_t page = page_size();
+  const auto base = reinterpret_cast<std::uintptr_t>(bytes.data());
+  // Only pages the range covers whole: a page it shares with its neighbours stays.
+  const std::uintptr_t from = round_up(base, page), to = (base + bytes.size()) / page * page;
+  // The mappings are shared and read-only: dropping their pages loses nothing.
+  if (from < to) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
 std::span<const std::uint8_t> Bytes::slice() const {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "folium/cos/bytes.hpp"
+#include "folium/cos/resident.hpp"
 #include "folium/cos/writer.hpp"
 #include "writer_judge.hpp"
 
@@ -386,6 +387,34 @@ TEST(SharedBytes, WritingOutGivesTheSystemsErrorAndLeavesTheMappingUnread) {
   EXPECT_LT(resident_shared(), before + bytes.size() / 4);
   ::close(fd);
   EXPECT_TRUE(**read_path(out.path, std::uint64_t{1} << 32) == joined(bytes, pattern(500, 13)));
+}
+
+// A reader done with part of a file lets its pages go: the shared memory resident here falls
+// by about that part, the bytes read the same afterwards (the whole file, and the pages at
+// both ends of the part that it shares with its neighbours), and heap bytes are left alone.
+TEST(SharedBytes, ReleasedPagesLeaveResidentMemoryAndReadTheSame) {
+  const auto bytes = pattern(32 * SHARE_MIN + 777, 21);
+  TempFile on_disk(bytes);
+  Buffer read = *read_path(on_disk.path, std::uint64_t{1} << 32);
+  ASSERT_TRUE(read->mapped());
+  std::uint64_t sum = 0;
+  for (const std::uint8_t b : read->span()) sum += b;
+  const std::size_t touched = resident_shared();
+  const folium_cos::bytes::Bytes part(read, 1001, read->size() - 3003);
+  folium_cos::bytes::release_resident(part);
+  EXPECT_LT(resident_shared() + bytes.size() * 3 / 4, touched);
+  EXPECT_TRUE(*read == bytes);
+  std::uint64_t again = 0;
+  for (const std::uint8_t b : read->span()) again += b;
+  EXPECT_EQ(again, sum);
+  // Heap bytes, an empty range and one past its buffer are no-ops.
+  Buffer heap = make_buffer(pattern(3 * SHARE_MIN, 4));
+  folium_cos::bytes::release_resident(folium_cos::bytes::Bytes::whole(heap));
+  folium_cos::bytes::release_resident(folium_cos::bytes::Bytes(read, 10, 10));
+  folium_cos::bytes::release_resident(folium_cos::bytes::Bytes(read, 0, read->size() + 1));
+  folium_cos::bytes::release_resident(folium_cos::bytes::Bytes{});
+  EXPECT_TRUE(*heap == pattern(3 * SHARE_MIN, 4));
+  EXPECT_TRUE(*read == bytes);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "folium/content/walk.hpp"
 #include "folium/content/matrix.hpp"
 #include "folium/cos/names.hpp"
+#include "folium/cos/resident.hpp"
 #include "named.hpp"
 #include "jpeg.hpp"
 
@@ -202,6 +203,12 @@ void process(Document& doc, ObjRef ref, double ppi, const OptimizeSettings& sett
   const auto held = doc.get(ref.num);
   const Stream* s = held->as_stream();
   if (!s) return;
+  // The pictures are the bulk of the file: once one is done, kept or replaced, its input
+  // bytes leave resident memory, so that the run holds about one picture's, not the file.
+  struct Done {
+    const folium_cos::bytes::Bytes& input;
+    ~Done() { folium_cos::bytes::release_resident(input); }
+  } done{s->data};
   ++counts.images_examined;
   const Dict& d = s->dict;
   const int components = components_of(doc, d);

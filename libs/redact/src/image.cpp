@@ -1,9 +1,19 @@
-// Clearing the covered samples of an image XObject. The lossless filters and JPEG are
-// decoded; every sample whose centre lies in a mark is set to zero (a stencil's to
-// unpainted) and the result is compressed again, losslessly, so that the cleared samples
-// stay exactly zero and the rest exactly what the picture showed. A soft mask or stencil mask goes through
-// the same rule, since it often holds the covered shape itself.
+// Clearing the covered samples of an image XObject. The lossless filters, JPEG (grey, RGB,
+// CMYK and YCCK) and fax pictures are decoded; every sample whose centre lies in a mark is
+// set to zero (a stencil's to unpainted). A JPEG photo is written again as JPEG at the
+// quality its tables show, since its pixels were never exact and Flate would multiply its
+// size; everything else, and any picture whose exact values decide what shows (a mask, a
+// colour-key mask's base), is compressed losslessly, so that the cleared samples stay
+// exactly zero and the rest exactly what the picture showed. A soft mask or stencil mask
+// goes through the same rule, since it often holds the covered shape itself.
+//
+// A fax picture's rows come out of its decoder in the filter's own polarity (BlackIs1 is
+// already applied), so the samples carry over to Flate with the dictionary's /Decode
+// unchanged and its /DecodeParms dropped. A JPEG's CMYK samples are kept as the file
+// stores them (an Adobe file's inverted ones too) and written back the same way, so the
+// /Decode that made them show right still does.
 
+#include "folium/codec/ccitt.hpp"
 #include "folium/codec/jpeg.hpp"
 #include "folium/cos/names.hpp"
 #include "folium/redact/image.hpp"
@@ -52,20 +62,79 @@ bool jpeg_filtered(const Dict& dict) {
          name == std::optional<std::string_view>("DCT");
 }
 
-// The samples of a grey or RGB JPEG picture of the size its dictionary states.
-std::optional<std::vector<std::uint8_t>> jpeg_samples(const Stream& image, std::int64_t comps,
-                                                      std::size_t w, std::size_t h) {
-  if (comps != 1 && comps != 3) return std::nullopt;
+// A picture whose only filter is CCITTFaxDecode, and its parameters.
+const Object* fax_filtered(const Dict& dict) {
+  const Object* filter = dict.get("Filter");
+  if (!filter) return nullptr;
+  std::optional<std::string_view> name = filter->as_name();
+  if (const Array* a = filter->as_array(); a && a->size() == 1) name = (*a)[0].as_name();
+  if (name != std::optional<std::string_view>("CCITTFaxDecode") &&
+      name != std::optional<std::string_view>("CCF"))
+    return nullptr;
+  static const Object none{Dict{}};
+  const Object* parms = dict.get("DecodeParms");
+  if (!parms) return &none;
+  if (const Array* a = parms->as_array()) return a->size() == 1 ? &(*a)[0] : nullptr;
+  return parms;
+}
+
+folium_codec::Limits sample_limits(std::int64_t comps) {
   folium_codec::Limits limits;
   limits.max_pixels = kMaxSamples;
-  limits.max_bytes = kMaxSamples * 3;
-  auto picture = folium_codec::decode_jpeg(
-      image.data.slice(),
-      comps == 1 ? folium_codec::JpegSamples::Gray : folium_codec::JpegSamples::Rgb, limits);
+  limits.max_bytes = kMaxSamples * static_cast<std::uint64_t>(comps);
+  return limits;
+}
+
+// The samples of a grey, RGB or CMYK JPEG picture of the size its dictionary states.
+std::optional<folium_codec::JpegPicture> jpeg_samples(const Stream& image, std::int64_t comps,
+                                                      std::size_t w, std::size_t h) {
+  if (comps != 1 && comps != 3 && comps != 4) return std::nullopt;
+  const auto wanted = comps == 1   ? folium_codec::JpegSamples::Gray
+                      : comps == 3 ? folium_codec::JpegSamples::Rgb
+                                   : folium_codec::JpegSamples::RgbOrCmyk;
+  auto picture = folium_codec::decode_jpeg(image.data.slice(), wanted, sample_limits(comps));
   if (!picture || picture->width != w || picture->height != h ||
       picture->components != comps)
     return std::nullopt;
-  return std::move(picture->samples);
+  return std::move(*picture);
+}
+
+// The rows of a one-bit fax picture of the size its dictionary states.
+std::optional<std::vector<std::uint8_t>> fax_samples(const Document& doc, const Stream& image,
+                                                     const Object& parms_entry, std::size_t w,
+                                                     std::size_t h) {
+  const auto held = doc.resolve(parms_entry);
+  const Dict* parms = held->as_dict();
+  if (!parms && !held->is_null()) return std::nullopt;
+  folium_codec::CcittParams p;
+  const auto number = [&](std::string_view key, std::int64_t fallback) {
+    if (!parms) return fallback;
+    const Object* v = parms->get(key);
+    if (!v) return fallback;
+    return doc.resolve(*v)->as_int().value_or(fallback);
+  };
+  const auto flag = [&](std::string_view key, bool fallback) {
+    if (!parms) return fallback;
+    const Object* v = parms->get(key);
+    if (!v) return fallback;
+    return doc.resolve(*v)->as_bool().value_or(fallback);
+  };
+  p.k = static_cast<int>(std::clamp<std::int64_t>(number("K", 0), -1, 1 << 20));
+  p.end_of_line = flag("EndOfLine", false);
+  p.byte_align = flag("EncodedByteAlign", false);
+  p.end_of_block = flag("EndOfBlock", true);
+  p.black_is_1 = flag("BlackIs1", false);
+  const std::int64_t columns = number("Columns", 1728), rows = number("Rows", 0);
+  // The decoder's rows are the picture's: any other width would shift every row.
+  if (columns != static_cast<std::int64_t>(w) || rows < 0 ||
+      rows > static_cast<std::int64_t>(kMaxSamples))
+    return std::nullopt;
+  p.columns = static_cast<std::uint32_t>(columns);
+  p.rows = static_cast<std::uint32_t>(rows);
+  auto decoded = folium_codec::decode_ccitt(image.data.slice(), p, static_cast<std::uint32_t>(h),
+                                            sample_limits(1));
+  if (!decoded) return std::nullopt;
+  return std::move(*decoded);
 }
 
 // Components per sample of the colour space, or none when it is not one that can be
@@ -96,6 +165,8 @@ struct Cleared {
   bool undecodable = false;  // removed because its encoding could not be decoded
   std::uint64_t count = 0;
   std::vector<std::uint8_t> samples;
+  // For a JPEG source: what it was written with, to write it again alike.
+  std::optional<folium_codec::JpegPicture> jpeg;
 };
 
 // Clears `image` by the rule, without looking at its masks.
@@ -105,15 +176,19 @@ Cleared clear_samples(const Document& doc, const Stream& image, const Matrix& m,
   out.remove = true;
   const Dict& dict = image.dict;
   const bool jpeg = jpeg_filtered(dict);
-  if (!jpeg && !filters_supported(dict)) {
+  const Object* fax = jpeg ? nullptr : fax_filtered(dict);
+  if (!jpeg && !fax && !filters_supported(dict)) {
     out.undecodable = true;
     return out;
   }
   const auto width = dict.integer("Width"), height = dict.integer("Height");
   if (!width || !height || *width <= 0 || *height <= 0) return out;
+  // Too large to be decoded here: it goes whole, and the report says it could not be.
   if (static_cast<std::uint64_t>(*width) > kMaxSamples ||
-      static_cast<std::uint64_t>(*width) * static_cast<std::uint64_t>(*height) > kMaxSamples)
+      static_cast<std::uint64_t>(*width) * static_cast<std::uint64_t>(*height) > kMaxSamples) {
+    out.undecodable = true;
     return out;
+  }
   const Object* mask_flag = dict.get("ImageMask");
   const bool stencil = mask_flag && mask_flag->as_bool() == true;
   std::int64_t comps = 1, bits = 1;
@@ -129,7 +204,16 @@ Cleared clear_samples(const Document& doc, const Stream& image, const Matrix& m,
   std::optional<std::vector<std::uint8_t>> decoded;
   if (jpeg) {
     if (stencil || bits != 8) return out;
-    decoded = jpeg_samples(image, comps, w, h);
+    out.jpeg = jpeg_samples(image, comps, w, h);
+    if (!out.jpeg) {
+      out.undecodable = true;
+      return out;
+    }
+    decoded = std::move(out.jpeg->samples);
+    out.jpeg->samples = {};
+  } else if (fax) {
+    if (bits != 1 || comps != 1) return out;
+    decoded = fax_samples(doc, image, *fax, w, h);
     if (!decoded) {
       out.undecodable = true;
       return out;
@@ -185,13 +269,27 @@ Cleared clear_samples(const Document& doc, const Stream& image, const Matrix& m,
   return out;
 }
 
-Stream replacement(const Stream& image, std::vector<std::uint8_t> samples) {
+// `exact`: the picture's values themselves decide what shows (a mask, or an image masked by
+// colour key), so no lossy coding may touch them.
+Stream replacement(const Stream& image, Cleared cleared, bool exact) {
   Dict dict = image.dict;
   dict.remove("Length");
   dict.remove("DecodeParms");
   dict.remove("Alternates");
   dict.remove("OPI");
-  return Stream::flate(std::move(dict), samples);
+  if (cleared.jpeg && !exact) {
+    folium_codec::JpegWriteOptions options;
+    options.quality = cleared.jpeg->quality > 0 ? cleared.jpeg->quality : 90;
+    options.full_chroma = cleared.jpeg->full_chroma;
+    auto written = folium_codec::encode_jpeg(cleared.samples, cleared.jpeg->width,
+                                             cleared.jpeg->height, cleared.jpeg->components,
+                                             options);
+    if (written) {
+      dict.set("Filter", Object::name("DCTDecode"));
+      return Stream::from_raw(std::move(dict), std::move(*written));
+    }
+  }
+  return Stream::flate(std::move(dict), cleared.samples);
 }
 
 // A mask of the image, cleared: none when it has nothing under the marks or isn't a
@@ -211,7 +309,7 @@ std::optional<Stream> cleared_mask(const Document& doc, const Object* entry, con
   }
   if (c.count == 0) return std::nullopt;
   differs = true;
-  return replacement(*mask, std::move(c.samples));
+  return replacement(*mask, std::move(c), true);
 }
 
 }  // namespace
@@ -226,7 +324,9 @@ Outcome clear(const Document& doc, const Stream& image, const Matrix& matrix,
   auto mask = cleared_mask(doc, image.dict.get("Mask"), matrix, marks, ok, differs, undecodable);
   if (!ok) return Remove{undecodable};
   if (!differs) return Leave{};
-  Replacement out{replacement(image, std::move(own.samples)), std::move(smask), std::move(mask)};
+  const Object* key = image.dict.get("Mask");
+  const bool colour_key = key && doc.resolve(*key)->as_array();
+  Replacement out{replacement(image, std::move(own), colour_key), std::move(smask), std::move(mask)};
   return out;
 }
 

@@ -1,11 +1,13 @@
-// A mark over a corner of a JPEG picture (grey, colour, soft-masked) clears that corner and
-// keeps the rest, judged by poppler's pdfimages on the saved file; a picture whose encoding
-// cannot be decoded still goes whole, and the tally says why.
+// A mark over a corner of a picture (grey, colour, CMYK, YCCK and soft-masked JPEGs, fax
+// pictures of each coding) clears that corner and keeps the rest, judged by poppler's
+// pdfimages on the saved file; a picture whose data cannot be decoded still goes whole,
+// and the tally says why.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "folium/codec/png.hpp"
 #include "folium/redact/redact.hpp"
 #include "folium/testing/cos_documents.hpp"
+#include "folium/testing/outside_pictures.hpp"
 #include "folium/testing/tools.hpp"
 
 namespace {
@@ -37,11 +40,34 @@ std::string photo(int components) {
 }
 
 std::string picture(const std::string& colour_space, const std::string& filter,
-                    const std::string& data, const std::string& more = "") {
+                    const std::string& data, const std::string& more = "", int bits = 8) {
   return "<< /Type /XObject /Subtype /Image /Width " + std::to_string(kSide) + " /Height " +
-         std::to_string(kSide) + " /ColorSpace /" + colour_space +
-         " /BitsPerComponent 8 /Filter /" + filter + " " + more + " /Length " +
+         std::to_string(kSide) + " /ColorSpace /" + colour_space + " /BitsPerComponent " +
+         std::to_string(bits) + " /Filter /" + filter + " " + more + " /Length " +
          std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+// A smooth CMYK picture as Adobe's programs write it, YCCK-transformed when asked.
+std::string cmyk_photo(bool ycck) {
+  std::vector<std::uint8_t> samples(kSide * kSide * 4);
+  for (std::uint32_t y = 0; y < kSide; ++y)
+    for (std::uint32_t x = 0; x < kSide; ++x)
+      for (std::uint32_t c = 0; c < 4; ++c)
+        samples[(y * kSide + x) * 4 + c] = static_cast<std::uint8_t>(30 + x + y + c * 25);
+  const auto jpeg = folium_testing::cmyk_jpeg(samples, kSide, kSide, ycck, 90);
+  return std::string(jpeg.begin(), jpeg.end());
+}
+
+// A page of fax text: black strokes and dots of several widths on white.
+std::string fax(folium_testing::FaxCoding coding) {
+  std::vector<std::uint8_t> rows(kSide / 8 * kSide, 0);
+  for (std::uint32_t y = 0; y < kSide; ++y)
+    for (std::uint32_t x = 0; x < kSide; ++x)
+      if ((x + 2 * y) % 11 < 3 || (y % 9 == 4 && x % 13 < 6))
+        rows[y * (kSide / 8) + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+  const auto coded = folium_testing::fax_coded(rows, kSide, kSide, coding);
+  EXPECT_FALSE(coded.empty());
+  return std::string(coded.begin(), coded.end());
 }
 
 // One page drawing picture 5 over 100..300 × 400..600, a mark over its lower-left quarter.
@@ -83,13 +109,16 @@ std::vector<folium_codec::PngPicture> extracted(const std::string& pdf) {
 // Under the mark: pixel columns 0..31 of rows 32..63 (the picture's rows run top down).
 bool under_mark(std::uint32_t x, std::uint32_t y) { return x < kSide / 2 && y >= kSide / 2; }
 
-// The largest sample under the mark, and the mean difference from `before` elsewhere, of a
-// pixel's samples away from the mark's edge (where the picture's own sampling decides).
+// How far the samples under the mark are from the cleared colour, inside it (three pixels
+// in from its edges) and along its edges, where a JPEG's blocks blur the boundary; and the
+// mean difference from `before` elsewhere.
 struct Compared {
-  int under_max = 0;
+  int inside = 0;
+  int edge = 0;
   double outside_mean = 0;
 };
-Compared compare(const folium_codec::PngPicture& before, const folium_codec::PngPicture& after) {
+Compared compare(const folium_codec::PngPicture& before, const folium_codec::PngPicture& after,
+                 int cleared) {
   Compared out;
   double sum = 0;
   std::size_t n = 0;
@@ -99,7 +128,9 @@ Compared compare(const folium_codec::PngPicture& before, const folium_codec::Png
       for (std::size_t c = 0; c < channels; ++c) {
         const std::size_t at = (y * kSide + x) * channels + c;
         if (under_mark(x, y)) {
-          out.under_max = std::max<int>(out.under_max, after.samples[at]);
+          const int off = std::abs(int(after.samples[at]) - cleared);
+          int& worst = x < kSide / 2 - 3 && y >= kSide / 2 + 3 ? out.inside : out.edge;
+          worst = std::max(worst, off);
         } else {
           sum += std::abs(int(after.samples[at]) - int(before.samples[at]));
           ++n;
@@ -109,9 +140,32 @@ Compared compare(const folium_codec::PngPicture& before, const folium_codec::Png
   return out;
 }
 
+// The encodings pdfimages lists for `pdf`, in its order.
+std::vector<std::string> encodings(const std::string& pdf) {
+  folium_testing::TempDir dir;
+  const auto file = dir / "in.pdf";
+  folium_testing::write_file(file, pdf);
+  const auto ran = folium_testing::run_tool({"pdfimages", "-list", file.string()});
+  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  std::istringstream lines(ran.out);
+  std::string line;
+  std::getline(lines, line);
+  std::getline(lines, line);
+  std::vector<std::string> out;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string page, num, type, width, height, color, comp, bpc, enc;
+    fields >> page >> num >> type >> width >> height >> color >> comp >> bpc >> enc;
+    out.push_back(enc);
+  }
+  return out;
+}
+
 TEST(PhotoClear, AMarkedCornerIsClearedAndTheRestKept) {
   FOLIUM_REQUIRE_TOOL("pdfimages");
-  const std::string grey = photo(1), colour = photo(3);
+  using folium_testing::FaxCoding;
+  const std::string grey = photo(1), colour = photo(3), cmyk = cmyk_photo(false),
+                    ycck = cmyk_photo(true);
   std::vector<std::uint8_t> mask(kSide * kSide);
   for (std::size_t i = 0; i < mask.size(); ++i) mask[i] = static_cast<std::uint8_t>(128 + i % 100);
   const std::string mask_object =
@@ -119,15 +173,43 @@ TEST(PhotoClear, AMarkedCornerIsClearedAndTheRestKept) {
       std::to_string(kSide) + " /ColorSpace /DeviceGray /BitsPerComponent 8 /Length " +
       std::to_string(mask.size()) + " >>\nstream\n" + std::string(mask.begin(), mask.end()) +
       "\nendstream";
+  const std::string inverted = "/Decode [1 0 1 0 1 0 1 0]";
+  const auto parms = [](int k, bool more) {
+    return "/DecodeParms << /K " + std::to_string(k) + " /Columns 64" +
+           (more ? std::string(" /EndOfLine true") : std::string()) + " >>";
+  };
   struct Row {
     const char* what;
     std::string pdf;
-    std::size_t pictures;  // pdfimages' count: a soft mask is one more
+    std::vector<std::string> encodings;  // pdfimages' list after: a soft mask is one more
+    std::vector<int> cleared;            // each picture's cleared colour, as pdfimages shows it
+    int tolerance;                       // inside the mark
+    int edge_tolerance;
   } rows[] = {
-      {"grey JPEG", page_with(picture("DeviceGray", "DCTDecode", grey)), 1},
-      {"colour JPEG", page_with(picture("DeviceRGB", "DCTDecode", colour)), 1},
+      {"grey JPEG", page_with(picture("DeviceGray", "DCTDecode", grey)), {"jpeg"}, {0}, 2, 16},
+      {"colour JPEG", page_with(picture("DeviceRGB", "DCTDecode", colour)), {"jpeg"}, {0}, 2, 16},
       {"soft-masked JPEG",
-       page_with(picture("DeviceRGB", "DCTDecode", colour, "/SMask 7 0 R"), mask_object), 2},
+       page_with(picture("DeviceRGB", "DCTDecode", colour, "/SMask 7 0 R"), mask_object),
+       {"jpeg", "image"}, {0, 0}, 2, 16},
+      {"CMYK JPEG", page_with(picture("DeviceCMYK", "DCTDecode", cmyk)), {"jpeg"}, {255}, 2, 16},
+      {"Adobe-inverted CMYK JPEG", page_with(picture("DeviceCMYK", "DCTDecode", cmyk, inverted)),
+       {"jpeg"}, {0}, 2, 16},
+      {"YCCK JPEG", page_with(picture("DeviceCMYK", "DCTDecode", ycck, inverted)), {"jpeg"}, {0}, 2, 16},
+      // Colour-key masking needs the exact values: such a photo is kept losslessly.
+      {"colour-keyed JPEG", page_with(picture("DeviceRGB", "DCTDecode", colour, "/Mask [0 10 0 10 0 10]")),
+       {"image"}, {0}, 0, 0},
+      {"T.6 fax", page_with(picture("DeviceGray", "CCITTFaxDecode", fax(FaxCoding::T6), parms(-1, false), 1)),
+       {"image"}, {0}, 0, 0},
+      {"T.4 fax", page_with(picture("DeviceGray", "CCITTFaxDecode", fax(FaxCoding::T4), parms(0, true), 1)),
+       {"image"}, {0}, 0, 0},
+      {"T.4 two-dimensional fax",
+       page_with(picture("DeviceGray", "CCITTFaxDecode", fax(FaxCoding::T4TwoD), parms(4, true), 1)),
+       {"image"}, {0}, 0, 0},
+      // Black as 1, shown through an inverting /Decode: the cleared zero bits show white.
+      {"fax with black as 1",
+       page_with(picture("DeviceGray", "CCITTFaxDecode", fax(FaxCoding::T6),
+                         "/DecodeParms << /K -1 /Columns 64 /BlackIs1 true >> /Decode [1 0]", 1)),
+       {"image"}, {255}, 0, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -139,31 +221,57 @@ TEST(PhotoClear, AMarkedCornerIsClearedAndTheRestKept) {
     const std::string saved = folium_testing::saved(doc);
     const auto before = extracted(row.pdf);
     const auto after = extracted(saved);
-    ASSERT_EQ(before.size(), row.pictures);
-    ASSERT_EQ(after.size(), row.pictures);
-    for (std::size_t k = 0; k < row.pictures; ++k) {
+    EXPECT_EQ(encodings(saved), row.encodings);
+    ASSERT_EQ(before.size(), row.encodings.size());
+    ASSERT_EQ(after.size(), row.encodings.size());
+    for (std::size_t k = 0; k < row.encodings.size(); ++k) {
       SCOPED_TRACE(k);
       ASSERT_EQ(after[k].width, kSide);
       ASSERT_EQ(after[k].height, kSide);
       ASSERT_EQ(after[k].channels, before[k].channels);
-      const Compared c = compare(before[k], after[k]);
-      EXPECT_EQ(c.under_max, 0);
-      EXPECT_LE(c.outside_mean, 2.0);
+      const bool lossy = row.encodings[k] == "jpeg";
+      const Compared c = compare(before[k], after[k], row.cleared[k]);
+      EXPECT_LE(c.inside, lossy ? row.tolerance : 0);
+      EXPECT_LE(c.edge, lossy ? row.edge_tolerance : 0);
+      if (lossy) {
+        EXPECT_LE(c.outside_mean, 2.0);
+      } else {
+        EXPECT_EQ(c.outside_mean, 0.0);
+      }
     }
   }
 }
 
-// A fax picture cannot be decoded: under part of a mark it goes whole, counted as such.
+// Fax data that cannot be decoded, or claims more than can be: under part of a mark the
+// picture goes whole, counted as such, whatever the data holds.
 TEST(PhotoClear, AnUndecodablePictureGoesWholeAndIsCounted) {
-  const std::string fax = "<< /Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace "
-                          "/DeviceGray /BitsPerComponent 1 /Filter /CCITTFaxDecode /DecodeParms "
-                          "<< /K -1 /Columns 64 /Rows 64 >> /Length 4 >>\nstream\n\x26\xA0\x01\x10\nendstream";
-  Document doc = folium_testing::open_text(page_with(fax));
-  const auto done = folium_redact::apply(doc, std::nullopt);
-  ASSERT_TRUE(done) << done.error().message();
-  EXPECT_EQ(done->images_removed, 1u);
-  EXPECT_EQ(done->images_undecodable, 1u);
-  EXPECT_EQ(done->images_cleared, 0u);
+  const std::string good = fax(folium_testing::FaxCoding::T6);
+  const auto image = [](const std::string& size, const std::string& parms, const std::string& data) {
+    return "<< /Type /XObject /Subtype /Image " + size + " /ColorSpace /DeviceGray "
+           "/BitsPerComponent 1 /Filter /CCITTFaxDecode /DecodeParms << " + parms + " >> /Length " +
+           std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+  };
+  const std::string size = "/Width 64 /Height 64";
+  struct Row {
+    const char* what;
+    std::string image;
+  } rows[] = {
+      {"a few bytes of noise", image(size, "/K -1 /Columns 64 /Rows 64", "\x26\xA0\x01\x10")},
+      {"cut in half", image(size, "/K -1 /Columns 64", good.substr(0, good.size() / 2))},
+      {"more rows claimed than coded", image(size, "/K -1 /Columns 64 /Rows 64000", good)},
+      {"a huge claimed size", image("/Width 1048576 /Height 1048576", "/K -1 /Columns 1048576", good)},
+      {"columns other than the width", image(size, "/K -1 /Columns 65", good)},
+      {"no data", image(size, "/K -1 /Columns 64", "")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Document doc = folium_testing::open_text(page_with(row.image));
+    const auto done = folium_redact::apply(doc, std::nullopt);
+    ASSERT_TRUE(done) << done.error().message();
+    EXPECT_EQ(done->images_removed, 1u);
+    EXPECT_EQ(done->images_undecodable, 1u);
+    EXPECT_EQ(done->images_cleared, 0u);
+  }
 }
 
 }  // namespace

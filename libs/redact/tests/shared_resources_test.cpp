@@ -85,19 +85,21 @@ TEST(SharedResources, APictureUnderAMarkIsExtractedFromNoPage) {
 
     const auto listed = folium_testing::run_tool({"pdfimages", "-list", file.string()});
     ASSERT_EQ(listed.exit_code, 0) << listed.err;
-    // No page draws the original: page 1 at most its cleared copy, pages 2 and 3 nothing.
+    // No page draws the original: page 1 at most its cleared copy (a JPEG again, whose
+    // bytes the extraction above found to be new), pages 2 and 3 nothing.
     std::istringstream lines(listed.out);
     std::string line;
     std::getline(lines, line);
     std::getline(lines, line);
+    int listed_images = 0;
     while (std::getline(lines, line)) {
       std::istringstream fields(line);
       int page = 0;
-      std::string num, type, width, height, color, comp, bpc, enc;
-      fields >> page >> num >> type >> width >> height >> color >> comp >> bpc >> enc;
+      fields >> page;
       EXPECT_EQ(page, 1) << listed.out;
-      EXPECT_NE(enc, "jpeg") << listed.out;
+      ++listed_images;
     }
+    EXPECT_LE(listed_images, 1) << listed.out;
   }
 }
 

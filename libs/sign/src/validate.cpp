@@ -13,6 +13,7 @@
 #include "folium/cos/catalog.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/cos/names.hpp"
+#include "folium/cos/resident.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/sign/cms.hpp"
 #include "folium/sign/pdf.hpp"
@@ -1138,6 +1139,31 @@ bool contains(std::span<const std::uint8_t> bytes, std::string_view what) {
   return std::search(bytes.begin(), bytes.end(), what.begin(), what.end()) != bytes.end();
 }
 
+// Whether the file's text names a time-stamp's sub-filter, and object streams. The text is
+// searched a stretch at a time, and each stretch leaves resident memory once searched: the
+// search reads every byte of the file, which would otherwise stay resident for the rest of
+// the run (a job over the file then holds it all, as well as what it works on).
+struct Named {
+  bool rfc3161 = false;
+  bool objstm = false;
+};
+Named names_in(const folium_cos::bytes::Buffer& bytes) {
+  constexpr std::size_t kStretch = std::size_t{4} << 20;
+  // Searched past each stretch's end by a name's length, so that a name across the seam counts.
+  constexpr std::size_t kSeam = 8;
+  Named out;
+  const auto all = bytes->span();
+  // Once the sub-filter is found, object streams no longer matter.
+  for (std::size_t at = 0; at < all.size() && !out.rfc3161; at += kStretch) {
+    const auto part = all.subspan(at, std::min(all.size() - at, kStretch + kSeam));
+    out.rfc3161 = out.rfc3161 || contains(part, "RFC3161");
+    out.objstm = out.objstm || contains(part, "ObjStm");
+    folium_cos::bytes::release_resident(
+        folium_cos::bytes::Bytes(bytes, at, at + std::min(all.size() - at, kStretch)));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::optional<std::uint8_t> certification_level(const Document& doc) {
@@ -1196,10 +1222,10 @@ std::expected<std::vector<SignatureInfo>, SignError> list_signatures(
     ++digests.full_scans;
     // The dictionaries stand in the file's text or inside object streams; a file with neither
     // holds none, and is not read object by object.
-    const auto all = bytes->span();
     std::vector<ObjRef> base;
-    const bool in_text = contains(all, "RFC3161");
-    if (in_text || contains(all, "ObjStm")) {
+    const Named named = names_in(bytes);
+    const bool in_text = named.rfc3161;
+    if (in_text || named.objstm) {
       // An object stream whose decoded bytes do not name the sub-filter holds no time-stamp,
       // and neither does an object of the file's text when the file does not: only the
       // members of the streams that do are parsed, each stream decoded once.

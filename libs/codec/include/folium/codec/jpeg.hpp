@@ -18,6 +18,11 @@ struct JpegPicture {
   std::uint32_t height = 0;
   int components = 0;
   std::vector<std::uint8_t> samples;
+  // The quality (1..100) whose standard tables come nearest the file's first quantisation
+  // table, so that a picture written again keeps its fidelity and about its size; and
+  // whether every component was stored at full resolution.
+  int quality = 0;
+  bool full_chroma = false;
 };
 
 // The frame header's size is held to the limits before the decoder allocates anything for
@@ -42,8 +47,9 @@ struct JpegWriteOptions {
   bool full_chroma = false;
 };
 
-// 1 (grey) or 3 (RGB) 8-bit samples a pixel, sides of 1 to 65535, `samples` holding at least
-// width × height × components of them. A JFIF header, libjpeg's standard tables.
+// 1 (grey), 3 (RGB) or 4 (CMYK, stored as given, with Adobe's marker) 8-bit samples a pixel,
+// sides of 1 to 65535, `samples` holding at least width × height × components of them. A
+// JFIF header for grey and RGB, libjpeg's standard tables.
 std::expected<std::vector<std::uint8_t>, CodecError> encode_jpeg(
     std::span<const std::uint8_t> samples, std::uint32_t width, std::uint32_t height,
     int components, const JpegWriteOptions& options);

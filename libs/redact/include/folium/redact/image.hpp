@@ -1,6 +1,6 @@
 #pragma once
 // Wiping the pixels of an image XObject that lie under redaction marks. Whatever cannot be
-// cleared safely (an encoding that cannot be decoded, such as fax, an unknown colour space,
+// cleared safely (an encoding that cannot be decoded, such as JPEG 2000, an unknown colour space,
 // damaged data, an oversized image, a mask that cannot be cleared) is answered "remove", so
 // that no covered pixel survives.
 
