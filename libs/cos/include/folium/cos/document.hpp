@@ -551,9 +551,14 @@ class ObjectReader {
   const Document& document() const { return doc_; }
 
  private:
-  void trim(std::uint32_t num);
+  // Keeps the private caches within their budgets after a load of `num`: `loaded` is what
+  // the load gave when the object was not cached before it, `hit` that it was.
+  void trim(std::uint32_t num, const SharedObject* loaded, bool hit);
   Document doc_;
   std::uint64_t streams_seen_ = 0;
+  // The objects cached when the last load was trimmed, and the bytes they keep alive.
+  std::uint64_t objects_seen_ = 0;
+  std::uint64_t objects_weight_ = 0;
 };
 
 // A lazy sequence of (reference, object) over a list of numbers, loaded through one
