@@ -523,6 +523,8 @@ class Document {
   // Object stream `num` for a skim: from either cache, else parsed into `skim_streams_`.
   std::expected<SharedObjStm, CosError> skimmed_objstm(std::uint32_t num) const;
   void reset_caches();
+  // The highest object number the file's own objects (not the edits) refer to.
+  std::uint32_t highest_reference() const;
 
   bytes::Buffer source_;
   std::shared_ptr<const void> identity_;
