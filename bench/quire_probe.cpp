@@ -7,7 +7,8 @@
 // reads one page as a user's two comments on the page in view do; `text FILE` prints the text of every page as the program reads it. Not a user
 // feature: it exists so that a start, an open and a read are measured as users pay for them.
 // `fonts FILE` opens the file the same way and prints the font list the window's fonts
-// panel shows, once the thread that reads it after the open is done.
+// panel shows, once the thread that reads it after the open is done. `rewrite FILE OUT`
+// opens it the same way and writes the full rewrite (with object streams) to OUT.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -112,6 +113,31 @@ int comment(const char* path, folium_cos::bytes::Buffer bytes, const char* out, 
   std::_Exit(0);
 }
 
+// The full rewrite a user's Save As asks for (object streams packed), written as the window
+// writes it.
+int rewrite(const char* path, folium_cos::bytes::Buffer bytes, const char* out) {
+  folium_engine::Session session;
+  auto id = open_as_the_window(session, path, std::move(bytes));
+  if (!id) {
+    std::fprintf(stderr, "quire_probe: %s\n", id.error().message().c_str());
+    return 1;
+  }
+  auto saved = session.save_full_bytes(*id);
+  if (!saved) {
+    std::fprintf(stderr, "quire_probe: %s\n", saved.error().message().c_str());
+    return 1;
+  }
+  const folium_cos::bytes::Storage& data = **saved;
+  if (auto written = folium_platform::write_atomically(
+          out, [&data](int fd) { return folium_cos::bytes::write_to(data, fd); }, {.sync = false});
+      !written) {
+    std::fprintf(stderr, "quire_probe: can't write %s\n", out);
+    return 1;
+  }
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
 int fonts(const char* path, folium_cos::bytes::Buffer bytes) {
   folium_engine::Session session;
   auto id = open_as_the_window(session, path, std::move(bytes));
@@ -149,10 +175,11 @@ int text(folium_cos::bytes::Buffer bytes) {
 int main(int argc, char** argv) {
   folium_platform::keep_working_memory();
   constexpr const char* usage =
-      "usage: quire_probe pages|fonts|text FILE | comment|comment-first FILE OUT\n";
+      "usage: quire_probe pages|fonts|text FILE | comment|comment-first|rewrite FILE OUT\n";
   const std::string_view what = argc > 1 ? argv[1] : "";
   const bool commenting = what == "comment" || what == "comment-first";
-  if (argc != (commenting ? 4 : 3)) {
+  const bool writing = commenting || what == "rewrite";
+  if (argc != (writing ? 4 : 3)) {
     std::fprintf(stderr, "%s", usage);
     return 2;
   }
@@ -163,6 +190,7 @@ int main(int argc, char** argv) {
   }
   if (what == "pages") return pages(argv[2], std::move(*bytes));
   if (commenting) return comment(argv[2], std::move(*bytes), argv[3], what == "comment-first");
+  if (what == "rewrite") return rewrite(argv[2], std::move(*bytes), argv[3]);
   if (what == "fonts") return fonts(argv[2], std::move(*bytes));
   if (what == "text") return text(std::move(*bytes));
   std::fprintf(stderr, "%s", usage);

@@ -56,6 +56,10 @@ def rows(probe, fixtures, scratch):
         out.append(("comments on page 1 p%d objstm" % pages,
                     [probe, "comment-first", path, ours_out],
                     ["mutool", "run", script, path, peer_out, "first"]))
+    for kind in ("raw", "objstm"):
+        path = os.path.join(fixtures, "p5000_%s.pdf" % kind)
+        out.append(("full rewrite p5000 %s" % kind, [probe, "rewrite", path, ours_out],
+                    ["qpdf", "--object-streams=generate", path, peer_out]))
     for name in ("text200.pdf", "text1000.pdf"):
         path = os.path.join(fixtures, name)
         out.append(("text " + name, [probe, "text", path], ["pdftotext", path, "-"]))
