@@ -61,6 +61,25 @@ std::expected<folium_engine::DocId, folium_render::OpenError> open_as_the_window
   return session.adopt(prepared.run(std::move(bytes)));
 }
 
+// Writes a save to `out` as the window saves: through a temporary file, with the file's
+// shared pages copied by the system rather than read through this process. False, with the
+// reason said, when the save or the write failed.
+bool write_saved(const std::expected<folium_cos::bytes::Buffer, folium_engine::EditError>& saved,
+                 const char* out) {
+  if (!saved) {
+    std::fprintf(stderr, "quire_probe: %s\n", saved.error().message().c_str());
+    return false;
+  }
+  const folium_cos::bytes::Storage& data = **saved;
+  if (auto written = folium_platform::write_atomically(
+          out, [&data](int fd) { return folium_cos::bytes::write_to(data, fd); }, {.sync = false});
+      !written) {
+    std::fprintf(stderr, "quire_probe: can't write %s\n", out);
+    return false;
+  }
+  return true;
+}
+
 int pages(const char* path, folium_cos::bytes::Buffer bytes) {
   folium_engine::Session session;
   auto id = open_as_the_window(session, path, std::move(bytes));
@@ -93,20 +112,7 @@ int comment(const char* path, folium_cos::bytes::Buffer bytes, const char* out, 
       return 1;
     }
   }
-  auto saved = session.save_bytes(*id);
-  if (!saved) {
-    std::fprintf(stderr, "quire_probe: %s\n", saved.error().message().c_str());
-    return 1;
-  }
-  // Written as the window saves: through a temporary file, with the file's shared pages
-  // copied by the system rather than read through this process.
-  const folium_cos::bytes::Storage& data = **saved;
-  if (auto written = folium_platform::write_atomically(
-          out, [&data](int fd) { return folium_cos::bytes::write_to(data, fd); }, {.sync = false});
-      !written) {
-    std::fprintf(stderr, "quire_probe: can't write %s\n", out);
-    return 1;
-  }
+  if (!write_saved(session.save_bytes(*id), out)) return 1;
   std::printf("%zu\n", count);
   // The reads the edits did not need end with the process, as in `pages`.
   std::fflush(stdout);
@@ -122,18 +128,7 @@ int rewrite(const char* path, folium_cos::bytes::Buffer bytes, const char* out) 
     std::fprintf(stderr, "quire_probe: %s\n", id.error().message().c_str());
     return 1;
   }
-  auto saved = session.save_full_bytes(*id);
-  if (!saved) {
-    std::fprintf(stderr, "quire_probe: %s\n", saved.error().message().c_str());
-    return 1;
-  }
-  const folium_cos::bytes::Storage& data = **saved;
-  if (auto written = folium_platform::write_atomically(
-          out, [&data](int fd) { return folium_cos::bytes::write_to(data, fd); }, {.sync = false});
-      !written) {
-    std::fprintf(stderr, "quire_probe: can't write %s\n", out);
-    return 1;
-  }
+  if (!write_saved(session.save_full_bytes(*id), out)) return 1;
   std::fflush(stdout);
   std::_Exit(0);
 }
