@@ -1,7 +1,7 @@
 // A whole-process probe for timing the program's own work from outside, beside the peer
 // tools' processes on the same file: `pages FILE` opens the file as the program opens a
 // document (the session's open with the program's allocator policy) and prints its page
-// count; `comment FILE OUT` opens it the same way, adds a rectangle comment to its first
+// count (`session-pages FILE` the same through the session's one-call open); `comment FILE OUT` opens it the same way, adds a rectangle comment to its first
 // and to its last page and writes the incremental save to OUT, as a user's two comments and
 // a save do; `comment-first FILE OUT` puts both comments on the first page, so that the edit
 // reads one page as a user's two comments on the page in view do; `text FILE` prints the text of every page as the program reads it. Not a user
@@ -94,6 +94,20 @@ int pages(const char* path, folium_cos::bytes::Buffer bytes) {
   std::_Exit(0);
 }
 
+// The same through the session's one-call open, as the jobs that open files for their work
+// (runs over files, searchable copies, combining) open them.
+int session_pages(const char* path, folium_cos::bytes::Buffer bytes) {
+  folium_engine::Session session;
+  auto id = session.open(path, std::string(path), std::move(bytes), std::nullopt);
+  if (!id) {
+    std::fprintf(stderr, "quire_probe: %s\n", id.error().message().c_str());
+    return 1;
+  }
+  std::printf("%zu\n", *session.page_count(*id));
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
 int comment(const char* path, folium_cos::bytes::Buffer bytes, const char* out, bool first_only) {
   folium_engine::Session session;
   auto id = open_as_the_window(session, path, std::move(bytes));
@@ -170,7 +184,7 @@ int text(folium_cos::bytes::Buffer bytes) {
 int main(int argc, char** argv) {
   folium_platform::keep_working_memory();
   constexpr const char* usage =
-      "usage: quire_probe pages|fonts|text FILE | comment|comment-first|rewrite FILE OUT\n";
+      "usage: quire_probe pages|session-pages|fonts|text FILE | comment|comment-first|rewrite FILE OUT\n";
   const std::string_view what = argc > 1 ? argv[1] : "";
   const bool commenting = what == "comment" || what == "comment-first";
   const bool writing = commenting || what == "rewrite";
@@ -184,6 +198,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (what == "pages") return pages(argv[2], std::move(*bytes));
+  if (what == "session-pages") return session_pages(argv[2], std::move(*bytes));
   if (commenting) return comment(argv[2], std::move(*bytes), argv[3], what == "comment-first");
   if (what == "rewrite") return rewrite(argv[2], std::move(*bytes), argv[3]);
   if (what == "fonts") return fonts(argv[2], std::move(*bytes));

@@ -51,6 +51,8 @@ def rows(probe, fixtures, scratch):
             out.append(("pages p%d %s" % (pages, kind), [probe, "pages", path],
                         ["qpdf", "--show-npages", path]))
         path = os.path.join(fixtures, "p%d_objstm.pdf" % pages)
+        out.append(("session open p%d objstm" % pages, [probe, "session-pages", path],
+                    ["qpdf", "--show-npages", path]))
         out.append(("comments p%d objstm" % pages, [probe, "comment", path, ours_out],
                     ["mutool", "run", script, path, peer_out]))
         out.append(("comments on page 1 p%d objstm" % pages,
