@@ -8,7 +8,8 @@
 // feature: it exists so that a start, an open and a read are measured as users pay for them.
 // `fonts FILE` opens the file the same way and prints the font list the window's fonts
 // panel shows, once the thread that reads it after the open is done. `rewrite FILE OUT`
-// opens it the same way and writes the full rewrite (with object streams) to OUT.
+// opens it the same way and writes the full rewrite (with object streams) to OUT. `render FILE
+// DPI OUT` draws every page and writes them to OUT as PAM images.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -179,15 +180,63 @@ int text(folium_cos::bytes::Buffer bytes) {
   return 0;
 }
 
+// Every page drawn at `dpi` and written to `out` as one PAM image after another (RGBA, as the
+// renderer gives it), as `mutool draw -F pam` draws and writes them.
+int render(folium_cos::bytes::Buffer bytes, const char* dpi_text, const char* out) {
+  const float dpi = std::strtof(dpi_text, nullptr);
+  if (!(dpi > 0 && dpi <= 2400)) {
+    std::fprintf(stderr, "quire_probe: the resolution must be a number of dots per inch\n");
+    return 2;
+  }
+  std::FILE* file = std::fopen(out, "wb");
+  if (file == nullptr) {
+    std::fprintf(stderr, "quire_probe: can't write %s\n", out);
+    return 1;
+  }
+  folium_render::raster::PageRenderer renderer(std::move(bytes), {});
+  folium_render::raster::RenderRequest request;
+  request.scale = dpi / 72.0F;
+  int status = 0;
+  for (std::size_t page = 0;; ++page) {
+    request.page = page;
+    const auto done = renderer.render(request);
+    if (done.error || done.width == 0) break;
+    const std::string header = "P7\nWIDTH " + std::to_string(done.width) + "\nHEIGHT " +
+                               std::to_string(done.height) +
+                               "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+    const auto pixels = done.pixels.bytes();
+    if (std::fwrite(header.data(), 1, header.size(), file) != header.size() ||
+        std::fwrite(pixels.data(), 1, pixels.size(), file) != pixels.size()) {
+      status = 1;
+      break;
+    }
+  }
+  if (std::fclose(file) != 0) status = 1;
+  if (status != 0) std::fprintf(stderr, "quire_probe: can't write %s\n", out);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   folium_platform::keep_working_memory();
   constexpr const char* usage =
-      "usage: quire_probe pages|session-pages|fonts|text FILE | comment|comment-first|rewrite FILE OUT\n";
+      "usage: quire_probe pages|session-pages|fonts|text FILE | comment|comment-first|rewrite FILE OUT | render FILE DPI OUT\n";
   const std::string_view what = argc > 1 ? argv[1] : "";
   const bool commenting = what == "comment" || what == "comment-first";
   const bool writing = commenting || what == "rewrite";
+  if (what == "render") {
+    if (argc != 5) {
+      std::fprintf(stderr, "%s", usage);
+      return 2;
+    }
+    auto bytes = read_all(argv[2]);
+    if (!bytes) {
+      std::fprintf(stderr, "quire_probe: can't read %s\n", argv[2]);
+      return 1;
+    }
+    return render(std::move(*bytes), argv[3], argv[4]);
+  }
   if (argc != (writing ? 4 : 3)) {
     std::fprintf(stderr, "%s", usage);
     return 2;

@@ -65,6 +65,15 @@ def rows(probe, fixtures, scratch):
     for name in ("text200.pdf", "text1000.pdf"):
         path = os.path.join(fixtures, name)
         out.append(("text " + name, [probe, "text", path], ["pdftotext", path, "-"]))
+    # Drawing a paper's pages at 150 dpi with the pictures written, beside mutool writing the
+    # same PAM images: its first 14 pages, where Debian's shared-mime-info gives the paper.
+    paper = "/usr/share/doc/shared-mime-info/shared-mime-info-spec.pdf"
+    if os.path.exists(paper):
+        pages14 = os.path.join(scratch, "paper14.pdf")
+        subprocess.run(["qpdf", "--empty", "--pages", paper, "1-14", "--", pages14], check=True)
+        pictures = os.path.join(scratch, "pages.pam")
+        out.append(("render 14 pages 150 dpi", [probe, "render", pages14, "150", pictures],
+                    ["mutool", "draw", "-F", "pam", "-r", "150", "-o", pictures, pages14]))
     scanned = os.path.join(fixtures, "scanned.pdf")
     if os.path.exists(scanned):
         out.append(("pages scanned 1 GB", [probe, "pages", scanned],
