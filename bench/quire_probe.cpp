@@ -225,19 +225,8 @@ int main(int argc, char** argv) {
   const std::string_view what = argc > 1 ? argv[1] : "";
   const bool commenting = what == "comment" || what == "comment-first";
   const bool writing = commenting || what == "rewrite";
-  if (what == "render") {
-    if (argc != 5) {
-      std::fprintf(stderr, "%s", usage);
-      return 2;
-    }
-    auto bytes = read_all(argv[2]);
-    if (!bytes) {
-      std::fprintf(stderr, "quire_probe: can't read %s\n", argv[2]);
-      return 1;
-    }
-    return render(std::move(*bytes), argv[3], argv[4]);
-  }
-  if (argc != (writing ? 4 : 3)) {
+  const int wanted = what == "render" ? 5 : writing ? 4 : 3;
+  if (argc != wanted) {
     std::fprintf(stderr, "%s", usage);
     return 2;
   }
@@ -246,6 +235,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quire_probe: can't read %s\n", argv[2]);
     return 1;
   }
+  if (what == "render") return render(std::move(*bytes), argv[3], argv[4]);
   if (what == "pages") return pages(argv[2], std::move(*bytes));
   if (what == "session-pages") return session_pages(argv[2], std::move(*bytes));
   if (commenting) return comment(argv[2], std::move(*bytes), argv[3], what == "comment-first");
