@@ -1,7 +1,9 @@
 // Opening documents and counting their pages: a 5,000-page file and a 100,000-object
 // file, each with a classic table and with a cross-reference stream and object streams.
 // The 5,000-page cases print qpdf's time for the same work beside ours (qpdf_ms, and
-// x_qpdf: ours over qpdf's; the target for the object-stream file is at most 0.8).
+// x_qpdf: ours over qpdf's; the target for the object-stream file is at most 0.8). Then
+// every object of the 100,000-object files read once through a scan, and the first object
+// added to a fresh opening of the 5,000-page file (which steps over every object once).
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 #include "folium/testing/buffers.hpp"
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -152,16 +155,23 @@ std::size_t count_pages(const Document& doc, const Object& node, std::vector<boo
   return n;
 }
 
+// The document `buf` opens as; nothing, with the benchmark skipped, when it does not open.
+std::optional<Document> opened(benchmark::State& state, const folium_cos::bytes::Buffer& buf) {
+  auto doc = Document::open(buf);
+  if (!doc) {
+    state.SkipWithError(doc.error().message().c_str());
+    return std::nullopt;
+  }
+  return std::move(*doc);
+}
+
 void open_and_count(benchmark::State& state, const std::string& file, std::size_t pages,
                     const std::string& one_page = {}) {
   auto buf = folium_testing::buffer_of(file);
   const double start = folium_bench::thread_seconds();
   for (auto _ : state) {
-    auto doc = Document::open(buf);
-    if (!doc) {
-      state.SkipWithError(doc.error().message().c_str());
-      return;
-    }
+    auto doc = opened(state, buf);
+    if (!doc) return;
     std::vector<bool> seen;
     auto cat = doc->dict(Object(*doc->root()));
     std::size_t n = cat ? count_pages(*doc, *cat->get("Pages"), seen) : 0;
@@ -193,10 +203,48 @@ void BM_Open100000ObjectsStreams(benchmark::State& state) {
   open_and_count(state, f, 100);
 }
 
+// Every object read once through a scan's private reader, as the first new object of an
+// opening reads them for the numbers they refer to (and the signature scan, for its bytes):
+// a reader that weighed its whole cache at each load spent most of this keeping budgets.
+void scan_every_object(benchmark::State& state, const std::string& file) {
+  auto doc = opened(state, folium_testing::buffer_of(file));
+  if (!doc) return;
+  std::size_t read = 0;
+  for (auto _ : state) {
+    read = 0;
+    for (const auto& item : doc->scan_objects()) read += item.object ? 1 : 0;
+    benchmark::DoNotOptimize(read);
+  }
+  state.counters["objects"] = static_cast<double>(read);
+}
+void BM_ScanEveryObject100000Table(benchmark::State& state) {
+  static const std::string f = table_file(bodies(100, 100000 - 202));
+  scan_every_object(state, f);
+}
+void BM_ScanEveryObject100000Streams(benchmark::State& state) {
+  static const std::string f = stream_file(bodies(100, 100000 - 202));
+  scan_every_object(state, f);
+}
+
+// The first object added to a fresh opening of the 5,000-page object-stream file: its number
+// lies above every number the file refers to, which one pass over the file's objects finds.
+void BM_FirstNewObject5000PagesStreams(benchmark::State& state) {
+  static const std::string f = stream_file(bodies(5000, 0));
+  auto buf = folium_testing::buffer_of(f);
+  for (auto _ : state) {
+    auto doc = opened(state, buf);
+    if (!doc) return;
+    benchmark::DoNotOptimize(doc->add(folium_cos::object::Dict{}));
+  }
+}
+
 BENCHMARK(BM_Open5000PagesTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open5000PagesStreams)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open100000ObjectsTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open100000ObjectsStreams)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanEveryObject100000Table)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanEveryObject100000Streams)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstNewObject5000PagesStreams)->Unit(benchmark::kMillisecond);
 
 // Every table offset is wrong: each object is found through the index of object
 // headers, which is built once for the file however many objects miss.

@@ -1,7 +1,7 @@
 // Opening a 5,000-page document into the session, in-process, and the stages of that open
 // on their own: the object layer's open with its first page walk, the structure summary
 // (the rasteriser's reader listing the pages, then the structure over the object layer),
-// and the whole session open. The file is the one `bench/make_fixtures.py` writes as
+// and the whole session open, with and without the page reads it holds back. The file is the one `bench/make_fixtures.py` writes as
 // p5000_objstm.pdf and p5000_classic.pdf (one line of text a page, a flat tree), made
 // here with the object layer's own writer. Whole-process figures beside qpdf come from
 // the `quire_probe` executable (see docs/performance.md); these are warm loops
@@ -140,7 +140,8 @@ void BM_SummaryOverTheOpenedStore(benchmark::State& state) {
   state.SetLabel(kind(state.range(0) != 0));
 }
 
-// The whole open of the session (store, summary, fields, comments, links, render pool).
+// The whole open of the session (store, summary, render pool) with the page reads and the
+// summary's parts it holds back taken in by the look-up (fields, comments, links, signatures).
 void BM_SessionOpen(benchmark::State& state) {
   const Buffer& bytes = file(state.range(0) != 0);
   for (auto _ : state) {
@@ -154,10 +155,26 @@ void BM_SessionOpen(benchmark::State& state) {
   state.SetLabel(kind(state.range(0) != 0));
 }
 
+// The session's open alone, asked only for its page count: what a caller that never looks at
+// the fields, comments, links or signatures pays.
+void BM_SessionOpenPageCount(benchmark::State& state) {
+  const Buffer& bytes = file(state.range(0) != 0);
+  for (auto _ : state) {
+    folium_engine::Session session;
+    auto id = session.open("p5000.pdf", std::nullopt, bytes, std::nullopt);
+    if (!id || session.page_count(*id) != PAGES) {
+      state.SkipWithError("the session did not open the pages");
+      return;
+    }
+  }
+  state.SetLabel(kind(state.range(0) != 0));
+}
+
 BENCHMARK(BM_StoreOpenAndWalk)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InspectAlone)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SummaryOverTheOpenedStore)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SessionOpen)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SessionOpenPageCount)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

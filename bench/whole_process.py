@@ -51,14 +51,29 @@ def rows(probe, fixtures, scratch):
             out.append(("pages p%d %s" % (pages, kind), [probe, "pages", path],
                         ["qpdf", "--show-npages", path]))
         path = os.path.join(fixtures, "p%d_objstm.pdf" % pages)
+        out.append(("session open p%d objstm" % pages, [probe, "session-pages", path],
+                    ["qpdf", "--show-npages", path]))
         out.append(("comments p%d objstm" % pages, [probe, "comment", path, ours_out],
                     ["mutool", "run", script, path, peer_out]))
         out.append(("comments on page 1 p%d objstm" % pages,
                     [probe, "comment-first", path, ours_out],
                     ["mutool", "run", script, path, peer_out, "first"]))
+    for kind in ("raw", "objstm"):
+        path = os.path.join(fixtures, "p5000_%s.pdf" % kind)
+        out.append(("full rewrite p5000 %s" % kind, [probe, "rewrite", path, ours_out],
+                    ["qpdf", "--object-streams=generate", path, peer_out]))
     for name in ("text200.pdf", "text1000.pdf"):
         path = os.path.join(fixtures, name)
         out.append(("text " + name, [probe, "text", path], ["pdftotext", path, "-"]))
+    # Drawing a paper's pages at 150 dpi with the pictures written, beside mutool writing the
+    # same PAM images: its first 14 pages, where Debian's shared-mime-info gives the paper.
+    paper = "/usr/share/doc/shared-mime-info/shared-mime-info-spec.pdf"
+    if os.path.exists(paper):
+        pages14 = os.path.join(scratch, "paper14.pdf")
+        subprocess.run(["qpdf", "--empty", "--pages", paper, "1-14", "--", pages14], check=True)
+        pictures = os.path.join(scratch, "pages.pam")
+        out.append(("render 14 pages 150 dpi", [probe, "render", pages14, "150", pictures],
+                    ["mutool", "draw", "-F", "pam", "-r", "150", "-o", pictures, pages14]))
     scanned = os.path.join(fixtures, "scanned.pdf")
     if os.path.exists(scanned):
         out.append(("pages scanned 1 GB", [probe, "pages", scanned],

@@ -19,11 +19,6 @@ std::optional<Matrix> Matrix::from_operands(std::span<const Object> ops) {
   return Matrix{v[0], v[1], v[2], v[3], v[4], v[5]};
 }
 
-Matrix Matrix::then(const Matrix& o) const {
-  return Matrix{a * o.a + b * o.c, a * o.b + b * o.d,       c * o.a + d * o.c,
-                c * o.b + d * o.d, e * o.a + f * o.c + o.e, e * o.b + f * o.d + o.f};
-}
-
 std::optional<Matrix> Matrix::invert() const {
   const double det = a * d - b * c;
   if (!std::isfinite(det) || std::fabs(det) < 1e-12) return std::nullopt;

@@ -76,6 +76,13 @@ std::int64_t render_mode(const Op& op) {
 
 Matrix translate(double x, double y) { return Matrix{1, 0, 0, 1, x, y}; }
 
+// translate(dx, 0).then(m) in the very same arithmetic, less its products by one: the text
+// matrix moves past every glyph this way.
+Matrix advanced(const Matrix& m, double dx) {
+  return Matrix{m.a + 0.0 * m.c,           m.b + 0.0 * m.d,           0.0 * m.a + m.c,
+                0.0 * m.b + m.d,           dx * m.a + 0.0 * m.c + m.e, dx * m.b + 0.0 * m.d + m.f};
+}
+
 // The dictionary a value resolves to (a stream's own), or an empty one.
 Dict dict_at(const folium_cos::document::Document& doc, const Dict& in, std::string_view key) {
   const Object* value = in.get(key);
@@ -220,7 +227,7 @@ void Machine::place_into(const Op& op, Operator o, Shown& out) const {
     const Object& e = elements[i];
     if (is_number(e)) {
       const double moved = -*e.as_f64() / 1000 * t.size * t.scale;
-      tm = translate(moved, 0).then(tm);
+      tm = advanced(tm, moved);
       out.total += moved;
       continue;
     }
@@ -245,7 +252,7 @@ void Machine::place_into(const Op& op, Operator o, Shown& out) const {
       }
       const bool space = code.len == 1 && code.code == 32;
       g.advance = g.width * t.size + char_spacing + (space ? word_spacing : 0);
-      tm = translate(g.advance * t.scale, 0).then(tm);
+      tm = advanced(tm, g.advance * t.scale);
       out.total += g.advance * t.scale;
       out.glyphs.push_back(g);
       at += code.len;

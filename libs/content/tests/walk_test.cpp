@@ -253,6 +253,43 @@ TEST(ContentWalk, OperatorNamesAreKnownOnce) {
 
 namespace {
 
+// The text matrix moves past each glyph and each TJ number along its own axes, by the
+// same amount whether the machine places the glyphs or gives codes and advances only. The
+// matrix is turned a quarter, so the moves show in f alone; every figure is exact.
+TEST(ContentMachine, TheTextMatrixMovesAlongItsOwnAxesWithOrWithoutPlacing) {
+  auto d = doc();
+  TestFonts fonts;
+  const Dict r = resources(d);
+  const struct {
+    const char* shows;
+    double f;
+  } cases[] = {
+      {"(AB) Tj", 206},                  // two glyphs of (5 + 1) × 0.5
+      {"[(A) -1000 (B)] TJ", 211},       // and a number moving 1000 / 1000 × 10 × 0.5
+      {"2 Tw (A B) Tj", 210},            // the space adds Tw
+      {"[(A) 500 (B)] TJ 0 Tc (AA) Tj", 208.5},  // a number moving back, then no Tc
+  };
+  for (const auto& c : cases) {
+    for (const bool placing : {true, false}) {
+      SCOPED_TRACE(std::string(c.shows) + (placing ? ", placing" : ", codes only"));
+      walk::Machine m(fonts, r, d);
+      m.place_glyphs(placing);
+      const std::string content =
+          std::string("BT /F1 10 Tf 1 Tc 50 Tz 0 1 -1 0 100 200 Tm ") + c.shows + " ET";
+      for (const Op& op : folium_content::parse(content).ops) {
+        if (op.operator_ == "ET") break;
+        m.step(op);
+      }
+      EXPECT_EQ(m.text_matrix().a, 0);
+      EXPECT_EQ(m.text_matrix().b, 1);
+      EXPECT_EQ(m.text_matrix().c, -1);
+      EXPECT_EQ(m.text_matrix().d, 0);
+      EXPECT_EQ(m.text_matrix().e, 100);
+      EXPECT_EQ(m.text_matrix().f, c.f);
+    }
+  }
+}
+
 // The machine stepped one operation at a time, as a caller that rewrites content steps it.
 TEST(ContentMachine, TextStateAndRenderModes) {
   auto d = doc();

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "document_search.hpp"
+#include "number_syntax.hpp"
 #include "folium/cos/document.hpp"
+#include "folium/cos/parser.hpp"
 #include "folium/cos/writer.hpp"
 
 namespace folium_cos::document {
@@ -38,25 +40,84 @@ Object Document::adopt(Object obj) const {
   return obj;
 }
 
+// The highest object number the file's own objects refer to. Each object is stepped over
+// where it lies rather than loaded: nothing is built or cached, a stream's data is never
+// reached, and each object stream is parsed once, its members read in a row. An object
+// whose header is not where the index says (a damaged file) is loaded as a load finds it.
+std::uint32_t Document::highest_reference() const {
+  std::uint32_t highest = 0;
+  // The stream (0 for none) in the high half, the number in the low one: sorted, each
+  // object stream's members come together.
+  std::vector<std::uint64_t> order;
+  order.reserve(xref_->size());
+  for (const auto& [n, e] : *xref_) {
+    if (e.kind == XrefEntry::Kind::Free) continue;
+    const std::uint64_t group =
+        e.kind == XrefEntry::Kind::Compressed ? std::uint64_t{e.stream} + 1 : 0;
+    order.push_back(group << 32 | n);
+  }
+  std::ranges::sort(order);
+  ObjectReader reader(*this);
+  reader.document().slots.clear();
+  const auto loaded = [&](std::uint32_t num) {
+    auto got = reader.try_get(num);
+    if (!got || !*got) return;
+    writer::collect_refs(**got, [&](const ObjRef& r) { highest = std::max(highest, r.num); });
+  };
+  const std::span<const std::uint8_t> file(*source_);
+  std::optional<std::uint32_t> stream_num;
+  SharedObjStm stream;
+  for (const std::uint64_t key : order) {
+    const auto num = static_cast<std::uint32_t>(key);
+    const auto found = xref_->find(num);
+    if (found == xref_->end()) continue;
+    const XrefEntry& e = found->second;
+    if (e.kind == XrefEntry::Kind::InUse) {
+      parser::Lexer lx(file,
+                       static_cast<std::size_t>(std::min<std::uint64_t>(e.offset, file.size())));
+      lx.skip_ws();
+      const auto number = folium_cos::detail::parse_u64_digits(lx.token());
+      lx.skip_ws();
+      const bool gen = folium_cos::detail::parse_u64_digits(lx.token()).has_value();
+      if (number && *number == num && gen && lx.eat_keyword("obj") &&
+          lx.skip_noting_references(highest))
+        continue;
+      loaded(num);
+      continue;
+    }
+    if (stream_num != e.stream) {
+      stream_num = e.stream;
+      auto parsed = reader.document().parse_objstm(e.stream);
+      stream = parsed ? std::move(*parsed) : nullptr;
+    }
+    std::optional<std::uint64_t> offset;
+    if (stream) {
+      if (e.index < stream->entries.size() && stream->entries[e.index].first == num) {
+        offset = stream->entries[e.index].second;
+      } else {
+        for (const auto& [n, off] : stream->entries)
+          if (n == num) offset = off;
+      }
+    }
+    if (offset && stream->data) {
+      const std::span<const std::uint8_t> data(*stream->data);
+      parser::Lexer lx(data,
+                       static_cast<std::size_t>(std::min<std::uint64_t>(*offset, data.size())));
+      if (lx.skip_noting_references(highest)) continue;
+    }
+    loaded(num);
+  }
+  return highest;
+}
+
 // A new object's number lies above every number the file's objects refer to, a missing
 // object's number included, so that nothing the file already names comes to mean the new
 // object (the trailer's references and /Size were counted at opening). The file's
 // references are read on the first add of an opening, once for all its copies.
 ObjRef Document::add(Object obj) {
   next_number = std::max(next_number, header_index_->reference_ceiling([&] {
-    std::uint64_t highest = 0;
-    std::vector<std::uint32_t> numbers;
-    numbers.reserve(xref_->size());
-    for (const auto& [n, e] : *xref_)
-      if (e.kind != XrefEntry::Kind::Free) numbers.push_back(n);
-    auto scan = scan_original_objects_subset(std::move(numbers));
-    while (auto item = scan.next()) {
-      if (!item->object) continue;
-      writer::collect_refs(*item->object, [&](const ObjRef& r) {
-        highest = std::max<std::uint64_t>(highest, r.num);
-      });
-    }
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>(highest + 1, LAST_NUMBER));
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(std::uint64_t{highest_reference()} + 1, LAST_NUMBER));
   }));
   std::uint32_t num = next_number;
   if (next_number < LAST_NUMBER) {

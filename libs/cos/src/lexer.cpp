@@ -505,7 +505,17 @@ std::expected<void, CosError> Lexer::skip_depth(std::size_t depth) {
   }
   // Strings, names, numbers and keywords are small and allocate little: they are read as
   // the whole reading reads them, so that both stop at the same byte and fail alike.
-  return done(object_depth(depth));
+  auto read = object_depth(depth);
+  if (references_ != nullptr && read)
+    if (const auto ref = read->as_ref()) *references_ = std::max(*references_, ref->num);
+  return done(read);
+}
+
+std::expected<void, CosError> Lexer::skip_noting_references(std::uint32_t& highest) {
+  references_ = &highest;
+  auto skipped = skip_depth(0);
+  references_ = nullptr;
+  return skipped;
 }
 
 std::expected<void, CosError> Lexer::skip_array_body(std::size_t depth) {

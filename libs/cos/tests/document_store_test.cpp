@@ -659,6 +659,30 @@ TEST(DocumentScan, ReaderKeepsItsBudgetAndTheDocumentsCacheAlone) {
   EXPECT_EQ(subset.next()->object->as_string()->bytes, "edited");
 }
 
+// The reader's byte budget holds however its loads come: new objects one at a time, the
+// same object again (a hit), and a stream whose length is an object of its own (two
+// entries cached by one load). Each string keeps a mebibyte alive, so no more than eight
+// of them, beside the stream and its length, may stay cached at once.
+TEST(DocumentScan, ReaderKeepsItsByteBudgetLoadByLoad) {
+  constexpr std::size_t MIB = 1048576;
+  const std::string big(MIB, 'a');
+  std::vector<Obj> objs;
+  for (std::uint32_t n = 4; n < 16; ++n) objs.push_back({n, 0, "(" + big + ")"});
+  objs.push_back({16, 0, "<< /Length 17 0 R >>\nstream\nabcd\nendstream"});
+  objs.push_back({17, 0, "4"});
+  auto d = open_ok(classic_pdf(with_skeleton(objs), "/Root 1 0 R"));
+  auto reader = d.object_reader();
+  std::size_t most = 0;
+  for (const std::uint32_t n : {4u, 5u, 5u, 6u, 16u, 7u, 8u, 8u, 9u, 10u, 11u, 12u, 4u, 13u, 14u, 15u}) {
+    auto got = reader.try_get(n);
+    ASSERT_TRUE(got.has_value()) << n;
+    most = std::max(most, reader.document().cached_objects());
+    EXPECT_LE(reader.document().cached_objects(), 10u) << "after object " << n;
+  }
+  // The budget lets several stay: it is not kept by emptying the cache at every load.
+  EXPECT_GE(most, 5u);
+}
+
 TEST(DocumentEdits, AddAfterTheLastNumberNeverOverwrites) {
   std::string out = "%PDF-1.4\n";
   auto offs = put_objects(out, with_skeleton({{4294967295u, 0, "(last)"}}));

@@ -499,6 +499,43 @@ TEST(Incremental, NewObjectsAreNumberedAboveEveryReferencedNumber) {
   }
 }
 
+// Where a reference stands decides how the first new object's number is found: in a
+// stream's dictionary (its data is never read for references), deep inside an object
+// stream member, or in an object the index points to wrongly (read where a load finds it).
+// The number is the one just above the highest reference, no higher.
+TEST(Incremental, TheFirstNewNumberIsJustAboveTheHighestReferenceWhereverItStands) {
+  const doc_fixtures::Obj catalog{1, 0, "<< /Type /Catalog /Pages 2 0 R >>"};
+  const doc_fixtures::Obj pages{2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"};
+  const doc_fixtures::Obj page{3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"};
+  std::string wrong_offset =
+      doc_fixtures::classic_pdf({catalog, pages, page, {4, 0, "<< /Thumb 30 0 R >>"}}, "/Root 1 0 R");
+  wrong_offset.insert(wrong_offset.find("4 0 obj"), "xxxxx\n");
+  const struct {
+    const char* where;
+    std::string file;
+    std::uint32_t first;
+  } cases[] = {
+      {"a stream's dictionary",
+       doc_fixtures::classic_pdf(
+           {catalog, pages, page,
+            {4, 0, doc_fixtures::stream_body("/FLRef 15 0 R", "40 0 R 41 0 obj << /X 90 0 R >>")}},
+           "/Root 1 0 R"),
+       16},
+      {"deep inside an object stream member",
+       doc_fixtures::stream_form_pdf(
+           {catalog},
+           {pages, page, {4, 0, "<< /A [[[ << /B [1 0 R 21 0 R (22 0 R)] >> ]] 3 0 R] >>"}}, 2,
+           "/Root 1 0 R"),
+       22},
+      {"an object the index points to wrongly", wrong_offset, 31},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    Document doc = open_text(c.file);
+    EXPECT_EQ(doc.add(Dict{}).num, c.first);
+  }
+}
+
 TEST(Incremental, ObjectStreamMembersCountTheirReferences) {
   // The reference to the missing 12 sits inside an object stream only.
   const std::string original = doc_fixtures::stream_form_pdf(

@@ -195,8 +195,15 @@ bool same_edits(const std::map<std::uint32_t, folium_cos::document::Slot>& a,
 
 std::expected<DocId, OpenError> Session::open(std::string name, std::optional<std::string> path,
                                               Buffer bytes, std::optional<std::string> password) {
-  return adopt(prepare_open(std::move(name), std::move(path), std::move(password))
-                   .run(std::move(bytes)));
+  PreparedOpen prepared = prepare_open(std::move(name), std::move(path), std::move(password));
+  // Held back with no release in sight: only a look-up of the document lets the reads go, and
+  // then it waits for them (a year's deadline stands for never; nothing waits that long).
+  prepared.reads_later = true;
+  prepared.later_start =
+      std::make_shared<LaterStart>(std::chrono::steady_clock::now() + std::chrono::hours(24 * 365));
+  auto opened = prepared.run(std::move(bytes));
+  if (opened) opened->reads_on_first_need = true;
+  return adopt(std::move(opened));
 }
 
 PreparedOpen Session::prepare_open(std::string name, std::optional<std::string> path,

@@ -2,6 +2,7 @@
 // adopting written bytes as the document's new starting point, signatures, new files,
 // and the dates these writes stamp.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -103,10 +104,19 @@ std::expected<Buffer, EditError> Session::save_bytes(DocId id) const {
 std::expected<Buffer, EditError> Session::save_full_bytes(DocId id) const {
   const Document* doc = get(id);
   if (!doc) return std::unexpected(errors::no_such_document());
-  // Whether the file is signed decides: the signatures are waited for. Every document is the
-  // session's own, held without const.
-  await_reads(const_cast<Document&>(*doc));
-  if (is_signed(*doc)) return std::unexpected(errors::signed_needs_incremental());
+  // Whether the file is signed decides. While the page reads are still held back or being
+  // made, the signatures alone are read over the store as it stands, which is what those reads
+  // and the comment edits made meanwhile end with: the fields, marks and links of every page
+  // are no part of a rewrite. Every document is the session's own, held without const.
+  if (doc->editor && doc->later_reads.pending()) {
+    const auto signatures =
+        signatures_of(doc->editor->store, doc->bytes, *doc->trust, *doc->digests, faults);
+    if (std::ranges::any_of(*signatures, [](const auto& s) { return s.is_signed; }))
+      return std::unexpected(errors::signed_needs_incremental());
+  } else {
+    await_reads(const_cast<Document&>(*doc));
+    if (is_signed(*doc)) return std::unexpected(errors::signed_needs_incremental());
+  }
   if (!doc->editor) return std::unexpected(errors::cannot_edit(doc->edit_error));
   const auto t = now();
   const auto options =

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "errors.hpp"
 #include "gated_reads.hpp"
@@ -44,15 +45,24 @@ Session::Session()
       faults(Faults::defaults()) {}
 
 const Document* Session::get(DocId id) const {
-  for (const Document& doc : documents())
-    if (doc.id == id) return &doc;
+  for (const std::unique_ptr<Document>& doc : documents_)
+    if (doc->id == id) {
+      // What the open held back is read now, for whoever looks: the document is the
+      // session's own, held without const.
+      if (doc->reads_on_first_need && doc->reads_pending()) await_reads(*doc);
+      return doc.get();
+    }
   return nullptr;
 }
 
 Document* Session::get_mut(DocId id) {
-  for (Document& doc : documents())
-    if (doc.id == id) return &doc;
-  return nullptr;
+  return const_cast<Document*>(std::as_const(*this).get(id));
+}
+
+std::optional<std::size_t> Session::page_count(DocId id) const {
+  for (const Document& doc : documents())
+    if (doc.id == id) return doc.info.pages.size();
+  return std::nullopt;
 }
 
 void Session::close(DocId id) {

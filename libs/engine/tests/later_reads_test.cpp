@@ -32,6 +32,11 @@ std::expected<DocId, OpenError> open_later(Session& s, const std::string& name, 
   return s.adopt(prepared.run(std::move(bytes)));
 }
 
+// The open that reads the pages before it returns, which the reads left for later must equal.
+std::expected<DocId, OpenError> open_at_once(Session& s, const std::string& name, Buffer bytes) {
+  return s.adopt(s.prepare_open(name, "/tmp/" + name, std::nullopt).run(std::move(bytes)));
+}
+
 // `pages` pages sharing one content stream, each with a link to the next page. With
 // `unlisted_fields`, a form whose field list leaves out the two fields the first page's
 // annotations hold: the open adopts them and notes the repair.
@@ -115,7 +120,7 @@ void expect_same_reads(const Document& whole, const Document& later) {
 // The same bytes opened whole beside `later` and, once both have listed their fonts, the two
 // documents' reads compared; the whole one, or null after saying why it did not open.
 const Document* expect_reads_as_whole(Session& s, const Buffer& bytes, Document& later) {
-  auto whole = s.open("whole.pdf", "/tmp/whole.pdf", bytes, std::nullopt);
+  auto whole = open_at_once(s, "whole.pdf", bytes);
   EXPECT_TRUE(whole) << whole.error().message();
   if (!whole) return nullptr;
   Document& a = *s.get_mut(*whole);
@@ -171,7 +176,7 @@ TEST(LaterReads, ReadsLeftForLaterAreTheOpensOwnOverTheCorpus) {
     SCOPED_TRACE(path.filename().string());
     const Buffer bytes = buffer_of(folium_testing::read_file(path));
     Session s;
-    auto whole = s.open("whole.pdf", "/tmp/whole.pdf", bytes, std::nullopt);
+    auto whole = open_at_once(s, "whole.pdf", bytes);
     auto later = open_later(s, "whole.pdf", bytes);
     ASSERT_EQ(whole.has_value(), later.has_value());
     if (!whole) {
@@ -234,7 +239,7 @@ TEST(LaterReads, ReadsLeftForLaterEqualTheOpensOwn) {
     if (!c.editable) {
       // The open itself fails as the reader does; the document opened before it failed stays
       // readable, not editable.
-      EXPECT_FALSE(s.open("whole.pdf", "/tmp/whole.pdf", bytes, std::nullopt));
+      EXPECT_FALSE(open_at_once(s, "whole.pdf", bytes));
       EXPECT_TRUE(b.fields->empty());
       EXPECT_TRUE(b.links.empty());
       EXPECT_TRUE(b.edit_error.has_value());
@@ -243,6 +248,72 @@ TEST(LaterReads, ReadsLeftForLaterEqualTheOpensOwn) {
     ASSERT_TRUE(expect_reads_as_whole(s, bytes, b));
     EXPECT_EQ(b.links.size(), 3u);
     EXPECT_EQ(b.fields->size(), c.unlisted_fields ? 2u : 0u);
+  }
+}
+
+// The one-call open holds the page reads and the summary's parts back: the open and a page
+// count read no link, signature or part; the first look-up of the document reads them then, and
+// gives what an open that reads them at once gives. A reader that fails leaves the document
+// readable and not editable, as the window's open does.
+TEST(LaterReads, TheOneCallOpenReadsThePagesOnlyWhenTheDocumentIsLookedUp) {
+  struct Case {
+    const char* name;
+    bool unlisted_fields = false;
+    bool failing_links = false;
+  };
+  const Case cases[] = {
+      {"links"},
+      {"fields only the annotations list", true},
+      {"a reader that fails", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct Counts {
+      std::atomic<int> links{0}, signatures{0}, parts{0};
+    };
+    auto counts = std::make_shared<Counts>();
+    Session s;
+    s.faults.read_gate = [counts, failing = c.failing_links](
+                             const ReadAsk& ask) -> std::optional<OpenError> {
+      if (ask.kind == ReadKind::Links) ++counts->links;
+      if (ask.kind == ReadKind::Signatures) ++counts->signatures;
+      if (ask.kind == ReadKind::Parts && !ask.ended) ++counts->parts;
+      if (failing && ask.kind == ReadKind::Links) return OpenError::of(OpenError::Kind::NotAPdf);
+      return std::nullopt;
+    };
+    const Buffer bytes = buffer_of(linked_pages_for_reads(3, c.unlisted_fields));
+    auto id = s.open("held.pdf", "/tmp/held.pdf", bytes, std::nullopt);
+    ASSERT_TRUE(id) << id.error().message();
+    EXPECT_EQ(s.page_count(*id), std::optional<std::size_t>(3));
+    const Document& held = *s.documents().begin();
+    EXPECT_TRUE(held.later_reads.pending());
+    EXPECT_TRUE(held.later_parts.pending());
+    EXPECT_EQ(held.fields, nullptr);
+    EXPECT_EQ(counts->links.load(), 0);
+    EXPECT_EQ(counts->signatures.load(), 0);
+    EXPECT_EQ(counts->parts.load(), 0);
+
+    Document& doc = *s.get_mut(*id);
+    EXPECT_FALSE(doc.reads_pending());
+    EXPECT_EQ(counts->links.load(), 1);
+    EXPECT_EQ(counts->parts.load(), 1);
+    ASSERT_TRUE(doc.fields && doc.signatures);
+    if (c.failing_links) {
+      EXPECT_FALSE(doc.editor.has_value());
+      EXPECT_TRUE(doc.fields->empty());
+      EXPECT_TRUE(doc.edit_error.has_value());
+      continue;
+    }
+    EXPECT_EQ(counts->signatures.load(), 1);
+    EXPECT_EQ(doc.links.size(), 3u);
+    EXPECT_EQ(doc.fields->size(), c.unlisted_fields ? 2u : 0u);
+    Session other;
+    auto whole = open_at_once(other, "held.pdf", bytes);
+    ASSERT_TRUE(whole) << whole.error().message();
+    Document& a = *other.get_mut(*whole);
+    (void)other.fonts(a);
+    (void)s.fonts(doc);
+    expect_same_reads(a, doc);
   }
 }
 
@@ -782,6 +853,42 @@ TEST(LaterReads, HeldValuesWaitWithoutAThreadEachAndAStoppedOneEndsUnread) {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!d.try_take(late) && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
   EXPECT_TRUE(late);
+}
+
+// A full rewrite asked for while the page reads are still held back learns whether the file is
+// signed from its signatures alone: the reads stay held, a signed file is refused, and an
+// unsigned one is written whole (qpdf judges it); the reads given later agree.
+TEST(LaterReads, AFullRewriteReadsOnlyTheSignaturesWhileThePageReadsAreHeld) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  for (const bool is_signed : {false, true}) {
+    SCOPED_TRACE(is_signed ? "signed" : "unsigned");
+    Session maker = test_session();
+    const DocId made = open_ok(maker, simple_pdf(2));
+    store_changes::add_signature_field(maker.get_mut(made)->editor->store, "Sig", is_signed);
+    auto bytes = maker.save_bytes(made);
+    ASSERT_TRUE(bytes) << bytes.error().message();
+
+    Session s = test_session();
+    auto start = std::make_shared<LaterStart>(std::chrono::steady_clock::now() + std::chrono::hours(1));
+    auto id = open_held(s, "held.pdf", *bytes, start);
+    ASSERT_TRUE(id) << id.error().message();
+    Document& doc = *s.get_mut(*id);
+    ASSERT_TRUE(doc.later_reads.pending());
+    auto full = s.save_full_bytes(*id);
+    EXPECT_TRUE(doc.later_reads.pending());
+    EXPECT_FALSE(start->released());
+    if (is_signed) {
+      ASSERT_FALSE(full);
+      EXPECT_EQ(full.error().kind(), EditError::Kind::SignedNeedsIncremental);
+    } else {
+      ASSERT_TRUE(full) << full.error().message();
+      EXPECT_EQ(qpdf_check(text_of(*full)), "");
+    }
+    s.await_reads(doc);
+    ASSERT_TRUE(doc.signatures);
+    ASSERT_EQ(doc.signatures->size(), 1u);
+    EXPECT_EQ(doc.signatures->front().is_signed, is_signed);
+  }
 }
 
 }  // namespace

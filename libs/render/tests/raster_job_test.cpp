@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -326,6 +327,33 @@ TEST(RasterJob, PixelBuffersThatCannotBeHadAreRefused) {
   auto some = folium_render::pixels::Pixels::zeroed(3);
   ASSERT_TRUE(some);
   EXPECT_EQ(some->bytes().size(), 12U);
+}
+
+// A page-sized raster let go of on the thread that took it serves that thread's next raster
+// of its size, which reads zero when asked for zeroed; a larger one never lands in it (the
+// sanitizer would see the writes past its end), and a raster still held is not handed out.
+TEST(RasterJob, ARasterLetGoServesTheThreadsNextOfItsSize) {
+  using folium_render::pixels::Pixels;
+  constexpr std::size_t page = std::size_t{1275} * 1650;
+  const std::uint32_t* first = nullptr;
+  {
+    auto drawn = Pixels::unwritten(page);
+    ASSERT_TRUE(drawn);
+    std::ranges::fill(drawn->data(), 0xFFFFFFFFU);
+    first = drawn->data().data();
+  }
+  auto next = Pixels::zeroed(page);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->data().data(), first);
+  EXPECT_TRUE(std::ranges::all_of(next->data(), [](std::uint32_t v) { return v == 0; }));
+  auto beside = Pixels::zeroed(page);
+  ASSERT_TRUE(beside);
+  EXPECT_NE(beside->data().data(), next->data().data());
+  next.reset();
+  auto larger = Pixels::unwritten(2 * page);
+  ASSERT_TRUE(larger);
+  std::ranges::fill(larger->data(), 0x01020304U);
+  EXPECT_EQ(larger->data().back(), 0x01020304U);
 }
 
 TEST(RasterJob, PanicMessagesAndFinish) {

@@ -164,6 +164,19 @@ void shown_pop(fz_context* ctx, Shower& w) noexcept {
   w.stack.pop_back();
 }
 
+// The product one × two (one applied first), as the rasteriser's own product forms it, here
+// where a call for every glyph shown cost a twentieth of reading a page's text.
+inline fz_matrix product(const fz_matrix& one, const fz_matrix& two) {
+  fz_matrix out;
+  out.a = one.a * two.a + one.b * two.c;
+  out.b = one.a * two.b + one.b * two.d;
+  out.c = one.c * two.a + one.d * two.c;
+  out.d = one.c * two.b + one.d * two.d;
+  out.e = one.e * two.a + one.f * two.c + two.e;
+  out.f = one.e * two.b + one.f * two.d + two.f;
+  return out;
+}
+
 void show_char(fz_context* ctx, Relay* r, pdf_font_desc* fontdesc, int cid) {
   Shower& w = *r->shower;
   const ShownState& g = w.stack.back();
@@ -202,7 +215,7 @@ void show_char(fz_context* ctx, Relay* r, pdf_font_desc* fontdesc, int cid) {
   }
   const float w0 = static_cast<float>(slot.h.w) * 0.001F;
   const float char_tx = (w0 * g.size + g.char_space) * g.scale;
-  const fz_matrix trm = fz_concat(tsm, w.tos.tm);
+  const fz_matrix trm = product(tsm, w.tos.tm);
   const int gid = slot.gid;
   if (!w.open || g.render != w.mode) {
     paint_shown(ctx, r);

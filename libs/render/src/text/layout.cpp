@@ -242,10 +242,16 @@ void drop_repeated_runs(const KeptGlyphs& kept, std::vector<Seg>& runs) {
   // A run repeats an earlier one only when their texts are the same, and so their hashes:
   // when no two runs share a hash (nearly every page), none is dropped and the hashes are
   // not registered by place.
+  // Each run's hash is worked out once: the check below and the registering by place both
+  // read it.
+  std::vector<std::uint64_t> run_hashes(runs.size(), 0);
   std::vector<std::uint64_t> hashes;
   hashes.reserve(runs.size());
-  for (const Seg& r : runs) {
-    if (r.end - r.start >= 2) hashes.push_back(text_hash(kept, r));
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const Seg& r = runs[i];
+    if (r.end - r.start < 2) continue;
+    run_hashes[i] = text_hash(kept, r);
+    hashes.push_back(run_hashes[i]);
   }
   std::sort(hashes.begin(), hashes.end());
   if (std::adjacent_find(hashes.begin(), hashes.end()) == hashes.end()) return;
@@ -262,7 +268,7 @@ void drop_repeated_runs(const KeptGlyphs& kept, std::vector<Seg>& runs) {
     if (multi_glyph) {
       const Rect& f = kept.rect(run.start);
       const float s = 0.2F * run.height;
-      key = RunKey{text_hash(kept, run), grid_cell_of(f.x0 / s), grid_cell_of(f.y0 / s)};
+      key = RunKey{run_hashes[i], grid_cell_of(f.x0 / s), grid_cell_of(f.y0 / s)};
       int budget = 32;
       for (int dx = -1; dx <= 1 && !repeated; ++dx) {
         for (int dy = -1; dy <= 1 && !repeated; ++dy) {

@@ -20,8 +20,12 @@ struct Matrix {
 
   // Six Integer or Real operands in the order a b c d e f, else nothing.
   static std::optional<Matrix> from_operands(std::span<const folium_cos::object::Object> ops);
-  // This matrix applied first, then `other` (the product this × other).
-  Matrix then(const Matrix& other) const;
+  // This matrix applied first, then `other` (the product this × other). Inline: the walk
+  // takes a product for every glyph it places.
+  Matrix then(const Matrix& o) const {
+    return Matrix{a * o.a + b * o.c, a * o.b + b * o.d,       c * o.a + d * o.c,
+                  c * o.b + d * o.d, e * o.a + f * o.c + o.e, e * o.b + f * o.d + o.f};
+  }
   // The inverse; nothing when the determinant is not finite or below 1e-12 in magnitude.
   std::optional<Matrix> invert() const;
   // The bounds of the rectangle's four transformed corners. NaN coordinates are left out;

@@ -523,6 +523,8 @@ class Document {
   // Object stream `num` for a skim: from either cache, else parsed into `skim_streams_`.
   std::expected<SharedObjStm, CosError> skimmed_objstm(std::uint32_t num) const;
   void reset_caches();
+  // The highest object number the file's own objects (not the edits) refer to.
+  std::uint32_t highest_reference() const;
 
   bytes::Buffer source_;
   std::shared_ptr<const void> identity_;
@@ -551,9 +553,14 @@ class ObjectReader {
   const Document& document() const { return doc_; }
 
  private:
-  void trim(std::uint32_t num);
+  // Keeps the private caches within their budgets after a load of `num`: `loaded` is what
+  // the load gave when the object was not cached before it, `hit` that it was.
+  void trim(std::uint32_t num, const SharedObject* loaded, bool hit);
   Document doc_;
   std::uint64_t streams_seen_ = 0;
+  // The objects cached when the last load was trimmed, and the bytes they keep alive.
+  std::uint64_t objects_seen_ = 0;
+  std::uint64_t objects_weight_ = 0;
 };
 
 // A lazy sequence of (reference, object) over a list of numbers, loaded through one

@@ -82,6 +82,9 @@ class Lexer {
                                                  std::size_t& deepest, WantedValues& found);
   // The bytes of a name after its slash (#xx decoded); never fails.
   std::string name_body();
+  // Steps over one object at depth 0 as `object` reads it, without building its arrays and
+  // dictionaries, raising `highest` to the object number of every reference in it.
+  std::expected<void, CosError> skip_noting_references(std::uint32_t& highest);
 
  private:
   std::expected<object::Object, CosError> literal_string();
@@ -94,6 +97,7 @@ class Lexer {
   std::expected<void, CosError> skip_array_body(std::size_t depth);
   std::expected<void, CosError> skip_dict_body(std::size_t depth);
   std::size_t skipped_deepest_ = 0;
+  std::uint32_t* references_ = nullptr;  // see skip_noting_references
 };
 
 // Answers an indirect /Length: the length for (object number, generation), or nothing.

@@ -387,6 +387,10 @@ struct Document {
   // What holds those three back until it is released, when anything does (`PreparedOpen::
   // later_start`).
   std::shared_ptr<LaterStart> later_start;
+  // Opened by `Session::open`, which holds those reads back until they are needed: looking
+  // the document up by its identifier (`Session::get`, `get_mut`) takes them in first, made
+  // then on the caller's behalf, so that a caller that never looks at them never pays for them.
+  bool reads_on_first_need = false;
   // Whether the page reads or the summary's parts are still to be taken in: what reads or
   // changes the document waits for both.
   bool reads_pending() const { return later_reads.pending() || later_parts.pending(); }

@@ -175,8 +175,13 @@ class Session {
     return documents_ |
            std::views::transform([](const std::unique_ptr<Document>& d) -> Document& { return *d; });
   }
+  // A document `open` opened is handed out with the page reads and summary parts its open
+  // held back taken in (read now when nothing has read them yet).
   const Document* get(DocId id) const;
   Document* get_mut(DocId id);
+  // The document's page count, without taking in anything its open held back; nothing for an
+  // unknown id.
+  std::optional<std::size_t> page_count(DocId id) const;
   // A shared, read-only view of the document as it stands, for the features that only read
   // it (printing, exporting its form data); "no such document" for an unknown id.
   std::expected<Snapshot, EditError> snapshot(DocId id) const;
@@ -205,6 +210,10 @@ class Session {
   NewFiles new_files() const;
 
   // ---- Opening ----
+  // Opens as the window opens, returning once the first page can be drawn: the page reads
+  // (fields, marks, added items, links, signatures) and the summary's comments, links and
+  // attachments are held back until `get` or `get_mut` first hands the document out, and are
+  // never read for a caller that does not look it up.
   std::expected<DocId, folium_render::OpenError> open(std::string name,
                                                       std::optional<std::string> path, Buffer bytes,
                                                       std::optional<std::string> password);
