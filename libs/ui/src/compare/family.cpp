@@ -14,7 +14,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/i18n/describe.hpp"
-#include "folium/ui/right_panel.hpp"
+#include "folium/ui/shared/right_panel.hpp"
 
 namespace folium_ui {
 

@@ -14,7 +14,7 @@
 #include "folium/print/spool.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialog_drafts.hpp"
-#include "folium/ui/atomic_write.hpp"
+#include "folium/ui/shared/atomic_write.hpp"
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"

@@ -29,7 +29,7 @@
 #include "folium/ui/content/marks.hpp"
 #include "folium/ui/pages/page_boxes.hpp"
 #include "folium/ui/security/protect.hpp"
-#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/shared/dialog_registry.hpp"
 #include "folium/ui/print/draft.hpp"
 #include "folium/ui/forms/duplicate_field.hpp"
 #include "folium/ui/pages/number_pages.hpp"

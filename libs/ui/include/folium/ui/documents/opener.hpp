@@ -20,7 +20,7 @@
 #include "folium/render/inspect/open_error.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/documents/open_failure.hpp"
-#include "folium/ui/image_import.hpp"
+#include "folium/ui/shared/image_import.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/text.hpp"
 #include "folium/ui/i18n/translate.hpp"

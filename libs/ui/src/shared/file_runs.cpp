@@ -1,6 +1,6 @@
 // What a frame takes of a run's shared progress.
 
-#include "folium/ui/file_runs.hpp"
+#include "folium/ui/shared/file_runs.hpp"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 // The saved signature and initials on screen: their previews fitted into a rectangle
 // through textures cached by value, and the graphic a digital signature draws.
 
-#include "folium/ui/saved_signature_view.hpp"
+#include "folium/ui/shared/saved_signature_view.hpp"
 
 #include <algorithm>
 #include <cmath>

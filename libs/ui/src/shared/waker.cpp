@@ -1,6 +1,6 @@
 // Waking the frame loop from another thread.
 
-#include "folium/ui/waker.hpp"
+#include "folium/ui/shared/waker.hpp"
 
 #include "loom/ui/gui/context.hpp"
 

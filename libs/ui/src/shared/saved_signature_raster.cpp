@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "folium/fonts/script.hpp"
-#include "folium/ui/saved_signature_view.hpp"
+#include "folium/ui/shared/saved_signature_view.hpp"
 
 namespace folium_ui::fill_sign {
 

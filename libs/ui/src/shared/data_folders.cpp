@@ -1,6 +1,6 @@
 // Where the program keeps its own files between runs.
 
-#include "folium/ui/data_folders.hpp"
+#include "folium/ui/shared/data_folders.hpp"
 
 #include "folium/platform/folders.hpp"
 #include "folium/platform/portable.hpp"

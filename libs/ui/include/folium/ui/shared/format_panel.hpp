@@ -6,7 +6,7 @@
 
 #include "folium/edit/added.hpp"
 #include "folium/ui/look/theme.hpp"
-#include "folium/ui/panel_parts.hpp"
+#include "folium/ui/shared/panel_parts.hpp"
 
 namespace folium_ui {
 

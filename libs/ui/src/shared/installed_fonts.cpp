@@ -1,6 +1,6 @@
 // The once-per-process scan of the installed font files, on a job.
 
-#include "folium/ui/installed_fonts.hpp"
+#include "folium/ui/shared/installed_fonts.hpp"
 
 #include <atomic>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 
 #include "folium/engine/jobs.hpp"
 #include "folium/engine/text_fonts.hpp"
-#include "folium/ui/waker.hpp"
+#include "folium/ui/shared/waker.hpp"
 
 namespace folium_ui {
 

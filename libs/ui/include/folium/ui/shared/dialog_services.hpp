@@ -16,7 +16,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/ui/dialog.hpp"
 #include "folium/ui/dialog_outcome.hpp"
-#include "folium/ui/image_import.hpp"
+#include "folium/ui/shared/image_import.hpp"
 #include "loom/ui/gui/forward.hpp"
 
 namespace folium_ui {

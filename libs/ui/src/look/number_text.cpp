@@ -1,4 +1,4 @@
-#include "folium/ui/number_text.hpp"
+#include "folium/ui/look/number_text.hpp"
 
 #include <charconv>
 #include <cmath>

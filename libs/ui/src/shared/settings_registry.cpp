@@ -1,6 +1,6 @@
 // The registry of settings and the readers' shared judgements of one value.
 
-#include "folium/ui/settings_registry.hpp"
+#include "folium/ui/shared/settings_registry.hpp"
 
 #include <algorithm>
 #include <utility>

@@ -1,7 +1,7 @@
 // The dialog registry by id, the application's bindings, the store of drafts and the
 // dialog's text, which reads the pages its family registered.
 
-#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/shared/dialog_registry.hpp"
 
 #include <algorithm>
 #include <utility>

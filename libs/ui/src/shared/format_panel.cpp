@@ -1,4 +1,4 @@
-#include "folium/ui/format_panel.hpp"
+#include "folium/ui/shared/format_panel.hpp"
 
 #include <algorithm>
 #include <cstdio>

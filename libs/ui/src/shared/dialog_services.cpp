@@ -1,6 +1,6 @@
 // The steps that hand a dialog's decision to the host's operations.
 
-#include "folium/ui/dialog_services.hpp"
+#include "folium/ui/shared/dialog_services.hpp"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // The pieces every side panel is drawn with: the empty state, wrapped labels, byte counts
 // and a row's menu.
 
-#include "folium/ui/panel_parts.hpp"
+#include "folium/ui/shared/panel_parts.hpp"
 
 #include <algorithm>
 #include <string>

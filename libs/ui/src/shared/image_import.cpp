@@ -1,6 +1,6 @@
 // What a document made of picture files is called and how its pages are sized.
 
-#include "folium/ui/image_import.hpp"
+#include "folium/ui/shared/image_import.hpp"
 
 #include "folium/create/create.hpp"
 

@@ -10,7 +10,7 @@
 
 #include "folium/engine/signature_image.hpp"
 #include "folium/sign/graphic.hpp"
-#include "folium/ui/saved_signature.hpp"
+#include "folium/ui/shared/saved_signature.hpp"
 #include "loom/ui/gui/forward.hpp"
 #include "loom/ui/gui/types.hpp"
 

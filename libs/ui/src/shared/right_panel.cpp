@@ -3,7 +3,7 @@
 #include <array>
 
 #include "folium/feature/names.hpp"
-#include "folium/ui/right_panel.hpp"
+#include "folium/ui/shared/right_panel.hpp"
 
 namespace folium_ui {
 

@@ -2,7 +2,7 @@
 // it, and the names of files as the interface shows them. A Linux file name is any bytes;
 // the interface needs UTF-8.
 
-#include "folium/ui/file_reading.hpp"
+#include "folium/ui/shared/file_reading.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <iterator>
 
-#include "ascii_text.hpp"
+#include "look/ascii_text.hpp"
 #include "folium/cos/utf8.hpp"
 
 namespace folium_ui {

@@ -13,7 +13,7 @@
 #include "folium/cos/utf8.hpp"
 #include "folium/crypt/siphash.hpp"
 #include "folium/platform/atomic_file.hpp"
-#include "folium/ui/atomic_write.hpp"
+#include "folium/ui/shared/atomic_write.hpp"
 
 namespace folium_ui::editing {
 

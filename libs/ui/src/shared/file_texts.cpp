@@ -1,7 +1,7 @@
 // The texts a listed file is shown with: its size and how long ago it changed, counted on
 // the Windows file-time scale (100 ns ticks since 1601) that listings keep times in.
 
-#include "folium/ui/file_texts.hpp"
+#include "folium/ui/shared/file_texts.hpp"
 
 #include <chrono>
 #include <cstdio>

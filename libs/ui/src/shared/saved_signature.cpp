@@ -1,6 +1,6 @@
 // The saved signatures' settings form.
 
-#include "folium/ui/saved_signature.hpp"
+#include "folium/ui/shared/saved_signature.hpp"
 
 #include <algorithm>
 #include <span>
@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/platform/base64.hpp"
-#include "folium/ui/number_text.hpp"
+#include "folium/ui/look/number_text.hpp"
 
 namespace folium_ui::fill_sign {
 

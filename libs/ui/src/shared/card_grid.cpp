@@ -1,6 +1,6 @@
 // Where a drop between a grid's cards lands.
 
-#include "folium/ui/card_grid.hpp"
+#include "folium/ui/shared/card_grid.hpp"
 
 #include <cmath>
 #include <limits>

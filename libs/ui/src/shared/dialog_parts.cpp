@@ -2,7 +2,7 @@
 // scroll area, the label and value row, a saved copy's age, the page rows and the fonts of
 // the body text.
 
-#include "folium/ui/dialog_parts.hpp"
+#include "folium/ui/shared/dialog_parts.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "folium/engine/edit.hpp"
-#include "folium/ui/dialog_registry.hpp"
-#include "folium/ui/dialog_services.hpp"
+#include "folium/ui/shared/dialog_registry.hpp"
+#include "folium/ui/shared/dialog_services.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/icons.hpp"

@@ -1,4 +1,4 @@
-#include "folium/ui/link_geometry.hpp"
+#include "folium/ui/canvas/link_geometry.hpp"
 
 #include <algorithm>
 #include <cmath>

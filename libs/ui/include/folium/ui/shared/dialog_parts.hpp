@@ -14,7 +14,7 @@
 #include "folium/ui/dialog_outcome.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/theme.hpp"
-#include "folium/ui/page_range.hpp"
+#include "folium/ui/shared/page_range.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui::dialogs {

@@ -1,4 +1,4 @@
-#include "folium/ui/held_edit.hpp"
+#include "folium/ui/shared/held_edit.hpp"
 
 #include "folium/engine/edit.hpp"
 

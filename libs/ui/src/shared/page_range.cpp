@@ -1,6 +1,6 @@
 // The pages a page range selects.
 
-#include "folium/ui/page_range.hpp"
+#include "folium/ui/shared/page_range.hpp"
 
 #include <algorithm>
 
