@@ -172,7 +172,7 @@ SourceKind kind_of_source(std::string_view name, std::span<const std::uint8_t> b
 }  // namespace
 
 Opener::Opener(services::Services& services, OpenerHost& host, dialogs::DraftStore& drafts)
-    : services::Held(services), host_(host), drafts_(drafts) {}
+    : Uses(services), host_(host), drafts_(drafts) {}
 
 // One file being read and opened on a job: what the tab needs once it is done.
 struct Opener::Later {

@@ -102,7 +102,7 @@ class OpenerHost {
   virtual std::optional<InitialView> initial_view_seam(const folium_engine::Document& doc) = 0;
 };
 
-class Opener : services::Held {
+class Opener : services::Uses<services::Notices, services::Jobs, services::Dialogs> {
  public:
   // The image files chosen for a new document wait in the drafts' slot of their dialog.
   Opener(services::Services& services, OpenerHost& host, dialogs::DraftStore& drafts);
