@@ -59,9 +59,9 @@ namespace folium_ui {
 using namespace print_ui;
 
 std::span<const PrintFamily::Entry> PrintFamily::entries() {
-  static constexpr std::array<Entry, 1> kTable{
-      {{{"print.dialog", "Print…", "printer", "File", commands::Shortcut{"P", true}},
-        &PrintFamily::open}}};
+  static constexpr std::array<Entry, 1> kTable{{{{"print.dialog", when::Document, "Print…",
+                                                  "printer", "File", commands::Shortcut{"P", true}},
+                                                 &PrintFamily::open}}};
   return kTable;
 }
 

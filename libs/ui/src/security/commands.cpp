@@ -45,23 +45,23 @@ struct SecurityCommand : commands::Declaration {
 };
 
 constexpr SecurityCommand kSecurityCommands[] = {
-    {{"protect.password", "Protect using password…", "lock", "File"},
+    {{"protect.password", when::Editable, "Protect using password…", "lock", "File"},
      [](SecurityContext& c, canvas::DocView* v) {
        if (withholds_permissions(c.documents, v))
          return c.request_unlock("protect.password");
        (void)c.drafts.fresh<protect::ProtectDraft>("Protect");
        c.dialogs.open("Protect");
      }},
-    {{"protect.remove", "Remove security", "lock-open", "File"},
+    {{"protect.remove", when::Encrypted, "Remove security", "lock-open", "File"},
      [](SecurityContext& c, canvas::DocView* v) {
        if (withholds_permissions(c.documents, v))
          return c.request_unlock("protect.remove");
        if (c.documents.apply(folium_engine::Edit{folium_engine::Edit::RemoveSecurity{}}))
          c.notices.notify("Security will be removed when you save");
      }},
-    {{"protect.unlock", "Enter permissions password…", "lock-open"},
+    {{"protect.unlock", when::Restricted, "Enter permissions password…", "lock-open"},
      [](SecurityContext& c, canvas::DocView*) { c.request_unlock(std::nullopt); }},
-    {{"protect.properties", "Security properties…", "shield-check", "File"},
+    {{"protect.properties", when::Document, "Security properties…", "shield-check", "File"},
      [](SecurityContext& c, canvas::DocView*) {
        c.dialogs.show(Dialog::on_page("Properties", "Security"));
      }},

@@ -1,10 +1,12 @@
-// Each command's rule, in the order the menus, the palette and the shortcuts list show
-// the commands.
+// The rules of the commands the screens declare, as the enablement tests name them: each
+// command's id with the rule its family gives it.
 
-#include "folium/engine/commands.hpp"
+#include "command_rules.hpp"
 
-namespace folium_engine::commands {
+namespace folium_engine::command_test {
 namespace {
+
+using commands::Enablement;
 
 using K = Enablement::Kind;
 constexpr auto kHeaderFooter = static_cast<folium_edit::MarkKind>(0);
@@ -208,4 +210,10 @@ constinit const std::array<CommandRule, kCommandCount> COMMAND_RULES = {{
     {"help.about", Enablement::of(K::Always)},
 }};
 
-}  // namespace folium_engine::commands
+const CommandRule* rule(std::string_view id) {
+  for (const CommandRule& entry : COMMAND_RULES)
+    if (entry.id == id) return &entry;
+  return nullptr;
+}
+
+}  // namespace folium_engine::command_test
