@@ -19,7 +19,7 @@ struct CommandRule {
 
 inline constexpr std::size_t kCommandCount = 188;
 
-// Every command's rule, in the order the screens list them today.
+// Every command's rule.
 extern const std::array<CommandRule, kCommandCount> COMMAND_RULES;
 
 // The rule whose id is exactly `id` (byte for byte: no trimming, case-sensitive).
