@@ -10,17 +10,6 @@ namespace folium_ui {
 
 std::span<const DocumentFiles::Entry> DocumentFiles::entries() {
   static constexpr std::array<Entry, 20> kEntries{{
-      // The comments' data files go through the form data exchange, as the fields' do.
-      {{"comment.export", when::ModifyComments, "Export all comments to data file…", "file-output"},
-       &DocumentFiles::export_comments},
-      {{"comment.import", when::Modify, "Import comments…", "file-input"},
-       &DocumentFiles::import_data},
-      {{"form.export_data", when::ModifyFields, "Export form data…", "file-output"},
-       &DocumentFiles::export_fields},
-      {{"form.import_data", when::Modify, "Import form data…", "file-input"},
-       &DocumentFiles::import_data},
-      {{"form.merge_data", when::Always, "Merge data files into spreadsheet…", "file-spreadsheet"},
-       &DocumentFiles::merge_data},
       {{"file.open", when::Always, "Open…", "folder-open", "File", commands::Shortcut{"O", true}},
        &DocumentFiles::open},
       {{"file.open_recent", when::Always, "Open Recent", "clock", "File"},
@@ -53,6 +42,17 @@ std::span<const DocumentFiles::Entry> DocumentFiles::entries() {
       {{"file.properties", when::Document, "Document properties…", "info", "File",
         commands::Shortcut{"D", true}},
        &DocumentFiles::properties},
+      // The comments' data files go through the form data exchange, as the fields' do.
+      {{"comment.export", when::ModifyComments, "Export all comments to data file…", "file-output"},
+       &DocumentFiles::export_comments},
+      {{"comment.import", when::Modify, "Import comments…", "file-input"},
+       &DocumentFiles::import_data},
+      {{"form.export_data", when::ModifyFields, "Export form data…", "file-output"},
+       &DocumentFiles::export_fields},
+      {{"form.import_data", when::Modify, "Import form data…", "file-input"},
+       &DocumentFiles::import_data},
+      {{"form.merge_data", when::Always, "Merge data files into spreadsheet…", "file-spreadsheet"},
+       &DocumentFiles::merge_data},
   }};
   return kEntries;
 }
