@@ -15,7 +15,7 @@
 
 #include "folium/engine/jobs.hpp"
 #include "folium/ui/clipboard_error.hpp"
-#include "folium/ui/image_import.hpp"
+#include "folium/ui/shared/image_import.hpp"
 
 namespace folium {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "libcrypto.hpp"
+#include "src/libcrypto.hpp"
 
 namespace folium_crypt::aes_cbc {
 

@@ -1,6 +1,6 @@
 #include "digest.hpp"
 
-#include "libcrypto.hpp"
+#include "src/libcrypto.hpp"
 
 #include <memory>
 #include <stdexcept>

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "folium/crypt/key_derivation.hpp"
-#include "utf8.hpp"
+#include "src/utf8.hpp"
 
 namespace folium_crypt {
 

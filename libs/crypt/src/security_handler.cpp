@@ -8,7 +8,7 @@
 #include "folium/crypt/key_derivation.hpp"
 #include "folium/crypt/libcrypto.hpp"
 #include "folium/crypt/rc4.hpp"
-#include "utf8.hpp"
+#include "src/utf8.hpp"
 
 namespace folium_crypt {
 

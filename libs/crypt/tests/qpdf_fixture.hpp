@@ -15,7 +15,7 @@
 #include "folium/testing/qpdf_json.hpp"
 #include "folium/testing/tools.hpp"
 #include "hex.hpp"
-#include "utf8.hpp"
+#include "src/utf8.hpp"
 #include "folium/testing/pdf_writer.hpp"
 
 namespace crypt_test {

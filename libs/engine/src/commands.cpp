@@ -12,12 +12,6 @@ bool allows(const DocumentFacts& doc, std::uint32_t bits) {
 
 }  // namespace
 
-const CommandRule* rule(std::string_view id) {
-  for (const CommandRule& entry : COMMAND_RULES)
-    if (entry.id == id) return &entry;
-  return nullptr;
-}
-
 bool is_enabled(const Enablement& rule, const DocumentFacts* active) {
   if (rule.kind == Enablement::Kind::Always) return true;
   if (!active) return false;

@@ -9,12 +9,13 @@
 #include <sstream>
 #include <vector>
 
+#include "command_rules.hpp"
 #include "icon_names.hpp"
 
 namespace {
 
 using namespace folium_engine::catalog;
-using folium_engine::commands::rule;
+using folium_engine::command_test::rule;
 
 // G id title icon status colour note / S title / T label command icon status.
 constexpr std::string_view kCatalogListing = R"(

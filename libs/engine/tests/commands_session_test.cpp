@@ -18,6 +18,7 @@ using folium_engine::test::open_ok;
 using folium_engine::test::test_session;
 using K = Enablement::Kind;
 using folium_engine::command_test::ids_of_kinds;
+using namespace folium_engine::command_test;
 
 std::set<std::string_view> enabled_ids(const Session& s, std::optional<DocId> id) {
   std::set<std::string_view> out;

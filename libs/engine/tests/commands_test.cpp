@@ -63,6 +63,7 @@ namespace {
 using namespace folium_engine::commands;
 using K = Enablement::Kind;
 using folium_engine::command_test::ids_of_kinds;
+using namespace folium_engine::command_test;
 
 TEST(CommandRules, IdsAreUniqueAndEveryKindIsStored) {
   std::set<std::string_view> ids;

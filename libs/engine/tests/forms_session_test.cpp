@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "command_rules.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/engine/edit.hpp"
 #include "helpers.hpp"
@@ -37,12 +38,12 @@ TEST(FormsSession, AnOmittedWidgetIsReadAndNoted) {
   EXPECT_NE(std::find(repairs.begin(), repairs.end(),
                       "the form's /Fields list omits 1 field; it was read from the page annotations"),
             repairs.end());
-  const commands::CommandRule* clear = commands::rule("form.clear");
+  const command_test::CommandRule* clear = command_test::rule("form.clear");
   ASSERT_NE(clear, nullptr);
-  EXPECT_TRUE(commands::is_enabled(*clear, s, id));
+  EXPECT_TRUE(command_test::is_enabled(*clear, s, id));
 
   const DocId plain = open_ok(s, simple_pdf(), "plain.pdf");
-  EXPECT_FALSE(commands::is_enabled(*clear, s, plain));
+  EXPECT_FALSE(command_test::is_enabled(*clear, s, plain));
 }
 
 }  // namespace

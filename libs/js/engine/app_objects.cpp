@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "host_functions.hpp"
-#include "values.hpp"
+#include "engine/values.hpp"
 
 namespace folium_js {
 

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "host_functions.hpp"
-#include "values.hpp"
+#include "engine/values.hpp"
 
 namespace folium_js {
 

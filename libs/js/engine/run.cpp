@@ -17,12 +17,12 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "engine.hpp"
+#include "engine/engine.hpp"
 #include "run_parts.hpp"
 #include "folium/js/run.hpp"
-#include "hooks.hpp"
+#include "src/hooks.hpp"
 #include "host_functions.hpp"
-#include "values.hpp"
+#include "engine/values.hpp"
 
 namespace folium_js {
 namespace detail {

@@ -1,4 +1,4 @@
-#include "utf8.hpp"
+#include "engine/utf8.hpp"
 
 namespace folium_js::detail {
 

@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "host_functions.hpp"
-#include "utf8.hpp"
-#include "values.hpp"
+#include "engine/utf8.hpp"
+#include "engine/values.hpp"
 
 namespace folium_js {
 namespace {

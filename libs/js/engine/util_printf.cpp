@@ -9,8 +9,8 @@
 #include <cstdio>
 
 #include "host_functions.hpp"
-#include "utf8.hpp"
-#include "values.hpp"
+#include "engine/utf8.hpp"
+#include "engine/values.hpp"
 
 namespace folium_js {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "case_mapping.hpp"
 #include "host_functions.hpp"
-#include "utf8.hpp"
-#include "values.hpp"
+#include "engine/utf8.hpp"
+#include "engine/values.hpp"
 
 namespace folium_js {
 namespace {

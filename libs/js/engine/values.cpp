@@ -1,6 +1,6 @@
-#include "values.hpp"
+#include "engine/values.hpp"
 
-#include "utf8.hpp"
+#include "engine/utf8.hpp"
 
 #include <js/Array.h>
 #include <js/Conversions.h>

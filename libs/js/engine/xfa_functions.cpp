@@ -5,7 +5,7 @@
 
 #include <js/PropertyAndElement.h>
 
-#include "values.hpp"
+#include "engine/values.hpp"
 #include "xfa_objects.hpp"
 
 namespace folium_js::xfa {

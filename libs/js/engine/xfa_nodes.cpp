@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "run_state.hpp"
-#include "values.hpp"
+#include "engine/values.hpp"
 #include "xfa_objects.hpp"
 
 namespace folium_js::xfa {

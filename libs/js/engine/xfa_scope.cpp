@@ -15,12 +15,12 @@
 #include <stdexcept>
 #include <unordered_set>
 
-#include "engine.hpp"
+#include "engine/engine.hpp"
 #include "engine_module.hpp"
 #include "folium/js/run.hpp"
 #include "host_functions.hpp"
 #include "run_parts.hpp"
-#include "values.hpp"
+#include "engine/values.hpp"
 #include "xfa_objects.hpp"
 
 namespace folium_js::xfa {

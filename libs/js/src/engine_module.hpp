@@ -12,7 +12,7 @@
 
 #include "folium/js/records.hpp"
 #include "folium/js/xfa_host.hpp"
-#include "hooks.hpp"
+#include "src/hooks.hpp"
 
 namespace folium_js::detail {
 

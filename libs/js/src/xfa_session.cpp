@@ -18,7 +18,7 @@
 #include "folium/js/run.hpp"
 #include "folium/platform/sized_thread.hpp"
 #include "folium/platform/thread_name.hpp"
-#include "hooks.hpp"
+#include "src/hooks.hpp"
 
 namespace folium_js::xfa_session {
 namespace {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <thread>
 
-#include "hooks.hpp"
+#include "src/hooks.hpp"
 #include "script_runs.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "hooks.hpp"
+#include "src/hooks.hpp"
 #include "xfa_script_form.hpp"
 
 namespace {

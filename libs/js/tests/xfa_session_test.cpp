@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "hooks.hpp"
+#include "src/hooks.hpp"
 #include "xfa_script_form.hpp"
 
 namespace {

@@ -34,7 +34,7 @@
 #include "folium/ui/app/screen_errors.hpp"
 #include "folium/ui/documents/open_failure.hpp"
 #include "folium/ui/clipboard_error.hpp"
-#include "folium/ui/atomic_write.hpp"
+#include "folium/ui/shared/atomic_write.hpp"
 #include "folium/ui/i18n/catalog.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/i18n/describe.hpp"

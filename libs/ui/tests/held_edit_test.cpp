@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "folium/engine/edit.hpp"
-#include "folium/ui/held_edit.hpp"
+#include "folium/ui/shared/held_edit.hpp"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/i18n/translate.hpp"
-#include "folium/ui/right_panel.hpp"
+#include "folium/ui/shared/right_panel.hpp"
 
 namespace folium_ui::a11y_ui {
 

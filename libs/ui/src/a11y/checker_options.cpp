@@ -9,8 +9,8 @@
 
 #include "folium/ui/a11y/checker.hpp"
 #include "folium/ui/dialog_outcome.hpp"
-#include "folium/ui/dialog_parts.hpp"
-#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/shared/dialog_parts.hpp"
+#include "folium/ui/shared/dialog_registry.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/theme.hpp"

@@ -18,13 +18,13 @@ struct A11yCommand : commands::Declaration {
 };
 
 constexpr A11yCommand kA11yCommands[] = {
-    {{"standards.pdfa", "PDF/A…", "file-check"}},
-    {{"a11y.check", "Check for accessibility…", "accessibility"}},
-    {{"a11y.report", "Open accessibility report", "file-text"}},
-    {{"a11y.reading_options", "Change reading options…", "book-open"},
+    {{"standards.pdfa", when::Document, "PDF/A…", "file-check"}},
+    {{"a11y.check", when::Document, "Check for accessibility…", "accessibility"}},
+    {{"a11y.report", when::Document, "Open accessibility report", "file-text"}},
+    {{"a11y.reading_options", when::Document, "Change reading options…", "book-open"},
      [](services::Services& s) { s.dialogs.show(Dialog::on_page("Properties", "Advanced")); }},
-    {{"a11y.alt_text", "Add alternate text…", "image"}},
-    {{"a11y.tags", "Tags panel", "tag"},
+    {{"a11y.alt_text", when::Modify, "Add alternate text…", "image"}},
+    {{"a11y.tags", when::Document, "Tags panel", "tag"},
      [](services::Services& s) { s.workspace.show_panel(RightPanel::Tags); }},
 };
 

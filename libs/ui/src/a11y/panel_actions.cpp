@@ -7,7 +7,7 @@
 #include "folium/ui/a11y/panel.hpp"
 #include "folium/ui/dialog.hpp"
 #include "folium/ui/i18n/describe.hpp"
-#include "folium/ui/right_panel.hpp"
+#include "folium/ui/shared/right_panel.hpp"
 
 namespace folium_ui {
 

@@ -10,9 +10,10 @@ namespace folium_ui {
 
 std::span<const ActionWizard::Entry> ActionWizard::entries() {
   static constexpr std::array<Entry, 3> kTable{{
-      {{"actions.wizard", "Action Wizard…", "list-checks"}, &ActionWizard::open},
-      {{"actions.distribution", "Prepare for distribution…", "send"}, &ActionWizard::distribution},
-      {{"actions.optimize_scans", "Optimize scanned documents…", "scan-text"},
+      {{"actions.wizard", when::Always, "Action Wizard…", "list-checks"}, &ActionWizard::open},
+      {{"actions.distribution", when::Always, "Prepare for distribution…", "send"},
+       &ActionWizard::distribution},
+      {{"actions.optimize_scans", when::Always, "Optimize scanned documents…", "scan-text"},
        &ActionWizard::optimize_scans},
   }};
   return kTable;

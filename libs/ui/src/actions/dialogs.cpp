@@ -2,7 +2,7 @@
 
 #include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/actions/actions_ui.hpp"
-#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/shared/dialog_registry.hpp"
 
 namespace folium_ui::dialogs {
 

@@ -12,7 +12,7 @@
 #include <mutex>
 #include "folium/engine/jobs.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
-#include "folium/ui/file_reading.hpp"
+#include "folium/ui/shared/file_reading.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"

@@ -4,7 +4,7 @@
 
 #include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/actions/records.hpp"
-#include "folium/ui/settings_registry.hpp"
+#include "folium/ui/shared/settings_registry.hpp"
 
 namespace folium_ui::settings {
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "ascii_text.hpp"
-#include "folium/ui/dialog_parts.hpp"
+#include "look/ascii_text.hpp"
+#include "folium/ui/shared/dialog_parts.hpp"
 #include "folium/ui/actions/actions_ui.hpp"
 #include "folium/ui/dialog_outcome.hpp"
 #include "folium/ui/look/theme.hpp"

@@ -1,10 +1,8 @@
-// The command table: the families' declarations, each with the session's rule for its id,
-// in the session's order. The composition root knows every family, so it gathers their
-// tables here once; the families and the rest of the screens read the result.
+// The command table: the families' declarations, each with its rule, in the order of the
+// families here. The composition root knows every family, so it gathers their tables here
+// once; the families and the rest of the screens read the result.
 
 #include "folium/ui/command_table.hpp"
-
-#include <unordered_map>
 
 #include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/app/family_entries.hpp"
@@ -33,9 +31,13 @@ namespace folium_ui::commands {
 
 namespace {
 
-// Every family's declarations, in the order the families register their commands.
+// Every family's declarations; their order here is the order the commands are listed in
+// (the files' own commands and printing first, as the File menu and the shortcuts list
+// begin with them).
 Declarations declarations() {
   Declarations out;
+  declare(out, DocumentFiles::entries());
+  declare(out, PrintFamily::entries());
   declare_app_commands(out);
   declare(out, ViewCommands::entries());
   declare(out, chrome::Chrome::entries());
@@ -44,7 +46,6 @@ Declarations declarations() {
   declare(out, PageCommands::not_built());
   declare(out, CommentCommands::entries());
   declare(out, Forms::entries());
-  declare(out, DocumentFiles::entries());
   declare(out, HomeScreen::entries());
   declare(out, CombineWorkspace::entries());
   declare(out, ScriptConsole::entries());
@@ -63,20 +64,12 @@ Declarations declarations() {
   declare(out, TextRecognition::not_built());
   declare(out, CameraCapture::entries());
   declare_compare_commands(out);
-  declare(out, PrintFamily::entries());
   return out;
 }
 
 std::vector<CommandSpec> make_table() {
-  std::unordered_map<std::string_view, const Declaration*> by_id;
-  for (const Declaration* declaration : declarations()) by_id.emplace(declaration->id, declaration);
-  // A rule without a declaration, or a declaration without a rule, leaves the table short
-  // of the session's count, which the table's tests catch.
   std::vector<CommandSpec> table;
-  table.reserve(folium_engine::commands::kCommandCount);
-  for (const folium_engine::commands::CommandRule& rule : folium_engine::commands::COMMAND_RULES)
-    if (const auto found = by_id.find(rule.id); found != by_id.end())
-      table.push_back(CommandSpec{*found->second, rule.enablement});
+  for (const Declaration* declaration : declarations()) table.push_back(CommandSpec{*declaration});
   return table;
 }
 

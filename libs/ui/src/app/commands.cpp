@@ -23,37 +23,40 @@ struct AppCommand : commands::Declaration {
 };
 
 constexpr AppCommand kAppCommands[] = {
-    {{"edit.undo", "Undo", "undo-2", "Edit", commands::Shortcut{"Z", true}, false},
+    {{"edit.undo", when::Undo, "Undo", "undo-2", "Edit", commands::Shortcut{"Z", true}, false},
      [](FoliumApp& a) { a.undo(); }},
-    {{"edit.redo", "Redo", "redo-2", "Edit", commands::Shortcut{"Z", true, true}, false},
+    {{"edit.redo", when::Redo, "Redo", "redo-2", "Edit", commands::Shortcut{"Z", true, true},
+      false},
      [](FoliumApp& a) { a.redo(); }},
-    {{"view.full_screen", "Full screen mode", "maximize", "View", commands::Shortcut{"L", true}},
+    {{"view.full_screen", when::Document, "Full screen mode", "maximize", "View",
+      commands::Shortcut{"L", true}},
      [](FoliumApp& a) {
        chrome_of(a).state().full_screen = !chrome_of(a).state().full_screen;
        if (a.ctx != nullptr && a.shell.set_full_screen)
          a.shell.set_full_screen(chrome_of(a).state().full_screen);
      }},
-    {{"view.read_mode", "Read mode", "book-open", "View",
+    {{"view.read_mode", when::Document, "Read mode", "book-open", "View",
       commands::Shortcut{"H", true, false, true}},
      [](FoliumApp& a) {
        modes::switch_mode(a, a.mode == Mode::Read ? Mode::All : Mode::Read, false);
      }},
-    {{"view.theme", "Switch light / dark theme", "moon"},
+    {{"view.theme", when::Always, "Switch light / dark theme", "moon"},
      [](FoliumApp& a) { a.set_theme_preference(a.dark ? Theme::Light : Theme::Dark); }},
-    {{"view.theme.system", "Use system setting", "settings"},
+    {{"view.theme.system", when::Always, "Use system setting", "settings"},
      [](FoliumApp& a) { a.set_theme_preference(Theme::System); }},
-    {{"view.theme.light", "Light gray", "sun"},
+    {{"view.theme.light", when::Always, "Light gray", "sun"},
      [](FoliumApp& a) { a.set_theme_preference(Theme::Light); }},
-    {{"view.theme.dark", "Dark gray", "moon"},
+    {{"view.theme.dark", when::Always, "Dark gray", "moon"},
      [](FoliumApp& a) { a.set_theme_preference(Theme::Dark); }},
-    {{"app.preferences", "Preferences…", "settings", "Edit", commands::Shortcut{",", true}},
+    {{"app.preferences", when::Always, "Preferences…", "settings", "Edit",
+      commands::Shortcut{",", true}},
      [](FoliumApp& a) { a.dialog = Dialog{"Preferences"}; }},
-    {{"help.shortcuts", "Keyboard shortcuts", "circle-help", "Help"},
+    {{"help.shortcuts", when::Always, "Keyboard shortcuts", "circle-help", "Help"},
      [](FoliumApp& a) { a.dialog = Dialog{"Shortcuts"}; }},
     // The one place that asks the releases' web address whether a newer version exists.
-    {{"help.check_updates", "Check for updates…", "cloud", "Help"},
+    {{"help.check_updates", when::Always, "Check for updates…", "cloud", "Help"},
      [](FoliumApp& a) { updates::check_for_updates(update_check_of(a), a.jobs); }},
-    {{"help.about", "About Folium", "info", "Help"},
+    {{"help.about", when::Always, "About Folium", "info", "Help"},
      [](FoliumApp& a) { a.dialog = Dialog{"About"}; }},
 };
 

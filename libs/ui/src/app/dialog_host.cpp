@@ -43,7 +43,7 @@
 #include "folium/ui/dialogs/preferences.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/panels/docking.hpp"
-#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/shared/dialog_registry.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/sign/panel.hpp"

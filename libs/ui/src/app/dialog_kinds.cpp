@@ -1,7 +1,7 @@
 // The one list of the families' dialog registrations, made once on first use: each family
 // registers its own dialogs under their ids, and the composition root calls each once.
 
-#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/shared/dialog_registry.hpp"
 
 namespace folium_ui::dialogs {
 

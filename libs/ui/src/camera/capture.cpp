@@ -30,7 +30,8 @@ using folium_engine::camera::ScanLevel;
 
 std::span<const CameraCapture::Entry> CameraCapture::entries() {
   static constexpr std::array<Entry, 1> kTable{{
-      {{"ocr.enhance_camera", "Enhance camera image", "camera"}, &CameraCapture::start},
+      {{"ocr.enhance_camera", when::Modify, "Enhance camera image", "camera"},
+       &CameraCapture::start},
   }};
   return kTable;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "folium/ui/doc_view.hpp"
-#include "folium/ui/link_geometry.hpp"
+#include "folium/ui/canvas/link_geometry.hpp"
 #include "folium/ui/page_pointer.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 

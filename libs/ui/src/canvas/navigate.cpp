@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "ascii_text.hpp"
+#include "look/ascii_text.hpp"
 #include "folium/cos/ascii.hpp"
 #include "folium/ui/doc_view.hpp"
 

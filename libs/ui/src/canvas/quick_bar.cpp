@@ -14,7 +14,7 @@
 #include "folium/ui/look/popup_state.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
-#include "folium/ui/number_text.hpp"
+#include "folium/ui/look/number_text.hpp"
 #include "folium/ui/canvas/floating.hpp"
 #include "look/gui_names.hpp"
 

@@ -5,7 +5,7 @@
 
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/canvas/settings.hpp"
-#include "folium/ui/settings_registry.hpp"
+#include "folium/ui/shared/settings_registry.hpp"
 #include "folium/ui/view_defaults.hpp"
 
 namespace folium_ui::settings {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <system_error>
 
-#include "ascii_text.hpp"
+#include "look/ascii_text.hpp"
 
 namespace folium_ui::canvas {
 

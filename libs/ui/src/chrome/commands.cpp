@@ -13,10 +13,10 @@ namespace chrome {
 
 std::span<const Chrome::Entry> Chrome::entries() {
   static constexpr std::array<Entry, 2> kEntries{{
-      {{"view.palette", "Find tools and commands…", "search", "View",
+      {{"view.palette", when::Always, "Find tools and commands…", "search", "View",
         commands::Shortcut{"K", true}},
        &Chrome::toggle_palette},
-      {{"view.focus_page_input", "Go to page…", "text-cursor-input", "View",
+      {{"view.focus_page_input", when::Document, "Go to page…", "text-cursor-input", "View",
         commands::Shortcut{"N", true, true}},
        &Chrome::focus_page_input},
   }};

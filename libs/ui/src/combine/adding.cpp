@@ -12,8 +12,8 @@
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/combine/workspace.hpp"
-#include "folium/ui/file_reading.hpp"
-#include "folium/ui/file_texts.hpp"
+#include "folium/ui/shared/file_reading.hpp"
+#include "folium/ui/shared/file_texts.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 

@@ -7,7 +7,7 @@ namespace folium_ui {
 
 std::span<const CombineWorkspace::Entry> CombineWorkspace::entries() {
   static constexpr Entry kTable[] = {
-      {{"page.combine", "Combine files…", "files", "File"}, &CombineWorkspace::show}};
+      {{"page.combine", when::Always, "Combine files…", "files", "File"}, &CombineWorkspace::show}};
   return kTable;
 }
 

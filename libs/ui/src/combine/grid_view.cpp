@@ -9,15 +9,15 @@
 #include <cmath>
 #include <limits>
 
-#include "folium/ui/number_text.hpp"
+#include "folium/ui/look/number_text.hpp"
 #include "folium/ui/autoscroll.hpp"
 #include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/widgets.hpp"
-#include "folium/ui/card_grid.hpp"
-#include "folium/ui/panel_parts.hpp"
+#include "folium/ui/shared/card_grid.hpp"
+#include "folium/ui/shared/panel_parts.hpp"
 #include "look/gui_names.hpp"
 #include "list_view.hpp"
 #include "folium/ui/look/regional.hpp"

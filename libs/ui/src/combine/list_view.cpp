@@ -13,7 +13,7 @@
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/combine/page.hpp"
-#include "folium/ui/file_texts.hpp"
+#include "folium/ui/shared/file_texts.hpp"
 #include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"

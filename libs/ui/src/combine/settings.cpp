@@ -7,8 +7,8 @@
 
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/combine/columns.hpp"
-#include "folium/ui/number_text.hpp"
-#include "folium/ui/settings_registry.hpp"
+#include "folium/ui/look/number_text.hpp"
+#include "folium/ui/shared/settings_registry.hpp"
 
 namespace folium_ui::settings {
 

@@ -10,7 +10,7 @@
 #include "folium/annot/annot.hpp"
 #include "folium/ui/comments/state.hpp"
 #include "folium/ui/comments/tools.hpp"
-#include "folium/ui/file_reading.hpp"
+#include "folium/ui/shared/file_reading.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"

@@ -13,12 +13,15 @@ namespace folium_ui {
 
 std::span<const CommentCommands::Entry> CommentCommands::entries() {
   static constexpr std::array<Entry, 5> kTable{{
-      {{"comment.list", "Comments panel", "message-square-text", "View"},
+      {{"comment.list", when::Document, "Comments panel", "message-square-text", "View"},
        &CommentCommands::show_list},
-      {{"comment.stamp", "Add a stamp", "stamp"}, &CommentCommands::stamp_tool},
-      {{"comment.summarize", "Summarize comments", "file-text"}, &CommentCommands::summarize},
-      {{"comment.hide_all", "Hide all comments", "eye-off"}, &CommentCommands::hide_all},
-      {{"comment.flatten", "Flatten comments", "layers"}, &CommentCommands::flatten},
+      {{"comment.stamp", when::Annotate, "Add a stamp", "stamp"}, &CommentCommands::stamp_tool},
+      {{"comment.summarize", when::Document, "Summarize comments", "file-text"},
+       &CommentCommands::summarize},
+      {{"comment.hide_all", when::Document, "Hide all comments", "eye-off"},
+       &CommentCommands::hide_all},
+      {{"comment.flatten", when::ModifyComments, "Flatten comments", "layers"},
+       &CommentCommands::flatten},
   }};
   return kTable;
 }

@@ -6,7 +6,7 @@
 #include "folium/ui/comments/props.hpp"
 #include "folium/ui/comments/stamps_ui.hpp"
 #include "folium/ui/comments/summary.hpp"
-#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/shared/dialog_registry.hpp"
 
 namespace folium_ui::dialogs {
 

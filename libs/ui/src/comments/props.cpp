@@ -8,7 +8,7 @@
 #include <cmath>
 #include <utility>
 
-#include "folium/ui/dialog_parts.hpp"
+#include "folium/ui/shared/dialog_parts.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/render/inspect/inspect.hpp"
 #include "folium/engine/session.hpp"

@@ -6,11 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ascii_text.hpp"
+#include "look/ascii_text.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/comments/prefs.hpp"
 #include "folium/ui/comments/settings.hpp"
-#include "folium/ui/settings_registry.hpp"
+#include "folium/ui/shared/settings_registry.hpp"
 
 namespace folium_ui::settings {
 

@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "folium/ui/dialog_parts.hpp"
+#include "folium/ui/shared/dialog_parts.hpp"
 #include "folium/engine/comment_summary.hpp"
 #include "folium/ui/comments/comment_summary.hpp"
 #include "folium/ui/comments/family.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/dialog_outcome.hpp"
-#include "folium/ui/file_reading.hpp"
+#include "folium/ui/shared/file_reading.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/theme.hpp"

@@ -9,7 +9,7 @@ namespace folium_ui {
 namespace {
 
 constexpr commands::Declaration kCompareCommands[] = {
-    {"doc.compare", "Compare files…", "git-compare"},
+    {"doc.compare", when::Document, "Compare files…", "git-compare"},
 };
 
 }  // namespace

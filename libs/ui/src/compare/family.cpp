@@ -18,7 +18,7 @@
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/job_progress.hpp"
-#include "folium/ui/right_panel.hpp"
+#include "folium/ui/shared/right_panel.hpp"
 
 namespace folium_ui {
 

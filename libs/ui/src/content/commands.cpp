@@ -29,17 +29,26 @@ struct MarkCommand : commands::Declaration {
   bool bates = false;  // readies the footer for Bates numbers
 };
 constexpr MarkCommand kMarkCommands[] = {
-    {{"edit.header_footer", "Add header & footer…", "heading"},
+    {{"edit.header_footer", when::Modify, "Add header & footer…", "heading"},
      marks_ui::MarksKind::HeaderFooter,
      false},
-    {{"edit.header_footer.update", "Update header & footer…", "heading"},
+    {{"edit.header_footer.update", when::HeaderFooter, "Update header & footer…", "heading"},
      marks_ui::MarksKind::HeaderFooter,
      true},
-    {{"edit.bates", "Add Bates numbering…", "hash"}, marks_ui::MarksKind::HeaderFooter, false, true},
-    {{"edit.watermark", "Add watermark…", "stamp"}, marks_ui::MarksKind::Watermark, false},
-    {{"edit.watermark.update", "Update watermark…", "stamp"}, marks_ui::MarksKind::Watermark, true},
-    {{"edit.background", "Add background…", "palette"}, marks_ui::MarksKind::Background, false},
-    {{"edit.background.update", "Update background…", "palette"},
+    {{"edit.bates", when::Modify, "Add Bates numbering…", "hash"},
+     marks_ui::MarksKind::HeaderFooter,
+     false,
+     true},
+    {{"edit.watermark", when::Modify, "Add watermark…", "stamp"},
+     marks_ui::MarksKind::Watermark,
+     false},
+    {{"edit.watermark.update", when::Watermark, "Update watermark…", "stamp"},
+     marks_ui::MarksKind::Watermark,
+     true},
+    {{"edit.background", when::Modify, "Add background…", "palette"},
+     marks_ui::MarksKind::Background,
+     false},
+    {{"edit.background.update", when::Background, "Update background…", "palette"},
      marks_ui::MarksKind::Background,
      true},
 };
@@ -48,25 +57,27 @@ constexpr MarkCommand kMarkCommands[] = {
 
 std::span<const ContentTools::Entry> ContentTools::link_entries() {
   static constexpr std::array<Entry, 3> kTable{{
-      {{"edit.link", "Add or edit links", "link-2"}, &ContentTools::link_tool},
-      {{"edit.links_from_urls", "Create links from URLs", "link-2"},
+      {{"edit.link", when::Modify, "Add or edit links", "link-2"}, &ContentTools::link_tool},
+      {{"edit.links_from_urls", when::Modify, "Create links from URLs", "link-2"},
        &ContentTools::links_from_urls},
-      {{"edit.remove_links", "Remove all links", "trash-2"}, &ContentTools::remove_all_links},
+      {{"edit.remove_links", when::Modify, "Remove all links", "trash-2"},
+       &ContentTools::remove_all_links},
   }};
   return kTable;
 }
 
 std::span<const ContentTools::Entry> ContentTools::entries() {
   static constexpr std::array<Entry, 6> kTable{{
-      {{"edit.header_footer.remove", "Remove header & footer", "heading"},
+      {{"edit.header_footer.remove", when::HeaderFooter, "Remove header & footer", "heading"},
        &ContentTools::remove_header_footer},
-      {{"edit.watermark.remove", "Remove watermark", "stamp"}, &ContentTools::remove_watermark},
-      {{"edit.background.remove", "Remove background", "palette"},
+      {{"edit.watermark.remove", when::Watermark, "Remove watermark", "stamp"},
+       &ContentTools::remove_watermark},
+      {{"edit.background.remove", when::Background, "Remove background", "palette"},
        &ContentTools::remove_background},
-      {{"edit.edit_text", "Edit text & images", "text-cursor-input"},
+      {{"edit.edit_text", when::Modify, "Edit text & images", "text-cursor-input"},
        &ContentTools::edit_text_tool},
-      {{"edit.text", "Add text", "type"}, &ContentTools::add_text_tool},
-      {{"edit.image", "Add image…", "image-plus"}, &ContentTools::add_image_command},
+      {{"edit.text", when::Modify, "Add text", "type"}, &ContentTools::add_text_tool},
+      {{"edit.image", when::Modify, "Add image…", "image-plus"}, &ContentTools::add_image_command},
   }};
   return kTable;
 }

@@ -13,7 +13,7 @@
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/content/family.hpp"
-#include "folium/ui/file_reading.hpp"
+#include "folium/ui/shared/file_reading.hpp"
 #include "folium/ui/look/swatches.hpp"
 #include "folium/ui/content/content_panels.hpp"
 #include "folium/ui/content/on_page.hpp"

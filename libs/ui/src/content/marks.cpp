@@ -11,13 +11,13 @@
 #include <string>
 #include <utility>
 
-#include "folium/ui/dialog_parts.hpp"
+#include "folium/ui/shared/dialog_parts.hpp"
 #include "folium/engine/document.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/services.hpp"
-#include "folium/ui/dialog_services.hpp"
-#include "folium/ui/file_reading.hpp"
-#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/shared/dialog_services.hpp"
+#include "folium/ui/shared/file_reading.hpp"
+#include "folium/ui/shared/dialog_registry.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/theme.hpp"

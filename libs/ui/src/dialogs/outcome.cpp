@@ -10,7 +10,7 @@
 #include "dialogs/parts.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/look/modal.hpp"
-#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/shared/dialog_registry.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "look/gui_names.hpp"
 

@@ -1,6 +1,6 @@
 // The stand-in body and the host's lookups of the open dialog's body and width.
 
-#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/shared/dialog_registry.hpp"
 
 #include <utility>
 

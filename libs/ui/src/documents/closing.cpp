@@ -8,7 +8,7 @@
 #include "folium/model/kept_trees.hpp"
 #include "folium/platform/memory.hpp"
 #include "folium/render/raster/config.hpp"
-#include "folium/ui/atomic_write.hpp"
+#include "folium/ui/shared/atomic_write.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/family.hpp"
 #include "folium/ui/documents/opening.hpp"

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "folium/platform/thread_name.hpp"
-#include "folium/ui/waker.hpp"
+#include "folium/ui/shared/waker.hpp"
 
 namespace folium_ui::file_watch {
 

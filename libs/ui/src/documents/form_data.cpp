@@ -10,7 +10,7 @@
 #include "folium/engine/data_files.hpp"
 #include "folium/engine/document.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/atomic_write.hpp"
+#include "folium/ui/shared/atomic_write.hpp"
 #include "folium/ui/documents/family.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"

@@ -18,7 +18,7 @@
 #include <span>
 #include <variant>
 
-#include "ascii_text.hpp"
+#include "look/ascii_text.hpp"
 #include "folium/cos/ascii.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/create/create.hpp"
@@ -31,21 +31,21 @@
 #include "folium/ui/look/regional.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/documents/start_opens.hpp"
-#include "folium/ui/settings_registry.hpp"
+#include "folium/ui/shared/settings_registry.hpp"
 #include <tuple>
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/render/reading/reading_colors.hpp"
-#include "folium/ui/right_panel.hpp"
+#include "folium/ui/shared/right_panel.hpp"
 #include "folium/ui/recent_file.hpp"
 #include "folium/ui/dialog_drafts.hpp"
 #include "folium/ui/documents/file_watch.hpp"
-#include "folium/ui/atomic_write.hpp"
+#include "folium/ui/shared/atomic_write.hpp"
 #include "folium/ui/documents/convert_folder.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
-#include "folium/ui/waker.hpp"
+#include "folium/ui/shared/waker.hpp"
 
 namespace folium_ui {
 
@@ -172,7 +172,7 @@ SourceKind kind_of_source(std::string_view name, std::span<const std::uint8_t> b
 }  // namespace
 
 Opener::Opener(services::Services& services, OpenerHost& host, dialogs::DraftStore& drafts)
-    : services::Held(services), host_(host), drafts_(drafts) {}
+    : Uses(services), host_(host), drafts_(drafts) {}
 
 // One file being read and opened on a job: what the tab needs once it is done.
 struct Opener::Later {

@@ -1,7 +1,7 @@
 // The documents family's carriers of a system call's failure, said through the table of
 // the system's reasons.
 
-#include "folium/ui/atomic_write.hpp"
+#include "folium/ui/shared/atomic_write.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/recovery.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"

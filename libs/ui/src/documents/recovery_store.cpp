@@ -22,8 +22,8 @@
 #include "folium/platform/log.hpp"
 #include "folium/platform/portable.hpp"
 #include "folium/platform/thread_name.hpp"
-#include "folium/ui/atomic_write.hpp"
-#include "folium/ui/data_folders.hpp"
+#include "folium/ui/shared/atomic_write.hpp"
+#include "folium/ui/shared/data_folders.hpp"
 
 namespace folium_ui::recovery {
 

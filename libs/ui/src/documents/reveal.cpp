@@ -14,7 +14,7 @@
 #include <mutex>
 #include "folium/engine/jobs.hpp"
 #include "folium/ui/i18n/translate.hpp"
-#include "folium/ui/waker.hpp"
+#include "folium/ui/shared/waker.hpp"
 #include "folium/ui/i18n/describe.hpp"
 
 extern char** environ;

@@ -11,7 +11,7 @@
 #include "folium/ui/documents/saving.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/opening.hpp"
-#include "folium/ui/atomic_write.hpp"
+#include "folium/ui/shared/atomic_write.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/i18n/describe.hpp"
 

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "folium/ui/settings_registry.hpp"
+#include "folium/ui/shared/settings_registry.hpp"
 #include "folium/ui/documents/family.hpp"
 
 namespace folium_ui::settings {

@@ -10,13 +10,16 @@ namespace folium_ui {
 
 std::span<const ExportFamily::Entry> ExportFamily::entries() {
   static constexpr std::array<Entry, 7> kTable{{
-      {{"export.docx", "Export to Word…", "file-text", "File"}, &ExportFamily::docx},
-      {{"export.pptx", "Export to PowerPoint…", "presentation", "File"}, &ExportFamily::pptx},
-      {{"export.html", "Export to HTML…", "file-symlink", "File"}, &ExportFamily::html},
-      {{"export.rtf", "Export to RTF…", "file-text", "File"}, &ExportFamily::rtf},
-      {{"export.image", "Export to image…", "image", "File"}, &ExportFamily::page_images},
-      {{"export.text", "Export to text…", "type", "File"}, &ExportFamily::page_text},
-      {{"export.all_images", "Export all images…", "image", "File"}, &ExportFamily::all_images},
+      {{"export.docx", when::Copy, "Export to Word…", "file-text", "File"}, &ExportFamily::docx},
+      {{"export.pptx", when::Copy, "Export to PowerPoint…", "presentation", "File"},
+       &ExportFamily::pptx},
+      {{"export.html", when::Copy, "Export to HTML…", "file-symlink", "File"}, &ExportFamily::html},
+      {{"export.rtf", when::Copy, "Export to RTF…", "file-text", "File"}, &ExportFamily::rtf},
+      {{"export.image", when::Copy, "Export to image…", "image", "File"},
+       &ExportFamily::page_images},
+      {{"export.text", when::Copy, "Export to text…", "type", "File"}, &ExportFamily::page_text},
+      {{"export.all_images", when::Copy, "Export all images…", "image", "File"},
+       &ExportFamily::all_images},
   }};
   return kTable;
 }

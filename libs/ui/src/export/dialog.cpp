@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "folium/ui/dialog_parts.hpp"
+#include "folium/ui/shared/dialog_parts.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/look/slider.hpp"
 #include "folium/ui/dialog_outcome.hpp"
-#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/shared/dialog_registry.hpp"
 #include "folium/ui/export/export_ui.hpp"
 #include "folium/ui/export/family.hpp"
 #include "folium/ui/i18n/translate.hpp"

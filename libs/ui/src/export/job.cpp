@@ -13,7 +13,7 @@
 #include "folium/engine/jobs.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/doc_view.hpp"
-#include "folium/ui/atomic_write.hpp"
+#include "folium/ui/shared/atomic_write.hpp"
 #include "folium/ui/export/export_ui.hpp"
 #include "folium/ui/export/family.hpp"
 #include "folium/ui/i18n/describe.hpp"

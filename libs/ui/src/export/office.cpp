@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "folium/engine/session.hpp"
-#include "folium/ui/atomic_write.hpp"
+#include "folium/ui/shared/atomic_write.hpp"
 #include "folium/ui/export/export_ui.hpp"
 #include "folium/ui/export/family.hpp"
 #include "folium/ui/i18n/describe.hpp"

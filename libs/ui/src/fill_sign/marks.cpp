@@ -6,7 +6,7 @@
 #include <limits>
 #include <utility>
 
-#include "ascii_text.hpp"
+#include "look/ascii_text.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/typed_signature.hpp"
 #include "folium/feature/names.hpp"

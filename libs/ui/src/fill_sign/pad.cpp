@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ascii_text.hpp"
+#include "look/ascii_text.hpp"
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialog_outcome.hpp"
-#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/shared/dialog_registry.hpp"
 #include "folium/ui/fill_sign/family.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"

@@ -2,7 +2,7 @@
 // bounded before anything is decoded, the white paper made transparent, and a photo's
 // first frame and scan. Dropped files take the same way in.
 
-#include "folium/ui/file_reading.hpp"
+#include "folium/ui/shared/file_reading.hpp"
 #include "folium/ui/fill_sign/family.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"

@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ascii_text.hpp"
-#include "folium/ui/settings_registry.hpp"
+#include "look/ascii_text.hpp"
+#include "folium/ui/shared/settings_registry.hpp"
 #include "folium/ui/fill_sign/family.hpp"
 
 namespace folium_ui::settings {

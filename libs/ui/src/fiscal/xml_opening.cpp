@@ -5,7 +5,7 @@
 #include <string>
 
 #include "folium/cos/utf8.hpp"
-#include "folium/ui/file_reading.hpp"
+#include "folium/ui/shared/file_reading.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"

@@ -21,7 +21,7 @@
 #include "folium/ui/forms/field_props.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
-#include "folium/ui/dialog_parts.hpp"
+#include "folium/ui/shared/dialog_parts.hpp"
 #include "forms/field_dialog_parts.hpp"
 #include "look/gui_names.hpp"
 

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <string>
 
-#include "folium/ui/dialog_parts.hpp"
+#include "folium/ui/shared/dialog_parts.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/services.hpp"
-#include "folium/ui/dialog_services.hpp"
-#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/shared/dialog_services.hpp"
+#include "folium/ui/shared/dialog_registry.hpp"
 #include "folium/ui/forms/bulk_fields.hpp"
 #include "folium/ui/forms/duplicate_field.hpp"
 #include "folium/ui/forms/family.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "folium/ui/dialog_parts.hpp"
+#include "folium/ui/shared/dialog_parts.hpp"
 #include "folium/ui/look/swatches.hpp"
 #include "folium/ui/look/logo.hpp"
 #include "folium/ui/forms/field_props.hpp"

@@ -186,7 +186,8 @@ void HomeScreen::show(Ui& ui) {
 
 std::span<const HomeScreen::Entry> HomeScreen::entries() {
   static constexpr Entry kEntries[] = {
-      {{"file.pin_folder", "Pin folder to Home…", "folder-plus", "File"}, &HomeScreen::pin_folder}};
+      {{"file.pin_folder", when::Always, "Pin folder to Home…", "folder-plus", "File"},
+       &HomeScreen::pin_folder}};
   return kEntries;
 }
 

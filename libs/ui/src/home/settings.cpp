@@ -6,7 +6,7 @@
 
 #include "folium/ui/home/folder_records.hpp"
 #include "folium/ui/recent_file.hpp"
-#include "folium/ui/settings_registry.hpp"
+#include "folium/ui/shared/settings_registry.hpp"
 #include "folium/ui/home/family.hpp"
 #include "folium/ui/home/pinned.hpp"
 

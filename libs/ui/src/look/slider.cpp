@@ -9,7 +9,7 @@
 
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
-#include "folium/ui/number_text.hpp"
+#include "folium/ui/look/number_text.hpp"
 #include "folium/ui/look/regional.hpp"
 #include "look/gui_names.hpp"
 

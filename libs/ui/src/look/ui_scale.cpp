@@ -1,10 +1,10 @@
 #include "folium/ui/look/ui_scale.hpp"
-#include "ascii_text.hpp"
+#include "look/ascii_text.hpp"
 #include "folium/ui/look/ui_scale_window.hpp"
 
 #include <cmath>
 
-#include "folium/ui/number_text.hpp"
+#include "folium/ui/look/number_text.hpp"
 #include "loom/ui/gui/context.hpp"
 #include "loom/ui/gui/window_metrics.hpp"
 

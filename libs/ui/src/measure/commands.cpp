@@ -10,7 +10,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/app/services.hpp"
-#include "folium/ui/atomic_write.hpp"
+#include "folium/ui/shared/atomic_write.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -103,13 +103,15 @@ namespace folium_ui {
 
 std::span<const Measuring::Entry> Measuring::entries() {
   static constexpr std::array<Entry, 7> kTable{{
-      {{"measure.distance", "Measure distance", "ruler"}, &Measuring::distance},
-      {{"measure.perimeter", "Measure perimeter", "ruler"}, &Measuring::perimeter},
-      {{"measure.area", "Measure area", "ruler"}, &Measuring::area},
-      {{"measure.scale", "Set measurement scale", "ruler"}, &Measuring::show_tools},
-      {{"measure.info", "Measurement information", "ruler"}, &Measuring::show_tools},
-      {{"measure.snap", "Measurement snapping", "ruler"}, &Measuring::show_tools},
-      {{"measure.export", "Export measurements as CSV", "file-output"}, &Measuring::export_command},
+      {{"measure.distance", when::Annotate, "Measure distance", "ruler"}, &Measuring::distance},
+      {{"measure.perimeter", when::Annotate, "Measure perimeter", "ruler"}, &Measuring::perimeter},
+      {{"measure.area", when::Annotate, "Measure area", "ruler"}, &Measuring::area},
+      {{"measure.scale", when::Annotate, "Set measurement scale", "ruler"}, &Measuring::show_tools},
+      {{"measure.info", when::Document, "Measurement information", "ruler"},
+       &Measuring::show_tools},
+      {{"measure.snap", when::Document, "Measurement snapping", "ruler"}, &Measuring::show_tools},
+      {{"measure.export", when::Document, "Export measurements as CSV", "file-output"},
+       &Measuring::export_command},
   }};
   return kTable;
 }

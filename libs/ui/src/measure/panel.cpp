@@ -21,7 +21,7 @@
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/measure/family.hpp"
 #include "folium/ui/measure/measure_ui.hpp"
-#include "folium/ui/panel_parts.hpp"
+#include "folium/ui/shared/panel_parts.hpp"
 #include "folium/ui/look/regional.hpp"
 
 namespace folium_ui::measure_ui {

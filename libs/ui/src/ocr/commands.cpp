@@ -12,8 +12,9 @@ namespace folium_ui {
 
 std::span<const TextRecognition::Entry> TextRecognition::entries() {
   static constexpr std::array<Entry, 2> kTable{{
-      {{"ocr.recognize", "Recognize text…", "scan-text"}, &TextRecognition::recognize},
-      {{"ocr.recognize_batch", "Recognize text in multiple files…", "files"},
+      {{"ocr.recognize", when::Modify, "Recognize text…", "scan-text"},
+       &TextRecognition::recognize},
+      {{"ocr.recognize_batch", when::Always, "Recognize text in multiple files…", "files"},
        &TextRecognition::recognize_files},
   }};
   return kTable;

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "folium/ui/dialog_parts.hpp"
+#include "folium/ui/shared/dialog_parts.hpp"
 #include "folium/engine/ocr.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/dialog_outcome.hpp"
-#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/shared/dialog_registry.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/theme.hpp"

@@ -13,7 +13,7 @@
 #include "folium/engine/recognition.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/job_progress.hpp"
-#include "folium/ui/file_reading.hpp"
+#include "folium/ui/shared/file_reading.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "loom/ui/gui/context.hpp"

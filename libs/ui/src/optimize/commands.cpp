@@ -11,9 +11,9 @@ namespace folium_ui {
 namespace {
 
 constexpr commands::Declaration kOptimizeCommands[] = {
-    {"optimize.reduce", "Reduce file size…", "file-down", "File"},
-    {"optimize.advanced", "Optimize PDF…", "settings-2", "File"},
-    {"optimize.audit", "Audit space usage…", "gauge"},
+    {"optimize.reduce", when::Document, "Reduce file size…", "file-down", "File"},
+    {"optimize.advanced", when::Document, "Optimize PDF…", "settings-2", "File"},
+    {"optimize.audit", when::Document, "Audit space usage…", "gauge"},
 };
 
 }  // namespace

@@ -9,8 +9,8 @@
 
 #include "folium/engine/document.hpp"
 #include "folium/engine/session.hpp"
-#include "folium/ui/dialog_parts.hpp"
-#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/shared/dialog_parts.hpp"
+#include "folium/ui/shared/dialog_registry.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/fonts.hpp"

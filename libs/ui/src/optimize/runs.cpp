@@ -9,7 +9,7 @@
 #include "folium/engine/document.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/job_progress.hpp"
-#include "folium/ui/atomic_write.hpp"
+#include "folium/ui/shared/atomic_write.hpp"
 #include "folium/ui/i18n/counts.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"

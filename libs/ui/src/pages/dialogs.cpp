@@ -7,9 +7,9 @@
 #include <array>
 #include <string>
 
-#include "folium/ui/dialog_parts.hpp"
-#include "folium/ui/dialog_registry.hpp"
-#include "folium/ui/dialog_services.hpp"
+#include "folium/ui/shared/dialog_parts.hpp"
+#include "folium/ui/shared/dialog_registry.hpp"
+#include "folium/ui/shared/dialog_services.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/organize/labels.hpp"

@@ -20,7 +20,7 @@
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
-#include "folium/ui/panel_parts.hpp"
+#include "folium/ui/shared/panel_parts.hpp"
 #include "look/modifiers.hpp"
 
 namespace folium_ui::canvas {

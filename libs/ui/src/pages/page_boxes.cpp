@@ -10,13 +10,13 @@
 #include <string>
 
 #include "folium/cos/decimal.hpp"
-#include "folium/ui/dialog_parts.hpp"
-#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/shared/dialog_parts.hpp"
+#include "folium/ui/shared/dialog_registry.hpp"
 #include "folium/engine/document.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/look/theme.hpp"
-#include "folium/ui/dialog_services.hpp"
+#include "folium/ui/shared/dialog_services.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/widgets.hpp"

@@ -8,13 +8,13 @@
 #include <limits>
 #include <string>
 
-#include "folium/ui/dialog_parts.hpp"
-#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/shared/dialog_parts.hpp"
+#include "folium/ui/shared/dialog_registry.hpp"
 #include "folium/organize/combine.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/look/theme.hpp"
-#include "folium/ui/dialog_services.hpp"
+#include "folium/ui/shared/dialog_services.hpp"
 #include "folium/ui/pages/page_choice.hpp"
 #include "folium/ui/pages/page_dialogs.hpp"
 #include "folium/ui/i18n/translate.hpp"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "folium/render/text/search.hpp"
-#include "ascii_text.hpp"
+#include "look/ascii_text.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"

@@ -22,17 +22,18 @@ struct PanelCommand : commands::Declaration {
 };
 
 constexpr PanelCommand kPanelCommands[] = {
-    {{"ui.dock.reset", "Reset panel layout", "settings", "View"},
+    {{"ui.dock.reset", when::Always, "Reset panel layout", "settings", "View"},
      [](Context& c) {
        if (auto done = c.dock.reset(); !done)
          c.notices.notify("Panel layout could not be restored: {error}",
                           {{"error", i18n::describe(done.error())}});
      }},
-    {{"bookmark.add", "New bookmark", "bookmark-plus", "Pages", commands::Shortcut{"B", true}},
+    {{"bookmark.add", when::Assemble, "New bookmark", "bookmark-plus", "Pages",
+      commands::Shortcut{"B", true}},
      [](Context& c) {
        c.bookmark(BmAction{BmAction::Kind::Add, {}, {}});
      }},
-    {{"bookmark.from_structure", "New bookmarks from structure", "list", "Pages"},
+    {{"bookmark.from_structure", when::Assemble, "New bookmarks from structure", "list", "Pages"},
      [](Context& c) {
        c.bookmark(BmAction{BmAction::Kind::FromStructure, {}, {}});
      }},

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "folium/ui/settings_registry.hpp"
+#include "folium/ui/shared/settings_registry.hpp"
 #include "folium/ui/panels/dock.hpp"
 #include "folium/ui/panels/docking.hpp"
 

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "folium/ui/dialog_parts.hpp"
+#include "folium/ui/shared/dialog_parts.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/doc_view.hpp"
-#include "folium/ui/dialog_services.hpp"
+#include "folium/ui/shared/dialog_services.hpp"
 #include "folium/ui/look/logo.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"

@@ -1,7 +1,7 @@
 // The Print dialog: its body and its draft, kept for the whole run (each opening sets
 // again what it names).
 
-#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/shared/dialog_registry.hpp"
 #include "folium/ui/print/dialog.hpp"
 #include "folium/ui/print/draft.hpp"
 #include "folium/ui/print/family.hpp"

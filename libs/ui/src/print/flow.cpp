@@ -14,7 +14,7 @@
 #include "folium/print/spool.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialog_drafts.hpp"
-#include "folium/ui/atomic_write.hpp"
+#include "folium/ui/shared/atomic_write.hpp"
 #include "folium/ui/command_registry.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
@@ -59,9 +59,9 @@ namespace folium_ui {
 using namespace print_ui;
 
 std::span<const PrintFamily::Entry> PrintFamily::entries() {
-  static constexpr std::array<Entry, 1> kTable{
-      {{{"print.dialog", "Print…", "printer", "File", commands::Shortcut{"P", true}},
-        &PrintFamily::open}}};
+  static constexpr std::array<Entry, 1> kTable{{{{"print.dialog", when::Document, "Print…",
+                                                  "printer", "File", commands::Shortcut{"P", true}},
+                                                 &PrintFamily::open}}};
   return kTable;
 }
 

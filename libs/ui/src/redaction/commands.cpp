@@ -20,14 +20,20 @@ namespace folium_ui {
 
 std::span<const Redaction::Entry> Redaction::entries() {
   static constexpr std::array<Entry, 8> kTable{{
-      {{"redact.clear", "Clear redaction marks", "eraser"}, &Redaction::clear_marks},
-      {{"redact.mark", "Redact text and images", "rectangle-horizontal"}, &Redaction::mark},
-      {{"redact.properties", "Redaction properties…", "settings-2"}, &Redaction::properties},
-      {{"redact.apply", "Apply redactions…", "check"}, &Redaction::apply_command},
-      {{"redact.pages", "Redact pages…", "file-x"}, &Redaction::pages_command},
-      {{"redact.search", "Find text and redact…", "file-search"}, &Redaction::search_command},
-      {{"redact.sanitize", "Sanitize document…", "sparkles"}, &Redaction::sanitize_command},
-      {{"protect.remove_hidden", "Remove hidden information…", "eye-off"}, &Redaction::open_remove_hidden},
+      {{"redact.clear", when::Redactions, "Clear redaction marks", "eraser"},
+       &Redaction::clear_marks},
+      {{"redact.mark", when::Modify, "Redact text and images", "rectangle-horizontal"},
+       &Redaction::mark},
+      {{"redact.properties", when::Document, "Redaction properties…", "settings-2"},
+       &Redaction::properties},
+      {{"redact.apply", when::Redactions, "Apply redactions…", "check"}, &Redaction::apply_command},
+      {{"redact.pages", when::Modify, "Redact pages…", "file-x"}, &Redaction::pages_command},
+      {{"redact.search", when::Modify, "Find text and redact…", "file-search"},
+       &Redaction::search_command},
+      {{"redact.sanitize", when::Modify, "Sanitize document…", "sparkles"},
+       &Redaction::sanitize_command},
+      {{"protect.remove_hidden", when::Modify, "Remove hidden information…", "eye-off"},
+       &Redaction::open_remove_hidden},
   }};
   return kTable;
 }

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "folium/annot/annot.hpp"
-#include "folium/ui/dialog_parts.hpp"
+#include "folium/ui/shared/dialog_parts.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui::redact_ui {

@@ -9,10 +9,10 @@ namespace folium_ui {
 
 std::span<const ScriptConsole::Entry> ScriptConsole::entries() {
   static constexpr std::array<Entry, 2> kTable{{
-      {{"tools.js_console", "JavaScript console…", "square-terminal", std::nullopt,
+      {{"tools.js_console", when::Document, "JavaScript console…", "square-terminal", std::nullopt,
         commands::Shortcut{"J", true}},
        &ScriptConsole::open_console},
-      {{"tools.document_js", "Document JavaScripts…", "file-code"},
+      {{"tools.document_js", when::Modify, "Document JavaScripts…", "file-code"},
        &ScriptConsole::open_document_scripts},
   }};
   return kTable;

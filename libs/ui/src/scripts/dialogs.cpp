@@ -1,6 +1,6 @@
 // The script dialogs: the console and the document's scripts.
 
-#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/shared/dialog_registry.hpp"
 #include "folium/ui/scripts/js_ui.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ascii_text.hpp"
-#include "folium/ui/dialog_parts.hpp"
+#include "look/ascii_text.hpp"
+#include "folium/ui/shared/dialog_parts.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/js/run.hpp"
 #include "folium/engine/session.hpp"

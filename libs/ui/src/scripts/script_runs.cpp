@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "ascii_text.hpp"
+#include "look/ascii_text.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/link_request.hpp"

@@ -4,7 +4,7 @@
 
 #include "folium/engine/session.hpp"
 #include "folium/ui/scripts/settings.hpp"
-#include "folium/ui/settings_registry.hpp"
+#include "folium/ui/shared/settings_registry.hpp"
 
 namespace folium_ui::settings {
 

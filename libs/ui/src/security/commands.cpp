@@ -32,7 +32,7 @@ bool withholds_permissions(const services::Documents& documents, const canvas::D
 namespace {
 
 // What the security commands act on.
-struct Context {
+struct SecurityContext {
   services::Documents& documents;
   services::Dialogs& dialogs;
   services::Notices& notices;
@@ -41,28 +41,28 @@ struct Context {
 };
 
 struct SecurityCommand : commands::Declaration {
-  void (*action)(Context& context, canvas::DocView* view);
+  void (*action)(SecurityContext& context, canvas::DocView* view);
 };
 
 constexpr SecurityCommand kSecurityCommands[] = {
-    {{"protect.password", "Protect using password…", "lock", "File"},
-     [](Context& c, canvas::DocView* v) {
+    {{"protect.password", when::Editable, "Protect using password…", "lock", "File"},
+     [](SecurityContext& c, canvas::DocView* v) {
        if (withholds_permissions(c.documents, v))
          return c.request_unlock("protect.password");
        (void)c.drafts.fresh<protect::ProtectDraft>("Protect");
        c.dialogs.open("Protect");
      }},
-    {{"protect.remove", "Remove security", "lock-open", "File"},
-     [](Context& c, canvas::DocView* v) {
+    {{"protect.remove", when::Encrypted, "Remove security", "lock-open", "File"},
+     [](SecurityContext& c, canvas::DocView* v) {
        if (withholds_permissions(c.documents, v))
          return c.request_unlock("protect.remove");
        if (c.documents.apply(folium_engine::Edit{folium_engine::Edit::RemoveSecurity{}}))
          c.notices.notify("Security will be removed when you save");
      }},
-    {{"protect.unlock", "Enter permissions password…", "lock-open"},
-     [](Context& c, canvas::DocView*) { c.request_unlock(std::nullopt); }},
-    {{"protect.properties", "Security properties…", "shield-check", "File"},
-     [](Context& c, canvas::DocView*) {
+    {{"protect.unlock", when::Restricted, "Enter permissions password…", "lock-open"},
+     [](SecurityContext& c, canvas::DocView*) { c.request_unlock(std::nullopt); }},
+    {{"protect.properties", when::Document, "Security properties…", "shield-check", "File"},
+     [](SecurityContext& c, canvas::DocView*) {
        c.dialogs.show(Dialog::on_page("Properties", "Security"));
      }},
 };
@@ -71,7 +71,7 @@ constexpr SecurityCommand kSecurityCommands[] = {
 
 void register_security_commands(CommandRegistry& r, services::Services& services,
                                 UnlockRequest request_unlock, dialogs::DraftStore& drafts) {
-  Context context{services.documents, services.dialogs, services.notices,
+  SecurityContext context{services.documents, services.dialogs, services.notices,
                   std::move(request_unlock), drafts};
   for (const SecurityCommand& command : kSecurityCommands)
     r.add(command.id,

@@ -11,9 +11,9 @@
 #include <string>
 #include <type_traits>
 
-#include "folium/ui/dialog_parts.hpp"
-#include "folium/ui/dialog_registry.hpp"
-#include "folium/ui/dialog_services.hpp"
+#include "folium/ui/shared/dialog_parts.hpp"
+#include "folium/ui/shared/dialog_registry.hpp"
+#include "folium/ui/shared/dialog_services.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/look/theme.hpp"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "folium/ui/dialog_parts.hpp"
+#include "folium/ui/shared/dialog_parts.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/sign/keys.hpp"
 #include "folium/ui/doc_view.hpp"

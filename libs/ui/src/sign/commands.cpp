@@ -10,13 +10,16 @@ namespace folium_ui::sign_ui {
 
 std::span<const SignFamily::Entry> SignFamily::entries() {
   static constexpr Entry kEntries[] = {
-      {{"sign.panel", "Signatures panel", "signature", "View"}, &SignFamily::show_panel},
-      {{"sign.digital", "Digitally sign", "signature"}, &SignFamily::choose_sign_tool},
-      {{"sign.certify", "Certify (visible signature)", "badge-check"},
+      {{"sign.panel", when::Document, "Signatures panel", "signature", "View"},
+       &SignFamily::show_panel},
+      {{"sign.digital", when::Document, "Digitally sign", "signature"},
+       &SignFamily::choose_sign_tool},
+      {{"sign.certify", when::Document, "Certify (visible signature)", "badge-check"},
        &SignFamily::choose_certify_tool},
-      {{"sign.certify_invisible", "Certify (invisible signature)", "badge-check"},
+      {{"sign.certify_invisible", when::Document, "Certify (invisible signature)", "badge-check"},
        &SignFamily::certify_invisible},
-      {{"sign.validate", "Validate all signatures", "badge-check"}, &SignFamily::validate},
+      {{"sign.validate", when::Document, "Validate all signatures", "badge-check"},
+       &SignFamily::validate},
   };
   return kEntries;
 }

@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "folium/ui/dialog_parts.hpp"
+#include "folium/ui/shared/dialog_parts.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/sign/key_kinds.hpp"
 #include "folium/sign/keys.hpp"
 #include "folium/ui/dialog_outcome.hpp"
-#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/shared/dialog_registry.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/i18n/translate.hpp"

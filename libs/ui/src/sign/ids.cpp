@@ -14,7 +14,7 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/sign/windows.hpp"
-#include "folium/ui/data_folders.hpp"
+#include "folium/ui/shared/data_folders.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/i18n/translate.hpp"

@@ -1,8 +1,8 @@
 // The digital ID dialog's last step: how the signature looks and what it records, the
 // permitted changes when certifying, the ID's password, and Sign.
 
-#include "folium/ui/dialog_parts.hpp"
-#include "folium/ui/saved_signature_view.hpp"
+#include "folium/ui/shared/dialog_parts.hpp"
+#include "folium/ui/shared/saved_signature_view.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/fonts.hpp"

@@ -11,7 +11,7 @@
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/widgets.hpp"
-#include "folium/ui/panel_parts.hpp"
+#include "folium/ui/shared/panel_parts.hpp"
 
 namespace folium_ui::sign_ui {
 

@@ -7,7 +7,7 @@
 
 #include "folium/engine/session.hpp"
 #include "folium/ui/sign/records.hpp"
-#include "folium/ui/settings_registry.hpp"
+#include "folium/ui/shared/settings_registry.hpp"
 #include "folium/ui/sign/family.hpp"
 
 namespace folium_ui::settings {

@@ -16,10 +16,10 @@
 #include "folium/ui/a11y/checker.hpp"
 #include "folium/ui/app/families.hpp"
 #include "folium/ui/command_registry.hpp"
-#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/shared/dialog_registry.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/panels/panels.hpp"
-#include "folium/ui/right_panel.hpp"
+#include "folium/ui/shared/right_panel.hpp"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "folium/ui/a11y/standards_ui.hpp"
 #include "folium/ui/app/families.hpp"
 #include "folium/ui/command_registry.hpp"
-#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/shared/dialog_registry.hpp"
 
 namespace {
 

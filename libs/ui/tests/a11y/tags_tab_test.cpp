@@ -20,7 +20,7 @@
 #include "folium/ui/panels/dock.hpp"
 #include "folium/ui/panels/docking.hpp"
 #include "folium/ui/panels/panels.hpp"
-#include "folium/ui/right_panel.hpp"
+#include "folium/ui/shared/right_panel.hpp"
 #include "screen_names.hpp"
 #include "ui_harness.hpp"
 

@@ -1,4 +1,4 @@
-// The command table the families' declarations and the session's rules make together,
+// The command table the families' declarations make, each with its rule,
 // against its listing; the shortcut texts and matching, and the label of the moment.
 
 #include <gtest/gtest.h>
@@ -280,16 +280,21 @@ std::string enablement_name(const Enablement& e) {
   return "?";
 }
 
+// Each family declares its commands' rules beside them: every command the families
+// register has exactly the listing's entry, rule included, wherever its family lists it.
 TEST(CommandTable, MatchesTheListingEntryByEntry) {
   const auto rows = listing_rows();
   ASSERT_EQ(rows.size(), 188u);
   ASSERT_EQ(table().size(), 188u);
+  std::set<std::string_view> listed;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const auto& r = rows[i];
-    const CommandSpec& c = table()[i];
     ASSERT_EQ(r.size(), 8u) << i;
     EXPECT_EQ(r[0], std::to_string(i + 1));
-    EXPECT_EQ(c.id, r[1]) << i + 1;
+    EXPECT_TRUE(listed.insert(r[1]).second) << r[1];
+    const CommandSpec* found = command(r[1]);
+    ASSERT_NE(found, nullptr) << r[1];
+    const CommandSpec& c = *found;
     EXPECT_EQ(c.label, r[2]) << r[1];
     EXPECT_EQ(c.icon, r[3]) << r[1];
     EXPECT_EQ(c.menu ? std::string(*c.menu) : "-", r[4]) << r[1];
@@ -334,7 +339,8 @@ TEST(CommandTable, InvariantsOfTheData) {
 TEST(CommandTable, LookupIsExact) {
   ASSERT_NE(command("file.open"), nullptr);
   EXPECT_EQ(command("file.open")->label, "Open\u2026");
-  EXPECT_EQ(command("help.about"), &table().back());
+  // Every entry is found as itself, the last as well as the first.
+  for (const CommandSpec& c : table()) EXPECT_EQ(command(c.id), &c) << c.id;
   for (const char* id : {"file.open ", "File.open", " file.open", "", "file"})
     EXPECT_EQ(command(id), nullptr) << id;
 }

@@ -14,7 +14,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/frame.hpp"
 #include "folium/ui/doc_view.hpp"
-#include "folium/ui/file_reading.hpp"
+#include "folium/ui/shared/file_reading.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "canvas/app_fixture.hpp"

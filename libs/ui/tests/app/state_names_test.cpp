@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/shared/dialog_registry.hpp"
 
 namespace folium_ui {
 namespace {

@@ -100,9 +100,10 @@ TEST_F(MainMenu, OnHomeOnlyTheEntriesThatNeedNoDocumentAreEnabled) {
   EXPECT_EQ(file.size(), 29u);
   EXPECT_EQ(enabled(file),
             (std::vector<std::string>{
-                "Open…", "Open Recent", "Pin folder to Home…", "New blank PDF",
-                "Create PDF from file…", "Create PDF from multiple files…", "Create separate PDFs…",
-                "Create PDF from images…", "Create PDF from clipboard", "Combine files…"}));
+                "Open…", "Open Recent", "New blank PDF", "Create PDF from file…",
+                "Create PDF from multiple files…", "Create separate PDFs…",
+                "Create PDF from images…", "Create PDF from clipboard", "Pin folder to Home…",
+                "Combine files…"}));
   EXPECT_EQ(enabled(body("Edit")), std::vector<std::string>{"Preferences…"});
   const auto pages = body("Pages");
   EXPECT_EQ(pages.size(), 16u);

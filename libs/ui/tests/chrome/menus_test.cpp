@@ -273,9 +273,10 @@ TEST(Menus, SeventeenEntriesShowShortcuts) {
     if (spec.menu && spec.shortcut) with.emplace_back(spec.id);
   EXPECT_EQ(with, (std::vector<std::string>{
                       "file.open", "file.save", "file.save_as", "file.close", "file.close_all",
-                      "print.dialog", "file.properties", "edit.undo", "edit.redo", "edit.find",
-                      "edit.advanced_search", "view.palette", "view.full_screen", "view.read_mode",
-                      "view.focus_page_input", "app.preferences", "bookmark.add"}));
+                      "file.properties", "print.dialog", "edit.undo", "edit.redo",
+                      "view.full_screen", "view.read_mode", "app.preferences", "edit.find",
+                      "edit.advanced_search", "view.palette", "view.focus_page_input",
+                      "bookmark.add"}));
   testing::Harness h;
   EXPECT_EQ(
       commands::shortcut_label(h.ctx(), *folium_ui::commands::command("view.read_mode")->shortcut),

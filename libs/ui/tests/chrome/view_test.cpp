@@ -62,7 +62,7 @@ TEST_F(Menu, OnHomeOnlyTheTableEntriesAndTheTwoSubmenus) {
   std::vector<std::string> labels;
   for (const auto& n : rows()) labels.push_back(n.label);
   EXPECT_EQ(labels.size(), 11u);
-  EXPECT_EQ(labels.front(), "Find tools and commands…");
+  EXPECT_EQ(labels.front(), "Full screen mode");
   EXPECT_EQ(labels[9], "Display theme");
   EXPECT_EQ(labels[10], "Side panels");
   EXPECT_TRUE(find(Role::MenuItem, "Read mode")->flags.disabled);

@@ -22,7 +22,7 @@
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/content/family.hpp"
 #include "folium/ui/content/links.hpp"
-#include "folium/ui/link_geometry.hpp"
+#include "folium/ui/canvas/link_geometry.hpp"
 #include "ui_harness.hpp"
 #include "screen_names.hpp"
 

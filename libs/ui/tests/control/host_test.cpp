@@ -147,7 +147,8 @@ TEST(ControlHost, CommandsRunOnlyWhenEnabledAndTheListSaysWhich) {
   EXPECT_EQ(list.back()["id"], "ui.dock");
   EXPECT_EQ(list.back()["label"], "Arrange Panel");
   EXPECT_EQ(list.back()["enabled"], true);
-  for (std::size_t i = 0; i < folium_engine::commands::kCommandCount; ++i) {
+  ASSERT_EQ(folium_ui::commands::table().size(), 188u);
+  for (std::size_t i = 0; i < folium_ui::commands::table().size(); ++i) {
     const auto& spec = folium_ui::commands::table()[i];
     EXPECT_EQ(list[i]["id"], std::string(spec.id));
     EXPECT_EQ(member_names(list[i]),

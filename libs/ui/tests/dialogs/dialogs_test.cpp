@@ -29,7 +29,7 @@
 #include "folium/ui/content/marks.hpp"
 #include "folium/ui/pages/page_boxes.hpp"
 #include "folium/ui/security/protect.hpp"
-#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/shared/dialog_registry.hpp"
 #include "folium/ui/print/draft.hpp"
 #include "folium/ui/forms/duplicate_field.hpp"
 #include "folium/ui/pages/number_pages.hpp"
@@ -1140,20 +1140,20 @@ TEST(Shortcuts, RowsInOrder) {
       {"Ctrl+Shift+S", "Save as"},
       {"Ctrl+W", "Close file"},
       {"Ctrl+Shift+W", "Close all"},
-      {"Ctrl+P", "Print"},
       {"Ctrl+D", "Document properties"},
+      {"Ctrl+P", "Print"},
       {"Ctrl+Z", "Undo"},
       {"Ctrl+Shift+Z", "Redo"},
+      {"Ctrl+L", "Full screen mode"},
+      {"Ctrl+H", "Read mode"},
+      {"Ctrl+,", "Preferences"},
+      {"Ctrl+3", "Fit visible"},
       {"Ctrl+F", "Find"},
       {"Ctrl+Shift+F", "Advanced search"},
       {"Ctrl+K", "Find tools and commands"},
-      {"Ctrl+3", "Fit visible"},
-      {"Ctrl+L", "Full screen mode"},
-      {"Ctrl+H", "Read mode"},
       {"Ctrl+Shift+N", "Go to page"},
-      {"Ctrl+,", "Preferences"},
-      {"Ctrl+J", "JavaScript console"},
       {"Ctrl+B", "New bookmark"},
+      {"Ctrl+J", "JavaScript console"},
   };
   for (std::size_t i = 0; i < commands.size(); ++i) EXPECT_EQ(rows[i], commands[i]) << i;
   const std::vector<std::pair<std::string, std::string>> fixed = {

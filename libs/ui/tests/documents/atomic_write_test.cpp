@@ -14,7 +14,7 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/testing/buffers.hpp"
 #include "folium/testing/tools.hpp"
-#include "folium/ui/atomic_write.hpp"
+#include "folium/ui/shared/atomic_write.hpp"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
-#include "folium/ui/atomic_write.hpp"
+#include "folium/ui/shared/atomic_write.hpp"
 #include "folium/ui/documents/family.hpp"
 #include "loom/ui/gui/harness.hpp"
 #include "screen_names.hpp"

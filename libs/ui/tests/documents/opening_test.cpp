@@ -33,7 +33,7 @@
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/convert_folder.hpp"
 #include "folium/ui/documents/pickers.hpp"
-#include "folium/ui/image_import.hpp"
+#include "folium/ui/shared/image_import.hpp"
 #include "i18n_test_support.hpp"
 #include "folium/ui/dialog_drafts.hpp"
 #include "folium/ui/panels/dock.hpp"

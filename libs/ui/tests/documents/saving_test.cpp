@@ -20,7 +20,7 @@
 #include "folium/ui/documents/file_watch.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/pickers.hpp"
-#include "folium/ui/atomic_write.hpp"
+#include "folium/ui/shared/atomic_write.hpp"
 #include "folium/ui/documents/family.hpp"
 #include "i18n_test_support.hpp"
 

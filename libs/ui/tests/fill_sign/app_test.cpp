@@ -11,7 +11,7 @@
 #include "folium/ui/app/tab.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
-#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/shared/dialog_registry.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/fill_sign/fill_sign.hpp"
 #include "folium/ui/i18n/languages.hpp"

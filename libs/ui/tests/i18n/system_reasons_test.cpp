@@ -14,7 +14,7 @@
 #include "folium/platform/error.hpp"
 #include "folium/print/error.hpp"
 #include "folium/testing/tools.hpp"
-#include "folium/ui/atomic_write.hpp"
+#include "folium/ui/shared/atomic_write.hpp"
 #include "folium/ui/documents/recovery.hpp"
 #include "folium/ui/i18n/catalog.hpp"
 #include "folium/ui/i18n/describe.hpp"

@@ -22,7 +22,7 @@
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/canvas/wheel.hpp"
 #include "folium/ui/look/theme.hpp"
-#include "folium/ui/number_text.hpp"
+#include "folium/ui/look/number_text.hpp"
 #include "folium/ui/chrome/view.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/look/fonts.hpp"

@@ -23,7 +23,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/documents/pickers.hpp"
-#include "folium/ui/atomic_write.hpp"
+#include "folium/ui/shared/atomic_write.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "panel_screen.hpp"
 #include "ui_harness.hpp"

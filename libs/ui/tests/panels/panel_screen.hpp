@@ -17,7 +17,7 @@
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/panels/dock.hpp"
 #include "folium/ui/panels/panels.hpp"
-#include "folium/ui/right_panel.hpp"
+#include "folium/ui/shared/right_panel.hpp"
 #include "ui_harness.hpp"
 
 namespace folium_ui::panels {

@@ -15,7 +15,7 @@
 #include "folium/annot/annot.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
-#include "folium/ui/dialog_registry.hpp"
+#include "folium/ui/shared/dialog_registry.hpp"
 #include "folium/ui/page_route.hpp"
 #include "folium/ui/page_view.hpp"
 #include "folium/redact/redact.hpp"

@@ -1,11 +1,10 @@
 #pragma once
-// What the session decides of the user commands: the rule that says whether each can run
-// for the active document, and the order the commands are listed in (the menus, the
-// palette, the shortcuts list and the control channel's list follow it). Each command's
-// label, icon, menu, shortcut and action are declared by the screens' family it belongs
-// to, beside the action; running a command by its id belongs to the user interface.
+// What the session decides of the user commands: the kinds of rule that say whether a
+// command can run for the active document, and how each kind reads the document. Each
+// command's rule is declared with its label, icon, menu, shortcut and action by the
+// screens' family it belongs to, beside the action; the order the commands are listed in
+// and running a command by its id belong to the user interface.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -65,21 +64,6 @@ struct Enablement {
   }
 };
 
-// A command's id and the rule of `is_enabled` for it.
-struct CommandRule {
-  std::string_view id;  // dotted lower case, unique
-  Enablement enablement;
-};
-
-inline constexpr std::size_t kCommandCount = 188;
-
-// The 186 commands' rules in the order they are listed; menus list their entries in this
-// order.
-extern const std::array<CommandRule, kCommandCount> COMMAND_RULES;
-
-// The rule whose id is exactly `id` (byte for byte: no trimming, case-sensitive).
-const CommandRule* rule(std::string_view id);
-
 // What the enablement rules read of the active document. The session fills it from the
 // document; tests fill it directly. Pointers and spans borrow from the document.
 struct DocumentFacts {
@@ -108,9 +92,6 @@ inline constexpr std::uint32_t kPermissionMask = 0xF3C;
 // Whether a command with `rule` can run; `active` is null when there is no active
 // document. Allocates nothing.
 bool is_enabled(const Enablement& rule, const DocumentFacts* active);
-inline bool is_enabled(const CommandRule& rule, const DocumentFacts* active) {
-  return is_enabled(rule.enablement, active);
-}
 
 // The label to show now for the command `id` whose own label is `label`: "Undo {}" /
 // "Redo {}" with the newest step's text for edit.undo and edit.redo when there is one,
@@ -123,10 +104,6 @@ std::string current_label(std::string_view id, std::string_view label,
 // comments, page marks and undo and redo stacks; allocates nothing except for the
 // Encrypted kind, whose security summary is built and dropped.
 bool is_enabled(const Enablement& rule, const Session& session, std::optional<DocId> active);
-inline bool is_enabled(const CommandRule& rule, const Session& session,
-                       std::optional<DocId> active) {
-  return is_enabled(rule.enablement, session, active);
-}
 std::string current_label(std::string_view id, std::string_view label, const Session& session,
                           std::optional<DocId> active);
 

@@ -31,7 +31,7 @@
 #include "folium/ui/app/window_hooks.hpp"
 #include "folium/ui/quick_tool.hpp"
 #include "folium/ui/canvas/render_ports.hpp"
-#include "folium/ui/image_import.hpp"
+#include "folium/ui/shared/image_import.hpp"
 #include "folium/ui/documents/pick_request.hpp"
 #include "folium/ui/i18n/text.hpp"
 #include "folium/ui/i18n/translate.hpp"

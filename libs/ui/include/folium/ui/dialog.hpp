@@ -2,7 +2,7 @@
 // The open modal dialog as a value: the id its family registered it under and, for a dialog
 // with pages (Properties, Marks, Export), the page it shows. Every screen may name a
 // dialog by its id without knowing the family that draws it; the registry
-// (folium/ui/dialog_registry.hpp) holds what each id is.
+// (folium/ui/shared/dialog_registry.hpp) holds what each id is.
 
 #include <cstddef>
 #include <cstdint>

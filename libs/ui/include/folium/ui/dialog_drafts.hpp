@@ -1,6 +1,6 @@
 #pragma once
 // The dialogs' drafts, one slot per dialog. The family that owns a dialog declares its
-// draft's type and registers how a fresh one is made (folium/ui/dialog_registry.hpp); the host
+// draft's type and registers how a fresh one is made (folium/ui/shared/dialog_registry.hpp); the host
 // keeps them here, so that its own state holds none of the families' types.
 //
 // A draft is reached only through the type its kind registered: asking with another type,

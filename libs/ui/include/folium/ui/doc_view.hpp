@@ -19,7 +19,7 @@
 #include "folium/engine/doc_id.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/render/raster/request.hpp"
-#include "folium/ui/held_edit.hpp"
+#include "folium/ui/shared/held_edit.hpp"
 #include "folium/ui/page_navigation.hpp"
 #include "folium/ui/page_view.hpp"
 #include "folium/ui/pending_action.hpp"

@@ -28,7 +28,7 @@
 #include "folium/ui/page_context.hpp"
 #include "folium/ui/page_view.hpp"
 #include "folium/ui/quick_tool.hpp"
-#include "folium/ui/saved_signature.hpp"
+#include "folium/ui/shared/saved_signature.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_engine {

@@ -70,9 +70,9 @@ i18n::Text summary(std::size_t failed, std::size_t manual, std::size_t skipped);
 
 namespace folium_ui {
 
-class Accessibility : services::Held {
+class Accessibility : services::Uses<services::Documents, services::Notices, services::Dialogs, services::Workspace> {
  public:
-  explicit Accessibility(services::Services& services) : services::Held(services) {}
+  explicit Accessibility(services::Services& services) : Uses(services) {}
   Accessibility(const Accessibility&) = delete;
   Accessibility& operator=(const Accessibility&) = delete;
 

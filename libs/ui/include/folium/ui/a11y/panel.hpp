@@ -16,7 +16,7 @@
 #include "folium/engine/doc_id.hpp"
 #include "folium/ui/a11y/checker.hpp"
 #include "folium/ui/look/theme.hpp"
-#include "folium/ui/panel_parts.hpp"
+#include "folium/ui/shared/panel_parts.hpp"
 
 namespace folium_ui::a11y_ui {
 

@@ -52,9 +52,9 @@ std::string shown_conformance(const folium_preflight::Declared& declared);
 
 namespace folium_ui {
 
-class Standards : services::Held {
+class Standards : services::Uses<services::Documents, services::Notices, services::Dialogs> {
  public:
-  explicit Standards(services::Services& services) : services::Held(services) {}
+  explicit Standards(services::Services& services) : Uses(services) {}
   Standards(const Standards&) = delete;
   Standards& operator=(const Standards&) = delete;
 

@@ -20,7 +20,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/ui/forward.hpp"
 #include "folium/ui/look/theme.hpp"
-#include "folium/ui/panel_parts.hpp"
+#include "folium/ui/shared/panel_parts.hpp"
 
 namespace folium_ui::tags_ui {
 

@@ -22,10 +22,10 @@
 
 namespace folium_ui {
 
-class ActionWizard : services::Held, public commands::FamilyTable<ActionWizard> {
+class ActionWizard : services::Uses<services::Documents, services::Notices, services::Jobs, services::Dialogs>, public commands::FamilyTable<ActionWizard> {
  public:
   explicit ActionWizard(services::Services& services)
-      : services::Held(services) {}
+      : Uses(services) {}
 
   // The family's commands, in the table's order.
   static std::span<const Entry> entries();

@@ -22,8 +22,8 @@
 #include "folium/engine/faults.hpp"
 #include "folium/engine/jobs.hpp"
 #include "folium/ui/forward.hpp"
-#include "folium/ui/atomic_write.hpp"
-#include "folium/ui/file_runs.hpp"
+#include "folium/ui/shared/atomic_write.hpp"
+#include "folium/ui/shared/file_runs.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "loom/ui/gui/context.hpp"
 

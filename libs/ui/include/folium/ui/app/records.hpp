@@ -6,12 +6,12 @@
 // last session.
 
 #include "folium/ui/actions/records.hpp"
-#include "folium/ui/right_panel.hpp"
+#include "folium/ui/shared/right_panel.hpp"
 #include "folium/ui/view_defaults.hpp"
 #include "folium/ui/combine/columns.hpp"
 #include "folium/ui/comments/prefs.hpp"
 #include "folium/ui/documents/last_session_record.hpp"
-#include "folium/ui/saved_signature.hpp"
+#include "folium/ui/shared/saved_signature.hpp"
 #include "folium/ui/home/folder_records.hpp"
 #include "folium/ui/recent_file.hpp"
 #include "folium/ui/sign/records.hpp"

@@ -12,7 +12,7 @@
 #include "folium/ui/documents/open_failure.hpp"
 #include "folium/ui/documents/reveal.hpp"
 #include "folium/ui/edit_text/image_copy.hpp"
-#include "folium/ui/file_reading.hpp"
+#include "folium/ui/shared/file_reading.hpp"
 #include "folium/ui/fill_sign/scan.hpp"
 #include "folium/ui/forms/action_refusal.hpp"
 #include "folium/ui/forms/shared_props_error.hpp"

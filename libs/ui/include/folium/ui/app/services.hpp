@@ -494,9 +494,8 @@ struct Services {
   Workspace& workspace;
 };
 
-// The references a family keeps of the services, under the names its sources use: a family
-// derives from this record instead of copying each reference out of `Services` in its
-// constructor.
+// All six references, under the names the sources use, for a family that works with every
+// service; one that needs fewer derives from `Uses` below, naming them.
 class Held {
  protected:
   explicit Held(Services& services)
@@ -513,6 +512,49 @@ class Held {
   Dialogs& dialogs_;
   const Prefs& prefs_;
   Workspace& workspace_;
+};
+
+// One service kept under the name a family's sources use: `Uses<Documents, Notices>` holds
+// `documents_` and `notices_` and nothing else, so that a family is handed only the services it
+// works with and a call into another is a compile error (scripts/check-families fails on one
+// listed but not used).
+template <class Service>
+struct Holds;
+template <>
+struct Holds<Documents> {
+  explicit Holds(Services& services) : documents_(services.documents) {}
+  Documents& documents_;
+};
+template <>
+struct Holds<Notices> {
+  explicit Holds(Services& services) : notices_(services.notices) {}
+  Notices& notices_;
+};
+template <>
+struct Holds<Jobs> {
+  explicit Holds(Services& services) : jobs_(services.jobs) {}
+  Jobs& jobs_;
+};
+template <>
+struct Holds<Dialogs> {
+  explicit Holds(Services& services) : dialogs_(services.dialogs) {}
+  Dialogs& dialogs_;
+};
+template <>
+struct Holds<Prefs> {
+  explicit Holds(Services& services) : prefs_(services.prefs) {}
+  const Prefs& prefs_;
+};
+template <>
+struct Holds<Workspace> {
+  explicit Holds(Services& services) : workspace_(services.workspace) {}
+  Workspace& workspace_;
+};
+
+template <class... Given>
+class Uses : protected Holds<Given>... {
+ protected:
+  explicit Uses(Services& services) : Holds<Given>(services)... {}
 };
 
 }  // namespace folium_ui::services

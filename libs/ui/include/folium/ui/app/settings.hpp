@@ -1,6 +1,6 @@
 #pragma once
 // The application's store of the settings kept between runs: the registry of every
-// family's keys (folium/ui/settings_registry.hpp says how a family registers them), which
+// family's keys (folium/ui/shared/settings_registry.hpp says how a family registers them), which
 // `FoliumApp::persist` writes and `FoliumApp::restore` reads back by one loop, and the keys
 // of the look and the languages, which the composition root keeps itself.
 
@@ -10,7 +10,7 @@
 
 #include "folium/ui/forward.hpp"
 #include "folium/ui/look/theme_names.hpp"
-#include "folium/ui/settings_registry.hpp"
+#include "folium/ui/shared/settings_registry.hpp"
 
 namespace folium_ui {
 struct Preferences;

@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "folium/ui/dialog.hpp"
-#include "folium/ui/right_panel.hpp"
+#include "folium/ui/shared/right_panel.hpp"
 #include "folium/ui/look/display_prefs.hpp"
 
 namespace folium_ui {

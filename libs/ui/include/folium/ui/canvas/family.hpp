@@ -13,10 +13,10 @@
 namespace folium_ui {
 
 class ViewCommands
-    : services::Held,
+    : services::Uses<services::Documents, services::Notices, services::Workspace>,
       public commands::FamilyTable<ViewCommands, std::string_view, canvas::DocView*> {
  public:
-  explicit ViewCommands(services::Services& services) : services::Held(services) {}
+  explicit ViewCommands(services::Services& services) : Uses(services) {}
 
   // The family's commands, in the order they are registered.
   static std::span<const Entry> entries();

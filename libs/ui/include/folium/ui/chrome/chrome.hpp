@@ -13,7 +13,7 @@
 
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/document.hpp"
-#include "folium/ui/right_panel.hpp"
+#include "folium/ui/shared/right_panel.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/forward.hpp"
 #include "folium/ui/look/theme.hpp"

@@ -92,10 +92,10 @@ struct ChromeState {
 };
 
 // The family: its commands and what it draws each frame.
-class Chrome : services::Held, public commands::FamilyTable<Chrome> {
+class Chrome : services::Uses<services::Documents, services::Dialogs, services::Prefs, services::Workspace>, public commands::FamilyTable<Chrome> {
  public:
   Chrome(services::Services& services, Host& host)
-      : services::Held(services),
+      : Uses(services),
         host_(host) {}
 
   // The family's commands, in the table's order.

@@ -24,10 +24,10 @@
 
 namespace folium_ui {
 
-class CombineWorkspace : services::Held, public commands::FamilyTable<CombineWorkspace> {
+class CombineWorkspace : services::Uses<services::Documents, services::Notices, services::Dialogs, services::Workspace>, public commands::FamilyTable<CombineWorkspace> {
  public:
   explicit CombineWorkspace(services::Services& services)
-      : services::Held(services) {}
+      : Uses(services) {}
 
   // The workspace's command.
   static std::span<const Entry> entries();

@@ -10,10 +10,10 @@
 
 namespace folium_ui {
 
-class CommentSummary : services::Held {
+class CommentSummary : services::Uses<services::Documents, services::Notices> {
  public:
   explicit CommentSummary(services::Services& services)
-      : services::Held(services) {}
+      : Uses(services) {}
   CommentSummary(const CommentSummary&) = delete;
   CommentSummary& operator=(const CommentSummary&) = delete;
 

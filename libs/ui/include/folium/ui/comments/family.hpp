@@ -15,11 +15,11 @@ namespace folium_ui {
 
 // The comment commands: the comments list, stamps, the summary, hiding and flattening.
 // The commenting tools themselves start from the quick bar.
-class CommentCommands : services::Held,
+class CommentCommands : services::Uses<services::Documents, services::Dialogs, services::Workspace>,
                         public commands::FamilyTable<CommentCommands, canvas::DocView*> {
  public:
   explicit CommentCommands(services::Services& services)
-      : services::Held(services) {}
+      : Uses(services) {}
 
   // Runs the family's command `id` with the active tab's view (none on the home tab);
   // false for an id this family has no action for.

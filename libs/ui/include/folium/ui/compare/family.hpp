@@ -21,7 +21,7 @@
 #include "folium/ui/compare/compare_ui.hpp"
 #include "folium/ui/forward.hpp"
 #include "folium/ui/page_view.hpp"
-#include "folium/ui/panel_parts.hpp"
+#include "folium/ui/shared/panel_parts.hpp"
 
 namespace folium_ui {
 

@@ -7,8 +7,8 @@
 #include "folium/edit/added.hpp"
 #include "folium/ui/forward.hpp"
 #include "folium/ui/look/theme.hpp"
-#include "folium/ui/format_panel.hpp"
-#include "folium/ui/panel_parts.hpp"
+#include "folium/ui/shared/format_panel.hpp"
+#include "folium/ui/shared/panel_parts.hpp"
 
 namespace folium_ui {
 class ContentTools;

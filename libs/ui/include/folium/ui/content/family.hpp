@@ -25,10 +25,10 @@ enum class MarksKind : std::uint8_t;
 
 namespace folium_ui {
 
-class ContentTools : services::Held, public commands::FamilyTable<ContentTools, canvas::DocView*> {
+class ContentTools : services::Uses<services::Documents, services::Notices, services::Dialogs, services::Workspace>, public commands::FamilyTable<ContentTools, canvas::DocView*> {
  public:
   explicit ContentTools(services::Services& services)
-      : services::Held(services) {}
+      : Uses(services) {}
 
   // Runs the family's command `id` with the active tab's view (none on the home tab);
   // false for an id this family has no action for.

@@ -18,7 +18,7 @@
 #include "folium/ui/dialog_drafts.hpp"
 #include "folium/ui/forward.hpp"
 #include "folium/ui/look/display_prefs.hpp"
-#include "folium/ui/page_range.hpp"
+#include "folium/ui/shared/page_range.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui::dialogs {

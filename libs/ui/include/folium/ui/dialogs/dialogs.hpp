@@ -4,7 +4,7 @@
 // password) and the one open dialog, each on a modal layer of its own, and then carries
 // out what the user decided there (the outcome and its steps: folium/ui/dialog_outcome.hpp).
 // The operations tests watch are reached through `Services`; a dialog's body, footer and
-// confirmation are found by its id in the dialog registry (folium/ui/dialog_registry.hpp), or in
+// confirmation are found by its id in the dialog registry (folium/ui/shared/dialog_registry.hpp), or in
 // the application's bindings where its family object draws it.
 
 #include <cstdint>
@@ -23,10 +23,10 @@
 #include "folium/ui/dialog.hpp"
 #include "folium/ui/dialog_drafts.hpp"
 #include "folium/ui/dialog_outcome.hpp"
-#include "folium/ui/dialog_parts.hpp"
-#include "folium/ui/dialog_registry.hpp"
-#include "folium/ui/dialog_services.hpp"
-#include "folium/ui/file_reading.hpp"
+#include "folium/ui/shared/dialog_parts.hpp"
+#include "folium/ui/shared/dialog_registry.hpp"
+#include "folium/ui/shared/dialog_services.hpp"
+#include "folium/ui/shared/file_reading.hpp"
 #include "folium/ui/forward.hpp"
 #include "folium/ui/link_request.hpp"
 #include "folium/ui/look/theme.hpp"

@@ -20,10 +20,10 @@ namespace folium_ui {
 
 class DocumentFiles;
 
-class ClosingFlow : services::Held {
+class ClosingFlow : services::Uses<services::Documents, services::Notices, services::Jobs, services::Dialogs> {
  public:
   ClosingFlow(services::Services& services, documents::Store& store, DocumentFiles& files)
-      : services::Held(services), store_(store), files_(files) {}
+      : Uses(services), store_(store), files_(files) {}
   ClosingFlow(const ClosingFlow&) = delete;
   ClosingFlow& operator=(const ClosingFlow&) = delete;
 

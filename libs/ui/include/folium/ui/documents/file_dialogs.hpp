@@ -21,9 +21,9 @@
 
 namespace folium_ui {
 
-class FileDialogs : services::Held {
+class FileDialogs : services::Uses<services::Documents, services::Notices, services::Jobs, services::Dialogs> {
  public:
-  explicit FileDialogs(services::Services& services) : services::Held(services) {}
+  explicit FileDialogs(services::Services& services) : Uses(services) {}
   FileDialogs(const FileDialogs&) = delete;
   FileDialogs& operator=(const FileDialogs&) = delete;
 

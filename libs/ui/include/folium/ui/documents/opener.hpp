@@ -20,7 +20,7 @@
 #include "folium/render/inspect/open_error.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/documents/open_failure.hpp"
-#include "folium/ui/image_import.hpp"
+#include "folium/ui/shared/image_import.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/text.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -102,7 +102,7 @@ class OpenerHost {
   virtual std::optional<InitialView> initial_view_seam(const folium_engine::Document& doc) = 0;
 };
 
-class Opener : services::Held {
+class Opener : services::Uses<services::Notices, services::Jobs, services::Dialogs> {
  public:
   // The image files chosen for a new document wait in the drafts' slot of their dialog.
   Opener(services::Services& services, OpenerHost& host, dialogs::DraftStore& drafts);

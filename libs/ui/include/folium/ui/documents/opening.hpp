@@ -16,7 +16,7 @@
 #include "folium/organize/view.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/recovery.hpp"
-#include "folium/ui/file_reading.hpp"
+#include "folium/ui/shared/file_reading.hpp"
 
 namespace folium_ui {
 

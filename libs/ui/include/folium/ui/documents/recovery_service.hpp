@@ -24,10 +24,10 @@ namespace documents {
 class Store;
 }  // namespace documents
 
-class RecoveryService : services::Held {
+class RecoveryService : services::Uses<services::Documents, services::Notices, services::Jobs, services::Dialogs> {
  public:
   RecoveryService(services::Services& services, documents::Store& store, Passwords& passwords)
-      : services::Held(services), store_(store), passwords_(passwords) {}
+      : Uses(services), store_(store), passwords_(passwords) {}
   RecoveryService(const RecoveryService&) = delete;
   RecoveryService& operator=(const RecoveryService&) = delete;
 

@@ -1,6 +1,6 @@
 #pragma once
 // Showing a tab's file selected in the file manager; the list of installed font files comes
-// with it (folium/ui/installed_fonts.hpp).
+// with it (folium/ui/shared/installed_fonts.hpp).
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,7 @@
 
 #include "folium/feature/kinds.hpp"
 #include "folium/ui/i18n/translate.hpp"
-#include "folium/ui/installed_fonts.hpp"
+#include "folium/ui/shared/installed_fonts.hpp"
 #include "folium/ui/screen_error.hpp"
 
 namespace loom_ui::gui {

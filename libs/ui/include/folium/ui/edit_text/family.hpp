@@ -17,10 +17,10 @@
 
 namespace folium_ui {
 
-class TextEditing : services::Held {
+class TextEditing : services::Uses<services::Documents, services::Notices, services::Jobs, services::Dialogs, services::Workspace> {
  public:
   explicit TextEditing(services::Services& services)
-      : services::Held(services) {}
+      : Uses(services) {}
   TextEditing(const TextEditing&) = delete;
   TextEditing& operator=(const TextEditing&) = delete;
 

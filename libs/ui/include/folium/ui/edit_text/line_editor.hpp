@@ -24,7 +24,7 @@
 #include "folium/render/inspect/page_info.hpp"
 #include "folium/ui/page_view.hpp"
 #include "folium/ui/forward.hpp"
-#include "folium/ui/held_edit.hpp"
+#include "folium/ui/shared/held_edit.hpp"
 #include "loom/ui/gui/context.hpp"
 #include "loom/ui/gui/rich_text.hpp"
 

@@ -18,7 +18,7 @@
 #include <mutex>
 
 #include "folium/engine/exporting.hpp"
-#include "folium/ui/page_range.hpp"
+#include "folium/ui/shared/page_range.hpp"
 #include "folium/ui/forward.hpp"
 #include "folium/ui/i18n/languages.hpp"
 

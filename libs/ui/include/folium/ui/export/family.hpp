@@ -18,10 +18,10 @@
 
 namespace folium_ui {
 
-class ExportFamily : services::Held, public commands::FamilyTable<ExportFamily> {
+class ExportFamily : services::Uses<services::Documents, services::Notices, services::Jobs, services::Dialogs>, public commands::FamilyTable<ExportFamily> {
  public:
   explicit ExportFamily(services::Services& services)
-      : services::Held(services) {}
+      : Uses(services) {}
 
   // The family's commands, in the table's order.
   static std::span<const Entry> entries();

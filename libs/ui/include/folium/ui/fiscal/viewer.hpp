@@ -11,10 +11,10 @@
 
 namespace folium_ui {
 
-class FiscalViewer : services::Held {
+class FiscalViewer : services::Uses<services::Documents, services::Notices, services::Dialogs> {
  public:
   explicit FiscalViewer(services::Services& services)
-      : services::Held(services) {}
+      : Uses(services) {}
   FiscalViewer(const FiscalViewer&) = delete;
   FiscalViewer& operator=(const FiscalViewer&) = delete;
 

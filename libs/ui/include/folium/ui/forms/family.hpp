@@ -21,11 +21,11 @@
 
 namespace folium_ui {
 
-class Forms : services::Held,
+class Forms : services::Uses<services::Documents, services::Notices, services::Dialogs, services::Workspace>,
               public commands::FamilyTable<Forms, std::string_view, canvas::DocView*> {
  public:
   explicit Forms(services::Services& services)
-      : services::Held(services),
+      : Uses(services),
         drafts_(services, preparing_) {}
 
   // Runs the family's command `id` with the active tab's view (none on the home tab);

@@ -15,11 +15,11 @@
 
 namespace folium_ui {
 
-class FieldDrafts : services::Held {
+class FieldDrafts : services::Uses<services::Documents, services::Notices, services::Dialogs> {
  public:
   // `preparing` is the family's record of each tab's selection in Prepare a form.
   FieldDrafts(services::Services& services, services::PerTab<prepare::PrepareView>& preparing)
-      : services::Held(services),
+      : Uses(services),
         preparing_(preparing) {}
   FieldDrafts(const FieldDrafts&) = delete;
   FieldDrafts& operator=(const FieldDrafts&) = delete;

@@ -15,7 +15,7 @@
 #include "folium/ui/forms/prepare.hpp"
 #include "folium/ui/inspector_nav.hpp"
 #include "folium/ui/look/theme.hpp"
-#include "folium/ui/panel_parts.hpp"
+#include "folium/ui/shared/panel_parts.hpp"
 
 namespace folium_ui::panels {
 

@@ -20,11 +20,11 @@ namespace folium_ui {
 class PinnedFolders;
 struct RecentFile;
 
-class HomeScreen : services::Held, public commands::FamilyTable<HomeScreen> {
+class HomeScreen : services::Uses<services::Documents, services::Dialogs, services::Workspace>, public commands::FamilyTable<HomeScreen> {
  public:
   HomeScreen(services::Services& services, std::vector<RecentFile>& recent,
              PinnedFolders& pinned)
-      : services::Held(services),
+      : Uses(services),
         recent_(recent),
         pinned_(pinned) {}
 

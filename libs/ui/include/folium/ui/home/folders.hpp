@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "folium/ui/home/folder_records.hpp"
-#include "folium/ui/file_texts.hpp"
+#include "folium/ui/shared/file_texts.hpp"
 #include "folium/ui/forward.hpp"
 
 namespace folium_ui::folders_ui {

@@ -14,10 +14,10 @@
 
 namespace folium_ui {
 
-class Measuring : services::Held, public commands::FamilyTable<Measuring, canvas::DocView*> {
+class Measuring : services::Uses<services::Documents, services::Notices, services::Dialogs, services::Prefs, services::Workspace>, public commands::FamilyTable<Measuring, canvas::DocView*> {
  public:
   explicit Measuring(services::Services& services)
-      : services::Held(services) {}
+      : Uses(services) {}
 
   // Runs the family's command `id` with the active tab's view (none on the home tab);
   // false for an id this family has no action for.

@@ -11,7 +11,7 @@
 #include "folium/feature/kinds.hpp"
 #include "folium/feature/wrapping.hpp"
 #include "folium/render/inspect/open_error.hpp"
-#include "folium/ui/atomic_write.hpp"
+#include "folium/ui/shared/atomic_write.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
 
 namespace folium_ui::ocr_ui {

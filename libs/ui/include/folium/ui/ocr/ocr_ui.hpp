@@ -19,7 +19,7 @@
 #include "folium/engine/faults.hpp"
 #include "folium/engine/jobs.hpp"
 #include "folium/engine/ocr.hpp"
-#include "folium/ui/file_runs.hpp"
+#include "folium/ui/shared/file_runs.hpp"
 #include "folium/ui/forward.hpp"
 #include "folium/ui/i18n/languages.hpp"
 

@@ -23,11 +23,11 @@
 
 namespace folium_ui {
 
-class TextRecognition : services::Held,
+class TextRecognition : services::Uses<services::Documents, services::Notices, services::Jobs, services::Dialogs>,
                         public commands::FamilyTable<TextRecognition, canvas::DocView*> {
  public:
   explicit TextRecognition(services::Services& services)
-      : services::Held(services) {}
+      : Uses(services) {}
 
   // "Recognize text" in the dialog: recognises the chosen pages of the active document
   // on a "folium-ocr" job.

@@ -138,9 +138,9 @@ inline constexpr std::string_view kTabs[] = {"Images", "Discard Objects", "Disca
 
 namespace folium_ui {
 
-class OptimizeRuns : services::Held {
+class OptimizeRuns : services::Uses<services::Documents, services::Notices, services::Jobs, services::Dialogs> {
  public:
-  explicit OptimizeRuns(services::Services& services) : services::Held(services) {}
+  explicit OptimizeRuns(services::Services& services) : Uses(services) {}
   OptimizeRuns(const OptimizeRuns&) = delete;
   OptimizeRuns& operator=(const OptimizeRuns&) = delete;
 

@@ -15,7 +15,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/ui/pages/page_selection.hpp"
-#include "folium/ui/card_grid.hpp"
+#include "folium/ui/shared/card_grid.hpp"
 #include "loom/ui/gui/context.hpp"
 #include "folium/ui/forward.hpp"
 

@@ -12,7 +12,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/organize/boxes.hpp"
 #include "folium/ui/forward.hpp"
-#include "folium/ui/page_range.hpp"
+#include "folium/ui/shared/page_range.hpp"
 #include "folium/ui/look/display_prefs.hpp"
 
 namespace folium_engine {

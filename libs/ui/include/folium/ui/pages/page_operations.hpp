@@ -36,10 +36,10 @@ class DraftStore;
 // once each.
 std::vector<std::size_t> listed_pages(const canvas::DocView& view);
 
-class PageCommands : services::Held, public commands::FamilyTable<PageCommands, canvas::DocView*> {
+class PageCommands : services::Uses<services::Documents, services::Notices, services::Dialogs, services::Workspace>, public commands::FamilyTable<PageCommands, canvas::DocView*> {
  public:
   PageCommands(services::Services& services, dialogs::DraftStore& drafts)
-      : services::Held(services),
+      : Uses(services),
         drafts_(drafts) {}
 
   // The family's commands with an action, in the table's order.

@@ -40,10 +40,10 @@ struct DockState {
   float inspector_width = 330;
 };
 
-class Dock : services::Held {
+class Dock : services::Uses<services::Documents, services::Notices, services::Workspace> {
  public:
   Dock(services::Services& services, DockState& state)
-      : services::Held(services), state_(state) {}
+      : Uses(services), state_(state) {}
   Dock(const Dock&) = delete;
   Dock& operator=(const Dock&) = delete;
 

@@ -28,7 +28,7 @@
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/panels/attachment_error.hpp"
 #include "folium/ui/inspector_nav.hpp"
-#include "folium/ui/panel_parts.hpp"
+#include "folium/ui/shared/panel_parts.hpp"
 #include "loom/ui/gui/context.hpp"
 #include "folium/ui/command_table.hpp"
 

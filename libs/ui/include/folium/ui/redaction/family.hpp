@@ -25,10 +25,10 @@ namespace folium_ui {
 // properties, applying and clearing the marks, and what Apply redactions, Remove hidden
 // information and Sanitize do once confirmed. The settings new marks are made with are the
 // properties dialog's draft in `drafts`.
-class Redaction : services::Held, public commands::FamilyTable<Redaction, canvas::DocView*> {
+class Redaction : services::Uses<services::Documents, services::Notices, services::Dialogs, services::Prefs, services::Workspace>, public commands::FamilyTable<Redaction, canvas::DocView*> {
  public:
   Redaction(services::Services& services, dialogs::DraftStore& drafts)
-      : services::Held(services), drafts_(drafts) {}
+      : Uses(services), drafts_(drafts) {}
 
   // Runs the family's command `id` with the active tab's view (none on the home tab);
   // false for an id this family has no action for.

@@ -21,11 +21,11 @@
 
 namespace folium_ui {
 
-class ScriptConsole : services::Held,
+class ScriptConsole : services::Uses<services::Documents, services::Notices, services::Dialogs, services::Workspace>,
                       public commands::FamilyTable<ScriptConsole, canvas::DocView*> {
  public:
   explicit ScriptConsole(services::Services& services)
-      : services::Held(services) {}
+      : Uses(services) {}
 
   // Runs the console's input against the active document; its lines go to the console.
   void run_console();

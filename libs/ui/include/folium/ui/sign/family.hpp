@@ -22,7 +22,7 @@
 #include "folium/sign/graphic.hpp"
 #include "folium/ui/app/services.hpp"
 #include "folium/ui/forward.hpp"
-#include "folium/ui/saved_signature.hpp"
+#include "folium/ui/shared/saved_signature.hpp"
 #include "folium/ui/sign/panel.hpp"
 #include "folium/ui/sign/sign_ui.hpp"
 #include "folium/ui/command_table.hpp"

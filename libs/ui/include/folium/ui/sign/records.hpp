@@ -8,7 +8,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "folium/ui/saved_signature.hpp"
+#include "folium/ui/shared/saved_signature.hpp"
 
 namespace folium_ui::sign_ui {
 

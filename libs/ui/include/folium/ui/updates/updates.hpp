@@ -16,7 +16,7 @@
 
 #include "folium/ui/mailbox.hpp"
 #include "folium/ui/updates/update_error.hpp"
-#include "folium/ui/waker.hpp"
+#include "folium/ui/shared/waker.hpp"
 #include "folium/engine/jobs.hpp"
 #include "folium/ui/version.hpp"
 #include "loom/ui/gui/context.hpp"
