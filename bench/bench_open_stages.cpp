@@ -162,7 +162,7 @@ void BM_SessionOpenPageCount(benchmark::State& state) {
   for (auto _ : state) {
     folium_engine::Session session;
     auto id = session.open("p5000.pdf", std::nullopt, bytes, std::nullopt);
-    if (!id || session.page_count(*id) != PAGES) {
+    if (!id || folium_engine::page_count(session, *id) != PAGES) {
       state.SkipWithError("the session did not open the pages");
       return;
     }

@@ -107,7 +107,7 @@ int session_pages(const char* path, folium_cos::bytes::Buffer bytes) {
     std::fprintf(stderr, "quire_probe: %s\n", id.error().message().c_str());
     return 1;
   }
-  std::printf("%zu\n", *session.page_count(*id));
+  std::printf("%zu\n", *folium_engine::page_count(session, *id));
   std::fflush(stdout);
   std::_Exit(0);
 }

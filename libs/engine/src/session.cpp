@@ -59,8 +59,8 @@ Document* Session::get_mut(DocId id) {
   return const_cast<Document*>(std::as_const(*this).get(id));
 }
 
-std::optional<std::size_t> Session::page_count(DocId id) const {
-  for (const Document& doc : documents())
+std::optional<std::size_t> page_count(const Session& session, DocId id) {
+  for (const Document& doc : session.documents())
     if (doc.id == id) return doc.info.pages.size();
   return std::nullopt;
 }

@@ -284,7 +284,7 @@ TEST(LaterReads, TheOneCallOpenReadsThePagesOnlyWhenTheDocumentIsLookedUp) {
     const Buffer bytes = buffer_of(linked_pages_for_reads(3, c.unlisted_fields));
     auto id = s.open("held.pdf", "/tmp/held.pdf", bytes, std::nullopt);
     ASSERT_TRUE(id) << id.error().message();
-    EXPECT_EQ(s.page_count(*id), std::optional<std::size_t>(3));
+    EXPECT_EQ(page_count(s, *id), std::optional<std::size_t>(3));
     const Document& held = *s.documents().begin();
     EXPECT_TRUE(held.later_reads.pending());
     EXPECT_TRUE(held.later_parts.pending());

@@ -14,7 +14,7 @@
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/i18n/translate.hpp"
-#include "folium/ui/waker.hpp"
+#include "folium/ui/shared/waker.hpp"
 #include "folium/xfa/layout.hpp"
 
 namespace folium_ui {

@@ -26,7 +26,7 @@
 #include "folium/render/raster/request.hpp"
 #include "folium/ui/panels/docking.hpp"
 #include "folium/ui/look/regional.hpp"
-#include "folium/ui/file_texts.hpp"
+#include "folium/ui/shared/file_texts.hpp"
 #include "folium/ui/optimize/optimize_ui.hpp"
 #include <nlohmann/json.hpp>
 #include "folium/ui/app/create.hpp"

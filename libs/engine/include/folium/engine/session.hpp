@@ -179,9 +179,6 @@ class Session {
   // held back taken in (read now when nothing has read them yet).
   const Document* get(DocId id) const;
   Document* get_mut(DocId id);
-  // The document's page count, without taking in anything its open held back; nothing for an
-  // unknown id.
-  std::optional<std::size_t> page_count(DocId id) const;
   // A shared, read-only view of the document as it stands, for the features that only read
   // it (printing, exporting its form data); "no such document" for an unknown id.
   std::expected<Snapshot, EditError> snapshot(DocId id) const;
@@ -313,5 +310,9 @@ class Session {
   void take_owed_comments(Document& doc) const;
   std::vector<std::unique_ptr<Document>> documents_;
 };
+
+// The document's page count, without taking in anything its open held back; nothing for an
+// unknown id.
+std::optional<std::size_t> page_count(const Session& session, DocId id);
 
 }  // namespace folium_engine
