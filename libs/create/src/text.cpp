@@ -412,9 +412,9 @@ folium_feature::Args CreateError::args(folium_feature::Translate translate) cons
             {"reason", folium_feature::say(without_name(), translate)}};
   switch (kind()) {
     case Kind::Message:
-      return {{"sentence", std::string(translate(text_))}};
+      return {folium_feature::message_arg(std::string(translate(text_)))};
     case Kind::Decode:
-      return {{"reason", folium_feature::data(text_)}};
+      return {folium_feature::message_arg(folium_feature::data(text_))};
     case Kind::ColourComponents:
       return {{"count", folium_feature::number(n_)}};
     case Kind::BitsPerComponent:

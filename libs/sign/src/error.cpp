@@ -33,9 +33,9 @@ folium_feature::Args SignError::args(folium_feature::Translate translate) const 
       // where it was read; a character the standard fonts cannot draw is named whole.
       return {{"detail", text}};
     case K::Cos:
-      return {{"error", folium_feature::say(cos, translate)}};
+      return {folium_feature::carried_arg(cos, translate)};
     case K::NotBuilt:
-      return {{"what", std::string(translate(text))}};
+      return {folium_feature::not_built_arg(text, translate)};
     case K::CryptoFailed:
       return {{"operation", folium_feature::data(text)}};
     case K::LibcryptoLacks:

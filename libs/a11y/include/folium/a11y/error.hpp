@@ -12,6 +12,7 @@
 
 #include "folium/cos/error.hpp"
 #include "folium/cos/obj_ref.hpp"
+#include "folium/feature/common.hpp"
 #include "folium/feature/error_base.hpp"
 #include "folium/feature/one_of.hpp"
 
@@ -38,7 +39,7 @@ inline constexpr folium_feature::Templates<TagErrorKind, 8> kTagTemplates{{
      "both tags must be distinct, reachable, direct children of the same structure parent"},
     {TagErrorKind::BadParent, "the parent must list each tag exactly once in its /K array"},
     {TagErrorKind::AlreadyThere, "the tag is already at the requested position"},
-    {TagErrorKind::Cos, "{error}"},
+    folium_feature::carried_row(TagErrorKind::Cos),
     {TagErrorKind::BadLanguage,
      "a language must be a language tag such as en-US or pt-BR: letters and digits in "
      "hyphen-separated parts of at most 8, the first of 2 or 3 letters (or x or i)"},
@@ -71,7 +72,7 @@ enum class AltErrorKind : std::uint8_t {
 inline constexpr folium_feature::Templates<AltErrorKind, 3> kAltTemplates{{
     {AltErrorKind::NoTags, "the document has no tags"},
     {AltErrorKind::NotFigure, "object {number} is not a figure"},
-    {AltErrorKind::Cos, "{error}"},
+    folium_feature::carried_row(AltErrorKind::Cos),
 }};
 static_assert(folium_feature::in_kind_order(kAltTemplates));
 
@@ -99,9 +100,9 @@ enum class A11yErrorKind : std::uint8_t {
 
 // A wrapped error's template is the wrapped error said alone.
 inline constexpr folium_feature::Templates<A11yErrorKind, 3> kA11yTemplates{{
-    {A11yErrorKind::NotBuilt, "{what} is not built yet"},
-    {A11yErrorKind::Tag, "{error}"},
-    {A11yErrorKind::Alt, "{error}"},
+    folium_feature::not_built_row(A11yErrorKind::NotBuilt),
+    folium_feature::carried_row(A11yErrorKind::Tag),
+    folium_feature::carried_row(A11yErrorKind::Alt),
 }};
 static_assert(folium_feature::in_kind_order(kA11yTemplates));
 

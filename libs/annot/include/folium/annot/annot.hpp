@@ -21,6 +21,7 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/cos/error.hpp"
+#include "folium/feature/common.hpp"
 #include "folium/feature/error_base.hpp"
 #include "folium/cos/names.hpp"
 #include "folium/cos/object.hpp"
@@ -412,7 +413,7 @@ inline constexpr folium_feature::Templates<AnnotErrorKind, 43> kAnnotTemplates{{
     {AnnotErrorKind::Undrawable,
      "Folium can't redraw this comment: the standard fonts can't draw \"{character}\" "
      "(U+{code}) in {where}, which would then show as ? (the comment was left as it is)"},
-    {AnnotErrorKind::Cos, "{error}"},
+    folium_feature::carried_row(AnnotErrorKind::Cos),
     {AnnotErrorKind::Locked, "the comment is locked"},
     {AnnotErrorKind::CannotDraw,
      "the standard fonts can't draw \"{character}\" (U+{code}) in {where}; only Western "

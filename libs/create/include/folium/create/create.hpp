@@ -14,6 +14,7 @@
 #include "folium/cos/document.hpp"
 #include "folium/cos/error.hpp"
 #include "folium/cos/object.hpp"
+#include "folium/feature/common.hpp"
 #include "folium/feature/error_base.hpp"
 
 namespace folium_create {
@@ -92,9 +93,9 @@ enum class CreateErrorKind : std::uint8_t {
 };
 
 inline constexpr folium_feature::Templates<CreateErrorKind, 63> kCreateTemplates{{
-    {CreateErrorKind::Message, "{sentence}"},
+    folium_feature::message_row(CreateErrorKind::Message),
     {CreateErrorKind::File, "{name}: {reason}"},
-    {CreateErrorKind::Decode, "{reason}"},
+    folium_feature::message_row(CreateErrorKind::Decode),
     {CreateErrorKind::ImageDpi, "image DPI must be finite and between 1 and 1200"},
     {CreateErrorKind::NoImages, "no images"},
     {CreateErrorKind::NotAnImage, "use a PNG, JPEG, JPEG 2000, TIFF, GIF or BMP image"},
@@ -134,7 +135,7 @@ inline constexpr folium_feature::Templates<CreateErrorKind, 63> kCreateTemplates
     {CreateErrorKind::BitsPerComponent, "{count} bits per component isn't supported"},
     {CreateErrorKind::NotAnImageObject, "not an image"},
     {CreateErrorKind::ClipboardImage, "the clipboard image is empty or malformed"},
-    {CreateErrorKind::Cos, "{error}"},
+    folium_feature::carried_row(CreateErrorKind::Cos),
     {CreateErrorKind::ImageTooLarge, "image too large"},
     {CreateErrorKind::NoMemory, "not enough memory for this image"},
     {CreateErrorKind::UnexpectedPalette, "unexpected palette output"},

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "folium/cos/error.hpp"
+#include "folium/feature/common.hpp"
 #include "folium/feature/fill.hpp"
 #include "folium/feature/error_base.hpp"
 
@@ -188,8 +189,8 @@ enum class EditErrorKind : std::uint8_t {
 
 // A wrapped error is said by its own words.
 inline constexpr folium_feature::Templates<EditErrorKind, 155> kEditTemplates{{
-    {EditErrorKind::NotBuilt, "{what} is not built yet"},
-    {EditErrorKind::Cos, "{error}"},
+    folium_feature::not_built_row(EditErrorKind::NotBuilt),
+    folium_feature::carried_row(EditErrorKind::Cos),
     {EditErrorKind::NoPage, "page {page} does not exist"},
     {EditErrorKind::NoLine, "page {page} has no line {line}"},
     {EditErrorKind::StandardFontCannotShow,
@@ -412,9 +413,9 @@ class EditError : public folium_feature::ErrorBase<EditError, EditErrorKind, kEd
   folium_feature::Args args(folium_feature::Translate translate) const {
     switch (kind()) {
       case Kind::NotBuilt:
-        return {{"what", std::string(translate(operation))}};
+        return {folium_feature::not_built_arg(operation, translate)};
       case Kind::Cos:
-        return {{"error", folium_feature::say(cos, translate)}};
+        return {folium_feature::carried_arg(cos, translate)};
       case Kind::NoPage:
         return {{"page", folium_feature::number(page + 1)}};
       default:

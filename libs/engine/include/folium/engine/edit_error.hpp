@@ -24,6 +24,7 @@
 #include "folium/engine/camera_error.hpp"
 #include "folium/engine/label.hpp"
 #include "folium/feature/any_error.hpp"
+#include "folium/feature/common.hpp"
 #include "folium/feature/fault.hpp"
 #include "folium/feature/error_base.hpp"
 #include "folium/forms/forms.hpp"
@@ -108,14 +109,14 @@ enum class ReasonKind : std::uint8_t {
 
 inline constexpr folium_feature::Templates<ReasonKind, 41> kReasonTemplates{{
     {ReasonKind::Diagnostic, "{detail}"},
-    {ReasonKind::Cos, "{error}"},
+    folium_feature::carried_row(ReasonKind::Cos),
     {ReasonKind::Passed, "{text}"},
-    {ReasonKind::NotReadable, "{error}"},
+    folium_feature::carried_row(ReasonKind::NotReadable),
     {ReasonKind::NeedsPassword, "the document is protected by a password"},
     {ReasonKind::WrongPassword, "the password is incorrect"},
     {ReasonKind::EditFaulted, "{edit} failed unexpectedly ({detail}); the document was not changed"},
     {ReasonKind::XfaDataFaulted, "writing the XFA data failed unexpectedly ({detail})"},
-    {ReasonKind::NotBuilt, "{what} is not built yet"},
+    folium_feature::not_built_row(ReasonKind::NotBuilt),
     {ReasonKind::SavedFileUnopenable, "the saved file can't be opened"},
     {ReasonKind::FileUnreadable, "the file could not be read"},
     {ReasonKind::NotConvertible,
@@ -151,7 +152,7 @@ inline constexpr folium_feature::Templates<ReasonKind, 41> kReasonTemplates{{
      "the open password and the permissions password must be different (PDF readers treat these "
      "two as the same password)"},
     {ReasonKind::NoSuchRevision, "the document has {count} revision(s)"},
-    {ReasonKind::Xfa, "{error}"},
+    folium_feature::carried_row(ReasonKind::Xfa),
     {ReasonKind::StructureUnreadable, "the document structure could not be read for editing"},
     {ReasonKind::PageTreeTooDeep, "the page tree is nested more than {limit} levels deep"},
     {ReasonKind::DocumentUnreadable, "the document can't be read"},
@@ -161,7 +162,7 @@ inline constexpr folium_feature::Templates<ReasonKind, 41> kReasonTemplates{{
      "at most 8, the first of 2 or 3 letters, such as en-US or pt-BR"},
     {ReasonKind::NoAutomaticFix, "\"{rule}\" has no automatic fix"},
     {ReasonKind::NoHiddenInfo, "this document has none of the chosen hidden information"},
-    {ReasonKind::Held, "{error}"},
+    folium_feature::carried_row(ReasonKind::Held),
 }};
 static_assert(folium_feature::in_kind_order(kReasonTemplates));
 
@@ -317,26 +318,26 @@ inline constexpr folium_feature::Templates<EditErrorKind, 30> kSessionTemplates{
     {EditErrorKind::NotPermitted,
      "the document's security settings don't allow {action}; open it with the owner password to "
      "make this change"},
-    {EditErrorKind::Organize, "{error}"},
-    {EditErrorKind::Outline, "{error}"},
-    {EditErrorKind::Annot, "{error}"},
-    {EditErrorKind::Measure, "{error}"},
-    {EditErrorKind::Message, "{reason}"},
+    folium_feature::carried_row(EditErrorKind::Organize),
+    folium_feature::carried_row(EditErrorKind::Outline),
+    folium_feature::carried_row(EditErrorKind::Annot),
+    folium_feature::carried_row(EditErrorKind::Measure),
+    folium_feature::message_row(EditErrorKind::Message),
     {EditErrorKind::WrongPassword, "the password is incorrect"},
-    {EditErrorKind::Form, "{error}"},
-    {EditErrorKind::Redact, "{error}"},
-    {EditErrorKind::Print, "{error}"},
-    {EditErrorKind::Accessibility, "{error}"},
-    {EditErrorKind::Data, "{error}"},
-    {EditErrorKind::Editing, "{error}"},
-    {EditErrorKind::Create, "{error}"},
+    folium_feature::carried_row(EditErrorKind::Form),
+    folium_feature::carried_row(EditErrorKind::Redact),
+    folium_feature::carried_row(EditErrorKind::Print),
+    folium_feature::carried_row(EditErrorKind::Accessibility),
+    folium_feature::carried_row(EditErrorKind::Data),
+    folium_feature::carried_row(EditErrorKind::Editing),
+    folium_feature::carried_row(EditErrorKind::Create),
     {EditErrorKind::WriteFailed, "the edited document could not be written: {reason}"},
     {EditErrorKind::ReopenFailed, "the edited document could not be reopened: {reason}"},
     {EditErrorKind::Source, "couldn't use {name}: {reason}"},
     {EditErrorKind::NothingToUndo, "nothing to undo"},
     {EditErrorKind::NothingToRedo, "nothing to redo"},
-    {EditErrorKind::Sign, "{error}"},
-    {EditErrorKind::Optimize, "{error}"},
+    folium_feature::carried_row(EditErrorKind::Sign),
+    folium_feature::carried_row(EditErrorKind::Optimize),
     {EditErrorKind::Cancelled, "cancelled"},
     {EditErrorKind::SignedDocument,
      "{operation} isn't possible in a signed document: it would rewrite the file and invalidate "
@@ -344,10 +345,10 @@ inline constexpr folium_feature::Templates<EditErrorKind, 30> kSessionTemplates{
     {EditErrorKind::SignedNeedsIncremental,
      "this document is signed: rewriting it would invalidate its signatures (save it "
      "incrementally instead)"},
-    {EditErrorKind::Failed, "{reason}"},
-    {EditErrorKind::Recognition, "{error}"},
-    {EditErrorKind::Preflight, "{error}"},
-    {EditErrorKind::Camera, "{error}"},
+    folium_feature::message_row(EditErrorKind::Failed),
+    folium_feature::carried_row(EditErrorKind::Recognition),
+    folium_feature::carried_row(EditErrorKind::Preflight),
+    folium_feature::carried_row(EditErrorKind::Camera),
 }};
 static_assert(folium_feature::in_kind_order(kSessionTemplates));
 

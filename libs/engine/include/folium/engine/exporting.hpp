@@ -17,6 +17,7 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/cos/error.hpp"
 #include "folium/create/extract.hpp"
+#include "folium/feature/common.hpp"
 #include "folium/feature/error_base.hpp"
 #include "folium/render/raster/config.hpp"
 #include "folium/render/raster/renderer.hpp"
@@ -43,7 +44,7 @@ inline constexpr folium_feature::Templates<ExportErrorKind, 9> kExportTemplates{
     {ExportErrorKind::NoTextLayer, "page {page}: no text layer"},
     {ExportErrorKind::NotDrawn, "page {page}: not drawn"},
     {ExportErrorKind::NoBytes, "the document has no bytes"},
-    {ExportErrorKind::Unreadable, "{error}"},
+    folium_feature::carried_row(ExportErrorKind::Unreadable),
     {ExportErrorKind::EmptyImage, "the image is empty"},
     {ExportErrorKind::ShortImage, "the image has fewer pixels than its size"},
     {ExportErrorKind::Encoder, "{detail}"},

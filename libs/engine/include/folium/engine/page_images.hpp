@@ -17,6 +17,7 @@
 #include "folium/engine/document.hpp"
 #include "folium/engine/page_image.hpp"
 #include "folium/engine/faults.hpp"
+#include "folium/feature/common.hpp"
 #include "folium/feature/error_base.hpp"
 
 namespace folium_engine {
@@ -40,7 +41,7 @@ enum class PageImageErrorKind : std::uint8_t {
 
 inline constexpr folium_feature::Templates<PageImageErrorKind, 12> kPageImageTemplates{{
     {PageImageErrorKind::Unreadable, "the document can't be read"},
-    {PageImageErrorKind::CopyRefused, "{error}"},
+    folium_feature::carried_row(PageImageErrorKind::CopyRefused),
     {PageImageErrorKind::NoImage, "page {page} has no image {image}"},
     {PageImageErrorKind::NoObject, "the image has no object"},
     {PageImageErrorKind::NoPicture, "this artwork holds no picture"},

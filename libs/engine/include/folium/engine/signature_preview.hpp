@@ -13,6 +13,7 @@
 #include "folium/cos/error.hpp"
 #include "folium/create/create.hpp"
 #include "folium/engine/signature_image.hpp"
+#include "folium/feature/common.hpp"
 #include "folium/feature/fault.hpp"
 #include "folium/feature/kinds.hpp"
 #include "folium/feature/one_of.hpp"
@@ -35,10 +36,10 @@ enum class PreviewErrorKind : std::uint8_t {
 inline constexpr folium_feature::Templates<PreviewErrorKind, 7> kPreviewTemplates{{
     {PreviewErrorKind::Unreadable, "the document can't be read"},
     {PreviewErrorKind::Damaged, "the signature image is damaged"},
-    {PreviewErrorKind::Picture, "{error}"},
-    {PreviewErrorKind::Annot, "{error}"},
-    {PreviewErrorKind::Create, "{error}"},
-    {PreviewErrorKind::Cos, "{error}"},
+    folium_feature::carried_row(PreviewErrorKind::Picture),
+    folium_feature::carried_row(PreviewErrorKind::Annot),
+    folium_feature::carried_row(PreviewErrorKind::Create),
+    folium_feature::carried_row(PreviewErrorKind::Cos),
     {PreviewErrorKind::Faulted, "{fault}"},
 }};
 static_assert(folium_feature::in_kind_order(kPreviewTemplates));

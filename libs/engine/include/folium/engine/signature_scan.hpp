@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "folium/engine/signature_image.hpp"
+#include "folium/feature/common.hpp"
 #include "folium/feature/error_base.hpp"
 
 namespace folium_engine::signature_scan {
@@ -40,7 +41,7 @@ inline constexpr folium_feature::Templates<ScanErrorKind, 7> kScanTemplates{{
      "sensitivity."},
     {ScanErrorKind::Read, "Couldn't read the photo: {error}"},
     {ScanErrorKind::Decode, "Couldn't decode the photo: {error}"},
-    {ScanErrorKind::Image, "{error}"},
+    folium_feature::carried_row(ScanErrorKind::Image),
     {ScanErrorKind::NotReduced, "Couldn't decode the photo: the picture can't be reduced"},
 }};
 static_assert(folium_feature::in_kind_order(kScanTemplates));

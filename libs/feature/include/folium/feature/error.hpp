@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "folium/feature/common.hpp"
 #include "folium/feature/error_base.hpp"
 
 namespace folium_feature {
@@ -22,7 +23,7 @@ enum class FeatureErrorKind : std::uint8_t {
 };
 
 inline constexpr Templates<FeatureErrorKind, 1> kFeatureTemplates{{
-    {FeatureErrorKind::NotBuilt, "{what} is not built yet"},
+    not_built_row(FeatureErrorKind::NotBuilt),
 }};
 static_assert(in_kind_order(kFeatureTemplates));
 
@@ -38,7 +39,7 @@ class Error : public ErrorBase<Error<Tag>, FeatureErrorKind, kFeatureTemplates> 
     return e;
   }
   // Fills the template of `message()`, e.g. "signing is not built yet".
-  Args args(Translate translate) const { return {{"what", std::string(translate(operation))}}; }
+  Args args(Translate translate) const { return {not_built_arg(operation, translate)}; }
 
   friend bool operator==(const Error&, const Error&) = default;
 };

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "folium/cos/error.hpp"
+#include "folium/feature/common.hpp"
 #include "folium/feature/error_base.hpp"
 
 namespace folium_forms {
@@ -77,7 +78,7 @@ inline constexpr folium_feature::Templates<FormErrorKind, 50> kFormTemplates{{
     {FormErrorKind::ReadOnly, "{name} is read-only"},
     {FormErrorKind::Locked, "{name} is locked: unlock it first"},
     {FormErrorKind::Sentence, "{sentence}"},
-    {FormErrorKind::Cos, "{error}"},
+    folium_feature::carried_row(FormErrorKind::Cos),
     {FormErrorKind::ScriptMessage, "{message}"},
     {FormErrorKind::WrongValue, "{name} is a {kind} field and can't take {value}"},
     {FormErrorKind::TooLong, "{name} takes at most {count} characters"},

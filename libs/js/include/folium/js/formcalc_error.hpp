@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "folium/feature/common.hpp"
 #include "folium/feature/error_base.hpp"
 
 namespace folium_js::formcalc {
@@ -104,7 +105,7 @@ inline constexpr folium_feature::Templates<FormCalcErrorKind, 40> kFormCalcTempl
     {FormCalcErrorKind::NotAField, "{object} is not a field"},
     {FormCalcErrorKind::FormNotAField, "the form is not a field"},
     {FormCalcErrorKind::NothingToAssign, "{object} has no {name} to assign to"},
-    {FormCalcErrorKind::Thrown, "{error}"},
+    folium_feature::carried_row(FormCalcErrorKind::Thrown),
 }};
 static_assert(folium_feature::in_kind_order(kFormCalcTemplates));
 

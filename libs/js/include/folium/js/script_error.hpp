@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "folium/feature/common.hpp"
 #include "folium/feature/error_base.hpp"
 #include "folium/js/formcalc_error.hpp"
 
@@ -40,7 +41,7 @@ enum class ScriptErrorKind : std::uint8_t {
 };
 
 inline constexpr folium_feature::Templates<ScriptErrorKind, 15> kScriptErrorTemplates{{
-    {ScriptErrorKind::Failed, "{error}"},
+    folium_feature::carried_row(ScriptErrorKind::Failed),
     {ScriptErrorKind::SourceTooLong, "the script is too long ({size} KiB; the limit is {limit} KiB)"},
     {ScriptErrorKind::TooLongToRun, "the script is too long to run"},
     {ScriptErrorKind::NestedTooDeeply, "the script is nested too deeply to run safely"},

@@ -9,6 +9,7 @@
 
 #include "folium/annot/annot.hpp"
 #include "folium/cos/error.hpp"
+#include "folium/feature/common.hpp"
 #include "folium/feature/error_base.hpp"
 
 namespace folium_measure {
@@ -63,9 +64,9 @@ enum class MeasureErrorKind : std::uint8_t {
 };
 
 inline constexpr folium_feature::Templates<MeasureErrorKind, 45> kMeasureTemplates{{
-    {MeasureErrorKind::NotBuilt, "{what} is not built yet"},
-    {MeasureErrorKind::Annot, "{error}"},
-    {MeasureErrorKind::Cos, "{error}"},
+    folium_feature::not_built_row(MeasureErrorKind::NotBuilt),
+    folium_feature::carried_row(MeasureErrorKind::Annot),
+    folium_feature::carried_row(MeasureErrorKind::Cos),
     {MeasureErrorKind::Geometry,
      "measurement geometry must be finite, within 1e9 user units, and have at most 2048 vertices"},
     {MeasureErrorKind::SnapTolerance, "snap tolerance must be between 0 and 10000 user units"},

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "folium/cos/error.hpp"
+#include "folium/feature/common.hpp"
 #include "folium/feature/error_base.hpp"
 
 namespace folium_optimize {
@@ -19,7 +20,7 @@ enum class OptimizeErrorKind : std::uint8_t {
 // A wrapped error's template is the wrapped error said alone: its words are its own.
 inline constexpr folium_feature::Templates<OptimizeErrorKind, 3> kOptimizeTemplates{{
     {OptimizeErrorKind::NoPageTree, "the document has no page tree"},
-    {OptimizeErrorKind::Cos, "{error}"},
+    folium_feature::carried_row(OptimizeErrorKind::Cos),
     {OptimizeErrorKind::Cancelled, "the optimization was cancelled"},
 }};
 static_assert(folium_feature::in_kind_order(kOptimizeTemplates));

@@ -10,6 +10,7 @@
 
 #include "folium/cos/error.hpp"
 #include "folium/cos/obj_ref.hpp"
+#include "folium/feature/common.hpp"
 #include "folium/feature/error_base.hpp"
 
 namespace folium_organize {
@@ -52,7 +53,7 @@ inline constexpr folium_feature::Templates<OrganizeErrorKind, 27> kOrganizeTempl
     {OrganizeErrorKind::NoSuchPage, "page {page} does not exist"},
     {OrganizeErrorKind::LastPage, "a document must keep at least one page"},
     {OrganizeErrorKind::Invalid, "{sentence}"},
-    {OrganizeErrorKind::Cos, "{error}"},
+    folium_feature::carried_row(OrganizeErrorKind::Cos),
     {OrganizeErrorKind::MediaBoxRemoved, "the media box can't be removed"},
     {OrganizeErrorKind::RectangleNotANumber, "the rectangle is not a number"},
     {OrganizeErrorKind::NegativeMargins, "margins must be zero or more"},

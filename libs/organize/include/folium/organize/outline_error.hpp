@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "folium/cos/error.hpp"
+#include "folium/feature/common.hpp"
 #include "folium/organize/error.hpp"
 
 namespace folium_organize::outline {
@@ -31,8 +32,8 @@ inline constexpr folium_feature::Templates<OutlineErrorKind, 6> kOutlineTemplate
     {OutlineErrorKind::MoveIntoItself, "a bookmark cannot be moved inside itself"},
     {OutlineErrorKind::EmptyTitle, "the title must not be empty"},
     {OutlineErrorKind::NoHeadings, "this document has no tagged headings to make bookmarks from"},
-    {OutlineErrorKind::Organize, "{error}"},
-    {OutlineErrorKind::Cos, "{error}"},
+    folium_feature::carried_row(OutlineErrorKind::Organize),
+    folium_feature::carried_row(OutlineErrorKind::Cos),
 }};
 static_assert(folium_feature::in_kind_order(kOutlineTemplates));
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "folium/cos/error.hpp"
+#include "folium/feature/common.hpp"
 #include "folium/feature/error_base.hpp"
 
 namespace folium_preflight {
@@ -20,7 +21,7 @@ enum class PreflightErrorKind : std::uint8_t {
 };
 
 inline constexpr folium_feature::Templates<PreflightErrorKind, 2> kPreflightTemplates{{
-    {PreflightErrorKind::Cos, "{error}"},
+    folium_feature::carried_row(PreflightErrorKind::Cos),
     {PreflightErrorKind::NotConformant,
      "The document wasn't converted to {level}: problems that would remain: {count}"},
 }};
@@ -45,7 +46,7 @@ class PreflightError
   folium_feature::Args args(folium_feature::Translate translate) const {
     if (kind() == Kind::NotConformant)
       return {{"level", level}, {"count", std::to_string(remaining)}};
-    return {{"error", folium_feature::say(cos, translate)}};
+    return {folium_feature::carried_arg(cos, translate)};
   }
 
   friend bool operator==(const PreflightError&, const PreflightError&) = default;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "folium/cos/error.hpp"
+#include "folium/feature/common.hpp"
 #include "folium/feature/kinds.hpp"
 #include "folium/feature/one_of.hpp"
 #include "loom/print/error.hpp"
@@ -48,8 +49,8 @@ inline constexpr folium_feature::Templates<PrintErrorKind, 14> kPrintTemplates{{
     {PrintErrorKind::OverlapTooLarge, "the overlap is larger than the tile"},
     {PrintErrorKind::TooManySheets, "the poster would need more than 1024 sheets"},
     {PrintErrorKind::PaperSize, "invalid paper size"},
-    {PrintErrorKind::Spool, "{error}"},
-    {PrintErrorKind::Cos, "{error}"},
+    folium_feature::carried_row(PrintErrorKind::Spool),
+    folium_feature::carried_row(PrintErrorKind::Cos),
 }};
 static_assert(folium_feature::in_kind_order(kPrintTemplates));
 

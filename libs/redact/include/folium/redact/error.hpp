@@ -10,6 +10,7 @@
 
 #include "folium/cos/error.hpp"
 #include "folium/edit/error.hpp"
+#include "folium/feature/common.hpp"
 #include "folium/feature/error_base.hpp"
 #include "folium/forms/error.hpp"
 
@@ -34,13 +35,13 @@ inline constexpr folium_feature::Templates<RedactErrorKind, 8> kRedactTemplates{
     {RedactErrorKind::Unverified,
      "redaction could not be verified: {count} item(s) were still found under the marks, so "
      "nothing was changed"},
-    {RedactErrorKind::Message, "{reason}"},
+    folium_feature::message_row(RedactErrorKind::Message),
     {RedactErrorKind::VerticalText,
      "page {page} has vertical-writing text under a redaction mark, which Folium cannot remove "
      "yet, so nothing was changed"},
-    {RedactErrorKind::Edit, "{error}"},
-    {RedactErrorKind::Form, "{error}"},
-    {RedactErrorKind::Cos, "{error}"},
+    folium_feature::carried_row(RedactErrorKind::Edit),
+    folium_feature::carried_row(RedactErrorKind::Form),
+    folium_feature::carried_row(RedactErrorKind::Cos),
 }};
 static_assert(folium_feature::in_kind_order(kRedactTemplates));
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "folium/cos/error.hpp"
+#include "folium/feature/common.hpp"
 #include "folium/feature/error_base.hpp"
 
 namespace folium_sign {
@@ -71,8 +72,8 @@ inline constexpr folium_feature::Templates<SignErrorKind, 45> kSignTemplates{{
     {SignErrorKind::Malformed, "malformed data: {detail}"},
     {SignErrorKind::Unsupported, "not supported: {detail}"},
     {SignErrorKind::WrongPassword, "the password is incorrect"},
-    {SignErrorKind::Cos, "{error}"},
-    {SignErrorKind::NotBuilt, "{what} is not built yet"},
+    folium_feature::carried_row(SignErrorKind::Cos),
+    folium_feature::not_built_row(SignErrorKind::NotBuilt),
     {SignErrorKind::CryptoFailed, "{operation} failed"},
     {SignErrorKind::LibcryptoLacks, "libcrypto has no {what}"},
     {SignErrorKind::LibcryptoMissing, "the system's libcrypto (libcrypto.so.3) could not be loaded"},

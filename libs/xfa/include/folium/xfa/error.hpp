@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "folium/cos/error.hpp"
+#include "folium/feature/common.hpp"
 #include "folium/feature/error_base.hpp"
 
 namespace folium_xfa {
@@ -24,10 +25,10 @@ enum class XfaErrorKind : std::uint8_t {
 };
 
 inline constexpr folium_feature::Templates<XfaErrorKind, 4> kXfaTemplates{{
-    {XfaErrorKind::Cos, "{error}"},
+    folium_feature::carried_row(XfaErrorKind::Cos),
     {XfaErrorKind::NotXfa, "the document is not an XFA form"},
     {XfaErrorKind::Template, "the XFA template could not be read: {reason}"},
-    {XfaErrorKind::Message, "{text}"},
+    folium_feature::message_row(XfaErrorKind::Message),
 }};
 static_assert(folium_feature::in_kind_order(kXfaTemplates));
 
@@ -221,7 +222,7 @@ class XfaError : public folium_feature::ErrorBase<XfaError, XfaErrorKind, kXfaTe
       case Kind::Template:
         return {{"reason", folium_feature::said(reason_, translate)}};
       case Kind::Message:
-        return {{"text", folium_feature::said(reason_, translate)}};
+        return {folium_feature::message_arg(folium_feature::said(reason_, translate))};
     }
     return {};
   }

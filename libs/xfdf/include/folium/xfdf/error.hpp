@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "folium/cos/error.hpp"
+#include "folium/feature/common.hpp"
 #include "folium/feature/error_base.hpp"
 #include "folium/xfdf/xml.hpp"
 
@@ -31,7 +32,7 @@ inline constexpr folium_feature::Templates<DataErrorKind, 8> kDataTemplates{{
     {DataErrorKind::NotFormData, "this file isn't XFDF, FDF, XML or text form data"},
     {DataErrorKind::Unreadable, "the file can't be read: {reason}"},
     {DataErrorKind::NothingMatches, "nothing in the file matches this document"},
-    {DataErrorKind::Cos, "{error}"},
+    folium_feature::carried_row(DataErrorKind::Cos),
     {DataErrorKind::FdfUnopened, "the file can't be read: {error}"},
     {DataErrorKind::NoRoot, "the file can't be read: no /Root"},
     {DataErrorKind::FieldsTooDeep, "the file can't be read: XFDF fields nest more than {limit} deep"},

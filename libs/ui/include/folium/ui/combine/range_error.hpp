@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "folium/feature/common.hpp"
 #include "folium/feature/kinds.hpp"
 #include "folium/print/error.hpp"
 
@@ -18,7 +19,7 @@ enum class RangeErrorKind : std::uint8_t { NoPages, Selection };
 // A wrapped error's template is the wrapped error said alone: its words are its own.
 inline constexpr folium_feature::Templates<RangeErrorKind, 2> kRangeTemplates{{
     {RangeErrorKind::NoPages, "No pages selected"},
-    {RangeErrorKind::Selection, "{error}"},
+    folium_feature::carried_row(RangeErrorKind::Selection),
 }};
 static_assert(folium_feature::in_kind_order(kRangeTemplates));
 

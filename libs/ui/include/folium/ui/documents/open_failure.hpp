@@ -7,6 +7,7 @@
 
 #include "folium/create/create.hpp"
 #include "folium/engine/edit_error.hpp"
+#include "folium/feature/common.hpp"
 #include "folium/feature/kinds.hpp"
 #include "folium/feature/wrapping.hpp"
 #include "folium/render/inspect/open_error.hpp"
@@ -24,9 +25,9 @@ enum class OpenFailureKind : std::uint8_t {
 
 // A wrapped error's template is the wrapped error said alone: its words are its own.
 inline constexpr folium_feature::Templates<OpenFailureKind, 6> kOpenFailureTemplates{{
-    {OpenFailureKind::Read, "{error}"},
-    {OpenFailureKind::Made, "{error}"},
-    {OpenFailureKind::Picture, "{error}"},
+    folium_feature::carried_row(OpenFailureKind::Read),
+    folium_feature::carried_row(OpenFailureKind::Made),
+    folium_feature::carried_row(OpenFailureKind::Picture),
     {OpenFailureKind::NotShown, "the document could not be opened"},
     {OpenFailureKind::NewNotShown, "the new document could not be opened"},
     {OpenFailureKind::PictureTooLarge, "number too large to fit in target type"},

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <utility>
 
+#include "folium/feature/common.hpp"
 #include "folium/feature/error_base.hpp"
 
 namespace folium_ui::image_pick {
@@ -29,7 +30,7 @@ inline constexpr folium_feature::Templates<CopyFileErrorKind, 4> kCopyFileTempla
     {CopyFileErrorKind::NoFolder, "there is no folder for the copied file"},
     {CopyFileErrorKind::BadName, "the file name is not valid"},
     {CopyFileErrorKind::NotAFolder, "{path} is not a folder"},
-    {CopyFileErrorKind::NotWritten, "{reason}"},
+    folium_feature::message_row(CopyFileErrorKind::NotWritten),
 }};
 static_assert(folium_feature::in_kind_order(kCopyFileTemplates));
 

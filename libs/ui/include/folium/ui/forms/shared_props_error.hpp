@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "folium/feature/common.hpp"
 #include "folium/feature/kinds.hpp"
 #include "folium/ui/screen_error.hpp"
 
@@ -24,7 +25,7 @@ inline constexpr folium_feature::Templates<SharedPropsErrorKind, 6> kSharedProps
     {SharedPropsErrorKind::DocumentClosed, "The document is no longer open."},
     {SharedPropsErrorKind::FieldGone, "The field {name} no longer exists."},
     {SharedPropsErrorKind::NotChanged, "The field properties could not be changed."},
-    {SharedPropsErrorKind::Refused, "{reason}"},
+    folium_feature::message_row(SharedPropsErrorKind::Refused),
 }};
 static_assert(folium_feature::in_kind_order(kSharedPropsTemplates));
 using SharedPropsError = ScreenError<SharedPropsErrorKind, kSharedPropsTemplates>;

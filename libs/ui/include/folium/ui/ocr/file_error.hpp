@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "folium/engine/edit_error.hpp"
+#include "folium/feature/common.hpp"
 #include "folium/feature/kinds.hpp"
 #include "folium/feature/wrapping.hpp"
 #include "folium/render/inspect/open_error.hpp"
@@ -27,9 +28,9 @@ enum class FileErrorKind : std::uint8_t {
 
 // A wrapped error's template is the wrapped error said alone: its words are its own.
 inline constexpr folium_feature::Templates<FileErrorKind, 6> kFileErrorTemplates{{
-    {FileErrorKind::Opening, "{error}"},
-    {FileErrorKind::Editing, "{error}"},
-    {FileErrorKind::Writing, "{error}"},
+    folium_feature::carried_row(FileErrorKind::Opening),
+    folium_feature::carried_row(FileErrorKind::Editing),
+    folium_feature::carried_row(FileErrorKind::Writing),
     {FileErrorKind::NotRead, "the document could not be read"},
     {FileErrorKind::Threw, "{detail}"},
     {FileErrorKind::Failed, "text recognition failed"},

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "folium/feature/common.hpp"
 #include "folium/feature/kinds.hpp"
 #include "folium/render/structure/error.hpp"
 
@@ -19,7 +20,7 @@ enum class AttachmentErrorKind : std::uint8_t {
 };
 inline constexpr folium_feature::Templates<AttachmentErrorKind, 2> kAttachmentTemplates{{
     {AttachmentErrorKind::TooLarge, "the attachment is larger than 512 MiB"},
-    {AttachmentErrorKind::Unreadable, "{error}"},
+    folium_feature::carried_row(AttachmentErrorKind::Unreadable),
 }};
 static_assert(folium_feature::in_kind_order(kAttachmentTemplates));
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "folium/cos/bytes.hpp"
+#include "folium/feature/common.hpp"
 #include "folium/feature/kinds.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
 
@@ -30,7 +31,7 @@ enum class ReadFailureKind : std::uint8_t {
   NothingHandedOver,
 };
 inline constexpr folium_feature::Templates<ReadFailureKind, 4> kReadFailureTemplates{{
-    {ReadFailureKind::System, "{reason}"},
+    folium_feature::message_row(ReadFailureKind::System),
     {ReadFailureKind::NotRegular, "not a regular file"},
     {ReadFailureKind::TooLarge, "the file is too large"},
     {ReadFailureKind::NothingHandedOver, "nothing was handed over"},
