@@ -422,6 +422,40 @@ TEST(XfaButtons, AddRowDrawsTheNewRowsAndSavesThem) {
   EXPECT_EQ(tree->count({{"form1", 0}}, "Page1"), 0u);
 }
 
+// "Add row" on a form whose rows each lay out to 60 pages (a 0.01-inch draw of 3,600
+// characters), asking for eleven rows: laying the form out again would pass 500 pages, so the
+// press gives up with the limit's words, and the document keeps the pages and the one row it
+// had; a press of the form's other button still works after it.
+TEST(XfaButtons, AddRowPastThePageLimitGivesUpAndKeepsTheForm) {
+  const std::string fields =
+      "<subform name=\"table\" layout=\"tb\">"
+      "<subform name=\"Row1\" layout=\"tb\"><occur min=\"1\" max=\"-1\"/>"
+      "<draw name=\"d\" w=\"0.01in\"><value><text>" + std::string(3600, 'x') +
+      "</text></value></draw>"
+      "<field name=\"item\" w=\"2in\" h=\"20pt\"><ui><textEdit/></ui></field></subform></subform>" +
+      button("add", formcalc("click", "table._Row1.setInstances(11)")) +
+      button("stamp", formcalc("click", "note = \"stamped\"")) +
+      "<field name=\"note\" w=\"2in\" h=\"20pt\"><ui><textEdit/></ui></field>";
+  Session s = test_session();
+  const DocId id = open_ok(
+      s, folium_testing::letter_form_pdf(fields, "<table><Row1><item>first</item></Row1></table>"));
+  ASSERT_TRUE(s.get(id)->template_);
+  const std::size_t pages = s.get(id)->info.pages.size();
+  ASSERT_GT(pages, 50u);
+  ASSERT_LT(pages, 100u);
+  auto pressed = run_javascript(s, id, "", std::string("add"));
+  const std::string said = pressed ? pressed->error.value_or("") : pressed.error().message();
+  EXPECT_NE(said.find("the form lays out to more than 500 pages"), std::string::npos) << said;
+  EXPECT_EQ(s.get(id)->info.pages.size(), pages) << "the pages laid out before are kept";
+  std::size_t items = 0;
+  for (const auto& f : *s.get(id)->fields)
+    if (f.name.find("item") != std::string::npos) ++items;
+  EXPECT_EQ(items, 1u);
+  auto stamped = run_javascript(s, id, "", std::string("stamp"));
+  ASSERT_TRUE(stamped) << stamped.error().message();
+  EXPECT_FALSE(stamped->error.has_value()) << *stamped->error;
+}
+
 }  // namespace xfa_event
 }  // namespace
 }  // namespace folium_engine::test
