@@ -315,7 +315,7 @@ std::optional<Stream> cleared_mask(const Document& doc, const Object* entry, con
 }  // namespace
 
 Outcome clear(const Document& doc, const Stream& image, const Matrix& matrix,
-              std::span<const Rect> marks) {
+              std::span<const Rect> marks, bool lossless) {
   if (marks.empty()) return Leave{};
   Cleared own = clear_samples(doc, image, matrix, marks);
   if (own.remove) return Remove{own.undecodable};
@@ -326,7 +326,7 @@ Outcome clear(const Document& doc, const Stream& image, const Matrix& matrix,
   if (!differs) return Leave{};
   const Object* key = image.dict.get("Mask");
   const bool colour_key = key && doc.resolve(*key)->as_array();
-  Replacement out{replacement(image, std::move(own), colour_key), std::move(smask), std::move(mask)};
+  Replacement out{replacement(image, std::move(own), colour_key || lossless), std::move(smask), std::move(mask)};
   return out;
 }
 

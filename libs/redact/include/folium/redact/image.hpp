@@ -33,8 +33,10 @@ struct Replacement {
 using Outcome = std::variant<Leave, Remove, Replacement>;
 
 // Clears the samples of `image` whose centres fall inside a mark, `matrix` mapping the
-// image's unit square to page space. The document is only read.
+// image's unit square to page space; `lossless` keeps a JPEG source from being written as
+// JPEG again. The document is only read.
 Outcome clear(const folium_cos::document::Document& doc, const folium_cos::object::Stream& image,
-              const folium_content::Matrix& matrix, std::span<const folium_content::Rect> marks);
+              const folium_content::Matrix& matrix, std::span<const folium_content::Rect> marks,
+              bool lossless = false);
 
 }  // namespace folium_redact::image
