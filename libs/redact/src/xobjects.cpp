@@ -111,9 +111,6 @@ void Level::inline_image(const Op& op) {
   ++scope_.tally.images_removed;
 }
 
-// The inline image of `op` with the samples under the marks cleared, written back inline
-// with the keys as the page wrote them and a lossless body; none when it must go whole
-// (counted as undecodable when that was why).
 Stream Level::inline_stream(const Op& op) const {
   Dict expanded = folium_content::walk::expanded(*op.image);
   // A colour space named among the resources is looked up there, as the page draws it.
@@ -141,6 +138,9 @@ bool Level::inline_clean(const Op& op) const {
          std::equal(then->begin(), then->end(), now->begin());
 }
 
+// The inline image of `op` with the samples under the marks cleared, written back inline
+// with the keys as the page wrote them and a lossless body; none when it must go whole
+// (counted as undecodable when that was why).
 std::optional<Op> Level::cleared_inline(const Op& op) {
   const Stream source = inline_stream(op);
   auto outcome = image::clear(doc_, source, gs_.ctm, scope_.marks, true);

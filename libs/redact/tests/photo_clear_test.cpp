@@ -280,14 +280,14 @@ TEST(PhotoClear, AnUndecodablePictureGoesWholeAndIsCounted) {
 // One page drawing an inline image over 100..164 × 400..464 (a device pixel a sample at
 // 72 dpi), a mark without overlay colour over its lower-left quarter.
 std::string inline_page(const std::string& entries, const std::string& data,
-                        const std::string& before = "") {
+                        const std::string& before = "", const std::string& resources = "") {
   const std::string content = before + "q 64 0 0 64 100 400 cm BI " + entries + " ID " + data +
                               "\nEI Q";
   return folium_testing::write_pdf({
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << >> /Contents 4 0 R "
-      "/Annots [5 0 R] >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << " + resources +
+          " >> /Contents 4 0 R /Annots [5 0 R] >>",
       folium_testing::stream_object(content),
       "<< /Type /Annot /Subtype /Redact /Rect [100 400 132 432] >>",
   });
@@ -332,6 +332,9 @@ TEST(PhotoClear, AnInlineImageUnderPartOfAMarkIsClearedInPlace) {
        {0, 0, 0}},
       {"colour, uncompressed", inline_page("/W 64 /H 64 /CS /RGB /BPC 8", inline_samples(3)), "/CS /RGB",
        {0, 0, 0}},
+      {"colour named among the resources",
+       inline_page("/W 64 /H 64 /CS /C0 /BPC 8", inline_samples(3), "", "/ColorSpace << /C0 /DeviceRGB >>"),
+       "/CS /C0", {0, 0, 0}},
   };
   const double mark[4] = {100, 400, 132, 432};
   for (const Row& row : rows) {
