@@ -164,6 +164,19 @@ std::vector<std::string> encodings(const std::string& pdf) {
   return out;
 }
 
+// `pdf` with its marks applied, saved; empty, failing the test, unless applying cleared one
+// picture and removed none. A successful apply includes its own check that nothing is left
+// under the marks.
+std::string cleared_one(const std::string& pdf) {
+  Document doc = folium_testing::open_text(pdf);
+  const auto done = folium_redact::apply(doc, std::nullopt);
+  EXPECT_TRUE(done) << done.error().message();
+  if (!done) return {};
+  EXPECT_EQ(done->images_cleared, 1u);
+  EXPECT_EQ(done->images_removed, 0u);
+  return folium_testing::saved(doc);
+}
+
 TEST(PhotoClear, AMarkedCornerIsClearedAndTheRestKept) {
   FOLIUM_REQUIRE_TOOL("pdfimages");
   using folium_testing::FaxCoding;
@@ -216,12 +229,8 @@ TEST(PhotoClear, AMarkedCornerIsClearedAndTheRestKept) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    Document doc = folium_testing::open_text(row.pdf);
-    const auto done = folium_redact::apply(doc, std::nullopt);
-    ASSERT_TRUE(done) << done.error().message();
-    EXPECT_EQ(done->images_cleared, 1u);
-    EXPECT_EQ(done->images_removed, 0u);
-    const std::string saved = folium_testing::saved(doc);
+    const std::string saved = cleared_one(row.pdf);
+    ASSERT_FALSE(saved.empty());
     const auto before = extracted(row.pdf);
     const auto after = extracted(saved);
     EXPECT_EQ(encodings(saved), row.encodings);
@@ -339,13 +348,8 @@ TEST(PhotoClear, AnInlineImageUnderPartOfAMarkIsClearedInPlace) {
   const double mark[4] = {100, 400, 132, 432};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    Document doc = folium_testing::open_text(row.pdf);
-    // A successful apply includes its own check that nothing is left under the marks.
-    const auto done = folium_redact::apply(doc, std::nullopt);
-    ASSERT_TRUE(done) << done.error().message();
-    EXPECT_EQ(done->images_cleared, 1u);
-    EXPECT_EQ(done->images_removed, 0u);
-    const std::string saved = folium_testing::saved(doc);
+    const std::string saved = cleared_one(row.pdf);
+    ASSERT_FALSE(saved.empty());
     folium_testing::TempDir dir;
     folium_testing::write_file(dir / "before.pdf", row.pdf);
     folium_testing::write_file(dir / "after.pdf", saved);
