@@ -379,6 +379,31 @@ TEST(PhotoClear, AnInlineImageUnderPartOfAMarkIsClearedInPlace) {
   }
 }
 
+// An inline JPEG is decoded, cleared and written back losslessly, so the cleared corner is
+// exact and the rest differs only by how two decoders round the same JPEG.
+TEST(PhotoClear, AnInlineJpegIsClearedAndWrittenLosslessly) {
+  FOLIUM_REQUIRE_TOOL("pdfimages");
+  for (const auto& [space, components] : {std::pair{"/G", 1}, std::pair{"/RGB", 3}}) {
+    SCOPED_TRACE(space);
+    const std::string pdf =
+        inline_page(std::string("/W 64 /H 64 /CS ") + space + " /BPC 8 /F /DCT", photo(components));
+    const std::string saved = cleared_one(pdf);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(encodings(pdf), std::vector<std::string>{"jpeg"});
+    EXPECT_EQ(encodings(saved), std::vector<std::string>{"image"});
+    const auto before = extracted(pdf);
+    const auto after = extracted(saved);
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_EQ(after.size(), 1u);
+    ASSERT_EQ(after[0].width, kSide);
+    ASSERT_EQ(after[0].channels, before[0].channels);
+    const Compared c = compare(before[0], after[0], 0);
+    EXPECT_EQ(c.inside, 0);
+    EXPECT_EQ(c.edge, 0);
+    EXPECT_LE(c.outside_mean, 2.0);
+  }
+}
+
 // An inline image that claims more than its data holds, or more than can be decoded, still
 // goes whole under part of a mark.
 TEST(PhotoClear, AHostileInlineImageGoesWhole) {
