@@ -1,8 +1,8 @@
 #pragma once
-// Wiping the pixels of an image XObject that lie under redaction marks. Whatever cannot be
-// cleared safely (an encoding that cannot be decoded, such as JPEG 2000, an unknown colour space,
-// damaged data, an oversized image, a mask that cannot be cleared) is answered "remove", so
-// that no covered pixel survives.
+// Wiping the pixels of an image (an XObject, or an inline image given as a stream) that lie
+// under redaction marks. Whatever cannot be cleared safely (an encoding that cannot be
+// decoded, such as JPEG 2000, an unknown colour space, damaged data, an oversized image, a
+// mask that cannot be cleared) is answered "remove", so that no covered pixel survives.
 
 #include <optional>
 #include <span>
