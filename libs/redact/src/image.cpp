@@ -1,10 +1,10 @@
-// Clearing the covered samples of an image XObject. The lossless filters, JPEG (grey, RGB,
-// CMYK and YCCK) and fax pictures are decoded; every sample whose centre lies in a mark is
-// set to zero (a stencil's to unpainted). A JPEG photo is written again as JPEG at the
-// quality its tables show, since its pixels were never exact and Flate would multiply its
-// size; everything else, and any picture whose exact values decide what shows (a mask, a
-// colour-key mask's base), is compressed losslessly, so that the cleared samples stay
-// exactly zero and the rest exactly what the picture showed. A soft mask or stencil mask
+// Clearing the covered samples of an image XObject or inline image. The lossless filters,
+// JPEG (grey, RGB, CMYK and YCCK) and fax pictures are decoded; every sample whose centre
+// lies in a mark is set to zero (a stencil's to unpainted). A JPEG photo is written again as
+// JPEG at the quality its tables show, since its pixels were never exact and Flate would
+// multiply its size; everything else, and any picture whose exact values decide what shows
+// (a mask, a colour-key mask's base), is compressed losslessly, so that the cleared samples
+// stay exactly zero and the rest exactly what the picture showed. A soft mask or stencil mask
 // goes through the same rule, since it often holds the covered shape itself.
 //
 // A fax picture's rows come out of its decoder in the filter's own polarity (BlackIs1 is
@@ -315,7 +315,7 @@ std::optional<Stream> cleared_mask(const Document& doc, const Object* entry, con
 }  // namespace
 
 Outcome clear(const Document& doc, const Stream& image, const Matrix& matrix,
-              std::span<const Rect> marks) {
+              std::span<const Rect> marks, bool lossless) {
   if (marks.empty()) return Leave{};
   Cleared own = clear_samples(doc, image, matrix, marks);
   if (own.remove) return Remove{own.undecodable};
@@ -326,7 +326,7 @@ Outcome clear(const Document& doc, const Stream& image, const Matrix& matrix,
   if (!differs) return Leave{};
   const Object* key = image.dict.get("Mask");
   const bool colour_key = key && doc.resolve(*key)->as_array();
-  Replacement out{replacement(image, std::move(own), colour_key), std::move(smask), std::move(mask)};
+  Replacement out{replacement(image, std::move(own), colour_key || lossless), std::move(smask), std::move(mask)};
   return out;
 }
 

@@ -51,6 +51,10 @@ class Level : private folium_content::walk::FontSource {
   void paint(const Op& op, folium_content::walk::Operator o);
   void flush_path();
   void inline_image(const Op& op);
+  // The inline image of `op` as a stream, its keys written out in full.
+  folium_cos::object::Stream inline_stream(const Op& op) const;
+  bool inline_clean(const Op& op) const;
+  std::optional<Op> cleared_inline(const Op& op);
   void xobject(const Op& op);
   void image_xobject(const Op& op, std::string_view name, const folium_cos::object::Stream& s);
   void form_xobject(const Op& op, std::string_view name, ObjRef ref,

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -88,17 +90,95 @@ void prune(Dict& xobjects, const std::vector<std::string>& names,
 }
 
 void Level::inline_image(const Op& op) {
-  if (scope_.marks.empty() || !meets_any(scope_.marks, gs_.ctm.bbox(kUnit))) {
+  const Rect box = gs_.ctm.bbox(kUnit);
+  if (scope_.marks.empty() || !meets_any(scope_.marks, box)) {
     keep(op);
     return;
   }
   if (scope_.count_only) {
-    ++out_.found;
+    if (!inline_clean(op)) ++out_.found;
     keep(op);
     return;
   }
-  ++scope_.tally.images_removed;
   mark_changed();
+  if (!Scope::covered(scope_.marks, box) && op.image) {
+    if (auto cleared = cleared_inline(op)) {
+      if (!(*cleared == op)) ++scope_.tally.images_cleared;
+      keep(std::move(*cleared));
+      return;
+    }
+  }
+  ++scope_.tally.images_removed;
+}
+
+Stream Level::inline_stream(const Op& op) const {
+  Dict expanded = folium_content::walk::expanded(*op.image);
+  // A colour space named among the resources is looked up there, as the page draws it.
+  if (const Object* cs = expanded.get("ColorSpace")) {
+    if (const auto name = cs->as_name()) {
+      const Dict spaces = res_dict(doc_, resources_, "ColorSpace");
+      if (const Object* found = spaces.get(*name)) expanded.set("ColorSpace", *found);
+    }
+  }
+  return Stream::from_raw(std::move(expanded), op.image->data);
+}
+
+// Whether clearing the inline image of `op` would change none of its samples: all under the
+// marks are cleared already.
+bool Level::inline_clean(const Op& op) const {
+  if (!op.image) return false;
+  const Stream source = inline_stream(op);
+  auto outcome = image::clear(doc_, source, gs_.ctm, scope_.marks, true);
+  if (std::holds_alternative<image::Leave>(outcome)) return true;
+  const auto* cleared = std::get_if<image::Replacement>(&outcome);
+  if (!cleared || cleared->smask || cleared->mask) return false;
+  const auto now = source.decoded_within(kDecodeLimit);
+  const auto then = cleared->image.decoded_within(kDecodeLimit);
+  return now && then && now->size() >= then->size() &&
+         std::equal(then->begin(), then->end(), now->begin());
+}
+
+// The inline image of `op` with the samples under the marks cleared, written back inline
+// with the keys as the page wrote them and a lossless body; none when it must go whole
+// (counted as undecodable when that was why).
+std::optional<Op> Level::cleared_inline(const Op& op) {
+  const Stream source = inline_stream(op);
+  auto outcome = image::clear(doc_, source, gs_.ctm, scope_.marks, true);
+  if (std::holds_alternative<image::Leave>(outcome)) return op;
+  if (const auto* gone = std::get_if<image::Remove>(&outcome)) {
+    if (gone->undecodable) ++scope_.tally.images_undecodable;
+    return std::nullopt;
+  }
+  auto& cleared = std::get<image::Replacement>(outcome);
+  // An inline image refers to no other object, so a mask stream here is not its own.
+  if (cleared.smask || cleared.mask) return std::nullopt;
+  const auto plain = cleared.image.decoded_within(kDecodeLimit);
+  if (!plain) return std::nullopt;
+  const auto written = [&](bool flate) {
+    Op out = Op::create("BI", {});
+    folium_content::InlineImage image{op.image->dict, {}};
+    for (const char* key : {"F", "Filter", "DP", "DecodeParms", "L", "Length"}) image.dict.remove(key);
+    if (flate) {
+      image.dict.set("F", Object::name("Fl"));
+      const auto body = cleared.image.data.slice();
+      image.data.assign(body.begin(), body.end());
+    } else {
+      image.data = *plain;
+    }
+    out.image = std::move(image);
+    return out;
+  };
+  // The smaller body first. It must end where the reader will look for its end: a body
+  // that happens to hold a white space and "EI" is written the other way, and one that
+  // still cannot be read back goes whole.
+  const bool flate_first = cleared.image.data.size() < plain->size();
+  for (const bool flate : {flate_first, !flate_first}) {
+    Op out = written(flate);
+    const auto read = folium_content::parse(folium_content::serialize_ops(std::span(&out, 1)));
+    if (read.ops.size() == 1 && read.ops[0].image && read.ops[0].image->data == out.image->data)
+      return out;
+  }
+  return std::nullopt;
 }
 
 void Level::drop_xobject(std::string_view name) {

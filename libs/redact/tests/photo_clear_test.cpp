@@ -1,7 +1,8 @@
 // A mark over a corner of a picture (grey, colour, CMYK, YCCK and soft-masked JPEGs, fax
 // pictures of each coding) clears that corner and keeps the rest, judged by poppler's
 // pdfimages on the saved file; a picture whose data cannot be decoded still goes whole,
-// and the tally says why.
+// and the tally says why. Inline images are cleared the same way and stay inline, judged by
+// MuPDF's drawing of the page.
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,11 @@
 
 #include "folium/codec/jpeg.hpp"
 #include "folium/codec/png.hpp"
+#include "folium/cos/object.hpp"
 #include "folium/redact/redact.hpp"
 #include "folium/testing/cos_documents.hpp"
 #include "folium/testing/outside_pictures.hpp"
+#include "folium/testing/position_pages.hpp"
 #include "folium/testing/tools.hpp"
 
 namespace {
@@ -161,6 +164,19 @@ std::vector<std::string> encodings(const std::string& pdf) {
   return out;
 }
 
+// `pdf` with its marks applied, saved; empty, failing the test, unless applying cleared one
+// picture and removed none. A successful apply includes its own check that nothing is left
+// under the marks.
+std::string cleared_one(const std::string& pdf) {
+  Document doc = folium_testing::open_text(pdf);
+  const auto done = folium_redact::apply(doc, std::nullopt);
+  EXPECT_TRUE(done) << done.error().message();
+  if (!done) return {};
+  EXPECT_EQ(done->images_cleared, 1u);
+  EXPECT_EQ(done->images_removed, 0u);
+  return folium_testing::saved(doc);
+}
+
 TEST(PhotoClear, AMarkedCornerIsClearedAndTheRestKept) {
   FOLIUM_REQUIRE_TOOL("pdfimages");
   using folium_testing::FaxCoding;
@@ -213,12 +229,8 @@ TEST(PhotoClear, AMarkedCornerIsClearedAndTheRestKept) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    Document doc = folium_testing::open_text(row.pdf);
-    const auto done = folium_redact::apply(doc, std::nullopt);
-    ASSERT_TRUE(done) << done.error().message();
-    EXPECT_EQ(done->images_cleared, 1u);
-    EXPECT_EQ(done->images_removed, 0u);
-    const std::string saved = folium_testing::saved(doc);
+    const std::string saved = cleared_one(row.pdf);
+    ASSERT_FALSE(saved.empty());
     const auto before = extracted(row.pdf);
     const auto after = extracted(saved);
     EXPECT_EQ(encodings(saved), row.encodings);
@@ -271,6 +283,149 @@ TEST(PhotoClear, AnUndecodablePictureGoesWholeAndIsCounted) {
     EXPECT_EQ(done->images_removed, 1u);
     EXPECT_EQ(done->images_undecodable, 1u);
     EXPECT_EQ(done->images_cleared, 0u);
+  }
+}
+
+// One page drawing an inline image over 100..164 × 400..464 (a device pixel a sample at
+// 72 dpi), a mark without overlay colour over its lower-left quarter.
+std::string inline_page(const std::string& entries, const std::string& data,
+                        const std::string& before = "", const std::string& resources = "") {
+  const std::string content = before + "q 64 0 0 64 100 400 cm BI " + entries + " ID " + data +
+                              "\nEI Q";
+  return folium_testing::write_pdf({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << " + resources +
+          " >> /Contents 4 0 R /Annots [5 0 R] >>",
+      folium_testing::stream_object(content),
+      "<< /Type /Annot /Subtype /Redact /Rect [100 400 132 432] >>",
+  });
+}
+
+// Samples of `components` bytes a pixel, none of them white space, so that no "EI" in the
+// data can end the image early.
+std::string inline_samples(int components) {
+  std::string out;
+  for (std::uint32_t y = 0; y < kSide; ++y)
+    for (std::uint32_t x = 0; x < kSide; ++x)
+      for (int c = 0; c < components; ++c)
+        out.push_back(static_cast<char>(60 + (c == 0 ? x * 2 + y : c == 1 ? 100 + x : 120 - y)));
+  return out;
+}
+
+std::string flate(const std::string& plain) {
+  const auto s = folium_cos::object::Stream::flate(folium_cos::object::Dict{}, plain);
+  const auto body = s.data.slice();
+  return std::string(body.begin(), body.end());
+}
+
+TEST(PhotoClear, AnInlineImageUnderPartOfAMarkIsClearedInPlace) {
+  FOLIUM_REQUIRE_TOOL("mutool");
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  // A 4-pixel checkerboard of one-bit stencil samples: bytes 0xF0 and 0x0F only.
+  std::string stencil;
+  for (std::uint32_t y = 0; y < kSide; ++y)
+    for (std::uint32_t b = 0; b < kSide / 8; ++b) stencil.push_back(static_cast<char>(((y / 4) % 2) ? 0x0F : 0xF0));
+  struct Row {
+    const char* what;
+    std::string pdf;
+    const char* kept;   // what the rewritten image's entries still say
+    std::uint8_t cleared[3];
+  } rows[] = {
+      {"stencil mask painting its ones",
+       inline_page("/W 64 /H 64 /IM true /D [1 0]", stencil, "1 0 0 rg "), "/IM true /D [1 0]",
+       {255, 255, 255}},
+      {"stencil mask painting its zeros", inline_page("/W 64 /H 64 /IM true /BPC 1", stencil, "0 0 1 rg "),
+       "/IM true", {255, 255, 255}},
+      {"grey, Flate", inline_page("/W 64 /H 64 /CS /G /BPC 8 /F /Fl", flate(inline_samples(1))), "/CS /G",
+       {0, 0, 0}},
+      {"colour, uncompressed", inline_page("/W 64 /H 64 /CS /RGB /BPC 8", inline_samples(3)), "/CS /RGB",
+       {0, 0, 0}},
+      {"colour named among the resources",
+       inline_page("/W 64 /H 64 /CS /C0 /BPC 8", inline_samples(3), "", "/ColorSpace << /C0 /DeviceRGB >>"),
+       "/CS /C0", {0, 0, 0}},
+  };
+  const double mark[4] = {100, 400, 132, 432};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string saved = cleared_one(row.pdf);
+    ASSERT_FALSE(saved.empty());
+    folium_testing::TempDir dir;
+    folium_testing::write_file(dir / "before.pdf", row.pdf);
+    folium_testing::write_file(dir / "after.pdf", saved);
+    // Still an inline image, its entries as the page wrote them.
+    const auto qdf = folium_testing::run_tool(
+        {"qpdf", "--qdf", "--object-streams=disable", (dir / "after.pdf").string(), (dir / "qdf.pdf").string()});
+    ASSERT_EQ(qdf.exit_code, 0) << qdf.err;
+    const std::string plain = folium_testing::read_file(dir / "qdf.pdf");
+    EXPECT_NE(plain.find(std::string("BI /W 64 /H 64 ") + row.kept), std::string::npos);
+    const std::string before = folium_testing::positions::pixels_of(dir / "before.pdf");
+    const std::string after = folium_testing::positions::pixels_of(dir / "after.pdf");
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(folium_testing::positions::changed_outside(before, after, mark), 0u);
+    // Inside the mark, a pixel in from its edges: every one the cleared colour, where the
+    // original showed something else.
+    std::size_t wrong = 0, differed = 0;
+    for (int y = 792 - 431; y < 792 - 401; ++y)
+      for (int x = 101; x < 131; ++x) {
+        const std::size_t i = (static_cast<std::size_t>(y) * 612 + x) * 3;
+        const std::string want(reinterpret_cast<const char*>(row.cleared), 3);
+        if (after.compare(i, 3, want) != 0) ++wrong;
+        if (before.compare(i, 3, want) != 0) ++differed;
+      }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_GT(differed, 100u);
+  }
+}
+
+// An inline JPEG is decoded, cleared and written back losslessly, so the cleared corner is
+// exact and the rest differs only by how two decoders round the same JPEG.
+TEST(PhotoClear, AnInlineJpegIsClearedAndWrittenLosslessly) {
+  FOLIUM_REQUIRE_TOOL("pdfimages");
+  for (const auto& [space, components] : {std::pair{"/G", 1}, std::pair{"/RGB", 3}}) {
+    SCOPED_TRACE(space);
+    const std::string pdf =
+        inline_page(std::string("/W 64 /H 64 /CS ") + space + " /BPC 8 /F /DCT", photo(components));
+    const std::string saved = cleared_one(pdf);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(encodings(pdf), std::vector<std::string>{"jpeg"});
+    EXPECT_EQ(encodings(saved), std::vector<std::string>{"image"});
+    const auto before = extracted(pdf);
+    const auto after = extracted(saved);
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_EQ(after.size(), 1u);
+    ASSERT_EQ(after[0].width, kSide);
+    ASSERT_EQ(after[0].channels, before[0].channels);
+    const Compared c = compare(before[0], after[0], 0);
+    EXPECT_EQ(c.inside, 0);
+    EXPECT_EQ(c.edge, 0);
+    EXPECT_LE(c.outside_mean, 2.0);
+  }
+}
+
+// An inline image that claims more than its data holds, or more than can be decoded, still
+// goes whole under part of a mark.
+TEST(PhotoClear, AHostileInlineImageGoesWhole) {
+  struct Row {
+    const char* what;
+    std::string pdf;
+    std::size_t undecodable;
+  } rows[] = {
+      {"a claimed size larger than its data",
+       inline_page("/W 64 /H 64 /CS /G /BPC 8", inline_samples(1).substr(0, 100)), 0},
+      {"a huge claimed size", inline_page("/W 1048576 /H 1048576 /CS /G /BPC 8", inline_samples(1)), 1},
+      {"a filter that cannot be decoded", inline_page("/W 64 /H 64 /CS /G /BPC 8 /F /JPXDecode", "abc"), 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Document doc = folium_testing::open_text(row.pdf);
+    const auto done = folium_redact::apply(doc, std::nullopt);
+    ASSERT_TRUE(done) << done.error().message();
+    EXPECT_EQ(done->images_removed, 1u);
+    EXPECT_EQ(done->images_cleared, 0u);
+    EXPECT_EQ(done->images_undecodable, row.undecodable);
+    EXPECT_EQ(folium_testing::saved(doc).find(" ID "), std::string::npos);
   }
 }
 

@@ -77,16 +77,24 @@ TEST(XObjects, ImagesInsideOrBesideAMark) {
             "=");
 }
 
-TEST(XObjects, InlineImagesMeetingAMarkGoWhole) {
-  const std::string content = "q 10 0 0 10 0 0 cm BI /W 1 /H 1 /CS /G /BPC 8 ID A EI Q";
-  const auto removed = walk(content, {{5, 5, 6, 6}});
+TEST(XObjects, InlineImagesUnderAMarkGoWholeOrAreClearedInPlace) {
+  const std::string content = "q 10 0 0 10 0 0 cm BI /W 2 /H 1 /CS /G /BPC 8 ID AB EI Q";
+  const auto removed = walk(content, {{0, 0, 10, 10}});
   EXPECT_EQ(removed.stream(), "q\n10 0 0 10 0 0 cm\nQ\n");
   EXPECT_EQ(removed.tally.images_removed, 1u);
+  // Half under the mark: the covered sample is cleared, the other kept, still inline.
+  const auto cleared = walk(content, {{0, 0, 5, 10}});
+  EXPECT_EQ(cleared.stream(), std::string("q\n10 0 0 10 0 0 cm\nBI /W 2 /H 1 /CS /G /BPC 8 ID ") +
+                                  std::string(1, '\0') + "B\nEI\nQ\n");
+  EXPECT_EQ(cleared.tally.images_removed, 0u);
+  EXPECT_EQ(cleared.tally.images_cleared, 1u);
   EXPECT_EQ(walk(content, {{20, 20, 30, 30}}).stream(), "=");
   EXPECT_EQ(walk(content, {}).stream(), "=");
-  const auto counted = walk(content, {{5, 5, 6, 6}}, {.count_only = true});
+  const auto counted = walk(content, {{0, 0, 5, 10}}, {.count_only = true});
   EXPECT_EQ(counted.out.found, 1u);
   EXPECT_EQ(counted.stream(), "=");
+  // Checking the cleared copy finds nothing left under the mark.
+  EXPECT_EQ(walk(cleared.stream(), {{0, 0, 5, 10}}, {.count_only = true}).out.found, 0u);
 }
 
 TEST(XObjects, AFormMeetingAMarkIsCopiedAndRewritten) {

@@ -1,8 +1,8 @@
 #pragma once
-// Wiping the pixels of an image XObject that lie under redaction marks. Whatever cannot be
-// cleared safely (an encoding that cannot be decoded, such as JPEG 2000, an unknown colour space,
-// damaged data, an oversized image, a mask that cannot be cleared) is answered "remove", so
-// that no covered pixel survives.
+// Wiping the pixels of an image (an XObject, or an inline image given as a stream) that lie
+// under redaction marks. Whatever cannot be cleared safely (an encoding that cannot be
+// decoded, such as JPEG 2000, an unknown colour space, damaged data, an oversized image, a
+// mask that cannot be cleared) is answered "remove", so that no covered pixel survives.
 
 #include <optional>
 #include <span>
@@ -33,8 +33,10 @@ struct Replacement {
 using Outcome = std::variant<Leave, Remove, Replacement>;
 
 // Clears the samples of `image` whose centres fall inside a mark, `matrix` mapping the
-// image's unit square to page space. The document is only read.
+// image's unit square to page space; `lossless` keeps a JPEG source from being written as
+// JPEG again. The document is only read.
 Outcome clear(const folium_cos::document::Document& doc, const folium_cos::object::Stream& image,
-              const folium_content::Matrix& matrix, std::span<const folium_content::Rect> marks);
+              const folium_content::Matrix& matrix, std::span<const folium_content::Rect> marks,
+              bool lossless = false);
 
 }  // namespace folium_redact::image
