@@ -256,8 +256,7 @@ int main(int argc, char** argv) {
   folium_platform::keep_working_memory();
   constexpr const char* usage =
       "usage: quire_probe pages|session-pages|fonts|text FILE | comment|comment-first|rewrite FILE OUT"
-      " | compare OLD NEW | render FILE DPI OUT
-";
+      " | compare OLD NEW | render FILE DPI OUT\n";
   const std::string_view what = argc > 1 ? argv[1] : "";
   const bool commenting = what == "comment" || what == "comment-first";
   const bool writing = commenting || what == "rewrite" || what == "compare";
