@@ -319,6 +319,8 @@ class Interpreter final : private walk::FontSource {
     const double fs = t.size;
     const double hs = t.scale;
     std::string text;
+    // Most codes map to one byte of text: one allocation for the whole run, not a regrowth.
+    text.reserve(placed.glyphs.size() + 8);
     bool mapped = true;
     std::size_t next = 0;
     for (std::size_t i = 0; i < elements.size(); ++i) {

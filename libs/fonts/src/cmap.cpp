@@ -309,7 +309,9 @@ bool Unicode::append_text(std::uint32_t code, std::string& out) const {
     return true;
   }
   if (auto it = encoding_map.find(code); it != encoding_map.end()) {
-    out += it->second;
+    // Nearly every simple font's code names one byte of text: a push, not a general append.
+    if (it->second.size() == 1) out.push_back(it->second.front());
+    else out += it->second;
     return true;
   }
   return false;

@@ -51,6 +51,29 @@ std::string page(const std::string& content, const std::string& extra = "",
   const int vertical = w.add("<< /Type /Font /Subtype /Type0 /BaseFont /Courier /Encoding "
                              "/Identity-V /DescendantFonts [" +
                              std::to_string(cid) + " 0 R] >>");
+  // Codes of one byte below 80 and of two bytes from 8000, with widths and texts that tell
+  // the codes apart.
+  const std::string mixed_cmap =
+      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 2 begincodespacerange <00> "
+      "<7F> <8000> <FFFF> endcodespacerange ";
+  const int mixed_cid = w.add(
+      "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /Courier /CIDSystemInfo << /Registry "
+      "(Adobe) /Ordering (Identity) /Supplement 0 >> /DW 1000 /W [65 [300 500] 265 [900 400]] "
+      "/FontDescriptor << /Type /FontDescriptor /FontName /Courier /Flags 32 /FontBBox [0 -200 "
+      "1000 800] /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >> >>");
+  const int mixed = w.add(
+      "<< /Type /Font /Subtype /Type0 /BaseFont /Courier /Encoding " +
+      std::to_string(w.add_stream("/Type /CMap /CMapName /Mixed /CIDSystemInfo << /Registry "
+                                  "(Adobe) /Ordering (Identity) /Supplement 0 >>",
+                                  mixed_cmap + "2 begincidrange <00> <7F> 0 <8000> <80FF> 200 "
+                                               "endcidrange endcmap CMapName currentdict /CMap "
+                                               "defineresource pop end end")) +
+      " 0 R /ToUnicode " +
+      std::to_string(w.add_stream("", mixed_cmap + "3 beginbfrange <00> <7F> <0030> <8000> "
+                                                   "<80FF> <0100> <0000> <0000> <0040> "
+                                                   "endbfrange endcmap CMapName currentdict "
+                                                   "/CMap defineresource pop end end")) +
+      " 0 R /DescendantFonts [" + std::to_string(mixed_cid) + " 0 R] >>");
   const int mask_form = w.add_stream(
       "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Group << /S /Transparency >>",
       "1 g 0 0 612 792 re f");
@@ -67,7 +90,8 @@ std::string page(const std::string& content, const std::string& extra = "",
   const int layer = w.add("<< /Type /OCG /Name (Hidden) >>");
   const std::string fonts = "/Font << /F1 " + std::to_string(helvetica) + " 0 R /F2 " +
                             std::to_string(courier) + " 0 R /F3 " + std::to_string(type3) +
-                            " 0 R /F4 " + std::to_string(vertical) + " 0 R >>";
+                            " 0 R /F4 " + std::to_string(vertical) + " 0 R /F5 " +
+                            std::to_string(mixed) + " 0 R >>";
   const std::string states = "/ExtGState << /GF << /Font [" + std::to_string(courier) +
                              " 0 R 14] >> /GM << /SMask << /S /Luminosity /G " +
                              std::to_string(mask_form) + " 0 R >> >> /GN << /SMask /None >> >>";
@@ -173,6 +197,10 @@ TEST(TextPaths, TheRelaysShowingGivesTheContentProcessorsGlyphs) {
        "/GM gs /GN gs BT /F1 12 Tf 72 700 Td (no mask left) Tj ET", true},
       {"invisible text under a soft mask",
        "/GM gs BT /F1 12 Tf 3 Tr 72 700 Td (invisible under a mask) Tj ET", true},
+      {"codes of one and of two bytes, a byte read both ways, and one that reads as no code",
+       "BT /F5 12 Tf 72 700 Td <41804141804200> Tj <4280> Tj [<8041> -200 <41428042>] TJ "
+       "/F1 12 Tf (AB) Tj /F5 12 Tf <804180414100> Tj ET",
+       true},
       {"a Type3 font", "BT /F1 12 Tf 72 700 Td (before) Tj /F3 12 Tf (aaa) Tj ET", false},
       {"vertical writing",
        "BT /F4 12 Tf 300 700 Td <0041004200430044> Tj ET BT /F1 12 Tf 72 700 Td (across) Tj ET",

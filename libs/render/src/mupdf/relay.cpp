@@ -1,5 +1,6 @@
 #include "mupdf/relay.hpp"
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -117,6 +118,12 @@ struct Shower {
   bool open = false;
   int mode = 0;
   text::ShownText text;
+  // The last font's one-byte codes, each byte's CID once the encoding has read that byte as
+  // a whole code (NOT_READ until then), so that a page's text does not decode and look up
+  // every byte again. The font is held so that its address cannot be reused meanwhile.
+  static constexpr int NOT_READ = -2;
+  pdf_font_desc* byte_font = nullptr;
+  std::array<int, 256> byte_cid{};
 };
 
 void abandon(RelayState& s) noexcept {
@@ -128,6 +135,7 @@ void drop_shower(fz_context* ctx, Shower* w) noexcept {
   if (w == nullptr) return;
   for (ShownState& g : w->stack) pdf_drop_font(ctx, g.font);
   for (CharSlot& slot : w->chars) pdf_drop_font(ctx, slot.font);
+  pdf_drop_font(ctx, w->byte_font);
   w->text.clear(ctx);
   delete w;
 }
@@ -175,6 +183,13 @@ inline fz_matrix product(const fz_matrix& one, const fz_matrix& two) {
   out.e = one.e * two.a + one.f * two.c + two.e;
   out.f = one.e * two.b + one.f * two.d + two.f;
   return out;
+}
+
+// The text matrix moved along its own first axis by tx, in the rasteriser's own sums (the
+// zero times the second axis kept, as it keeps it), here where it ran once for every glyph.
+inline void move_along(fz_matrix& m, float tx) {
+  m.e += tx * m.a + 0.0F * m.c;
+  m.f += tx * m.b + 0.0F * m.d;
 }
 
 void show_char(fz_context* ctx, Relay* r, pdf_font_desc* fontdesc, int cid) {
@@ -234,23 +249,38 @@ void show_char(fz_context* ctx, Relay* r, pdf_font_desc* fontdesc, int cid) {
   t.items.push_back({trm.e, trm.f, gid, ucs[0]});
   for (int i = 1; i < count; ++i) t.items.push_back({trm.e, trm.f, -1, ucs[i]});
   t.runs.back().end = t.items.size();
-  w.tos.tm = fz_pre_translate(w.tos.tm, char_tx, 0.0F);
+  move_along(w.tos.tm, char_tx);
 }
 
 void show_space(Shower& w, float tadj) {
-  w.tos.tm = fz_pre_translate(w.tos.tm, tadj * w.stack.back().scale, 0.0F);
+  move_along(w.tos.tm, tadj * w.stack.back().scale);
 }
 
 void show_bytes(fz_context* ctx, Relay* r, pdf_font_desc* fontdesc, unsigned char* buf,
                 std::size_t len) {
+  Shower& w = *r->shower;
+  if (w.byte_font != fontdesc) {
+    pdf_drop_font(ctx, w.byte_font);
+    w.byte_font = pdf_keep_font(ctx, fontdesc);
+    w.byte_cid.fill(Shower::NOT_READ);
+  }
   unsigned char* end = buf + len;
   while (buf < end) {
-    unsigned int cpt = 0;
-    const int n = pdf_decode_cmap(fontdesc->encoding, buf, end, &cpt);
+    const unsigned char byte = *buf;
+    int cid = w.byte_cid[byte];
+    unsigned int cpt = byte;
+    int n = 1;
+    if (cid == Shower::NOT_READ) {
+      n = pdf_decode_cmap(fontdesc->encoding, buf, end, &cpt);
+      cid = pdf_lookup_cmap(fontdesc->encoding, cpt);
+      // A byte read as a one-byte code is that code wherever it stands. A zero byte is never
+      // kept: the encoding answers a code it cannot read with a zero too, and whether it can
+      // depends on the bytes after it.
+      if (n == 1 && cpt == byte && byte != 0) w.byte_cid[byte] = cid;
+    }
     buf += n;
-    const int cid = pdf_lookup_cmap(fontdesc->encoding, cpt);
     if (cid >= 0) show_char(ctx, r, fontdesc, cid);
-    if (cpt == 32 && n == 1) show_space(*r->shower, r->shower->stack.back().word_space);
+    if (cpt == 32 && n == 1) show_space(w, w.stack.back().word_space);
   }
 }
 
