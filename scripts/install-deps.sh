@@ -32,6 +32,8 @@ PACKAGES=(
   fonts-inter fonts-dancingscript fonts-dejavu-core fonts-noto-core
   # the interface's monospaced face and the Chinese and Japanese fallback faces
   fonts-jetbrains-mono fonts-noto-cjk
+  # the standard PDF fonts' own faces, which the line editor previews unembedded text in
+  fonts-urw-base35
   # outside judges used by the tests
   libharfbuzz-bin
   qpdf mupdf-tools poppler-utils openssl

@@ -12,7 +12,10 @@ format row shows the word's own look, Bold off ("Bold" / "Negrito" not selected)
 the word bold in one edit (screenshot heading-bold-LANG.png); Ctrl+S writes heading.pdf. qpdf
 checks it; mutool's structured text finds "grew" in a bold face at 12 points, "fast" and the
 rest of the row still regular at 12, and "Results" bold at 20; pdftotext reads
-"grew fast in the north". Exits 0 when every check holds, 77 when xdotool, qpdf, mutool or
+"grew fast in the north". Then, in a session of its own in English, a click on the Times-Roman row
+"Compilers may read it all" at (72, 560), a paragraph of its own, opens the editor on it; its
+preview draws the words in the page's face by the page's advances (screenshot
+times-preview.png), and Escape closes it without an edit. Exits 0 when every check holds, 77 when xdotool, qpdf, mutool or
 pdftotext is missing.
 """
 
@@ -28,18 +31,23 @@ from quire_window import check, wait_until  # noqa: E402
 ROW = "grew fast in the north"
 # A longer row under it, so that the bolder word has room on its own row.
 ROW2 = "and more slowly in the south of the country"
+# A Times-Roman paragraph without /Widths: the preview places its letters by the font's own
+# advances, so no word shows gaps the page does not have.
+TIMES_ROW = "Compilers may read it all"
 LABELS = {"en": ("Edit text", "Bold"), "pt-br": ("Editar texto", "Negrito")}
 
 
 def heading_pdf():
     content = (b"BT /F1 20 Tf 72 700 Td (Results) Tj ET\n"
                b"BT /F2 12 Tf 72 676 Td (" + ROW.encode() + b") Tj ET\n"
-               b"BT /F2 12 Tf 72 662 Td (" + ROW2.encode() + b") Tj ET")
+               b"BT /F2 12 Tf 72 662 Td (" + ROW2.encode() + b") Tj ET\n"
+               b"BT /F3 16 Tf 72 560 Td (" + TIMES_ROW.encode() + b") Tj ET")
     return qw.one_page_pdf(
         qw.stream(content),
         b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>",
         b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-        page=b"/Contents 4 0 R /Resources << /Font << /F1 5 0 R /F2 6 0 R >> >>")
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>",
+        page=b"/Contents 4 0 R /Resources << /Font << /F1 5 0 R /F2 6 0 R /F3 7 0 R >> >>")
 
 
 def fonts_of_words(pdf):
@@ -112,8 +120,28 @@ def session(language):
     return qw.Run("heading.pdf", heading_pdf(), bold_word, saved, language=language)
 
 
+def times_session():
+    @qw.on_page()
+    def times_preview(q, window, out_dir, _page, x, sx, sy):
+        qw.run_command(q, "edit.edit_text")
+        qw.tool_is(q, "edit-text", "\"edit.edit_text\" chooses Edit text & images")
+        if not qw.editor_opens(q, x, (sx(100), sy(565)), "a click on the Times row opens the editor"):
+            return
+        check((w := qw.widget(q, "TextField", "Edit text")) and w.get("value") == TIMES_ROW,
+              f"the editor holds the Times row ({w and w.get('value')!r})")
+        qw.rendered_shot(q, out_dir, "times-preview.png")
+        steps = qw.undo_steps(q)
+        q.call("ui.key", {"key": "Escape"})
+        check(wait_until("the editor closes", 10, lambda: not qw.widget(q, "TextField", "Edit text")),
+              "Escape closes the editor on the Times row")
+        check(qw.undo_steps(q) == steps, "looking at the Times row makes no edit")
+
+    return qw.Run("times.pdf", heading_pdf(), times_preview)
+
+
 def main():
-    return qw.documents_in_turn(session("en"), session("pt-br"), tools=("xdotool", "qpdf", "mutool", "pdftotext"))
+    return qw.documents_in_turn(session("en"), session("pt-br"), times_session(),
+                                tools=("xdotool", "qpdf", "mutool", "pdftotext"))
 
 
 if __name__ == "__main__":

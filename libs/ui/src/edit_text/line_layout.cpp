@@ -4,15 +4,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <set>
 #include <utility>
 
+#include "folium/cos/utf8.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/fonts/embedded_sfnt.hpp"
 #include "folium/fonts/embedding.hpp"
 #include "folium/fonts/sfnt.hpp"
+#include "folium/fonts/win_ansi.hpp"
 #include "folium/ui/edit_text/line_editor.hpp"
 #include "folium/ui/look/fonts.hpp"
 
@@ -43,6 +47,65 @@ std::string generic_family(gui::Context& ctx, const TextContent& look) {
   if (look.bold) return "semibold";
   if (look.italic) return "italic";
   return "proportional";
+}
+
+// The standard font whose built-in advances the page draws `line` by: a standard Latin
+// name, no program of the page's own shown in its place, and the line as wide as those
+// advances make it (a font whose widths differ keeps the even fit below).
+std::string page_metrics_of(const TextLine& line) {
+  const std::string_view name = line.base_font;
+  if (!folium_fonts::standard_widths(name) && !name.starts_with("Courier")) return {};
+  const double tc = line.state.char_spacing * line.scale;
+  const double tw = line.state.word_spacing * line.scale;
+  const double th = line.state.horizontal_scale > 0 ? line.state.horizontal_scale : 1;
+  double width = 0;
+  for (const char32_t c : folium_cos::utf8::to_utf32(line.text)) {
+    std::string one;
+    folium_cos::utf8::append_utf8(one, c);
+    width += (folium_fonts::standard_text_width(name, one, line.size) + tc + (c == U' ' ? tw : 0)) * th;
+  }
+  const double drawn = line.bbox[2] - line.bbox[0];
+  return std::abs(width - drawn) <= 0.01 * drawn + 0.5 ? std::string(name) : std::string();
+}
+
+// The machine's face of a standard font's own design and metrics, the one PDF viewers draw
+// it in (URW's base 35), registered once as "pdf-standard-" + its name and followed by the
+// proportional fonts; empty when the machine has none.
+std::string standard_face_family(gui::Context& ctx, std::string_view base_font) {
+  static constexpr std::pair<std::string_view, std::string_view> kFaces[] = {
+      {"Times-Roman", "NimbusRoman-Regular"},      {"Times-Bold", "NimbusRoman-Bold"},
+      {"Times-Italic", "NimbusRoman-Italic"},      {"Times-BoldItalic", "NimbusRoman-BoldItalic"},
+      {"Helvetica", "NimbusSans-Regular"},         {"Helvetica-Bold", "NimbusSans-Bold"},
+      {"Helvetica-Oblique", "NimbusSans-Italic"},  {"Helvetica-BoldOblique", "NimbusSans-BoldItalic"},
+      {"Courier", "NimbusMonoPS-Regular"},         {"Courier-Bold", "NimbusMonoPS-Bold"},
+      {"Courier-Oblique", "NimbusMonoPS-Italic"},  {"Courier-BoldOblique", "NimbusMonoPS-BoldItalic"},
+  };
+  const auto face = std::ranges::find(kFaces, base_font, &std::pair<std::string_view, std::string_view>::first);
+  if (face == std::end(kFaces)) return {};
+  const std::string name = std::string(kStandardPrefix) + std::string(base_font);
+  auto& fonts = theme::interface_fonts(ctx);
+  if (fonts.definitions().families.contains(name)) return name;
+  // A face the machine lacks is looked for once.
+  static std::set<std::string> missing;
+  if (missing.contains(name)) return {};
+  const std::string file = "/usr/share/fonts/opentype/urw-base35/" + std::string(face->second) + ".otf";
+  std::vector<std::uint8_t> data;
+  if (std::ifstream in(file, std::ios::binary); in) {
+    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (!usable_font_program(data)) {
+    missing.insert(name);
+    return {};
+  }
+  theme::FontDefinitions defs = fonts.definitions();
+  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(data));
+  defs.font_data[name] = {std::span<const std::uint8_t>(bytes->data(), bytes->size()), bytes, 0, true};
+  std::vector<std::string> family{name};
+  for (const auto& f : defs.families["proportional"])
+    if (f != name) family.push_back(f);
+  defs.families[name] = std::move(family);
+  fonts.set_definitions(std::move(defs));
+  return name;
 }
 
 bool settings_unchanged(const LineEditor& e) {
@@ -99,6 +162,37 @@ bool centred_block(const TextBlock& block, const std::vector<TextLine>& lines) {
     if (row.empty() || !(std::abs((x0 + x1) / 2 - mid) < block.size)) return false;
   }
   return true;
+}
+
+// Letters of sections the page draws by a standard font's advances take those advances
+// (size, character and word spacing, horizontal scale), so that a word shows no gaps the
+// page does not have; the letters after them in the row move along.
+void place_by_page_advances(rich::Galley& galley, const EditorJob& made, float scale) {
+  for (auto& row : galley.rows) {
+    float moved = 0;
+    for (auto& g : row.glyphs) {
+      g.x += moved;
+      if (g.section >= made.page_metrics.size() || made.page_metrics[g.section].empty()) continue;
+      if (g.section >= made.job.sections.size()) continue;
+      const rich::Section& s = made.job.sections[g.section];
+      const double size = s.size / scale;
+      // The text's own character: a ligature's glyph stands for several.
+      std::size_t at = g.byte;
+      const char32_t c = at < made.job.text.size() ? folium_cos::utf8::next_char(made.job.text, at) : g.c;
+      std::string one;
+      folium_cos::utf8::append_utf8(one, c);
+      const double em = folium_fonts::standard_text_width(made.page_metrics[g.section], one, size);
+      const double word = c == U' ' ? made.word_spacing[g.section] : 0;
+      // The section's letter spacing stands between the letters apart from the advance.
+      const float advance = static_cast<float>((em * made.horizontal_scale[g.section] + word) * scale);
+      if (!std::isfinite(advance)) continue;
+      moved += advance - g.advance;
+      g.advance = advance;
+      g.dx = 0;
+    }
+    row.rect.x1 += moved;
+  }
+  galley.recompute_rect();
 }
 
 }  // namespace
@@ -212,12 +306,28 @@ EditorJob editor_job(gui::Context& ctx, const LineEditor& editor, const std::str
     s.start = span.start;
     s.end = span.end;
     const auto registered = editor.source_fonts.find(line->font);
+    const std::string metrics =
+        !face_changed && registered == editor.source_fonts.end() ? page_metrics_of(*line) : std::string();
+    std::string standard = metrics.empty() ? std::string() : standard_face_family(ctx, metrics);
     use_family(ctx, s,
                !face_changed && registered != editor.source_fonts.end() ? registered->second
+               : !standard.empty()                                     ? standard
                                                                         : generic_family(ctx, look));
     s.size = clamp_size(look.font_size * scale);
     s.letter_spacing = static_cast<float>(editor.char_spacing * scale);
-    if (!face_changed) {
+    out.page_metrics.resize(job.sections.size());
+    out.word_spacing.resize(job.sections.size(), 0);
+    out.horizontal_scale.resize(job.sections.size(), 1);
+    out.page_metrics.push_back(metrics);
+    out.word_spacing.push_back(line->state.word_spacing * line->scale);
+    out.horizontal_scale.push_back(editor.horizontal_scale == editor.source_horizontal_scale
+                                       ? (line->state.horizontal_scale > 0 ? line->state.horizontal_scale : 1)
+                                       : editor.horizontal_scale / 100);
+    if (!metrics.empty()) {
+      // The letters stand where the page's own advances put them (see `editor_galley`).
+      if (editor.char_spacing == editor.source_char_spacing)
+        s.letter_spacing = static_cast<float>(line->state.char_spacing * line->scale * scale);
+    } else if (!face_changed) {
       // Spread the interface font's letters so that the line is as wide as the page draws it.
       float w = 0;
       rich::LayoutJob alone{line->text, {{0, line->text.size(), s.font, s.size}}};
@@ -241,6 +351,9 @@ std::shared_ptr<const rich::Galley> editor_galley(gui::Context& ctx, const LineE
   EditorJob made = editor_job(ctx, editor, text, scale, wrap_width);
   auto plain = rich::cached_layout(ctx, made.job);
   if (!editor.source) return plain;
+  auto placed = std::make_shared<rich::Galley>(*plain);
+  place_by_page_advances(*placed, made, scale);
+  plain = placed;
   const auto& [block, lines] = *editor.source;
   struct SourceRow {
     double baseline = 0;

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include "../ui_harness.hpp"
 #include "folium/edit/text_source.hpp"
+#include "folium/edit/text.hpp"
 #include "folium/engine/edit.hpp"
+#include "folium/testing/pdf_writer.hpp"
 #include "folium/fonts/script.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/edit_text/line_editor.hpp"
@@ -453,6 +456,85 @@ TEST(EditorGalley, ATimesBlockShowsItsFamilyAndItsLigaturesAsLetters) {
     EXPECT_EQ(row->value, c.family == 1 ? "Times" : c.family == 2 ? "Courier" : "Helvetica");
   }
   EXPECT_EQ(editable_text("e\uFB03cient \uFB04 \uFB00 \uFB05\uFB06 \u00e9"), "efficient ffl ff stst \u00e9");
+}
+
+// The letters of a paragraph the page draws in a standard font without a program of its
+// own stand where the page puts them, as MuPDF places them: no gaps inside "Compilers"
+// that the page does not have, with and without character and word spacing.
+TEST(EditorGalley, AStandardFontParagraphIsPlacedByThePagesOwnAdvances) {
+  if (!folium_testing::have_tool("mutool")) GTEST_SKIP() << "mutool is not installed";
+  Harness h;
+  auto& fonts = folium_ui::theme::interface_fonts(h.ctx());
+  fonts.set_definitions(folium_ui::theme::installed_font_definitions(0));
+  folium_ui::testing::settle(h, 0, [](folium_ui::Ui&) {});
+  const struct {
+    const char* font;
+    const char* state;
+  } cases[] = {
+      {"Times-Roman", ""},
+      {"Times-Roman", "0.4 Tc 1.5 Tw "},
+      {"Times-Bold", ""},
+      {"Helvetica", "90 Tz "},
+  };
+  const auto dir = std::filesystem::path(::testing::TempDir()) / "page_advances";
+  std::filesystem::create_directories(dir);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.font) + " " + c.state);
+    const std::string content = std::string("BT /F1 12 Tf 14 TL ") + c.state +
+                                "72 700 Td (Compilers may read it all) Tj T* (and then may not) Tj ET";
+    const std::string pdf = folium_testing::write_pdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+        "/Resources << /Font << /F1 5 0 R >> >> >>",
+        folium_testing::stream_object(content),
+        std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") + c.font + " /Encoding /WinAnsiEncoding >>",
+    });
+    const auto file = dir / "page.pdf";
+    folium_testing::write_file(file, pdf);
+    // MuPDF's letters, in drawing order, without the spaces.
+    const auto stext = folium_testing::run_tool({"mutool", "draw", "-q", "-F", "stext", "-o", "-", file.string(), "1"});
+    ASSERT_EQ(stext.exit_code, 0) << stext.err;
+    std::vector<double> judged;
+    for (auto at = stext.out.find("<char "); at != std::string::npos; at = stext.out.find("<char ", at + 1)) {
+      const std::string tag = stext.out.substr(at, stext.out.find("/>", at) - at);
+      const auto q = tag.find("quad=\"");
+      if (q == std::string::npos || tag.find(" c=\" \"") != std::string::npos) continue;
+      judged.push_back(std::stod(tag.substr(q + 6)));
+    }
+    const auto doc = folium_cos::document::Document::open(
+        folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())));
+    ASSERT_TRUE(doc);
+    const auto lines = folium_edit::text::text_lines(*doc, 0);
+    const auto blocks = folium_edit::text::text_blocks(*doc, 0);
+    ASSERT_TRUE(lines && blocks);
+    ASSERT_EQ(blocks->size(), 1U);
+    const TextBlock& b = blocks->front();
+    const auto w = static_cast<float>(b.bbox[2] - b.bbox[0]);
+    const auto ht = static_cast<float>(b.bbox[3] - b.bbox[1]);
+    const LineEditor e = open_editor(0, 0, b, *lines, {{100, 100, 100 + w, 100 + ht}, 600, 800}, {});
+    // The first layout registers the machine's face of the font; the next frames have it.
+    folium_ui::testing::frame(h, 1, [&](folium_ui::Ui&) { (void)editor_job(h.ctx(), e, e.text, 1, w); });
+    const std::string standard = std::string(kStandardPrefix) + c.font;
+    folium_ui::testing::settle(h, 0, [&](folium_ui::Ui&) { (void)fonts.font({standard, 24}); });
+    folium_ui::testing::frame(h, 1, [&](folium_ui::Ui&) {
+      const EditorJob job = editor_job(h.ctx(), e, e.text, 1, w);
+      const auto faces = fonts.shaping_faces(standard);
+      if (std::filesystem::exists("/usr/share/fonts/opentype/urw-base35/NimbusRoman-Regular.otf")) {
+        ASSERT_FALSE(faces.empty());
+        ASSERT_FALSE(job.job.sections.empty());
+        ASSERT_FALSE(job.job.sections[0].faces.empty());
+        EXPECT_EQ(job.job.sections[0].faces.front(), faces.front());
+      }
+      const auto g = editor_galley(h.ctx(), e, e.text, 1, w);
+      std::vector<double> shown;
+      for (const auto& row : g->rows)
+        for (const auto& glyph : row.glyphs)
+          if (glyph.c != U' ' && glyph.c != U'\n') shown.push_back(b.bbox[0] + glyph.x);
+      ASSERT_EQ(shown.size(), judged.size());
+      for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_NEAR(shown[i], judged[i], 0.01) << "letter " << i;
+    });
+  }
 }
 
 TEST(EditorGalley, ACentredBlockKeepsItsRowsCentred) {

@@ -54,6 +54,8 @@ using SourceFontMap = std::map<std::string, std::string>;
 
 // The prefix of the families and font data registered for a page's fonts.
 inline constexpr std::string_view kSourcePrefix = "pdf-source-";
+// The prefix of the families registered for the machine's faces of the standard fonts.
+inline constexpr std::string_view kStandardPrefix = "pdf-standard-";
 
 // A non-empty selection: byte offsets into the text, start < end, on character boundaries.
 struct ByteRange {
@@ -147,6 +149,13 @@ SourceFontMap install_source_fonts(loom_ui::gui::Context& ctx, const folium_engi
 struct EditorJob {
   loom_ui::gui::rich::LayoutJob job;
   bool centred = false;
+  // For each section, the standard font whose own advances place its letters (the page
+  // draws it without a program of its own); empty where the section's font places them.
+  std::vector<std::string> page_metrics;
+  // Per section: points added to a space's advance (the source's word spacing), and the
+  // horizontal scale the advances are drawn at.
+  std::vector<double> word_spacing;
+  std::vector<double> horizontal_scale;
 };
 EditorJob editor_job(loom_ui::gui::Context& ctx, const LineEditor& editor, const std::string& text,
                      float scale, float wrap_width);
