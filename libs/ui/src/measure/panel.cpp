@@ -200,6 +200,7 @@ struct PanelBody {
     }
     const std::size_t page = static_cast<std::size_t>(dv.page);
     if (view.scale_page != page) {
+      if (!view.scale_page) view.viewport_name = std::string(i18n::t("Drawing scale"));
       view.scale_page = page;
       prefill(view, doc, page, units, queries);
     }

@@ -312,6 +312,20 @@ TEST(MeasurePanel, ApplyScaleSetsTheViewportAndARefusalIsTold) {
       << *a.app->notice.text;
 }
 
+// The viewport's name is written into the file: a pt-BR user's scale is named in Portuguese,
+// and a name the user typed is kept when the page changes.
+TEST(MeasurePanel, TheViewportIsNamedInTheUsersLanguage) {
+  App a;
+  a.app->prefs.language = "pt-br";
+  ASSERT_TRUE(a.app->execute("measure.scale"));
+  a.frames();
+  EXPECT_EQ(a.view().viewport_name, "Escala do desenho");
+  a.view().viewport_name = "Planta baixa";
+  a.view().scale_page = 5;
+  a.frames();
+  EXPECT_EQ(a.view().viewport_name, "Planta baixa");
+}
+
 TEST(MeasurePanel, ADocumentWithoutAStructureIsToldInTheUsersLanguage) {
   App a;
   ASSERT_TRUE(a.app->execute("measure.info"));

@@ -49,7 +49,9 @@ struct MeasureView {
   std::optional<std::size_t> scale_page;
   std::vector<folium_measure::Point> points;  // user space
   std::string unit = "in";
-  std::string viewport_name = "Drawing scale";
+  // The name the scale's viewport is written with: "Drawing scale" in the interface language
+  // until the user names it, given when the panel first fills the scale fields.
+  std::string viewport_name;
   std::string label;
   std::optional<folium_measure::Reading> reading;
   std::optional<folium_measure::Scale> scale;
