@@ -482,14 +482,8 @@ TEST(EditorGalley, AStandardFontParagraphIsPlacedByThePagesOwnAdvances) {
     SCOPED_TRACE(std::string(c.font) + " " + c.state);
     const std::string content = std::string("BT /F1 12 Tf 14 TL ") + c.state +
                                 "72 700 Td (Compilers may read it all) Tj T* (and then may not) Tj ET";
-    const std::string pdf = folium_testing::write_pdf({
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-        "/Resources << /Font << /F1 5 0 R >> >> >>",
-        folium_testing::stream_object(content),
-        std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") + c.font + " /Encoding /WinAnsiEncoding >>",
-    });
+    const std::string pdf = folium_testing::font_page_pdf(
+        content, std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") + c.font + " /Encoding /WinAnsiEncoding >>");
     const auto file = dir / "page.pdf";
     folium_testing::write_file(file, pdf);
     // MuPDF's letters, in drawing order, without the spaces.

@@ -363,14 +363,8 @@ TEST(RedactPagesDialog, OpensOnTheCurrentPageRaisesToAndMarksOnOk) {
 
 TEST(RedactSearchDialog, MarkAllAndEnterMarkTheHitsAndTheDialogStaysOpen) {
   const std::string content = "BT /F1 24 Tf 72 600 Td (Secret plan) Tj ET BT /F1 24 Tf 72 400 Td (no secret) Tj ET";
-  const std::string pdf = folium_testing::write_pdf({
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-      "/Resources << /Font << /F1 5 0 R >> >> >>",
-      folium_testing::stream_object(content),
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-  });
+  const std::string pdf =
+      folium_testing::font_page_pdf(content, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   Screen s;
   s.open(pdf, "s.pdf");
   s.command("redact.search");

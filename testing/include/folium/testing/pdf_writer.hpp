@@ -92,17 +92,22 @@ inline std::vector<std::uint8_t> blank_pdf_bytes(int pages = 1,
   return {text.begin(), text.end()};
 }
 
-// One letter-size page drawn by `content`, with Helvetica (WinAnsi) as its font /F1:
+// One letter-size page drawn by `content`, with `font` (a font dictionary) as its font /F1:
 // objects 1 (catalog), 2 (page tree), 3 (page), 4 (content) and 5 (font).
-inline std::string helvetica_page_pdf(const std::string& content) {
+inline std::string font_page_pdf(const std::string& content, const std::string& font) {
   return write_pdf({
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
       "/Resources << /Font << /F1 5 0 R >> >> >>",
       folium_testing::stream_object(content),
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+      font,
   });
+}
+
+// The same page with Helvetica (WinAnsi) as its font /F1.
+inline std::string helvetica_page_pdf(const std::string& content) {
+  return font_page_pdf(content, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
 }
 
 // `file` with one more incremental update writing `objects` (number, body): a subsection
