@@ -361,7 +361,7 @@ struct FullRewrite {
       }
     }
     if (const Object* id = t0.get("ID")) trailer.set("ID", *id);
-    if (!handler) ensure_id(trailer, options.tag, *rdoc.source());
+    if (!handler) ensure_file_id(trailer, options.tag, *rdoc.source());
 
     if (!options.object_streams) {
       trailer.set("Size", static_cast<std::int64_t>(next));

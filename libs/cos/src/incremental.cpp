@@ -110,7 +110,7 @@ std::expected<bytes::Buffer, CosError> write_incremental_buffer(const document::
   }
 
   Dict trailer = copy.trailer;
-  if (!handler) ensure_id(trailer, options.tag, source);
+  if (!handler) ensure_file_id(trailer, options.tag, source);
   trailer.set("Prev", static_cast<std::int64_t>(copy.revisions().back().offset));
   std::uint32_t size = copy.next_number;
   if (auto s = size_value(trailer)) size = std::max(size, *s);

@@ -73,17 +73,26 @@ void stamp_mod_date(document::Document& doc, const WriteOptions& options) {
   stamp_metadata_date(doc, *options.mod_date);
 }
 
-void ensure_id(Dict& trailer, std::uint64_t seed, std::span<const std::uint8_t> file) {
+namespace {
+
+// Files up to this size are sampled through their mapping: opening them has mostly made their
+// pages resident already, and the most the samples can add is this much. Reading 4096 samples
+// apart takes as many calls to the system, a few per cent of a small file's whole save.
+constexpr std::size_t SAMPLED_IN_PLACE = std::size_t{16} << 20;
+
+// The identifier from about 4096 bytes spread evenly over the file and its last 64, read
+// by `at`.
+template <class ByteAt>
+void make_id(Dict& trailer, std::uint64_t seed, std::size_t len, const ByteAt& at) {
   if (const Object* id = trailer.get("ID")) {
     if (auto* a = id->as_array(); a && a->size() == 2) return;
   }
   constexpr std::uint64_t PRIME = 0x100000001B3ull;
   std::uint64_t h = seed ^ 0xCBF29CE484222325ull;
-  const std::size_t len = file.size();
   std::size_t step = len / 4096;
   if (step == 0) step = 1;
-  for (std::size_t i = 0; i < len; i += step) h = (h ^ file[i]) * PRIME;
-  for (std::size_t k = 0; k < 64 && k < len; ++k) h = (h ^ file[len - 1 - k]) * PRIME;
+  for (std::size_t i = 0; i < len; i += step) h = (h ^ at(i)) * PRIME;
+  for (std::size_t k = 0; k < 64 && k < len; ++k) h = (h ^ at(len - 1 - k)) * PRIME;
 
   std::uint64_t rot = (h << 29) | (h >> 35);
   std::uint64_t second = rot * 0x9E3779B97F4A7C15ull;
@@ -94,6 +103,22 @@ void ensure_id(Dict& trailer, std::uint64_t seed, std::span<const std::uint8_t> 
   }
   object::PdfString s{bytes, true};
   trailer.set("ID", object::Array{Object(s), Object(s)});
+}
+
+}  // namespace
+
+void ensure_id(Dict& trailer, std::uint64_t seed, std::span<const std::uint8_t> file) {
+  make_id(trailer, seed, file.size(), [&](std::size_t i) { return file[i]; });
+}
+
+void ensure_file_id(Dict& trailer, std::uint64_t seed, const bytes::Storage& file) {
+  if (!file.mapped() || file.size() <= SAMPLED_IN_PLACE)
+    return ensure_id(trailer, seed, file.span());
+  make_id(trailer, seed, file.size(), [&](std::size_t i) {
+    std::uint8_t b = 0;
+    bytes::read_apart(file, i, {&b, 1});
+    return b;
+  });
 }
 
 }  // namespace folium_cos::writer

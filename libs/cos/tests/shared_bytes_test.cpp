@@ -328,24 +328,23 @@ std::size_t resident_shared() {
   return kib * 1024;
 }
 
-// Every kind of storage goes out whole after what the file already holds: heap bytes small
-// and large, a heap buffer's mapped copy, a file read into mapped storage, an update over a
-// file's own mapping, a second update copying that mapping, and a long chain of updates.
-TEST(SharedBytes, WritingOutGivesEveryStoragesBytesAfterWhatTheFileHeld) {
+struct StorageCase {
+  const char* name;
+  Buffer buffer;
+  bool mapped;
+};
+
+// One storage of every kind: heap bytes small and large (`large`), a heap buffer's mapped copy,
+// the file `read` (which holds `large`) in mapped storage, an update over the file's own
+// mapping, a second update copying that mapping, an update of an update and a long chain of
+// updates.
+std::vector<StorageCase> every_storage(const std::vector<std::uint8_t>& large, const Buffer& read) {
   const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  const auto large = pattern(3 * SHARE_MIN + 123, 4);
-  TempFile on_disk(large);
-  Buffer read = *read_path(on_disk.path, std::uint64_t{1} << 32);
   Buffer chain = make_buffer(pattern(SHARE_MIN + page, 6));
   for (int i = 0; i < 40; ++i)
     chain = append(chain, pattern(static_cast<std::size_t>(1 + i * 211), static_cast<std::uint8_t>(i)));
-  struct Case {
-    const char* name;
-    Buffer buffer;
-    bool mapped;
-  };
   const Buffer in_place = append(read, pattern(page + 9, 2));
-  const Case cases[] = {
+  return {
       {"empty", make_buffer({}), false},
       {"small heap", make_buffer(pattern(10, 3)), false},
       {"large heap", make_buffer(large), false},
@@ -356,7 +355,14 @@ TEST(SharedBytes, WritingOutGivesEveryStoragesBytesAfterWhatTheFileHeld) {
       {"update of an update", append(in_place, pattern(3 * page, 8)), true},
       {"chain", chain, true},
   };
-  for (const Case& c : cases) {
+}
+
+// Every kind of storage goes out whole after what the file already holds.
+TEST(SharedBytes, WritingOutGivesEveryStoragesBytesAfterWhatTheFileHeld) {
+  const auto large = pattern(3 * SHARE_MIN + 123, 4);
+  TempFile on_disk(large);
+  Buffer read = *read_path(on_disk.path, std::uint64_t{1} << 32);
+  for (const StorageCase& c : every_storage(large, read)) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.buffer->mapped(), c.mapped);
     EXPECT_TRUE(written_after_prefix(*c.buffer) == c.buffer->to_vec());
@@ -415,6 +421,83 @@ TEST(SharedBytes, ReleasedPagesLeaveResidentMemoryAndReadTheSame) {
   folium_cos::bytes::release_resident(folium_cos::bytes::Bytes{});
   EXPECT_TRUE(*heap == pattern(3 * SHARE_MIN, 4));
   EXPECT_TRUE(*read == bytes);
+}
+
+// Every kind of storage: any run read apart is the run of the bytes, across the pages and runs
+// of each storage and at both ends; a run that does not fit is refused and nothing copied;
+// and bytes read here and there of a file leave its pages out of resident memory, where
+// reading them through the mapping would bring all of it in.
+TEST(SharedBytes, ReadingApartGivesTheBytesAndLeavesTheMappingUnread) {
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const auto large = pattern(3 * SHARE_MIN + 123, 14);
+  TempFile on_disk(large);
+  Buffer read = *read_path(on_disk.path, std::uint64_t{1} << 32);
+  ASSERT_TRUE(read->mapped());
+  const std::size_t whole = large.size() / page * page;
+  const std::vector<StorageCase> storages = every_storage(large, read);
+  for (const StorageCase& c : storages) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::uint8_t> all = c.buffer->to_vec();
+    const std::size_t n = all.size();
+    const auto from = [n](std::size_t at) { return std::min(at, n); };
+    const std::pair<std::size_t, std::size_t> runs[] = {
+        {0, n},
+        {0, std::min<std::size_t>(n, 1)},
+        {n / 2, std::min<std::size_t>(n - n / 2, 3)},
+        {n, 0},
+        {n > 0 ? n - 1 : 0, n > 0 ? 1 : 0},
+        {from(page - 1), std::min<std::size_t>(n - from(page - 1), 2)},
+        // Across the end of the file's whole pages, where an update's own run begins.
+        {from(whole - 5), std::min<std::size_t>(n - from(whole - 5), page + 10)},
+    };
+    for (const auto& [at, length] : runs) {
+      std::vector<std::uint8_t> got(length, 0xEE);
+      EXPECT_TRUE(folium_cos::bytes::read_apart(*c.buffer, at, got)) << at << " " << length;
+      EXPECT_TRUE(std::equal(got.begin(), got.end(), all.begin() + static_cast<std::ptrdiff_t>(at)))
+          << at << " " << length;
+    }
+    std::vector<std::uint8_t> untouched(2, 0xEE);
+    EXPECT_FALSE(folium_cos::bytes::read_apart(*c.buffer, n + 1, std::span(untouched).first(0)));
+    EXPECT_FALSE(folium_cos::bytes::read_apart(*c.buffer, n > 0 ? n - 1 : 0, untouched));
+    EXPECT_FALSE(folium_cos::bytes::read_apart(*c.buffer, SIZE_MAX, untouched));
+    EXPECT_EQ(untouched, std::vector<std::uint8_t>(2, 0xEE));
+  }
+  folium_cos::bytes::release_resident(folium_cos::bytes::Bytes::whole(read));
+  const std::size_t before = resident_shared();
+  const std::size_t step = large.size() / 4096;
+  std::uint8_t b = 0;
+  for (std::size_t i = 0; i < 4096; ++i) {
+    ASSERT_TRUE(folium_cos::bytes::read_apart(*read, i * step, {&b, 1}));
+    ASSERT_EQ(b, large[i * step]);
+  }
+  EXPECT_LT(resident_shared(), before + large.size() / 8);
+}
+
+// A file's identifier made from its storage is the one made from its bytes, whatever the
+// storage, and making it from a large mapped file leaves the file's pages out of resident
+// memory (sampled through the mapping, a run of pages around each sample would come in: the
+// whole of this file).
+TEST(SharedBytes, AFilesIdentifierIsTheSameFromItsStorageAndLeavesItsPagesUnread) {
+  using folium_cos::object::Dict;
+  const auto large = pattern(32 * SHARE_MIN + 777, 15);
+  TempFile on_disk(large);
+  Buffer read = *read_path(on_disk.path, std::uint64_t{1} << 32);
+  ASSERT_TRUE(read->mapped());
+  const Buffer updated = append(read, pattern(5000, 3));
+  const Buffer small = shareable(make_buffer(pattern(3 * SHARE_MIN, 9)));
+  for (const Buffer& buffer :
+       {read, make_buffer(large), updated, small, make_buffer(pattern(100, 2))}) {
+    Dict from_storage, from_bytes;
+    folium_cos::writer::ensure_file_id(from_storage, folium_cos::writer::WRITER_TAG, *buffer);
+    folium_cos::writer::ensure_id(from_bytes, folium_cos::writer::WRITER_TAG, buffer->to_vec());
+    ASSERT_TRUE(from_storage.get("ID"));
+    EXPECT_EQ(*from_storage.get("ID"), *from_bytes.get("ID"));
+  }
+  folium_cos::bytes::release_resident(folium_cos::bytes::Bytes::whole(read));
+  const std::size_t before = resident_shared();
+  Dict trailer;
+  folium_cos::writer::ensure_file_id(trailer, folium_cos::writer::WRITER_TAG, *read);
+  EXPECT_LT(resident_shared(), before + large.size() / 8);
 }
 
 }  // namespace

@@ -109,6 +109,10 @@ void stamp_mod_date(document::Document& doc, const WriteOptions& options);
 // Gives `trailer` a two-element /ID derived from `seed` and the file bytes when it has
 // none; an existing two-element /ID stays.
 void ensure_id(Dict& trailer, std::uint64_t seed, std::span<const std::uint8_t> file);
+// The same identifier for a file held in `file`. A large mapped file's samples are read
+// without touching its mapping (`bytes::read_apart`): a gigabyte file's identifier would
+// otherwise make a quarter of it resident, a run of pages around each sample.
+void ensure_file_id(Dict& trailer, std::uint64_t seed, const bytes::Storage& file);
 
 // ---- Writers ----
 
