@@ -413,6 +413,35 @@ int write_to(const Storage& storage, int fd) {
   return write_all(fd, storage.span().subspan(at));
 }
 
+std::size_t copy_out(const Storage& storage, std::size_t at, std::span<std::uint8_t> out) {
+  if (at >= storage.size_) return 0;
+  const std::size_t total = std::min(out.size(), storage.size_ - at);
+  std::size_t done = 0;
+  std::size_t start = 0;  // where the current run starts in the storage
+  for (const Storage::Segment& s : storage.segments_) {
+    if (done == total) break;
+    const std::size_t length = std::min(s.length, storage.size_ - start);
+    const std::size_t from = at + done;
+    if (from < start + length) {
+      const std::size_t want = std::min(total - done, start + length - from);
+      std::size_t got = 0;
+      while (got < want) {
+        const ssize_t n = ::pread(s.file->fd, out.data() + done + got, want - got,
+                                  static_cast<off_t>(s.offset + (from - start) + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+      }
+      // What the memory file would not give, from memory.
+      if (got < want) std::copy_n(storage.data_ + from + got, want - got, out.data() + done + got);
+      done += want;
+    }
+    start += length;
+  }
+  std::copy_n(storage.data_ + at + done, total - done, out.data() + done);
+  return total;
+}
+
 std::expected<Buffer, FileReadError> read_regular_file(const std::string& path, std::uint64_t limit) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::unexpected(FileReadError{false, errno});

@@ -643,6 +643,10 @@ bool plain_references(std::span<const std::uint8_t> in, std::size_t& at, std::ui
 
 }  // namespace
 
+bool Lexer::skip_plain_noting_references(std::uint32_t& highest) {
+  return plain_references(input, pos, highest);
+}
+
 std::expected<void, CosError> Lexer::skip_noting_references(std::uint32_t& highest) {
   if (plain_references(input, pos, highest)) return {};
   references_ = &highest;

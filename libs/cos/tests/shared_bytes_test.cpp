@@ -21,6 +21,7 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/cos/resident.hpp"
 #include "folium/cos/writer.hpp"
+#include "resident_memory.hpp"
 #include "writer_judge.hpp"
 
 namespace {
@@ -316,18 +317,6 @@ std::vector<std::uint8_t> written_after_prefix(const folium_cos::bytes::Storage&
   return {all.begin() + 333, all.end()};
 }
 
-// The shared memory this process has resident, in bytes (RssShmem of its status).
-std::size_t resident_shared() {
-  std::FILE* status = std::fopen("/proc/self/status", "r");
-  if (status == nullptr) return 0;
-  char line[256];
-  std::size_t kib = 0;
-  while (std::fgets(line, sizeof line, status) != nullptr)
-    if (std::sscanf(line, "RssShmem: %zu kB", &kib) == 1) break;
-  std::fclose(status);
-  return kib * 1024;
-}
-
 // Every kind of storage goes out whole after what the file already holds: heap bytes small
 // and large, a heap buffer's mapped copy, a file read into mapped storage, an update over a
 // file's own mapping, a second update copying that mapping, and a long chain of updates.
@@ -382,9 +371,9 @@ TEST(SharedBytes, WritingOutGivesTheSystemsErrorAndLeavesTheMappingUnread) {
   TempFile out(std::vector<std::uint8_t>{});
   const int fd = ::open(out.path.c_str(), O_WRONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
-  const std::size_t before = resident_shared();
+  const std::size_t before = cos_tests::resident_shared();
   EXPECT_EQ(folium_cos::bytes::write_to(*saved, fd), 0);
-  EXPECT_LT(resident_shared(), before + bytes.size() / 4);
+  EXPECT_LT(cos_tests::resident_shared(), before + bytes.size() / 4);
   ::close(fd);
   EXPECT_TRUE(**read_path(out.path, std::uint64_t{1} << 32) == joined(bytes, pattern(500, 13)));
 }
@@ -399,10 +388,10 @@ TEST(SharedBytes, ReleasedPagesLeaveResidentMemoryAndReadTheSame) {
   ASSERT_TRUE(read->mapped());
   std::uint64_t sum = 0;
   for (const std::uint8_t b : read->span()) sum += b;
-  const std::size_t touched = resident_shared();
+  const std::size_t touched = cos_tests::resident_shared();
   const folium_cos::bytes::Bytes part(read, 1001, read->size() - 3003);
   folium_cos::bytes::release_resident(part);
-  EXPECT_LT(resident_shared() + bytes.size() * 3 / 4, touched);
+  EXPECT_LT(cos_tests::resident_shared() + bytes.size() * 3 / 4, touched);
   EXPECT_TRUE(*read == bytes);
   std::uint64_t again = 0;
   for (const std::uint8_t b : read->span()) again += b;

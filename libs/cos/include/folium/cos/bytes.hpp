@@ -73,6 +73,7 @@ class Storage {
   friend Buffer shareable(Buffer buffer);
   friend std::expected<Buffer, FileReadError> read_file(int fd, std::uint64_t limit);
   friend int write_to(const Storage& storage, int fd);
+  friend std::size_t copy_out(const Storage& storage, std::size_t at, std::span<std::uint8_t> out);
   Storage() = default;
   // A storage showing `segments` one after another (`size` bytes), or null when mapping fails.
   static std::shared_ptr<Storage> map_segments(std::vector<Segment> segments, std::size_t size);
@@ -122,6 +123,13 @@ std::expected<Buffer, FileReadError> read_file(int fd, std::uint64_t limit);
 // its pages resident in this process a second time, as writing from its mapping would; heap
 // bytes, and runs the system will not copy that way, are written from memory.
 int write_to(const Storage& storage, int fd);
+
+// Copies the bytes of `storage` from `at` into `out` (fewer where it ends first) and gives how
+// many. The runs of a mapped storage are read from their memory files, so that a reader that
+// passes once over a large file's bytes, a few at each of many places, does not make the
+// file's pages resident in this process; heap bytes, and runs the system will not read that
+// way, are copied from memory.
+std::size_t copy_out(const Storage& storage, std::size_t at, std::span<std::uint8_t> out);
 
 // The bytes of the regular file at `path`, read as `read_file` reads them. The file is opened
 // without blocking and anything but a regular file is refused before a byte is read, so that a
