@@ -317,10 +317,15 @@ std::vector<std::uint8_t> written_after_prefix(const folium_cos::bytes::Storage&
   return {all.begin() + 333, all.end()};
 }
 
-// Every kind of storage goes out whole after what the file already holds: heap bytes small
-// and large, a heap buffer's mapped copy, a file read into mapped storage, an update over a
-// file's own mapping, a second update copying that mapping, and a long chain of updates.
-TEST(SharedBytes, WritingOutGivesEveryStoragesBytesAfterWhatTheFileHeld) {
+// One storage of every kind: heap bytes small and large, a heap buffer's mapped copy, a file
+// read into mapped storage, an update over a file's own mapping, a second update copying that
+// mapping, an update larger than a page, and a long chain of updates.
+struct StorageCase {
+  const char* name;
+  Buffer buffer;
+  bool mapped;
+};
+std::vector<StorageCase> every_kind_of_storage() {
   const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   const auto large = pattern(3 * SHARE_MIN + 123, 4);
   TempFile on_disk(large);
@@ -328,13 +333,8 @@ TEST(SharedBytes, WritingOutGivesEveryStoragesBytesAfterWhatTheFileHeld) {
   Buffer chain = make_buffer(pattern(SHARE_MIN + page, 6));
   for (int i = 0; i < 40; ++i)
     chain = append(chain, pattern(static_cast<std::size_t>(1 + i * 211), static_cast<std::uint8_t>(i)));
-  struct Case {
-    const char* name;
-    Buffer buffer;
-    bool mapped;
-  };
   const Buffer in_place = append(read, pattern(page + 9, 2));
-  const Case cases[] = {
+  return {
       {"empty", make_buffer({}), false},
       {"small heap", make_buffer(pattern(10, 3)), false},
       {"large heap", make_buffer(large), false},
@@ -343,12 +343,50 @@ TEST(SharedBytes, WritingOutGivesEveryStoragesBytesAfterWhatTheFileHeld) {
       {"update in place", in_place, true},
       {"second update", append(read, pattern(77, 5)), true},
       {"update of an update", append(in_place, pattern(3 * page, 8)), true},
+      {"large update", append(read, pattern(2 * SHARE_MIN + 5, 9)), true},
       {"chain", chain, true},
   };
-  for (const Case& c : cases) {
+}
+
+// Every kind of storage goes out whole after what the file already holds.
+TEST(SharedBytes, WritingOutGivesEveryStoragesBytesAfterWhatTheFileHeld) {
+  for (const StorageCase& c : every_kind_of_storage()) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.buffer->mapped(), c.mapped);
     EXPECT_TRUE(written_after_prefix(*c.buffer) == c.buffer->to_vec());
+  }
+}
+
+// Bytes copied out of every kind of storage, from any place (a run's first and last bytes,
+// across the runs of an update, at and past the end) and of any length, are the storage's
+// own, and as many as it holds from there; a mapped storage's are read from its memory
+// files, and copying all of one out leaves its pages out of resident memory.
+TEST(SharedBytes, CopyingOutGivesEveryStoragesBytesFromAnyPlace) {
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  for (const StorageCase& c : every_kind_of_storage()) {
+    SCOPED_TRACE(c.name);
+    const std::span<const std::uint8_t> all = c.buffer->span();
+    const std::size_t size = all.size();
+    if (c.mapped) {
+      std::vector<std::uint8_t> whole(size);
+      const std::size_t before = cos_tests::resident_shared();
+      EXPECT_EQ(folium_cos::bytes::copy_out(*c.buffer, 0, whole), size);
+      EXPECT_LT(cos_tests::resident_shared(), before + size / 4 + page);
+      EXPECT_TRUE(std::ranges::equal(whole, all));
+    }
+    for (const std::size_t at : {std::size_t{0}, std::size_t{1}, page - 1, page, 3 * SHARE_MIN - 7,
+                                 3 * SHARE_MIN + 120, size / 2, size - 1, size, size + 10}) {
+      for (const std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{7}, page + 3,
+                                       3 * page, size}) {
+        std::vector<std::uint8_t> out(length, 0xEE);
+        const std::size_t got = folium_cos::bytes::copy_out(*c.buffer, at, out);
+        const std::size_t held = at < size ? std::min(length, size - at) : 0;
+        ASSERT_EQ(got, held) << at << " " << length;
+        EXPECT_TRUE(std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(got),
+                               all.begin() + static_cast<std::ptrdiff_t>(std::min(at, size))))
+            << at << " " << length;
+      }
+    }
   }
 }
 
