@@ -178,6 +178,12 @@ std::optional<std::vector<std::size_t>> places_to_walk(
   if (!few) return std::nullopt;
   std::vector<std::size_t> out = walked->annotated;
   for (const std::uint32_t num : edited) {
+    if (walked->numbers.empty()) {
+      auto it = std::ranges::lower_bound(pages, num, {}, &ObjRef::num);
+      for (; it != pages.end() && it->num == num; ++it)
+        out.push_back(static_cast<std::size_t>(it - pages.begin()));
+      continue;
+    }
     auto it = std::lower_bound(walked->numbers.begin(), walked->numbers.end(),
                                std::pair<std::uint32_t, std::size_t>{num, 0});
     for (; it != walked->numbers.end() && it->first == num; ++it) out.push_back(it->second);
@@ -195,19 +201,19 @@ std::optional<Document> with_missing_appearances_cached(const Document& doc, App
     return cache.last->copy;
   }
   cache.last.reset();
-  const auto pages = page_refs(doc);
-  if (!pages) return std::nullopt;
-  const std::optional<std::vector<std::size_t>> only = places_to_walk(doc, *pages, cache.walked);
-  AppearanceCache::Walked next{doc.clone(), *pages, {}, {}, false};
+  auto refs = page_refs(doc);
+  if (!refs) return std::nullopt;
+  const std::optional<std::vector<std::size_t>> only = places_to_walk(doc, *refs, cache.walked);
+  // The walk keeps the page list: one list of a long document's pages, not two.
+  AppearanceCache::Walked next{doc.clone(), std::move(*refs), {}, {}, false};
+  const std::vector<ObjRef>* pages = &next.pages;
   if (cache.walked && cache.walked->pages == *pages) {
     next.numbers = std::move(cache.walked->numbers);
-  } else {
+  } else if (!std::ranges::is_sorted(*pages, {}, &ObjRef::num)) {
     next.numbers.reserve(pages->size());
     for (std::size_t place = 0; place < pages->size(); ++place)
       next.numbers.emplace_back((*pages)[place].num, place);
-    // Most files number their pages in page order: the list is then sorted as made.
-    if (!std::is_sorted(next.numbers.begin(), next.numbers.end()))
-      std::sort(next.numbers.begin(), next.numbers.end());
+    std::sort(next.numbers.begin(), next.numbers.end());
   }
   cache.walked.reset();
   static const Dict no_entries;

@@ -220,6 +220,21 @@ void expect_same_copy(const std::optional<Document>& a, const std::optional<Docu
   }
 }
 
+// The walk `cache` follows on to `edited` gives what a whole walk of it gives: the same
+// display copy, the same streams built, the same places found (`annotated`) and widgets.
+void expect_walk_followed(const Document& edited, AppearanceCache& cache,
+                          const std::vector<std::size_t>& annotated) {
+  AppearanceCache fresh;
+  const auto whole = with_missing_appearances_cached(edited, fresh);
+  const auto followed = with_missing_appearances_cached(edited, cache);
+  expect_same_copy(followed, whole);
+  EXPECT_EQ(cache.builds, fresh.builds);
+  ASSERT_TRUE(cache.walked && fresh.walked);
+  EXPECT_EQ(cache.walked->annotated, annotated);
+  EXPECT_EQ(cache.walked->annotated, fresh.walked->annotated);
+  EXPECT_EQ(cache.walked->widgets, fresh.walked->widgets);
+}
+
 // After a walk of a document, the display of a store edited from it reads only the pages
 // that list annotations and those the edit changed, and gives what a walk of every page of
 // it gives; edits it cannot follow (another page list) walk every page again.
@@ -288,15 +303,41 @@ TEST(Display, AWalkAfterAnEditGivesTheWholeWalksCopy) {
     ASSERT_TRUE(cache.walked);
     Document edited = doc.clone();
     c.edit(edited);
-    AppearanceCache fresh;
-    const auto whole = with_missing_appearances_cached(edited, fresh);
-    const auto followed = with_missing_appearances_cached(edited, cache);
-    expect_same_copy(followed, whole);
-    EXPECT_EQ(cache.builds, fresh.builds);
-    ASSERT_TRUE(cache.walked && fresh.walked);
-    EXPECT_EQ(cache.walked->annotated, c.annotated);
-    EXPECT_EQ(cache.walked->annotated, fresh.walked->annotated);
-    EXPECT_EQ(cache.walked->widgets, fresh.walked->widgets);
+    expect_walk_followed(edited, cache, c.annotated);
+  }
+}
+
+// A walk after an edit finds the edited page wherever the tree lists it: pages in ascending
+// number order (searched as listed), out of that order and a page listed twice (searched
+// through their numbers sorted).
+TEST(Display, AWalkAfterAnEditFindsTheEditedPageInAnyOrder) {
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] ";
+  const struct {
+    const char* name;
+    const char* kids;
+    std::vector<std::size_t> annotated;
+  } trees[] = {
+      {"in number order", "[3 0 R 4 0 R 5 0 R 6 0 R]", {0, 2}},
+      {"out of number order", "[6 0 R 5 0 R 4 0 R 3 0 R]", {1, 3}},
+      {"a page listed twice", "[4 0 R 3 0 R 5 0 R 3 0 R]", {1, 2, 3}},
+  };
+  for (const auto& tree : trees) {
+    SCOPED_TRACE(tree.name);
+    const Document doc = open_objects(
+        {"<< /Type /Catalog /Pages 2 0 R >>",
+         std::string("<< /Type /Pages /Kids ") + tree.kids + " /Count 4 >>", page + ">>", page + ">>",
+         page + "/Annots [7 0 R] >>", page + ">>",
+         "<< /Subtype /Square /Rect [0 0 10 10] /C [1 0 0] >>"});
+    AppearanceCache cache;
+    (void)with_missing_appearances_cached(doc, cache);
+    cache.clear();
+    Document edited = doc.clone();
+    Dict square;
+    square.set("Subtype", Object::name("Circle"));
+    square.set("Rect", Object(Array{Object(0.0), Object(0.0), Object(5.0), Object(5.0)}));
+    const ObjRef made = edited.add(std::move(square));
+    ASSERT_TRUE(edited.update_dict(3, 0, [&](Dict& p) { p.set("Annots", Object(Array{Object(made)})); }));
+    expect_walk_followed(edited, cache, tree.annotated);
   }
 }
 

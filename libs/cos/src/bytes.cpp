@@ -413,40 +413,33 @@ int write_to(const Storage& storage, int fd) {
   return write_all(fd, storage.span().subspan(at));
 }
 
-namespace {
-
-// Reads `out.size()` bytes of the memory file from `offset`; false when the system did not.
-bool read_at(const MemoryFile& file, std::size_t offset, std::span<std::uint8_t> out) {
-  while (!out.empty()) {
-    const ssize_t n = ::pread(file.fd, out.data(), out.size(), static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    out = out.subspan(static_cast<std::size_t>(n));
-    offset += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
-
-bool read_apart(const Storage& storage, std::size_t offset, std::span<std::uint8_t> out) {
-  if (offset > storage.size_ || out.size() > storage.size_ - offset) return false;
-  std::size_t at = 0;  // where the run starts in the storage
+std::size_t copy_out(const Storage& storage, std::size_t at, std::span<std::uint8_t> out) {
+  if (at >= storage.size_) return 0;
+  const std::size_t total = std::min(out.size(), storage.size_ - at);
+  std::size_t done = 0;
+  std::size_t start = 0;  // where the current run starts in the storage
   for (const Storage::Segment& s : storage.segments_) {
-    if (out.empty()) break;
-    const std::size_t length = std::min(s.length, storage.size_ - at);
-    if (offset < at + length) {
-      const std::size_t n = std::min(out.size(), at + length - offset);
-      // A memory file that will not read (never expected) is read through the mapping.
-      if (!read_at(*s.file, s.offset + (offset - at), out.first(n)))
-        std::copy_n(storage.data_ + offset, n, out.data());
-      out = out.subspan(n);
-      offset += n;
+    if (done == total) break;
+    const std::size_t length = std::min(s.length, storage.size_ - start);
+    const std::size_t from = at + done;
+    if (from < start + length) {
+      const std::size_t want = std::min(total - done, start + length - from);
+      std::size_t got = 0;
+      while (got < want) {
+        const ssize_t n = ::pread(s.file->fd, out.data() + done + got, want - got,
+                                  static_cast<off_t>(s.offset + (from - start) + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+      }
+      // What the memory file would not give, from memory.
+      if (got < want) std::copy_n(storage.data_ + from + got, want - got, out.data() + done + got);
+      done += want;
     }
-    at += length;
+    start += length;
   }
-  if (!out.empty()) std::copy_n(storage.data_ + offset, out.size(), out.data());
-  return true;
+  std::copy_n(storage.data_ + at + done, total - done, out.data() + done);
+  return total;
 }
 
 std::expected<Buffer, FileReadError> read_regular_file(const std::string& path, std::uint64_t limit) {

@@ -4,6 +4,7 @@
 
 #include "document_search.hpp"
 #include "number_syntax.hpp"
+#include "folium/cos/bytes.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/cos/parser.hpp"
 #include "folium/cos/writer.hpp"
@@ -42,21 +43,50 @@ Object Document::adopt(Object obj) const {
 
 // The highest object number the file's own objects refer to. Each object is stepped over
 // where it lies rather than loaded: nothing is built or cached, a stream's data is never
-// reached, and each object stream is parsed once, its members read in a row. An object
-// whose header is not where the index says (a damaged file) is loaded as a load finds it.
+// reached, and each object stream is parsed once, its members read in a row. The file's own
+// objects are read in the order they lie, and those of a file in memory files through a
+// window of bytes copied from it, so that the pass does not make the whole file resident.
+// An object whose header is not where the index says (a damaged file) is loaded as a load
+// finds it.
 std::uint32_t Document::highest_reference() const {
   std::uint32_t highest = 0;
-  // The stream (0 for none) in the high half, the number in the low one: sorted, each
-  // object stream's members come together.
-  std::vector<std::uint64_t> order;
-  order.reserve(xref_->size());
-  for (const auto& [n, e] : *xref_) {
-    if (e.kind == XrefEntry::Kind::Free) continue;
-    const std::uint64_t group =
-        e.kind == XrefEntry::Kind::Compressed ? std::uint64_t{e.stream} + 1 : 0;
-    order.push_back(group << 32 | n);
-  }
-  std::ranges::sort(order);
+  using Entry = XrefIndex::value_type;
+  // The index's entries of `kind` in the order `before` puts them (each then by number): an
+  // empty list where the index already gives them so, as most files' indexes do, and they
+  // are read from it as they stand; else a list of them sorted.
+  const auto order = [&](XrefEntry::Kind kind, auto before) {
+    std::vector<const Entry*> sorted;
+    const Entry* last = nullptr;
+    bool in_order = true;
+    for (const Entry& e : *xref_) {
+      if (e.second.kind != kind) continue;
+      in_order = in_order && !(last && before(e.second, last->second));
+      last = &e;
+    }
+    if (in_order) return sorted;
+    for (const Entry& e : *xref_)
+      if (e.second.kind == kind) sorted.push_back(&e);
+    std::ranges::stable_sort(sorted, [&](const Entry* x, const Entry* y) {
+      return before(x->second, y->second);
+    });
+    return sorted;
+  };
+  // `body(entry, next)` for each entry of `kind` in its order, `next` the one after it or null.
+  const auto each = [&](XrefEntry::Kind kind, const std::vector<const Entry*>& sorted, auto&& body) {
+    if (!sorted.empty()) {
+      for (std::size_t i = 0; i < sorted.size(); ++i)
+        body(*sorted[i], i + 1 < sorted.size() ? sorted[i + 1] : nullptr);
+      return;
+    }
+    const Entry* held = nullptr;
+    for (const Entry& e : *xref_) {
+      if (e.second.kind != kind) continue;
+      if (held) body(*held, &e);
+      held = &e;
+    }
+    if (held) body(*held, nullptr);
+  };
+
   ObjectReader reader(*this);
   reader.document().slots.clear();
   const auto loaded = [&](std::uint32_t num) {
@@ -65,48 +95,83 @@ std::uint32_t Document::highest_reference() const {
     writer::collect_refs(**got, [&](const ObjRef& r) { highest = std::max(highest, r.num); });
   };
   const std::span<const std::uint8_t> file(*source_);
+  // Object `num` read at `offset` of `bytes`: its header, then the object, noted; false
+  // when either is not there (or not plainly written, with `plain`).
+  const auto noted = [&](std::span<const std::uint8_t> bytes, std::uint64_t offset,
+                         std::uint32_t num, bool plain) {
+    parser::Lexer lx(bytes, static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes.size())));
+    lx.skip_ws();
+    const auto number = folium_cos::detail::parse_u64_digits(lx.token());
+    lx.skip_ws();
+    const bool gen = folium_cos::detail::parse_u64_digits(lx.token()).has_value();
+    if (!number || *number != num || !gen || !lx.eat_keyword("obj")) return false;
+    return plain ? lx.skip_plain_noting_references(highest)
+                 : lx.skip_noting_references(highest).has_value();
+  };
+
+  // The file's own objects, in the order they lie. Those of a file in memory files are read
+  // in a window of bytes [window_at, window_at + window.size()) copied from it: an object
+  // starting at least `REACH` bytes before the window's end (or at any place of a window that
+  // reaches the file's end) is read there; what the window cuts short, or does not hold
+  // plainly, is read over the file itself. A window is `WINDOW` bytes where the next object
+  // lies within that, else the object's reach alone, so that objects between large streams
+  // copy little.
+  constexpr std::size_t WINDOW = std::size_t{64} << 10;
+  constexpr std::size_t REACH = std::size_t{1} << 10;
+  const bool windowed = source_->mapped();
+  std::vector<std::uint8_t> window;
+  std::size_t window_at = 0;
+  const auto by_offset = [](const XrefEntry& x, const XrefEntry& y) { return x.offset < y.offset; };
+  each(XrefEntry::Kind::InUse, order(XrefEntry::Kind::InUse, by_offset),
+       [&](const Entry& at, const Entry* next) {
+         const std::uint32_t num = at.first;
+         const std::uint64_t offset = at.second.offset;
+         if (windowed && offset < file.size()) {
+           const std::size_t held_end = window_at + window.size();
+           if (offset < window_at || (held_end < file.size() && offset + REACH > held_end)) {
+             const bool near = next && next->second.offset >= offset &&
+                               next->second.offset - offset < WINDOW - REACH;
+             const std::size_t length = near ? WINDOW : REACH;
+             window.resize(static_cast<std::size_t>(std::min<std::uint64_t>(length, file.size() - offset)));
+             window.resize(bytes::copy_out(*source_, static_cast<std::size_t>(offset), window));
+             window_at = static_cast<std::size_t>(offset);
+           }
+           if (noted(window, offset - window_at, num, true)) return;
+         }
+         if (noted(file, offset, num, false)) return;
+         loaded(num);
+       });
+
+  // The members of object streams, each stream's together, parsed once.
   std::optional<std::uint32_t> stream_num;
   SharedObjStm stream;
-  for (const std::uint64_t key : order) {
-    const auto num = static_cast<std::uint32_t>(key);
-    const auto found = xref_->find(num);
-    if (found == xref_->end()) continue;
-    const XrefEntry& e = found->second;
-    if (e.kind == XrefEntry::Kind::InUse) {
-      parser::Lexer lx(file,
-                       static_cast<std::size_t>(std::min<std::uint64_t>(e.offset, file.size())));
-      lx.skip_ws();
-      const auto number = folium_cos::detail::parse_u64_digits(lx.token());
-      lx.skip_ws();
-      const bool gen = folium_cos::detail::parse_u64_digits(lx.token()).has_value();
-      if (number && *number == num && gen && lx.eat_keyword("obj") &&
-          lx.skip_noting_references(highest))
-        continue;
-      loaded(num);
-      continue;
-    }
-    if (stream_num != e.stream) {
-      stream_num = e.stream;
-      auto parsed = reader.document().parse_objstm(e.stream);
-      stream = parsed ? std::move(*parsed) : nullptr;
-    }
-    std::optional<std::uint64_t> offset;
-    if (stream) {
-      if (e.index < stream->entries.size() && stream->entries[e.index].first == num) {
-        offset = stream->entries[e.index].second;
-      } else {
-        for (const auto& [n, off] : stream->entries)
-          if (n == num) offset = off;
-      }
-    }
-    if (offset && stream->data) {
-      const std::span<const std::uint8_t> data(*stream->data);
-      parser::Lexer lx(data,
-                       static_cast<std::size_t>(std::min<std::uint64_t>(*offset, data.size())));
-      if (lx.skip_noting_references(highest)) continue;
-    }
-    loaded(num);
-  }
+  const auto by_stream = [](const XrefEntry& x, const XrefEntry& y) { return x.stream < y.stream; };
+  each(XrefEntry::Kind::Compressed, order(XrefEntry::Kind::Compressed, by_stream),
+       [&](const Entry& at, const Entry*) {
+         const std::uint32_t num = at.first;
+         const XrefEntry& e = at.second;
+         if (stream_num != e.stream) {
+           stream_num = e.stream;
+           auto parsed = reader.document().parse_objstm(e.stream);
+           stream = parsed ? std::move(*parsed) : nullptr;
+         }
+         std::optional<std::uint64_t> offset;
+         if (stream) {
+           if (e.index < stream->entries.size() && stream->entries[e.index].first == num) {
+             offset = stream->entries[e.index].second;
+           } else {
+             for (const auto& [n, off] : stream->entries)
+               if (n == num) offset = off;
+           }
+         }
+         if (offset && stream->data) {
+           const std::span<const std::uint8_t> data(*stream->data);
+           parser::Lexer lx(data,
+                            static_cast<std::size_t>(std::min<std::uint64_t>(*offset, data.size())));
+           if (lx.skip_noting_references(highest)) return;
+         }
+         loaded(num);
+       });
   return highest;
 }
 

@@ -511,7 +511,144 @@ std::expected<void, CosError> Lexer::skip_depth(std::size_t depth) {
   return done(read);
 }
 
+namespace {
+
+// The references of one object at `at`, read by byte classes alone, for the plain syntax
+// nearly every object is written in: numbers, names, strings, true, false, null, references,
+// and arrays and dictionaries of those, closed where they open. Each reference is the one
+// the general reading finds (plain digits, a generation of digits and R, white space and
+// comments between). On success `at` is past the object and `highest` raised by the
+// references in it; anything else (a token the general reading judges, a stray or unmatched
+// closer, nesting past the limit, or a look at the end of the data, even past the object's
+// last byte) gives false with nothing changed, and the general reading decides. So a
+// success over bytes cut short anywhere is the very success over the whole.
+bool plain_references(std::span<const std::uint8_t> in, std::size_t& at, std::uint32_t& highest) {
+  const std::size_t n = in.size();
+  std::size_t p = at;
+  std::uint32_t most = highest;
+  // The open containers, innermost last: true for a dictionary.
+  std::array<bool, MAX_DEPTH + 1> open{};
+  std::size_t depth = 0;
+  const auto white = [&](std::size_t q) {
+    while (q < n) {
+      if (white_byte(in[q])) {
+        ++q;
+      } else if (in[q] == '%') {
+        while (q < n && in[q] != '\n' && in[q] != '\r') ++q;
+      } else {
+        break;
+      }
+    }
+    return q;
+  };
+  // The end of the token at `q`, or `n` when the data ends in it.
+  const auto token_end = [&](std::size_t q) {
+    while (q < n && regular_byte(in[q])) ++q;
+    return q;
+  };
+  while (true) {
+    p = white(p);
+    if (p >= n) return false;
+    const std::uint8_t b = in[p];
+    if (b == '<' && p + 1 < n && in[p + 1] == '<') {
+      if (depth == MAX_DEPTH) return false;
+      open[depth++] = true;
+      p += 2;
+      continue;
+    }
+    if (b == '[') {
+      if (depth == MAX_DEPTH) return false;
+      open[depth++] = false;
+      ++p;
+      continue;
+    }
+    if (b == '>' || b == ']') {
+      const bool dict = b == '>';
+      if (depth == 0 || open[depth - 1] != dict) return false;
+      if (dict && (p + 1 >= n || in[p + 1] != '>')) return false;
+      p += dict ? 2 : 1;
+      --depth;
+    } else if (b == '(') {
+      std::size_t nested = 1;
+      for (++p; nested > 0; ++p) {
+        if (p >= n) return false;
+        if (in[p] == '\\') {
+          ++p;
+        } else if (in[p] == '(') {
+          ++nested;
+        } else if (in[p] == ')') {
+          --nested;
+        }
+      }
+    } else if (b == '<') {
+      for (++p;; ++p) {
+        if (p >= n) return false;
+        if (in[p] == '>') break;
+        if (!white_byte(in[p]) && hex_value(in[p]) < 0) return false;
+      }
+      ++p;
+    } else if (b == '/') {
+      p = token_end(p + 1);
+    } else if (is_digit(b)) {
+      std::size_t end = 0;
+      const std::int64_t v = plain_digits(in, p, end);
+      if (v >= 0 && end >= n) return false;
+      if (v < 0) {
+        // A real number is no reference; longer digit runs and other forms are judged by
+        // the general reading.
+        const std::size_t t = token_end(p);
+        for (std::size_t q = p; q < t; ++q)
+          if (!is_digit(in[q]) && in[q] != '.') return false;
+        p = t;
+      } else {
+        p = end;
+        // "N G R": the generation's run must be all digits, R a token of its own.
+        const std::size_t q = white(p);
+        if (q >= n) return false;
+        if (is_digit(in[q])) {
+          const std::size_t g = token_end(q);
+          bool digits = true;
+          for (std::size_t k = q; k < g; ++k) digits = digits && is_digit(in[k]);
+          const std::size_t r = white(g);
+          if (r + 1 >= n) return false;
+          if (digits && in[r] == 'R' && !regular_byte(in[r + 1]) && v <= 0xFFFFFFFFLL) {
+            most = std::max(most, static_cast<std::uint32_t>(v));
+            p = r + 1;
+          }
+        }
+      }
+    } else if (b == '-' || b == '.') {
+      const std::size_t t = token_end(p);
+      bool digit = false;
+      for (std::size_t q = p + 1; q < t; ++q) {
+        if (!is_digit(in[q]) && in[q] != '.') return false;
+        digit = digit || is_digit(in[q]);
+      }
+      if (!digit && !is_digit(b)) return false;
+      p = t;
+    } else {
+      const std::size_t t = token_end(p);
+      const std::string_view word(reinterpret_cast<const char*>(in.data()) + p, t - p);
+      if (word != "true" && word != "false" && word != "null") return false;
+      p = t;
+    }
+    if (p >= n) return false;
+    if (depth == 0) {
+      at = p;
+      highest = most;
+      return true;
+    }
+  }
+}
+
+}  // namespace
+
+bool Lexer::skip_plain_noting_references(std::uint32_t& highest) {
+  return plain_references(input, pos, highest);
+}
+
 std::expected<void, CosError> Lexer::skip_noting_references(std::uint32_t& highest) {
+  if (plain_references(input, pos, highest)) return {};
   references_ = &highest;
   auto skipped = skip_depth(0);
   references_ = nullptr;

@@ -116,7 +116,7 @@ void ensure_file_id(Dict& trailer, std::uint64_t seed, const bytes::Storage& fil
     return ensure_id(trailer, seed, file.span());
   make_id(trailer, seed, file.size(), [&](std::size_t i) {
     std::uint8_t b = 0;
-    bytes::read_apart(file, i, {&b, 1});
+    (void)bytes::copy_out(file, i, {&b, 1});
     return b;
   });
 }

@@ -7,6 +7,7 @@
 
 #include "document_fixtures.hpp"
 #include "folium/cos/writer.hpp"
+#include "resident_memory.hpp"
 #include "writer_judge.hpp"
 
 namespace {
@@ -533,6 +534,59 @@ TEST(Incremental, TheFirstNewNumberIsJustAboveTheHighestReferenceWhereverItStand
     SCOPED_TRACE(c.where);
     Document doc = open_text(c.file);
     EXPECT_EQ(doc.add(Dict{}).num, c.first);
+  }
+}
+
+// A file held in memory files has its objects read through windows of copied bytes: the
+// first new number is the one the same file on the heap gives, wherever the highest reference
+// stands (early, late, past the end of a window, in an object larger than a window's reach,
+// in one written in a syntax the plain reading leaves to the general one, in a string that
+// only looks like one), and the file's pages do not become resident for it.
+TEST(Incremental, AFileInMemoryFilesIsNumberedAboveItsReferencesWithoutBeingMadeResident) {
+  const doc_fixtures::Obj catalog{1, 0, "<< /Type /Catalog /Pages 2 0 R >>"};
+  const doc_fixtures::Obj pages{2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"};
+  const doc_fixtures::Obj page{3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"};
+  constexpr std::uint32_t OBJECTS = 6000;
+  // Each object's stream data differs in length, so that the objects fall at every place of
+  // the windows; the data holds references that are none (a stream's data is never read).
+  const auto file = [&](std::uint32_t at, const std::string& holder) {
+    std::vector<doc_fixtures::Obj> objs{catalog, pages, page};
+    for (std::uint32_t n = 4; n < 4 + OBJECTS; ++n) {
+      const std::string data(static_cast<std::size_t>(100 + (n * 37) % 900), 'x');
+      const std::string dict = n == at ? holder : "/Own " + std::to_string(n) + " 0 R";
+      objs.push_back({n, 0, doc_fixtures::stream_body(dict, data + " 99999999 0 R")});
+    }
+    return doc_fixtures::classic_pdf(objs, "/Root 1 0 R");
+  };
+  const std::string padding(2000, ' ');
+  const struct {
+    const char* where;
+    std::uint32_t at;
+    std::string holder;
+    std::uint32_t first;
+  } cases[] = {
+      {"early", 5, "/A 70000 0 R", 70001},
+      {"late", 4 + OBJECTS - 1, "/A [1 0 R << /B 80000 0 R >>]", 80001},
+      {"in the middle", 3001, "/A 75000 0 R", 75001},
+      {"beyond a window's reach", 2500, "/A" + padding + "76000 0 R", 76001},
+      {"after a real number", 4000, "/A [1.5 -2 .5] /B 77000 0 R", 77001},
+      {"in a syntax left to the general reading", 4500, "/A +78000 0 R", 78001},
+      {"only in a string", 5000, "/A (79000 0 R)", 4 + OBJECTS},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    const std::string text = file(c.at, c.holder);
+    auto on_heap = Document::open_with_password(buffer_of(text), std::nullopt);
+    ASSERT_TRUE(on_heap.has_value());
+    ASSERT_FALSE(on_heap->source()->mapped());
+    const bytes::Buffer shared = bytes::shareable(buffer_of(text));
+    ASSERT_TRUE(shared->mapped());
+    auto mapped = Document::open_with_password(shared, std::nullopt);
+    ASSERT_TRUE(mapped.has_value());
+    const std::size_t before = cos_tests::resident_shared();
+    EXPECT_EQ(mapped->add(Dict{}).num, c.first);
+    EXPECT_LT(cos_tests::resident_shared(), before + text.size() / 4);
+    EXPECT_EQ(on_heap->add(Dict{}).num, c.first);
   }
 }
 

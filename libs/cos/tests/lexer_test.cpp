@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "folium/cos/parser.hpp"
+#include "folium/cos/writer.hpp"
 #include "text_bytes.hpp"
 #include "wanted_split.hpp"
 
@@ -23,6 +24,11 @@ struct LexCase {
   std::optional<Object> object;  // the expected object, or
   std::string error;             // the expected message
 };
+
+// Raises `highest` to the number of every reference in `obj`.
+void collect_refs_max(const Object& obj, std::uint32_t& highest) {
+  writer::collect_refs(obj, [&](const ObjRef& r) { highest = std::max(highest, r.num); });
+}
 
 void check(const std::vector<LexCase>& cases) {
   for (const auto& c : cases) {
@@ -433,5 +439,57 @@ TEST(Lexer, APageReadForTheWalksKeysReadsAsTheWhole) {
       continue;
     }
     expect_skim_reads_as_whole(all_of_them, many);
+  }
+}
+
+// Stepping over an object noting its references finds what reading it whole finds, and
+// stops where that reading stops, for every way an object is written and for every cut of
+// it: a reading of bytes cut short (the end of a window of a file, say) must never pass
+// for the reading of the whole.
+TEST(Lexer, SteppingOverAnObjectNotesTheReferencesReadingItWholeFinds) {
+  const std::vector<std::string> objects = {
+      "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 612 792] /Contents 12 0 R >>",
+      "[1 2 3 R 4 0 R]",
+      "[5 0 R 6]",
+      "<< /A (a string with 900 0 R in it) /B 7 0 R >>",
+      "<< /A (nested (parens 800 0 R) and \\) escaped 700 0 R) /B 8 0 R >>",
+      "<< /A <48656C6C6F> /B <4 8 6> /C 9 0 R >>",
+      "<< /A 10 % a comment 600 0 R\n 0 R /B 11 % between\n 0 % again\n R >>",
+      "<< /Num 4294967295 0 R /Big 4294967296 0 R >>",
+      "<< /Gen 13 99999999999 R /Neg -14 0 R /Real 15.0 0 R >>",
+      "<< /Plus +16 0 R /Long 0000000000000000017 0 R >>",
+      "<< /Name/18 /X 19 0 RR /Y 20 0 R>>",
+      "<< /Bool true /Null null /F false /R 21 0 R >>",
+      "<< /K [[[<< /D 22 0 R >>]]] >>",
+      "<< /Bad ] /C 23 0 R >>",
+      "<< /Bad { 24 0 R } >>",
+      "[25 0 R >>",
+      "<< /Key 26 0 R ]",
+      "<< /Kw stream 27 0 R >>",
+      "<< /Hex <zz> 28 0 R >>",
+      "<< /Dots 1.2.3 /Minus - /E 5e3 29 0 R >>",
+      "30 0 R",
+      "31",
+      "31 0",
+      "(string) 32 0 R",
+      "/Name",
+      "<< >>",
+      "",
+  };
+  for (const std::string& whole : objects) {
+    for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+      const std::string text = whole.substr(0, cut);
+      Lexer reading(text);
+      const auto read = reading.object();
+      std::uint32_t expected = 3;  // a floor that a reference may raise but never lowers
+      if (read) collect_refs_max(*read, expected);
+      Lexer stepping(text);
+      std::uint32_t highest = 3;
+      const auto stepped = stepping.skip_noting_references(highest);
+      ASSERT_EQ(stepped.has_value(), read.has_value()) << "[" << text << "]";
+      if (!read) continue;
+      EXPECT_EQ(highest, expected) << "[" << text << "]";
+      EXPECT_EQ(stepping.pos, reading.pos) << "[" << text << "]";
+    }
   }
 }

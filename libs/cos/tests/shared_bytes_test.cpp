@@ -21,6 +21,7 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/cos/resident.hpp"
 #include "folium/cos/writer.hpp"
+#include "resident_memory.hpp"
 #include "writer_judge.hpp"
 
 namespace {
@@ -316,28 +317,15 @@ std::vector<std::uint8_t> written_after_prefix(const folium_cos::bytes::Storage&
   return {all.begin() + 333, all.end()};
 }
 
-// The shared memory this process has resident, in bytes (RssShmem of its status).
-std::size_t resident_shared() {
-  std::FILE* status = std::fopen("/proc/self/status", "r");
-  if (status == nullptr) return 0;
-  char line[256];
-  std::size_t kib = 0;
-  while (std::fgets(line, sizeof line, status) != nullptr)
-    if (std::sscanf(line, "RssShmem: %zu kB", &kib) == 1) break;
-  std::fclose(status);
-  return kib * 1024;
-}
-
+// One storage of every kind: heap bytes small and large (`large`), a heap buffer's mapped copy,
+// the file `read` (which holds `large`) in mapped storage, an update over the file's own
+// mapping, a second update copying that mapping, an update of an update, an update larger
+// than a page, and a long chain of updates.
 struct StorageCase {
   const char* name;
   Buffer buffer;
   bool mapped;
 };
-
-// One storage of every kind: heap bytes small and large (`large`), a heap buffer's mapped copy,
-// the file `read` (which holds `large`) in mapped storage, an update over the file's own
-// mapping, a second update copying that mapping, an update of an update and a long chain of
-// updates.
 std::vector<StorageCase> every_storage(const std::vector<std::uint8_t>& large, const Buffer& read) {
   const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   Buffer chain = make_buffer(pattern(SHARE_MIN + page, 6));
@@ -353,6 +341,7 @@ std::vector<StorageCase> every_storage(const std::vector<std::uint8_t>& large, c
       {"update in place", in_place, true},
       {"second update", append(read, pattern(77, 5)), true},
       {"update of an update", append(in_place, pattern(3 * page, 8)), true},
+      {"large update", append(read, pattern(2 * SHARE_MIN + 5, 9)), true},
       {"chain", chain, true},
   };
 }
@@ -366,6 +355,42 @@ TEST(SharedBytes, WritingOutGivesEveryStoragesBytesAfterWhatTheFileHeld) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.buffer->mapped(), c.mapped);
     EXPECT_TRUE(written_after_prefix(*c.buffer) == c.buffer->to_vec());
+  }
+}
+
+// Bytes copied out of every kind of storage, from any place (a run's first and last bytes,
+// across the runs of an update, at and past the end) and of any length, are the storage's
+// own, and as many as it holds from there; a mapped storage's are read from its memory
+// files, and copying all of one out leaves its pages out of resident memory.
+TEST(SharedBytes, CopyingOutGivesEveryStoragesBytesFromAnyPlace) {
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const auto large = pattern(3 * SHARE_MIN + 123, 4);
+  TempFile on_disk(large);
+  Buffer read = *read_path(on_disk.path, std::uint64_t{1} << 32);
+  for (const StorageCase& c : every_storage(large, read)) {
+    SCOPED_TRACE(c.name);
+    const std::span<const std::uint8_t> all = c.buffer->span();
+    const std::size_t size = all.size();
+    if (c.mapped) {
+      std::vector<std::uint8_t> whole(size);
+      const std::size_t before = cos_tests::resident_shared();
+      EXPECT_EQ(folium_cos::bytes::copy_out(*c.buffer, 0, whole), size);
+      EXPECT_LT(cos_tests::resident_shared(), before + size / 4 + page);
+      EXPECT_TRUE(std::ranges::equal(whole, all));
+    }
+    for (const std::size_t at : {std::size_t{0}, std::size_t{1}, page - 1, page, 3 * SHARE_MIN - 7,
+                                 3 * SHARE_MIN + 120, size / 2, size - 1, size, size + 10}) {
+      for (const std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{7}, page + 3,
+                                       3 * page, size}) {
+        std::vector<std::uint8_t> out(length, 0xEE);
+        const std::size_t got = folium_cos::bytes::copy_out(*c.buffer, at, out);
+        const std::size_t held = at < size ? std::min(length, size - at) : 0;
+        ASSERT_EQ(got, held) << at << " " << length;
+        EXPECT_TRUE(std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(got),
+                               all.begin() + static_cast<std::ptrdiff_t>(std::min(at, size))))
+            << at << " " << length;
+      }
+    }
   }
 }
 
@@ -388,9 +413,9 @@ TEST(SharedBytes, WritingOutGivesTheSystemsErrorAndLeavesTheMappingUnread) {
   TempFile out(std::vector<std::uint8_t>{});
   const int fd = ::open(out.path.c_str(), O_WRONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
-  const std::size_t before = resident_shared();
+  const std::size_t before = cos_tests::resident_shared();
   EXPECT_EQ(folium_cos::bytes::write_to(*saved, fd), 0);
-  EXPECT_LT(resident_shared(), before + bytes.size() / 4);
+  EXPECT_LT(cos_tests::resident_shared(), before + bytes.size() / 4);
   ::close(fd);
   EXPECT_TRUE(**read_path(out.path, std::uint64_t{1} << 32) == joined(bytes, pattern(500, 13)));
 }
@@ -405,10 +430,10 @@ TEST(SharedBytes, ReleasedPagesLeaveResidentMemoryAndReadTheSame) {
   ASSERT_TRUE(read->mapped());
   std::uint64_t sum = 0;
   for (const std::uint8_t b : read->span()) sum += b;
-  const std::size_t touched = resident_shared();
+  const std::size_t touched = cos_tests::resident_shared();
   const folium_cos::bytes::Bytes part(read, 1001, read->size() - 3003);
   folium_cos::bytes::release_resident(part);
-  EXPECT_LT(resident_shared() + bytes.size() * 3 / 4, touched);
+  EXPECT_LT(cos_tests::resident_shared() + bytes.size() * 3 / 4, touched);
   EXPECT_TRUE(*read == bytes);
   std::uint64_t again = 0;
   for (const std::uint8_t b : read->span()) again += b;
@@ -423,54 +448,22 @@ TEST(SharedBytes, ReleasedPagesLeaveResidentMemoryAndReadTheSame) {
   EXPECT_TRUE(*read == bytes);
 }
 
-// Every kind of storage: any run read apart is the run of the bytes, across the pages and runs
-// of each storage and at both ends; a run that does not fit is refused and nothing copied;
-// and bytes read here and there of a file leave its pages out of resident memory, where
-// reading them through the mapping would bring all of it in.
-TEST(SharedBytes, ReadingApartGivesTheBytesAndLeavesTheMappingUnread) {
-  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+// Bytes read here and there of a file leave its pages out of resident memory, where reading
+// them through the mapping would bring all of it in.
+TEST(SharedBytes, BytesCopiedHereAndThereLeaveTheMappingUnread) {
   const auto large = pattern(3 * SHARE_MIN + 123, 14);
   TempFile on_disk(large);
   Buffer read = *read_path(on_disk.path, std::uint64_t{1} << 32);
   ASSERT_TRUE(read->mapped());
-  const std::size_t whole = large.size() / page * page;
-  const std::vector<StorageCase> storages = every_storage(large, read);
-  for (const StorageCase& c : storages) {
-    SCOPED_TRACE(c.name);
-    const std::vector<std::uint8_t> all = c.buffer->to_vec();
-    const std::size_t n = all.size();
-    const auto from = [n](std::size_t at) { return std::min(at, n); };
-    const std::pair<std::size_t, std::size_t> runs[] = {
-        {0, n},
-        {0, std::min<std::size_t>(n, 1)},
-        {n / 2, std::min<std::size_t>(n - n / 2, 3)},
-        {n, 0},
-        {n > 0 ? n - 1 : 0, n > 0 ? 1 : 0},
-        {from(page - 1), std::min<std::size_t>(n - from(page - 1), 2)},
-        // Across the end of the file's whole pages, where an update's own run begins.
-        {from(whole - 5), std::min<std::size_t>(n - from(whole - 5), page + 10)},
-    };
-    for (const auto& [at, length] : runs) {
-      std::vector<std::uint8_t> got(length, 0xEE);
-      EXPECT_TRUE(folium_cos::bytes::read_apart(*c.buffer, at, got)) << at << " " << length;
-      EXPECT_TRUE(std::equal(got.begin(), got.end(), all.begin() + static_cast<std::ptrdiff_t>(at)))
-          << at << " " << length;
-    }
-    std::vector<std::uint8_t> untouched(2, 0xEE);
-    EXPECT_FALSE(folium_cos::bytes::read_apart(*c.buffer, n + 1, std::span(untouched).first(0)));
-    EXPECT_FALSE(folium_cos::bytes::read_apart(*c.buffer, n > 0 ? n - 1 : 0, untouched));
-    EXPECT_FALSE(folium_cos::bytes::read_apart(*c.buffer, SIZE_MAX, untouched));
-    EXPECT_EQ(untouched, std::vector<std::uint8_t>(2, 0xEE));
-  }
   folium_cos::bytes::release_resident(folium_cos::bytes::Bytes::whole(read));
-  const std::size_t before = resident_shared();
+  const std::size_t before = cos_tests::resident_shared();
   const std::size_t step = large.size() / 4096;
   std::uint8_t b = 0;
   for (std::size_t i = 0; i < 4096; ++i) {
-    ASSERT_TRUE(folium_cos::bytes::read_apart(*read, i * step, {&b, 1}));
+    ASSERT_EQ(folium_cos::bytes::copy_out(*read, i * step, {&b, 1}), 1u);
     ASSERT_EQ(b, large[i * step]);
   }
-  EXPECT_LT(resident_shared(), before + large.size() / 8);
+  EXPECT_LT(cos_tests::resident_shared(), before + large.size() / 8);
 }
 
 // A file's identifier made from its storage is the one made from its bytes, whatever the
@@ -494,10 +487,10 @@ TEST(SharedBytes, AFilesIdentifierIsTheSameFromItsStorageAndLeavesItsPagesUnread
     EXPECT_EQ(*from_storage.get("ID"), *from_bytes.get("ID"));
   }
   folium_cos::bytes::release_resident(folium_cos::bytes::Bytes::whole(read));
-  const std::size_t before = resident_shared();
+  const std::size_t before = cos_tests::resident_shared();
   Dict trailer;
   folium_cos::writer::ensure_file_id(trailer, folium_cos::writer::WRITER_TAG, *read);
-  EXPECT_LT(resident_shared(), before + large.size() / 8);
+  EXPECT_LT(cos_tests::resident_shared(), before + large.size() / 8);
 }
 
 }  // namespace

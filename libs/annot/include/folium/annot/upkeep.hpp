@@ -68,7 +68,9 @@ class AppearanceCache {
   std::optional<LastDisplay> last;
 
   // What the last walk of a document's pages found: the document, its pages (their object
-  // numbers sorted with their places, to find a changed page), the places whose page has an
+  // numbers sorted with their places, to find a changed page, when the pages are not listed
+  // in ascending number order already, as most files list them: then the pages themselves
+  // are searched, and a long document holds no second list of them), the places whose page has an
   // /Annots entry, and whether any annotation listed there is a widget. A store an edit made
   // from that document reads every object it did not edit as that document does, so only
   // those places and the pages it edited can list a comment: the next walk reads them alone.

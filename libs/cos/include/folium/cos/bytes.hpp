@@ -73,7 +73,7 @@ class Storage {
   friend Buffer shareable(Buffer buffer);
   friend std::expected<Buffer, FileReadError> read_file(int fd, std::uint64_t limit);
   friend int write_to(const Storage& storage, int fd);
-  friend bool read_apart(const Storage& storage, std::size_t offset, std::span<std::uint8_t> out);
+  friend std::size_t copy_out(const Storage& storage, std::size_t at, std::span<std::uint8_t> out);
   Storage() = default;
   // A storage showing `segments` one after another (`size` bytes), or null when mapping fails.
   static std::shared_ptr<Storage> map_segments(std::vector<Segment> segments, std::size_t size);
@@ -124,12 +124,12 @@ std::expected<Buffer, FileReadError> read_file(int fd, std::uint64_t limit);
 // bytes, and runs the system will not copy that way, are written from memory.
 int write_to(const Storage& storage, int fd);
 
-// Copies the `out.size()` bytes of `storage` from `offset` into `out`; false, and nothing
-// copied, when they do not lie inside it. A mapped storage's bytes are read from its memory
-// files, not through its mapping: every touch of a mapping makes a run of neighbouring pages
-// resident in this process, so a reader taking a few bytes here and there of a large file
-// would otherwise hold a good part of it. Heap bytes are copied from memory.
-bool read_apart(const Storage& storage, std::size_t offset, std::span<std::uint8_t> out);
+// Copies the bytes of `storage` from `at` into `out` (fewer where it ends first) and gives how
+// many. The runs of a mapped storage are read from their memory files, so that a reader that
+// passes once over a large file's bytes, a few at each of many places, does not make the
+// file's pages resident in this process; heap bytes, and runs the system will not read that
+// way, are copied from memory.
+std::size_t copy_out(const Storage& storage, std::size_t at, std::span<std::uint8_t> out);
 
 // The bytes of the regular file at `path`, read as `read_file` reads them. The file is opened
 // without blocking and anything but a regular file is refused before a byte is read, so that a

@@ -85,6 +85,11 @@ class Lexer {
   // Steps over one object at depth 0 as `object` reads it, without building its arrays and
   // dictionaries, raising `highest` to the object number of every reference in it.
   std::expected<void, CosError> skip_noting_references(std::uint32_t& highest);
+  // The same for an object in the plain syntax nearly every object is written in: false,
+  // nothing changed, for anything the general reading must judge, and wherever the input
+  // ends in the object or just after it, so that a success over bytes cut short is the
+  // success over the whole.
+  bool skip_plain_noting_references(std::uint32_t& highest);
 
  private:
   std::expected<object::Object, CosError> literal_string();

@@ -110,7 +110,7 @@ void stamp_mod_date(document::Document& doc, const WriteOptions& options);
 // none; an existing two-element /ID stays.
 void ensure_id(Dict& trailer, std::uint64_t seed, std::span<const std::uint8_t> file);
 // The same identifier for a file held in `file`. A large mapped file's samples are read
-// without touching its mapping (`bytes::read_apart`): a gigabyte file's identifier would
+// without touching its mapping (`bytes::copy_out`): a gigabyte file's identifier would
 // otherwise make a quarter of it resident, a run of pages around each sample.
 void ensure_file_id(Dict& trailer, std::uint64_t seed, const bytes::Storage& file);
 
