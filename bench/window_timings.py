@@ -330,7 +330,7 @@ def tabs(quire, documents, cycles, settle):
     if "every tab closed" in figures and empty:
         rss, own, anon = figures["every tab closed"]
         print(f"every tab closed: {rss / empty[0]:.2f} x the empty window's RSS (target at most "
-              f"1.1), anonymous {anon / empty[2]:.2f} x")
+              f"1.05), anonymous {anon / empty[2]:.2f} x")
         # What the closed files left resident, by mapping: code their kinds brought in stays.
         before, after = mappings["empty window"], mappings["every tab closed"]
         grown = sorted(((after.get(n, 0) - before.get(n, 0), n) for n in set(before) | set(after)),
