@@ -12,11 +12,16 @@ installed on the same display (evince, zathura, mupdf-x11), run under a display 
     --skip PART   leave out start, paging, tabs (the big file runs only with --big)
     --renderer R  start Quire with FOLIUM_RENDERER=R (gl, vulkan) instead of its own choice
     --settle S    seconds after the first page at which the settled RSS is read (default 10)
+    --wheel-rate N  wheel steps a second while scrolling (default 60)
+    --window WxH  give every program's window this size once it shows its first page, for
+                  the paging and scrolling figures (default: each program's own size)
 
 It writes two files of its own in a temporary folder (14 and 1,000 US Letter pages of text,
 each page with a red block the screen grabs look for) and measures for each program:
 - start -> first page: from starting the process until a grab of the screen shows the red
-  block (for Quire also the time its own log gives);
+  block (for Quire also the time its own log gives); every start is in a fresh profile,
+  with an empty cache folder (a new user's first start: the OpenGL rasteriser compiles its
+  shaders anew);
 - RSS after opening the 14-page file, once the first page is on the screen and a second
   passed, and again once the process has settled: after a fixed idle wait from the first
   page (--settle, the same for every program; a peer may load its drawing libraries only
@@ -26,8 +31,8 @@ each page with a red block the screen grabs look for) and measures for each prog
 - Page Down latency, median and p90 over 30 presses: until the screen stops changing
   (grabs about every 15 ms), and for Quire also until its state shows the next page with
   nothing left to draw;
-- CPU while wheel-scrolling the 1,000-page file for 5 s (per cent of one core, the
-  process's user and system time over the wall time);
+- CPU while wheel-scrolling the 1,000-page file for 5 s at --wheel-rate steps a second (per
+  cent of one core, the process's user and system time over the wall time);
 - for Quire: RSS with one tab, after opening 10 tabs, after closing 9, for each cycle, and
   after closing every tab; with the program's own count of documents, textures and pools.
 
@@ -329,6 +334,9 @@ class Program:
     def find_window(self):
         self.window = window_of(self.pid, self.title)
         if self.window:
+            if WINDOW_SIZE:
+                # Every program's window the same size, so that each draws alike many pixels.
+                xdotool("windowsize", "--sync", self.window, *WINDOW_SIZE)
             xdotool("windowfocus", "--sync", self.window)
         return self.window
 
@@ -361,10 +369,24 @@ def installed(name):
 
 
 RENDERER = None
+# Wheel steps a second while scrolling: the wheel's 5 s send 5 x this many steps.
+WHEEL_RATE = 60.0
+# (width, height) every program's window is given once found, or None for its own size.
+WINDOW_SIZE = None
+
+
+def fresh_profile_env(work):
+    """The private environment of a start in a fresh profile: besides the home and the
+    settings, its own empty cache folder. Mesa finds its shader cache through
+    XDG_CACHE_HOME and otherwise through the user's home in the password file, not through
+    HOME, so without it every start would use the machine user's warm shader cache."""
+    env = quire_window.private_env(work)
+    env["XDG_CACHE_HOME"] = os.path.join(work, "cache")
+    return env
 
 
 def start(name, quire, document, work, control=False):
-    env = quire_window.private_env(work)
+    env = fresh_profile_env(work)
     if name == "quire":
         # The renderer the program picks for itself, as a user gets it, unless asked.
         env.pop("FOLIUM_RENDERER", None)
@@ -506,7 +528,7 @@ def measure_paging(name, quire, large, base, counts):
                 entry["page"] = view.get("page")
                 entry["raster"] = view.get("raster_memory")
             result["rss"].append(entry)
-        # Wheel-scrolling for 5 s over the middle of the window.
+        # Wheel-scrolling for 5 s over the middle of the window, WHEEL_RATE steps a second.
         geometry = xdotool("getwindowgeometry", "--shell", program.window)
         size = dict(line.split("=", 1) for line in geometry.splitlines() if "=" in line)
         xdotool("mousemove", "--window", program.window, str(int(size.get("WIDTH", 800)) // 2),
@@ -514,7 +536,8 @@ def measure_paging(name, quire, large, base, counts):
         before_threads = thread_seconds(program.pid)
         before_faults = minor_faults(program.pid)
         before_cpu, before_wall = cpu_seconds(program.pid), time.monotonic()
-        xdotool("click", "--repeat", "300", "--delay", "16", "5")
+        xdotool("click", "--repeat", str(round(5 * WHEEL_RATE)), "--delay",
+                str(round(1000 / WHEEL_RATE)), "5")
         after_cpu, after_wall = cpu_seconds(program.pid), time.monotonic()
         # Pages the process faulted in meanwhile: memory given back and taken again.
         result["faults"] = minor_faults(program.pid) - before_faults
@@ -633,9 +656,14 @@ def main():
     parser.add_argument("--skip", nargs="+", default=[])
     parser.add_argument("--renderer")
     parser.add_argument("--settle", type=float, default=10.0)
+    parser.add_argument("--wheel-rate", type=float, default=60.0)
+    parser.add_argument("--window")
     args = parser.parse_args()
-    global RENDERER
+    global RENDERER, WHEEL_RATE, WINDOW_SIZE
     RENDERER = args.renderer
+    WHEEL_RATE = args.wheel_rate
+    if args.window:
+        WINDOW_SIZE = tuple(args.window.split("x", 1))
     quire = os.path.abspath(args.quire)
     names = ["quire"] + [n for n in ("evince", "zathura", "mupdf") if installed(n)]
     if args.only:

@@ -33,10 +33,12 @@ resident, and the last line the mappings (files, heap, anonymous memory) that ho
 every tab closed than in the empty window.
 
     scripts/with-display bench/window_timings.py scroll QUIRE [--rounds N] [--presses P]
+        [--wheel-rate R]
 
 scroll measures the processor time of wheel-scrolling as bench/window_costs.py does (a
-1,000-page file of text, P Page Downs first (default 31), then 300 wheel steps 16 ms apart
-over the middle of the window) in N fresh starts (default 5), and prints each round's share
+1,000-page file of text, P Page Downs first (default 31), then 5 s of wheel steps, R a second
+(--wheel-rate, default 60), over the middle of the window) in N fresh starts (default 5), and
+prints each round's share
 of one core, its busiest threads and the minor page faults of the wheel's 5 s (memory given
 back to the system and faulted in again), and the medians.
 
@@ -73,7 +75,8 @@ import window_costs  # noqa: E402
 
 
 def private_env(work):
-    env = quire_window.private_env(work)
+    # The cache folder in `work` too: the first start there finds Mesa's shader cache empty.
+    env = window_costs.fresh_profile_env(work)
     env["FOLIUM_LOG"] = window_costs.TRACE_LOG
     return env
 
@@ -327,7 +330,7 @@ def tabs(quire, documents, cycles, settle):
     if "every tab closed" in figures and empty:
         rss, own, anon = figures["every tab closed"]
         print(f"every tab closed: {rss / empty[0]:.2f} x the empty window's RSS (target at most "
-              f"1.1), anonymous {anon / empty[2]:.2f} x")
+              f"1.05), anonymous {anon / empty[2]:.2f} x")
         # What the closed files left resident, by mapping: code their kinds brought in stays.
         before, after = mappings["empty window"], mappings["every tab closed"]
         grown = sorted(((after.get(n, 0) - before.get(n, 0), n) for n in set(before) | set(after)),
@@ -446,6 +449,7 @@ def option(args, name, default, kind):
 def main():
     if len(sys.argv) >= 3 and sys.argv[1] == "scroll":
         args = sys.argv[3:]
+        window_costs.WHEEL_RATE = option(args, "--wheel-rate", 60.0, float)
         return scroll(os.path.abspath(sys.argv[2]), option(args, "--rounds", 5, int),
                       option(args, "--presses", 31, int))
     if len(sys.argv) >= 3 and sys.argv[1] == "page-down":

@@ -540,6 +540,9 @@ bool present_frame(FrameLoop& loop, const Frame& frame, double now, int fw, int 
   std::optional<gui::Image> captured;
   if (data != nullptr) {
     const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    // Opaque pages' pictures draw in the interface's blend: one kind of drawing fewer for a
+    // software rasteriser to compile for the first frame.
+    gui::drop_needless_blend_switches(*data, loop.opaque);
     gui::drop_hidden_triangles(*data, {atlas.TexID, atlas.TexUvWhitePixel}, &loop.opaque);
   }
   const auto clear = loop.app.clear_color();

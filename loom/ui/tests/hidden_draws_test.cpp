@@ -142,12 +142,16 @@ Pixels drawn(const ImDrawData& data) {
   return px;
 }
 
+// A renderer's textures, with a switch to premultiplied blending when given one.
 class FakeTextures final : public loom_ui::gui::TextureBackend {
  public:
+  explicit FakeTextures(loom_ui::gui::DrawCallback blend = nullptr) : blend_(blend) {}
   void* upload(const loom_ui::gui::ImageView&) override { return reinterpret_cast<void*>(next_ += 0x100); }
   void free(void*) override {}
+  loom_ui::gui::DrawCallback premultiplied_blend() const override { return blend_; }
 
  private:
+  loom_ui::gui::DrawCallback blend_;
   std::uintptr_t next_ = 0x100;  // the first upload is the picture at 0x200
 };
 
@@ -363,6 +367,59 @@ TEST(HiddenDraws, BoxesDrawnFromTheirCoverGiveTheSamePixels) {
 }
 
 // A callback the pass does not know may draw anything: what comes before it stays.
+void premultiplied_switch(const ImDrawList*, const ImDrawCmd*) {}
+
+int callbacks(const ImDrawList& list) {
+  int n = 0;
+  for (const ImDrawCmd& cmd : list.CmdBuffer) n += cmd.UserCallback != nullptr;
+  return n;
+}
+
+// A switch to premultiplied blending and its reset go only where everything drawn between
+// them is an opaque picture in an opaque colour; the pixels stay what they were.
+TEST(HiddenDraws, BlendSwitchesGoOnlyAroundOpaquePicturesInOpaqueColours) {
+  struct Case {
+    const char* name;
+    ImTextureID texture;
+    ImU32 colour;
+    bool reset;         // the switch is followed by its reset
+    bool other_between; // a callback of another kind between the two
+    std::size_t dropped;
+  };
+  const Case cases[] = {
+      {"an opaque picture", kPicture, IM_COL32_WHITE, true, false, 1},
+      {"a see-through picture", kGlass, IM_COL32_WHITE, true, false, 0},
+      {"an opaque picture faded", kPicture, IM_COL32(255, 255, 255, 128), true, false, 0},
+      {"no reset after the switch", kPicture, IM_COL32_WHITE, false, false, 0},
+      {"another callback between", kPicture, IM_COL32_WHITE, true, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTextures backend(premultiplied_switch);
+    OpaqueTextures textures(backend);
+    (void)textures.upload({1, 1, {9, 9, 9, 255}});  // kPicture
+    (void)textures.upload({1, 1, {9, 9, 9, 9}});    // kGlass
+    Scene f;
+    ImDrawList& l = f.list();
+    l.AddRectFilled({0, 0}, {96, 72}, IM_COL32(40, 40, 40, 255));
+    // Twice over, so that a list holding several pictures loses every needless switch.
+    for (int twice = 0; twice < 2; ++twice) {
+      l.AddCallback(premultiplied_switch, nullptr);
+      l.AddImage(c.texture, {8.0f + 40 * twice, 8}, {40.0f + 40 * twice, 60}, {0, 0}, {1, 1},
+                 c.colour);
+      if (c.other_between) l.AddCallback([](const ImDrawList*, const ImDrawCmd*) {}, nullptr);
+      if (c.reset) l.AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+    }
+    l.AddRectFilled({30, 30}, {50, 50}, IM_COL32(200, 10, 10, 128));
+    ImDrawData& data = f.finish();
+    const int before = callbacks(l);
+    const Pixels expected = drawn(data);
+    EXPECT_EQ(drop_needless_blend_switches(data, textures), 2 * c.dropped);
+    EXPECT_EQ(callbacks(l), before - 4 * static_cast<int>(c.dropped));
+    EXPECT_EQ(drawn(data), expected);
+  }
+}
+
 TEST(HiddenDraws, AnUnknownCallbackKeepsEverythingBeforeIt) {
   Scene f;
   ImDrawList& l = f.list();

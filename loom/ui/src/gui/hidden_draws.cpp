@@ -194,6 +194,49 @@ bool shared_corner(const ImVector<ImDrawIdx>& idx, unsigned first, unsigned coun
 
 }  // namespace
 
+namespace {
+
+// Whether every vertex `cmd` draws is opaque and its texture too.
+bool opaque_draw(const ImDrawList& list, const ImDrawCmd& cmd, const OpaqueTextures& textures) {
+  if (!textures.opaque(cmd.GetTexID())) return false;
+  const ImVector<ImDrawIdx>& idx = list.IdxBuffer;
+  const ImVector<ImDrawVert>& vtx = list.VtxBuffer;
+  const unsigned end = std::min<unsigned>(cmd.IdxOffset + cmd.ElemCount,
+                                          static_cast<unsigned>(idx.Size));
+  for (unsigned i = cmd.IdxOffset; i < end; ++i) {
+    const unsigned v = cmd.VtxOffset + idx[static_cast<int>(i)];
+    if (v >= static_cast<unsigned>(vtx.Size)) return false;
+    if (((vtx[static_cast<int>(v)].col >> IM_COL32_A_SHIFT) & 0xFF) != 0xFF) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::size_t drop_needless_blend_switches(ImDrawData& data, const OpaqueTextures& textures) {
+  const loom_ui::gui::DrawCallback premultiplied = textures.premultiplied_blend();
+  if (premultiplied == nullptr) return 0;
+  std::size_t dropped = 0;
+  for (int n = 0; n < data.CmdListsCount; ++n) {
+    ImDrawList& list = *data.CmdLists[n];
+    ImVector<ImDrawCmd>& cmds = list.CmdBuffer;
+    for (int k = 0; k < cmds.Size; ++k) {
+      if (cmds[k].UserCallback != premultiplied) continue;
+      int end = k + 1;
+      bool plain = true;
+      for (; end < cmds.Size && cmds[end].UserCallback == nullptr; ++end)
+        plain = plain && opaque_draw(list, cmds[end], textures);
+      if (!plain || end == cmds.Size || cmds[end].UserCallback != ImDrawCallback_ResetRenderState)
+        continue;
+      cmds.erase(cmds.Data + end);
+      cmds.erase(cmds.Data + k);
+      ++dropped;
+      --k;
+    }
+  }
+  return dropped;
+}
+
 std::size_t drop_hidden_triangles(ImDrawData& data, const SolidFill& solid,
                                   const OpaqueTextures* textures) {
   const Space space{data.DisplayPos, data.FramebufferScale,

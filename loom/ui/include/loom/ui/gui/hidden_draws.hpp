@@ -43,6 +43,14 @@ struct SolidFill {
   ImVec2 white_uv{0, 0};
 };
 
+// Takes the switches to premultiplied blending, each with the reset after it, out of the
+// draw lists where every draw between the two shows an opaque texture in opaque colours:
+// under either blend those give the same pixels, and a software rasteriser compiles its
+// drawing code once for every blend a texture is drawn with, on the thread that draws,
+// which a first start with an empty shader cache pays for in its first frame. Gives how
+// many switches went.
+std::size_t drop_needless_blend_switches(ImDrawData& data, const OpaqueTextures& textures);
+
 // Removes the hidden triangles of `data` in place (index buffers, command ranges and the
 // total index count); gives how many triangles went. A triangle goes only when its extent
 // within its clip rectangle lies inside an axis-aligned quad drawn later whose four
