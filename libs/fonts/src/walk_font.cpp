@@ -19,18 +19,9 @@ void WalkFont::codes(std::string_view bytes, std::vector<Code>& out) const {
 }
 
 void WalkFont::widths(std::span<const Code> codes, double* out) const {
+  // `Metrics::width` inline: no call a glyph.
   const Metrics& m = *metrics_;
-  if (m.composite) {
-    for (const Code& c : codes) *out++ = m.width(c.code);
-    return;
-  }
-  // A simple font's /Widths read in place, as `Metrics::width` reads them; any other code
-  // through it.
-  const double* listed = m.widths.data();
-  const std::size_t count = m.widths.size();
-  for (const Code& c : codes)
-    *out++ = m.first_char <= c.code && c.code - m.first_char < count ? listed[c.code - m.first_char] * m.scale
-                                                                      : m.width(c.code);
+  for (const Code& c : codes) *out++ = m.width(c.code);
 }
 
 bool writes_vertically(const folium_cos::document::Document& doc, const folium_cos::object::Dict& font) {
