@@ -83,11 +83,9 @@ void Walk::content(std::span<const std::uint8_t> bytes, const Dict& resources, b
   const Dict fonts = sub(doc, resources, "Font");
   const Dict xobjects = sub(doc, resources, "XObject");
   const Dict properties = sub(doc, resources, "Properties");
-  const auto parsed = folium_content::parse(bytes);
-  if (depth > 0) scan.form_ops += parsed.ops.size();
   std::vector<bool> marks;
   std::size_t untagged = 0;
-  for (const Op& op : parsed.ops) {
+  const auto each = [&](const Op& op) {
     const bool now = covered || (!marks.empty() && marks.back());
     const Operator name = walk::operator_of(op.operator_);
     if (painting(name)) {
@@ -105,26 +103,26 @@ void Walk::content(std::span<const std::uint8_t> bytes, const Dict& resources, b
     } else if (name == Operator::end_marked) {
       if (!marks.empty()) marks.pop_back();
     } else if (name == Operator::font) {
-      if (op.operands.empty()) continue;
+      if (op.operands.empty()) return;
       const auto font = op.operands.front().as_name();
       const Object* entry = font ? fonts.get(*font) : nullptr;
       if (const auto ref = entry ? entry->as_ref() : std::nullopt) scan.fonts[page].insert(*ref);
     } else if (name == Operator::xobject) {
-      if (op.operands.empty()) continue;
+      if (op.operands.empty()) return;
       const auto xname = op.operands.front().as_name();
       const Object* entry = xname ? xobjects.get(*xname) : nullptr;
       const auto ref = entry ? entry->as_ref() : std::nullopt;
-      if (!ref) continue;
+      if (!ref) return;
       const auto object = doc.get(ref->num);
       const auto* stream = object->as_stream();
-      if (!stream || stream->dict.empty()) continue;
+      if (!stream || stream->dict.empty()) return;
       const auto subtype = stream->dict.name("Subtype");
       if (subtype == std::string_view("Image")) {
         scan.shows_images = true;
         untagged += now ? 0 : 1;
       } else if (subtype == std::string_view("Form")) {
-        if (depth > kMaxFormDepth || std::ranges::find(path, *ref) != path.end()) continue;
-        if (scan.form_ops >= kMaxFormOps || scan.form_bytes >= kMaxFormBytes) continue;
+        if (depth > kMaxFormDepth || std::ranges::find(path, *ref) != path.end()) return;
+        if (scan.form_ops >= kMaxFormOps || scan.form_bytes >= kMaxFormBytes) return;
         path.push_back(*ref);
         Dict own = resources;
         if (const Object* res = stream->dict.get("Resources"))
@@ -137,6 +135,15 @@ void Walk::content(std::span<const std::uint8_t> bytes, const Dict& resources, b
         path.pop_back();
       }
     }
+  };
+  if (depth > 0) {
+    // A form's operations count towards the forms' bound before the forms inside it.
+    const auto parsed = folium_content::parse(bytes);
+    scan.form_ops += parsed.ops.size();
+    for (const Op& op : parsed.ops) each(op);
+  } else {
+    // The page's operations are read once each, none kept.
+    folium_content::parse_each(bytes, each);
   }
   if (untagged > 0) scan.untagged[page] += untagged;
 }

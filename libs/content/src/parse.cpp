@@ -38,15 +38,15 @@ std::optional<ImageEnd> end_of_image(std::span<const std::uint8_t> d, std::size_
 
 class Parser {
  public:
-  explicit Parser(std::span<const std::uint8_t> d)
-      : d_(d), lex_(d), budget_(4 * d.size() + 65536) {}
+  explicit Parser(std::span<const std::uint8_t> d, const std::function<void(const Op&)>* each = nullptr)
+      : d_(d), lex_(d), budget_(4 * d.size() + 65536), each_(each) {}
 
   Parsed run() {
     const std::size_t n = d_.size();
     // Real content averages well over 16 bytes per operation; reserving for that avoids
     // moving every operation of a large page again and again as the list grows. Large
     // reservations are only address space until written.
-    out_.ops.reserve(std::min<std::size_t>(n / 16, std::size_t{1} << 22));
+    if (!each_) out_.ops.reserve(std::min<std::size_t>(n / 16, std::size_t{1} << 22));
     std::size_t pos = 0;
     while (true) {
       pos = skip_ws(pos);
@@ -70,6 +70,14 @@ class Parser {
           push_operand(pos, Object(false));
         } else if (tok == "BI") {
           end = inline_image(pos, end);
+        } else if (each_) {
+          // The operands change places with the last operation's, which are then let go:
+          // the two buffers serve every operation.
+          current_.operator_.assign(tok);
+          current_.operands.swap(pending_);
+          current_.range = {current_.operands.empty() ? pos : pending_start_, end};
+          (*each_)(current_);
+          pending_.clear();
         } else {
           Op op;
           op.operator_ = std::string(tok);
@@ -193,7 +201,8 @@ class Parser {
     op.operator_ = "BI";
     op.image = std::move(img);
     op.range = {start, end};
-    out_.ops.push_back(std::move(op));
+    if (each_) (*each_)(op);
+    else out_.ops.push_back(std::move(op));
   }
 
   std::span<const std::uint8_t> d_;
@@ -203,11 +212,17 @@ class Parser {
   std::size_t pending_start_ = 0;
   std::size_t failed_ = 0;
   const std::size_t budget_;
+  const std::function<void(const Op&)>* each_;
+  Op current_;  // the operation handed to `each_`
 };
 
 }  // namespace
 
 Parsed parse(std::span<const std::uint8_t> data) { return Parser(data).run(); }
+
+std::size_t parse_each(std::span<const std::uint8_t> data, const std::function<void(const Op&)>& each) {
+  return Parser(data, &each).run().skipped;
+}
 
 Parsed parse(std::string_view data) {
   return parse(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.data()),

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -83,6 +84,16 @@ Matrix advanced(const Matrix& m, double dx) {
                 0.0 * m.b + m.d,           dx * m.a + 0.0 * m.c + m.e, dx * m.b + 0.0 * m.d + m.f};
 }
 
+// Whether `advanced` leaves m's a b c d bit for bit as they are, as it does for every finite
+// matrix once it has moved: the products by zero add only a zero of the same sign.
+bool moves_origin_only(const Matrix& m) {
+  const Matrix n = advanced(m, 0);
+  return std::bit_cast<std::uint64_t>(n.a) == std::bit_cast<std::uint64_t>(m.a) &&
+         std::bit_cast<std::uint64_t>(n.b) == std::bit_cast<std::uint64_t>(m.b) &&
+         std::bit_cast<std::uint64_t>(n.c) == std::bit_cast<std::uint64_t>(m.c) &&
+         std::bit_cast<std::uint64_t>(n.d) == std::bit_cast<std::uint64_t>(m.d);
+}
+
 // The dictionary a value resolves to (a stream's own), or an empty one.
 Dict dict_at(const folium_cos::document::Document& doc, const Dict& in, std::string_view key) {
   const Object* value = in.get(key);
@@ -134,19 +145,10 @@ Operator operator_of(std::string_view name) {
   return it != kOperators.end() && it->name == name ? it->op : Operator::other;
 }
 
-bool shows_text(Operator o) {
-  return o == Operator::show || o == Operator::show_spaced || o == Operator::next_line_show ||
-         o == Operator::spaced_next_line_show;
-}
-
 bool builds_path(Operator o) {
   return o == Operator::move_to || o == Operator::line_to || o == Operator::curve_to ||
          o == Operator::curve_v || o == Operator::curve_y || o == Operator::close_path ||
          o == Operator::rectangle;
-}
-
-bool paints_path(Operator o) {
-  return o >= Operator::stroke && o <= Operator::end_path;
 }
 
 bool sets_fill(Operator o) {
@@ -222,42 +224,74 @@ void Machine::place_into(const Op& op, Operator o, Shown& out) const {
     if (const auto* s = e.as_string()) bytes += s->bytes.size();
   out.glyphs.reserve(bytes);
   if (boxes_) out.placed.reserve(bytes);
+  // Read once: the glyphs written below could otherwise be taken to change them.
+  const double size = t.size;
+  const double scale = t.scale;
+  const bool boxes = boxes_;
+  double total = 0;
   std::vector<Font::Code>& codes = codes_;
   for (std::size_t i = 0; i < elements.size(); ++i) {
     const Object& e = elements[i];
     if (is_number(e)) {
-      const double moved = -*e.as_f64() / 1000 * t.size * t.scale;
+      const double moved = -*e.as_f64() / 1000 * size * scale;
       tm = advanced(tm, moved);
-      out.total += moved;
+      total += moved;
       continue;
     }
     const auto* s = e.as_string();
     if (!s) continue;
     if (!s->bytes.empty()) out.any = true;
     if (!font) continue;
-    std::size_t at = 0;
     codes.clear();
     font->codes(s->bytes, codes);
-    for (const Font::Code& code : codes) {
-      Glyph g;
-      g.element = i;
-      g.start = at;
-      g.end = at + code.len;
-      g.code = code.code;
-      g.width = font->width(code.code);
-      if (boxes_) {
-        Placed& p = out.placed.emplace_back();
-        p.trm = size_matrix.then(tm).then(state_.ctm);
-        p.box = p.trm.bbox(Rect{0, descent, g.width, ascent});
+    const std::size_t n = codes.size();
+    widths_.resize(n);
+    font->widths(codes, widths_.data());
+    const std::size_t first = out.glyphs.size();
+    out.glyphs.resize(first + n);
+    if (boxes) out.placed.resize(first + n);
+    Glyph* glyphs = out.glyphs.data() + first;
+    Placed* placed = boxes ? out.placed.data() + first : nullptr;
+    const Font::Code* code = codes.data();
+    const double* width = widths_.data();
+    // From here to the string's end nothing is called, so the text matrix and the total
+    // stay in registers: each glyph's move is a short chain of additions.
+    const auto each = [&](auto move) {
+      std::size_t at = 0;
+      for (std::size_t k = 0; k < n; ++k) {
+        Glyph& g = glyphs[k];
+        g.element = i;
+        g.start = at;
+        g.end = at + code[k].len;
+        g.code = code[k].code;
+        g.width = width[k];
+        // The glyph's text matrix for now; made its place in user space below.
+        if (boxes) placed[k].trm = tm;
+        const bool space = code[k].len == 1 && code[k].code == 32;
+        g.advance = g.width * size + char_spacing + (space ? word_spacing : 0);
+        move(g.advance * scale);
+        total += g.advance * scale;
+        at += code[k].len;
       }
-      const bool space = code.len == 1 && code.code == 32;
-      g.advance = g.width * t.size + char_spacing + (space ? word_spacing : 0);
-      tm = advanced(tm, g.advance * t.scale);
-      out.total += g.advance * t.scale;
-      out.glyphs.push_back(g);
-      at += code.len;
+    };
+    if (moves_origin_only(tm)) {
+      // The move leaves a b c d as they are: only e and f change, in the same arithmetic.
+      const double zc = 0.0 * tm.c;
+      const double zd = 0.0 * tm.d;
+      each([&](double dx) {
+        tm.e = dx * tm.a + zc + tm.e;
+        tm.f = dx * tm.b + zd + tm.f;
+      });
+    } else {
+      each([&](double dx) { tm = advanced(tm, dx); });
+    }
+    for (std::size_t k = 0; placed && k < n; ++k) {
+      Placed& p = placed[k];
+      p.trm = size_matrix.then(p.trm).then(state_.ctm);
+      p.box = p.trm.bbox(Rect{0, descent, width[k], ascent});
     }
   }
+  out.total = total;
   out.end = tm;
 }
 

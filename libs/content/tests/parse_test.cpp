@@ -145,6 +145,34 @@ TEST(ContentParse, InlineImages) {
   EXPECT_EQ(parse("BI /W 1 /W 3 ID z EI").ops[0].image->dict.integer("W"), 3);
 }
 
+// Handed on one at a time, the operations are the ones the list holds, each with its own
+// operands only, and the same bytes are counted as passed over.
+TEST(ContentParse, EachOperationHandedOnIsTheOneTheListHolds) {
+  const std::string inputs[] = {
+      "q 1 0 0 1 10 20 cm Q",
+      "",
+      "1 0 0 RG 5 6",
+      ") q } ] > { Q",
+      "q (never closes Tj Q",
+      "null true false xyz 1 2 3 4 5 6 cm n",
+      "BT /F1 12 Tf [(a) 1 (b)] TJ ET (c) Tj T* 7 8 9 BI /W 2 /H 1 /BPC 8 /CS /G ID \x01\x02 EI Q",
+      "<< /A 1 >> BDC EMC /P << /MCID 3 >> BDC (long enough to be kept on the heap) Tj EMC",
+      "1 2 BI /W 1 5 6 ID data EI Q 3 re",
+      "q BI /W ) ID data",
+      "1a re + m",
+  };
+  for (const std::string& input : inputs) {
+    SCOPED_TRACE(input);
+    const auto whole = parse(input);
+    std::vector<Op> handed;
+    const std::size_t skipped = folium_content::parse_each(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()),
+        [&](const Op& op) { handed.push_back(op); });
+    EXPECT_EQ(handed, whole.ops);
+    EXPECT_EQ(skipped, whole.skipped);
+  }
+}
+
 TEST(ContentParse, AbandonedInlineImages) {
   // A key that is not a name abandons the image up to just after the next EI.
   {

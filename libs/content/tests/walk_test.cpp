@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -286,6 +287,57 @@ TEST(ContentMachine, TheTextMatrixMovesAlongItsOwnAxesWithOrWithoutPlacing) {
       EXPECT_EQ(m.text_matrix().d, 0);
       EXPECT_EQ(m.text_matrix().e, 100);
       EXPECT_EQ(m.text_matrix().f, c.f);
+    }
+  }
+}
+
+// Every glyph lands where the text matrix, moved past the glyphs before it by
+// [1 0 0 1 tx 0] × Tm one glyph at a time, puts it, to the last bit: on a matrix the move
+// leaves as it is and on one whose negative zeros it turns positive.
+TEST(ContentMachine, EachGlyphIsPlacedBitForBitWhereTheMovesBeforeItPutIt) {
+  auto d = doc();
+  TestFonts fonts;
+  const Dict r = resources(d);
+  const auto same = [](const Matrix& x, const Matrix& y) {
+    return std::memcmp(&x, &y, sizeof(Matrix)) == 0;
+  };
+  const char* matrices[] = {"0.3 1.7 -1.1 0.9 100.1 200.7", "-0.0 1 -1 -0.0 100 200", "-0.0 -0.0 -0.0 -0.0 3 4",
+                            "1 0 0 1 0.1 0.2"};
+  for (const char* tm : matrices) {
+    for (const bool placing : {true, false}) {
+      SCOPED_TRACE(std::string(tm) + (placing ? ", placing" : ", codes only"));
+      walk::Machine m(fonts, r, d);
+      m.place_glyphs(placing);
+      const std::string content = std::string("0.5 0.25 -0.25 0.5 7 9 cm BT /F1 9.7 Tf 0.3 Tc 1.1 Tw 83 Tz 0.4 Ts ") +
+                                  tm + " Tm (B A) Tj [(AB C) -333 (DA)] TJ ET";
+      Matrix expected;
+      for (const Op& op : folium_content::parse(content).ops) {
+        if (op.operator_ == "Tm") expected = *Matrix::from_operands(op.operands);
+        const walk::Shown* shown = m.step(op);
+        if (!shown) continue;
+        const auto& t = m.state().text;
+        const Matrix size{t.size * t.scale, 0, 0, t.size, 0, t.rise};
+        ASSERT_EQ(shown->placed.size(), placing ? shown->glyphs.size() : 0);
+        std::size_t g = 0;
+        const auto elements = op.operator_ == "TJ" ? std::span<const Object>(*op.operands[0].as_array())
+                                                   : std::span<const Object>(op.operands);
+        for (std::size_t e = 0; e < elements.size(); ++e) {
+          if (!elements[e].as_string()) {
+            expected = Matrix{1, 0, 0, 1, -*elements[e].as_f64() / 1000 * t.size * t.scale, 0}.then(expected);
+            continue;
+          }
+          for (; g < shown->glyphs.size() && shown->glyphs[g].element == e; ++g) {
+            const walk::Glyph& glyph = shown->glyphs[g];
+            if (placing) {
+              EXPECT_TRUE(same(shown->placed[g].trm, size.then(expected).then(m.state().ctm))) << "glyph " << g;
+              EXPECT_EQ(shown->placed[g].box, shown->placed[g].trm.bbox({0, -0.25, glyph.width, 0.75}));
+            }
+            expected = Matrix{1, 0, 0, 1, glyph.advance * t.scale, 0}.then(expected);
+          }
+        }
+        EXPECT_TRUE(same(shown->end, expected));
+        EXPECT_TRUE(same(m.text_matrix(), expected));
+      }
     }
   }
 }

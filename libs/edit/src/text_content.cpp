@@ -1,9 +1,12 @@
 // Page access, number writing, the text records and the content interpreter.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "folium/cos/decimal.hpp"
@@ -166,6 +169,35 @@ const std::shared_ptr<const folium_fonts::pdf::WalkFont>& fallback_font() {
 // The walk's text state as this library records it, and back.
 std::int64_t recorded_render(const walk::TextState& t) { return t.render_valid ? t.render : -1; }
 
+// The text of a font's codes below 256, each read from the font once: a page shows a few
+// dozen codes thousands of times, and nearly every one maps to one byte of text.
+class ByteTexts {
+ public:
+  ByteTexts() { known_.fill(kUnknown); }
+  // As `Unicode::append_text`.
+  bool append(const folium_fonts::pdf::Unicode& unicode, std::uint32_t code, std::string& out) {
+    if (code >= known_.size()) return unicode.append_text(code, out);
+    std::int16_t& known = known_[code];
+    if (known == kUnknown) {
+      std::string one;
+      known = !unicode.append_text(code, one) ? kNone
+              : one.size() == 1              ? static_cast<unsigned char>(one.front())
+                                             : kOther;
+    }
+    if (known >= 0) {
+      out.push_back(static_cast<char>(known));
+      return true;
+    }
+    return known == kNone ? false : unicode.append_text(code, out);
+  }
+
+ private:
+  static constexpr std::int16_t kUnknown = -1;
+  static constexpr std::int16_t kNone = -2;   // no text
+  static constexpr std::int16_t kOther = -3;  // not one byte: read each time
+  std::array<std::int16_t, 256> known_;
+};
+
 class Interpreter final : private walk::FontSource {
  public:
   Interpreter(std::vector<Shown>& out, const Document& doc, const Dict& fonts, FontCache& cache,
@@ -323,11 +355,12 @@ class Interpreter final : private walk::FontSource {
     text.reserve(placed.glyphs.size() + 8);
     bool mapped = true;
     std::size_t next = 0;
+    ByteTexts& texts = byte_texts(font.shared());
     for (std::size_t i = 0; i < elements.size(); ++i) {
       const Object& element = elements[i];
       if (element.as_string()) {
         for (; next < placed.glyphs.size() && placed.glyphs[next].element == i; ++next)
-          if (!metrics.unicode.append_text(placed.glyphs[next].code, text)) mapped = false;
+          if (!texts.append(metrics.unicode, placed.glyphs[next].code, text)) mapped = false;
       } else if (element.kind() == Kind::Integer || element.kind() == Kind::Real) {
         const double advance = -*element.as_f64() / 1000.0 * fs * hs;
         if (advance > 0.2 * fs && (text.empty() || text.back() != ' ')) text.push_back(' ');
@@ -432,6 +465,15 @@ class Interpreter final : private walk::FontSource {
     out_.resize(marked.runs + 1);
   }
 
+  ByteTexts& byte_texts(const std::shared_ptr<const Metrics>& metrics) {
+    if (last_texts_ && last_metrics_ == metrics.get()) return *last_texts_;
+    auto& held = byte_texts_[metrics.get()];
+    held.first = metrics;  // kept, so that no other font comes to the same address
+    last_metrics_ = metrics.get();
+    last_texts_ = &held.second;
+    return held.second;
+  }
+
   std::vector<Shown>& out_;
   const Document& doc_;
   FontCache& cache_;
@@ -445,6 +487,9 @@ class Interpreter final : private walk::FontSource {
   std::size_t bt_op_ = 0;
   std::size_t text_object_ = 0;
   std::vector<Marked> marked_;
+  std::unordered_map<const Metrics*, std::pair<std::shared_ptr<const Metrics>, ByteTexts>> byte_texts_;
+  const Metrics* last_metrics_ = nullptr;
+  ByteTexts* last_texts_ = nullptr;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "folium/edit/text.hpp"
+#include "folium/testing/cos_documents.hpp"
 #include "text_fixture.hpp"
 
 namespace {
@@ -37,6 +38,32 @@ TEST(TextInterpreter, KerningRunsAndIgnoredShows) {
     std::vector<std::string> got;
     for (const auto& r : runs(doc, c.content)) got.push_back(r.text);
     EXPECT_EQ(got, c.texts) << c.content;
+  }
+}
+
+// A code's text is read from its own font however often the page shows it: text of two
+// bytes, a code without text, and the same codes in fonts that read them otherwise.
+TEST(TextInterpreter, EachCodeReadsItsOwnFontsTextEveryTimeItIsShown) {
+  const auto doc = folium_testing::open_objects({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R /F3 5 0 R "
+      "/F4 7 0 R >> >> >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /ToUnicode 6 0 R >>",
+      text_fixture::stream("", text_fixture::kHebrewMap),
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding << /Differences [65 /B /A] >> >>",
+  });
+  const auto shown = runs(doc, "BT /F1 10 Tf (ABD\001) Tj /F4 10 Tf (ABD) Tj /F3 10 Tf (ABD) Tj (DBA\001) Tj "
+                               "/F1 10 Tf (AB) Tj /F4 10 Tf (BA) Tj /F3 10 Tf (DA) Tj ET");
+  const std::vector<std::pair<std::string, bool>> expected = {
+      {"ABD", false}, {"BAD", true}, {"\u05D0\u05D1D", true}, {"D\u05D1\u05D0", false},
+      {"AB", true},   {"AB", true},  {"D\u05D0", true},
+  };
+  ASSERT_EQ(shown.size(), expected.size());
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_EQ(shown[i].text, expected[i].first) << "run " << i;
+    EXPECT_EQ(shown[i].all_mapped, expected[i].second) << "run " << i;
   }
 }
 

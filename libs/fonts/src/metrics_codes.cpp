@@ -99,18 +99,12 @@ std::uint32_t Metrics::cid(std::uint32_t code) const {
   return 0;
 }
 
-double Metrics::width(std::uint32_t code) const {
-  if (composite) {
-    const std::uint32_t c = cid(code);
-    if (const auto it = w_widths.find(c); it != w_widths.end()) return it->second * scale;
-    for (const auto& r : w_ranges) {
-      if (r.first <= c && c <= r.last) return r.width * scale;
-    }
-    return default_width * scale;
+double Metrics::composite_width(std::uint32_t code) const {
+  const std::uint32_t c = cid(code);
+  if (const auto it = w_widths.find(c); it != w_widths.end()) return it->second * scale;
+  for (const auto& r : w_ranges) {
+    if (r.first <= c && c <= r.last) return r.width * scale;
   }
-  if (first_char <= code && code - first_char < widths.size())
-    return widths[code - first_char] * scale;
-  if (code < standard_advances.size()) return standard_advances[code] * scale;
   return default_width * scale;
 }
 

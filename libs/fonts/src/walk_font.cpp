@@ -18,6 +18,12 @@ void WalkFont::codes(std::string_view bytes, std::vector<Code>& out) const {
   for (const CodeAt& c : metrics_->codes(bytes)) out.push_back({c.code, c.len});
 }
 
+void WalkFont::widths(std::span<const Code> codes, double* out) const {
+  // `Metrics::width` inline: no call a glyph.
+  const Metrics& m = *metrics_;
+  for (const Code& c : codes) *out++ = m.width(c.code);
+}
+
 bool writes_vertically(const folium_cos::document::Document& doc, const folium_cos::object::Dict& font) {
   if (font.name("Subtype") != std::optional<std::string_view>("Type0")) return false;
   const folium_cos::object::Object* encoding = font.get("Encoding");

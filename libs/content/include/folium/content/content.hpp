@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -76,6 +77,10 @@ struct Parsed {
 // Work stays linear in the data's length even for hostile input.
 Parsed parse(std::span<const std::uint8_t> data);
 Parsed parse(std::string_view data);
+// The same operations handed to `each` one at a time, in order, instead of kept: for a
+// caller that reads each once, the buffers of one serve the next. An operation lives only
+// for its call. Gives the count `Parsed::skipped` would hold.
+std::size_t parse_each(std::span<const std::uint8_t> data, const std::function<void(const Op&)>& each);
 
 // Appends one operation: operands in the file writer's object syntax, each followed by a
 // space, then the operator and a newline; an inline image as BI, its entries, " ID ",

@@ -63,12 +63,15 @@ enum class Operator : std::uint8_t {
 
 // The operator an operation's name stands for (`other` for names outside PDF's set).
 Operator operator_of(std::string_view name);
-// The four operators that show text.
-bool shows_text(Operator o);
+// The four operators that show text. (Inline: callers ask it of every operation.)
+inline bool shows_text(Operator o) {
+  return o == Operator::show || o == Operator::show_spaced || o == Operator::next_line_show ||
+         o == Operator::spaced_next_line_show;
+}
 // Path construction (m l c v y h re).
 bool builds_path(Operator o);
 // Path painting, the ending n included.
-bool paints_path(Operator o);
+inline bool paints_path(Operator o) { return o >= Operator::stroke && o <= Operator::end_path; }
 // The operators that set the fill colour or its space.
 bool sets_fill(Operator o);
 
@@ -84,6 +87,11 @@ class Font {
   virtual void codes(std::string_view bytes, std::vector<Code>& out) const = 0;
   // The advance of `code` in text space for a font size of 1 (a Type3 font's matrix applied).
   virtual double width(std::uint32_t code) const = 0;
+  // The advances of a string's codes into `out`, one each, as `width` gives them: one call
+  // a string, so the loop that moves the text matrix past the glyphs makes none.
+  virtual void widths(std::span<const Code> codes, double* out) const {
+    for (const Code& c : codes) *out++ = width(c.code);
+  }
   // The glyph box's top and bottom for a font size of 1.
   virtual double ascent() const { return 0.9; }
   virtual double descent() const { return -0.25; }
@@ -211,6 +219,7 @@ class Machine {
   bool boxes_ = true;
   Shown shown_;  // the last show's placement, its buffers kept from show to show
   mutable std::vector<Font::Code> codes_;  // one string's codes, the buffer kept
+  mutable std::vector<double> widths_;     // and their advances
 };
 
 // An inline image's dictionary with every abbreviated key, filter and colour space written

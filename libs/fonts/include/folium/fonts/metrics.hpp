@@ -101,8 +101,16 @@ struct Metrics {
   std::vector<CodeAt> codes(std::string_view bytes) const;
   // The CID of a code of a composite font (the code itself without CID ranges).
   std::uint32_t cid(std::uint32_t code) const;
-  // Advance width of `code` for font size 1.
-  double width(std::uint32_t code) const;
+  // Advance width of `code` for font size 1. A simple font's inline: page text and the
+  // content walk ask it of every glyph.
+  double width(std::uint32_t code) const {
+    if (composite) return composite_width(code);
+    if (first_char <= code && code - first_char < widths.size()) return widths[code - first_char] * scale;
+    if (code < standard_advances.size()) return standard_advances[code] * scale;
+    return default_width * scale;
+  }
+  // The same for a composite font: by the CID of `code` in /W, else /DW.
+  double composite_width(std::uint32_t code) const;
   // Whether the font shows character `c` with `code` (its text is exactly `c` and it
   // has a width, or no widths are known).
   bool shows(std::uint32_t code, char32_t c) const;

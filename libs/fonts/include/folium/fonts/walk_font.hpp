@@ -15,6 +15,7 @@ class WalkFont final : public folium_content::walk::Font {
 
   void codes(std::string_view bytes, std::vector<Code>& out) const override;
   double width(std::uint32_t code) const override { return metrics_->width(code); }
+  void widths(std::span<const Code> codes, double* out) const override;
   double ascent() const override { return metrics_->ascent; }
   double descent() const override { return metrics_->descent; }
   bool vertical() const override { return vertical_; }
