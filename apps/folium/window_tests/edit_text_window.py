@@ -11,8 +11,11 @@ section's "Keep source fonts", "Load font…" and the installed fonts (screensho
 text-editor.png and text-format.png). Ctrl+A and
 new text typed, Ctrl+Enter applies one edit; Ctrl+S writes lines.pdf: pdftotext reads the
 new line and not the old, the second line is untouched, qpdf checks it, and mutool draws the
-same pixels as before outside the edited line's box. Ctrl+Z and Ctrl+S again bring the old
-text back. Exits 0 when every check holds, 77 when xdotool, qpdf, mutool or pdftotext is
+same pixels as before outside the edited line's box. Then Escape closes an editor, with or
+without text typed in it, and Ctrl+Enter one with no change, and each time the next click on
+the other line, or on the same line, opens the editor there at once with the keyboard
+(screenshot escape-other-line.png), the typed text dropped. Ctrl+Z and Ctrl+S again bring
+the old text back. Exits 0 when every check holds, 77 when xdotool, qpdf, mutool or pdftotext is
 missing.
 """
 
@@ -71,6 +74,43 @@ def edit_line(q, window, out_dir, _page, x, sx, sy):
     qw.rendered_shot(q, out_dir, "text-applied.png")
 
 
+def closed_by(q, x, keys, what):
+    """The open line editor closed by `keys` on the real keyboard: a failed check `what` when
+    it stays."""
+    qw.xdotool("key", "--window", x, "--delay", "50", keys)
+    check(wait_until("the editor closes", 10, lambda: not qw.widget(q, "TextField", "Edit text")), what)
+
+
+def editor_holds(q, text, what):
+    check((w := qw.widget(q, "TextField", "Edit text")) and w.get("value") == text,
+          f"{what} ({w and w.get('value')!r})")
+
+
+@qw.on_page()
+def escape_then_another_line(q, _window, out_dir, _page, x, sx, sy):
+    first, second = (sx(150), sy(708)), (sx(150), sy(608))
+    qw.editor_opens(q, x, second, "a click on the second line opens the editor")
+    closed_by(q, x, "Escape", "Escape closes the editor")
+    if qw.editor_opens(q, x, first, "after Escape, a click on the other line opens the editor"):
+        editor_holds(q, NEW, "the editor holds the first line")
+        q.screenshot(os.path.join(out_dir, "escape-other-line.png"))
+    q.call("ui.type", {"text": "zz"})
+    check(wait_until("the text is typed", 10,
+                     lambda: (w := qw.widget(q, "TextField", "Edit text")) and w.get("value") == NEW + "zz"),
+          "typing goes into the editor")
+    closed_by(q, x, "Escape", "Escape closes the editor with typed text")
+    if qw.editor_opens(q, x, second, "after typing and Escape, a click on the other line opens the editor"):
+        editor_holds(q, KEPT, "the editor holds the second line")
+    closed_by(q, x, "Escape", "Escape closes the editor on the second line")
+    if qw.editor_opens(q, x, second, "after Escape, a click on the same line opens the editor again"):
+        editor_holds(q, KEPT, "the editor holds the second line again")
+    closed_by(q, x, "ctrl+Return", "Ctrl+Enter without a change closes the editor")
+    if qw.editor_opens(q, x, first, "after Ctrl+Enter, a click on the other line opens the editor"):
+        editor_holds(q, NEW, "the typed text was dropped")
+    closed_by(q, x, "Escape", "Escape closes the editor on the first line")
+    check(qw.undo_steps(q) == 1, f"closing without a change adds no edit ({qw.undo_steps(q)} steps)")
+
+
 def saved(q, window, _out_dir):
     pdf = qw.saved_by_ctrl_s(q, window, "lines.pdf")
     if not pdf:
@@ -102,7 +142,7 @@ def saved(q, window, _out_dir):
 
 
 def main():
-    return qw.one_document("lines.pdf", lines_pdf(), edit_line, saved,
+    return qw.one_document("lines.pdf", lines_pdf(), edit_line, escape_then_another_line, saved,
                            tools=("xdotool", "qpdf", "mutool", "pdftotext"))
 
 

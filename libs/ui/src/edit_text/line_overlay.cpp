@@ -73,15 +73,6 @@ struct FontChoices {
   std::vector<std::pair<std::string, std::string>> fonts;
 };
 
-// The caret's frame-to-frame memory: whether the box had the keyboard last frame.
-struct BoxMemory {
-  bool had_focus = false;
-  // The last primary press landed outside the pages (the tool panel, the tool bar): the
-  // keyboard leaves the box one frame later, and that loss neither applies nor drops the
-  // selection, so the panel's format controls restyle the selected words in place.
-  bool press_outside = false;
-};
-
 std::size_t clamp_to_char(const std::string& s, std::size_t i) {
   i = std::min(i, s.size());
   while (i > 0 && i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
@@ -162,13 +153,12 @@ OverlayAction line_overlay(gui::Context& ctx, LineEditor& editor, const OverlayI
   flags.focusable = true;
   const gui::Response r = area.interact("text", box, gui::Role::TextField, std::string(i18n::t("Edit text")),
                                         {true, true, true}, flags, editor.text);
-  auto& memory = ctx.memory<BoxMemory>(r.id);
   // Taking the keyboard back ends what a press on the panel held open.
-  if (r.has_focus && !memory.had_focus) memory.press_outside = false;
+  if (r.has_focus && !editor.had_focus) editor.press_outside = false;
   if (in.pressed_outside)
-    memory.press_outside = true;
+    editor.press_outside = true;
   else if (widgets::primary_pressed(ctx))
-    memory.press_outside = false;
+    editor.press_outside = false;
   const std::string before = editor.text;
   if (r.value_set) editor.text = r.value_set->substr(0, folium_edit::text::MAX_EDITED_TEXT);
   OverlayAction action = OverlayAction::None;
@@ -194,7 +184,7 @@ OverlayAction line_overlay(gui::Context& ctx, LineEditor& editor, const OverlayI
                                 folium_edit::text::MAX_EDITED_TEXT);
   } else {
     if (escape_pressed(ctx)) action = OverlayAction::Discard;
-    if (!memory.press_outside) widgets::release_line(caret);
+    if (!editor.press_outside) widgets::release_line(caret);
   }
   if (caret.selecting()) editor.selection = ByteRange{caret.start(), caret.end()};
   else editor.selection.reset();
@@ -204,9 +194,9 @@ OverlayAction line_overlay(gui::Context& ctx, LineEditor& editor, const OverlayI
     ctx.request_focus(r.id);
     editor.focus_pending = false;
   }
-  const bool lost = memory.had_focus && !r.has_focus;
-  memory.had_focus = r.has_focus;
-  if (action == OverlayAction::None && lost && !memory.press_outside && !in.switching)
+  const bool lost = editor.had_focus && !r.has_focus;
+  editor.had_focus = r.has_focus;
+  if (action == OverlayAction::None && lost && !editor.press_outside && !in.switching)
     action = OverlayAction::Apply;
   if (in.switching) editor.focus_pending = true;
 

@@ -651,6 +651,52 @@ TEST(LineOverlay, KeysAndFocusCloseWithOrWithoutAnEdit) {
   EXPECT_FALSE(o.queued);
 }
 
+// An editor closed by its own keys while it held the keyboard, then frames without it (the
+// keyboard goes back to nobody): the next editor opened, on another block or the same,
+// stays open and takes the keyboard, whether the last one went by Escape or Ctrl+Enter
+// and whether it was typed in.
+TEST(LineOverlay, TheNextEditorStaysOpenAfterAKeyClosedTheLast) {
+  struct Case {
+    const char* name;
+    std::u32string_view typed;
+    Key key;
+    unsigned mods;
+  };
+  const Case cases[] = {{"Escape", U"", Key::Escape, 0},
+                        {"typed, then Escape", U"xy", Key::Escape, 0},
+                        {"Ctrl+Enter", U"", Key::Enter, kCtrl}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    Overlay o;
+    o.open(h, editor_on({line_at(702)}));
+    ASSERT_TRUE(h.ctx().focused());
+    type(h, c.typed);
+    o.run(h);
+    h.key(c.key, c.mods);
+    o.run(h);
+    ASSERT_FALSE(o.editor);
+    o.queued.reset();
+    for (int i = 0; i < 3; ++i) o.run(h);
+    ASSERT_FALSE(h.ctx().focused());
+    for (const double baseline : {600.0, 702.0}) {
+      o.editor = editor_on({line_at(baseline)});
+      o.run(h);
+      EXPECT_TRUE(o.editor) << "the editor on " << baseline << " closed in its first frame";
+      EXPECT_EQ(o.last, OverlayAction::None);
+      o.run(h);
+      o.run(h);
+      ASSERT_TRUE(o.editor);
+      EXPECT_TRUE(h.ctx().focused());
+      EXPECT_FALSE(o.queued);
+      h.key(Key::Escape);
+      o.run(h);
+      ASSERT_FALSE(o.editor);
+      for (int i = 0; i < 3; ++i) o.run(h);
+    }
+  }
+}
+
 TEST(LineOverlay, FillCaretAndOutline) {
   constexpr Color black{0, 0, 0, 255};
   constexpr Color white{255, 255, 255, 255};

@@ -90,6 +90,15 @@ struct LineEditor {
   bool multi_line = false;
   bool overflows = false;
   bool focus_pending = true;
+  // The overlay's memory from one frame to the next, which goes with this editor: a box
+  // closed by its keys while it had the keyboard must not make the next editor read the
+  // keyboard as just lost (and close in its first frame). Whether the box had the keyboard
+  // last frame; whether the last primary press landed outside the pages (the tool panel,
+  // the tool bar): the keyboard leaves the box one frame later, and that loss neither
+  // applies nor drops the selection, so the panel's format controls restyle the selected
+  // words in place.
+  bool had_focus = false;
+  bool press_outside = false;
   // The selection whose look the format row last took (none: the block's, as opened).
   std::optional<ByteRange> look_of;
 
