@@ -1,5 +1,5 @@
 #include "folium/annot/annot.hpp"
-#include "objects.hpp"
+#include "src/objects.hpp"
 
 #include <algorithm>
 #include <cmath>
