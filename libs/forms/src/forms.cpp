@@ -14,7 +14,7 @@
 #include "folium/cos/syntax.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/model/pages.hpp"
-#include "text.hpp"
+#include "src/text.hpp"
 
 namespace folium_forms {
 namespace {
