@@ -6,7 +6,7 @@
 #include "folium/cos/ascii.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/xfdf/xfdf.hpp"
-#include "text.hpp"
+#include "src/text.hpp"
 
 namespace folium_xfdf {
 
