@@ -216,7 +216,8 @@ file(RELATIVE_PATH FOLIUM_MODULES_FROM_BIN /prefix/${CMAKE_INSTALL_BINDIR} /pref
 #               SOURCES <files>... [LIBS <libs>...] [INCLUDES <dirs>...])
 #
 # A module <file name>.so built from SOURCES, exporting only what its sources mark with
-# default visibility and needing no symbol of the program that loads it. Every target that
+# default visibility (a static library it links, such as the platform layer, adds nothing
+# to what it exports) and needing no symbol of the program that loads it. Every target that
 # links <library> finds it built; <library>'s source LOADER gets its file name and its path
 # in the build tree as <prefix>_NAME and <prefix>_BUILT.
 function(folium_module target)
@@ -226,7 +227,7 @@ function(folium_module target)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} folium_warnings)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_NAME} PREFIX ""
                         CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
   add_dependencies(${ARG_FOR} ${target})
   install(TARGETS ${target} LIBRARY DESTINATION ${FOLIUM_MODULE_DIR})
   set_property(SOURCE ${ARG_LOADER} APPEND PROPERTY COMPILE_DEFINITIONS
