@@ -618,7 +618,7 @@ folium_feature::Args FormError::args(folium_feature::Translate translate) const 
     case K::Sentence:
       return {{"sentence", std::string(translate(name_))}};
     case K::Cos:
-      return {{"error", folium_feature::said(cos_, translate)}};
+      return {folium_feature::carried_arg(cos_, translate)};
     case K::ScriptMessage:
       return {{"message", data(name_)}};
     case K::WrongValue:
