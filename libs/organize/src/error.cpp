@@ -15,7 +15,7 @@ folium_feature::Args OrganizeError::args(folium_feature::Translate translate) co
       return {{"count", folium_feature::number(page)},
               {"targets", folium_feature::number(count)}};
     case K::PageContent:
-      return {{"page", counted(page)}, {"error", folium_feature::say(cos, translate)}};
+      return {{"page", counted(page)}, folium_feature::carried_arg(cos, translate)};
     case K::Invalid:
       return {{"sentence", std::string(translate(text))}};
     case K::Cos:
