@@ -119,15 +119,17 @@ endif()
 endfunction()
 
 # folium_library(<target> [UNITY_TESTS] [UNITY_SOURCES] [UNITY_BATCH <files>] [HEAVY]
-#                [DEPS <public deps>...] [PRIVATE_DEPS <deps>...] [TEST_DEPS <deps>...]
-#                [PCH <headers>...] [EXCLUDE <sources under src/>...])
+#                [HEADERS_BY_PATH] [DEPS <public deps>...] [PRIVATE_DEPS <deps>...]
+#                [TEST_DEPS <deps>...] [PCH <headers>...] [EXCLUDE <sources under src/>...])
 #
 # UNITY_BATCH overrides FOLIUM_UNITY_TESTS_BATCH for a library whose shared headers cost
 # more than the files themselves: the screens' and the session's files and tests share so
 # many headers and their templates that two batches of sixteen merged into one of
 # thirty-two compiled in two thirds of the time (a batch of thirty-two screens' tests takes
 # about 3 GB, within a heavy job's share). HEAVY compiles the library's and its tests' files through the
-# memory-sized pool above.
+# memory-sized pool above. HEADERS_BY_PATH lets the library and its tests name a private
+# header by its path from the library's root ("src/objects.hpp", "tests/fixtures.hpp"),
+# as a header whose bare name another library's header also has must be named.
 #
 # One library = one static target built from src/*.cpp with its public headers in
 # include/folium/<area>/, and one test binary built from tests/*.cpp. Sources are
@@ -135,7 +137,7 @@ endfunction()
 # another target of the library's directory builds (a module loaded at run time) out of
 # the static library.
 function(folium_library target)
-  cmake_parse_arguments(ARG "UNITY_TESTS;UNITY_SOURCES;HEAVY" "UNITY_BATCH"
+  cmake_parse_arguments(ARG "UNITY_TESTS;UNITY_SOURCES;HEAVY;HEADERS_BY_PATH" "UNITY_BATCH"
                         "DEPS;PRIVATE_DEPS;TEST_DEPS;PCH;EXCLUDE" ${ARGN})
   if(NOT ARG_UNITY_BATCH)
     set(ARG_UNITY_BATCH ${FOLIUM_UNITY_TESTS_BATCH})
@@ -149,6 +151,9 @@ function(folium_library target)
     add_library(${target} STATIC ${srcs})
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                                PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    if(ARG_HEADERS_BY_PATH)
+      target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS} folium_warnings)
     if(ARG_UNITY_SOURCES)
       folium_batched(${target} ${ARG_UNITY_BATCH})
@@ -173,6 +178,9 @@ function(folium_library target)
     folium_test_executable(${target}_tests)
     target_include_directories(${target}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
                                ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    if(ARG_HEADERS_BY_PATH)
+      target_include_directories(${target}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
     target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} folium_testing
                           GTest::gtest_main GTest::gmock folium_warnings)
     if(FOLIUM_PCH AND ARG_PCH)
@@ -208,7 +216,8 @@ file(RELATIVE_PATH FOLIUM_MODULES_FROM_BIN /prefix/${CMAKE_INSTALL_BINDIR} /pref
 #               SOURCES <files>... [LIBS <libs>...] [INCLUDES <dirs>...])
 #
 # A module <file name>.so built from SOURCES, exporting only what its sources mark with
-# default visibility and needing no symbol of the program that loads it. Every target that
+# default visibility (a static library it links, such as the platform layer, adds nothing
+# to what it exports) and needing no symbol of the program that loads it. Every target that
 # links <library> finds it built; <library>'s source LOADER gets its file name and its path
 # in the build tree as <prefix>_NAME and <prefix>_BUILT.
 function(folium_module target)
@@ -218,7 +227,7 @@ function(folium_module target)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} folium_warnings)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_NAME} PREFIX ""
                         CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
   add_dependencies(${ARG_FOR} ${target})
   install(TARGETS ${target} LIBRARY DESTINATION ${FOLIUM_MODULE_DIR})
   set_property(SOURCE ${ARG_LOADER} APPEND PROPERTY COMPILE_DEFINITIONS

@@ -11,7 +11,7 @@
 #include "check_parts.hpp"
 #include "folium/a11y/alt.hpp"
 #include "folium/a11y/finding_texts.hpp"
-#include "walk.hpp"
+#include "src/walk.hpp"
 
 namespace folium_a11y::structure {
 namespace {

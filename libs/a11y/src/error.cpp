@@ -9,7 +9,7 @@ folium_feature::Args TagError::args(folium_feature::Translate translate) const {
     case Kind::NotFound:
       return {{"object", folium_cos::object::to_string(ref)}};
     case Kind::Cos:
-      return {{"error", folium_feature::say(cos, translate)}};
+      return {folium_feature::carried_arg(cos, translate)};
     default:
       return {};
   }
@@ -20,7 +20,7 @@ folium_feature::Args AltError::args(folium_feature::Translate translate) const {
     case Kind::NotFigure:
       return {{"number", folium_feature::number(number)}};
     case Kind::Cos:
-      return {{"error", folium_feature::say(cos, translate)}};
+      return {folium_feature::carried_arg(cos, translate)};
     default:
       return {};
   }
@@ -28,10 +28,10 @@ folium_feature::Args AltError::args(folium_feature::Translate translate) const {
 
 folium_feature::Args A11yError::args(folium_feature::Translate translate) const {
   if (const auto* missing = get_if<NotBuilt>())
-    return {{"what", std::string(translate(missing->operation))}};
+    return {folium_feature::not_built_arg(missing->operation, translate)};
   if (const auto* tag = get_if<TagError>())
-    return {{"error", folium_feature::say(*tag, translate)}};
-  return {{"error", folium_feature::say(*get_if<AltError>(), translate)}};
+    return {folium_feature::carried_arg(*tag, translate)};
+  return {folium_feature::carried_arg(*get_if<AltError>(), translate)};
 }
 
 }  // namespace folium_a11y

@@ -14,7 +14,7 @@
 #include "folium/content/content.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/model/pages.hpp"
-#include "walk.hpp"
+#include "src/walk.hpp"
 
 namespace folium_a11y::alt {
 namespace {

@@ -17,7 +17,7 @@
 #include "folium/cos/utf8.hpp"
 #include "folium/fonts/metrics.hpp"
 #include "folium/model/pages.hpp"
-#include "walk.hpp"
+#include "src/walk.hpp"
 
 namespace folium_a11y::headings {
 namespace {

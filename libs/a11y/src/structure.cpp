@@ -6,7 +6,7 @@
 
 #include "folium/a11y/alt.hpp"
 #include "folium/model/pages.hpp"
-#include "walk.hpp"
+#include "src/walk.hpp"
 
 namespace folium_a11y {
 namespace detail {

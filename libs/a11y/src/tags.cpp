@@ -9,7 +9,7 @@
 #include "folium/a11y/alt.hpp"
 #include "folium/a11y/check.hpp"
 #include "folium/cos/utf8.hpp"
-#include "walk.hpp"
+#include "src/walk.hpp"
 
 namespace folium_a11y::tags {
 namespace {

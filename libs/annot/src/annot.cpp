@@ -1,5 +1,5 @@
 #include "folium/annot/annot.hpp"
-#include "objects.hpp"
+#include "src/objects.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -145,7 +145,7 @@ folium_feature::Args AnnotError::args(folium_feature::Translate translate) const
               {"code", folium_fonts::code_point_digits(character)},
               {"where", std::string(translate(text))}};
     case K::Cos:
-      return {{"error", folium_feature::say(cos, translate)}};
+      return {folium_feature::carried_arg(cos, translate)};
     default:
       return {};
   }

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "folium/annot/appearance.hpp"
-#include "objects.hpp"
+#include "src/objects.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/fonts/win_ansi.hpp"
 

@@ -13,7 +13,7 @@
 #include "folium/annot/annot.hpp"
 #include "folium/cos/listed.hpp"
 #include "folium/cos/utf8.hpp"
-#include "objects.hpp"
+#include "src/objects.hpp"
 
 namespace folium_annot::detail {
 

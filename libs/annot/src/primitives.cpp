@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "folium/annot/appearance.hpp"
-#include "objects.hpp"
+#include "src/objects.hpp"
 #include "folium/cos/utf8.hpp"
 
 namespace folium_annot::appearance {

@@ -1,7 +1,7 @@
 // Appearance upkeep after edits, and the appearances made for display.
 
 #include "folium/annot/upkeep.hpp"
-#include "objects.hpp"
+#include "src/objects.hpp"
 
 #include <algorithm>
 #include <cmath>

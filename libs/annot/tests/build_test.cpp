@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fixtures.hpp"
+#include "tests/fixtures.hpp"
 #include "folium/annot/appearance.hpp"
 #include "folium/fonts/win_ansi.hpp"
 

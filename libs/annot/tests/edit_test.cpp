@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fixtures.hpp"
+#include "tests/fixtures.hpp"
 #include "folium/annot/edit.hpp"
 #include "folium/cos/object.hpp"
 

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "fixtures.hpp"
+#include "tests/fixtures.hpp"
 #include "folium/annot/edit.hpp"
 #include "folium/annot/links.hpp"
 #include "folium/cos/writer.hpp"

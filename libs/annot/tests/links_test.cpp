@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fixtures.hpp"
+#include "tests/fixtures.hpp"
 #include "folium/annot/links.hpp"
 
 namespace folium_annot::test::link_tests {

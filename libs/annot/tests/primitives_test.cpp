@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "fixtures.hpp"
+#include "tests/fixtures.hpp"
 #include "folium/annot/appearance.hpp"
 
 namespace folium_annot::test {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "fixtures.hpp"
+#include "tests/fixtures.hpp"
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/testing/comma_locale.hpp"
 

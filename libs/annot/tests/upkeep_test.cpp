@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "fixtures.hpp"
+#include "tests/fixtures.hpp"
 #include "folium/annot/appearance.hpp"
 #include "folium/annot/upkeep.hpp"
 #include "folium/cos/writer.hpp"

@@ -4,7 +4,7 @@
 
 #include "folium/content/content.hpp"
 #include "folium/cos/parser.hpp"
-#include "syntax.hpp"
+#include "src/syntax.hpp"
 
 namespace folium_content {
 

@@ -426,7 +426,7 @@ folium_feature::Args CreateError::args(folium_feature::Translate translate) cons
     case Kind::TooLargeToExport:
       return {{"width", std::to_string(size_.first)}, {"height", std::to_string(size_.second)}};
     case Kind::Cos:
-      return {{"error", folium_feature::said(cos_, translate)}};
+      return {folium_feature::carried_arg(cos_, translate)};
     case Kind::Undrawable:
       return {{"character", folium_feature::data(folium_fonts::shown_character(character_))},
               {"code", folium_fonts::code_point_digits(character_)},

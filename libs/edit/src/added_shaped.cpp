@@ -15,7 +15,7 @@
 #include <cmath>
 #include <map>
 
-#include "fill.hpp"
+#include "src/fill.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/edit/tagged.hpp"
 #include "folium/fonts/script.hpp"

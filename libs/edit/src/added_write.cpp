@@ -7,7 +7,7 @@
 
 #include "cos_names.hpp"
 #include "added_shaped.hpp"
-#include "fill.hpp"
+#include "src/fill.hpp"
 #include "store.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/edit/added.hpp"

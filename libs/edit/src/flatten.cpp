@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cos_names.hpp"
-#include "fill.hpp"
+#include "src/fill.hpp"
 #include "store.hpp"
 #include "folium/annot/appearance.hpp"
 #include "folium/annot/edit.hpp"

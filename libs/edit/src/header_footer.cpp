@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "fill.hpp"
+#include "src/fill.hpp"
 #include "store.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/edit/marks.hpp"

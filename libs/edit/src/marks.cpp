@@ -10,7 +10,7 @@
 #include <numbers>
 
 #include "cos_names.hpp"
-#include "fill.hpp"
+#include "src/fill.hpp"
 #include "store.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/fonts/win_ansi.hpp"

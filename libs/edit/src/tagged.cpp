@@ -8,7 +8,7 @@
 #include <numbers>
 
 #include "cos_names.hpp"
-#include "fill.hpp"
+#include "src/fill.hpp"
 #include "store.hpp"
 #include "folium/cos/decimal.hpp"
 #include "folium/cos/utf8.hpp"

@@ -11,8 +11,12 @@ folium_feature::Args EditError::args(folium_feature::Translate translate) const 
   using E = EditError;
   using folium_feature::Args;
   using folium_feature::say;
-  const auto wrapped = [&](const auto& e) -> Args { return {{"error", say(e.error, translate)}}; };
-  const auto reason = [&](const Reason& r) -> Args { return {{"reason", say(r, translate)}}; };
+  const auto wrapped = [&](const auto& e) -> Args {
+    return {folium_feature::carried_arg(e.error, translate)};
+  };
+  const auto reason = [&](const Reason& r) -> Args {
+    return {folium_feature::message_arg(say(r, translate))};
+  };
   // A library's error after the name of the file it was about, when there is one.
   const auto named = [&](const auto& e) -> Args {
     if (e.source.empty()) return wrapped(e);

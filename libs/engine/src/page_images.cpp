@@ -85,8 +85,8 @@ std::expected<std::vector<PageImage>, folium_edit::EditError> listed_page_images
 folium_feature::Args PageImageError::args(folium_feature::Translate translate) const {
   switch (kind()) {
     case Kind::CopyRefused:
-      return {{"error",
-               folium_feature::say(EditError::not_permitted("copying text and images"), translate)}};
+      return {folium_feature::carried_arg(EditError::not_permitted("copying text and images"),
+                                          translate)};
     case Kind::NoImage:
       return {{"page", folium_feature::number(first_ + 1)},
               {"image", folium_feature::number(second_ + 1)}};

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "detail.hpp"
+#include "src/detail.hpp"
 
 namespace folium_filters::ascii_hex {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <folium/filters/filters.hpp>
 
-#include "detail.hpp"
+#include "src/detail.hpp"
 
 namespace folium_filters {
 namespace detail {

@@ -13,7 +13,7 @@
 #ifdef __linux__
 #endif
 
-#include "detail.hpp"
+#include "src/detail.hpp"
 
 namespace folium_filters::flate {
 namespace {

@@ -6,7 +6,7 @@
 #include <array>
 #include <memory>
 
-#include "detail.hpp"
+#include "src/detail.hpp"
 
 namespace folium_filters::lzw {
 namespace {

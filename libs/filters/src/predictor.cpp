@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "detail.hpp"
+#include "src/detail.hpp"
 
 namespace folium_filters {
 namespace {

@@ -9,7 +9,7 @@
 #include "folium/fiscal/danfe_pdf.hpp"
 #include "folium/fiscal/display.hpp"
 #include "folium/fiscal/xml_tree.hpp"
-#include "number_text.hpp"
+#include "src/number_text.hpp"
 #include "write_document.hpp"
 
 #ifndef FOLIUM_NFE_PORTAL

@@ -10,7 +10,7 @@
 #include "folium/cos/catalog.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/fiscal/danfe_pdf.hpp"
-#include "number_text.hpp"
+#include "src/number_text.hpp"
 #include "folium/fonts/win_ansi.hpp"
 
 namespace folium_fiscal::danfe_pdf {

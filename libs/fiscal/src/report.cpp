@@ -4,7 +4,7 @@
 #include "folium/fiscal/fill.hpp"
 #include "folium/fiscal/danfe_pdf.hpp"
 #include "folium/fiscal/xml_tree.hpp"
-#include "number_text.hpp"
+#include "src/number_text.hpp"
 #include "folium/cos/writer.hpp"
 #include "write_document.hpp"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "folium/fiscal/fill.hpp"
-#include "fixtures.hpp"
+#include "tests/fixtures.hpp"
 #include "folium/fiscal/danfe_pdf.hpp"
 #include "folium/testing/tools.hpp"
 

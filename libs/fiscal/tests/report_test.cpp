@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "folium/fiscal/fill.hpp"
-#include "fixtures.hpp"
+#include "tests/fixtures.hpp"
 #include "folium/fiscal/danfe_pdf.hpp"
 #include "folium/testing/tools.hpp"
 

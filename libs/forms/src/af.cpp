@@ -7,7 +7,7 @@
 #include <array>
 #include <cmath>
 
-#include "text.hpp"
+#include "src/text.hpp"
 
 namespace folium_forms::af {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "folium/forms/af.hpp"
-#include "text.hpp"
+#include "src/text.hpp"
 
 namespace folium_forms::af {
 

@@ -9,7 +9,7 @@
 
 #include "folium/cos/ascii.hpp"
 #include "folium/forms/af.hpp"
-#include "text.hpp"
+#include "src/text.hpp"
 
 namespace folium_forms::af {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "folium/cos/decimal.hpp"
 #include "folium/cos/utf8.hpp"
-#include "text.hpp"
+#include "src/text.hpp"
 
 namespace folium_forms {
 namespace {

@@ -8,7 +8,7 @@
 #include "folium/cos/catalog.hpp"
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/forms/author.hpp"
-#include "text.hpp"
+#include "src/text.hpp"
 
 namespace folium_forms::author {
 namespace {

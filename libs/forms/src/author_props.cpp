@@ -9,7 +9,7 @@
 #include "author_util.hpp"
 #include "folium/forms/author.hpp"
 #include "folium/forms/values.hpp"
-#include "text.hpp"
+#include "src/text.hpp"
 
 namespace folium_forms::author {
 namespace {

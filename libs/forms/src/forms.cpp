@@ -14,7 +14,7 @@
 #include "folium/cos/syntax.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/model/pages.hpp"
-#include "text.hpp"
+#include "src/text.hpp"
 
 namespace folium_forms {
 namespace {
@@ -618,7 +618,7 @@ folium_feature::Args FormError::args(folium_feature::Translate translate) const 
     case K::Sentence:
       return {{"sentence", std::string(translate(name_))}};
     case K::Cos:
-      return {{"error", folium_feature::said(cos_, translate)}};
+      return {folium_feature::carried_arg(cos_, translate)};
     case K::ScriptMessage:
       return {{"message", data(name_)}};
     case K::WrongValue:

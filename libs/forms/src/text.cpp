@@ -1,4 +1,4 @@
-#include "text.hpp"
+#include "src/text.hpp"
 
 #include <unicode/locid.h>
 #include <unicode/uchar.h>

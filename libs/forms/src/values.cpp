@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "folium/forms/appearance.hpp"
-#include "text.hpp"
+#include "src/text.hpp"
 
 namespace folium_forms {
 namespace {

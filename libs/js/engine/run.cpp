@@ -14,12 +14,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <expected>
 #include <stdexcept>
 #include <system_error>
 
 #include "engine/engine.hpp"
 #include "run_parts.hpp"
 #include "folium/js/run.hpp"
+#include "folium/platform/sized_thread.hpp"
 #include "src/hooks.hpp"
 #include "host_functions.hpp"
 #include "engine/values.hpp"
@@ -244,26 +246,15 @@ struct Job {
   std::optional<Outcome> outcome;
 };
 
-void* worker(void* arg) {
-  pthread_setname_np(pthread_self(), "folium-js");
-  auto* job = static_cast<Job*>(arg);
-  try {
-    job->outcome = run_here(job->source, job->event, job->doc, job->fields, job->doc_scripts,
-                            job->loop_limit, job->recursion_limit);
-  } catch (...) {
-    job->outcome.reset();
-  }
-  return nullptr;
-}
-
-int start_worker(pthread_t& thread, Job& job, std::size_t stack) {
-  if (detail::hooks().refuse_thread_start()) return EAGAIN;
-  pthread_attr_t attr;
-  if (int err = pthread_attr_init(&attr)) return err;
-  int err = pthread_attr_setstacksize(&attr, stack);
-  if (!err) err = pthread_create(&thread, &attr, worker, &job);
-  pthread_attr_destroy(&attr);
-  return err;
+// A run that throws leaves no outcome, which the caller reports as an internal error: the
+// thread ends quietly on a throw.
+std::expected<folium_platform::SizedThread, int> start_worker(Job& job, std::size_t stack) {
+  if (detail::hooks().refuse_thread_start()) return std::unexpected(EAGAIN);
+  return folium_platform::SizedThread::start(stack, [&job] {
+    pthread_setname_np(pthread_self(), "folium-js");
+    job.outcome = run_here(job.source, job.event, job.doc, job.fields, job.doc_scripts,
+                           job.loop_limit, job.recursion_limit);
+  });
 }
 
 }  // namespace
@@ -276,14 +267,13 @@ Outcome run(std::string_view source, const Event& event, const DocInfo& doc,
     if (auto message = refuse(script)) return stopped(event, std::move(*message));
   }
   Job job{source, event, doc, fields, doc_scripts, loop_limit, recursion_limit, std::nullopt};
-  pthread_t thread;
-  int err = start_worker(thread, job, kWorkerStack);
-  if (err) err = start_worker(thread, job, kFallbackStack);
-  if (err) {
-    return stopped_by(event,
-                      ScriptError::not_started(std::error_code(err, std::generic_category()).message()));
+  auto thread = start_worker(job, kWorkerStack);
+  if (!thread) thread = start_worker(job, kFallbackStack);
+  if (!thread) {
+    return stopped_by(event, ScriptError::not_started(
+                                 std::error_code(thread.error(), std::generic_category()).message()));
   }
-  pthread_join(thread, nullptr);
+  thread->join();
   if (!job.outcome) return stopped_by(event, ScriptError::of(ScriptErrorKind::InternalError));
   return std::move(*job.outcome);
 }

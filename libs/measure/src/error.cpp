@@ -19,11 +19,11 @@ MeasureError MeasureError::cos_error(folium_cos::CosError error) {
 folium_feature::Args MeasureError::args(folium_feature::Translate translate) const {
   switch (kind()) {
     case MeasureError::Kind::NotBuilt:
-      return {{"what", std::string(translate(operation))}};
+      return {folium_feature::not_built_arg(operation, translate)};
     case MeasureError::Kind::Annot:
-      return {{"error", folium_feature::say(annot, translate)}};
+      return {folium_feature::carried_arg(annot, translate)};
     case MeasureError::Kind::Cos:
-      return {{"error", folium_feature::say(cos, translate)}};
+      return {folium_feature::carried_arg(cos, translate)};
     default:
       return {};
   }

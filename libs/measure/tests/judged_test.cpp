@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "fixtures.hpp"
+#include "tests/fixtures.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/measure/measure.hpp"
 #include "folium/testing/tools.hpp"

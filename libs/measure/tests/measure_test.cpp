@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fixtures.hpp"
+#include "tests/fixtures.hpp"
 #include "folium/measure/measure.hpp"
 
 namespace folium_measure {

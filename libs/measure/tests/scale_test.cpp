@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fixtures.hpp"
+#include "tests/fixtures.hpp"
 #include "folium/cos/parser.hpp"
 #include "folium/measure/scale.hpp"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fixtures.hpp"
+#include "tests/fixtures.hpp"
 #include "folium/measure/snap.hpp"
 
 namespace folium_measure::snap {

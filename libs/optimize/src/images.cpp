@@ -15,7 +15,7 @@
 #include "folium/cos/names.hpp"
 #include "folium/cos/resident.hpp"
 #include "named.hpp"
-#include "jpeg.hpp"
+#include "src/jpeg.hpp"
 
 namespace folium_optimize::images {
 namespace {

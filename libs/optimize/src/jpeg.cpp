@@ -1,7 +1,7 @@
 // The picture stage's JPEG codec over the codec library: the limits and the exact size a
 // PDF image's dictionary promises are this stage's.
 
-#include "jpeg.hpp"
+#include "src/jpeg.hpp"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "folium/organize/page_tree.hpp"
-#include "objects.hpp"
+#include "src/objects.hpp"
 
 namespace folium_organize::boxes {
 namespace {

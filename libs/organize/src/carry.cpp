@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "folium/organize/combine.hpp"
-#include "objects.hpp"
+#include "src/objects.hpp"
 
 namespace folium_organize::import {
 namespace {

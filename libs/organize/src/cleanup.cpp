@@ -11,7 +11,7 @@
 
 #include "folium/cos/listed.hpp"
 #include "folium/organize/outline.hpp"
-#include "objects.hpp"
+#include "src/objects.hpp"
 
 namespace folium_organize {
 namespace {

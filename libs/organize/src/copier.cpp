@@ -5,7 +5,7 @@
 
 #include <unordered_set>
 
-#include "objects.hpp"
+#include "src/objects.hpp"
 
 namespace folium_organize::import {
 namespace {

@@ -10,7 +10,7 @@
 #include <deque>
 #include <memory>
 
-#include "objects.hpp"
+#include "src/objects.hpp"
 
 namespace folium_organize::dedupe {
 namespace {

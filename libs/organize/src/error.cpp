@@ -15,11 +15,11 @@ folium_feature::Args OrganizeError::args(folium_feature::Translate translate) co
       return {{"count", folium_feature::number(page)},
               {"targets", folium_feature::number(count)}};
     case K::PageContent:
-      return {{"page", counted(page)}, {"error", folium_feature::say(cos, translate)}};
+      return {{"page", counted(page)}, folium_feature::carried_arg(cos, translate)};
     case K::Invalid:
       return {{"sentence", std::string(translate(text))}};
     case K::Cos:
-      return {{"error", folium_feature::say(cos, translate)}};
+      return {folium_feature::carried_arg(cos, translate)};
     default:
       return {};
   }
@@ -39,9 +39,9 @@ folium_feature::Args OutlineError::args(folium_feature::Translate translate) con
       return {{"path", shown + "]"}};
     }
     case K::Organize:
-      return {{"error", folium_feature::say(organize, translate)}};
+      return {folium_feature::carried_arg(organize, translate)};
     case K::Cos:
-      return {{"error", folium_feature::say(cos, translate)}};
+      return {folium_feature::carried_arg(cos, translate)};
     default:
       return {};
   }

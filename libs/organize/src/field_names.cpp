@@ -5,7 +5,7 @@
 
 #include "folium/cos/listed.hpp"
 #include "folium/organize/page_tree.hpp"
-#include "objects.hpp"
+#include "src/objects.hpp"
 
 namespace folium_organize::import {
 namespace {

@@ -9,7 +9,7 @@
 #include "folium/organize/dedupe.hpp"
 #include "folium/organize/field_names.hpp"
 #include "folium/organize/page_tree.hpp"
-#include "objects.hpp"
+#include "src/objects.hpp"
 
 namespace folium_organize::import {
 namespace {

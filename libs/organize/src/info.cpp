@@ -3,7 +3,7 @@
 #include "folium/organize/info.hpp"
 
 #include "folium/cos/utf8.hpp"
-#include "objects.hpp"
+#include "src/objects.hpp"
 
 namespace folium_organize {
 

@@ -9,7 +9,7 @@
 
 #include "folium/cos/page_labels.hpp"
 #include "folium/organize/page_tree.hpp"
-#include "objects.hpp"
+#include "src/objects.hpp"
 
 namespace folium_organize::labels {
 namespace {

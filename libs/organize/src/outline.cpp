@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "folium/organize/page_tree.hpp"
-#include "objects.hpp"
+#include "src/objects.hpp"
 
 namespace folium_organize::outline {
 namespace {

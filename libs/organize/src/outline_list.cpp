@@ -6,7 +6,7 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/organize/page_tree.hpp"
-#include "objects.hpp"
+#include "src/objects.hpp"
 
 namespace folium_organize::outline {
 namespace {

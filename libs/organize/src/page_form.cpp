@@ -8,7 +8,7 @@
 #include "folium/organize/boxes.hpp"
 #include "folium/organize/import.hpp"
 #include "folium/organize/page_tree.hpp"
-#include "objects.hpp"
+#include "src/objects.hpp"
 
 namespace folium_organize::import {
 namespace {

@@ -6,7 +6,7 @@
 #include "folium/organize/cleanup.hpp"
 #include "folium/organize/import.hpp"
 #include "folium/organize/pages.hpp"
-#include "objects.hpp"
+#include "src/objects.hpp"
 
 namespace folium_organize {
 namespace {

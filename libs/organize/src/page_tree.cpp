@@ -10,7 +10,7 @@
 #include <unordered_set>
 
 #include "folium/model/pages.hpp"
-#include "objects.hpp"
+#include "src/objects.hpp"
 
 namespace folium_organize {
 namespace {

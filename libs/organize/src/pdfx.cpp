@@ -7,7 +7,7 @@
 #include "folium/cos/utf8.hpp"
 #include "folium/cos/xml_text.hpp"
 #include "folium/organize/info.hpp"
-#include "objects.hpp"
+#include "src/objects.hpp"
 
 namespace folium_organize::pdfx {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "folium/content/content.hpp"
-#include "objects.hpp"
+#include "src/objects.hpp"
 
 namespace folium_organize::prune {
 namespace {

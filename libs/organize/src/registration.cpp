@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "folium/organize/import.hpp"
-#include "objects.hpp"
+#include "src/objects.hpp"
 
 namespace folium_organize::import {
 namespace {

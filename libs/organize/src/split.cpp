@@ -9,7 +9,7 @@
 #include "folium/organize/info.hpp"
 #include "folium/organize/page_tree.hpp"
 #include "folium/organize/prune.hpp"
-#include "objects.hpp"
+#include "src/objects.hpp"
 
 namespace folium_organize::import {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/organize/page_tree.hpp"
-#include "objects.hpp"
+#include "src/objects.hpp"
 
 namespace folium_organize::view {
 

@@ -6,7 +6,7 @@
 
 #include <limits>
 
-#include "fixtures.hpp"
+#include "tests/fixtures.hpp"
 
 namespace folium_organize::test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fixtures.hpp"
+#include "tests/fixtures.hpp"
 #include "folium/organize/cleanup.hpp"
 #include "folium/organize/pages.hpp"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fixtures.hpp"
+#include "tests/fixtures.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/testing/pdf_writer.hpp"
 

@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "fixtures.hpp"
+#include "tests/fixtures.hpp"
 #include "folium/organize/copier.hpp"
 #include "folium/organize/dedupe.hpp"
 

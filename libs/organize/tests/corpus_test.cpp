@@ -5,7 +5,7 @@
 
 #include <iostream>
 
-#include "fixtures.hpp"
+#include "tests/fixtures.hpp"
 
 namespace folium_organize::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <limits>
 
-#include "fixtures.hpp"
+#include "tests/fixtures.hpp"
 #include "folium/organize/labels.hpp"
 
 namespace folium_organize::test {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fixtures.hpp"
+#include "tests/fixtures.hpp"
 #include "folium/organize/import.hpp"
 
 namespace folium_organize::test {

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "fixtures.hpp"
+#include "tests/fixtures.hpp"
 #include "folium/organize/pages.hpp"
 
 namespace folium_organize::test {

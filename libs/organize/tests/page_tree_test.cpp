@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "fixtures.hpp"
+#include "tests/fixtures.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/organize/page_tree.hpp"
 #include "folium/organize/pages.hpp"

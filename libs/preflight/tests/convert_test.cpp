@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fixtures.hpp"
+#include "tests/fixtures.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/preflight/icc.hpp"
 #include "folium/preflight/preflight.hpp"

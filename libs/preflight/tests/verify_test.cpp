@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fixtures.hpp"
+#include "tests/fixtures.hpp"
 #include "folium/preflight/issues.hpp"
 #include "folium/preflight/preflight.hpp"
 

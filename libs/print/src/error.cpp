@@ -92,7 +92,7 @@ folium_feature::Args PrintError::args(folium_feature::Translate translate) const
             return folium_feature::Args{{"error", spooler_said(e.error, translate)}};
           },
           [&](const Cos& e) {
-            return folium_feature::Args{{"error", folium_feature::say(e.error, translate)}};
+            return folium_feature::Args{folium_feature::carried_arg(e.error, translate)};
           },
       },
       value());

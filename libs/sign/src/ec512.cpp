@@ -9,7 +9,7 @@
 
 #include "ec512_number.hpp"
 #include "folium/cos/syntax.hpp"
-#include "libcrypto.hpp"
+#include "src/libcrypto.hpp"
 
 namespace folium_sign::ec512 {
 namespace {

@@ -2,7 +2,7 @@
 // What a brainpoolP512r1 number holds, for the verification that reads it as libcrypto's.
 
 #include "folium/sign/ec512.hpp"
-#include "libcrypto.hpp"
+#include "src/libcrypto.hpp"
 
 struct folium_sign::ec512::Number::Impl {
   BIGNUM* bn = nullptr;

@@ -12,7 +12,7 @@
 
 #include "ec512_number.hpp"
 #include "folium/sign/key_kinds.hpp"
-#include "libcrypto.hpp"
+#include "src/libcrypto.hpp"
 #include "try_assign.hpp"
 
 namespace folium_sign::keys {

@@ -1,4 +1,4 @@
-#include "libcrypto.hpp"
+#include "src/libcrypto.hpp"
 
 #include <optional>
 

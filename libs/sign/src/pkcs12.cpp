@@ -11,7 +11,7 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/platform/base64.hpp"
-#include "libcrypto.hpp"
+#include "src/libcrypto.hpp"
 #include "try_assign.hpp"
 
 namespace folium_sign::pkcs12 {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "folium/sign/keys.hpp"
-#include "libcrypto.hpp"
+#include "src/libcrypto.hpp"
 
 namespace folium_sign::rsa_pad {
 namespace {

@@ -2,11 +2,11 @@
 // so that it keeps its exact form, and XDP or XML files read, within limits checked before
 // any tree is built, into the nodes that replace the content of the form's data element.
 
-#include "data_text.hpp"
+#include "src/data_text.hpp"
 #include "folium/xfa/data.hpp"
 #include "folium/xfa/packets.hpp"
 #include "reader.hpp"
-#include "text_util.hpp"
+#include "src/text_util.hpp"
 
 namespace folium_xfa::data {
 

@@ -1,9 +1,9 @@
 // Reading the datasets text for the writers and the export.
 
-#include "data_text.hpp"
+#include "src/data_text.hpp"
 
 #include "folium/xfa/data.hpp"
-#include "text_util.hpp"
+#include "src/text_util.hpp"
 
 namespace folium_xfa::data {
 

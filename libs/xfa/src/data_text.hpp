@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "xml.hpp"
+#include "src/xml.hpp"
 
 namespace folium_xfa::data {
 

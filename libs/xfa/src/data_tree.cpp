@@ -7,8 +7,8 @@
 #include "folium/cos/ascii.hpp"
 #include "folium/xfa/data.hpp"
 #include "folium/xfa/packets.hpp"
-#include "text_util.hpp"
-#include "xml.hpp"
+#include "src/text_util.hpp"
+#include "src/xml.hpp"
 
 namespace folium_xfa::data {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "folium/xfa/data.hpp"
-#include "text_util.hpp"
+#include "src/text_util.hpp"
 
 namespace folium_xfa::data {
 

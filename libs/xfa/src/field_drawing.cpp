@@ -10,7 +10,7 @@
 #include "folium/xfa/layout.hpp"
 #include "folium/xfa/warning.hpp"
 #include "layout_internal.hpp"
-#include "text_util.hpp"
+#include "src/text_util.hpp"
 
 namespace folium_xfa::layout {
 namespace {

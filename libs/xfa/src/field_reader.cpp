@@ -8,7 +8,7 @@
 #include "folium/platform/base64.hpp"
 #include "folium/xfa/warning.hpp"
 #include "reader.hpp"
-#include "text_util.hpp"
+#include "src/text_util.hpp"
 
 namespace folium_xfa::parse {
 

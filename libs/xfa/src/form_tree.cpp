@@ -9,7 +9,7 @@
 
 #include "folium/xfa/packets.hpp"
 #include "folium/xfa/som_path.hpp"
-#include "text_util.hpp"
+#include "src/text_util.hpp"
 
 namespace folium_xfa::script {
 namespace {

@@ -11,7 +11,7 @@
 #include "folium/xfa/image.hpp"
 #include "folium/xfa/layout.hpp"
 #include "layout_internal.hpp"
-#include "text_util.hpp"
+#include "src/text_util.hpp"
 
 namespace folium_xfa::layout {
 std::string value_text(const model::Value& v) {

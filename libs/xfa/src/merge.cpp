@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "data_text.hpp"
+#include "src/data_text.hpp"
 #include "folium/xfa/data.hpp"
 #include "folium/xfa/packets.hpp"
 #include "reader.hpp"
-#include "text_util.hpp"
+#include "src/text_util.hpp"
 
 namespace folium_xfa::data {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "text_util.hpp"
+#include "src/text_util.hpp"
 
 namespace folium_xfa::model {
 

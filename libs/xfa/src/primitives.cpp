@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "reader.hpp"
-#include "text_util.hpp"
+#include "src/text_util.hpp"
 
 namespace folium_xfa::parse {
 

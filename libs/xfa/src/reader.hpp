@@ -11,7 +11,7 @@
 
 #include "folium/xfa/model.hpp"
 #include "folium/xfa/parse.hpp"
-#include "xml.hpp"
+#include "src/xml.hpp"
 
 namespace folium_xfa::parse {
 

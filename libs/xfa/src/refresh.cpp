@@ -9,7 +9,7 @@
 #include "folium/xfa/overrides.hpp"
 #include "folium/xfa/packets.hpp"
 #include "folium/xfa/pdf.hpp"
-#include "text_util.hpp"
+#include "src/text_util.hpp"
 
 namespace folium_xfa::script {
 

@@ -3,7 +3,7 @@
 // The stream the document came with is never changed; a stream an earlier write of the same
 // open document made is overwritten instead of adding another.
 
-#include "data_text.hpp"
+#include "src/data_text.hpp"
 #include "folium/cos/catalog.hpp"
 #include "folium/cos/names.hpp"
 #include "folium/xfa/data.hpp"

@@ -2,7 +2,7 @@
 // Everything outside the subset is read through for its text.
 
 #include "reader.hpp"
-#include "text_util.hpp"
+#include "src/text_util.hpp"
 
 namespace folium_xfa::parse {
 

@@ -1,6 +1,6 @@
 // Trimming and number reading for the template readers.
 
-#include "text_util.hpp"
+#include "src/text_util.hpp"
 
 #include <charconv>
 #include <system_error>

@@ -2,7 +2,7 @@
 // so that deep nesting costs heap, never call stack. Texts and attribute values point into
 // the source unless a reference or a carriage return had to be rewritten.
 
-#include "xml.hpp"
+#include "src/xml.hpp"
 
 #include <cstring>
 #include <utility>

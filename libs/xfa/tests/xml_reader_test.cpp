@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "folium/platform/base64.hpp"
-#include "xml.hpp"
+#include "src/xml.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "xml.hpp"
+#include "src/xml.hpp"
 
 struct Snippet {
   explicit Snippet(std::string source) : text(std::move(source)) {

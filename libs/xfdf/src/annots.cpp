@@ -12,7 +12,7 @@
 #include "folium/forms/forms.hpp"
 #include "folium/xfdf/xfdf.hpp"
 #include "comments.hpp"
-#include "text.hpp"
+#include "src/text.hpp"
 
 namespace folium_xfdf {
 

@@ -1,6 +1,6 @@
-#include "fields.hpp"
+#include "src/fields.hpp"
 
-#include "text.hpp"
+#include "src/text.hpp"
 
 namespace folium_xfdf::detail {
 

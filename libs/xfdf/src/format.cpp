@@ -6,7 +6,7 @@
 #include "folium/cos/ascii.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/xfdf/xfdf.hpp"
-#include "text.hpp"
+#include "src/text.hpp"
 
 namespace folium_xfdf {
 
@@ -17,7 +17,7 @@ folium_feature::Args DataError::args(folium_feature::Translate translate) const 
       return {{"reason", folium_feature::data(text_)}};
     case Kind::Cos:
     case Kind::FdfUnopened:
-      return {{"error", folium_feature::said(cos_, translate)}};
+      return {folium_feature::carried_arg(cos_, translate)};
     case Kind::FieldsTooDeep:
       return {{"limit", folium_feature::number(limit_)}};
     case Kind::XmlTooDeep:

@@ -6,8 +6,8 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/xfdf/xfdf.hpp"
 #include "comments.hpp"
-#include "fields.hpp"
-#include "text.hpp"
+#include "src/fields.hpp"
+#include "src/text.hpp"
 
 namespace folium_xfdf {
 

@@ -5,8 +5,8 @@
 
 #include "folium/forms/forms.hpp"
 #include "folium/xfdf/xfdf.hpp"
-#include "fields.hpp"
-#include "text.hpp"
+#include "src/fields.hpp"
+#include "src/text.hpp"
 
 namespace folium_xfdf {
 

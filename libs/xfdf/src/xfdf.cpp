@@ -1,7 +1,7 @@
 // The XFDF document as written, and its field section read back.
 
 #include "folium/xfdf/xfdf.hpp"
-#include "fields.hpp"
+#include "src/fields.hpp"
 
 namespace folium_xfdf {
 

@@ -11,7 +11,7 @@
 
 #include "folium/render/inspect/inspect.hpp"
 #include "folium/render/inspect/inspector.hpp"
-#include "text_util.hpp"
+#include "src/inspect/text_util.hpp"
 #include "structure_names.hpp"
 
 namespace folium_render::inspect {

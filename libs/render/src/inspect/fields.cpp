@@ -2,7 +2,7 @@
 // their full names, kinds, values and the page of their first widget.
 
 #include "folium/render/inspect/inspector.hpp"
-#include "text_util.hpp"
+#include "src/inspect/text_util.hpp"
 #include "structure_names.hpp"
 
 namespace folium_render::inspect {

@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "folium/render/inspect/inspector.hpp"
-#include "text_util.hpp"
+#include "src/inspect/text_util.hpp"
 
 namespace folium_render::inspect {
 

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "folium/cos/object.hpp"
-#include "text_util.hpp"
+#include "src/inspect/text_util.hpp"
 #include "structure_names.hpp"
 
 namespace folium_render::inspect {

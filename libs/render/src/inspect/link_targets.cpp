@@ -2,7 +2,7 @@
 // SetOCGState (layer switches). Texts from the document are bounded before use.
 
 #include "folium/render/inspect/inspector.hpp"
-#include "text_util.hpp"
+#include "src/inspect/text_util.hpp"
 
 namespace folium_render::inspect {
 

@@ -1,4 +1,4 @@
-#include "text_util.hpp"
+#include "src/inspect/text_util.hpp"
 
 #include "folium/cos/utf8.hpp"
 
