@@ -176,6 +176,16 @@ TEST(FullRewrite, DirectInfoSurvivesWithoutModDate) {
   }
 }
 
+// New AES-128 encryption with the user password "u" and the owner password "o".
+folium_crypt::EncryptionSetup aes128_setup(std::uint8_t seed) {
+  folium_crypt::EncryptionSetup setup;
+  setup.seed.fill(seed);
+  setup.user_password = "u";
+  setup.owner_password = "o";
+  setup.algorithm = folium_crypt::Algorithm::Aes128;
+  return setup;
+}
+
 // A new information dictionary (the file has none, or a direct one) comes second, after the
 // catalog, and takes no number a reference to nothing names: those stay null, the one that
 // names object 0 included. Under encryption its strings are encrypted like the rest.
@@ -206,12 +216,7 @@ TEST(FullRewrite, ANewInformationDictionaryTakesNoNumberAReferenceNames) {
       Document doc = open_text(doc_fixtures::classic_pdf(objects, trailer));
       std::optional<std::string> password;
       if (c.encrypted) {
-        folium_crypt::EncryptionSetup setup;
-        setup.seed.fill(3);
-        setup.user_password = "u";
-        setup.owner_password = "o";
-        setup.algorithm = folium_crypt::Algorithm::Aes128;
-        ASSERT_TRUE(doc.set_encryption(setup));
+        ASSERT_TRUE(doc.set_encryption(aes128_setup(3)));
         password = "u";
       }
       WriteOptions opts = plain_options(streams);
@@ -278,12 +283,7 @@ TEST(FullRewrite, EncryptionSetIsWrittenInTheClear) {
   for (bool indirect_o : {false, true}) {
     SCOPED_TRACE(indirect_o ? "indirect /O and /CF" : "indirect /CF");
     Document doc = open_text(text_pdf());
-    folium_crypt::EncryptionSetup setup;
-    setup.seed.fill(7);
-    setup.user_password = "u";
-    setup.owner_password = "o";
-    setup.algorithm = folium_crypt::Algorithm::Aes128;
-    ASSERT_TRUE(doc.set_encryption(setup));
+    ASSERT_TRUE(doc.set_encryption(aes128_setup(7)));
     ObjRef enc = *doc.trailer.reference("Encrypt");
     const Dict enc_dict = *doc.get(enc.num)->as_dict();
     const std::string o_bytes = enc_dict.get("O")->as_string()->bytes;
