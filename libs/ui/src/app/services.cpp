@@ -209,7 +209,8 @@ void AppServices::open_tab(folium_engine::DocId id) {
 
 std::expected<void, folium_render::OpenError> AppServices::open_bytes_as_tab(
     std::string name, folium_cos::bytes::Buffer bytes, std::optional<std::string> password) {
-  auto opened = app_.session.open(std::move(name), std::nullopt, std::move(bytes), std::move(password));
+  auto opened = opener_of(app_).open_here(std::move(name), std::nullopt, std::move(bytes),
+                                          std::move(password));
   if (!opened) return std::unexpected(std::move(opened.error()));
   open_tab(*opened);
   return {};

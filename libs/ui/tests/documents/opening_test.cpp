@@ -28,6 +28,7 @@
 #include "folium/ui/documents/start_opens.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/documents/file_watch.hpp"
 #include "folium/ui/documents/opening.hpp"
@@ -672,6 +673,70 @@ TEST_F(Opening, ReadsHeldForTheFirstPageBeginOnceOneOfItsPagesIsShown) {
     opener_of(*app).release_later_reads();
     EXPECT_TRUE(start->released());
     EXPECT_EQ(doc->later_start, nullptr);
+    const auto give_up = std::chrono::steady_clock::now() + 60s;
+    while (!app->session.settle_reads(*doc) && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::yield();
+    EXPECT_FALSE(doc->reads_pending());
+    ASSERT_TRUE(doc->fields && doc->signatures);
+    EXPECT_EQ(links_read->load(), 1);
+  }
+}
+
+// While the window opens its files on jobs, the bytes it opens itself for a tab (bytes read
+// or dropped, an attachment; a file made from others; a report or a copy) open as those files
+// do: their page reads are held for the tab's first page on the screen, neither the open nor
+// a look-up of the document takes them in, and once a page of the tab is shown they come in.
+TEST_F(Opening, BytesOpenedForATabHoldTheirReadsAsTheWindowsFilesDo) {
+  using namespace std::chrono_literals;
+  auto links_read = std::make_shared<std::atomic<int>>(0);
+  app->session.faults.read_gate =
+      [links_read](const folium_engine::ReadAsk& ask) -> std::optional<folium_render::OpenError> {
+    if (ask.kind == folium_engine::ReadKind::Links) ++*links_read;
+    return std::nullopt;
+  };
+  opener_of(*app).open_on_jobs = true;
+  opener_of(*app).hold_later_reads = true;
+  const std::string pdf = folium_testing::blank_pdf(3);
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+  };
+  const Case cases[] = {
+      {"bytes read or dropped",
+       [&] {
+         ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("dropped.pdf", std::nullopt,
+                                                           {pdf.begin(), pdf.end()}, true));
+       }},
+      {"a file made from others",
+       [&] {
+         opener_of(*app).open_created("Combined.pdf", folium_testing::buffer_of(pdf),
+                                      folium_ui::i18n::Text::quoting("made"));
+       }},
+      {"a report or a copy",
+       [&] {
+         ASSERT_TRUE(folium_ui::services_of(*app).documents.open_bytes_as_tab(
+             "Compare Report.pdf", folium_testing::buffer_of(pdf), std::nullopt));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    *links_read = 0;
+    const std::size_t tabs = app->tabs.size();
+    c.open();
+    ASSERT_EQ(app->tabs.size(), tabs + 1);
+    auto& view = app->tabs.back()->view;
+    folium_engine::Document* doc = app->session.get_mut(view.doc);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->later_reads.pending());
+    ASSERT_NE(doc->later_start, nullptr);
+    const auto start = doc->later_start;
+    opener_of(*app).release_later_reads();
+    EXPECT_FALSE(start->released());
+    EXPECT_EQ(links_read->load(), 0);
+    view.render.visible = {0};
+    view.render.textures[0] = folium_ui::canvas::PageTex{};
+    opener_of(*app).release_later_reads();
+    EXPECT_TRUE(start->released());
     const auto give_up = std::chrono::steady_clock::now() + 60s;
     while (!app->session.settle_reads(*doc) && std::chrono::steady_clock::now() < give_up)
       std::this_thread::yield();
