@@ -6,6 +6,7 @@
 #include <cctype>
 #include <deque>
 #include <unordered_set>
+#include <utility>
 
 #include "folium/cos/security.hpp"
 #include "folium/cos/writer.hpp"
@@ -18,6 +19,16 @@ namespace {
 constexpr std::uint32_t LAST_NUMBER = 0xFFFFFFFFu;
 constexpr std::uint32_t BATCH_OBJECTS = 100;
 constexpr std::size_t BATCH_BYTES = 8388608;
+// What the numbering walk keeps of the objects it read, for writing them without reading
+// them a second time: about what a 100,000-page file's objects weigh. Past it an object is
+// read again when it is written, as the walk's reader keeps only a few.
+constexpr std::uint64_t HELD_BYTES = std::uint64_t{96} << 20;
+// What an object is taken to weigh beyond the bytes it owns (its nodes and names).
+constexpr std::uint64_t HELD_OBJECT_BYTES = 160;
+// Where the walk's queue holds the new information dictionary. No object has number 0, and the
+// walk comes to this place second, after the catalog and before any reference it read, so a
+// reference of the same number and generation in the file stays a reference to nothing.
+constexpr ObjRef NEW_INFO{0, 0xFFFF};
 
 using detail::put;
 
@@ -29,6 +40,8 @@ struct Visited {
   std::uint32_t num;
   std::uint16_t gen;
   bool was_stream;
+  document::SharedObject held;  // the object as the walk read it, while the budget lasts
+  bool fresh = false;           // the new information dictionary, which the file does not hold
 };
 
 // The header version: "N.N" from the document, else 1.7, raised to 1.5 for object
@@ -62,20 +75,25 @@ TreeSurvey survey_tree(document::ObjectReader& reader, const Object* pages) {
     out.broken = true;
     return out;
   }
-  std::vector<document::SharedObject> stack;
+  // A kid is read when the walk comes to it: the first page ends the walk, and reading every
+  // kid of a node as it is pushed read every page of a flat tree.
+  std::vector<const Object*> stack;
+  std::vector<document::SharedObject> held;  // the nodes whose kids the stack points into
   std::unordered_set<ObjRef> seen;
   const auto push = [&](const Object& kid) {
     if (const auto r = kid.as_ref()) {
-      if (seen.size() < MAX_NODES && seen.insert(*r).second) stack.push_back(reader.get(r->num));
+      if (seen.size() < MAX_NODES && seen.insert(*r).second) stack.push_back(&kid);
     } else {
-      stack.push_back(std::make_shared<const Object>(kid));
+      stack.push_back(&kid);
     }
   };
   push(*pages);
   while (!stack.empty()) {
-    const document::SharedObject node_obj = std::move(stack.back());
+    const Object& kid = *stack.back();
     stack.pop_back();
-    const Dict* node = node_obj ? node_obj->dict_view() : nullptr;
+    const auto r = kid.as_ref();
+    const document::SharedObject node_obj = r ? reader.get(r->num) : nullptr;
+    const Dict* node = r ? (node_obj ? node_obj->dict_view() : nullptr) : kid.dict_view();
     if (!node) {
       out.broken = true;
       continue;
@@ -86,9 +104,10 @@ TreeSurvey survey_tree(document::ObjectReader& reader, const Object* pages) {
     }
     const Object* kids = node->get("Kids");
     if (!kids) continue;
-    const document::SharedObject held = kids->as_ref() ? reader.get(kids->as_ref()->num) : nullptr;
-    if (const auto* list = (held ? *held : *kids).as_array()) {
-      for (const Object& kid : *list) push(kid);
+    document::SharedObject list_obj = kids->as_ref() ? reader.get(kids->as_ref()->num) : nullptr;
+    if (const auto* list = (list_obj ? *list_obj : *kids).as_array()) {
+      for (const Object& each : *list) push(each);
+      held.push_back(list_obj ? std::move(list_obj) : node_obj);
     } else {
       out.broken = true;
     }
@@ -233,16 +252,21 @@ struct FullRewrite {
   RowMap rows;
   std::vector<std::uint32_t> packed;  // new numbers set aside for object streams
   std::uint32_t next = 0;
+  std::uint64_t held_bytes = 0;
+  // A new information dictionary (the file has none, or a direct one), written under the
+  // number the walk gives it: adding it to the document first would look through every
+  // object of the file for a number nothing refers to.
+  std::optional<Dict> new_info;
+  std::uint32_t new_info_number = 0;
 
   void prepare() {
-    stamp_mod_date(rdoc, options);
+    new_info = stamp_mod_date_apart(rdoc, options);
     empty_tree_for_no_pages(reader, rdoc);
     // The new trailer keeps only references to Root and Info: a direct information
     // dictionary becomes an object of its own so that Title, Author and the rest survive.
-    if (const Object* info = rdoc.trailer.get("Info"); info && info->as_dict()) {
-      ObjRef moved = rdoc.add(*info->as_dict());
-      rdoc.trailer.set("Info", moved);
-    }
+    if (const Object* info = rdoc.trailer.get("Info"); !new_info && info && info->as_dict())
+      new_info = *info->as_dict();
+    if (new_info) rdoc.trailer.remove("Info");
     t0 = rdoc.trailer;
     handler = rdoc.output_handler();
     enc_num = detail::encrypt_num_in_force(rdoc);
@@ -253,11 +277,20 @@ struct FullRewrite {
     std::unordered_set<ObjRef> nulls;
     std::deque<ObjRef> queue;
     for (const char* key : {"Root", "Info", "Encrypt"}) {
+      if (std::string_view(key) == "Info" && new_info) queue.push_back(NEW_INFO);
       if (const Object* v = t0.get(key); v && v->as_ref()) queue.push_back(*v->as_ref());
     }
     while (!queue.empty()) {
       ObjRef r = queue.front();
       queue.pop_front();
+      if (r == NEW_INFO && new_info && !new_info_number) {
+        if (list.size() >= LAST_NUMBER) return std::unexpected(too_many());
+        auto info = std::make_shared<const Object>(rdoc.adopt(Object(std::move(*new_info))));
+        collect_refs(*info, [&](ObjRef c) { queue.push_back(c); });
+        list.push_back(Visited{0, 0, false, std::move(info), true});
+        new_info_number = static_cast<std::uint32_t>(list.size());
+        continue;
+      }
       if (visited.contains(r) || nulls.contains(r)) continue;
       document::SharedObject obj = reader.get(r.num);
       if (!obj || obj->is_null()) {
@@ -265,9 +298,14 @@ struct FullRewrite {
         continue;
       }
       if (list.size() >= LAST_NUMBER) return std::unexpected(too_many());
-      list.push_back(Visited{r.num, r.gen, obj->kind() == Object::Kind::Stream});
+      list.push_back(Visited{r.num, r.gen, obj->kind() == Object::Kind::Stream, nullptr});
       visited.emplace(r, static_cast<std::uint32_t>(list.size()));
       collect_refs(*obj, [&](ObjRef c) { queue.push_back(c); });
+      const std::uint64_t weight = document::owned_bytes(*obj, rdoc.source()) + HELD_OBJECT_BYTES;
+      if (held_bytes + weight <= HELD_BYTES) {
+        held_bytes += weight;
+        list.back().held = std::move(obj);
+      }
     }
     return {};
   }
@@ -291,6 +329,12 @@ struct FullRewrite {
     return reread(from_file ? *raw_reader : reader, v.num, v.gen, v.was_stream);
   }
 
+  // The object of `v` as the walk read it, else read again; let go of once written.
+  std::expected<document::SharedObject, CosError> take(Visited& v) {
+    if (v.held) return std::exchange(v.held, nullptr);
+    return reread(reader, v.num, v.gen, v.was_stream);
+  }
+
   // The objects written as objects of their own; the rest are set aside for object streams.
   std::expected<void, CosError> write_own() {
     std::optional<ObjRef> catalog;
@@ -298,23 +342,27 @@ struct FullRewrite {
       if (const Object* root = t0.get("Root"); root && root->as_ref()) catalog = *root->as_ref();
     }
     for (std::uint32_t i = 0; i < list.size(); ++i) {
-      const Visited& v = list[i];
+      Visited& v = list[i];
       const std::uint32_t k = i + 1;
       const ObjRef ref{v.num, v.gen};
-      const bool in_enc_set = enc_set.contains(ref);
+      const bool in_enc_set = !v.fresh && enc_set.contains(ref);
       const bool own =
           !options.object_streams || v.was_stream || in_enc_set || (catalog && *catalog == ref);
       if (!own) {
         packed.push_back(k);
         continue;
       }
-      auto loaded = in_enc_set ? load_plain(v) : reread(reader, v.num, v.gen, v.was_stream);
+      // An object of the encryption set is read as the file holds it, not as the walk did.
+      if (in_enc_set) v.held.reset();
+      auto loaded = in_enc_set ? load_plain(v) : take(v);
       if (!loaded) return std::unexpected(loaded.error());
-      Object obj = renumber(**loaded, visited);
       rows.insert_or_assign(k, Row(Row::InUse{0, out.size()}));
-      if (handler && !in_enc_set && (!enc_num || *enc_num != v.num))
-        obj = security::walk(obj, *handler, k, 0, false);
-      write_indirect(k, 0, obj, out);
+      if (handler && !in_enc_set && (!enc_num || *enc_num != v.num)) {
+        write_indirect(k, 0, security::walk(renumber(**loaded, visited), *handler, k, 0, false),
+                       out);
+      } else {
+        write_renumbered(k, **loaded, visited, out);
+      }
     }
     return {};
   }
@@ -324,11 +372,10 @@ struct FullRewrite {
     ObjectStreamBatch batch;
     Out scratch;
     for (std::uint32_t k : packed) {
-      const Visited& v = list[k - 1];
-      auto loaded = reread(reader, v.num, v.gen, false);
+      auto loaded = take(list[k - 1]);
       if (!loaded) return std::unexpected(loaded.error());
       scratch.clear();
-      serialize(renumber(**loaded, visited), scratch);
+      serialize_renumbered(**loaded, visited, scratch);
       if (batch.count > 0 && batch.body.size() + scratch.size() > BATCH_BYTES - 1) {
         if (auto f = batch.flush(rdoc, next, rows, out); !f) return std::unexpected(f.error());
       }
@@ -352,6 +399,10 @@ struct FullRewrite {
   void finish() {
     Dict trailer;
     for (const char* key : {"Root", "Info", "Encrypt"}) {
+      if (std::string_view(key) == "Info" && new_info_number) {
+        trailer.set(key, ObjRef{new_info_number, 0});
+        continue;
+      }
       const Object* v = t0.get(key);
       if (!v) continue;
       if (auto r = v->as_ref()) {

@@ -105,43 +105,70 @@ void put_string(Out& out, const object::PdfString& s) {
   out.push_back(')');
 }
 
-void put_stream(Out& out, const object::Stream& s) {
+// How a reference is written: as it stands, or under its new number in a full rewrite (one
+// without a new number as null), so that a rewrite writes each object as it was read instead
+// of a renumbered copy of it.
+struct AsItStands {
+  void operator()(ObjRef r, Out& out) const {
+    put_u64(out, r.num);
+    out.push_back(' ');
+    put_u64(out, r.gen);
+    put(out, " R");
+  }
+};
+
+struct Renumbered {
+  const Renumbering& map;
+  void operator()(ObjRef r, Out& out) const {
+    const auto it = map.find(r);
+    if (it == map.end()) {
+      put(out, "null");
+      return;
+    }
+    put_u64(out, it->second);
+    put(out, " 0 R");
+  }
+};
+
+template <class Refs>
+void put_value(const Object& obj, Out& out, const Refs& refs);
+
+template <class Refs>
+void put_pair(std::string_view key, const Object& value, Out& out, const Refs& refs) {
+  write_name(key, out);
+  out.push_back(' ');
+  put_value(value, out, refs);
+}
+
+template <class Refs>
+void put_dict(const Dict& dict, Out& out, const Refs& refs) {
+  put(out, "<<");
+  for (const auto& [key, value] : dict) put_pair(key, value, out, refs);
+  put(out, ">>");
+}
+
+// The dictionary with /Length the data's actual size, in the place the dictionary has it or
+// last.
+template <class Refs>
+void put_stream(Out& out, const object::Stream& s, const Refs& refs) {
   auto data = s.data.slice();
-  Dict d = s.dict;
-  d.set("Length", static_cast<std::int64_t>(data.size()));
-  write_dict(d, out);
+  const Object length(static_cast<std::int64_t>(data.size()));
+  bool has_length = false;
+  put(out, "<<");
+  for (const auto& [key, value] : s.dict) {
+    const bool is_length = key == "Length";
+    has_length = has_length || is_length;
+    put_pair(key, is_length ? length : value, out, refs);
+  }
+  if (!has_length) put_pair("Length", length, out, refs);
+  put(out, ">>");
   put(out, "\nstream\n");
   out.insert(out.end(), data.begin(), data.end());
   put(out, "\nendstream");
 }
 
-}  // namespace
-
-void write_name(std::string_view name, Out& out) {
-  out.push_back('/');
-  for (unsigned char c : name) {
-    bool escape = c <= 0x20 || c >= 0x7F || std::strchr("#%()/<>[]{}", c) != nullptr;
-    if (escape) {
-      out.push_back('#');
-      out.push_back(static_cast<std::uint8_t>(HEX[c >> 4]));
-      out.push_back(static_cast<std::uint8_t>(HEX[c & 15]));
-    } else {
-      out.push_back(c);
-    }
-  }
-}
-
-void write_dict(const Dict& dict, Out& out) {
-  put(out, "<<");
-  for (const auto& [key, value] : dict) {
-    write_name(key, out);
-    out.push_back(' ');
-    serialize(value, out);
-  }
-  put(out, ">>");
-}
-
-void serialize(const Object& obj, Out& out) {
+template <class Refs>
+void put_value(const Object& obj, Out& out, const Refs& refs) {
   switch (obj.kind()) {
     case Object::Kind::Null:
       put(out, "null");
@@ -167,34 +194,63 @@ void serialize(const Object& obj, Out& out) {
       for (const Object& e : *obj.as_array()) {
         if (!first) out.push_back(' ');
         first = false;
-        serialize(e, out);
+        put_value(e, out, refs);
       }
       out.push_back(']');
       break;
     }
     case Object::Kind::Dictionary:
-      write_dict(*obj.as_dict(), out);
+      put_dict(*obj.as_dict(), out, refs);
       break;
     case Object::Kind::Stream:
-      put_stream(out, *obj.as_stream());
+      put_stream(out, *obj.as_stream(), refs);
       break;
-    case Object::Kind::Reference: {
-      ObjRef r = *obj.as_ref();
-      put_u64(out, r.num);
-      out.push_back(' ');
-      put_u64(out, r.gen);
-      put(out, " R");
+    case Object::Kind::Reference:
+      refs(*obj.as_ref(), out);
       break;
-    }
   }
 }
 
-void write_indirect(std::uint32_t num, std::uint16_t gen, const Object& obj, Out& out) {
+void put_header(std::uint32_t num, std::uint16_t gen, Out& out) {
   put_u64(out, num);
   out.push_back(' ');
   put_u64(out, gen);
   put(out, " obj\n");
+}
+
+}  // namespace
+
+void write_name(std::string_view name, Out& out) {
+  out.push_back('/');
+  for (unsigned char c : name) {
+    bool escape = c <= 0x20 || c >= 0x7F || std::strchr("#%()/<>[]{}", c) != nullptr;
+    if (escape) {
+      out.push_back('#');
+      out.push_back(static_cast<std::uint8_t>(HEX[c >> 4]));
+      out.push_back(static_cast<std::uint8_t>(HEX[c & 15]));
+    } else {
+      out.push_back(c);
+    }
+  }
+}
+
+void write_dict(const Dict& dict, Out& out) { put_dict(dict, out, AsItStands{}); }
+
+void serialize(const Object& obj, Out& out) { put_value(obj, out, AsItStands{}); }
+
+void serialize_renumbered(const Object& obj, const Renumbering& map, Out& out) {
+  put_value(obj, out, Renumbered{map});
+}
+
+void write_indirect(std::uint32_t num, std::uint16_t gen, const Object& obj, Out& out) {
+  put_header(num, gen, out);
   serialize(obj, out);
+  put(out, "\nendobj\n");
+}
+
+void write_renumbered(std::uint32_t num, const Object& obj, const Renumbering& map, Out& out) {
+  put_header(num, 0, out);
+  serialize_renumbered(obj, map, out);
   put(out, "\nendobj\n");
 }
 

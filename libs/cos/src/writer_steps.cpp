@@ -42,8 +42,8 @@ void stamp_metadata_date(document::Document& doc, std::string_view pdf_date) {
 
 }  // namespace
 
-void stamp_mod_date(document::Document& doc, const WriteOptions& options) {
-  if (!options.mod_date) return;
+std::optional<Dict> stamp_mod_date_apart(document::Document& doc, const WriteOptions& options) {
+  if (!options.mod_date) return std::nullopt;
   Object date(object::PdfString{*options.mod_date, false});
   const Object* info = doc.trailer.get("Info");
   if (info) {
@@ -53,14 +53,14 @@ void stamp_mod_date(document::Document& doc, const WriteOptions& options) {
       if (!d) {
         if (auto* s = copy.as_stream_mut()) d = &s->dict;
       }
-      if (!d) return;
+      if (!d) return std::nullopt;
       d->set("ModDate", std::move(date));
       doc.set(ref->num, ref->gen, doc.adopt(std::move(copy)));
       stamp_metadata_date(doc, *options.mod_date);
-      return;
+      return std::nullopt;
     }
   }
-  if (!info && doc.info_removed) return;
+  if (!info && doc.info_removed) return std::nullopt;
   // A direct dictionary moves into an object of its own: its entries (Title, Author,
   // ...) must survive the save.
   Dict fresh;
@@ -68,9 +68,15 @@ void stamp_mod_date(document::Document& doc, const WriteOptions& options) {
     if (auto* d = info->as_dict()) fresh = *d;
   }
   fresh.set("ModDate", std::move(date));
-  ObjRef r = doc.add(std::move(fresh));
-  doc.trailer.set("Info", r);
   stamp_metadata_date(doc, *options.mod_date);
+  return fresh;
+}
+
+void stamp_mod_date(document::Document& doc, const WriteOptions& options) {
+  if (auto fresh = stamp_mod_date_apart(doc, options)) {
+    const ObjRef r = doc.add(std::move(*fresh));
+    doc.trailer.set("Info", r);
+  }
 }
 
 namespace {

@@ -176,6 +176,84 @@ TEST(FullRewrite, DirectInfoSurvivesWithoutModDate) {
   }
 }
 
+// New AES-128 encryption with the user password "u" and the owner password "o".
+folium_crypt::EncryptionSetup aes128_setup(std::uint8_t seed) {
+  folium_crypt::EncryptionSetup setup;
+  setup.seed.fill(seed);
+  setup.user_password = "u";
+  setup.owner_password = "o";
+  setup.algorithm = folium_crypt::Algorithm::Aes128;
+  return setup;
+}
+
+// A new information dictionary (the file has none, or a direct one) comes second, after the
+// catalog, and takes no number a reference to nothing names: those stay null, the one that
+// names object 0 included. Under encryption its strings are encrypted like the rest.
+TEST(FullRewrite, ANewInformationDictionaryTakesNoNumberAReferenceNames) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  const std::vector<doc_fixtures::Obj> objects = {
+      {1, 0, "<< /Type /Catalog /Pages 2 0 R /FLGone [0 65535 R 5 0 R 99 0 R 0 0 R] >>"},
+      {2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+      {3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"}};
+  struct Case {
+    const char* name;
+    const char* info;  // the trailer's direct /Info, or none
+    bool dated;
+    bool encrypted;
+  };
+  const Case cases[] = {
+      {"no information, dated", nullptr, true, false},
+      {"a direct one, dated", "<< /Title (Direct) /FLPage 3 0 R >>", true, false},
+      {"a direct one, undated", "<< /Title (Direct) /FLPage 3 0 R >>", false, false},
+      {"no information, undated", nullptr, false, false},
+      {"no information, dated, encrypted", nullptr, true, true},
+  };
+  for (const Case& c : cases) {
+    for (bool streams : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (streams ? ", object streams" : ", classic"));
+      std::string trailer = "/Root 1 0 R";
+      if (c.info) trailer += std::string(" /Info ") + c.info;
+      Document doc = open_text(doc_fixtures::classic_pdf(objects, trailer));
+      std::optional<std::string> password;
+      if (c.encrypted) {
+        ASSERT_TRUE(doc.set_encryption(aes128_setup(3)));
+        password = "u";
+      }
+      WriteOptions opts = plain_options(streams);
+      if (c.dated) opts.mod_date = pdf_date(0);
+      auto out = write_full(doc, opts);
+      ASSERT_TRUE(out) << out.error().message();
+      const std::string s = as_text(*out);
+      auto check = password ? qpdf_check(s, *password) : qpdf_check(s);
+      EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+      EXPECT_EQ(*write_full(doc, opts), *out) << "the same bytes again";
+      if (c.encrypted) EXPECT_EQ(s.find("D:1970"), std::string::npos);
+      Document again = open_text(s, password);
+      const Dict* catalog = again.get(again.root()->num)->as_dict();
+      ASSERT_TRUE(catalog);
+      EXPECT_EQ(*catalog->get("FLGone"), Object(Array{Object(), Object(), Object(), Object()}));
+      const auto info_ref = again.trailer.reference("Info");
+      if (!c.info && !c.dated) {
+        EXPECT_FALSE(info_ref);
+        continue;
+      }
+      ASSERT_TRUE(info_ref);
+      EXPECT_EQ(info_ref->num, 2u);
+      const Dict* info = again.get(info_ref->num)->as_dict();
+      ASSERT_TRUE(info);
+      if (c.dated)
+        EXPECT_EQ(info->get("ModDate")->as_string()->bytes, "D:19700101000000Z");
+      else
+        EXPECT_FALSE(info->get("ModDate"));
+      if (c.info) {
+        EXPECT_EQ(info->get("Title")->as_string()->bytes, "Direct");
+        const Dict* pages = again.get(catalog->reference("Pages")->num)->as_dict();
+        EXPECT_EQ(info->reference("FLPage"), pages->get("Kids")->as_array()->at(0).as_ref());
+      }
+    }
+  }
+}
+
 TEST(FullRewrite, HeaderVersion) {
   struct Case {
     std::string version;
@@ -205,12 +283,7 @@ TEST(FullRewrite, EncryptionSetIsWrittenInTheClear) {
   for (bool indirect_o : {false, true}) {
     SCOPED_TRACE(indirect_o ? "indirect /O and /CF" : "indirect /CF");
     Document doc = open_text(text_pdf());
-    folium_crypt::EncryptionSetup setup;
-    setup.seed.fill(7);
-    setup.user_password = "u";
-    setup.owner_password = "o";
-    setup.algorithm = folium_crypt::Algorithm::Aes128;
-    ASSERT_TRUE(doc.set_encryption(setup));
+    ASSERT_TRUE(doc.set_encryption(aes128_setup(7)));
     ObjRef enc = *doc.trailer.reference("Encrypt");
     const Dict enc_dict = *doc.get(enc.num)->as_dict();
     const std::string o_bytes = enc_dict.get("O")->as_string()->bytes;

@@ -35,7 +35,8 @@ std::string revision_name(std::string name, std::size_t revision) {
 
 }  // namespace
 
-std::expected<DocId, EditError> open_revision(Session& session, DocId id, std::size_t revision) {
+std::expected<RevisionFile, EditError> revision_file(const Session& session, DocId id,
+                                                     std::size_t revision) {
   auto doc = session.snapshot(id);
   if (!doc) return std::unexpected(std::move(doc.error()));
   const std::vector<std::uint64_t> ends =
@@ -47,8 +48,14 @@ std::expected<DocId, EditError> open_revision(Session& session, DocId id, std::s
   const std::size_t end = std::min<std::uint64_t>(ends[revision - 1], current.size());
   Buffer bytes = folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(
       current.begin(), current.begin() + static_cast<std::ptrdiff_t>(end)));
-  auto opened = session.open(revision_name(doc->name, revision), std::nullopt, std::move(bytes),
-                             doc->password);
+  return RevisionFile{revision_name(doc->name, revision), std::move(bytes), doc->password};
+}
+
+std::expected<DocId, EditError> open_revision(Session& session, DocId id, std::size_t revision) {
+  auto file = revision_file(session, id, revision);
+  if (!file) return std::unexpected(std::move(file.error()));
+  auto opened = session.open(std::move(file->name), std::nullopt, std::move(file->bytes),
+                             std::move(file->password));
   if (!opened) return std::unexpected(EditError::Message{Reason::open(opened.error())});
   return *opened;
 }

@@ -209,7 +209,8 @@ void AppServices::open_tab(folium_engine::DocId id) {
 
 std::expected<void, folium_render::OpenError> AppServices::open_bytes_as_tab(
     std::string name, folium_cos::bytes::Buffer bytes, std::optional<std::string> password) {
-  auto opened = app_.session.open(std::move(name), std::nullopt, std::move(bytes), std::move(password));
+  auto opened = opener_of(app_).open_here(std::move(name), std::nullopt, std::move(bytes),
+                                          std::move(password));
   if (!opened) return std::unexpected(std::move(opened.error()));
   open_tab(*opened);
   return {};
@@ -217,8 +218,13 @@ std::expected<void, folium_render::OpenError> AppServices::open_bytes_as_tab(
 
 std::expected<void, folium_engine::EditError> AppServices::open_revision_as_tab(
     folium_engine::DocId id, std::size_t n) {
-  auto opened = folium_engine::open_revision(app_.session, id, n);
-  if (!opened) return std::unexpected(std::move(opened.error()));
+  auto file = folium_engine::revision_file(app_.session, id, n);
+  if (!file) return std::unexpected(std::move(file.error()));
+  auto opened = opener_of(app_).open_here(std::move(file->name), std::nullopt,
+                                          std::move(file->bytes), std::move(file->password));
+  if (!opened)
+    return std::unexpected(
+        folium_engine::EditError::Message{folium_engine::Reason::open(opened.error())});
   open_tab(*opened);
   return {};
 }

@@ -500,10 +500,25 @@ std::expected<void, OpenFailure> Opener::open_buffer_with_focus(std::string name
   return try_open(std::move(name), std::move(path), std::move(buffer), std::nullopt, focus);
 }
 
+std::expected<folium_engine::DocId, folium_render::OpenError> Opener::open_here(
+    std::string name, std::optional<std::string> path, folium_cos::bytes::Buffer bytes,
+    std::optional<std::string> password) {
+  folium_engine::Session& session = host_.session();
+  if (!open_on_jobs)
+    return session.open(std::move(name), std::move(path), std::move(bytes), std::move(password));
+  folium_engine::PreparedOpen prepared =
+      session.prepare_open(std::move(name), std::move(path), std::move(password));
+  prepared.reads_later = true;
+  if (hold_later_reads)
+    prepared.later_start = std::make_shared<folium_engine::LaterStart>(
+        std::chrono::steady_clock::now() + kLaterReadsHold);
+  return session.adopt(prepared.run(std::move(bytes)));
+}
+
 std::expected<void, OpenFailure> Opener::try_open(std::string name, std::optional<std::string> path,
                                                   folium_cos::bytes::Buffer bytes,
                                                   std::optional<std::string> password, bool focus) {
-  auto opened = host_.session().open(name, path, bytes, std::move(password));
+  auto opened = open_here(name, path, bytes, std::move(password));
   return show_opened(std::move(name), std::move(path), std::move(bytes), focus, std::move(opened));
 }
 
@@ -633,7 +648,7 @@ void Opener::open_recent(const std::string& path) { open_path_later(path); }
 std::expected<void, OpenFailure> Opener::open_created_bytes(
     std::string name, std::expected<folium_cos::bytes::Buffer, OpenFailure> bytes) {
   if (!bytes) return std::unexpected(bytes.error());
-  auto opened = host_.session().open(std::move(name), std::nullopt, *bytes, std::nullopt);
+  auto opened = open_here(std::move(name), std::nullopt, *bytes, std::nullopt);
   if (!opened) return std::unexpected(OpenFailure(std::move(opened.error())));
   host_.session().set_reading_colors(*opened, host_.reading_colors());
   folium_engine::Document* doc = host_.session().get_mut(*opened);

@@ -28,6 +28,7 @@
 #include "folium/ui/documents/start_opens.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/app/records.hpp"
+#include "folium/ui/app/services.hpp"
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/documents/file_watch.hpp"
 #include "folium/ui/documents/opening.hpp"
@@ -611,19 +612,31 @@ TEST_F(Opening, AFileOpenedOnAJobComesInBeforeItsPageReadsAndWhatNeedsThemWaits)
   EXPECT_EQ(app->queued_commands.front().target, std::optional(app->tabs[0]->view.doc));
 }
 
-// With the reads held for the first page, a file opened on a job comes in with its page reads
-// and summary's parts not yet begun; they begin once a page of it is on the screen (or could
-// not be drawn), not while its view shows none.
-TEST_F(Opening, ReadsHeldForTheFirstPageBeginOnceOneOfItsPagesIsShown) {
-  using namespace std::chrono_literals;
-  std::vector<std::function<void()>> held;
-  folium_ui::testing::hold_jobs(app->jobs, held);
+// Counts the session's reads of links: one for each document whose page reads are made.
+std::shared_ptr<std::atomic<int>> count_links_reads(folium_engine::Session& session) {
   auto links_read = std::make_shared<std::atomic<int>>(0);
-  app->session.faults.read_gate =
+  session.faults.read_gate =
       [links_read](const folium_engine::ReadAsk& ask) -> std::optional<folium_render::OpenError> {
     if (ask.kind == folium_engine::ReadKind::Links) ++*links_read;
     return std::nullopt;
   };
+  return links_read;
+}
+
+// Takes the document's page reads in as they arrive, giving up after a minute.
+void settle_within_a_minute(folium_engine::Session& session, folium_engine::Document& doc) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!session.settle_reads(doc) && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::yield();
+}
+
+// With the reads held for the first page, a file opened on a job comes in with its page reads
+// and summary's parts not yet begun; they begin once a page of it is on the screen (or could
+// not be drawn), not while its view shows none.
+TEST_F(Opening, ReadsHeldForTheFirstPageBeginOnceOneOfItsPagesIsShown) {
+  std::vector<std::function<void()>> held;
+  folium_ui::testing::hold_jobs(app->jobs, held);
+  const auto links_read = count_links_reads(app->session);
   opener_of(*app).open_on_jobs = true;
   struct Case {
     const char* name;
@@ -672,9 +685,69 @@ TEST_F(Opening, ReadsHeldForTheFirstPageBeginOnceOneOfItsPagesIsShown) {
     opener_of(*app).release_later_reads();
     EXPECT_TRUE(start->released());
     EXPECT_EQ(doc->later_start, nullptr);
-    const auto give_up = std::chrono::steady_clock::now() + 60s;
-    while (!app->session.settle_reads(*doc) && std::chrono::steady_clock::now() < give_up)
-      std::this_thread::yield();
+    settle_within_a_minute(app->session, *doc);
+    EXPECT_FALSE(doc->reads_pending());
+    ASSERT_TRUE(doc->fields && doc->signatures);
+    EXPECT_EQ(links_read->load(), 1);
+  }
+}
+
+// While the window opens its files on jobs, the bytes it opens itself for a tab (bytes read
+// or dropped, an attachment; a file made from others; a report or a copy; a revision) open as
+// those files do: their page reads are held for the tab's first page on the screen, neither
+// the open nor a look-up of the document takes them in, and once a page of the tab is shown
+// they come in.
+TEST_F(Opening, BytesOpenedForATabHoldTheirReadsAsTheWindowsFilesDo) {
+  const auto links_read = count_links_reads(app->session);
+  opener_of(*app).open_on_jobs = true;
+  opener_of(*app).hold_later_reads = true;
+  const std::string pdf = folium_testing::blank_pdf(3);
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+  };
+  const Case cases[] = {
+      {"bytes read or dropped",
+       [&] {
+         ASSERT_TRUE(opener_of(*app).open_bytes_with_focus("dropped.pdf", std::nullopt,
+                                                           {pdf.begin(), pdf.end()}, true));
+       }},
+      {"a file made from others",
+       [&] {
+         opener_of(*app).open_created("Combined.pdf", folium_testing::buffer_of(pdf),
+                                      folium_ui::i18n::Text::quoting("made"));
+       }},
+      {"a report or a copy",
+       [&] {
+         ASSERT_TRUE(folium_ui::services_of(*app).documents.open_bytes_as_tab(
+             "Compare Report.pdf", folium_testing::buffer_of(pdf), std::nullopt));
+       }},
+      {"a revision of an open document",
+       [&] {
+         ASSERT_TRUE(folium_ui::services_of(*app).documents.open_revision_as_tab(
+             app->tabs.back()->view.doc, 1));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    *links_read = 0;
+    const std::size_t tabs = app->tabs.size();
+    c.open();
+    ASSERT_EQ(app->tabs.size(), tabs + 1);
+    auto& view = app->tabs.back()->view;
+    folium_engine::Document* doc = app->session.get_mut(view.doc);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->later_reads.pending());
+    ASSERT_NE(doc->later_start, nullptr);
+    const auto start = doc->later_start;
+    opener_of(*app).release_later_reads();
+    EXPECT_FALSE(start->released());
+    EXPECT_EQ(links_read->load(), 0);
+    view.render.visible = {0};
+    view.render.textures[0] = folium_ui::canvas::PageTex{};
+    opener_of(*app).release_later_reads();
+    EXPECT_TRUE(start->released());
+    settle_within_a_minute(app->session, *doc);
     EXPECT_FALSE(doc->reads_pending());
     ASSERT_TRUE(doc->fields && doc->signatures);
     EXPECT_EQ(links_read->load(), 1);

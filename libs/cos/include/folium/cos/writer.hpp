@@ -106,6 +106,10 @@ std::string pdf_date(std::int64_t seconds);
 // Stores `options.mod_date` as ModDate of the document information (callers pass a
 // copy of their document). Entries of a direct information dictionary are kept.
 void stamp_mod_date(document::Document& doc, const WriteOptions& options);
+// The same for a writer that numbers a new information dictionary itself: the dictionary
+// that would be added (the document has none, or a direct one) is given back instead, and the
+// trailer's /Info is left as it was.
+std::optional<Dict> stamp_mod_date_apart(document::Document& doc, const WriteOptions& options);
 // Gives `trailer` a two-element /ID derived from `seed` and the file bytes when it has
 // none; an existing two-element /ID stays.
 void ensure_id(Dict& trailer, std::uint64_t seed, std::span<const std::uint8_t> file);
@@ -152,6 +156,10 @@ std::expected<document::SharedObject, CosError> reread(document::ObjectReader& r
 // A deep copy of `obj` with references replaced by their new numbers (generation 0);
 // a reference without a new number becomes null. Stream data is shared.
 Object renumber(const Object& obj, const Renumbering& map);
+// Appends `obj` as `serialize(renumber(obj, map), out)` would, without the copy.
+void serialize_renumbered(const Object& obj, const Renumbering& map, Out& out);
+// Appends `obj` as `write_indirect(num, 0, renumber(obj, map), out)` would, without the copy.
+void write_renumbered(std::uint32_t num, const Object& obj, const Renumbering& map, Out& out);
 
 // Hands every reference inside `obj` (arrays, dictionary values, stream dictionaries;
 // not stream data) to `sink`, in order.

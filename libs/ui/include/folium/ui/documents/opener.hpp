@@ -161,6 +161,15 @@ class Opener : services::Uses<services::Notices, services::Jobs, services::Dialo
                                                           std::optional<std::string> path,
                                                           folium_cos::bytes::Buffer bytes,
                                                           bool focus);
+  // Opens PDF bytes here, on the window's thread, for a tab. While the window opens its files
+  // on jobs, bytes opened here (an attachment, a file made from others, a report, a copy)
+  // open as those files do: their page reads and the summary's later parts are left to
+  // threads of their own, held for the first page on the screen as theirs are, and the frame
+  // loop takes them in, so that neither the open nor a look-up of the document waits for
+  // them. Otherwise as `Session::open` opens.
+  std::expected<folium_engine::DocId, folium_render::OpenError> open_here(
+      std::string name, std::optional<std::string> path, folium_cos::bytes::Buffer bytes,
+      std::optional<std::string> password);
   // Opens PDF bytes into a new tab; a password request sets the prompt and succeeds.
   std::expected<void, OpenFailure> try_open(std::string name, std::optional<std::string> path,
                                             folium_cos::bytes::Buffer bytes,
