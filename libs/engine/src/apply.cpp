@@ -196,6 +196,7 @@ EditCtx edit_context(const Session& session, DocId id, const Document& doc,
   if (seconds) ctx.date = folium_cos::writer::pdf_date(*seconds);
   if (!session.javascript_off) ctx.template_ = doc.template_;
   ctx.page_count = doc.info.pages.size();
+  ctx.layout_later = session.relayout_later;
   ctx.today = day;
   // Read only by the edits that ask for it, the renderer made at the first page asked for;
   // the edit runs while the document it reads is in the session.
@@ -263,8 +264,10 @@ Done react(const Session&, Applying& a) {
   // Only an edit that can change what the fields hold writes the form's XFA data: turning a
   // page or editing its text must save on an XFA form whatever its data writer can do.
   const bool xfa_scope = a.doc.info.xfa.has_value() && changes_fields(traits_of(a.edit));
+  // Once the form's layout is owed, its fields are those of the rows laid out before: their
+  // values would put a removed row back into the data. The scripts wrote the data themselves.
   if (ctx.template_) {
-    if (xfa_scope) {
+    if (xfa_scope && !ctx.layout_owed) {
       auto synced = sync_datasets(a.working, ctx.template_.get(), ctx);
       if (!synced) return std::unexpected(synced.error());
       ctx.output.errors.insert(ctx.output.errors.end(), synced->begin(), synced->end());
@@ -274,7 +277,8 @@ Done react(const Session&, Applying& a) {
     collect(a.edit, names, all);
     if (!names.empty() || all) {
       auto reacted = guard([&] {
-        xfa::RunnerShared shared{ctx.output, ctx.page_count, ctx.xfa_state, ctx.ran_too_long};
+        xfa::RunnerShared shared{ctx.output, ctx.page_count, ctx.xfa_state, ctx.ran_too_long,
+                                 ctx.layout_later};
         auto reactions = xfa::reactions_over(
             xfa::Runner(a.working, ctx.template_, shared,
                         static_cast<std::uint64_t>(REACTION_BUDGET.count())));
@@ -282,13 +286,14 @@ Done react(const Session&, Applying& a) {
         reactions.reset();
         ctx.xfa_state = shared.datasets_stream;
         ctx.ran_too_long = shared.stopped;
+        ctx.layout_owed = ctx.layout_owed || shared.layout_owed;
       });
       if (!reacted)
         ctx.output.errors.push_back(js::Line::note(xfa::RunnerNote::failed(
             xfa::RunnerNoteKind::FailedOnEdit, folium_feature::AnyError(std::move(reacted.error())))));
     }
   }
-  if (xfa_scope) {
+  if (xfa_scope && !ctx.layout_owed) {
     auto synced = sync_datasets(a.working, ctx.template_.get(), ctx);
     if (!synced) return std::unexpected(synced.error());
     for (auto& w : *synced) a.xfa_warnings.push_back(OpenWarning::passed(std::move(w)).warning());
@@ -313,6 +318,7 @@ void commit(Applying& a) {
   Editor& editor = a.editor;
   const auto new_keys = keys_after(a.edit);
   UndoItem step{a.label, std::move(editor.store), editor.keys, a.scope, editor.state};
+  step.layout_owed = a.doc.relayout_owed;
   editor.store = std::move(a.working);
   editor.new_state();
   if (new_keys) editor.keys = *new_keys;
@@ -346,6 +352,10 @@ Done refresh_after(const Session& session, Applying& a) {
   }
   doc.modified = true;
   doc.generation += 1;
+  if (a.ctx.layout_owed) {
+    doc.relayout_owed = true;
+    doc.relayout_state = editor.state;
+  }
   doc.text_notices = std::move(a.notices);
   doc.redaction_report = std::move(a.ctx.redaction);
   note_warnings(doc.warnings, a.xfa_warnings);
