@@ -503,8 +503,13 @@ std::expected<void, OpenFailure> Opener::open_buffer_with_focus(std::string name
 std::expected<void, OpenFailure> Opener::try_open(std::string name, std::optional<std::string> path,
                                                   folium_cos::bytes::Buffer bytes,
                                                   std::optional<std::string> password, bool focus) {
-  auto opened = host_.session().open(name, path, bytes, std::move(password));
-  return show_opened(std::move(name), std::move(path), std::move(bytes), focus, std::move(opened));
+  // On jobs a dynamic form opens as its placeholder, laid out by a job of its own (after the
+  // password prompt too), instead of on the frame.
+  auto opened = host_.session().open(name, path, bytes, std::move(password), open_on_jobs);
+  const std::optional<folium_engine::DocId> id = opened ? std::optional(*opened) : std::nullopt;
+  auto shown = show_opened(name, path, bytes, focus, std::move(opened));
+  if (shown && id) start_layout(*id, name, path, bytes);
+  return shown;
 }
 
 std::expected<void, OpenFailure> Opener::show_opened(
