@@ -37,8 +37,9 @@ std::optional<std::uint64_t> system_nanos() {
 
 // Writes the field values into the XFA datasets of `store`.
 std::expected<std::vector<std::string>, EditError> sync_datasets(
-    Store& store, const folium_xfa::model::Template* tmpl, EditCtx& ctx) {
-  auto synced = guard([&] { return xfa_sync_datasets(store, tmpl, ctx.xfa_state); });
+    Store& store, const folium_xfa::model::Template* tmpl, EditCtx& ctx,
+    const std::vector<std::string>* only) {
+  auto synced = guard([&] { return xfa_sync_datasets(store, tmpl, ctx.xfa_state, only); });
   if (!synced)
     return std::unexpected(EditError::write_failed(
         Reason::fault(std::move(synced.error()), ReasonKind::XfaDataFaulted)));
@@ -264,17 +265,22 @@ Done react(const Session&, Applying& a) {
   // Only an edit that can change what the fields hold writes the form's XFA data: turning a
   // page or editing its text must save on an XFA form whatever its data writer can do.
   const bool xfa_scope = a.doc.info.xfa.has_value() && changes_fields(traits_of(a.edit));
-  // Once the form's layout is owed, its fields are those of the rows laid out before: their
-  // values would put a removed row back into the data. The scripts wrote the data themselves.
+  std::vector<std::string> names;
+  bool all = false;
+  collect(a.edit, names, all);
+  // Once the form's layout is owed (by this edit or one before it) its fields are those of the
+  // rows laid out before, which can stand where other rows of the data now are: only the
+  // fields the edit itself changed are written back, so that no removed row comes back from
+  // an old field. The scripts wrote what they changed into the data themselves.
+  const auto only = [&]() -> const std::vector<std::string>* {
+    return a.doc.relayout_owed || ctx.layout_owed ? &names : nullptr;
+  };
   if (ctx.template_) {
-    if (xfa_scope && !ctx.layout_owed) {
-      auto synced = sync_datasets(a.working, ctx.template_.get(), ctx);
+    if (xfa_scope) {
+      auto synced = sync_datasets(a.working, ctx.template_.get(), ctx, only());
       if (!synced) return std::unexpected(synced.error());
       ctx.output.errors.insert(ctx.output.errors.end(), synced->begin(), synced->end());
     }
-    std::vector<std::string> names;
-    bool all = false;
-    collect(a.edit, names, all);
     if (!names.empty() || all) {
       auto reacted = guard([&] {
         xfa::RunnerShared shared{ctx.output, ctx.page_count, ctx.xfa_state, ctx.ran_too_long,
@@ -293,8 +299,8 @@ Done react(const Session&, Applying& a) {
             xfa::RunnerNoteKind::FailedOnEdit, folium_feature::AnyError(std::move(reacted.error())))));
     }
   }
-  if (xfa_scope && !ctx.layout_owed) {
-    auto synced = sync_datasets(a.working, ctx.template_.get(), ctx);
+  if (xfa_scope) {
+    auto synced = sync_datasets(a.working, ctx.template_.get(), ctx, only());
     if (!synced) return std::unexpected(synced.error());
     for (auto& w : *synced) a.xfa_warnings.push_back(OpenWarning::passed(std::move(w)).warning());
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "folium/engine/edit.hpp"
 #include "folium/engine/run_javascript.hpp"
 #include "folium/engine/xfa_layout_job.hpp"
 #include "folium/xfa/form_tree.hpp"
@@ -228,7 +229,8 @@ TEST(XfaRelayoutJob, AnAddedRowIsDrawnByTheJobAfterTheEdit) {
 }
 
 // A removed row leaves the data at once; the fields of the rows laid out before do not put it
-// back, and the job's layout draws the rows that are left, with their values.
+// back, neither in the press nor in a value typed before the layout came, and the job's
+// layout draws the rows that are left, with their values.
 TEST(XfaRelayoutJob, ARemovedRowStaysRemoved) {
   Session s = test_session();
   s.relayout_later = true;
@@ -237,11 +239,16 @@ TEST(XfaRelayoutJob, ARemovedRowStaysRemoved) {
                    "<table><Row1><item>one</item></Row1><Row1><item>two</item></Row1>"
                    "<Row1><item>three</item></Row1></table>"));
   ASSERT_EQ(items(s, id), (std::vector<std::string>{"one", "two", "three"}));
+  std::string first;
+  for (const auto& f : *s.get(id)->fields)
+    if (f.name.find("item") != std::string::npos && first.empty()) first = f.name;
   press(s, id, "drop");
   EXPECT_TRUE(s.get(id)->relayout_owed);
   EXPECT_EQ(data_rows(s, id), 2u);
+  ASSERT_TRUE(s.apply(id, Edit::SetFieldValue{first, folium_forms::FieldValue::text("uno")}));
+  EXPECT_EQ(data_rows(s, id), 2u) << "the old fields put no row back";
   ASSERT_EQ(lay_out_owed(s, id), RelayoutTaken::Taken);
-  EXPECT_EQ(items(s, id), (std::vector<std::string>{"one", "three"}));
+  EXPECT_EQ(items(s, id), (std::vector<std::string>{"uno", "three"}));
   EXPECT_EQ(data_rows(s, id), 2u);
 }
 

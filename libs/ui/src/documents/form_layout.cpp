@@ -140,6 +140,12 @@ void Opener::cancel_layout(folium_engine::DocId id) {
 
 void Opener::start_relayouts() {
   folium_engine::Session& session = host_.session();
+  // A layout of a document changed since its copy was taken would be refused: it stops, and
+  // the document is laid out again as it is once it has.
+  for (auto& layout : relayouts_) {
+    const folium_engine::Document* doc = session.get(layout->id);
+    if (doc == nullptr || doc->generation != layout->generation) layout->job.cancel();
+  }
   std::vector<folium_engine::DocId> owed;
   for (const folium_engine::Document& doc : session.documents())
     if (doc.relayout_owed && std::ranges::none_of(relayouts_, [&](const auto& r) { return r->id == doc.id; }))
