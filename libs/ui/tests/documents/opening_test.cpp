@@ -157,7 +157,7 @@ TEST_F(Opening, PasswordProtectedFileGivesAPrompt) {
 // by the layout job, as a form opened on a job is, instead of on the frame. A row its button
 // adds is written at once as one undo step, and laid out by the same job: while that job has
 // not run the window goes on with the rows laid out before and the band shows the progress;
-// once it has, the new row is there, the undo step still the press's.
+// once it has, the new row is there, the undo step still the press's. Cancel undoes a press.
 TEST_F(Opening, AFormAfterItsPasswordAndTheRowsItsButtonAddsAreLaidOutByTheLayoutJob) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   std::vector<std::function<void()>> held;
@@ -212,6 +212,21 @@ TEST_F(Opening, AFormAfterItsPasswordAndTheRowsItsButtonAddsAreLaidOutByTheLayou
   EXPECT_EQ(items(), 2u) << "the new row is laid out";
   EXPECT_EQ(doc->editor->undo.size(), 1u);
   EXPECT_EQ(app->tabs[0]->view.doc, id);
+
+  // The band's Cancel stops the layout of another press: the press is undone, and the notice
+  // says why.
+  script_console_of(*app).run_button(id, "add", "");
+  opener_of(*app).take_opened();
+  ASSERT_EQ(held.size(), 3u);
+  opener_of(*app).cancel_layout(id);
+  held[2]();
+  opener_of(*app).take_opened();
+  EXPECT_FALSE(opener_of(*app).any_laying_out());
+  EXPECT_EQ(app->notice.text,
+            "This dynamic XFA form could not be laid out: the layout was stopped");
+  EXPECT_EQ(items(), 2u);
+  EXPECT_EQ(doc->editor->undo.size(), 1u);
+  EXPECT_TRUE(doc->editor->redo.empty());
 }
 
 TEST_F(Opening, ImagesAndTextAreConvertedIntoUnsavedTabs) {
