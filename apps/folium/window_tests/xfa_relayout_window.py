@@ -10,12 +10,14 @@ the form is laid out, the button pressed with the real pointer (xdotool) adds th
 undo step at once; while the job lays the form out again ui.state answers again and again and
 says the form is being laid out, and the band shows the layout's progress (screenshot
 xfa-relayout-running.png). When the job ends the new row's pages are there, about twice the
-pages of one row (screenshot xfa-relayout-done.png), the undo step is still the press's one, and the
-form's pages pass qpdf --check once saved with Ctrl+S. Exits 0 when every check holds, 77 when
+pages of one row (screenshot xfa-relayout-done.png), and the undo step is still the press's one.
+Ctrl+S typed while the job runs waits for it: the saved file holds the new row's pages (qpdf
+--show-npages) and passes qpdf --check. Exits 0 when every check holds, 77 when
 xdotool or qpdf is missing.
 """
 
 import os
+import subprocess
 import sys
 import time
 
@@ -58,6 +60,10 @@ def add_row(q, window, out_dir, _page, x, sx, sy):
     qw.press_at(x, sx(72), sy(792 - 36 - 10))
     check(wait_until("the row is added", 30, lambda: qw.undo_steps(q) > steps),
           "the press adds the row as one step at once")
+    # Ctrl+S while the form is laid out again: the save waits for the new pages.
+    saved = window.path("rows.pdf")
+    before = os.stat(saved).st_mtime_ns
+    qw.xdotool("key", "--window", x, "--delay", "50", "ctrl+s")
     answers = 0
     longest = 0.0
     band = None
@@ -84,7 +90,11 @@ def add_row(q, window, out_dir, _page, x, sx, sy):
     check(qw.undo_steps(q) == steps + 1, "the layout takes no undo step of its own")
     qw.rendered(q, "the form is drawn again")
     qw.steady_shot(q, out_dir, "xfa-relayout-done.png")
-    qw.ctrl_s(q, x, window.path("rows.pdf"))
+    check(wait_until("the file is written", 30, lambda: os.stat(saved).st_mtime_ns != before
+                     and not document(q)["dirty"]), "Ctrl+S writes rows.pdf once the layout is in")
+    said = subprocess.run(["qpdf", "--show-npages", saved], capture_output=True, text=True, timeout=60)
+    check(said.stdout.strip() == str(two_rows),
+          f"the saved file holds the new row's pages ({said.stdout.strip()} of {two_rows})")
 
 
 def main():

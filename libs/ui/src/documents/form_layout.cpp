@@ -48,6 +48,10 @@ std::string progress(const std::atomic<std::size_t>& pages) {
 
 }  // namespace
 
+bool saves_before_layout(const folium_engine::Document& doc, std::string_view id) {
+  return doc.relayout_owed && (id == "file.save" || id == "file.save_as");
+}
+
 struct Opener::Layout {
   folium_engine::DocId id;
   // The placeholder's generation when the job began: an edit since keeps the placeholder.

@@ -199,6 +199,13 @@ TEST_F(Opening, AFormAfterItsPasswordAndTheRowsItsButtonAddsAreLaidOutByTheLayou
   ASSERT_EQ(doc->editor->undo.size(), 1u) << "the press is one step at once";
   EXPECT_TRUE(doc->relayout_owed);
   EXPECT_EQ(items(), 1u) << "the rows laid out before, until the job has run";
+  // A save waits for the layout: the file would hold the old pages over the new data.
+  EXPECT_TRUE(app->execute("file.save"));
+  EXPECT_EQ(app->queued_commands,
+            (std::vector<folium_ui::QueuedCommand>{{"file.save", id}}));
+  app->run_queued(std::exchange(app->queued_commands, {}));
+  EXPECT_EQ(app->queued_commands.size(), 1u) << "still waiting";
+  EXPECT_TRUE(doc->modified);
   opener_of(*app).take_opened();
   ASSERT_EQ(held.size(), 2u) << "the layout after the press is a job";
   EXPECT_EQ(opener_of(*app).laying_out(id), std::optional<std::string>("Laying out the form: page 1"));
@@ -210,6 +217,8 @@ TEST_F(Opening, AFormAfterItsPasswordAndTheRowsItsButtonAddsAreLaidOutByTheLayou
   EXPECT_FALSE(doc->relayout_owed);
   EXPECT_FALSE(opener_of(*app).any_laying_out());
   EXPECT_EQ(items(), 2u) << "the new row is laid out";
+  app->run_queued(std::exchange(app->queued_commands, {}));
+  EXPECT_TRUE(app->queued_commands.empty()) << "the save runs once the layout is in";
   EXPECT_EQ(doc->editor->undo.size(), 1u);
   EXPECT_EQ(app->tabs[0]->view.doc, id);
 

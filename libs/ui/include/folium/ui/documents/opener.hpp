@@ -102,6 +102,11 @@ class OpenerHost {
   virtual std::optional<InitialView> initial_view_seam(const folium_engine::Document& doc) = 0;
 };
 
+// Whether the command `id` is a save that waits in the queue for the form layout `doc` owes
+// (documents/form_layout.cpp): saved before it, the file would hold the pages laid out before
+// the edit over the edit's data.
+bool saves_before_layout(const folium_engine::Document& doc, std::string_view id);
+
 class Opener : services::Uses<services::Notices, services::Jobs, services::Dialogs> {
  public:
   // The image files chosen for a new document wait in the drafts' slot of their dialog.
