@@ -708,6 +708,17 @@ def first_page(q):
     return pages[0] if pages else None
 
 
+LAYOUT_PROGRESS = "Laying out the form: page "
+
+
+def layout_band(q):
+    """The band's progress widget while a form's layout job runs, or None."""
+    for w in q.call("ui.inspect", {"query": LAYOUT_PROGRESS, "limit": 20})["widgets"]:
+        if w["role"] == "Group" and w.get("label", "").startswith(LAYOUT_PROGRESS):
+            return w
+    return None
+
+
 def undo_steps(q):
     """The undo steps the active document holds, from the program's own accounting."""
     return q.call("ui.state", {"memory": True})["memory"]["undo_steps"]

@@ -22,7 +22,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import quire_window as qw  # noqa: E402
 from quire_window import check, wait_until  # noqa: E402
 
-PROGRESS = "Laying out the form: page "
+PROGRESS = qw.LAYOUT_PROGRESS
 REFUSED = ("This dynamic XFA form could not be laid out: the form lays out to more than 500 pages. "
            "What you see is the file's placeholder page.")
 STOPPED = ("This dynamic XFA form could not be laid out: the layout was stopped. "
@@ -34,12 +34,7 @@ def hostile_pdf():
     return qw.letter_form_pdf(draw, b"")
 
 
-def progress_band(q):
-    """The band's progress widget while the layout runs, or None."""
-    for w in q.call("ui.inspect", {"query": PROGRESS, "limit": 20})["widgets"]:
-        if w["role"] == "Group" and w.get("label", "").startswith(PROGRESS):
-            return w
-    return None
+progress_band = qw.layout_band
 
 
 def answers_while_laying_out(q, out_dir, shot):

@@ -10,7 +10,7 @@ into city, types "Recife", presses Enter (screenshot xfa-rows-filled.png) and sa
 Ctrl+S; the saved datasets hold city under form1, and no Page1 group. The second opens
 rows.pdf, a table of one row (a "Rowlabel" draw and an item field) with an "add" button whose
 click script adds a row: the button pressed twice with the real pointer lays the form out
-again each time, three rows on the page (screenshot xfa-rows-added.png), saved with Ctrl+S.
+again each time (a job, waited for through ui.state), three rows on the page (screenshot xfa-rows-added.png), saved with Ctrl+S.
 The third opens what the second saved: the band counts 4 fields, the three rows' items and the
 button (screenshot xfa-rows-reopened.png).
 qpdf --check passes on both saved files; pdftotext finds Rowlabel three times and the saved
@@ -94,6 +94,10 @@ def add_rows(q, window, out_dir, _page, x, sx, sy):
         qw.press_at(x, sx(72), sy(792 - 36 - 20 * (count - 1) - 10))
         check(wait_until(f"row {count} is added", 30, lambda: qw.undo_steps(q) > steps),
               f"the press adds row {count} as one step")
+        # The layout is a job: the button moves down once it has ended.
+        check(wait_until("the form is laid out again", 60,
+                         lambda: not q.call("ui.state")["documents"][0]["laying_out"]),
+              f"the form is laid out again with row {count}")
         qw.rendered(q, "the form is laid out again")
     qw.steady_shot(q, out_dir, "xfa-rows-added.png")
     qw.ctrl_s(q, x, window.path("rows.pdf"))

@@ -37,8 +37,9 @@ std::optional<std::uint64_t> system_nanos() {
 
 // Writes the field values into the XFA datasets of `store`.
 std::expected<std::vector<std::string>, EditError> sync_datasets(
-    Store& store, const folium_xfa::model::Template* tmpl, EditCtx& ctx) {
-  auto synced = guard([&] { return xfa_sync_datasets(store, tmpl, ctx.xfa_state); });
+    Store& store, const folium_xfa::model::Template* tmpl, EditCtx& ctx,
+    const std::vector<std::string>* only) {
+  auto synced = guard([&] { return xfa_sync_datasets(store, tmpl, ctx.xfa_state, only); });
   if (!synced)
     return std::unexpected(EditError::write_failed(
         Reason::fault(std::move(synced.error()), ReasonKind::XfaDataFaulted)));
@@ -196,6 +197,7 @@ EditCtx edit_context(const Session& session, DocId id, const Document& doc,
   if (seconds) ctx.date = folium_cos::writer::pdf_date(*seconds);
   if (!session.javascript_off) ctx.template_ = doc.template_;
   ctx.page_count = doc.info.pages.size();
+  ctx.layout_later = session.relayout_later;
   ctx.today = day;
   // Read only by the edits that ask for it, the renderer made at the first page asked for;
   // the edit runs while the document it reads is in the session.
@@ -263,18 +265,26 @@ Done react(const Session&, Applying& a) {
   // Only an edit that can change what the fields hold writes the form's XFA data: turning a
   // page or editing its text must save on an XFA form whatever its data writer can do.
   const bool xfa_scope = a.doc.info.xfa.has_value() && changes_fields(traits_of(a.edit));
+  std::vector<std::string> names;
+  bool all = false;
+  collect(a.edit, names, all);
+  // Once the form's layout is owed (by this edit or one before it) its fields are those of the
+  // rows laid out before, which can stand where other rows of the data now are: only the
+  // fields the edit itself changed are written back, so that no removed row comes back from
+  // an old field. The scripts wrote what they changed into the data themselves.
+  const auto only = [&]() -> const std::vector<std::string>* {
+    return a.doc.relayout_owed || ctx.layout_owed ? &names : nullptr;
+  };
   if (ctx.template_) {
     if (xfa_scope) {
-      auto synced = sync_datasets(a.working, ctx.template_.get(), ctx);
+      auto synced = sync_datasets(a.working, ctx.template_.get(), ctx, only());
       if (!synced) return std::unexpected(synced.error());
       ctx.output.errors.insert(ctx.output.errors.end(), synced->begin(), synced->end());
     }
-    std::vector<std::string> names;
-    bool all = false;
-    collect(a.edit, names, all);
     if (!names.empty() || all) {
       auto reacted = guard([&] {
-        xfa::RunnerShared shared{ctx.output, ctx.page_count, ctx.xfa_state, ctx.ran_too_long};
+        xfa::RunnerShared shared{ctx.output, ctx.page_count, ctx.xfa_state, ctx.ran_too_long,
+                                 ctx.layout_later};
         auto reactions = xfa::reactions_over(
             xfa::Runner(a.working, ctx.template_, shared,
                         static_cast<std::uint64_t>(REACTION_BUDGET.count())));
@@ -282,6 +292,7 @@ Done react(const Session&, Applying& a) {
         reactions.reset();
         ctx.xfa_state = shared.datasets_stream;
         ctx.ran_too_long = shared.stopped;
+        ctx.layout_owed = ctx.layout_owed || shared.layout_owed;
       });
       if (!reacted)
         ctx.output.errors.push_back(js::Line::note(xfa::RunnerNote::failed(
@@ -289,7 +300,7 @@ Done react(const Session&, Applying& a) {
     }
   }
   if (xfa_scope) {
-    auto synced = sync_datasets(a.working, ctx.template_.get(), ctx);
+    auto synced = sync_datasets(a.working, ctx.template_.get(), ctx, only());
     if (!synced) return std::unexpected(synced.error());
     for (auto& w : *synced) a.xfa_warnings.push_back(OpenWarning::passed(std::move(w)).warning());
   }
@@ -313,6 +324,7 @@ void commit(Applying& a) {
   Editor& editor = a.editor;
   const auto new_keys = keys_after(a.edit);
   UndoItem step{a.label, std::move(editor.store), editor.keys, a.scope, editor.state};
+  step.layout_owed = a.doc.relayout_owed;
   editor.store = std::move(a.working);
   editor.new_state();
   if (new_keys) editor.keys = *new_keys;
@@ -346,6 +358,10 @@ Done refresh_after(const Session& session, Applying& a) {
   }
   doc.modified = true;
   doc.generation += 1;
+  if (a.ctx.layout_owed) {
+    doc.relayout_owed = true;
+    doc.relayout_state = editor.state;
+  }
   doc.text_notices = std::move(a.notices);
   doc.redaction_report = std::move(a.ctx.redaction);
   note_warnings(doc.warnings, a.xfa_warnings);

@@ -194,8 +194,10 @@ bool same_edits(const std::map<std::uint32_t, folium_cos::document::Slot>& a,
 }  // namespace
 
 std::expected<DocId, OpenError> Session::open(std::string name, std::optional<std::string> path,
-                                              Buffer bytes, std::optional<std::string> password) {
+                                              Buffer bytes, std::optional<std::string> password,
+                                              bool layout_later) {
   PreparedOpen prepared = prepare_open(std::move(name), std::move(path), std::move(password));
+  prepared.layout_later = layout_later;
   // Held back with no release in sight: only a look-up of the document lets the reads go, and
   // then it waits for them (a year's deadline stands for never; nothing waits that long).
   prepared.reads_later = true;

@@ -171,9 +171,10 @@ std::expected<void, EditError> run_form_script(Store& store, const Edit::RunForm
         EditError::failed(Reason::of(ReasonKind::NotLaidOutXfa)));
   // An abandoned script turns the form's scripts off for the document and drops its
   // template, so an edit that still has one starts with the stop flag clear.
-  xfa::RunnerShared shared{ctx.output, ctx.page_count, ctx.xfa_state, false};
+  xfa::RunnerShared shared{ctx.output, ctx.page_count, ctx.xfa_state, false, ctx.layout_later};
   auto ran = xfa::on_event(store, ctx.template_, e.path, e.event, shared);
   ctx.xfa_state = shared.datasets_stream;
+  ctx.layout_owed = ctx.layout_owed || shared.layout_owed;
   ctx.ran_too_long = ctx.ran_too_long || shared.stopped;
   if (!ran) return std::unexpected(EditError::failed(std::move(ran.error())));
   return {};

@@ -31,6 +31,8 @@ static std::expected<Label, EditError> step_history(Session& session, DocId id,
   std::swap(editor.store, step.store);
   std::swap(editor.keys, step.keys);
   std::swap(editor.state, step.state);
+  std::swap(doc.relayout_owed, step.layout_owed);
+  if (doc.relayout_owed) doc.relayout_state = editor.state;
   const Label label = step.label;
   const Scope scope = step.scope;
   to.push_back(std::move(step));

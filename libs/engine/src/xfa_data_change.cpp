@@ -21,7 +21,7 @@ using folium_forms::FieldValue;
 
 // The relayout, the calculations after an import, and the finish, within one budget.
 void run_form(Store& store, EditCtx& ctx, bool imported) {
-  xfa::RunnerShared shared{ctx.output, ctx.page_count, ctx.xfa_state, false};
+  xfa::RunnerShared shared{ctx.output, ctx.page_count, ctx.xfa_state, false, ctx.layout_later};
   auto ran = guard([&] {
     xfa::Runner runner(store, ctx.template_, shared, xfa::kRunnerBudgetMs);
     std::optional<folium_feature::AnyError> failed = runner.relayout();
@@ -38,6 +38,7 @@ void run_form(Store& store, EditCtx& ctx, bool imported) {
     ctx.output.errors.push_back(js::Line::note(xfa::RunnerNote::relayout_faulted(ran.error())));
   ctx.xfa_state = shared.datasets_stream;
   ctx.ran_too_long = ctx.ran_too_long || shared.stopped;
+  ctx.layout_owed = ctx.layout_owed || shared.layout_owed;
 }
 
 // The value that empties a field of this kind; none for buttons and signatures.

@@ -2,6 +2,8 @@
 
 #include "folium/engine/xfa_fields.hpp"
 
+#include <algorithm>
+
 #include "folium/cos/utf8.hpp"
 #include "folium/forms/author.hpp"
 #include "folium/forms/forms.hpp"
@@ -115,9 +117,14 @@ std::vector<std::string> xfa_values_from_datasets(folium_cos::document::Document
 
 std::expected<std::vector<std::string>, folium_xfa::XfaError> xfa_sync_datasets(
     folium_cos::document::Document& store, const folium_xfa::model::Template* form,
-    std::optional<folium_cos::object::ObjRef>& datasets) {
-  auto written = data::write_datasets_with(store, form ? &form->root : nullptr,
-                                           xfa_field_data(store), datasets);
+    std::optional<folium_cos::object::ObjRef>& datasets, const std::vector<std::string>* only) {
+  std::vector<data::FieldDatum> fields = xfa_field_data(store);
+  if (only)
+    std::erase_if(fields, [&](const data::FieldDatum& f) {
+      return std::find(only->begin(), only->end(), f.name) == only->end();
+    });
+  if (only && fields.empty()) return std::vector<std::string>{};
+  auto written = data::write_datasets_with(store, form ? &form->root : nullptr, fields, datasets);
   if (!written) return std::unexpected(std::move(written.error()));
   if (written->stored) datasets = written->stored;
   std::vector<std::string> notes;

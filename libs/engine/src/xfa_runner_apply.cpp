@@ -92,17 +92,15 @@ void refs_in(const folium_cos::object::Object& obj, std::vector<std::uint32_t>& 
   }
 }
 
-}  // namespace
-
 // Each layout replaces the pages and widgets of the one before, which nothing points to any
-// more; freeing the ones this runner added keeps the saved update to one layout's size
-// however often the scripts asked for one. Only edited objects can point to added ones, so
-// the walk goes through the edited objects alone.
-void Runner::free_unreached_layouts() {
+// more; freeing the ones added since `first_added` keeps the saved update to one layout's
+// size however often the scripts asked for one. Only edited objects can point to added ones,
+// so the walk goes through the edited objects alone.
+void free_unreached_layouts(folium_cos::document::Document& doc, std::uint32_t first_added) {
   std::vector<std::uint32_t> todo;
-  for (const auto& [key, value] : doc_.trailer) refs_in(value, todo, 0);
-  for (const auto& [num, slot] : doc_.slots)
-    if (num < first_added_ && slot.kind == folium_cos::document::Slot::Kind::Live)
+  for (const auto& [key, value] : doc.trailer) refs_in(value, todo, 0);
+  for (const auto& [num, slot] : doc.slots)
+    if (num < first_added && slot.kind == folium_cos::document::Slot::Kind::Live)
       todo.push_back(num);
   std::vector<bool> reached;
   while (!todo.empty()) {
@@ -111,19 +109,34 @@ void Runner::free_unreached_layouts() {
     if (n >= reached.size()) reached.resize(n + 1, false);
     if (reached[n]) continue;
     reached[n] = true;
-    const auto it = doc_.slots.find(n);
-    if (it == doc_.slots.end() || it->second.kind != folium_cos::document::Slot::Kind::Live ||
+    const auto it = doc.slots.find(n);
+    if (it == doc.slots.end() || it->second.kind != folium_cos::document::Slot::Kind::Live ||
         !it->second.object)
       continue;
     refs_in(*it->second.object, todo, 0);
   }
   std::vector<std::pair<std::uint32_t, std::uint16_t>> unreached;
-  for (const auto& [num, slot] : doc_.slots) {
-    if (num < first_added_ || slot.kind != folium_cos::document::Slot::Kind::Live) continue;
+  for (const auto& [num, slot] : doc.slots) {
+    if (num < first_added || slot.kind != folium_cos::document::Slot::Kind::Live) continue;
     if (num < reached.size() && reached[num]) continue;
     unreached.emplace_back(num, slot.gen);
   }
-  for (const auto& [num, gen] : unreached) doc_.free(num, gen);
+  for (const auto& [num, gen] : unreached) doc.free(num, gen);
+}
+
+}  // namespace
+
+std::optional<folium_feature::AnyError> lay_out_again(
+    folium_cos::document::Document& doc, const folium_xfa::model::Template& form,
+    std::uint32_t first_added, const std::function<bool(std::size_t pages)>* watch,
+    std::vector<js::Line>& said) {
+  auto laid = folium_xfa::script::rerender(doc, form, watch);
+  if (!laid) return folium_feature::AnyError(std::move(laid.error()));
+  said.insert(said.end(), laid->messages.begin(), laid->messages.end());
+  if (auto redrawn = xfa_redraw(doc); !redrawn) return folium_feature::AnyError(std::move(redrawn.error()));
+  for (const auto& u : undrawn_field_warnings(doc)) said.push_back(js::Line::note(u));
+  free_unreached_layouts(doc, first_added);
+  return std::nullopt;
 }
 
 void Runner::set_value(const std::string& som, const std::string& value) {
@@ -220,16 +233,18 @@ std::optional<folium_feature::AnyError> Runner::relayout() {
   }
   // A static form keeps the pages it was written with: nothing is laid out over them.
   if (const auto stored = folium_xfa::existing_layout(doc_); !stored || !*stored) return flush();
+  // The caller lays the form out off the window's thread once the edit is in: the scripts
+  // after this one see the new data over the fields laid out before.
+  if (shared_->layout_later) {
+    shared_->layout_owed = true;
+    return flush();
+  }
   ++relayouts_;
   if (auto failed = flush()) return failed;
-  auto laid = folium_xfa::script::rerender(doc_, *template_);
-  if (!laid) return folium_feature::AnyError(std::move(laid.error()));
-  console({laid->messages.begin(), laid->messages.end()});
-  if (auto redrawn = xfa_redraw(doc_); !redrawn) return folium_feature::AnyError(std::move(redrawn.error()));
-  std::vector<js::Line> undrawn;
-  for (const auto& u : undrawn_field_warnings(doc_)) undrawn.push_back(js::Line::note(u));
-  console(std::move(undrawn));
-  free_unreached_layouts();
+  std::vector<js::Line> said;
+  auto failed = lay_out_again(doc_, *template_, first_added_, nullptr, said);
+  console(std::move(said));
+  if (failed) return failed;
   by_som_.reset();
   fields_.reset();
   drop_live();

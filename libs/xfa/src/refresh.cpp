@@ -174,13 +174,14 @@ std::optional<bool> refresh_value(FormNode& root, const Template& form, const da
   return set_live_value(root, som, value, kMaxDepth);
 }
 
-std::expected<Relayout, XfaError> rerender(Document& store, const Template& form) {
+std::expected<Relayout, XfaError> rerender(Document& store, const Template& form,
+                                           const std::function<bool(std::size_t pages)>* watch) {
   auto read = packets::read_packets(store);
   if (!read) return std::unexpected(std::move(read.error()));
   if (!*read) return std::unexpected(XfaError::not_xfa());
   const auto data = data::parse_datasets((*read)->text);
   const Template shown = apply_overrides(form, overrides(store));
-  auto laid = layout::layout(shown, data ? &*data : nullptr);
+  auto laid = layout::layout(shown, data ? &*data : nullptr, watch);
   if (!laid) return std::unexpected(std::move(laid.error()));
   if (laid->pages.empty())
     return std::unexpected(XfaError::bad_template(XfaReason::of(XfaReasonKind::NoPagesLaidOut)));

@@ -130,7 +130,7 @@ control::WindowFacts ControlWindow::facts() const {
     const auto* doc = app.session.get(app.tabs[tab]->view.doc);
     if (doc == nullptr) continue;
     out.documents.push_back({doc->modified, doc->id.value, doc->name, doc->info.pages.size(),
-                             doc->path, tab, doc->layout_owed});
+                             doc->path, tab, doc->layout_owed || doc->relayout_owed});
   }
   out.language = app.prefs.language;
   if (dock_of(app).state().tools_panel_visible) out.left_panel = dock_of(app).state().left_panel.text();

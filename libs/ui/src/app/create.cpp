@@ -163,6 +163,8 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
   }
 
   opener_of(*app).take_start(std::move(input.start_opens));
+  // A form laid out again after an edit is laid out by a job, as its open is.
+  app->session.relayout_later = input.open_later;
   if (input.create_images) {
     const Seams& seams = app->seams;
     if (auto message = seams.begin_image_import_paths

@@ -502,13 +502,15 @@ std::expected<void, OpenFailure> Opener::open_buffer_with_focus(std::string name
 
 std::expected<folium_engine::DocId, folium_render::OpenError> Opener::open_here(
     std::string name, std::optional<std::string> path, folium_cos::bytes::Buffer bytes,
-    std::optional<std::string> password) {
+    std::optional<std::string> password, bool layout_later) {
   folium_engine::Session& session = host_.session();
   if (!open_on_jobs)
-    return session.open(std::move(name), std::move(path), std::move(bytes), std::move(password));
+    return session.open(std::move(name), std::move(path), std::move(bytes), std::move(password),
+                        layout_later);
   folium_engine::PreparedOpen prepared =
       session.prepare_open(std::move(name), std::move(path), std::move(password));
   prepared.reads_later = true;
+  prepared.layout_later = layout_later;
   if (hold_later_reads)
     prepared.later_start = std::make_shared<folium_engine::LaterStart>(
         std::chrono::steady_clock::now() + kLaterReadsHold);
@@ -518,8 +520,13 @@ std::expected<folium_engine::DocId, folium_render::OpenError> Opener::open_here(
 std::expected<void, OpenFailure> Opener::try_open(std::string name, std::optional<std::string> path,
                                                   folium_cos::bytes::Buffer bytes,
                                                   std::optional<std::string> password, bool focus) {
-  auto opened = open_here(name, path, bytes, std::move(password));
-  return show_opened(std::move(name), std::move(path), std::move(bytes), focus, std::move(opened));
+  // On jobs a dynamic form opens as its placeholder, laid out by a job of its own (after the
+  // password prompt too), instead of on the frame.
+  auto opened = open_here(name, path, bytes, std::move(password), open_on_jobs);
+  const std::optional<folium_engine::DocId> id = opened ? std::optional(*opened) : std::nullopt;
+  auto shown = show_opened(name, path, bytes, focus, std::move(opened));
+  if (shown && id) start_layout(*id, name, path, bytes);
+  return shown;
 }
 
 std::expected<void, OpenFailure> Opener::show_opened(

@@ -18,6 +18,7 @@
 #include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
+#include "folium/testing/xfa_forms.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/family_entries.hpp"
 #include "folium/ui/app/create.hpp"
@@ -32,6 +33,7 @@
 #include "folium/ui/doc_view.hpp"
 #include "folium/ui/documents/file_watch.hpp"
 #include "folium/ui/documents/opening.hpp"
+#include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/documents/convert_folder.hpp"
 #include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/shared/image_import.hpp"
@@ -150,6 +152,91 @@ TEST_F(Opening, PasswordProtectedFileGivesAPrompt) {
   EXPECT_FALSE(document_files_of(*app).passwords().password_prompt);
   EXPECT_EQ(app->tabs.size(), 1u);
   EXPECT_EQ(home_of(*app).recent().size(), 1u);
+}
+
+// A dynamic form opened after its password prompt shows its placeholder page and is laid out
+// by the layout job, as a form opened on a job is, instead of on the frame. A row its button
+// adds is written at once as one undo step, and laid out by the same job: while that job has
+// not run the window goes on with the rows laid out before and the band shows the progress;
+// once it has, the new row is there, the undo step still the press's. Cancel undoes a press.
+TEST_F(Opening, AFormAfterItsPasswordAndTheRowsItsButtonAddsAreLaidOutByTheLayoutJob) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  std::vector<std::function<void()>> held;
+  folium_ui::testing::hold_jobs(app->jobs, held);
+  opener_of(*app).open_on_jobs = true;
+  app->session.relayout_later = true;
+  const std::string form = folium_testing::letter_form_pdf(
+      "<field name=\"add\" w=\"1in\" h=\"20pt\"><ui><button/></ui><caption><value><text>add</text>"
+      "</value></caption><event activity=\"click\"><script contentType=\"application/x-formcalc\">"
+      "table._Row1.addInstance(1)</script></event></field>"
+      "<subform name=\"table\" layout=\"tb\"><subform name=\"Row1\" layout=\"tb\">"
+      "<occur min=\"1\" max=\"-1\"/><field name=\"item\" w=\"2in\" h=\"20pt\"><ui><textEdit/></ui>"
+      "</field></subform></subform>",
+      "<table><Row1><item>first</item></Row1></table>");
+  const std::string locked = write("locked.pdf", folium_testing::qpdf_encrypt(form, "user", "owner"));
+  opener_of(*app).open_path(locked);
+  ASSERT_TRUE(document_files_of(*app).passwords().password_prompt);
+  document_files_of(*app).passwords().submit_password(std::string("user"));
+  EXPECT_FALSE(document_files_of(*app).passwords().password_prompt);
+  ASSERT_EQ(app->tabs.size(), 1u);
+  const folium_engine::DocId id = app->tabs[0]->view.doc;
+  const auto items = [&] {
+    std::size_t n = 0;
+    for (const auto& f : *app->session.get(id)->fields)
+      if (f.name.find("item") != std::string::npos) ++n;
+    return n;
+  };
+  EXPECT_TRUE(app->session.get(id)->layout_owed) << "the placeholder is shown";
+  ASSERT_EQ(held.size(), 1u) << "the layout is a job";
+  EXPECT_TRUE(opener_of(*app).laying_out(id));
+  held[0]();
+  opener_of(*app).take_opened();
+  EXPECT_FALSE(app->session.get(id)->layout_owed);
+  EXPECT_FALSE(opener_of(*app).laying_out(id));
+  ASSERT_EQ(items(), 1u);
+
+  script_console_of(*app).run_button(id, "add", "");
+  const folium_engine::Document* doc = app->session.get(id);
+  ASSERT_EQ(doc->editor->undo.size(), 1u) << "the press is one step at once";
+  EXPECT_TRUE(doc->relayout_owed);
+  EXPECT_EQ(items(), 1u) << "the rows laid out before, until the job has run";
+  // A save waits for the layout: the file would hold the old pages over the new data.
+  EXPECT_TRUE(app->execute("file.save"));
+  EXPECT_EQ(app->queued_commands,
+            (std::vector<folium_ui::QueuedCommand>{{"file.save", id}}));
+  app->run_queued(std::exchange(app->queued_commands, {}));
+  EXPECT_EQ(app->queued_commands.size(), 1u) << "still waiting";
+  EXPECT_TRUE(doc->modified);
+  opener_of(*app).take_opened();
+  ASSERT_EQ(held.size(), 2u) << "the layout after the press is a job";
+  EXPECT_EQ(opener_of(*app).laying_out(id), std::optional<std::string>("Laying out the form: page 1"));
+  EXPECT_TRUE(opener_of(*app).any_laying_out());
+  opener_of(*app).take_opened();
+  EXPECT_EQ(held.size(), 2u) << "one job for one owed layout";
+  held[1]();
+  opener_of(*app).take_opened();
+  EXPECT_FALSE(doc->relayout_owed);
+  EXPECT_FALSE(opener_of(*app).any_laying_out());
+  EXPECT_EQ(items(), 2u) << "the new row is laid out";
+  app->run_queued(std::exchange(app->queued_commands, {}));
+  EXPECT_TRUE(app->queued_commands.empty()) << "the save runs once the layout is in";
+  EXPECT_EQ(doc->editor->undo.size(), 1u);
+  EXPECT_EQ(app->tabs[0]->view.doc, id);
+
+  // The band's Cancel stops the layout of another press: the press is undone, and the notice
+  // says why.
+  script_console_of(*app).run_button(id, "add", "");
+  opener_of(*app).take_opened();
+  ASSERT_EQ(held.size(), 3u);
+  opener_of(*app).cancel_layout(id);
+  held[2]();
+  opener_of(*app).take_opened();
+  EXPECT_FALSE(opener_of(*app).any_laying_out());
+  EXPECT_EQ(app->notice.text,
+            "This dynamic XFA form could not be laid out: the layout was stopped");
+  EXPECT_EQ(items(), 2u);
+  EXPECT_EQ(doc->editor->undo.size(), 1u);
+  EXPECT_TRUE(doc->editor->redo.empty());
 }
 
 TEST_F(Opening, ImagesAndTextAreConvertedIntoUnsavedTabs) {

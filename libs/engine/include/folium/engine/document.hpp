@@ -79,6 +79,9 @@ struct UndoItem {
   // Which state of the document `store` is (see Editor::state); a step made by hand
   // without one is no state the file was saved in.
   std::uint64_t state = ~std::uint64_t{0};
+  // `store` was made by an edit whose form layout was never made (`Document::relayout_owed`):
+  // brought back, it owes it again.
+  bool layout_owed = false;
 };
 
 // Text on a page that could not be drawn in full because a font lacks a character.
@@ -427,6 +430,10 @@ struct Document {
   // A dynamic form opened as its placeholder pages, its layout left to a job of its own
   // (`PreparedOpen::layout_later`).
   bool layout_owed = false;
+  // An edit left the form's new layout owed (`Session::relayout_later`): the pages shown are
+  // those laid out before it. `relayout_state` is the editor's state that edit made.
+  bool relayout_owed = false;
+  std::uint64_t relayout_state = 0;
   std::shared_ptr<const folium_xfa::model::Template> template_;
   std::vector<folium_render::inspect::DocWarning> warnings;
   std::vector<TextNotice> text_notices;

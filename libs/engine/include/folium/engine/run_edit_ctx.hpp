@@ -59,6 +59,10 @@ struct EditCtx {
   std::uint64_t counter = 0;
   std::optional<folium_cos::object::ObjRef> xfa_state;
   bool ran_too_long = false;
+  // A dynamic form's layout after the edit is left to the caller (`Session::relayout_later`);
+  // `layout_owed` says the edit changed what the form lays out.
+  bool layout_later = false;
+  bool layout_owed = false;
   // A page's text as the text layer reads it (none when it has none), and a point of the
   // displayed page in user space (none past the last page): for the edits that name what a
   // page says and where (the bookmarks made from headings). Empty outside a session's edit.

@@ -162,6 +162,11 @@ class Session {
   std::function<std::int64_t()> clock;
   bool javascript_off = false;
   Faults faults;
+  // An edit that changes what a dynamic form lays out (a row added or removed, a part shown
+  // or hidden) writes its data at once and leaves the layout owed (`Document::relayout_owed`)
+  // for a job of the caller's (`owed_layout`, `take_relayout`), instead of laying the form out
+  // inside the edit.
+  bool relayout_later = false;
 
   // ---- Documents ----
   // The open documents in the order they were opened. Each one keeps its place in memory
@@ -210,10 +215,12 @@ class Session {
   // Opens as the window opens, returning once the first page can be drawn: the page reads
   // (fields, marks, added items, links, signatures) and the summary's comments, links and
   // attachments are held back until `get` or `get_mut` first hands the document out, and are
-  // never read for a caller that does not look it up.
+  // never read for a caller that does not look it up. With `layout_later` a dynamic form opens
+  // as its placeholder pages, its layout owed (`PreparedOpen::layout_later`).
   std::expected<DocId, folium_render::OpenError> open(std::string name,
                                                       std::optional<std::string> path, Buffer bytes,
-                                                      std::optional<std::string> password);
+                                                      std::optional<std::string> password,
+                                                      bool layout_later = false);
   // `open` in two halves, so that the reading runs off this thread: the open made ready
   // with the session's settings now, and the document it gave taken in (an error passes
   // through).

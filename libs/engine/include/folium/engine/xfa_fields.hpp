@@ -30,11 +30,13 @@ std::vector<folium_xfa::data::FieldDatum> xfa_field_data(const folium_cos::docum
 // to the field's own is not written; a write that fails is passed over.
 std::vector<std::string> xfa_values_from_datasets(folium_cos::document::Document& store);
 
-// Writes the fields' values into the datasets; the notes of the data layer. `datasets` is the
-// stream an earlier write added: it is overwritten, and set when this write adds one.
+// Writes the fields' values into the datasets (only those of the fields named in `only` when
+// given); the notes of the data layer. `datasets` is the stream an earlier write added: it is
+// overwritten, and set when this write adds one.
 std::expected<std::vector<std::string>, folium_xfa::XfaError> xfa_sync_datasets(
     folium_cos::document::Document& store, const folium_xfa::model::Template* form,
-    std::optional<folium_cos::object::ObjRef>& datasets);
+    std::optional<folium_cos::object::ObjRef>& datasets,
+    const std::vector<std::string>* only = nullptr);
 
 // Whether a signature field of the form carries a value (it was signed).
 bool has_signed_signature(const folium_cos::document::Document& store);

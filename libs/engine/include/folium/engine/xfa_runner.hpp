@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -74,7 +75,20 @@ struct RunnerShared {
   std::optional<folium_cos::object::ObjRef> datasets_stream;
   // Set once a script ran too long: every later script of every runner sharing it is skipped.
   bool stopped = false;
+  // A dynamic form is not laid out again by the runners: the data is written at once, and
+  // `layout_owed` says a layout is owed, which the caller makes off the window's thread.
+  bool layout_later = false;
+  bool layout_owed = false;
 };
+
+// Lays the dynamic form in `doc` out again over its data: its pages and widgets written anew
+// and drawn, what the layout said and the fields its fonts cannot draw added to `said`, and
+// the objects numbered from `first_added` on that nothing reaches any more freed. `watch` is
+// asked before each page, as for the first layout.
+std::optional<folium_feature::AnyError> lay_out_again(
+    folium_cos::document::Document& doc, const folium_xfa::model::Template& form,
+    std::uint32_t first_added, const std::function<bool(std::size_t pages)>* watch,
+    std::vector<js::Line>& said);
 
 // One AcroForm field as the runner keeps it.
 struct FieldInfo {
@@ -158,7 +172,6 @@ class Runner {
   void push_message(std::string text);
   std::optional<folium_feature::AnyError> reset_data(const std::vector<std::string>& targets);
   void drop_live() { live_.reset(); }
-  void free_unreached_layouts();
 
   folium_cos::document::Document& doc_;
   std::shared_ptr<const folium_xfa::model::Template> template_;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,8 +50,10 @@ struct Relayout {
 // Lays the form out again with its current data and stored overrides and writes its pages
 // and widgets into `store`: the fields an earlier layout made leave the "Fields" array, the
 // others keep their places. A failure while writing leaves what was written: callers work
-// on a copy.
-std::expected<Relayout, XfaError> rerender(folium_cos::document::Document& store,
-                                           const model::Template& form);
+// on a copy. `watch` is asked before each page, as for the first layout: a false stops it
+// with "the layout was stopped".
+std::expected<Relayout, XfaError> rerender(
+    folium_cos::document::Document& store, const model::Template& form,
+    const std::function<bool(std::size_t pages)>* watch = nullptr);
 
 }  // namespace folium_xfa::script

@@ -78,7 +78,8 @@ struct DocumentFacts {
   std::size_t pages = 0;
   std::optional<std::string> path;
   std::size_t tab = 0;
-  // A dynamic form shown as its placeholder while its layout runs as a job.
+  // A dynamic form shown as its placeholder, or as the pages laid out before an edit, while
+  // its layout runs as a job.
   bool laying_out = false;
 };
 

@@ -102,6 +102,11 @@ class OpenerHost {
   virtual std::optional<InitialView> initial_view_seam(const folium_engine::Document& doc) = 0;
 };
 
+// Whether the command `id` is a save that waits in the queue for the form layout `doc` owes
+// (documents/form_layout.cpp): saved before it, the file would hold the pages laid out before
+// the edit over the edit's data.
+bool saves_before_layout(const folium_engine::Document& doc, std::string_view id);
+
 class Opener : services::Uses<services::Notices, services::Jobs, services::Dialogs> {
  public:
   // The image files chosen for a new document wait in the drafts' slot of their dialog.
@@ -137,11 +142,13 @@ class Opener : services::Uses<services::Notices, services::Jobs, services::Dialo
   std::vector<std::pair<std::string, std::string>> options_after_open;
   // A dynamic form opened on a job shows its placeholder pages at once and is laid out by a
   // job of its own (documents/form_layout.cpp), whose document then takes the placeholder's
-  // place; the band shows the job's progress with Cancel. The progress of the layout of
-  // `id`, none when none runs; a stop for every layout running; whether one runs.
+  // place; the band shows the job's progress with Cancel. An edit that leaves the form's
+  // layout owed (a row added or removed) is laid out by the same job over a copy of the
+  // document, whose pages then take the place of those shown. The progress of the layout of
+  // `id`, none when none runs; a stop for every layout of `id`; whether one runs.
   std::optional<std::string> laying_out(folium_engine::DocId id) const;
   void cancel_layout(folium_engine::DocId id);
-  bool any_laying_out() const { return !layouts_.empty(); }
+  bool any_laying_out() const { return !layouts_.empty() || !relayouts_.empty(); }
   // The files of the start, begun before the application existed: from `take_start` to
   // `end_start`, an open of one of their paths on jobs takes over what was begun (when the
   // session's settings are still those it was begun with) instead of beginning again;
@@ -166,10 +173,11 @@ class Opener : services::Uses<services::Notices, services::Jobs, services::Dialo
   // open as those files do: their page reads and the summary's later parts are left to
   // threads of their own, held for the first page on the screen as theirs are, and the frame
   // loop takes them in, so that neither the open nor a look-up of the document waits for
-  // them. Otherwise as `Session::open` opens.
+  // them. Otherwise as `Session::open` opens. With `layout_later` a dynamic form opens as its
+  // placeholder pages, its layout left to a job (`start_layout`).
   std::expected<folium_engine::DocId, folium_render::OpenError> open_here(
       std::string name, std::optional<std::string> path, folium_cos::bytes::Buffer bytes,
-      std::optional<std::string> password);
+      std::optional<std::string> password, bool layout_later = false);
   // Opens PDF bytes into a new tab; a password request sets the prompt and succeeds.
   std::expected<void, OpenFailure> try_open(std::string name, std::optional<std::string> path,
                                             folium_cos::bytes::Buffer bytes,
@@ -224,8 +232,13 @@ class Opener : services::Uses<services::Notices, services::Jobs, services::Dialo
   std::vector<std::unique_ptr<Layout>> layouts_;
   void start_layout(folium_engine::DocId id, const std::string& name,
                     const std::optional<std::string>& path, const folium_cos::bytes::Buffer& bytes);
-  // Takes in the layouts that have ended, once a frame, with the opens.
+  // Takes in the layouts that have ended, once a frame, with the opens, and starts those the
+  // documents' edits left owed.
   void take_layouts();
+  struct Relayout;
+  std::vector<std::unique_ptr<Relayout>> relayouts_;
+  void start_relayouts();
+  void take_relayouts();
   // Held while the application lives: its threads may still be ending an open no one took.
   std::shared_ptr<StartOpens> start_;
   bool taking_start_ = false;
