@@ -279,57 +279,49 @@ struct Document {
   }
 
   // ---- Queries of the panels, dialogs and tools; none changes the document ----
-  // `with` answers for the feature libraries; a document without an editor gives the
-  // neutral answer without asking.
-  using Q = QueryFeatures;
-  InitialView initial_view(const Q& with = Q::standard()) const;
-  std::optional<std::string> info_value(const std::string& key,
-                                        const Q& with = Q::standard()) const;
-  std::vector<folium_organize::boxes::PageBoxes> page_boxes(const Q& with = Q::standard()) const;
+  // The feature libraries answer over the editor's store; a document without an editor
+  // gives the neutral answer without asking.
+  using Points = std::vector<std::array<double, 2>>;
+  InitialView initial_view() const;
+  std::optional<std::string> info_value(const std::string& key) const;
+  std::vector<folium_organize::boxes::PageBoxes> page_boxes() const;
   std::vector<std::string> repair_log() const;
   std::vector<std::uint64_t> revision_ends() const;
-  std::vector<folium_optimize::audit::SpaceUse> audit_space(const Q& with = Q::standard()) const;
-  std::vector<folium_redact::sanitize::Finding> hidden_info(const Q& with = Q::standard()) const;
+  std::vector<folium_optimize::audit::SpaceUse> audit_space() const;
+  std::vector<folium_redact::sanitize::Finding> hidden_info() const;
   // The measuring and object queries refuse a document without a structure to read as "the
   // document can't be read", and pass the library's own refusal on whole.
-  std::expected<folium_measure::Listing, EditError> measurements(
-      const Q& with = Q::standard()) const;
+  std::expected<folium_measure::Listing, EditError> measurements() const;
   std::expected<folium_measure::snap::Geometry, EditError> measurement_paths(
-      std::size_t page, const Q& with = Q::standard()) const;
-  std::expected<Q::Points, EditError> measurement_to_user(std::size_t page,
-                                                          const Q::Points& points,
-                                                          const Q& with = Q::standard()) const;
-  std::expected<Q::Points, EditError> measurement_to_view(std::size_t page,
-                                                          const Q::Points& points,
-                                                          const Q& with = Q::standard()) const;
+      std::size_t page) const;
+  std::expected<Points, EditError> measurement_to_user(std::size_t page,
+                                                          const Points& points) const;
+  std::expected<Points, EditError> measurement_to_view(std::size_t page,
+                                                          const Points& points) const;
   std::expected<folium_measure::Scale, EditError> measurement_scale_or(
-      std::size_t page, std::array<double, 2> point, const folium_measure::Scale& fallback,
-      const Q& with = Q::standard()) const;
-  std::optional<folium_annot::Props> comment_props(std::size_t page, std::size_t index,
-                                                   const Q& with = Q::standard()) const;
+      std::size_t page, std::array<double, 2> point, const folium_measure::Scale& fallback) const;
+  std::optional<folium_annot::Props> comment_props(std::size_t page, std::size_t index) const;
   std::expected<std::vector<folium_edit::objects::EditableObject>, EditError> editable_objects(
-      std::size_t page, const Q& with = Q::standard()) const;
-  std::optional<folium_forms::author::Look> field_look(const std::string& name,
-                                                       const Q& with = Q::standard()) const;
+      std::size_t page) const;
+  std::optional<folium_forms::author::Look> field_look(const std::string& name) const;
   std::optional<folium_forms::author::CheckStyle> field_check_style(
-      const std::string& name, const Q& with = Q::standard()) const;
+      const std::string& name) const;
   folium_forms::actions::ActionList field_actions(
-      const std::string& name, const Q& with = Q::standard()) const;
-  std::vector<std::pair<std::string, std::string>> document_scripts(
-      const Q& with = Q::standard()) const;
+      const std::string& name) const;
+  std::vector<std::pair<std::string, std::string>> document_scripts() const;
   // The check over the document; nothing when it can't be read for editing.
   std::optional<folium_a11y::Report> accessibility_check(
-      const folium_a11y::Options& options, const Q& with = Q::standard()) const;
-  std::vector<folium_a11y::tags::TagInfo> tags(const Q& with = Q::standard()) const;
-  std::vector<folium_a11y::alt::Figure> figures(const Q& with = Q::standard()) const;
+      const folium_a11y::Options& options) const;
+  std::vector<folium_a11y::tags::TagInfo> tags() const;
+  std::vector<folium_a11y::alt::Figure> figures() const;
   // The PDF/A issues at `level`; nothing when the document can't be read for editing (so
   // that it is never shown as conforming).
   std::optional<std::vector<folium_preflight::Issue>> pdfa_verify(
-      folium_preflight::Level level, const Q& with = Q::standard()) const;
+      folium_preflight::Level level) const;
   // What the document declares; nothing declared when it can't be read for editing.
-  folium_preflight::Declared standards(const Q& with = Q::standard()) const;
+  folium_preflight::Declared standards() const;
   // The name shown for the document: its title when it asks for that, else its file name.
-  std::string display_name(const Q& with = Q::standard()) const;
+  std::string display_name() const;
   std::size_t redaction_marks() const;
   bool is_signed() const;
   // A drag on the displayed page (view units) as a move in user space; a page the document
@@ -344,8 +336,7 @@ struct Document {
       double dy) const;
   // The edit that fixes an accessibility finding, or why there is none.
   std::expected<Edit, EditError> accessibility_fix(folium_a11y::Rule rule,
-                                                   std::optional<std::string> text,
-                                                   const Q& with = Q::standard()) const;
+                                                   std::optional<std::string> text) const;
   // The page's text lines and paragraphs; empty without an editor or when reading fails.
   std::vector<folium_edit::text::TextLine> text_lines(std::size_t page) const;
   std::vector<folium_edit::text::TextBlock> text_blocks(std::size_t page) const;

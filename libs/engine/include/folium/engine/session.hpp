@@ -260,10 +260,7 @@ class Session {
       DocId id, const folium_optimize::OptimizeSettings& settings,
       std::vector<folium_redact::sanitize::Hidden> hidden);
 
-  // ---- Re-reading, comparing versions, finding addresses ----
-  // The feature operations the address search uses, and that the comparison report and the
-  // comment summary are handed.
-  QueryFeatures queries = QueryFeatures::defaults();
+  // ---- Re-reading ----
   // Lifts the restrictions of a document (and of its undo and redo steps) with its
   // permissions password.
   std::expected<void, EditError> unlock(DocId id, const std::string& password);
