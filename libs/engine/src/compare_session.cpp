@@ -12,6 +12,7 @@
 #include "folium/render/raster/renderer.hpp"
 #include "folium/render/text/queries.hpp"
 #include "page_render_text.hpp"
+#include "folium/engine/queries.hpp"
 
 namespace folium_engine {
 namespace {

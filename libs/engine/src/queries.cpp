@@ -9,12 +9,25 @@
 #include <cmath>
 #include <limits>
 
-#include "folium/create/create.hpp"
+#include "folium/a11y/alt.hpp"
+#include "folium/a11y/check.hpp"
+#include "folium/a11y/tags.hpp"
+#include "folium/annot/edit.hpp"
 #include "folium/edit/objects.hpp"
 #include "folium/engine/edit.hpp"
+#include "folium/engine/protection.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/forms/actions.hpp"
+#include "folium/forms/appearance.hpp"
+#include "folium/forms/author.hpp"
 #include "folium/forms/scripting.hpp"
+#include "folium/measure/measure.hpp"
+#include "folium/optimize/audit.hpp"
+#include "folium/organize/boxes.hpp"
 #include "folium/organize/info.hpp"
+#include "folium/organize/view.hpp"
+#include "folium/preflight/preflight.hpp"
+#include "folium/redact/redact.hpp"
 
 namespace folium_engine {
 namespace {
@@ -77,6 +90,11 @@ std::expected<Document::Points, EditError> convert_points(const folium_cos::docu
 }  // namespace
 
 // ---- Queries the feature libraries answer ----
+
+std::optional<SecuritySummary> Document::security_summary() const {
+  if (!editor) return std::nullopt;
+  return folium_engine::security_summary(editor->store);
+}
 
 InitialView Document::initial_view() const {
   if (!editor) return InitialView{};

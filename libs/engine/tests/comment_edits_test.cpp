@@ -6,6 +6,7 @@
 
 #include "folium/engine/edit.hpp"
 #include "helpers.hpp"
+#include "folium/engine/queries.hpp"
 
 namespace folium_engine::test {
 namespace {

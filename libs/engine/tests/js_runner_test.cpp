@@ -12,6 +12,7 @@
 #include "folium/forms/af.hpp"
 #include "folium/forms/forms.hpp"
 #include "helpers.hpp"
+#include "folium/xfa/model.hpp"
 
 namespace folium_engine::test {
 namespace {

@@ -2,7 +2,14 @@
 // preferences, drags turned into moves, accessibility fixes, counts that need no editor,
 // the neutral answers without a store, and the address search over real page text.
 
+#include "folium/a11y/alt.hpp"
+#include "folium/a11y/check.hpp"
+#include "folium/a11y/tags.hpp"
 #include "folium/engine/edit.hpp"
+#include "folium/engine/queries.hpp"
+#include "folium/optimize/audit.hpp"
+#include "folium/organize/boxes.hpp"
+#include "folium/preflight/preflight.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test {

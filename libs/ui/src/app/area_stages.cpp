@@ -66,6 +66,7 @@
 #include "folium/ui/forms/family.hpp"
 #include "folium/ui/comments/prefs.hpp"
 #include "folium/ui/i18n/describe.hpp"
+#include "folium/engine/text_preview.hpp"
 
 namespace folium_ui {
 

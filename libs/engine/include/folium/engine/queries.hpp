@@ -5,35 +5,13 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
-#include <expected>
 #include <functional>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <utility>
 #include <vector>
 
-#include "folium/cos/bytes.hpp"
-#include "folium/annot/edit.hpp"
 #include "folium/annot/links.hpp"
-#include "folium/cos/document.hpp"
-#include "folium/engine/edit_error.hpp"
 #include "folium/engine/snapshot.hpp"
-#include "folium/a11y/alt.hpp"
-#include "folium/a11y/check.hpp"
-#include "folium/a11y/tags.hpp"
-#include "folium/create/create.hpp"
-#include "folium/edit/objects.hpp"
-#include "folium/measure/measure.hpp"
-#include "folium/optimize/audit.hpp"
 #include "folium/organize/view.hpp"
-#include "folium/preflight/preflight.hpp"
-#include "folium/redact/redact.hpp"
-#include "folium/forms/actions.hpp"
-#include "folium/forms/appearance.hpp"
-#include "folium/forms/author.hpp"
-#include "folium/organize/boxes.hpp"
 
 namespace folium_engine {
 
