@@ -23,6 +23,7 @@
 #include "folium/organize/combine.hpp"
 #include "folium/testing/buffers.hpp"
 #include "folium/testing/pdf_writer.hpp"
+#include "folium/engine/combine.hpp"
 
 namespace {
 

@@ -62,7 +62,7 @@ void BM_SummarizeComments(benchmark::State& state) {
   s.get_mut(id)->info.annotations = comments(static_cast<std::size_t>(state.range(0)));
   const auto doc = *s.snapshot(id);
   for (auto _ : state) {
-    auto bytes = folium_engine::summarize_comments(doc, folium_engine::CommentOrder::Page, s.queries);
+    auto bytes = folium_engine::summarize_comments(doc, folium_engine::CommentOrder::Page);
     benchmark::DoNotOptimize(bytes);
   }
 }

@@ -20,6 +20,7 @@
 #include "dense_page.hpp"
 #include "dense_session.hpp"
 #include "keep_memory.hpp"
+#include "folium/engine/text_preview.hpp"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "folium/engine/edit.hpp"
+#include "folium/engine/optimizer.hpp"
 #include "folium/engine/field_detection.hpp"
 #include "folium/optimize/optimize.hpp"
 #include "folium/engine/run_javascript.hpp"

@@ -21,6 +21,9 @@
 #include "folium/engine/xfa_reactions.hpp"
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/model/pages.hpp"
+#include "folium/forms/values.hpp"
+#include "folium/redact/redact.hpp"
+#include "folium/sign/pdf.hpp"
 
 namespace folium_engine {
 namespace {
@@ -363,7 +366,7 @@ Done refresh_after(const Session& session, Applying& a) {
     doc.relayout_state = editor.state;
   }
   doc.text_notices = std::move(a.notices);
-  doc.redaction_report = std::move(a.ctx.redaction);
+  doc.redaction_report = held(std::move(a.ctx.redaction));
   note_warnings(doc.warnings, a.xfa_warnings);
   note_warnings(doc.info.warnings, doc.warnings);
   if (a.ctx.js) doc.script_output.append(std::move(a.ctx.js->output));

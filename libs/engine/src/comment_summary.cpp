@@ -214,7 +214,7 @@ std::string comment_summary(std::string_view name, const std::vector<Annotation>
 }
 
 std::expected<Buffer, EditError> summarize_comments(const Snapshot& doc, CommentOrder order,
-                                                   const QueryFeatures& with) {
+                                                   const TextLayout& layout) {
   std::vector<Annotation> read_now;
   if (doc.parts_pending) {
     if (doc.store) {
@@ -227,8 +227,8 @@ std::expected<Buffer, EditError> summarize_comments(const Snapshot& doc, Comment
   }
   const std::string text =
       comment_summary(doc.name, doc.parts_pending ? read_now : doc.summary->annotations, order);
-  auto store = with.from_text_escaped(summary_parts::keep_indentation(text),
-                                      TextPageSetup{"Summary of Comments on " + doc.name, 612, 792, 11});
+  auto store = layout(summary_parts::keep_indentation(text),
+                      TextPageSetup{"Summary of Comments on " + doc.name, 612, 792, 11});
   if (!store) return std::unexpected(EditError::Create{std::move(store.error())});
   return write_new_file(*store, doc.taken_at);
 }

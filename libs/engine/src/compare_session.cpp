@@ -12,6 +12,7 @@
 #include "folium/render/raster/renderer.hpp"
 #include "folium/render/text/queries.hpp"
 #include "page_render_text.hpp"
+#include "folium/engine/queries.hpp"
 
 namespace folium_engine {
 namespace {
@@ -66,7 +67,11 @@ folium_render::text::SharedPageText page_text(PageRenderer& renderer, std::size_
 
 }  // namespace detail
 
-std::vector<FoundUrl> find_urls(const Snapshot& doc, const QueryFeatures& queries) {
+std::vector<folium_annot::links::UrlMatch> standard_urls(const std::u32string& text) {
+  return folium_annot::links::find_urls(text);
+}
+
+std::vector<FoundUrl> find_urls(const Snapshot& doc, const UrlFinder& finder) {
   std::vector<FoundUrl> out;
   // The addresses are those no link covers yet, read from the snapshot's own store: the
   // document's list may still be being read.
@@ -95,7 +100,7 @@ std::vector<FoundUrl> find_urls(const Snapshot& doc, const QueryFeatures& querie
         unit_of.push_back(i);
       }
     }
-    for (const auto& match : queries.find_urls(chars)) {
+    for (const auto& match : finder(chars)) {
       if (match.start >= match.end || match.end > unit_of.size()) continue;
       const std::size_t first = unit_of[match.start];
       const std::size_t last = unit_of[match.end - 1];

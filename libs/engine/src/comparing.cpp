@@ -232,22 +232,22 @@ folium_compare::Comparison compare(const Snapshot& old_doc, const Snapshot& new_
 
 std::expected<folium_cos::bytes::Buffer, EditError> compare_report(const Snapshot& old_doc,
                                                                   const Snapshot& new_doc,
-                                                                  const QueryFeatures& with) {
+                                                                  const TextLayout& layout) {
   return compare_report(VersionsCompared{compare(old_doc, new_doc), {}}, old_doc.name, new_doc.name,
-                        new_doc.taken_at, with);
+                        new_doc.taken_at, folium_feature::english, layout);
 }
 
 std::expected<folium_cos::bytes::Buffer, EditError> compare_report(
     const VersionsCompared& found, std::string_view old_name, std::string_view new_name,
-    std::optional<std::int64_t> taken_at, const QueryFeatures& with,
-    folium_feature::Translate translate) {
+    std::optional<std::int64_t> taken_at, folium_feature::Translate translate,
+    const TextLayout& layout) {
   std::vector<std::uint32_t> pages;
   pages.reserve(found.visual.size());
   for (const auto& region : found.visual) pages.push_back(static_cast<std::uint32_t>(region.page));
   const std::string text = folium_compare::report(found.comparison, old_name, new_name, pages, translate);
   const std::string title(translate(
       folium_feature::template_of(folium_compare::kReportTemplates, folium_compare::ReportText::Title)));
-  auto store = with.from_text_escaped(text, TextPageSetup{title, 612, 792, 11});
+  auto store = layout(text, TextPageSetup{title, 612, 792, 11});
   if (!store) return std::unexpected(EditError::Create{std::move(store.error())});
   return write_new_file(*store, taken_at);
 }

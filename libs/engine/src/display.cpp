@@ -16,6 +16,7 @@
 #include "folium/model/pages.hpp"
 #include "folium/organize/page_tree.hpp"
 #include "folium/render/inspect/inspect.hpp"
+#include "folium/annot/edit.hpp"
 
 namespace folium_engine {
 namespace {

@@ -26,6 +26,7 @@
 #include "folium/engine/xfa_script_run.hpp"
 #include "gated_reads.hpp"
 #include "reader_password.hpp"
+#include "folium/xfa/xfa.hpp"
 
 namespace folium_engine {
 namespace {
@@ -657,7 +658,7 @@ struct Opening {
     doc.editor = std::move(editor);
     doc.summarised = std::move(summarised);
     doc.render = std::move(render);
-    doc.xfa_report = std::move(xfa_report);
+    doc.xfa_report = held(std::move(xfa_report));
     doc.xfa_undrawn = std::move(xfa_undrawn);
     doc.xfa_over_signature = xfa_over_signature;
     doc.layout_owed = layout_owed;

@@ -9,12 +9,25 @@
 #include <cmath>
 #include <limits>
 
-#include "folium/create/create.hpp"
+#include "folium/a11y/alt.hpp"
+#include "folium/a11y/check.hpp"
+#include "folium/a11y/tags.hpp"
+#include "folium/annot/edit.hpp"
 #include "folium/edit/objects.hpp"
 #include "folium/engine/edit.hpp"
+#include "folium/engine/protection.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/forms/actions.hpp"
+#include "folium/forms/appearance.hpp"
+#include "folium/forms/author.hpp"
 #include "folium/forms/scripting.hpp"
+#include "folium/measure/measure.hpp"
+#include "folium/optimize/audit.hpp"
+#include "folium/organize/boxes.hpp"
 #include "folium/organize/info.hpp"
+#include "folium/organize/view.hpp"
+#include "folium/preflight/preflight.hpp"
+#include "folium/redact/redact.hpp"
 
 namespace folium_engine {
 namespace {
@@ -59,118 +72,44 @@ const folium_forms::Field* field_named(const Document& doc, const std::string& n
   return nullptr;
 }
 
+// Each point converted in turn by `to`; the first refusal answers for them all.
+template <class To>
+std::expected<Document::Points, EditError> convert_points(const folium_cos::document::Document& store,
+                                                         std::size_t page,
+                                                         const Document::Points& points, To to) {
+  Document::Points out;
+  out.reserve(points.size());
+  for (const auto& p : points) {
+    auto done = to(store, page, p);
+    if (!done) return std::unexpected(EditError::Measure{std::move(done.error())});
+    out.push_back(*done);
+  }
+  return out;
+}
+
 }  // namespace
 
-QueryFeatures QueryFeatures::defaults() {
-  QueryFeatures f;
-  f.initial_view = [](S store) { return folium_organize::view::initial_view(store); };
-  f.info_value = [](S store, const std::string& key) { return folium_organize::info(store, key); };
-  f.displays_doc_title = [](S store) { return folium_organize::view::displays_doc_title(store); };
-  f.page_boxes = [](S store) {
-    return folium_organize::boxes::page_boxes(store).value_or(
-        std::vector<folium_organize::boxes::PageBoxes>{});
-  };
-  f.audit_space = [](S store, std::uint64_t length) {
-    return folium_optimize::audit::audit_space(store, static_cast<std::size_t>(length));
-  };
-  f.hidden_info = [](S store) { return folium_redact::sanitize::scan(store); };
-  f.measurements = [](S store) -> std::expected<folium_measure::Listing, EditError> {
-    return folium_measure::list(store);
-  };
-  f.measurement_paths =
-      [](S store, std::size_t page) -> std::expected<folium_measure::snap::Geometry, EditError> {
-    auto built = folium_measure::snap::geometry(store, page);
-    if (!built) return std::unexpected(EditError::Measure{std::move(built.error())});
-    return std::move(*built);
-  };
-  // Each point is converted in turn; the first refusal answers for them all.
-  const auto convert = [](auto to) {
-    return [to](S store, std::size_t page, const Points& points) -> std::expected<Points, EditError> {
-      Points out;
-      out.reserve(points.size());
-      for (const auto& p : points) {
-        auto done = to(store, page, p);
-        if (!done) return std::unexpected(EditError::Measure{std::move(done.error())});
-        out.push_back(*done);
-      }
-      return out;
-    };
-  };
-  f.measurement_to_user = convert([](S store, std::size_t page, std::array<double, 2> p) {
-    return folium_measure::view_to_user(store, page, p);
-  });
-  f.measurement_to_view = convert([](S store, std::size_t page, std::array<double, 2> p) {
-    return folium_measure::user_to_view(store, page, p);
-  });
-  f.measurement_scale_or = [](S store, std::size_t page, std::array<double, 2> at,
-                              const folium_measure::Scale& fallback)
-      -> std::expected<folium_measure::Scale, EditError> {
-    auto scale = folium_measure::scale_at_or(store, page, at, fallback.x_factor, fallback.unit);
-    if (!scale) return std::unexpected(EditError::Measure{std::move(scale.error())});
-    return std::move(*scale);
-  };
-  f.comment_props = [](S store, std::size_t page, std::size_t index) {
-    return folium_annot::props(store, page, index);
-  };
-  f.editable_objects = [](S store, std::size_t page)
-      -> std::expected<std::vector<folium_edit::objects::EditableObject>, EditError> {
-    auto listed = folium_edit::objects::editable_objects(store, page);
-    if (!listed) return std::unexpected(EditError::Editing{std::move(listed.error())});
-    return std::move(*listed);
-  };
-  f.field_look = [](S store, const folium_forms::Field& field) {
-    return std::optional(folium_forms::author::look(store, field));
-  };
-  f.field_check_style = [](S store, const folium_forms::Field& field) {
-    return std::optional(folium_forms::author::check_style(store, field));
-  };
-  f.field_actions = [](S store, const std::string& name) {
-    auto list = folium_forms::actions::field_actions(store, name);
-    return list ? std::move(*list) : folium_forms::actions::ActionList{};
-  };
-  f.document_scripts = [](S store) { return folium_forms::scripting::document_scripts_named(store); };
-  f.accessibility_check = [](S store, const folium_a11y::Options& options) {
-    return std::optional(folium_a11y::check(store, options));
-  };
-  f.tags = [](S store) { return folium_a11y::tags::tags(store); };
-  f.xmp_title = [](S store) { return folium_a11y::xmp_title(store); };
-  f.figures = [](S store) { return folium_a11y::alt::figures(store); };
-  f.pdfa_verify = [](S store, folium_preflight::Level level) {
-    return folium_preflight::verify(store, level);
-  };
-  f.pdfa_declared = [](S store) { return folium_preflight::declared(store); };
-  f.from_text_escaped =
-      [](const std::string& text,
-         const TextPageSetup& page) -> std::expected<QueryStore, folium_create::CreateError> {
-    auto made = folium_create::from_text_escaped(page.title, text, page.width, page.height,
-                                                 page.font_size);
-    if (!made) return std::unexpected(made.error());
-    return std::move(made->first);
-  };
-  f.find_urls = [](const std::u32string& text) { return folium_annot::links::find_urls(text); };
-  return f;
-}
+// ---- Queries the feature libraries answer ----
 
-const QueryFeatures& QueryFeatures::standard() {
-  static const QueryFeatures table = defaults();
-  return table;
-}
-
-// ---- Delegating queries ----
-
-InitialView Document::initial_view(const Q& with) const {
-  if (!editor) return InitialView{};
-  return with.initial_view(editor->store);
-}
-
-std::optional<std::string> Document::info_value(const std::string& key, const Q& with) const {
+std::optional<SecuritySummary> Document::security_summary() const {
   if (!editor) return std::nullopt;
-  return with.info_value(editor->store, key);
+  return folium_engine::security_summary(editor->store);
 }
 
-std::vector<folium_organize::boxes::PageBoxes> Document::page_boxes(const Q& with) const {
+InitialView Document::initial_view() const {
+  if (!editor) return InitialView{};
+  return folium_organize::view::initial_view(editor->store);
+}
+
+std::optional<std::string> Document::info_value(const std::string& key) const {
+  if (!editor) return std::nullopt;
+  return folium_organize::info(editor->store, key);
+}
+
+std::vector<folium_organize::boxes::PageBoxes> Document::page_boxes() const {
   if (!editor) return {};
-  return with.page_boxes(editor->store);
+  return folium_organize::boxes::page_boxes(editor->store)
+      .value_or(std::vector<folium_organize::boxes::PageBoxes>{});
 }
 
 std::vector<std::string> Document::repair_log() const {
@@ -183,119 +122,123 @@ std::vector<std::uint64_t> Document::revision_ends() const {
   return editor->store.revision_ends();
 }
 
-std::vector<folium_optimize::audit::SpaceUse> Document::audit_space(const Q& with) const {
+std::vector<folium_optimize::audit::SpaceUse> Document::audit_space() const {
   if (!editor) return {};
-  return with.audit_space(editor->store, bytes ? bytes->size() : 0);
+  return folium_optimize::audit::audit_space(editor->store, bytes ? bytes->size() : 0);
 }
 
-std::vector<folium_redact::sanitize::Finding> Document::hidden_info(const Q& with) const {
+std::vector<folium_redact::sanitize::Finding> Document::hidden_info() const {
   if (!editor) return {};
-  return with.hidden_info(editor->store);
+  return folium_redact::sanitize::scan(editor->store);
 }
 
-std::expected<folium_measure::Listing, EditError> Document::measurements(
-    const Q& with) const {
+std::expected<folium_measure::Listing, EditError> Document::measurements() const {
   if (!editor) return std::unexpected(unreadable());
-  return with.measurements(editor->store);
+  return folium_measure::list(editor->store);
 }
 
 std::expected<folium_measure::snap::Geometry, EditError> Document::measurement_paths(
-    std::size_t page, const Q& with) const {
+    std::size_t page) const {
   if (!editor) return std::unexpected(unreadable());
-  return with.measurement_paths(editor->store, page);
+  auto built = folium_measure::snap::geometry(editor->store, page);
+  if (!built) return std::unexpected(EditError::Measure{std::move(built.error())});
+  return std::move(*built);
 }
 
-std::expected<QueryFeatures::Points, EditError> Document::measurement_to_user(
-    std::size_t page, const Q::Points& points, const Q& with) const {
+std::expected<Document::Points, EditError> Document::measurement_to_user(
+    std::size_t page, const Points& points) const {
   if (!editor) return std::unexpected(unreadable());
-  return with.measurement_to_user(editor->store, page, points);
+  return convert_points(editor->store, page, points, folium_measure::view_to_user);
 }
 
-std::expected<QueryFeatures::Points, EditError> Document::measurement_to_view(
-    std::size_t page, const Q::Points& points, const Q& with) const {
+std::expected<Document::Points, EditError> Document::measurement_to_view(
+    std::size_t page, const Points& points) const {
   if (!editor) return std::unexpected(unreadable());
-  return with.measurement_to_view(editor->store, page, points);
+  return convert_points(editor->store, page, points, folium_measure::user_to_view);
 }
 
 std::expected<folium_measure::Scale, EditError> Document::measurement_scale_or(
-    std::size_t page, std::array<double, 2> point, const folium_measure::Scale& fallback,
-    const Q& with) const {
+    std::size_t page, std::array<double, 2> point, const folium_measure::Scale& fallback) const {
   if (!editor) return std::unexpected(unreadable());
-  return with.measurement_scale_or(editor->store, page, point, fallback);
+  auto scale =
+      folium_measure::scale_at_or(editor->store, page, point, fallback.x_factor, fallback.unit);
+  if (!scale) return std::unexpected(EditError::Measure{std::move(scale.error())});
+  return std::move(*scale);
 }
 
-std::optional<folium_annot::Props> Document::comment_props(std::size_t page, std::size_t index,
-                                                           const Q& with) const {
+std::optional<folium_annot::Props> Document::comment_props(std::size_t page,
+                                                           std::size_t index) const {
   if (!editor) return std::nullopt;
-  return with.comment_props(editor->store, page, index);
+  return folium_annot::props(editor->store, page, index);
 }
 
 std::expected<std::vector<folium_edit::objects::EditableObject>, EditError>
-Document::editable_objects(std::size_t page, const Q& with) const {
+Document::editable_objects(std::size_t page) const {
   if (!editor) return std::unexpected(unreadable());
-  return with.editable_objects(editor->store, page);
+  auto listed = folium_edit::objects::editable_objects(editor->store, page);
+  if (!listed) return std::unexpected(EditError::Editing{std::move(listed.error())});
+  return std::move(*listed);
 }
 
-std::optional<folium_forms::author::Look> Document::field_look(const std::string& name,
-                                                               const Q& with) const {
+std::optional<folium_forms::author::Look> Document::field_look(const std::string& name) const {
   if (!editor) return std::nullopt;
   const auto* field = field_named(*this, name);
   if (!field) return std::nullopt;
-  return with.field_look(editor->store, *field);
+  return folium_forms::author::look(editor->store, *field);
 }
 
-std::optional<folium_forms::author::CheckStyle> Document::field_check_style(const std::string& name,
-                                                                            const Q& with) const {
+std::optional<folium_forms::author::CheckStyle> Document::field_check_style(
+    const std::string& name) const {
   if (!editor) return std::nullopt;
   const auto* field = field_named(*this, name);
   using Kind = folium_forms::FieldKind;
   if (!field || (field->kind != Kind::CheckBox && field->kind != Kind::Radio)) return std::nullopt;
-  return with.field_check_style(editor->store, *field);
+  return folium_forms::author::check_style(editor->store, *field);
 }
 
-folium_forms::actions::ActionList Document::field_actions(const std::string& name,
-                                                                        const Q& with) const {
+folium_forms::actions::ActionList Document::field_actions(const std::string& name) const {
   if (!editor) return {};
-  return with.field_actions(editor->store, name);
+  auto list = folium_forms::actions::field_actions(editor->store, name);
+  return list ? std::move(*list) : folium_forms::actions::ActionList{};
 }
 
-std::vector<std::pair<std::string, std::string>> Document::document_scripts(const Q& with) const {
+std::vector<std::pair<std::string, std::string>> Document::document_scripts() const {
   if (!editor) return {};
-  return with.document_scripts(editor->store);
+  return folium_forms::scripting::document_scripts_named(editor->store);
 }
 
 std::optional<folium_a11y::Report> Document::accessibility_check(
-    const folium_a11y::Options& options, const Q& with) const {
+    const folium_a11y::Options& options) const {
   if (!editor) return std::nullopt;
-  return with.accessibility_check(editor->store, options);
+  return folium_a11y::check(editor->store, options);
 }
 
-std::vector<folium_a11y::tags::TagInfo> Document::tags(const Q& with) const {
+std::vector<folium_a11y::tags::TagInfo> Document::tags() const {
   if (!editor) return {};
-  return with.tags(editor->store);
+  return folium_a11y::tags::tags(editor->store);
 }
 
-std::vector<folium_a11y::alt::Figure> Document::figures(const Q& with) const {
+std::vector<folium_a11y::alt::Figure> Document::figures() const {
   if (!editor) return {};
-  return with.figures(editor->store);
+  return folium_a11y::alt::figures(editor->store);
 }
 
 std::optional<std::vector<folium_preflight::Issue>> Document::pdfa_verify(
-    folium_preflight::Level level, const Q& with) const {
+    folium_preflight::Level level) const {
   if (!editor) return std::nullopt;
-  return with.pdfa_verify(editor->store, level);
+  return folium_preflight::verify(editor->store, level);
 }
 
-folium_preflight::Declared Document::standards(const Q& with) const {
+folium_preflight::Declared Document::standards() const {
   if (!editor) return {};
-  return with.pdfa_declared(editor->store);
+  return folium_preflight::declared(editor->store);
 }
 
 // ---- Queries decided here ----
 
-std::string Document::display_name(const Q& with) const {
-  if (editor && with.displays_doc_title(editor->store)) {
-    if (auto title = with.info_value(editor->store, "Title")) {
+std::string Document::display_name() const {
+  if (editor && folium_organize::view::displays_doc_title(editor->store)) {
+    if (auto title = folium_organize::info(editor->store, "Title")) {
       std::string shown = trim_unicode(*title);
       if (!shown.empty() && !placeholder_title(shown)) return shown;
     }
@@ -370,8 +313,7 @@ std::pair<double, double> Document::group_move_offset(
 }
 
 std::expected<Edit, EditError> Document::accessibility_fix(folium_a11y::Rule rule,
-                                                           std::optional<std::string> text,
-                                                           const Q& with) const {
+                                                           std::optional<std::string> text) const {
   using folium_a11y::Rule;
   const std::string typed = text ? trim_unicode(*text) : std::string();
   switch (rule) {
@@ -381,17 +323,17 @@ std::expected<Edit, EditError> Document::accessibility_fix(folium_a11y::Rule rul
       if (!folium_a11y::language_tag(typed))
         return std::unexpected(
             EditError::failed(Reason::of(ReasonKind::BadLanguage, {{"lang", typed}})));
-      InitialView view = initial_view(with);
+      InitialView view = initial_view();
       view.lang = typed;
       return Edit(Edit::SetInitialView{std::move(view)});
     }
     case Rule::Title: {
       std::string title = typed;
       if (title.empty() && editor) {
-        if (auto current = with.info_value(editor->store, "Title"); current && !blank(*current))
+        if (auto current = folium_organize::info(editor->store, "Title"); current && !blank(*current))
           title = *current;
         // A title kept only in the XMP packet is the title, not the file's name.
-        else if (auto kept = with.xmp_title ? with.xmp_title(editor->store) : std::nullopt)
+        else if (auto kept = folium_a11y::xmp_title(editor->store))
           title = *kept;
       }
       if (title.empty()) {
@@ -399,7 +341,7 @@ std::expected<Edit, EditError> Document::accessibility_fix(folium_a11y::Rule rul
         while (title.ends_with(".pdf")) title.resize(title.size() - 4);
         while (title.ends_with(".PDF")) title.resize(title.size() - 4);
       }
-      InitialView view = initial_view(with);
+      InitialView view = initial_view();
       view.display_doc_title = true;
       Edit::Batch batch{"Set document title", {}};
       batch.edits.emplace_back(Edit::SetInfo{"Title", std::move(title)});

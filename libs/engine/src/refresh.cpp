@@ -20,6 +20,7 @@
 #include "folium/model/pages.hpp"
 #include "folium/render/inspect/inspector.hpp"
 #include "store_bytes.hpp"
+#include "folium/xfa/xfa.hpp"
 
 namespace folium_engine {
 namespace {
@@ -45,13 +46,14 @@ struct RefreshedReport {
   std::vector<UndrawnField> undrawn;
 
   void into(Document& doc) && {
-    doc.xfa_report = std::move(report);
+    doc.xfa_report = held(std::move(report));
     doc.xfa_undrawn = std::move(undrawn);
   }
 };
 
 RefreshedReport refreshed_report(const Document& doc) {
-  RefreshedReport out{doc.xfa_report, doc.xfa_undrawn};
+  RefreshedReport out{doc.xfa_report ? std::optional(*doc.xfa_report) : std::nullopt,
+                      doc.xfa_undrawn};
   if (out.report)
     if (auto layout = folium_xfa::existing_layout(doc.editor->store).value_or(std::nullopt)) {
       out.report = std::move(layout);

@@ -11,6 +11,7 @@
 #include "folium/engine/js_runner.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/js/run.hpp"
+#include "folium/xfa/xfa.hpp"
 
 namespace folium_engine {
 namespace {

@@ -19,6 +19,7 @@
 #include "folium/model/pages.hpp"
 #include "new_file.hpp"
 #include "store_bytes.hpp"
+#include "folium/engine/creating.hpp"
 
 namespace folium_engine {
 namespace {

@@ -10,6 +10,9 @@
 #include "folium/engine/document.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/engine/session_steps.hpp"
+#include "folium/edit/text_fonts.hpp"
+#include "folium/edit/text_paragraph.hpp"
+#include "folium/engine/text_preview.hpp"
 
 namespace folium_engine {
 

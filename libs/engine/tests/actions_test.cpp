@@ -12,6 +12,7 @@
 #include "folium/model/pages.hpp"
 #include "helpers.hpp"
 #include "folium/testing/bbox_words.hpp"
+#include "folium/sign/pdf.hpp"
 
 namespace folium_engine::test {
 namespace {

@@ -25,6 +25,7 @@
 #include "folium/xfa/overrides.hpp"
 #include "folium/xfa/packets.hpp"
 #include "helpers.hpp"
+#include "folium/sign/pdf.hpp"
 
 namespace folium_engine::test {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "folium/engine/combine.hpp"
 #include "helpers.hpp"
+#include "folium/engine/creating.hpp"
 
 namespace folium_engine::test {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "folium/engine/edit.hpp"
 #include "helpers.hpp"
+#include "folium/engine/queries.hpp"
 
 namespace folium_engine::test {
 namespace {
@@ -153,7 +154,7 @@ TEST(CommentEdits, AddressesInThePageTextBecomeLinks) {
        folium_testing::stream_object(content)});
   Session s;
   const DocId id = open_ok(s, pdf);
-  const auto found = find_urls(*s.snapshot(id), s.queries);
+  const auto found = find_urls(*s.snapshot(id));
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].address, "mailto:ana@example.org");
   EXPECT_EQ(found[1].address, "http://www.example.com");
@@ -163,7 +164,7 @@ TEST(CommentEdits, AddressesInThePageTextBecomeLinks) {
   EXPECT_EQ(qpdf_check(text_of(s.get(id)->bytes)), "");
   ASSERT_EQ(s.get(id)->links.size(), 2u);
   // What is linked now is not offered again.
-  EXPECT_TRUE(find_urls(*s.snapshot(id), s.queries).empty());
+  EXPECT_TRUE(find_urls(*s.snapshot(id)).empty());
   ASSERT_TRUE(s.apply(id, Edit::RemoveAllLinks{}));
   EXPECT_TRUE(s.get(id)->links.empty());
 }

@@ -273,7 +273,7 @@ TEST(CommentSummarySession, MakesAPdfThatOutsideToolsRead) {
   FOLIUM_REQUIRE_TOOL("pdfinfo");
   Session s = test_session();
   const DocId id = open_ok(s, commented_pdf(), "report.pdf");
-  auto made = summarize_comments(*s.snapshot(id), CommentOrder::Page, s.queries);
+  auto made = summarize_comments(*s.snapshot(id), CommentOrder::Page);
   ASSERT_TRUE(made.has_value()) << made.error().message();
   const std::string bytes = text_of(*made);
   EXPECT_EQ(qpdf_check(bytes), "");
@@ -307,7 +307,7 @@ TEST(CommentSummarySession, MakesAPdfThatOutsideToolsRead) {
   EXPECT_NE(info.find("612 x 792 pts"), std::string::npos) << info;
 
   // In author order the page stands on each comment's line.
-  auto by_author = summarize_comments(*s.snapshot(id), CommentOrder::Author, s.queries);
+  auto by_author = summarize_comments(*s.snapshot(id), CommentOrder::Author);
   ASSERT_TRUE(by_author.has_value());
   const std::string sorted = pdftotext(text_of(*by_author));
   EXPECT_LT(sorted.find("Author: Zoe"), sorted.find("Author: adam")) << sorted;
@@ -317,12 +317,11 @@ TEST(CommentSummarySession, MakesAPdfThatOutsideToolsRead) {
 // The text a summary hands the document maker, which makes a blank page of it.
 std::string summary_text(const Snapshot& doc) {
   std::string given;
-  QueryFeatures with = QueryFeatures::defaults();
-  with.from_text_escaped = [&](const std::string& text, const TextPageSetup& page) {
+  const TextLayout layout = [&](const std::string& text, const TextPageSetup& page) -> LaidOutText {
     given = text;
     return folium_create::blank(page.width, page.height, 1);
   };
-  auto made = summarize_comments(doc, CommentOrder::Page, with);
+  auto made = summarize_comments(doc, CommentOrder::Page, layout);
   EXPECT_TRUE(made.has_value()) << made.error().message();
   return given;
 }
@@ -357,7 +356,7 @@ TEST(CommentSummarySession, ADocumentWithoutCommentsStillGivesASummary) {
   FOLIUM_REQUIRE_TOOL("pdftotext");
   Session s = test_session();
   const DocId id = open_ok(s, simple_pdf(), "plain.pdf");
-  auto made = summarize_comments(*s.snapshot(id), CommentOrder::Page, s.queries);
+  auto made = summarize_comments(*s.snapshot(id), CommentOrder::Page);
   ASSERT_TRUE(made.has_value()) << made.error().message();
   EXPECT_EQ(qpdf_check(text_of(*made)), "");
   const std::string text = pdftotext(text_of(*made));
@@ -369,12 +368,10 @@ TEST(CommentSummarySession, ADocumentWithoutCommentsStillGivesASummary) {
   EXPECT_EQ(gone.error().kind(), EditError::Kind::NoSuchDocument);
   EXPECT_EQ(gone.error().message(), "no such document");
 
-  s.queries.from_text_escaped =
-      [](const std::string&,
-         const TextPageSetup&) -> std::expected<Store, folium_create::CreateError> {
+  const TextLayout refusing = [](const std::string&, const TextPageSetup&) -> LaidOutText {
     return std::unexpected(folium_create::CreateError("invalid page size or count"));
   };
-  auto refused = summarize_comments(*s.snapshot(id), CommentOrder::Page, s.queries);
+  auto refused = summarize_comments(*s.snapshot(id), CommentOrder::Page, refusing);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().kind(), EditError::Kind::Create);
 }

@@ -108,16 +108,14 @@ TEST(CompareSession, ReportGoesToTheDocumentMakerAndIsWrittenInFull) {
   const DocId b = open_ok(s, words_pdf({{{"a x c"}}}), "B");
   std::string given;
   TextPageSetup setup;
-  s.queries.from_text_escaped =
-      [&](const std::string& text,
-          const TextPageSetup& page) -> std::expected<Store, folium_create::CreateError> {
+  const TextLayout layout = [&](const std::string& text, const TextPageSetup& page) -> LaidOutText {
     given = text;
     setup = page;
     auto store = folium_create::blank(page.width, page.height, 1);
     if (store) store_changes::set_info(*store, "Title", page.title);
     return store;
   };
-  auto bytes = compare_report(snap(s, a), snap(s, b), s.queries);
+  auto bytes = compare_report(snap(s, a), snap(s, b), layout);
   ASSERT_TRUE(bytes.has_value()) << bytes.error().message();
   EXPECT_EQ(given,
             "Compare Report\n\nOld file: A\nNew file: B\n\n1 changes: 1 replaced, 0 inserted, 0 "
@@ -130,16 +128,14 @@ TEST(CompareSession, ReportGoesToTheDocumentMakerAndIsWrittenInFull) {
   EXPECT_EQ(qpdf_check(text_of(*bytes)), "");
 
   // The document maker's refusal is the report's error.
-  s.queries.from_text_escaped = [](const std::string&, const TextPageSetup&)
-      -> std::expected<Store, folium_create::CreateError> {
+  const TextLayout refusing = [](const std::string&, const TextPageSetup&) -> LaidOutText {
     return std::unexpected(folium_create::CreateError("invalid page size or count"));
   };
-  auto refused = compare_report(snap(s, a), snap(s, b), s.queries);
+  auto refused = compare_report(snap(s, a), snap(s, b), refusing);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().kind(), EditError::Kind::Create);
   // The standard one lays the report out in Helvetica.
-  s.queries = QueryFeatures::defaults();
-  auto standard = compare_report(snap(s, a), snap(s, b), s.queries);
+  auto standard = compare_report(snap(s, a), snap(s, b));
   ASSERT_TRUE(standard.has_value()) << standard.error().message();
   EXPECT_EQ(qpdf_check(text_of(*standard)), "");
 }
@@ -265,14 +261,12 @@ TEST(CompareSession, TheReportListsVisualDifferencesInTheWordsItIsGiven) {
   ASSERT_TRUE(found.has_value());
   ASSERT_FALSE(found->visual.empty());
   std::string given, title;
-  s.queries.from_text_escaped =
-      [&](const std::string& text,
-          const TextPageSetup& page) -> std::expected<Store, folium_create::CreateError> {
+  const TextLayout layout = [&](const std::string& text, const TextPageSetup& page) -> LaidOutText {
     given = text;
     title = page.title;
     return folium_create::blank(page.width, page.height, 1);
   };
-  auto bytes = compare_report(*found, "A", "B", std::nullopt, s.queries);
+  auto bytes = compare_report(*found, "A", "B", std::nullopt, folium_feature::english, layout);
   ASSERT_TRUE(bytes.has_value()) << bytes.error().message();
   EXPECT_EQ(qpdf_check(text_of(*bytes)), "");
   EXPECT_NE(given.find("\n" + std::to_string(found->visual.size()) +
@@ -288,7 +282,7 @@ TEST(CompareSession, TheReportListsVisualDifferencesInTheWordsItIsGiven) {
     asked.emplace_back(english);
     return english == "Compare Report" ? "RELATORIO" : english;
   };
-  ASSERT_TRUE(compare_report(*found, "A", "B", std::nullopt, s.queries, shouting).has_value());
+  ASSERT_TRUE(compare_report(*found, "A", "B", std::nullopt, shouting, layout).has_value());
   EXPECT_EQ(title, "RELATORIO");
   EXPECT_TRUE(given.starts_with("RELATORIO\n\n")) << given;
   for (const auto& row : folium_compare::kReportTemplates)

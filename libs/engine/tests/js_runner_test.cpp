@@ -12,6 +12,7 @@
 #include "folium/forms/af.hpp"
 #include "folium/forms/forms.hpp"
 #include "helpers.hpp"
+#include "folium/xfa/model.hpp"
 
 namespace folium_engine::test {
 namespace {
@@ -196,7 +197,7 @@ TEST(JsRunnerRuns, DocumentScriptsRunBeforeFieldScripts) {
        "<< /S /JavaScript /JS (function twice\\(x\\) { return 2 * x; }) >>"});
   const DocId id = open_ok(s, pdf);
   using Pairs = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(s.get(id)->document_scripts(s.queries),
+  EXPECT_EQ(s.get(id)->document_scripts(),
             (Pairs{{"helpers", "function twice(x) { return 2 * x; }"}}));
   js::JsRunner runner(s.get(id)->editor->store, "doc.pdf");
   const std::vector<Field> fields{text_field("t", "")};

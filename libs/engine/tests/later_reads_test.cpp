@@ -19,6 +19,7 @@
 #include "helpers.hpp"
 #include "first_page.hpp"
 #include "qpdf_page.hpp"
+#include "folium/sign/pdf.hpp"
 
 namespace folium_engine::test {
 namespace {

@@ -887,7 +887,7 @@ TEST(OpenXfa, PacketsWithoutATemplateOpenTheFileAsItIs) {
       EXPECT_TRUE(doc->warnings.empty()) << doc->warnings.front().message();
     }
     EXPECT_EQ(text_of(doc->bytes), pdf);
-    EXPECT_FALSE(doc->xfa_report.has_value());
+    EXPECT_FALSE(doc->xfa_report != nullptr);
     EXPECT_EQ(doc->template_, nullptr);
     EXPECT_FALSE(doc->scripts_off);
     EXPECT_TRUE(doc->script_output.empty());

@@ -8,6 +8,7 @@
 
 #include "folium/engine/optimizer.hpp"
 #include "helpers.hpp"
+#include "folium/sign/pdf.hpp"
 
 namespace folium_engine::test {
 namespace {

@@ -8,6 +8,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/testing/qpdf_json.hpp"
 #include "helpers.hpp"
+#include "folium/organize/boxes.hpp"
 
 namespace folium_engine::test {
 namespace {

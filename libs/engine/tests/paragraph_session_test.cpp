@@ -18,6 +18,8 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "helpers.hpp"
+#include "folium/edit/text_paragraph.hpp"
+#include "folium/engine/text_preview.hpp"
 
 namespace folium_engine::test {
 namespace {

@@ -7,6 +7,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/preflight/xmp.hpp"
 #include "helpers.hpp"
+#include "folium/preflight/preflight.hpp"
 
 namespace {
 

@@ -2,7 +2,14 @@
 // preferences, drags turned into moves, accessibility fixes, counts that need no editor,
 // the neutral answers without a store, and the address search over real page text.
 
+#include "folium/a11y/alt.hpp"
+#include "folium/a11y/check.hpp"
+#include "folium/a11y/tags.hpp"
 #include "folium/engine/edit.hpp"
+#include "folium/engine/queries.hpp"
+#include "folium/optimize/audit.hpp"
+#include "folium/organize/boxes.hpp"
+#include "folium/preflight/preflight.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test {
@@ -244,258 +251,104 @@ TEST(Queries, CountsAndNeutralAnswers) {
   EXPECT_TRUE(listed->measurements.empty());
   EXPECT_TRUE(listed->unsupported.empty());
 
-  // The fields a form query looks at are those of the document's list.
-  QueryFeatures with = QueryFeatures::defaults();
-  with.field_check_style = [](const Store&, const folium_forms::Field&) {
-    return std::optional(folium_forms::author::CheckStyle::Star);
-  };
+  // The fields a form query looks at are those of the document's list, and a check style
+  // only a check box's or a radio button's.
   doc.fields = std::make_shared<const std::vector<folium_forms::Field>>(
       std::vector<folium_forms::Field>{named_field("Name", folium_forms::FieldKind::Text),
                                        named_field("Agree", folium_forms::FieldKind::CheckBox)});
-  EXPECT_FALSE(doc.field_check_style("Name", with).has_value());
-  EXPECT_FALSE(doc.field_check_style("Missing", with).has_value());
-  EXPECT_EQ(doc.field_check_style("Agree", with),
-            std::optional(folium_forms::author::CheckStyle::Star));
+  EXPECT_FALSE(doc.field_check_style("Name").has_value());
+  EXPECT_FALSE(doc.field_check_style("Missing").has_value());
+  EXPECT_TRUE(doc.field_check_style("Agree").has_value());
 
   // Without an editor: the neutral answers, and the redaction count still holds.
   doc.editor.reset();
   EXPECT_EQ(doc.redaction_marks(), 2u);
-  EXPECT_EQ(doc.measurements(with).error().message(), "the document can't be read");
-  EXPECT_EQ(doc.editable_objects(0, with).error().message(), "the document can't be read");
-  EXPECT_EQ(doc.measurement_to_user(0, {{1, 2}}, with).error().message(), "the document can't be read");
-  EXPECT_TRUE(doc.page_boxes(with).empty());
+  EXPECT_EQ(doc.measurements().error().message(), "the document can't be read");
+  EXPECT_EQ(doc.editable_objects(0).error().message(), "the document can't be read");
+  EXPECT_EQ(doc.measurement_to_user(0, {{1, 2}}).error().message(), "the document can't be read");
+  EXPECT_TRUE(doc.page_boxes().empty());
   EXPECT_TRUE(doc.revision_ends().empty());
-  EXPECT_FALSE(doc.pdfa_verify(folium_preflight::Level::A2b, with).has_value());
-  EXPECT_EQ(doc.standards(with), folium_preflight::Declared{});
-  EXPECT_FALSE(doc.field_check_style("Agree", with).has_value());
-  EXPECT_FALSE(doc.accessibility_check({}, with).has_value());
-  EXPECT_EQ(doc.initial_view(with), InitialView{});
+  EXPECT_FALSE(doc.pdfa_verify(folium_preflight::Level::A2b).has_value());
+  EXPECT_EQ(doc.standards(), folium_preflight::Declared{});
+  EXPECT_FALSE(doc.field_check_style("Agree").has_value());
+  EXPECT_FALSE(doc.accessibility_check({}).has_value());
+  EXPECT_EQ(doc.initial_view(), InitialView{});
 }
 
-// Every delegating query hands the document's own store and its arguments to the
-// feature table and gives back that answer; without an editor it gives the neutral
-// answer and never asks.
-InitialView french_titled() {
-  InitialView v;
-  v.lang = "fr";
-  v.display_doc_title = true;
-  return v;
-}
-
-// The document of the delegating queries, the store its editor holds, and how often a
-// query reached the table with that store. Each answer is a value no default gives; a
-// call with another store or other arguments answers the default instead.
-struct DelegatingQueries {
-  using P = QueryFeatures::Points;
+// Every query the feature libraries answer gives their answer over the editor's store, and
+// without an editor the neutral answer.
+struct FeatureQueries {
+  using P = Document::Points;
   Session s = test_session();
-  DocId id = open_ok(s, simple_pdf(), "d.pdf");
+  DocId id = open_ok(s, titled_pdf("Annual", true), "d.pdf");
   Document& doc = *s.get_mut(id);
-  const Store* store = &doc.editor->store;
-  const std::uint64_t length = doc.bytes->size();
-  int asked = 0;
   const P pts{{1, 2}};
 
-  DelegatingQueries() {
+  FeatureQueries() {
     doc.fields = std::make_shared<const std::vector<folium_forms::Field>>(
         std::vector<folium_forms::Field>{named_field("Name", folium_forms::FieldKind::Text),
                                          named_field("Agree", folium_forms::FieldKind::Radio)});
   }
 
-  bool mine(const Store& st) {
-    ++asked;
-    return &st == store;
+  // A readable one-page file: each answer is one the neutral answer is not.
+  void expect_answers_with_the_store() {
+    folium_measure::Scale half;
+    half.x_factor = 0.5;
+    EXPECT_TRUE(doc.initial_view().display_doc_title);
+    EXPECT_EQ(doc.info_value("Title"), std::optional<std::string>("Annual"));
+    EXPECT_EQ(doc.page_boxes().size(), 1u);
+    EXPECT_FALSE(doc.audit_space().empty());
+    EXPECT_EQ(doc.hidden_info().size(), 9u);
+    EXPECT_TRUE(doc.measurements().has_value());
+    EXPECT_TRUE(doc.measurement_paths(0).has_value());
+    EXPECT_EQ(doc.measurement_to_user(0, pts).value().size(), 1u);
+    EXPECT_EQ(doc.measurement_to_view(0, pts).value().size(), 1u);
+    EXPECT_EQ(doc.measurement_scale_or(0, {5, 6}, half).value().x_factor, 0.5);
+    EXPECT_TRUE(doc.editable_objects(0).has_value());
+    EXPECT_TRUE(doc.field_check_style("Agree").has_value());
+    EXPECT_TRUE(doc.accessibility_check({}).has_value());
+    EXPECT_TRUE(doc.pdfa_verify(folium_preflight::Level::A3b).has_value());
+    // A field the document's list does not hold has no look.
+    EXPECT_FALSE(doc.field_look("Missing").has_value());
   }
 
-  // The table whose every entry answers only for this document's store.
-  QueryFeatures answers() {
-    QueryFeatures q = QueryFeatures::defaults();
-    q.initial_view = [&](const Store& st) {
-      return mine(st) ? french_titled() : InitialView{};
-    };
-    q.info_value = [&](const Store& st, const std::string& key) {
-      return mine(st) && key == "Author" ? std::optional<std::string>("Ana") : std::nullopt;
-    };
-    q.page_boxes = [&](const Store& st) {
-      return mine(st)
-                 ? std::vector<folium_organize::boxes::PageBoxes>{{{0, 0, 10, 10}, {0, 0, 10, 10}, {0, 0, 10, 10}, {0, 0, 10, 10}, {0, 0, 10, 10}}}
-                 : std::vector<folium_organize::boxes::PageBoxes>{};
-    };
-    q.audit_space = [&](const Store& st, std::uint64_t n) {
-      return mine(st) && n == length ? std::vector<folium_optimize::audit::SpaceUse>{
-                                           {n, 100.0, folium_optimize::audit::SpaceCategory::Fonts}}
-                                     : std::vector<folium_optimize::audit::SpaceUse>{};
-    };
-    q.hidden_info = [&](const Store& st) {
-      return mine(st)
-                 ? std::vector<
-                       folium_redact::sanitize::Finding>{{folium_redact::sanitize::Hidden::Metadata,
-                                                          3}}
-                 : std::vector<folium_redact::sanitize::Finding>{};
-    };
-    q.measurements =
-        [&](const Store& st) -> std::expected<folium_measure::Listing, EditError> {
-      if (!mine(st)) return std::unexpected(EditError::failed(Reason::diagnostic("wrong store")));
-      return folium_measure::Listing{{folium_measure::Measurement{.label = "Distance"}}};
-    };
-    q.measurement_paths =
-        [&](const Store& st,
-            std::size_t page) -> std::expected<folium_measure::snap::Geometry, EditError> {
-      if (!mine(st) || page != 4) return std::unexpected(EditError::failed(Reason::diagnostic("wrong call")));
-      return folium_measure::snap::Geometry{.ends = {{4, 4}}};
-    };
-    q.measurement_to_user = [&](const Store& st, std::size_t page,
-                                const P& in) -> std::expected<P, EditError> {
-      if (!mine(st) || page != 1 || in != pts) return std::unexpected(EditError::failed(Reason::diagnostic("wrong call")));
-      return P{{10, 20}};
-    };
-    q.measurement_to_view = [&](const Store& st, std::size_t page,
-                                const P& in) -> std::expected<P, EditError> {
-      if (!mine(st) || page != 2 || in != pts) return std::unexpected(EditError::failed(Reason::diagnostic("wrong call")));
-      return P{{30, 40}};
-    };
-    q.measurement_scale_or = [&](const Store& st, std::size_t page, std::array<double, 2> at,
-                                 const folium_measure::Scale& fallback)
-        -> std::expected<folium_measure::Scale, EditError> {
-      if (!mine(st) || page != 3 || at != std::array<double, 2>{5, 6})
-        return std::unexpected(EditError::failed(Reason::diagnostic("wrong call")));
-      folium_measure::Scale doubled = fallback;
-      doubled.x_factor *= 2;
-      doubled.unit = "cm";
-      return doubled;
-    };
-    q.comment_props = [&](const Store& st, std::size_t page, std::size_t index) {
-      return mine(st) && page == 1 && index == 7
-                 ? std::optional(folium_annot::Props{.subtype = "Text", .author = "hi"})
-                 : std::nullopt;
-    };
-    q.editable_objects = [&](const Store& st, std::size_t page)
-        -> std::expected<std::vector<folium_edit::objects::EditableObject>, EditError> {
-      if (!mine(st) || page != 5) return std::unexpected(EditError::failed(Reason::diagnostic("wrong call")));
-      return std::vector<folium_edit::objects::EditableObject>{{2, 9, {}}};
-    };
-    q.field_look = [&](const Store& st, const folium_forms::Field& f) {
-      return mine(st) && f.name == "Name"
-                 ? std::optional(folium_forms::author::Look{2, {}, {}, {}, {}, folium_forms::author::FieldFont::Courier})
-                 : std::nullopt;
-    };
-    q.field_check_style = [&](const Store& st, const folium_forms::Field& f) {
-      return mine(st) && f.name == "Agree" ? std::optional(folium_forms::author::CheckStyle::Circle)
-                                           : std::nullopt;
-    };
-    q.field_actions = [&](const Store& st, const std::string& name) {
-      return mine(st) && name == "Name"
-                 ? folium_forms::actions::ActionList{{folium_forms::actions::Trigger::MouseUp,
-                                                      {folium_forms::actions::FieldAction::JavaScript{"script"}}}}
-                 : folium_forms::actions::ActionList{};
-    };
-    q.document_scripts = [&](const Store& st) {
-      return mine(st) ? std::vector<std::pair<std::string, std::string>>{{"init", "app.alert(1)"}}
-                      : std::vector<std::pair<std::string, std::string>>{};
-    };
-    q.accessibility_check = [&](const Store& st, const folium_a11y::Options& o) {
-      return mine(st) && !o.rules.contains(folium_a11y::Rule::ColorContrast)
-                 ? std::optional(folium_a11y::Report{{{{}, folium_a11y::Status::Passed, folium_a11y::Rule::TaggedPdf}}})
-                 : std::nullopt;
-    };
-    q.tags = [&](const Store& st) {
-      return mine(st) ? std::vector<folium_a11y::tags::TagInfo>{{.tag_type = "P", .id = {12, 0}, .depth = 1}}
-                      : std::vector<folium_a11y::tags::TagInfo>{};
-    };
-    q.figures = [&](const Store& st) {
-      return mine(st) ? std::vector<folium_a11y::alt::Figure>{{.id = {13, 0}, .page = 0, .alt = "logo"}}
-                      : std::vector<folium_a11y::alt::Figure>{};
-    };
-    q.pdfa_verify = [&](const Store& st, folium_preflight::Level level) {
-      return mine(st) && level == folium_preflight::Level::A3b
-                 ? std::vector<folium_preflight::Issue>{{.clause = "6.1", .message = "bad"}}
-                 : std::vector<folium_preflight::Issue>{};
-    };
-    q.pdfa_declared = [&](const Store& st) {
-      folium_preflight::Declared declared;
-      if (mine(st)) declared.output_conditions = {"sRGB"};
-      return declared;
-    };
-    return q;
-  }
-
-  // Every query hands the store and its arguments over and gives the table's answer.
-  void expect_answers_with_the_store(const QueryFeatures& q) {
+  // Without an editor each query gives its neutral answer.
+  void expect_neutral_answers_without_an_editor() {
     folium_measure::Scale half;
     half.x_factor = 0.5;
     const folium_a11y::Options no_contrast;
-
-    EXPECT_EQ(doc.initial_view(q), french_titled());
-    EXPECT_EQ(doc.info_value("Author", q), std::optional<std::string>("Ana"));
-    EXPECT_EQ(doc.page_boxes(q).size(), 1u);
-    EXPECT_EQ(doc.audit_space(q), (std::vector<folium_optimize::audit::SpaceUse>{
-                                      {length, 100.0, folium_optimize::audit::SpaceCategory::Fonts}}));
-    EXPECT_EQ(doc.hidden_info(q).size(), 1u);
-    EXPECT_EQ(doc.measurements(q).value().measurements.size(), 1u);
-    EXPECT_EQ(doc.measurement_paths(4, q).value().ends.size(), 1u);
-    EXPECT_EQ(doc.measurement_to_user(1, pts, q).value(), (P{{10, 20}}));
-    EXPECT_EQ(doc.measurement_to_view(2, pts, q).value(), (P{{30, 40}}));
-    const auto scale = doc.measurement_scale_or(3, {5, 6}, half, q).value();
-    EXPECT_EQ(scale.x_factor, 1.0);
-    EXPECT_EQ(scale.unit, "cm");
-    EXPECT_EQ(doc.comment_props(1, 7, q).value().author, "hi");
-    EXPECT_EQ(doc.editable_objects(5, q).value().size(), 1u);
-    EXPECT_EQ(doc.field_look("Name", q).value().font, folium_forms::author::FieldFont::Courier);
-    EXPECT_EQ(doc.field_check_style("Agree", q),
-              std::optional(folium_forms::author::CheckStyle::Circle));
-    EXPECT_EQ(doc.field_actions("Name", q).size(), 1u);
-    EXPECT_EQ(doc.document_scripts(q).size(), 1u);
-    EXPECT_EQ(doc.accessibility_check(no_contrast, q).value().results.size(), 1u);
-    EXPECT_EQ(doc.tags(q).size(), 1u);
-    EXPECT_EQ(doc.figures(q).size(), 1u);
-    EXPECT_EQ(doc.pdfa_verify(folium_preflight::Level::A3b, q).value().size(), 1u);
-    EXPECT_EQ(doc.standards(q).output_conditions.size(), 1u);
-    const int with_store = asked;
-    EXPECT_EQ(with_store, 21);
-    // A field the document's list does not hold is not asked about.
-    EXPECT_FALSE(doc.field_look("Missing", q).has_value());
-    EXPECT_EQ(asked, with_store);
-  }
-
-  // Without an editor each query gives its neutral answer and never asks.
-  void expect_neutral_answers_without_an_editor(const QueryFeatures& q) {
-    folium_measure::Scale half;
-    half.x_factor = 0.5;
-    const folium_a11y::Options no_contrast;
-    const int with_store = asked;
     doc.editor.reset();
     const std::string unreadable = "the document can't be read";
-    EXPECT_EQ(doc.initial_view(q), InitialView{});
-    EXPECT_FALSE(doc.info_value("Author", q).has_value());
-    EXPECT_TRUE(doc.page_boxes(q).empty());
+    EXPECT_EQ(doc.initial_view(), InitialView{});
+    EXPECT_FALSE(doc.info_value("Title").has_value());
+    EXPECT_TRUE(doc.page_boxes().empty());
     EXPECT_TRUE(doc.repair_log().empty());
     EXPECT_TRUE(doc.revision_ends().empty());
-    EXPECT_TRUE(doc.audit_space(q).empty());
-    EXPECT_TRUE(doc.hidden_info(q).empty());
-    EXPECT_EQ(doc.measurements(q).error().message(), unreadable);
-    EXPECT_EQ(doc.measurement_paths(4, q).error().message(), unreadable);
-    EXPECT_EQ(doc.measurement_to_user(1, pts, q).error().message(), unreadable);
-    EXPECT_EQ(doc.measurement_to_view(2, pts, q).error().message(), unreadable);
-    EXPECT_EQ(doc.measurement_scale_or(3, {5, 6}, half, q).error().message(), unreadable);
-    EXPECT_FALSE(doc.comment_props(1, 7, q).has_value());
-    EXPECT_EQ(doc.editable_objects(5, q).error().message(), unreadable);
-    EXPECT_FALSE(doc.field_look("Name", q).has_value());
-    EXPECT_FALSE(doc.field_check_style("Agree", q).has_value());
-    EXPECT_TRUE(doc.field_actions("Name", q).empty());
-    EXPECT_TRUE(doc.document_scripts(q).empty());
-    EXPECT_FALSE(doc.accessibility_check(no_contrast, q).has_value());
-    EXPECT_TRUE(doc.tags(q).empty());
-    EXPECT_TRUE(doc.figures(q).empty());
-    EXPECT_FALSE(doc.pdfa_verify(folium_preflight::Level::A3b, q).has_value());
-    EXPECT_EQ(doc.standards(q), folium_preflight::Declared{});
-    EXPECT_EQ(asked, with_store);
+    EXPECT_TRUE(doc.audit_space().empty());
+    EXPECT_TRUE(doc.hidden_info().empty());
+    EXPECT_EQ(doc.measurements().error().message(), unreadable);
+    EXPECT_EQ(doc.measurement_paths(0).error().message(), unreadable);
+    EXPECT_EQ(doc.measurement_to_user(0, pts).error().message(), unreadable);
+    EXPECT_EQ(doc.measurement_to_view(0, pts).error().message(), unreadable);
+    EXPECT_EQ(doc.measurement_scale_or(0, {5, 6}, half).error().message(), unreadable);
+    EXPECT_FALSE(doc.comment_props(0, 0).has_value());
+    EXPECT_EQ(doc.editable_objects(0).error().message(), unreadable);
+    EXPECT_FALSE(doc.field_look("Name").has_value());
+    EXPECT_FALSE(doc.field_check_style("Agree").has_value());
+    EXPECT_TRUE(doc.field_actions("Name").empty());
+    EXPECT_TRUE(doc.document_scripts().empty());
+    EXPECT_FALSE(doc.accessibility_check(no_contrast).has_value());
+    EXPECT_TRUE(doc.tags().empty());
+    EXPECT_TRUE(doc.figures().empty());
+    EXPECT_FALSE(doc.pdfa_verify(folium_preflight::Level::A3b).has_value());
+    EXPECT_EQ(doc.standards(), folium_preflight::Declared{});
   }
 };
 
-TEST(Queries, DelegatingQueriesReachTheFeatureTableWithTheStore) {
-  DelegatingQueries d;
-  const QueryFeatures q = d.answers();
-  d.expect_answers_with_the_store(q);
-  d.expect_neutral_answers_without_an_editor(q);
+TEST(Queries, FeatureQueriesAnswerOverTheStoreAndNeutrallyWithoutIt) {
+  FeatureQueries d;
+  d.expect_answers_with_the_store();
+  d.expect_neutral_answers_without_an_editor();
 }
 
 TEST(Queries, RepairNotesOfADamagedFile) {
@@ -510,26 +363,12 @@ TEST(Queries, RepairNotesOfADamagedFile) {
 TEST(Queries, PdfaQuestionsGoToThePreflight) {
   Session s = test_session();
   const DocId id = open_ok(s, simple_pdf());
-  QueryFeatures with = QueryFeatures::defaults();
-  // The standard table asks the PDF/A library itself: a plain file has no XMP metadata.
+  // The PDF/A library itself answers: a plain file has no XMP metadata.
   const auto issues = s.get(id)->pdfa_verify(folium_preflight::Level::A2b);
   ASSERT_TRUE(issues.has_value());
   ASSERT_FALSE(issues->empty());
   EXPECT_EQ(issues->front().clause, "6.6.2.1");
   EXPECT_EQ(s.get(id)->standards(), folium_preflight::Declared{});
-  std::optional<folium_preflight::Level> asked;
-  with.pdfa_verify = [&](const Store&, folium_preflight::Level level) {
-    asked = level;
-    return std::vector<folium_preflight::Issue>{{.clause = "6.1.2", .message = "no output intent"}};
-  };
-  with.pdfa_declared = [](const Store&) {
-    folium_preflight::Declared declared;
-    declared.pdfa = std::pair<std::uint8_t, std::string>{2, "B"};
-    return declared;
-  };
-  EXPECT_EQ(s.get(id)->pdfa_verify(folium_preflight::Level::A3b, with)->size(), 1u);
-  EXPECT_EQ(asked, folium_preflight::Level::A3b);
-  EXPECT_EQ(s.get(id)->standards(with).pdfa->first, 2);
 }
 
 TEST(Queries, TheAccessibilityCheckRunsOverTheOpenDocument) {
@@ -576,13 +415,13 @@ std::vector<folium_annot::links::UrlMatch> www_runs(const std::u32string& text,
 TEST(FindUrls, AddressesOnTheirLinesAndNotUnderLinks) {
   Session s = test_session();
   std::u32string seen;
-  s.queries.find_urls = [&](const std::u32string& text) { return www_runs(text, &seen); };
+  const UrlFinder www = [&](const std::u32string& text) { return www_runs(text, &seen); };
   const std::string content =
       "BT /F1 12 Tf 72 720 Td (see www.example.com now) Tj ET\n"
       "BT /F1 12 Tf 72 700 Td (www.second.org) Tj ET\n"
       "BT /F1 12 Tf 72 680 Td (a\240b\011c) Tj ET";
   const DocId id = open_ok(s, text_page(content));
-  auto found = find_urls(*s.snapshot(id), s.queries);
+  auto found = find_urls(*s.snapshot(id), www);
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].address, "www.example.com");
   EXPECT_EQ(found[0].page, 0u);
@@ -601,7 +440,7 @@ TEST(FindUrls, AddressesOnTheirLinesAndNotUnderLinks) {
     Edit::CreateLinks made;
     made.links.push_back({0, {rect}, "https://example.net"});
     EXPECT_TRUE(s.apply(id, made));
-    auto found_now = find_urls(*s.snapshot(id), s.queries);
+    auto found_now = find_urls(*s.snapshot(id), www);
     EXPECT_TRUE(s.undo(id));
     return found_now;
   };
@@ -611,7 +450,7 @@ TEST(FindUrls, AddressesOnTheirLinesAndNotUnderLinks) {
   EXPECT_EQ(linked({box[2] + 0.5, box[1], box[2] + 50, box[3]}).size(), 2u);
 
   const DocId blank_doc = open_ok(s, text_page(""));
-  EXPECT_TRUE(find_urls(*s.snapshot(blank_doc), s.queries).empty());
+  EXPECT_TRUE(find_urls(*s.snapshot(blank_doc), www).empty());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "folium/testing/mutool_info.hpp"
 #include "folium/engine/signing.hpp"
 #include "helpers.hpp"
+#include "folium/engine/creating.hpp"
 
 namespace folium_engine::test {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "folium/engine/open_warning.hpp"
 #include "helpers.hpp"
+#include "folium/engine/creating.hpp"
 
 namespace folium_engine::test {
 namespace {

@@ -11,6 +11,8 @@
 #include "folium/testing/qpdf_json.hpp"
 #include "folium/testing/tools.hpp"
 #include "helpers.hpp"
+#include "folium/a11y/alt.hpp"
+#include "folium/a11y/tags.hpp"
 
 namespace folium_engine::test {
 namespace {

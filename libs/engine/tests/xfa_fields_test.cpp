@@ -155,7 +155,7 @@ TEST(XfaSession, OpensFillsAndSavesADynamicForm) {
   const std::string pdf = folium_testing::dynamic_xfa_pdf();
   const DocId id = open_ok(s, pdf);
   const Document& store = s.get(id)->editor->store;
-  ASSERT_TRUE(s.get(id)->xfa_report.has_value());
+  ASSERT_TRUE(s.get(id)->xfa_report != nullptr);
   EXPECT_EQ(s.get(id)->xfa_report->pages, 2u);
   EXPECT_EQ(s.get(id)->info.pages.size(), 2u);
   const auto name = field_named(folium_forms::fields_with_adopted(store).list, "name")->name;
@@ -212,7 +212,7 @@ TEST(XfaSession, LaysAFormWithDamagedDataOutEmptyAndSaysSo) {
   const DocId id = open_ok(s, folium_testing::letter_form_pdf(
                                   kNameAndCity, "<name>Smith & Sons</name><city>A&B</city>"));
   const auto& report = s.get(id)->xfa_report;
-  ASSERT_TRUE(report.has_value()) << "the form is laid out";
+  ASSERT_TRUE(report != nullptr) << "the form is laid out";
   EXPECT_NE(std::ranges::find(report->warnings, folium_xfa::parse::kDamagedDataWarning),
             report->warnings.end());
   const auto fields = folium_forms::fields_with_adopted(s.get(id)->editor->store).list;
@@ -274,7 +274,7 @@ TEST(XfaSession, LaysASignedFormOutAndSaysSo) {
     o.signed_field = is_signed;
     Session s = test_session();
     const DocId id = open_ok(s, folium_testing::dynamic_xfa_pdf(o));
-    ASSERT_TRUE(s.get(id)->xfa_report.has_value()) << is_signed;
+    ASSERT_TRUE(s.get(id)->xfa_report != nullptr) << is_signed;
     EXPECT_EQ(s.get(id)->xfa_report->pages, 2u);
     EXPECT_EQ(s.get(id)->xfa_over_signature, is_signed);
   }

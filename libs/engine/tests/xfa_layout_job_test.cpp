@@ -58,7 +58,7 @@ TEST(XfaLayoutJob, TheLayoutGivesUpAtThePageLimitOrWhenStopped) {
   auto shown = placeholder.run(buffer_of(bytes));
   ASSERT_TRUE(shown) << shown.error().message();
   EXPECT_TRUE(shown->layout_owed);
-  EXPECT_FALSE(shown->xfa_report.has_value());
+  EXPECT_FALSE(shown->xfa_report != nullptr);
   EXPECT_EQ(shown->info.pages.size(), 1u) << "the file's placeholder page";
   EXPECT_TRUE(warnings_of(*shown).empty());
 
@@ -81,7 +81,7 @@ TEST(XfaLayoutJob, TheLayoutGivesUpAtThePageLimitOrWhenStopped) {
     ASSERT_TRUE(laid) << laid.error().message();
     EXPECT_EQ(seen, c.last_seen);
     EXPECT_FALSE(laid->layout_owed);
-    EXPECT_FALSE(laid->xfa_report.has_value());
+    EXPECT_FALSE(laid->xfa_report != nullptr);
     EXPECT_EQ(warnings_of(*laid), std::vector<std::string>{c.warning});
   }
 }
@@ -119,7 +119,7 @@ TEST(XfaLayoutJob, TheLaidOutFormTakesThePlaceholdersPlaceUnlessItChanged) {
   EXPECT_EQ(shown->id, *id);
   EXPECT_GT(shown->generation, at);
   EXPECT_FALSE(shown->layout_owed);
-  ASSERT_TRUE(shown->xfa_report.has_value());
+  ASSERT_TRUE(shown->xfa_report != nullptr);
   EXPECT_EQ(shown->xfa_report->fields, 2u);
   auto again = laid_open(s, bytes, {});
   ASSERT_TRUE(again);

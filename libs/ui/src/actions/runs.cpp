@@ -16,6 +16,7 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
+#include "folium/sign/pdf.hpp"
 
 namespace folium_ui {
 

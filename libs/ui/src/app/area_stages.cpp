@@ -66,6 +66,7 @@
 #include "folium/ui/forms/family.hpp"
 #include "folium/ui/comments/prefs.hpp"
 #include "folium/ui/i18n/describe.hpp"
+#include "folium/engine/text_preview.hpp"
 
 namespace folium_ui {
 
@@ -123,11 +124,10 @@ void follow_text_background(FoliumApp& app, AreaFrame& f) {
                                app.shell.max_texture_side);
 }
 
-// What the session tells the page tools: its queries and the pictures of each page.
-void route_session(FoliumApp& app, AreaFrame& f) {
+// What the session tells the page tools: the pictures of each page.
+void route_session(AreaFrame& f) {
   canvas::RouteInput& route = f.surface.route;
   const folium_engine::Document* doc = f.doc;
-  route.queries = &app.session.queries;
   route.image_at = [doc](std::size_t page, double x,
                          double y) -> std::optional<std::pair<std::size_t, std::array<double, 4>>> {
     const auto index = folium_engine::page_image_at(*doc, page, x, y);
@@ -700,7 +700,7 @@ void install_area_stages(FoliumApp& app, canvas::AreaStages& stages) {
   area_steps::install_bands(app, stages);
   stages.before_pages.push_back(
       [&app](AreaFrame& f) { area_steps::follow_text_background(app, f); });
-  stages.route.push_back([&app](AreaFrame& f) { area_steps::route_session(app, f); });
+  stages.route.push_back([](AreaFrame& f) { area_steps::route_session(f); });
   stages.route.push_back([&app](AreaFrame& f) { area_steps::route_families(app, f); });
   area_steps::install_after_surface(app, stages);
   area_steps::install_over_pages(app, stages);

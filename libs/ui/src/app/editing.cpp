@@ -152,7 +152,7 @@ bool FoliumApp::apply_edit(folium_engine::Edit edit, Refusal refusal) {
   if (const auto* doc = session.get(id)) {
     fields_before = doc->info.fields;
     pages_before = doc->info.pages.size();
-    xfa_before = doc->xfa_report.has_value();
+    xfa_before = doc->xfa_report != nullptr;
   }
   auto applied = session.apply(id, edit.clone());
   if (!applied) {

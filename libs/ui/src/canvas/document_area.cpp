@@ -20,6 +20,7 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/theme.hpp"
+#include "folium/engine/protection.hpp"
 
 namespace folium_ui::canvas {
 

@@ -21,6 +21,9 @@
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "look/gui_names.hpp"
+#include "folium/engine/protection.hpp"
+#include "folium/sign/pdf.hpp"
+#include "folium/xfa/xfa.hpp"
 
 namespace folium_ui::canvas {
 

@@ -16,6 +16,7 @@
 #include "folium/ui/shared/file_texts.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/engine/creating.hpp"
 
 namespace folium_ui {
 

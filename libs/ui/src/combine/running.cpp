@@ -10,6 +10,8 @@
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/i18n/describe.hpp"
+#include "folium/engine/combine.hpp"
+#include "folium/engine/creating.hpp"
 
 namespace folium_ui {
 

@@ -408,7 +408,7 @@ void CommentProps::open(std::size_t page, std::size_t index) {
   if (!active) return;
   const folium_engine::Document* doc = documents_.document(*active);
   if (doc == nullptr || !doc->editor) return;
-  const auto props = doc->comment_props(page, index, documents_.session().queries);
+  const auto props = doc->comment_props(page, index);
   if (!props) return;
   draft_ = comment_props::draft_of(*props, page, index,
                                    comment_object(doc->editor->store, page, index));
@@ -426,7 +426,7 @@ void CommentProps::apply() {
   if (doc == nullptr || !doc->editor) return;
   // An undo, a reload or a deletion may have put another comment at that place: the
   // changes are for the one the dialog showed, or for none.
-  const auto now = doc->comment_props(draft.page, draft.index, documents_.session().queries);
+  const auto now = doc->comment_props(draft.page, draft.index);
   if (!now || now->subtype != draft.initial.subtype) return;
   if (comment_object(doc->editor->store, draft.page, draft.index) != draft.object) return;
   if (!draft.object && *now != draft.initial) return;
@@ -445,7 +445,7 @@ void CommentProps::make_default(std::size_t page, std::size_t index) {
   if (own == list.end()) return;
   const auto tool = comments::tool_for(*own);
   if (!tool || !doc->editor) return;
-  const auto props = doc->comment_props(page, index, documents_.session().queries);
+  const auto props = doc->comment_props(page, index);
   if (!props) return;
   comment_props::copy_look(prefs_, *tool, *props);
   notices_.notify("New {tool} comments will look like this one",

@@ -99,8 +99,7 @@ void CommentSummary::summarize_comments() {
   // The snapshot holds the comments as they stand: comments still being read are read from
   // its own store, so the summary never waits for the document's reading here.
   auto doc = documents_.session().snapshot(*id);
-  auto made = doc ? folium_engine::summarize_comments(*doc, folium_engine::CommentOrder{order_},
-                                                      documents_.session().queries)
+  auto made = doc ? folium_engine::summarize_comments(*doc, folium_engine::CommentOrder{order_})
                   : std::expected<folium_engine::Buffer, folium_engine::EditError>(
                         std::unexpected(std::move(doc.error())));
   if (!made) {

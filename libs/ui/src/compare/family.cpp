@@ -220,7 +220,7 @@ void Comparing::report() {
   const auto& [old_doc, new_doc] = *both;
   const folium_engine::VersionsCompared found{state->comparison, state->visual};
   auto bytes = folium_engine::compare_report(found, old_doc.name, new_doc.name, new_doc.taken_at,
-                                             session.queries, &i18n::t);
+                                             &i18n::t);
   if (!bytes) {
     notices_.notify_error(bytes.error());
     return;

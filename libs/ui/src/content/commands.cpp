@@ -128,7 +128,7 @@ void ContentTools::links_from_urls(canvas::DocView*) {
   if (!id) return;
   const folium_engine::Session& session = documents_.session();
   std::vector<folium_engine::FoundUrl> found;
-  if (auto snapshot = session.snapshot(*id)) found = folium_engine::find_urls(*snapshot, session.queries);
+  if (auto snapshot = session.snapshot(*id)) found = folium_engine::find_urls(*snapshot);
   if (found.empty()) {
     notices_.notify("No unlinked web addresses were found in the text");
     return;

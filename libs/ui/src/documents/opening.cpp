@@ -46,6 +46,8 @@
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/shared/waker.hpp"
+#include "folium/engine/creating.hpp"
+#include "folium/sign/pdf.hpp"
 
 namespace folium_ui {
 

@@ -19,6 +19,7 @@
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/engine/protection.hpp"
 
 namespace folium_ui::export_ui {
 

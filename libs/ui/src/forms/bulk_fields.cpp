@@ -17,6 +17,8 @@
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "folium/engine/document.hpp"
 #include "folium/engine/queries.hpp"
+#include "folium/forms/appearance.hpp"
+#include "folium/forms/author.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/ui/forms/field_props.hpp"
 #include "folium/ui/i18n/describe.hpp"
@@ -85,8 +87,7 @@ const Field* find(const std::unordered_map<std::string_view, const Field*>& inde
 
 CheckStyle style_of(const folium_engine::Document& doc, const Field* field) {
   if (field == nullptr || !is_check(field->kind) || !doc.editor) return CheckStyle::Check;
-  return folium_engine::Document::Q::standard().field_check_style(doc.editor->store, *field).value_or(
-      CheckStyle::Check);
+  return folium_forms::author::check_style(doc.editor->store, *field);
 }
 
 bool standard_font_name(std::string_view name) {
@@ -170,7 +171,7 @@ std::expected<Draft, i18n::Text> Draft::create(const folium_engine::Document& do
     const bool on_page =
         std::any_of(f->widgets.begin(), f->widgets.end(), [](const auto& w) { return w.page.has_value(); });
     std::optional<author::Look> look;
-    if (on_page && doc.editor) look = folium_engine::Document::Q::standard().field_look(doc.editor->store, *f);
+    if (on_page && doc.editor) look = folium_forms::author::look(doc.editor->store, *f);
     if (!look) return std::unexpected(i18n::Text(kNoWidget));
     looks.push_back(*look);
   }

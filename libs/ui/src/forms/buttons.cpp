@@ -14,6 +14,7 @@
 #include "folium/ui/forms/family.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/sign/pdf.hpp"
 
 namespace folium_ui::forms_ui {
 

@@ -68,7 +68,7 @@ void finish(MeasureView& view, std::optional<folium_engine::Edit>& slot,
             const std::string& author) {
   if (tool.value == Tool::Calibrate) {
     if (view.points.size() == 2) {
-      const folium_engine::QueryFeatures::Points user(view.points.begin(), view.points.end());
+      const folium_engine::Document::Points user(view.points.begin(), view.points.end());
       if (auto shown = doc.measurement_to_view(page, user); shown && shown->size() == 2) {
         const auto& a = (*shown)[0];
         const auto& b = (*shown)[1];
@@ -160,7 +160,7 @@ void Measuring::export_csv() {
     notices_.notify_error(folium_engine::EditError::no_such_document());
     return;
   }
-  auto listing = doc->measurements(documents_.session().queries);
+  auto listing = doc->measurements();
   if (!listing) {
     notices_.notify_error(listing.error());
     return;

@@ -117,11 +117,10 @@ std::optional<folium_measure::snap::SnapKind> snap_candidate(
     MeasureView& view, const canvas::RouteInput& in, const Mapping& map, std::size_t page,
     Point view_point, Point& candidate) {
   const folium_engine::Document& doc = *in.document;
-  const auto& queries = in.queries != nullptr ? *in.queries : folium_engine::QueryFeatures::standard();
   if (!view.snap_cache || view.snap_cache->page != page ||
       view.snap_cache->generation != doc.generation) {
     // Built once per page and document generation, within the library's limits.
-    auto built = doc.measurement_paths(page, queries);
+    auto built = doc.measurement_paths(page);
     MeasureView::SnapCache cache{page, doc.generation, folium_measure::snap::Geometry{}};
     if (built)
       cache.geometry = std::move(*built);
@@ -145,7 +144,7 @@ std::optional<folium_measure::snap::SnapKind> snap_candidate(
   const double per_point = std::max((map.xf.rect.x1 - map.xf.rect.x0) / std::max(shown_width, 0.001), 1e-6);
   const double reach = view.sensitivity / per_point;
   double tolerance = reach;
-  if (auto shifted = doc.measurement_to_user(page, {{view_point[0] + reach, view_point[1]}}, queries);
+  if (auto shifted = doc.measurement_to_user(page, {{view_point[0] + reach, view_point[1]}});
       shifted && shifted->size() == 1)
     tolerance = apart((*shifted)[0], candidate);
   if (view.snap_options.intersections && geometry->intersection_limited(candidate, tolerance))
@@ -167,7 +166,6 @@ bool page_step(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas:
       in.pages == nullptr || turn.page >= in.pages->size())
     return false;
   const folium_engine::Document& doc = *in.document;
-  const auto& queries = in.queries != nullptr ? *in.queries : folium_engine::QueryFeatures::standard();
   if (in.measure_tools == nullptr) return false;
   MeasureView& view = *in.measure_tools;
   auto& ctx = ui.ctx();
@@ -209,7 +207,7 @@ bool page_step(loom_ui::gui::Ui& ui, const canvas::RouteInput& in, const canvas:
     }
     bool place = true;
     if (view.points.empty()) {
-      auto scale = doc.measurement_scale_or(page, candidate, default_scale(in.units), queries);
+      auto scale = doc.measurement_scale_or(page, candidate, default_scale(in.units));
       if (!scale) {
         view.message = i18n::describe(scale.error());
         place = false;

@@ -73,12 +73,11 @@ struct Requests {
   bool export_csv = false;
 };
 
-void apply_scale(MeasureView& view, canvas::DocView& dv, const folium_engine::Document& doc,
-                 const folium_engine::QueryFeatures& queries) {
+void apply_scale(MeasureView& view, canvas::DocView& dv, const folium_engine::Document& doc) {
   const std::size_t page = static_cast<std::size_t>(dv.page);
   if (page >= doc.info.pages.size()) return;
   const auto& info = doc.info.pages[page];
-  auto ends = doc.measurement_to_user(page, {{0.0, 0.0}, {1.0, 0.0}}, queries);
+  auto ends = doc.measurement_to_user(page, {{0.0, 0.0}, {1.0, 0.0}});
   if (!ends || ends->size() != 2) {
     view.message = ends ? std::string(i18n::t("the document can't be read"))
                         : i18n::describe(ends.error());
@@ -115,10 +114,10 @@ void apply_scale(MeasureView& view, canvas::DocView& dv, const folium_engine::Do
 // The fields of the drawing scale from the scale in force where one inch of the displayed
 // page starts; left as they are when any step fails.
 void prefill(MeasureView& view, const folium_engine::Document& doc, std::size_t page,
-             units::Unit unit, const folium_engine::QueryFeatures& queries) {
-  auto ends = doc.measurement_to_user(page, {{0.0, 0.0}, {72.0, 0.0}}, queries);
+             units::Unit unit) {
+  auto ends = doc.measurement_to_user(page, {{0.0, 0.0}, {72.0, 0.0}});
   if (!ends || ends->size() != 2) return;
-  auto scale = doc.measurement_scale_or(page, (*ends)[0], default_scale(unit), queries);
+  auto scale = doc.measurement_scale_or(page, (*ends)[0], default_scale(unit));
   if (!scale) return;
   auto r = folium_measure::reading(folium_measure::MeasureKind::Distance, *ends, *scale);
   if (!r) return;
@@ -185,14 +184,13 @@ struct PanelBody {
   MeasureView& view;
   Requests& requests;
   const folium_engine::Document& doc;
-  const folium_engine::QueryFeatures& queries;
 
   // The saved measurements listed again after an edit, and the scale's fields filled from
   // the page shown when it changes.
   void refresh() {
     if (!view.listing || view.listing_generation != doc.generation) {
       view.listing_generation = doc.generation;
-      if (auto listed = doc.measurements(queries)) {
+      if (auto listed = doc.measurements()) {
         view.listing = std::move(*listed);
       } else {
         view.listing = std::move(listed.error());
@@ -202,7 +200,7 @@ struct PanelBody {
     if (view.scale_page != page) {
       if (!view.scale_page) view.viewport_name = std::string(i18n::t("Drawing scale"));
       view.scale_page = page;
-      prefill(view, doc, page, units, queries);
+      prefill(view, doc, page, units);
     }
   }
 
@@ -367,7 +365,7 @@ struct PanelBody {
 
   // What the controls asked for, in a fixed order, now that the panel is drawn.
   void carry_out() {
-    if (requests.apply_scale) apply_scale(view, dv, doc, queries);
+    if (requests.apply_scale) apply_scale(view, dv, doc);
     if (requests.picked) {
       const auto* listing = std::get_if<folium_measure::Listing>(&*view.listing);
       if (listing != nullptr && *requests.picked < listing->measurements.size()) {
@@ -407,9 +405,8 @@ float Measuring::panel_body(loom_ui::gui::Ui& ui, float top) {
   const folium_engine::Document* doc = documents_.document(dv->doc);
   if (doc == nullptr) return col.y;
 
-  const folium_engine::QueryFeatures& queries = documents_.session().queries;
   PanelBody body{prefs_.preferences().units, workspace_, ui, col, tokens, *dv, view, requests,
-                 *doc, queries};
+                 *doc};
   body.refresh();
   body.reading();
   separator(col, tokens);

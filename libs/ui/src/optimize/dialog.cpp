@@ -237,7 +237,7 @@ void OptimizeRuns::audit() {
   audited.clear();
   const auto id = documents_.active();
   const folium_engine::Document* document = id ? documents_.document(*id) : nullptr;
-  if (document != nullptr) audited = document->audit_space(documents_.session().queries);
+  if (document != nullptr) audited = document->audit_space();
 }
 
 float OptimizeRuns::body(Ui& ui, dialogs::DialogOutcome& outcome) {

@@ -22,6 +22,7 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/pages/page_files.hpp"
 #include "folium/ui/pages/page_operations.hpp"
+#include "folium/engine/creating.hpp"
 
 namespace folium_ui {
 

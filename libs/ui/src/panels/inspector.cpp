@@ -17,6 +17,7 @@
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "folium/ui/panels/panels_host.hpp"
+#include "folium/sign/pdf.hpp"
 
 namespace folium_ui::panels {
 namespace gui = loom_ui::gui;

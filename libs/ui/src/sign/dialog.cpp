@@ -28,6 +28,7 @@
 #include "sign/layout.hpp"
 #include "loom/ui/gui/context.hpp"
 #include "look/gui_names.hpp"
+#include "folium/engine/dates.hpp"
 
 namespace folium_ui::sign_ui {
 

@@ -20,6 +20,7 @@
 #include "folium/annot/annot.hpp"
 #include "folium/ui/canvas/tools.hpp"
 #include "screen_names.hpp"
+#include "folium/xfa/xfa.hpp"
 
 namespace {
 
@@ -328,7 +329,7 @@ TEST_F(Editing, AFieldValueRepaintsOnlyItsPageWithoutXfa) {
 
 TEST_F(Editing, AnXfaFormRepaintsEverythingAndUndrawableCharactersAreNamed) {
   open(4, true);
-  app->session.get_mut(view().doc)->xfa_report = folium_xfa::Report{};
+  app->session.get_mut(view().doc)->xfa_report = std::make_shared<const folium_xfa::Report>();
   view().render.all_changed = false;
   // The field's standard font has no Cyrillic.
   ASSERT_TRUE(app->apply_edit(Edit::SetFieldValue{"name", {std::string("caf\u0416")}}));

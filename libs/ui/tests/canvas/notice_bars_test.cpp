@@ -10,6 +10,7 @@
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/xfa/warning.hpp"
+#include "folium/xfa/xfa.hpp"
 #include "i18n_test_support.hpp"
 #include "ui_harness.hpp"
 
@@ -321,7 +322,8 @@ TEST(NoticeChoice, AnXfaLayoutIsReadFromTheDocument) {
   doc.info.xfa = true;
   EXPECT_EQ(notice_facts(doc, view, {}).xfa, XfaKind::Dynamic);
   EXPECT_FALSE(notice_facts(doc, view, {}).xfa_layout.has_value());
-  doc.xfa_report = folium_xfa::Report{{"overflow"}, 2, 34, 5000};
+  doc.xfa_report =
+      std::make_shared<const folium_xfa::Report>(folium_xfa::Report{{"overflow"}, 2, 34, 5000});
   auto band = choose_band(notice_facts(doc, view, {}));
   ASSERT_TRUE(band);
   EXPECT_EQ(band->sentence,
@@ -349,7 +351,7 @@ TEST(NoticeChoice, WhatTheOpeningScriptsChangedShowsBesideAnotherNotice) {
   doc.info.warnings = {folium_engine::OpenWarning::passed("font missing").warning(),
                        folium_engine::OpenWarning::scripts_changed({1, 0, 0}).warning()};
   doc.info.xfa = true;
-  doc.xfa_report = folium_xfa::Report{{}, 1, 2, 5000};
+  doc.xfa_report = std::make_shared<const folium_xfa::Report>(folium_xfa::Report{{}, 1, 2, 5000});
   const struct {
     const char* what;
     bool stopped;

@@ -16,6 +16,7 @@
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/documents/family.hpp"
 #include "screen_names.hpp"
+#include "folium/engine/protection.hpp"
 
 namespace {
 

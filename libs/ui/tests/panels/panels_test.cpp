@@ -25,6 +25,7 @@
 #include "ui_harness.hpp"
 #include "folium/ui/panels/dock.hpp"
 #include "folium/ui/canvas/tools.hpp"
+#include "folium/sign/pdf.hpp"
 
 namespace folium_ui::panels {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "folium/cos/bytes.hpp"
 #include "folium/engine/edit_error.hpp"
-#include "folium/engine/queries.hpp"
 #include "folium/engine/snapshot.hpp"
+#include "folium/engine/text_layout.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 
 namespace folium_engine {
@@ -34,11 +34,11 @@ std::string comment_summary(std::string_view name,
                             CommentOrder order);
 
 // The bytes of a new PDF listing the snapshot's comments with their replies, laid out by
-// `with` and dated when the snapshot was taken. Comments the document was still reading when
+// `layout` and dated when the snapshot was taken. Comments the document was still reading when
 // the snapshot was taken are read from the snapshot's own store instead, so that the summary
 // never waits for the document's reading.
 std::expected<folium_cos::bytes::Buffer, EditError> summarize_comments(
-    const Snapshot& doc, CommentOrder order, const QueryFeatures& with = QueryFeatures::standard());
+    const Snapshot& doc, CommentOrder order, const TextLayout& layout = lay_out_text);
 
 // Appends to `text` the replies in `list` to the comment named `parent`, and theirs, each
 // level four spaces deeper than the one above; `depth` is 0 for replies to a top-level

@@ -15,6 +15,7 @@
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/queries.hpp"
 #include "folium/engine/snapshot.hpp"
+#include "folium/engine/text_layout.hpp"
 
 namespace folium_engine {
 
@@ -24,11 +25,10 @@ std::vector<folium_compare::Word> words(const Snapshot& doc);
 // The differences between the words of the two versions.
 folium_compare::Comparison compare(const Snapshot& old_doc, const Snapshot& new_doc);
 
-// The bytes of a new PDF holding the comparison's report, laid out by `with` and dated when
+// The bytes of a new PDF holding the comparison's report, laid out by `layout` and dated when
 // the newer snapshot was taken.
 std::expected<folium_cos::bytes::Buffer, EditError> compare_report(
-    const Snapshot& old_doc, const Snapshot& new_doc,
-    const QueryFeatures& with = QueryFeatures::standard());
+    const Snapshot& old_doc, const Snapshot& new_doc, const TextLayout& layout = lay_out_text);
 
 // What a whole comparison of two versions found: the changes in their text, and the regions
 // of the newer version's pages that look different.
@@ -55,11 +55,12 @@ std::vector<std::size_t> pages_to_draw(const Snapshot& old_doc, const Snapshot& 
 
 // The bytes of a new PDF holding the report of what a comparison found: the text's changes,
 // then each difference in what the pages show. Its words, and its title, go through
-// `translate`; it is dated `taken_at`.
+// `translate`; it is dated `taken_at` and laid out by `layout`.
 std::expected<folium_cos::bytes::Buffer, EditError> compare_report(
     const VersionsCompared& found, std::string_view old_name, std::string_view new_name,
-    std::optional<std::int64_t> taken_at, const QueryFeatures& with,
-    folium_feature::Translate translate = folium_feature::english);
+    std::optional<std::int64_t> taken_at,
+    folium_feature::Translate translate = folium_feature::english,
+    const TextLayout& layout = lay_out_text);
 
 // The regions of the newer version's pages that look different from the same pages of the
 // older one, at `dpi` (kept between 18 and 150); pages only one of them has are left out.

@@ -19,34 +19,101 @@
 #include <string_view>
 #include <vector>
 
-#include "folium/annot/edit.hpp"
 #include "folium/annot/links.hpp"
 #include "folium/annot/upkeep.hpp"
 #include "folium/cos/bytes.hpp"
 #include "folium/cos/document.hpp"
+#include "folium/edit/added.hpp"
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/js_output.hpp"
 #include "folium/engine/label.hpp"
-#include "folium/engine/protection.hpp"
-#include "folium/engine/queries.hpp"
-#include "folium/compare/compare.hpp"
 #include "folium/engine/scope.hpp"
-#include "folium/engine/text_preview.hpp"
-#include "folium/redact/redact.hpp"
 #include "folium/engine/undrawn_field.hpp"
-#include "folium/edit/added.hpp"
-#include "folium/edit/error.hpp"
-#include "folium/edit/marks.hpp"
-#include "folium/edit/text.hpp"
-#include "folium/edit/text_paragraph.hpp"
-#include "folium/edit/text_fonts.hpp"
-#include "folium/forms/values.hpp"
-#include "folium/sign/pdf.hpp"
-#include "folium/xfa/xfa.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/render/raster/config.hpp"
 #include "folium/render/raster/render_pool.hpp"
+
+// The answers of the document's queries are the feature libraries' own types, named here by
+// declaration: a caller that reads one includes its library's header.
+namespace folium_a11y {
+enum class Rule : std::uint8_t;
+struct Options;
+struct Report;
+namespace alt {
+struct Figure;
+}
+namespace tags {
+struct TagInfo;
+}
+}  // namespace folium_a11y
+namespace folium_annot {
+struct Props;
+}
+namespace folium_edit {
+enum class MarkKind : std::uint8_t;
+namespace objects {
+struct EditableObject;
+}
+namespace text {
+struct BlockStyle;
+struct TextBlock;
+struct TextEditLayout;
+struct TextEditorFont;
+struct TextLine;
+}  // namespace text
+}  // namespace folium_edit
+namespace folium_forms {
+struct Field;
+namespace actions {
+enum class Trigger : std::uint8_t;
+struct FieldAction;
+}  // namespace actions
+namespace author {
+enum class CheckStyle : std::uint8_t;
+struct Look;
+}  // namespace author
+}  // namespace folium_forms
+namespace folium_measure {
+struct Listing;
+struct Scale;
+namespace snap {
+struct Geometry;
+}
+}  // namespace folium_measure
+namespace folium_optimize::audit {
+struct SpaceUse;
+}
+namespace folium_organize {
+namespace boxes {
+struct PageBoxes;
+}
+namespace view {
+struct InitialView;
+}
+}  // namespace folium_organize
+namespace folium_preflight {
+enum class Level : std::uint8_t;
+struct Declared;
+struct Issue;
+}  // namespace folium_preflight
+namespace folium_redact {
+struct Tally;
+namespace sanitize {
+struct Finding;
+}
+}  // namespace folium_redact
+namespace folium_sign::pdf {
+class DigestCache;
+struct SignatureInfo;
+struct TrustStore;
+}  // namespace folium_sign::pdf
+namespace folium_xfa {
+struct Report;
+namespace model {
+struct Template;
+}
+}  // namespace folium_xfa
 
 namespace folium_export {
 struct Page;
@@ -55,8 +122,22 @@ struct Page;
 namespace folium_engine {
 
 struct Edit;
+struct SecuritySummary;
+using InitialView = folium_organize::view::InitialView;
+// A value a document holds by pointer, so that its record names the type by declaration
+// alone; null for none. It is never changed in place: a new value replaces it.
+template <class T>
+using Held = std::shared_ptr<const T>;
+// `value` held, or null for nothing.
+template <class T>
+Held<T> held(std::optional<T> value) {
+  return value ? std::make_shared<const T>(std::move(*value)) : nullptr;
+}
 namespace exporting {
 struct ExportSource;
+}
+namespace text_preview {
+struct TextEditPreview;
 }
 namespace signature_image {
 struct ImageSignaturePreview;
@@ -276,63 +357,53 @@ struct Document {
   explicit Document(folium_render::raster::RenderPool render_pool) : pool(std::move(render_pool)) {}
 
   // The protection in force or pending; nothing without an editor or without encryption.
-  std::optional<SecuritySummary> security_summary() const {
-    if (!editor) return std::nullopt;
-    return folium_engine::security_summary(editor->store);
-  }
+  std::optional<SecuritySummary> security_summary() const;
 
   // ---- Queries of the panels, dialogs and tools; none changes the document ----
-  // `with` answers for the feature libraries; a document without an editor gives the
-  // neutral answer without asking.
-  using Q = QueryFeatures;
-  InitialView initial_view(const Q& with = Q::standard()) const;
-  std::optional<std::string> info_value(const std::string& key,
-                                        const Q& with = Q::standard()) const;
-  std::vector<folium_organize::boxes::PageBoxes> page_boxes(const Q& with = Q::standard()) const;
+  // The feature libraries answer over the editor's store; a document without an editor
+  // gives the neutral answer without asking.
+  using Points = std::vector<std::array<double, 2>>;
+  InitialView initial_view() const;
+  std::optional<std::string> info_value(const std::string& key) const;
+  std::vector<folium_organize::boxes::PageBoxes> page_boxes() const;
   std::vector<std::string> repair_log() const;
   std::vector<std::uint64_t> revision_ends() const;
-  std::vector<folium_optimize::audit::SpaceUse> audit_space(const Q& with = Q::standard()) const;
-  std::vector<folium_redact::sanitize::Finding> hidden_info(const Q& with = Q::standard()) const;
+  std::vector<folium_optimize::audit::SpaceUse> audit_space() const;
+  std::vector<folium_redact::sanitize::Finding> hidden_info() const;
   // The measuring and object queries refuse a document without a structure to read as "the
   // document can't be read", and pass the library's own refusal on whole.
-  std::expected<folium_measure::Listing, EditError> measurements(
-      const Q& with = Q::standard()) const;
+  std::expected<folium_measure::Listing, EditError> measurements() const;
   std::expected<folium_measure::snap::Geometry, EditError> measurement_paths(
-      std::size_t page, const Q& with = Q::standard()) const;
-  std::expected<Q::Points, EditError> measurement_to_user(std::size_t page,
-                                                          const Q::Points& points,
-                                                          const Q& with = Q::standard()) const;
-  std::expected<Q::Points, EditError> measurement_to_view(std::size_t page,
-                                                          const Q::Points& points,
-                                                          const Q& with = Q::standard()) const;
+      std::size_t page) const;
+  std::expected<Points, EditError> measurement_to_user(std::size_t page,
+                                                          const Points& points) const;
+  std::expected<Points, EditError> measurement_to_view(std::size_t page,
+                                                          const Points& points) const;
   std::expected<folium_measure::Scale, EditError> measurement_scale_or(
-      std::size_t page, std::array<double, 2> point, const folium_measure::Scale& fallback,
-      const Q& with = Q::standard()) const;
-  std::optional<folium_annot::Props> comment_props(std::size_t page, std::size_t index,
-                                                   const Q& with = Q::standard()) const;
+      std::size_t page, std::array<double, 2> point, const folium_measure::Scale& fallback) const;
+  std::optional<folium_annot::Props> comment_props(std::size_t page, std::size_t index) const;
   std::expected<std::vector<folium_edit::objects::EditableObject>, EditError> editable_objects(
-      std::size_t page, const Q& with = Q::standard()) const;
-  std::optional<folium_forms::author::Look> field_look(const std::string& name,
-                                                       const Q& with = Q::standard()) const;
+      std::size_t page) const;
+  std::optional<folium_forms::author::Look> field_look(const std::string& name) const;
   std::optional<folium_forms::author::CheckStyle> field_check_style(
-      const std::string& name, const Q& with = Q::standard()) const;
-  folium_forms::actions::ActionList field_actions(
-      const std::string& name, const Q& with = Q::standard()) const;
-  std::vector<std::pair<std::string, std::string>> document_scripts(
-      const Q& with = Q::standard()) const;
+      const std::string& name) const;
+  // The field's actions (`folium_forms::actions::ActionList`).
+  std::vector<std::pair<folium_forms::actions::Trigger, folium_forms::actions::FieldAction>>
+  field_actions(const std::string& name) const;
+  std::vector<std::pair<std::string, std::string>> document_scripts() const;
   // The check over the document; nothing when it can't be read for editing.
   std::optional<folium_a11y::Report> accessibility_check(
-      const folium_a11y::Options& options, const Q& with = Q::standard()) const;
-  std::vector<folium_a11y::tags::TagInfo> tags(const Q& with = Q::standard()) const;
-  std::vector<folium_a11y::alt::Figure> figures(const Q& with = Q::standard()) const;
+      const folium_a11y::Options& options) const;
+  std::vector<folium_a11y::tags::TagInfo> tags() const;
+  std::vector<folium_a11y::alt::Figure> figures() const;
   // The PDF/A issues at `level`; nothing when the document can't be read for editing (so
   // that it is never shown as conforming).
   std::optional<std::vector<folium_preflight::Issue>> pdfa_verify(
-      folium_preflight::Level level, const Q& with = Q::standard()) const;
+      folium_preflight::Level level) const;
   // What the document declares; nothing declared when it can't be read for editing.
-  folium_preflight::Declared standards(const Q& with = Q::standard()) const;
+  folium_preflight::Declared standards() const;
   // The name shown for the document: its title when it asks for that, else its file name.
-  std::string display_name(const Q& with = Q::standard()) const;
+  std::string display_name() const;
   std::size_t redaction_marks() const;
   bool is_signed() const;
   // A drag on the displayed page (view units) as a move in user space; a page the document
@@ -347,8 +418,7 @@ struct Document {
       double dy) const;
   // The edit that fixes an accessibility finding, or why there is none.
   std::expected<Edit, EditError> accessibility_fix(folium_a11y::Rule rule,
-                                                   std::optional<std::string> text,
-                                                   const Q& with = Q::standard()) const;
+                                                   std::optional<std::string> text) const;
   // The page's text lines and paragraphs; empty without an editor or when reading fails.
   std::vector<folium_edit::text::TextLine> text_lines(std::size_t page) const;
   std::vector<folium_edit::text::TextBlock> text_blocks(std::size_t page) const;
@@ -420,7 +490,7 @@ struct Document {
   std::optional<folium_cos::document::Document> summarised;
   folium_render::raster::RenderConfig render;
   js::JsOutput script_output;
-  std::optional<folium_xfa::Report> xfa_report;
+  Held<folium_xfa::Report> xfa_report;
   // The fields of the layout just made whose values their fonts cannot draw, told beside
   // the report's warnings; a layout read back from the file has none.
   std::vector<UndrawnField> xfa_undrawn;
@@ -439,7 +509,7 @@ struct Document {
   std::vector<TextNotice> text_notices;
   // What the last edit did when it applied redaction marks (the pictures it had to remove
   // whole among it); none after any other edit.
-  std::optional<folium_redact::Tally> redaction_report;
+  Held<folium_redact::Tally> redaction_report;
   DocId id;
   std::uint64_t generation = 0;
   std::uint64_t autosaved_generation = 0;

@@ -16,28 +16,36 @@
 #include <utility>
 #include <vector>
 
-#include "folium/cos/writer.hpp"
-#include "folium/create/images.hpp"
-#include "folium/engine/combine.hpp"
-#include "folium/engine/creating.hpp"
-#include "folium/engine/comment_summary.hpp"
-#include "folium/engine/dates.hpp"
 #include "folium/engine/document.hpp"
-#include "folium/engine/edit_values.hpp"
-#include "folium/engine/faults.hpp"
 #include "folium/engine/edit_error.hpp"
+#include "folium/engine/faults.hpp"
 #include "folium/engine/label.hpp"
-#include "folium/engine/optimizer.hpp"
-#include "folium/engine/queries.hpp"
 #include "folium/engine/scope.hpp"
 #include "folium/engine/snapshot.hpp"
 #include "folium/feature/fault.hpp"
 #include "folium/render/inspect/open_error.hpp"
 #include "folium/render/reading/reading_colors.hpp"
 #include "folium/render/structure/object.hpp"
-#include "folium/organize/combine.hpp"
+
+// What the session's functions take or give of these is named by declaration: a caller that
+// uses one includes its header (optimizer.hpp, creating.hpp, the feature library's).
+namespace folium_optimize {
+struct OptimizeSettings;
+}
+namespace folium_redact::sanitize {
+enum class Hidden : std::uint8_t;
+}
+namespace folium_sign::x509 {
+struct Certificate;
+}
 
 namespace folium_engine {
+
+struct NewFiles;
+struct OptimizeReport;
+namespace optimizer {
+struct OptimizeJob;
+}
 
 // The writer tag every session write seeds file identifiers with: "STAMPWEL".
 inline constexpr std::uint64_t SESSION_WRITER_TAG = 0x5354414D5057454Cull;
@@ -267,10 +275,7 @@ class Session {
       DocId id, const folium_optimize::OptimizeSettings& settings,
       std::vector<folium_redact::sanitize::Hidden> hidden);
 
-  // ---- Re-reading, comparing versions, finding addresses ----
-  // The feature operations the address search uses, and that the comparison report and the
-  // comment summary are handed.
-  QueryFeatures queries = QueryFeatures::defaults();
+  // ---- Re-reading ----
   // Lifts the restrictions of a document (and of its undo and redo steps) with its
   // permissions password.
   std::expected<void, EditError> unlock(DocId id, const std::string& password);

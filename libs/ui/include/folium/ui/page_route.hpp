@@ -31,10 +31,6 @@
 #include "folium/ui/shared/saved_signature.hpp"
 #include "loom/ui/gui/context.hpp"
 
-namespace folium_engine {
-struct QueryFeatures;
-}  // namespace folium_engine
-
 namespace folium_ui::camera_ui {
 struct CameraTab;
 }  // namespace folium_ui::camera_ui
@@ -224,10 +220,9 @@ struct RouteInput {
   std::function<std::optional<std::pair<std::size_t, std::array<double, 4>>>(
       std::size_t page, double x, double y)>
       image_at;
-  // What measuring reads: the document itself with the session's queries, and the unit
-  // of a page without a scale of its own.
+  // What measuring reads: the document itself, and the unit of a page without a scale of
+  // its own.
   const folium_engine::Document* document = nullptr;
-  const folium_engine::QueryFeatures* queries = nullptr;
   units::Unit units = units::Unit::Inches;
   // The pictures a page draws, and the document state they belong to (the page layer keeps
   // them until the state moves on).

@@ -98,7 +98,7 @@ class Documents {
   // The document as it stands now, read-only; null for an id the session no longer holds.
   // Read it again after every edit: an edit may replace it.
   virtual const folium_engine::Document* document(folium_engine::DocId id) const = 0;
-  // The session, read-only: its queries and its read-only features.
+  // The session, read-only: its read-only features.
   virtual const folium_engine::Session& session() const = 0;
   // Applies `edit` to the active document and brings its view up to date (repaint,
   // selection, tool); a refusal becomes the notice. True when the edit applied.
