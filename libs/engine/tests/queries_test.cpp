@@ -2,6 +2,8 @@
 // preferences, drags turned into moves, accessibility fixes, counts that need no editor,
 // the neutral answers without a store, and the address search over real page text.
 
+#include <algorithm>
+
 #include "folium/a11y/alt.hpp"
 #include "folium/a11y/check.hpp"
 #include "folium/a11y/tags.hpp"
@@ -369,6 +371,30 @@ TEST(Queries, PdfaQuestionsGoToThePreflight) {
   ASSERT_FALSE(issues->empty());
   EXPECT_EQ(issues->front().clause, "6.6.2.1");
   EXPECT_EQ(s.get(id)->standards(), folium_preflight::Declared{});
+
+  // The level asked is the level checked: a file that says it is PDF/A-2b meets that claim,
+  // and is not identified as PDF/A-3b.
+  const std::string xmp =
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+      "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+      "xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\"><pdfaid:part>2</pdfaid:part>"
+      "<pdfaid:conformance>B</pdfaid:conformance></rdf:Description></rdf:RDF></x:xmpmeta>";
+  const DocId claimed = open_ok(
+      s, folium_testing::write_pdf({"<< /Type /Catalog /Pages 2 0 R /Metadata 4 0 R >>",
+                                    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+                                    folium_testing::stream_object(xmp, "", " /Type /Metadata /Subtype /XML")}));
+  const auto not_identified = [&](folium_preflight::Level level) {
+    const auto found = s.get(claimed)->pdfa_verify(level);
+    EXPECT_TRUE(found.has_value());
+    if (!found) return false;
+    return std::ranges::any_of(*found, [](const folium_preflight::Issue& i) { return i.clause == "6.6.4"; });
+  };
+  EXPECT_FALSE(not_identified(folium_preflight::Level::A2b));
+  EXPECT_TRUE(not_identified(folium_preflight::Level::A3b));
+  ASSERT_TRUE(s.get(claimed)->standards().pdfa.has_value());
+  EXPECT_EQ(s.get(claimed)->standards().pdfa->first, 2);
+  EXPECT_EQ(s.get(claimed)->standards().pdfa->second, "B");
 }
 
 TEST(Queries, TheAccessibilityCheckRunsOverTheOpenDocument) {
