@@ -24,12 +24,15 @@ namespace {
 // A copy of the store in which every annotation lacking an appearance has one, or nothing
 // when none lacked one.
 std::optional<Store> with_missing_appearances(const Store& store,
-                                              folium_annot::AppearanceCache& cache) {
+                                              folium_annot::AppearanceCache& cache,
+                                              folium_forms::WidgetAppearanceCache& field_cache) {
   auto comments = folium_annot::with_missing_appearances_cached(store, cache);
   // Fields without appearances are drawn from their values, as other viewers draw them. A
   // document whose walk just found neither a form nor a widget has no field to draw.
   if (!folium_annot::may_hold_fields(store, cache)) return comments;
-  auto fields = folium_forms::with_missing_widget_appearances(comments ? *comments : store);
+  // After an edit of comments alone the fields are drawn as they were for the last copy.
+  auto fields =
+      folium_forms::with_missing_widget_appearances(comments ? *comments : store, field_cache);
   return fields ? std::move(fields) : std::move(comments);
 }
 
@@ -114,7 +117,9 @@ std::vector<UndrawnField> undrawn_field_warnings(const Store& store) {
 Buffer display_bytes(Editor* editor, const Buffer& bytes, bool rewritten) {
   if (!editor) return bytes;
   // Drawing what is missing is a convenience: any failure shows the file as it is.
-  auto made = guard([&] { return with_missing_appearances(editor->store, editor->appearances); });
+  auto made = guard([&] { return with_missing_appearances(editor->store, editor->appearances,
+                                    editor->field_appearances);
+  });
   if (!made || !*made) return bytes;
   std::optional<Store>& with = *made;
   if (rewritten) return rewritten_bytes(*with).value_or(bytes);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "folium/forms/actions.hpp"
 #include "folium/forms/appearance.hpp"
 #include "folium/forms/values.hpp"
@@ -375,3 +377,132 @@ TEST(Appearance, BoxesWithoutStreamsAreDrawnCheckedOrNot) {
 }
 
 }  // namespace
+
+namespace reuse {
+
+// A page of `count` text fields without appearances (objects 5 on) and a check box without
+// streams (the last object), the form's font in its resources.
+folium_cos::document::Document many_fields(int count) {
+  std::string annots, fields;
+  std::vector<std::string> objects;
+  for (int i = 0; i <= count; ++i) {
+    const std::string ref = std::to_string(5 + i) + " 0 R ";
+    annots += ref;
+    fields += ref;
+    objects.push_back(i < count ? "<< /Type /Annot /Subtype /Widget /FT /Tx /T (f" +
+                                      std::to_string(i) + ") /V (value " + std::to_string(i) +
+                                      ") /DA (/Helv 10 Tf 0 g) /Rect [72 600 300 620] >>"
+                                : "<< /Type /Annot /Subtype /Widget /FT /Btn /T (box) /V /Yes "
+                                  "/Rect [0 0 12 12] /MK << /BC [0 0 0] >> >>");
+  }
+  return open_pdf(one_page(annots, "/Fields [" + fields + "] /DR << /Font << /Helv << /Type "
+                                   "/Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>",
+                           objects));
+}
+
+// A square comment added to the page, as the comment tools add one.
+void add_comment(folium_cos::document::Document& doc) {
+  Dict square;
+  square.set("Type", Object::name("Annot"));
+  square.set("Subtype", Object::name("Square"));
+  square.set("Rect", Object(Array{Object(100), Object(100), Object(200), Object(200)}));
+  const ObjRef added = doc.add(std::move(square));
+  ASSERT_TRUE(doc.update_dict(3, 0, [&](Dict& page) {
+    Array annots = *page.get("Annots")->as_array();
+    annots.push_back(Object(added));
+    page.set("Annots", Object(std::move(annots)));
+  }));
+}
+
+// Every widget's normal appearance in `copy`, in PDF syntax (a check box's states by name).
+std::vector<std::string> appearances(const folium_cos::document::Document& copy, int count) {
+  std::vector<std::string> out;
+  for (int i = 0; i <= count; ++i) {
+    const auto w = copy.get(static_cast<std::uint32_t>(5 + i));
+    const Dict* d = w->as_dict();
+    const Object* a = d ? d->get("AP") : nullptr;
+    const Dict* apd = a ? a->as_dict() : nullptr;
+    const Object* n = apd ? apd->get("N") : nullptr;
+    if (!n) {
+      out.push_back("none");
+    } else if (const auto ref = n->as_ref()) {
+      out.push_back(content(*copy.get(ref->num)->as_stream()));
+    } else if (const Dict* states = n->as_dict()) {
+      std::string shown = forms_fixture::entry(copy, 5 + i, "AS");
+      for (const auto& [state, stream] : *states)
+        shown += " " + state + ": " + content(*copy.resolve(stream)->as_stream());
+      out.push_back(shown);
+    }
+  }
+  return out;
+}
+
+}  // namespace reuse
+
+// The display copy made after an edit of comments alone takes the widgets' appearances from
+// the last copy instead of reading and drawing every field again: on a large form a comment
+// costs that comment. The copy is the one drawn afresh, comment included; any edit a field's
+// drawing may read draws every field again.
+TEST(Appearance, ACopyAfterACommentEditReusesTheFieldsAppearances) {
+  constexpr int COUNT = 200;
+  const auto doc = reuse::many_fields(COUNT);
+  folium_forms::WidgetAppearanceCache cache;
+  const auto first = folium_forms::with_missing_widget_appearances(doc, cache);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(cache.drawn, COUNT + 1u);
+  EXPECT_EQ(cache.reused, 0u);
+  EXPECT_EQ(reuse::appearances(*first, COUNT),
+            reuse::appearances(*folium_forms::with_missing_widget_appearances(doc), COUNT));
+
+  auto commented = doc.clone();
+  reuse::add_comment(commented);
+  reuse::add_comment(commented);
+  const auto again = folium_forms::with_missing_widget_appearances(commented, cache);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(cache.drawn, COUNT + 1u) << "a comment edit drew the fields again";
+  EXPECT_EQ(cache.reused, COUNT + 1u);
+  const auto fresh = folium_forms::with_missing_widget_appearances(commented);
+  EXPECT_EQ(reuse::appearances(*again, COUNT), reuse::appearances(*fresh, COUNT));
+  EXPECT_EQ(forms_fixture::entry(*again, 3, "Annots"), forms_fixture::entry(*fresh, 3, "Annots"));
+  // The comments keep their own numbers, none of the copy's.
+  for (std::uint32_t num : {COUNT + 6u, COUNT + 7u})
+    EXPECT_EQ(again->get(num)->as_dict()->name("Subtype"),
+              std::optional<std::string_view>("Square"));
+
+  struct Case {
+    const char* what;
+    std::function<void(folium_cos::document::Document&)> edit;
+  };
+  const Case cases[] = {
+      {"a value", [](auto& d) { (void)d.update_dict(5, 0, [](Dict& w) { w.set("V", Object(PdfString::text("new"))); }); }},
+      {"the form's resources", [](auto& d) { (void)d.update_dict(4, 0, [](Dict& f) { f.remove("DR"); }); }},
+      {"a widget on the page",
+       [](auto& d) {
+         Dict w;
+         w.set("Type", Object::name("Annot"));
+         w.set("Subtype", Object::name("Widget"));
+         w.set("FT", Object::name("Tx"));
+         w.set("T", Object(PdfString::text("late")));
+         const ObjRef added = d.add(std::move(w));
+         (void)d.update_dict(3, 0, [&](Dict& page) {
+           Array annots = *page.get("Annots")->as_array();
+           annots.push_back(Object(added));
+           page.set("Annots", Object(std::move(annots)));
+         });
+       }},
+      {"the page's own entries", [](auto& d) { (void)d.update_dict(3, 0, [](Dict& p) { p.set("Rotate", Object(90)); }); }},
+  };
+  for (const Case& c : cases) {
+    auto edited = commented.clone();
+    c.edit(edited);
+    const std::uint64_t drawn = cache.drawn;
+    const auto copy = folium_forms::with_missing_widget_appearances(edited, cache);
+    ASSERT_TRUE(copy) << c.what;
+    EXPECT_GT(cache.drawn, drawn) << c.what;
+    EXPECT_EQ(reuse::appearances(*copy, COUNT),
+              reuse::appearances(*folium_forms::with_missing_widget_appearances(edited), COUNT))
+        << c.what;
+    // The next copy starts from the commented document again.
+    (void)folium_forms::with_missing_widget_appearances(commented, cache);
+  }
+}

@@ -208,6 +208,7 @@ struct Editor {
   std::vector<UndoItem> redo;  // newest last
   Keys keys;
   folium_annot::AppearanceCache appearances;
+  folium_forms::WidgetAppearanceCache field_appearances;
   TextBlocksCache blocks_cache;
   // Every store an edit makes is a new state, numbered from the opened file's 0; undo and
   // redo carry the numbers with the stores. `saved` is the state the file on disk holds
