@@ -9,10 +9,14 @@ cells show their thumbnails (each cell's centre stops being white) with the
 current-page mark on page 2 and then on page 3 once the view goes there:
 - first it runs "Delete pages" from the command palette (typed, then Enter), adds a
   bookmark with Ctrl+B and saves with Ctrl+S: qpdf reads two pages and the bookmark;
-- then, on a fresh copy, it runs "Duplicate pages" from the palette and saves: qpdf reads
-  four pages, the copy third, sharing its content stream and font with page 2.
-Screenshots are kept in OUT_DIR as pages-deleted.png and pages-duplicated.png. Exits 0 when
-every check holds.
+- then, on a fresh copy, Ctrl+B adds a bookmark and Ctrl+B again, while its name is being
+  typed, a second; Escape ends that rename and Ctrl+Z twice takes both away: Ctrl+B then
+  opens the new bookmark's rename, which stays open with the keyboard; Escape and Ctrl+Z
+  take it away again;
+- then it runs "Duplicate pages" from the palette and saves: qpdf reads four pages, the
+  copy third, sharing its content stream and font with page 2.
+Screenshots are kept in OUT_DIR as pages-deleted.png, rename-again.png and
+pages-duplicated.png. Exits 0 when every check holds.
 """
 
 import json
@@ -137,7 +141,55 @@ def deleting(q, window, shot):
     settle_and_shoot(q, shot)
 
 
+def key(window, keys):
+    qw.xdotool("key", "--window", window, "--delay", "50", keys)
+
+
+def renaming_again(q, window, out_dir):
+    """Ctrl+B while a new bookmark's name is being typed takes the rename over, Escape ends
+    the second and Ctrl+Z twice takes both away: Ctrl+B then opens the rename of a bookmark in
+    the first one's place, which stays open with the keyboard (screenshot rename-again.png).
+    Escape and Ctrl+Z leave the document as it was."""
+    def named(role):
+        return [w for w in q.call("ui.inspect", {"query": "Untitled", "limit": 200})["widgets"]
+                if w["role"] == role and w.get("label") == "Untitled"]
+
+    def editors():
+        return named("TextField")
+
+    def rows():
+        return named("Button")
+
+    key(window, "ctrl+b")
+    check(wait_until("the rename has the keyboard", 20, lambda: qw.keyboard_in(q, "Untitled")),
+          "Ctrl+B opens the new bookmark's rename with the keyboard")
+    key(window, "ctrl+b")
+    check(wait_until("a second bookmark", 20, lambda: qw.undo_steps(q) == 2 and qw.keyboard_in(q, "Untitled")),
+          "Ctrl+B while renaming adds a second bookmark, its rename with the keyboard")
+    key(window, "Escape")
+    check(wait_until("the rename closes", 20, lambda: not editors() and len(rows()) == 2),
+          "Escape ends the rename and two bookmarks stay")
+    key(window, "ctrl+z")
+    key(window, "ctrl+z")
+    check(wait_until("both bookmarks undone", 20, lambda: not rows() and not editors()),
+          "Ctrl+Z twice takes both bookmarks away")
+    key(window, "ctrl+b")
+    check(wait_until("the rename has the keyboard", 20, lambda: qw.keyboard_in(q, "Untitled")),
+          "Ctrl+B again opens the rename in the first bookmark's place with the keyboard")
+    qw.frames(q, 4)
+    check(qw.keyboard_in(q, "Untitled"), "the rename stays open with the keyboard")
+    qw.steady_shot(q, out_dir, "rename-again.png")
+    key(window, "Escape")
+    check(wait_until("the rename closes", 20, lambda: not editors() and len(rows()) == 1),
+          "Escape ends the rename")
+    key(window, "ctrl+z")
+    check(wait_until("the bookmark undone", 20, lambda: not rows()),
+          "Ctrl+Z takes the bookmark away")
+    q.call("ui.set", {"key": "panel", "value": "pages"})
+
+
 def duplicating(q, window, shot):
+    renaming_again(q, window, os.path.dirname(shot))
     from_palette(q, window, "Duplicate pages")
     check(wait_until("four pages", 20, lambda: q.call("ui.state")["documents"][0]["pages"] == 4),
           "Duplicate pages from the palette adds a page")

@@ -161,7 +161,6 @@ PageSelectionInput::Shown PageSelectionInput::show(gui::Ui& ui, float x, float y
   const float fx = x + ls.x + 8;
   const gui::Rect field{fx, y, fx + 300, y + kHeight};
   const gui::Id field_id = gui::derive_id(gui::derive_id(row.id(), widgets::Salt("field", label).c_str()), "field");
-  bool& had_focus = ctx.memory<bool>(gui::derive_id(row.id(), "had-focus"));
   // 2. Escape while typing goes back to the selection without applying.
   bool escaped = false;
   if (row.enabled() && (ctx.focused() == field_id || had_focus) &&
@@ -184,7 +183,7 @@ PageSelectionInput::Shown PageSelectionInput::show(gui::Ui& ui, float x, float y
   const gui::Response apply =
       widgets::pill_button(row, {field.x1 + 8, y}, i18n::t("Apply"), false);
   const bool lost = had_focus && !fr.has_focus;
-  had_focus = fr.has_focus && !enter;
+  had_focus = fr.has_focus && !enter && !escaped;
   float height = kHeight;
   // 4. and 5. Applying.
   if (row.enabled() && !escaped && (lost || enter || apply.clicked)) {

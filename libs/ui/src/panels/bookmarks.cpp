@@ -65,12 +65,11 @@ void rename_editor(Column& col, const Tokens& tokens, const OutlineItem& item, c
     lost = ctx.consume_key(gui::Key::Enter);
   } else {
     // Focused as soon as it is shown; a click elsewhere ends it.
-    bool& shown = ctx.memory<bool>(gui::derive_id(resp.id, "shown"));
-    if (shown)
+    if (cx.renaming->shown)
       lost = true;
     else
       ctx.request_focus(resp.id);
-    shown = true;
+    cx.renaming->shown = true;
   }
   const bool cancel = ctx.count_and_consume(gui::Key::Escape) > 0;
   col.ui.painter().rect_filled(field, tokens.field, 4);
@@ -79,12 +78,10 @@ void rename_editor(Column& col, const Tokens& tokens, const OutlineItem& item, c
                     tokens.text, text);
   col.y = field.y1;
   if (cancel) {
-    ctx.forget<bool>(gui::derive_id(resp.id, "shown"));
     cx.renaming.reset();
     return;
   }
   if (!lost) return;
-  ctx.forget<bool>(gui::derive_id(resp.id, "shown"));
   std::string result(ascii::trim(text));
   cx.renaming.reset();
   if (!result.empty() && result != item.title)

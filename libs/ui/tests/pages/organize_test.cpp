@@ -649,6 +649,39 @@ TEST(OrganizeGridApp, EscapeInTheFieldGoesBackToTheSelection) {
   EXPECT_EQ(g.range().text, "");
 }
 
+// Escape leaves the field and applies nothing, not even in the frames after it: the
+// current page stays where the user left it (an apply would send it to the first page of
+// the selection). Typing again and Enter then select what was typed.
+TEST(OrganizeGridApp, AfterEscapeTheFieldAppliesNothingAndTypesAgain) {
+  GridApp g(10);
+  g.view().select_pages({1, 2});
+  g.view().page = 6;
+  g.frame();
+  ASSERT_EQ(g.view().page, 6u);
+  const auto field = g.find(Role::TextField, "Selected pages");
+  ASSERT_TRUE(field);
+  g.h.ctx().registry().queue({field->id, ActionKind::Focus, {}});
+  g.frame();
+  g.h.ctx().registry().queue({field->id, ActionKind::SetValue, "7"});
+  g.frame();
+  g.h.key(loom_ui::gui::Key::Escape);
+  g.frame();
+  for (int i = 0; i < 3; ++i) g.frame();
+  EXPECT_FALSE(g.h.ctx().focused());
+  EXPECT_EQ(g.range().text, "2-3");
+  EXPECT_EQ(g.view().selected_pages, (std::vector<std::uint64_t>{1, 2}));
+  EXPECT_EQ(g.view().page, 6u) << "Escape applied the field";
+  g.h.ctx().registry().queue({field->id, ActionKind::Focus, {}});
+  g.frame();
+  g.h.ctx().registry().queue({field->id, ActionKind::SetValue, "5"});
+  g.frame();
+  g.h.key(loom_ui::gui::Key::Enter);
+  g.frame();
+  g.frame();
+  EXPECT_EQ(g.view().selected_pages, (std::vector<std::uint64_t>{4}));
+  EXPECT_EQ(g.range().text, "5");
+}
+
 // A grid image of `width` pixels held for the page, with a texture the renderer knows.
 void hold_grid_image(GridApp& g, std::uint64_t page, int width) {
   const std::string name = "grid-test-" + std::to_string(page);

@@ -614,6 +614,44 @@ TEST(Bookmarks, RenameEditorTrimsAndEscapeDiscards) {
   }
 }
 
+// A rename ended from outside its editor (Ctrl+B's new bookmark takes the rename over
+// while the field holds the keyboard), then the new one closed by Escape: renaming the
+// first bookmark again, or the second, opens an editor that stays and takes the keyboard.
+TEST(Bookmarks, ARenameStartedAgainStaysOpenAfterAnotherTookItsPlace) {
+  DocInfo info;
+  info.outline = outline();
+  Screen s;
+  std::optional<NavAction> nav;
+  std::optional<BmAction> action;
+  std::optional<Renaming> renaming = Renaming{{1}, "Other"};
+  const std::set<Path> none;
+  auto draw = [&](Column& col) {
+    OutlineCx cx{std::nullopt, nav, action, renaming, none, 0, true, false};
+    bookmarks_body(col, Tokens::get(col.ui.ctx()), info, cx, false);
+  };
+  s.settle(draw);
+  ASSERT_TRUE(s.h.ctx().focused());
+  renaming = Renaming{{0}, "Top"};
+  s.settle(draw);
+  ASSERT_TRUE(s.h.ctx().focused());
+  s.h.key(loom_ui::gui::Key::Escape);
+  s.frame(draw);
+  ASSERT_FALSE(renaming);
+  for (int i = 0; i < 3; ++i) s.frame(draw);
+  for (const Path& path : {Path{1}, Path{0}}) {
+    SCOPED_TRACE(path[0]);
+    renaming = Renaming{path, path[0] == 1 ? "Other" : "Top"};
+    for (int i = 0; i < 3; ++i) s.frame(draw);
+    ASSERT_TRUE(renaming) << "the editor closed as it opened";
+    EXPECT_TRUE(s.h.ctx().focused());
+    EXPECT_FALSE(action);
+    s.h.key(loom_ui::gui::Key::Escape);
+    s.frame(draw);
+    ASSERT_FALSE(renaming);
+    for (int i = 0; i < 3; ++i) s.frame(draw);
+  }
+}
+
 TEST(Bookmarks, LabelsWrapsAndMenu) {
   Screen s;
   s.frame([&](Column& col) {

@@ -32,6 +32,10 @@ struct PageSelectionInput {
   std::optional<std::string> message;
   // The selection `text` last stood for, ascending.
   std::vector<std::uint64_t> applied;
+  // Whether the field had the keyboard last frame, so that losing it applies the text. It
+  // is this row's own: a field left by Escape or Enter, or the row of another document,
+  // must not read the keyboard as just lost and apply.
+  bool had_focus = false;
 
   // Draws the row from (x, y) across `width` into `ui` (disabled while `ui` is) and
   // answers the pages to select when an apply succeeded in this frame. Returns the

@@ -113,6 +113,10 @@ struct BmAction {
 struct Renaming {
   Path path;
   std::string text;
+  // The editor has been shown and asked for the keyboard: from then on a frame without it
+  // ends the rename. It goes with this rename, so that one taken over from outside (Ctrl+B's
+  // new bookmark) leaves nothing that would close the next rename of its row at once.
+  bool shown = false;
   friend bool operator==(const Renaming&, const Renaming&) = default;
 };
 
