@@ -73,6 +73,9 @@ std::vector<RecoverySnapshot> Session::autosave_snapshots() {
   std::vector<RecoverySnapshot> out;
   for (Document& doc : documents()) {
     if (!doc.modified || doc.generation == doc.autosaved_generation) continue;
+    // A form whose layout is owed holds the pages laid out before over its new data: its copy
+    // waits for the new pages.
+    if (doc.relayout_owed) continue;
     doc.autosaved_generation = doc.generation;
     const bool encrypted =
         doc.info.encrypted || (doc.editor && doc.editor->store.security != nullptr);

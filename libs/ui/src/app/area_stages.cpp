@@ -609,6 +609,11 @@ void install_over_pages(FoliumApp& app, canvas::AreaStages& stages) {
   });
   // The editor of the field being filled.
   over.push_back([&app](AreaFrame& f) {
+    // An editor open on a field of rows laid out before would write into another row's data.
+    if (f.doc->relayout_owed) {
+      form_view_of(app, f.view.doc).focus.reset();
+      return;
+    }
     const widgets::Clipboard clipboard{app.shell.copy_text, app.shell.paste_text};
     forms_ui::overlay(f.ctx, clipboard, f.view, form_view_of(app, f.view.doc),
                       f.doc->fields ? *f.doc->fields : no_fields(), f.doc->info.pages, f.tokens,

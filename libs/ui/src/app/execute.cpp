@@ -107,7 +107,7 @@ bool FoliumApp::execute(std::string_view id) {
     const bool viewing = id.starts_with("view.") || id.starts_with("help.");
     const bool closes = id == "file.close" || id == "file.close_all";
     if (const auto* doc = session.get(target);
-        doc && ((doc->reads_pending() && spec && !viewing && !closes) || saves_before_layout(*doc, id))) {
+        doc && ((doc->reads_pending() && spec && !viewing && !closes) || waits_for_layout(*doc, id))) {
       queued_commands.push_back({std::string(id), target});
       return true;
     }

@@ -215,10 +215,11 @@ void FoliumApp::run_queued(std::vector<QueuedCommand> queued) {
     if (!fits) continue;
     // A command for a document whose page reads are still being made waits for them in the
     // queue, so that the window never waits for them; the ones after it keep their order.
-    // Closing does not wait: it stops the reads. A save waits so for a form's owed layout.
+    // Closing does not wait: it stops the reads. A save or a clear of the form waits so for a
+    // form's owed layout.
     const bool closes = command.id == "file.close" || command.id == "file.close_all";
     if (const auto* doc = command.target ? session.get(*command.target) : nullptr;
-        doc && ((doc->reads_pending() && !closes) || saves_before_layout(*doc, command.id))) {
+        doc && ((doc->reads_pending() && !closes) || waits_for_layout(*doc, command.id))) {
       queued_commands.insert(queued_commands.begin(), queued.begin() + static_cast<std::ptrdiff_t>(i),
                              queued.end());
       return;

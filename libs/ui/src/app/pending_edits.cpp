@@ -114,6 +114,12 @@ bool FoliumApp::process_pending_edits() {
   // them where it is, so that the window never waits for them.
   if (const auto* doc = session.get(tabs[*tab]->view.doc); doc && doc->reads_pending())
     return true;
+  // A reset of a form whose layout is owed waits so for the new pages: its fields are still
+  // those of the rows laid out before, which would reset other rows' data or none.
+  if (const auto* doc = session.get(tabs[*tab]->view.doc);
+      doc && doc->relayout_owed && tabs[*tab]->view.queued_edit &&
+      tabs[*tab]->view.queued_edit->get_if<folium_engine::Edit::ResetForm>() != nullptr)
+    return true;
   const bool applied = apply_queued_edit(*tab);
   if (!applied) queued_commands.clear();
   if (*tab >= tabs.size()) return applied;

@@ -402,8 +402,10 @@ void AreaPass::fill_surface_input() {
   surface.route.link_items = &doc->links;
   surface.route.annotations = &doc->info.annotations;
   // The page surface routes over the list the document shares; it stays whole for the frame.
+  // While a form's layout is owed its fields are those of the rows laid out before, which can
+  // stand where other rows of the data now are: they take no click until the new pages are in.
   fields = doc->fields;
-  surface.route.fields = fields ? fields.get() : &no_fields();
+  surface.route.fields = fields && !doc->relayout_owed ? fields.get() : &no_fields();
   surface.route.added = &doc->added;
   surface.route.dialog_open = !f.free;
   surface.route.comments_hidden = doc->render.hide_comments;

@@ -48,8 +48,8 @@ std::string progress(const std::atomic<std::size_t>& pages) {
 
 }  // namespace
 
-bool saves_before_layout(const folium_engine::Document& doc, std::string_view id) {
-  return doc.relayout_owed && (id == "file.save" || id == "file.save_as");
+bool waits_for_layout(const folium_engine::Document& doc, std::string_view id) {
+  return doc.relayout_owed && (id == "file.save" || id == "file.save_as" || id == "form.clear");
 }
 
 struct Opener::Layout {

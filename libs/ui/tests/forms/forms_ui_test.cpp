@@ -20,6 +20,10 @@
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/app/tab.hpp"
 #include "screen_names.hpp"
+#include "held_jobs.hpp"
+#include "folium/testing/xfa_forms.hpp"
+#include "folium/ui/app/families.hpp"
+#include "folium/ui/scripts/script_console.hpp"
 
 namespace {
 
@@ -370,6 +374,11 @@ struct FormApp : folium_ui::testing::BlankPageApp {
                                                    {pdf.begin(), pdf.end()}, true));
     settle();
   }
+  // The application with the form `pdf` open under `name` instead.
+  FormApp(const std::string& name, const std::string& pdf)
+      : BlankPageApp(name, {pdf.begin(), pdf.end()}) {
+    settle();
+  }
   folium_ui::canvas::DocView& view() { return app->tabs[*app->active_tab]->view; }
   // Form filling's record of the active tab.
   F::FormView& form() { return folium_ui::form_view_of(*app, view().doc); }
@@ -587,6 +596,86 @@ TEST(FormApp, AScriptButtonsFieldChangesReachTheDocumentAsOneUndoStep) {
   s.app->run_command("edit.undo");
   s.settle();
   EXPECT_TRUE(s.get("name").value.empty());
+}
+
+// A row removed from a dynamic form is laid out again on a job while the rows laid out before
+// stay on the screen; their fields stand where other rows of the data now are (the one that
+// shows "two" is the data's second row, "three"), so they take no typing, and the form is not
+// cleared nor its copy autosaved, until the new pages are in. Typed into then, a field's value
+// lands in the row it shows; a clear asked for meanwhile clears the rows that are left.
+TEST(FormApp, TheFieldsOfRowsLaidOutBeforeTakeNoEditWhileTheFormIsLaidOutAgain) {
+  FormApp s("rows.pdf",
+            folium_testing::letter_form_pdf(
+                "<field name=\"drop\" w=\"1in\" h=\"20pt\"><ui><button/></ui><event "
+                "activity=\"click\"><script contentType=\"application/x-formcalc\">"
+                "table._Row1.removeInstance(0)</script></event></field>"
+                "<subform name=\"table\" layout=\"tb\"><subform name=\"Row1\" layout=\"tb\">"
+                "<occur min=\"1\" max=\"-1\"/><field name=\"item\" w=\"2in\" h=\"20pt\">"
+                "<ui><textEdit/></ui></field></subform></subform>",
+                "<table><Row1><item>one</item></Row1><Row1><item>two</item></Row1>"
+                "<Row1><item>three</item></Row1></table>"));
+  std::vector<std::function<void()>> held;
+  folium_ui::testing::hold_jobs(s.app->jobs, held);
+  s.app->session.relayout_later = true;
+  const folium_engine::DocId id = s.view().doc;
+  const auto rows = [&] {
+    std::vector<const Field*> out;
+    for (const auto& f : *s.doc().fields)
+      if (f.name.find("item") != std::string::npos) out.push_back(&f);
+    return out;
+  };
+  const auto items = [&] {
+    std::vector<std::string> out;
+    for (const Field* f : rows()) out.push_back(f->value.empty() ? "" : f->value.front());
+    return out;
+  };
+  const auto row_at = [&](std::size_t n) {
+    const auto& r = rows().at(n)->widgets.at(0).rect;
+    return s.at((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
+  };
+  const auto type_into = [&](Vec2 at, std::u32string_view text) {
+    s.click(at);
+    s.type(text);
+    s.h.key(loom_ui::gui::Key::Enter);
+    s.settle();
+  };
+  ASSERT_EQ(items(), (std::vector<std::string>{"one", "two", "three"}));
+  const Vec2 second = row_at(1);
+  (void)s.app->session.autosave_snapshots();
+
+  folium_ui::script_console_of(*s.app).run_button(id, "drop", "");
+  s.settle();
+  ASSERT_TRUE(s.doc().relayout_owed);
+  ASSERT_EQ(held.size(), 1u) << "the layout is a job";
+  EXPECT_EQ(items(), (std::vector<std::string>{"one", "two", "three"})) << "the rows shown before";
+  s.click(second);
+  EXPECT_FALSE(s.form().focus) << "no editor opens on an old row's field";
+  type_into(second, U"deux");
+  EXPECT_TRUE(s.app->session.autosave_snapshots().empty()) << "the copy waits for the new pages";
+  held[0]();
+  s.settle();
+  ASSERT_FALSE(s.doc().relayout_owed);
+  EXPECT_EQ(items(), (std::vector<std::string>{"two", "three"}));
+  EXPECT_EQ(s.app->session.autosave_snapshots().size(), 1u);
+  type_into(row_at(0), U" deux");
+  EXPECT_EQ(items(), (std::vector<std::string>{"two deux", "three"}))
+      << "the value is the row's it shows";
+
+  folium_ui::script_console_of(*s.app).run_button(id, "drop", "");
+  s.settle();
+  ASSERT_TRUE(s.doc().relayout_owed);
+  s.app->run_command("form.clear");
+  // A reset button's edit, left in the edit queue, waits the same way.
+  s.view().queued_edit = folium_engine::Edit(folium_engine::Edit::ResetForm{});
+  s.settle();
+  EXPECT_FALSE(s.app->queued_commands.empty()) << "the clear waits for the new pages";
+  EXPECT_TRUE(s.view().queued_edit);
+  ASSERT_EQ(held.size(), 2u);
+  held[1]();
+  s.settle();
+  EXPECT_TRUE(s.app->queued_commands.empty());
+  EXPECT_FALSE(s.view().queued_edit);
+  EXPECT_EQ(items(), std::vector<std::string>{""}) << "the row that is left is cleared";
 }
 
 // ---- Fields on the page surface ----

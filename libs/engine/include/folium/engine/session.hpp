@@ -212,6 +212,8 @@ class Session {
   // The summary's font list, waiting for it when it is still being read: for work off the
   // user interface's thread.
   const std::vector<folium_render::inspect::FontInfo>& fonts(Document& doc) const;
+  // The modified documents changed since their last snapshot; a form that owes its layout
+  // is left for a later call.
   std::vector<RecoverySnapshot> autosave_snapshots();
   void mark_recovered(DocId id, std::optional<std::string> path);
 

@@ -102,10 +102,10 @@ class OpenerHost {
   virtual std::optional<InitialView> initial_view_seam(const folium_engine::Document& doc) = 0;
 };
 
-// Whether the command `id` is a save that waits in the queue for the form layout `doc` owes
-// (documents/form_layout.cpp): saved before it, the file would hold the pages laid out before
-// the edit over the edit's data.
-bool saves_before_layout(const folium_engine::Document& doc, std::string_view id);
+// Whether the command `id` waits in the queue for the form layout `doc` owes
+// (documents/form_layout.cpp): a save, whose file would hold the pages laid out before the
+// edit over the edit's data, and a clear of the form, whose fields would be those rows'.
+bool waits_for_layout(const folium_engine::Document& doc, std::string_view id);
 
 class Opener : services::Uses<services::Notices, services::Jobs, services::Dialogs> {
  public:
