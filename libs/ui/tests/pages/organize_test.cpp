@@ -623,17 +623,22 @@ TEST(OrganizeGridApp, ScalingKeepsTheCardUnderThePointerInPlace) {
   EXPECT_FLOAT_EQ(g.grid().grid_zoom, 0.5f);
 }
 
+// Focuses the "Selected pages" field and types `text` into it.
+void type_into_selected_pages(GridApp& g, const std::string& text) {
+  const auto field = g.find(Role::TextField, "Selected pages");
+  ASSERT_TRUE(field);
+  g.h.ctx().registry().queue({field->id, ActionKind::Focus, {}});
+  g.frame();
+  g.h.ctx().registry().queue({field->id, ActionKind::SetValue, text});
+  g.frame();
+}
+
 TEST(OrganizeGridApp, EscapeInTheFieldGoesBackToTheSelection) {
   GridApp g(10);
   g.view().select_pages({1, 2});
   g.frame();
   EXPECT_EQ(g.range().text, "2-3");
-  const auto field = g.find(Role::TextField, "Selected pages");
-  ASSERT_TRUE(field);
-  g.h.ctx().registry().queue({field->id, ActionKind::Focus, {}});
-  g.frame();
-  g.h.ctx().registry().queue({field->id, ActionKind::SetValue, "7"});
-  g.frame();
+  type_into_selected_pages(g, "7");
   EXPECT_EQ(g.range().text, "7");
   g.h.key(loom_ui::gui::Key::Escape);
   g.frame();
@@ -658,12 +663,7 @@ TEST(OrganizeGridApp, AfterEscapeTheFieldAppliesNothingAndTypesAgain) {
   g.view().page = 6;
   g.frame();
   ASSERT_EQ(g.view().page, 6u);
-  const auto field = g.find(Role::TextField, "Selected pages");
-  ASSERT_TRUE(field);
-  g.h.ctx().registry().queue({field->id, ActionKind::Focus, {}});
-  g.frame();
-  g.h.ctx().registry().queue({field->id, ActionKind::SetValue, "7"});
-  g.frame();
+  type_into_selected_pages(g, "7");
   g.h.key(loom_ui::gui::Key::Escape);
   g.frame();
   for (int i = 0; i < 3; ++i) g.frame();
@@ -671,10 +671,7 @@ TEST(OrganizeGridApp, AfterEscapeTheFieldAppliesNothingAndTypesAgain) {
   EXPECT_EQ(g.range().text, "2-3");
   EXPECT_EQ(g.view().selected_pages, (std::vector<std::uint64_t>{1, 2}));
   EXPECT_EQ(g.view().page, 6u) << "Escape applied the field";
-  g.h.ctx().registry().queue({field->id, ActionKind::Focus, {}});
-  g.frame();
-  g.h.ctx().registry().queue({field->id, ActionKind::SetValue, "5"});
-  g.frame();
+  type_into_selected_pages(g, "5");
   g.h.key(loom_ui::gui::Key::Enter);
   g.frame();
   g.frame();

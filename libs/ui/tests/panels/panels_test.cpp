@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "folium/testing/pdf_writer.hpp"
@@ -584,19 +585,25 @@ TEST(Bookmarks, ExpandRequestsOpenAndCloseVisibleRows) {
   EXPECT_FALSE(s.find(Role::Button, "Middle"));
 }
 
-TEST(Bookmarks, RenameEditorTrimsAndEscapeDiscards) {
+// The bookmarks panel over `outline()` with a rename open on "Other", its actions kept.
+struct RenameRig {
   DocInfo info;
-  info.outline = outline();
+  Screen s;
+  std::optional<NavAction> nav;
+  std::optional<BmAction> action;
+  std::optional<Renaming> renaming = Renaming{{1}, "Other"};
+  const std::set<Path> none;
+  std::function<void(Column&)> draw = [this](Column& col) {
+    OutlineCx cx{std::nullopt, nav, action, renaming, none, 0, true, false};
+    bookmarks_body(col, Tokens::get(col.ui.ctx()), info, cx, false);
+  };
+  RenameRig() { info.outline = outline(); }
+};
+
+TEST(Bookmarks, RenameEditorTrimsAndEscapeDiscards) {
   for (bool escape : {false, true}) {
-    Screen s;
-    std::optional<NavAction> nav;
-    std::optional<BmAction> action;
-    std::optional<Renaming> renaming = Renaming{{1}, "Other"};
-    const std::set<Path> none;
-    auto draw = [&](Column& col) {
-      OutlineCx cx{std::nullopt, nav, action, renaming, none, 0, true, false};
-      bookmarks_body(col, Tokens::get(col.ui.ctx()), info, cx, false);
-    };
+    RenameRig r;
+    auto& [info, s, nav, action, renaming, none, draw] = r;
     s.settle(draw);
     auto field = s.find(Role::TextField, "Other");
     ASSERT_TRUE(field);
@@ -618,17 +625,8 @@ TEST(Bookmarks, RenameEditorTrimsAndEscapeDiscards) {
 // while the field holds the keyboard), then the new one closed by Escape: renaming the
 // first bookmark again, or the second, opens an editor that stays and takes the keyboard.
 TEST(Bookmarks, ARenameStartedAgainStaysOpenAfterAnotherTookItsPlace) {
-  DocInfo info;
-  info.outline = outline();
-  Screen s;
-  std::optional<NavAction> nav;
-  std::optional<BmAction> action;
-  std::optional<Renaming> renaming = Renaming{{1}, "Other"};
-  const std::set<Path> none;
-  auto draw = [&](Column& col) {
-    OutlineCx cx{std::nullopt, nav, action, renaming, none, 0, true, false};
-    bookmarks_body(col, Tokens::get(col.ui.ctx()), info, cx, false);
-  };
+  RenameRig r;
+  auto& [info, s, nav, action, renaming, none, draw] = r;
   s.settle(draw);
   ASSERT_TRUE(s.h.ctx().focused());
   renaming = Renaming{{0}, "Top"};

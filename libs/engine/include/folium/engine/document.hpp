@@ -24,6 +24,7 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/edit/added.hpp"
+#include "folium/forms/appearance_cache.hpp"
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/js_output.hpp"

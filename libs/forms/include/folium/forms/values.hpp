@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "folium/forms/appearance_cache.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/forms/scripting.hpp"
 
@@ -49,25 +50,6 @@ bool need_appearances(const Document& doc);
 // nothing when no widget lacked one. Reads the document only.
 std::optional<Document> with_missing_widget_appearances(const Document& doc);
 
-// What the last copy made for the display holds beyond the document it was made from: a
-// later document whose edits since touch only comments (their pages' /Annots, the comments
-// and what they hold) gets the same appearances without its fields being read or drawn again,
-// so that a comment on one page of a large form costs that comment, not the whole form.
-struct WidgetAppearanceCache {
-  std::uint64_t drawn = 0;   // widgets whose appearance was drawn
-  std::uint64_t reused = 0;  // widgets whose appearance was taken from the last copy
-
-  struct Last {
-    Document from;  // the document the copy was made from
-    // The objects the copy added (by its numbers, ascending) and the widgets it changed,
-    // shared with the copy rather than copied.
-    std::vector<std::pair<std::uint32_t, folium_cos::document::SharedObject>> added;
-    std::vector<std::pair<ObjRef, folium_cos::document::SharedObject>> widgets;
-  };
-  std::optional<Last> last;
-
-  void clear() { last.reset(); }
-};
 // The same copy as `with_missing_widget_appearances`, reusing the last one's appearances
 // where `cache` shows they still hold.
 std::optional<Document> with_missing_widget_appearances(const Document& doc,
