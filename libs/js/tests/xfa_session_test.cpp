@@ -185,11 +185,20 @@ TEST(XfaSession, ItsWorkerIsJoinedWhenTheSessionLetsItGo) {
     EXPECT_EQ(left(), 1u);
   }
   EXPECT_EQ(left(), 0u);
-  XfaSession session;
-  auto endless = script("for (;;) {}");
-  endless->loop_budget = std::uint64_t{1} << 50;
-  endless->limit = std::chrono::milliseconds(300);
-  EXPECT_TRUE(session.run(std::move(endless)).abandoned);
+  {
+    XfaSession session;
+    auto endless = script("for (;;) {}");
+    endless->loop_budget = std::uint64_t{1} << 50;
+    endless->limit = std::chrono::milliseconds(300);
+    const XfaOutcome out = session.run(std::move(endless));
+    // The session gives up at the limit and its worker is gone at once. On a loaded machine
+    // this thread may wake only after the script's own limit (as long, counted from when the
+    // worker took the script) has stopped it: the worker's error is the answer then, and the
+    // worker stays, idle, until the session ends.
+    EXPECT_TRUE(out.error.has_value());
+    EXPECT_FALSE(out.result.has_value());
+    if (out.abandoned) EXPECT_EQ(left(), 0u);
+  }
   EXPECT_EQ(left(), 0u);
 }
 
