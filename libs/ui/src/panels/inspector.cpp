@@ -17,6 +17,7 @@
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "folium/ui/panels/panels_host.hpp"
+#include "look/ascii_text.hpp"
 #include "folium/sign/pdf.hpp"
 
 namespace folium_ui::panels {
@@ -463,6 +464,14 @@ void bookmark_action(PanelsHost& host, const BmAction& action) {
   const Path& p = action.path;
   switch (action.kind) {
     case K::Add: {
+      // A name being typed when the new bookmark takes the rename over is kept, as a click
+      // elsewhere keeps it. The new bookmark goes last, so the renamed one keeps its path.
+      if (const auto& typing = host.inspector().renaming) {
+        const auto* item = item_at(outline, typing->path);
+        std::string typed(ascii::trim(typing->text));
+        if (item && !typed.empty() && typed != item->title)
+          (void)run(Edit::RenameBookmark{typing->path, std::move(typed)});
+      }
       // The new bookmark is offered for renaming and the tab shown whatever the edit's
       // outcome, so that a refusal is read beside the panel it concerns.
       const std::size_t n = outline.size();

@@ -323,6 +323,27 @@ TEST(PageCommands, BlankPageGoesAfterTheLastListedPageWithItsSize) {
   EXPECT_EQ(document_of(*app).info.pages[2].size, (std::array<float, 2>{300, 400}));
 }
 
+// A new bookmark taking the rename over while a name is being typed keeps the typed name
+// (trimmed), as a click elsewhere would; the new bookmark is then the one being renamed.
+TEST(PageCommands, ANameBeingTypedIsKeptWhenANewBookmarkTakesTheRenameOver) {
+  auto app = with_document(3);
+  app->tabs[0]->view.page = 1;
+  EXPECT_TRUE(app->execute("bookmark.add"));
+  ASSERT_TRUE(inspector_of(*app).renaming);
+  inspector_of(*app).renaming->text = "  Chapter one ";
+  EXPECT_TRUE(app->execute("bookmark.add"));
+  // Nothing typed but blanks: the second bookmark keeps its name.
+  ASSERT_TRUE(inspector_of(*app).renaming);
+  inspector_of(*app).renaming->text = "   ";
+  EXPECT_TRUE(app->execute("bookmark.add"));
+  const auto& outline = document_of(*app).info.outline;
+  ASSERT_EQ(outline.size(), 3u);
+  EXPECT_EQ(outline[0].title, "Chapter one");
+  EXPECT_EQ(outline[1].title, "Untitled");
+  EXPECT_EQ(outline[2].title, "Untitled");
+  EXPECT_EQ(inspector_of(*app).renaming, (folium_ui::panels::Renaming{{2}, "Untitled"}));
+}
+
 TEST(PageCommands, DeleteOrganizeAndBookmarksRunInsteadOfWaiting) {
   auto app = with_document(3);
   for (std::string_view id : {"page.organize", "bookmark.add", "bookmark.from_structure",
