@@ -1,6 +1,7 @@
 // Laying dynamic XFA forms out into pages. Targets: a 20-page form of one table of 600 rows,
 // three fields a row, under 40 ms; 50 data instances of a subform holding 20 fields in
-// nested subforms under 20 ms.
+// nested subforms under 20 ms. A draw of 20,000 one-line paragraphs cut across about 330
+// pages under 40 ms: each cut looks at the lines of its own page, not at all the lines left.
 
 #include <benchmark/benchmark.h>
 
@@ -93,6 +94,27 @@ void FiftyInstancesOfTwentyFields(benchmark::State& state) {
   state.counters["items"] = static_cast<double>(widgets);
 }
 BENCHMARK(FiftyInstancesOfTwentyFields)->Unit(benchmark::kMillisecond);
+
+// One draw far taller than a page: its 20,000 lines are cut page by page.
+void LongTextCutAcrossPages(benchmark::State& state) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i) + "\n";
+  Draw d;
+  d.value = Value{text};
+  d.common.w = 300;  // no height: the draw grows with its text
+  Subform root;
+  root.layout = Layout::Tb;
+  root.common.name = "form1";
+  root.children.push_back(Node(std::move(d)));
+  Template form;
+  form.root = std::move(root);
+  for (auto _ : state) {
+    auto laid = folium_xfa::layout::layout(form, nullptr);
+    if (!laid || laid->pages.size() < 300) state.SkipWithError("the text did not run across its pages");
+    benchmark::DoNotOptimize(laid);
+  }
+}
+BENCHMARK(LongTextCutAcrossPages)->Unit(benchmark::kMillisecond);
 
 }  // namespace xfa_layout_bench
 

@@ -3,8 +3,10 @@
 // that the limit would slice, slicing only fills and lines. And the whole run of a layout.
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "folium/xfa/layout.hpp"
 #include "layout_internal.hpp"
@@ -34,34 +36,46 @@ void shift(Item& item, double dx, double dy) {
   std::visit(V{dx, dy}, item);
 }
 
-// Splits the items at the cut: what stays on this page and what moves on.
-void split(std::vector<Taken>& rest, double k, std::vector<Item>& stay) {
-  std::vector<Taken> next;
-  for (auto& t : rest) {
+// The lowest point at which `t` can still matter to a cut: an item whose point lies below a
+// cut moves on whole. A point that is not a number counts as the highest, so the item is
+// looked at from the first pass on, as any other would be.
+double reach(const Taken& t) {
+  double y = 0;
+  if (t.keep) y = t.keep->first;
+  else if (const auto* r = std::get_if<items::Rect>(&t.item)) y = std::min(r->y, r->y + r->h);
+  else y = extent(t.item).first;
+  return std::isnan(y) ? -std::numeric_limits<double>::infinity() : y;
+}
+
+// Splits the items `at` names at the cut: what stays on this page goes to `stay` in the
+// block's order, a sliced fill or line leaves its lower piece in its place, and `at` keeps
+// the items that move on.
+void split(std::vector<Taken>& rest, std::vector<std::size_t>& at, double k, std::vector<Item>& stay) {
+  std::size_t kept = 0;
+  for (const std::size_t i : at) {
+    Taken& t = rest[i];
+    bool moves_on = false;
     if (t.keep) {
       if (t.keep->first < k - 0.01) stay.push_back(std::move(t.item));
-      else next.push_back(std::move(t));
-      continue;
-    }
-    if (auto* r = std::get_if<items::Rect>(&t.item)) {
+      else moves_on = true;
+    } else if (auto* r = std::get_if<items::Rect>(&t.item)) {
       if (r->y + r->h <= k + 0.01) {
         stay.push_back(std::move(t.item));
       } else if (r->y >= k - 0.01) {
-        next.push_back(std::move(t));
+        moves_on = true;
       } else {
         items::Rect upper = *r, lower = *r;
         upper.h = std::max(k - r->y, 0.0);
         lower.y = k;
         lower.h = std::max(r->y + r->h - k, 0.0);
         stay.emplace_back(upper);
-        next.push_back(Taken{lower, std::nullopt});
+        t = Taken{lower, std::nullopt};
+        moves_on = true;
       }
-      continue;
-    }
-    if (auto* l = std::get_if<items::Line>(&t.item)) {
+    } else if (auto* l = std::get_if<items::Line>(&t.item)) {
       const double top = std::min(l->y1, l->y2), bottom = std::max(l->y1, l->y2);
       if (k <= top) {
-        next.push_back(std::move(t));
+        moves_on = true;
       } else if (k >= bottom) {
         stay.push_back(std::move(t.item));
       } else {
@@ -77,14 +91,17 @@ void split(std::vector<Taken>& rest, double k, std::vector<Item>& stay) {
           b.x2 = xk, b.y2 = k;
         }
         stay.emplace_back(a);
-        next.push_back(Taken{b, std::nullopt});
+        t = Taken{b, std::nullopt};
+        moves_on = true;
       }
-      continue;
+    } else if (extent(t.item).first < k - 0.01) {
+      stay.push_back(std::move(t.item));
+    } else {
+      moves_on = true;
     }
-    if (extent(t.item).first < k - 0.01) stay.push_back(std::move(t.item));
-    else next.push_back(std::move(t));
+    if (moves_on) at[kept++] = i;
   }
-  rest = std::move(next);
+  at.resize(kept);
 }
 
 }  // namespace
@@ -101,14 +118,34 @@ Done Layouter::cut_block(std::size_t first, double top, double bottom) {
       rest[i - first].keep = std::pair{kr.top, kr.bottom};
   }
   keep_ranges.clear();
+  // A pass looks only at the items that reach down to its page, taken in the order of how
+  // high they start: a block of many pages (a long text, one line an item) then costs each
+  // item about once, not once a page. An item that starts below a pass's cut moves on
+  // untouched, so leaving it out of the pass changes nothing.
+  std::vector<double> reaches(rest.size());
+  for (std::size_t i = 0; i < rest.size(); ++i) reaches[i] = reach(rest[i]);
+  std::vector<std::size_t> by_reach(rest.size());
+  for (std::size_t i = 0; i < by_reach.size(); ++i) by_reach[i] = i;
+  std::ranges::stable_sort(by_reach, [&](std::size_t a, std::size_t b) { return reaches[a] < reaches[b]; });
+  std::size_t next_up = 0;
+  std::vector<std::size_t> looked_at;  // indices into `rest`, in the block's order
+  const auto look_down_to = [&](double y) {
+    const std::size_t had = looked_at.size();
+    while (next_up < by_reach.size() && reaches[by_reach[next_up]] <= y + 0.01) looked_at.push_back(by_reach[next_up++]);
+    if (looked_at.size() == had) return;
+    std::sort(looked_at.begin() + static_cast<std::ptrdiff_t>(had), looked_at.end());
+    std::inplace_merge(looked_at.begin(), looked_at.begin() + static_cast<std::ptrdiff_t>(had), looked_at.end());
+  };
   double offset = 0, dx = 0, block_top = top;
   const double placed_x = content.x;
   bool first_pass = true;
   for (;;) {
     const double limit = content.h < 1 ? std::numeric_limits<double>::infinity()
                                        : content.y + content.h + offset;
+    look_down_to(limit);
     std::vector<std::pair<double, double>> spans;
-    for (const auto& t : rest) {
+    for (const std::size_t i : looked_at) {
+      const Taken& t = rest[i];
       if (t.keep) spans.push_back(*t.keep);
       else if (!std::holds_alternative<items::Rect>(t.item) && !std::holds_alternative<items::Line>(t.item))
         spans.push_back(extent(t.item));
@@ -121,13 +158,14 @@ Done Layouter::cut_block(std::size_t first, double top, double bottom) {
     double k = limit;
     if (cut > block_top + 0.01) k = cut;
     else if (first_pass && page_state == PageState::Used && block_top > content.y + 0.01) k = block_top;
+    if (k > limit) look_down_to(k);
     std::vector<Item> stay;
-    split(rest, k, stay);
+    split(rest, looked_at, k, stay);
     for (auto& item : stay) {
       shift(item, dx, -offset);
       pages.back().items.push_back(std::move(item));
     }
-    if (rest.empty()) break;
+    if (looked_at.empty() && next_up == by_reach.size()) break;
     if (auto d = move_on(); !d) return d;
     offset = k - content.y;
     dx = content.x - placed_x;
