@@ -92,6 +92,8 @@ endfunction()
 # the leak scan at exit, which over some 1,400 cases was a large share of the tests' time.
 # A failing case still names itself in the output CTest shows.
 set(FOLIUM_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TestSuitesList.cmake)
+set(FOLIUM_LONG_TESTS_FILE ${CMAKE_CURRENT_LIST_DIR}/LongTests.cmake)
+include(${FOLIUM_LONG_TESTS_FILE})
 function(folium_test_suites target)
   cmake_parse_arguments(ARG "" "TIMEOUT" "" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -103,7 +105,8 @@ function(folium_test_suites target)
 "if(EXISTS [==[$<TARGET_FILE:${target}>]==])
   if(NOT EXISTS [==[${suites_file}]==] OR
      NOT [==[${suites_file}]==] IS_NEWER_THAN [==[$<TARGET_FILE:${target}>]==] OR
-     NOT [==[${suites_file}]==] IS_NEWER_THAN [==[${FOLIUM_TEST_SUITES_SCRIPT}]==])
+     NOT [==[${suites_file}]==] IS_NEWER_THAN [==[${FOLIUM_TEST_SUITES_SCRIPT}]==] OR
+     NOT [==[${suites_file}]==] IS_NEWER_THAN [==[${FOLIUM_LONG_TESTS_FILE}]==])
     set(TEST_EXECUTABLE [==[$<TARGET_FILE:${target}>]==])
     set(TEST_WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
     set(TEST_TIMEOUT ${ARG_TIMEOUT})
@@ -350,6 +353,10 @@ function(folium_display_test name)
   add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-display --screen ${ARG_SCREEN}
            ${ARG_UNPARSED_ARGUMENTS})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  folium_long_test_cost(${name} cost)
+  if(cost)
+    set_tests_properties(${name} PROPERTIES COST ${cost})
+  endif()
   if(ARG_ENVIRONMENT)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()

@@ -2,6 +2,8 @@
 # and writes one CTest test per GoogleTest suite into SUITES_FILE. Expects TEST_EXECUTABLE,
 # TEST_WORKING_DIR, TEST_TIMEOUT and SUITES_FILE.
 
+include(${CMAKE_CURRENT_LIST_DIR}/LongTests.cmake)
+
 execute_process(
   COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
   WORKING_DIRECTORY "${TEST_WORKING_DIR}"
@@ -29,6 +31,10 @@ foreach(line IN LISTS lines)
       "add_test([==[${suite}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
       "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
       " TIMEOUT ${TEST_TIMEOUT})\n")
+    folium_long_test_cost("${suite}" cost)
+    if(cost)
+      string(APPEND script "set_tests_properties([==[${suite}]==] PROPERTIES COST ${cost})\n")
+    endif()
   endif()
 endforeach()
 file(WRITE "${SUITES_FILE}" "${script}")
