@@ -90,6 +90,7 @@
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_opengl3_boxes.h"
+#include "loom/ui/gui/gl_textures.hpp"
 #include <stdio.h>
 #include <float.h>      // FLT_MAX
 #include <limits.h>     // INT_MIN, INT_MAX
@@ -184,6 +185,8 @@ struct ImGui_ImplOpenGL3_Data
     GLuint          ShaderHandle;
     GLint           AttribLocationTex;       // Uniforms location
     GLint           AttribLocationProjMtx;
+    GLint           AttribLocationUVScale;   // the bound texture's share its picture covers
+    float           UVScale[2];              // as last set
     GLuint          AttribLocationVtxPos;    // Vertex attributes location
     GLuint          AttribLocationVtxUV;
     GLuint          AttribLocationVtxColor;
@@ -322,6 +325,20 @@ static void ImGui_ImplOpenGL3_ReserveBuffers(ImGui_ImplOpenGL3_Data* bd, GLsizei
     }
 }
 
+// Binds a draw's texture, with the share of it the picture covers (a texture whose side
+// would be a power of two is one texel longer: see upload_texture).
+static void ImGui_ImplOpenGL3_BindTexture(ImGui_ImplOpenGL3_Data* bd, GLuint texture)
+{
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const std::array<float, 2> scale = loom_ui::gui::gl::uv_scale(texture);
+    if (scale[0] != bd->UVScale[0] || scale[1] != bd->UVScale[1])
+    {
+        glUniform2f(bd->AttribLocationUVScale, scale[0], scale[1]);
+        bd->UVScale[0] = scale[0];
+        bd->UVScale[1] = scale[1];
+    }
+}
+
 static void ImGui_ImplOpenGL3_SetupRenderState(ImDrawData* draw_data, int fb_width, int fb_height, GLuint vertex_array_object)
 {
     ImGui_ImplOpenGL3_Data* bd = ImGui_ImplOpenGL3_GetBackendData();
@@ -373,6 +390,8 @@ static void ImGui_ImplOpenGL3_SetupRenderState(ImDrawData* draw_data, int fb_wid
     glUseProgram(bd->ShaderHandle);
     glUniform1i(bd->AttribLocationTex, 0);
     glUniformMatrix4fv(bd->AttribLocationProjMtx, 1, GL_FALSE, &ortho_projection[0][0]);
+    glUniform2f(bd->AttribLocationUVScale, 1.0f, 1.0f);
+    bd->UVScale[0] = bd->UVScale[1] = 1.0f;
 
 #ifdef IMGUI_IMPL_OPENGL_MAY_HAVE_BIND_SAMPLER
     if (bd->GlVersion >= 330)
@@ -548,7 +567,7 @@ void    ImGui_ImplOpenGL3_RenderDrawData(ImDrawData* draw_data)
                 glScissor((int)clip_min.x, (int)(fb_height - clip_max.y), (int)(clip_max.x - clip_min.x), (int)(clip_max.y - clip_min.y));
 
                 // Bind texture, Draw
-                glBindTexture(GL_TEXTURE_2D, (GLuint)(intptr_t)pcmd->GetTexID());
+                ImGui_ImplOpenGL3_BindTexture(bd, (GLuint)(intptr_t)pcmd->GetTexID());
 #ifdef IMGUI_IMPL_OPENGL_MAY_HAVE_VTX_OFFSET
                 if (bd->GlVersion >= 320)
                     glDrawElementsBaseVertex(GL_TRIANGLES, (GLsizei)pcmd->ElemCount, sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, (void*)(intptr_t)(pcmd->IdxOffset * sizeof(ImDrawIdx)), (GLint)pcmd->VtxOffset);
@@ -834,7 +853,7 @@ void    ImGui_ImplOpenGL3_RenderDrawDataInBoxes(ImDrawData* draw_data, const ImG
                 continue;
             }
             glScissor(call.scissor_x, call.scissor_y, call.scissor_w, call.scissor_h);
-            glBindTexture(GL_TEXTURE_2D, call.texture);
+            ImGui_ImplOpenGL3_BindTexture(bd, call.texture);
             glDrawElements(GL_TRIANGLES, (GLsizei)call.count, GL_UNSIGNED_INT, (void*)(intptr_t)((size_t)call.first * sizeof(unsigned int)));
             draw_calls++;
         }
@@ -980,6 +999,7 @@ static bool ImGui_ImplOpenGL3_CreateProgram()
 
     const GLchar* vertex_shader_glsl_120 =
         "uniform mat4 ProjMtx;\n"
+        "uniform vec2 UVScale;\n"
         "attribute vec2 Position;\n"
         "attribute vec2 UV;\n"
         "attribute vec4 Color;\n"
@@ -987,13 +1007,14 @@ static bool ImGui_ImplOpenGL3_CreateProgram()
         "varying vec4 Frag_Color;\n"
         "void main()\n"
         "{\n"
-        "    Frag_UV = UV;\n"
+        "    Frag_UV = UV * UVScale;\n"
         "    Frag_Color = Color;\n"
         "    gl_Position = ProjMtx * vec4(Position.xy,0,1);\n"
         "}\n";
 
     const GLchar* vertex_shader_glsl_130 =
         "uniform mat4 ProjMtx;\n"
+        "uniform vec2 UVScale;\n"
         "in vec2 Position;\n"
         "in vec2 UV;\n"
         "in vec4 Color;\n"
@@ -1001,7 +1022,7 @@ static bool ImGui_ImplOpenGL3_CreateProgram()
         "out vec4 Frag_Color;\n"
         "void main()\n"
         "{\n"
-        "    Frag_UV = UV;\n"
+        "    Frag_UV = UV * UVScale;\n"
         "    Frag_Color = Color;\n"
         "    gl_Position = ProjMtx * vec4(Position.xy,0,1);\n"
         "}\n";
@@ -1012,11 +1033,12 @@ static bool ImGui_ImplOpenGL3_CreateProgram()
         "layout (location = 1) in vec2 UV;\n"
         "layout (location = 2) in vec4 Color;\n"
         "uniform mat4 ProjMtx;\n"
+        "uniform vec2 UVScale;\n"
         "out vec2 Frag_UV;\n"
         "out vec4 Frag_Color;\n"
         "void main()\n"
         "{\n"
-        "    Frag_UV = UV;\n"
+        "    Frag_UV = UV * UVScale;\n"
         "    Frag_Color = Color;\n"
         "    gl_Position = ProjMtx * vec4(Position.xy,0,1);\n"
         "}\n";
@@ -1026,11 +1048,12 @@ static bool ImGui_ImplOpenGL3_CreateProgram()
         "layout (location = 1) in vec2 UV;\n"
         "layout (location = 2) in vec4 Color;\n"
         "uniform mat4 ProjMtx;\n"
+        "uniform vec2 UVScale;\n"
         "out vec2 Frag_UV;\n"
         "out vec4 Frag_Color;\n"
         "void main()\n"
         "{\n"
-        "    Frag_UV = UV;\n"
+        "    Frag_UV = UV * UVScale;\n"
         "    Frag_Color = Color;\n"
         "    gl_Position = ProjMtx * vec4(Position.xy,0,1);\n"
         "}\n";
@@ -1129,6 +1152,7 @@ static bool ImGui_ImplOpenGL3_CreateProgram()
 
     bd->AttribLocationTex = glGetUniformLocation(bd->ShaderHandle, "Texture");
     bd->AttribLocationProjMtx = glGetUniformLocation(bd->ShaderHandle, "ProjMtx");
+    bd->AttribLocationUVScale = glGetUniformLocation(bd->ShaderHandle, "UVScale");
     bd->AttribLocationVtxPos = (GLuint)glGetAttribLocation(bd->ShaderHandle, "Position");
     bd->AttribLocationVtxUV = (GLuint)glGetAttribLocation(bd->ShaderHandle, "UV");
     bd->AttribLocationVtxColor = (GLuint)glGetAttribLocation(bd->ShaderHandle, "Color");
