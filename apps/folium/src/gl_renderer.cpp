@@ -58,28 +58,19 @@ class GlRenderer final : public Renderer {
   }
 
   // A software rasteriser compiles its drawing code for each kind of texture the first time
-  // it draws with one: the program is made and drawn with once with a texture of the
-  // atlas's kind (its sides, as the atlas's, powers of two) and once with one of the
-  // pictures' kind (every picture's texture has sides that are not), so that the first frame
-  // does not compile them while it is presented. Nothing draws without a texture, so no
-  // step does. One step a call: fonts that come in meanwhile wait for one step at most.
+  // it draws with one, and every texture, the font atlas's too, is of one kind (sides that
+  // are not powers of two, see upload_texture): the program is made and drawn with once,
+  // with a texture of that kind, so that the first frame does not compile it while it is
+  // presented. Nothing draws without a texture, so the warm-up does not either.
   bool warm_up(int w, int h) override {
-    if (started_ || w <= 0 || h <= 0 || warm_steps_ >= 2) return false;
-    const int step = warm_steps_++;
+    if (started_ || w <= 0 || h <= 0 || warmed_) return false;
+    warmed_ = true;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (step == 0) {
-      const unsigned char coverage = 0;
-      const GLuint atlas = ImGui_ImplOpenGL3_MakeCoverageTexture(1, 1, &coverage);
-      const ImTextureID texture = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(atlas));
-      ImGui_ImplOpenGL3_WarmUp(&texture, 1, w, h);
-      glDeleteTextures(1, &atlas);
-    } else {
-      const std::vector<std::uint8_t> clear(3 * 3 * 4, 0);
-      void* texture = loom_ui::gui::gl::upload_texture({3, 3, clear});
-      ImGui_ImplOpenGL3_WarmUp(&texture, 1, w, h);
-      loom_ui::gui::gl::free_texture(texture);
-    }
-    return warm_steps_ < 2;
+    const std::vector<std::uint8_t> clear(3 * 3 * 4, 0);
+    void* texture = loom_ui::gui::gl::upload_texture({3, 3, clear});
+    ImGui_ImplOpenGL3_WarmUp(&texture, 1, w, h);
+    loom_ui::gui::gl::free_texture(texture);
+    return false;
   }
 
   // Before the first frame the backend has no atlas yet and builds it from the new one.
@@ -677,7 +668,7 @@ class GlRenderer final : public Renderer {
 
   GLFWwindow* window_;
   bool started_ = false;
-  int warm_steps_ = 0;  // of warm_up
+  bool warmed_ = false;  // by warm_up
   Target kept_;
   Target moving_;
   Target staying_;  // holds the boxes that stay during a move

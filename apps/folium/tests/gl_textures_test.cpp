@@ -90,8 +90,6 @@ TEST(GlTextures, AFreedPictureIsFilledAgainOnlyWithTheNextPictureOfItsSize) {
   renderer.free(hc);
 }
 
-bool power_of_two(int n) { return n > 0 && (n & (n - 1)) == 0; }
-
 // A picture premultiplied and partly see-through, different at every pixel.
 loom_ui::gui::Image see_through(int width, int height) {
   loom_ui::gui::Image image = picture(width, height, 5);
@@ -195,8 +193,8 @@ TEST(GlTextures,
     GLint tw = 0, th = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &tw);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
-    EXPECT_EQ(tw, power_of_two(c.width) ? c.width + 1 : c.width);
-    EXPECT_EQ(th, power_of_two(c.height) ? c.height + 1 : c.height);
+    EXPECT_EQ(tw, folium::gl_test::power_of_two(c.width) ? c.width + 1 : c.width);
+    EXPECT_EQ(th, folium::gl_test::power_of_two(c.height) ? c.height + 1 : c.height);
     const auto texels = folium::gl_test::texture_bytes(handle, tw, th, true);
     bool repeated = true;
     for (int y = 0; y < th; ++y)

@@ -131,14 +131,8 @@
 #include "imgui_impl_opengl3_loader.h"
 #endif
 
-// One-channel textures and their swizzle (OpenGL 3.3), which the stripped loader leaves out.
+// The unpacking alignment, which the stripped loader leaves out.
 #define LOOM_GL_UNPACK_ALIGNMENT    0x0CF5
-#define LOOM_GL_RED                 0x1903
-#define LOOM_GL_R8                  0x8229
-#define LOOM_GL_TEXTURE_SWIZZLE_R   0x8E42
-#define LOOM_GL_TEXTURE_SWIZZLE_G   0x8E43
-#define LOOM_GL_TEXTURE_SWIZZLE_B   0x8E44
-#define LOOM_GL_TEXTURE_SWIZZLE_A   0x8E45
 
 // Vertex arrays are not supported on ES2/WebGL1 unless Emscripten which uses an extension
 #ifndef IMGUI_IMPL_OPENGL_ES2
@@ -880,10 +874,6 @@ bool ImGui_ImplOpenGL3_CreateFontsTexture()
     // Upload texture to graphics system
     GLint last_texture;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &last_texture);
-    glGenTextures(1, &bd->FontTexture);
-    glBindTexture(GL_TEXTURE_2D, bd->FontTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 #ifdef GL_UNPACK_ROW_LENGTH // Not on WebGL/ES
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 #endif
@@ -891,19 +881,14 @@ bool ImGui_ImplOpenGL3_CreateFontsTexture()
     int width, height;
     if (bd->GlVersion >= 330)
     {
-        // The atlas is white with its coverage as alpha: one channel of coverage, read by the
-        // shader as (1, 1, 1, coverage) through the texture's swizzle, samples exactly as the
-        // 32-bit copy did, and the rasteriser keeps a quarter of the bytes.
+        // The atlas is white with its coverage as alpha, in a texture of the pictures' kind
+        // (see upload_coverage): a software rasteriser then compiles one drawing for the
+        // text and the pictures of the first frame instead of one for each.
         io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
         GLint last_alignment;
         glGetIntegerv(LOOM_GL_UNPACK_ALIGNMENT, &last_alignment);
-        glPixelStorei(LOOM_GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, LOOM_GL_R8, width, height, 0, LOOM_GL_RED, GL_UNSIGNED_BYTE, pixels);
+        bd->FontTexture = (GLuint)(uintptr_t)loom_ui::gui::gl::upload_coverage(width, height, pixels);
         glPixelStorei(LOOM_GL_UNPACK_ALIGNMENT, last_alignment);
-        glTexParameteri(GL_TEXTURE_2D, LOOM_GL_TEXTURE_SWIZZLE_R, GL_ONE);
-        glTexParameteri(GL_TEXTURE_2D, LOOM_GL_TEXTURE_SWIZZLE_G, GL_ONE);
-        glTexParameteri(GL_TEXTURE_2D, LOOM_GL_TEXTURE_SWIZZLE_B, GL_ONE);
-        glTexParameteri(GL_TEXTURE_2D, LOOM_GL_TEXTURE_SWIZZLE_A, LOOM_GL_RED);
         // The texture holds the coverage now. Every later upload follows a rebuild of the
         // atlas, which makes new pixels, so the atlas lets its copy go (with a software
         // rasteriser the texture is in this process too, and the copy was a second 2 MB).
@@ -912,6 +897,10 @@ bool ImGui_ImplOpenGL3_CreateFontsTexture()
     }
     else
     {
+        glGenTextures(1, &bd->FontTexture);
+        glBindTexture(GL_TEXTURE_2D, bd->FontTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
         // The texture holds the 32-bit copy of the atlas now; the atlas keeps its 8-bit
@@ -935,7 +924,7 @@ void ImGui_ImplOpenGL3_DestroyFontsTexture()
     ImGui_ImplOpenGL3_Data* bd = ImGui_ImplOpenGL3_GetBackendData();
     if (bd->FontTexture)
     {
-        glDeleteTextures(1, &bd->FontTexture);
+        loom_ui::gui::gl::free_texture((void*)(uintptr_t)bd->FontTexture);
         io.Fonts->SetTexID(0);
         bd->FontTexture = 0;
     }
@@ -1209,31 +1198,6 @@ void    ImGui_ImplOpenGL3_WarmUp(const ImTextureID* textures, int texture_count,
     data.DisplaySize = ImVec2((float)fb_width, (float)fb_height);
     data.FramebufferScale = ImVec2(1, 1);
     ImGui_ImplOpenGL3_RenderDrawData(&data);
-}
-
-GLuint  ImGui_ImplOpenGL3_MakeCoverageTexture(int width, int height, const unsigned char* coverage)
-{
-    // As the atlas is made (CreateFontsTexture): one channel of coverage read as white.
-    GLint last_texture, last_alignment;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &last_texture);
-    glGetIntegerv(LOOM_GL_UNPACK_ALIGNMENT, &last_alignment);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-#ifdef GL_UNPACK_ROW_LENGTH
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-#endif
-    glPixelStorei(LOOM_GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, LOOM_GL_R8, width, height, 0, LOOM_GL_RED, GL_UNSIGNED_BYTE, coverage);
-    glTexParameteri(GL_TEXTURE_2D, LOOM_GL_TEXTURE_SWIZZLE_R, GL_ONE);
-    glTexParameteri(GL_TEXTURE_2D, LOOM_GL_TEXTURE_SWIZZLE_G, GL_ONE);
-    glTexParameteri(GL_TEXTURE_2D, LOOM_GL_TEXTURE_SWIZZLE_B, GL_ONE);
-    glTexParameteri(GL_TEXTURE_2D, LOOM_GL_TEXTURE_SWIZZLE_A, LOOM_GL_RED);
-    glPixelStorei(LOOM_GL_UNPACK_ALIGNMENT, last_alignment);
-    glBindTexture(GL_TEXTURE_2D, last_texture);
-    return texture;
 }
 
 void    ImGui_ImplOpenGL3_DestroyDeviceObjects()

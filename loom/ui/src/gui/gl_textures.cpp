@@ -70,6 +70,23 @@ void* upload_texture(const ImageView& image) {
   return reinterpret_cast<void*>(static_cast<std::uintptr_t>(tex));
 }
 
+void* upload_coverage(int width, int height, const std::uint8_t* coverage) {
+  const int tw = texture_side(width), th = texture_side(height);
+  std::vector<std::uint8_t> texels(static_cast<std::size_t>(tw) * static_cast<std::size_t>(th) * 4,
+                                   255);
+  for (int y = 0; y < th; ++y) {
+    const std::uint8_t* from = coverage + static_cast<std::size_t>(std::min(y, height - 1)) * width;
+    std::uint8_t* to = texels.data() + static_cast<std::size_t>(y) * tw * 4;
+    for (int x = 0; x < tw; ++x)
+      to[static_cast<std::size_t>(x) * 4 + 3] = from[std::min(x, width - 1)];
+  }
+  void* handle = upload_texture({tw, th, texels});
+  if (tw != width || th != height)
+    grown()[id_of(handle)] = {static_cast<float>(width) / static_cast<float>(tw),
+                              static_cast<float>(height) / static_cast<float>(th)};
+  return handle;
+}
+
 void fill_texture(void* handle, const ImageView& image) {
   glBindTexture(GL_TEXTURE_2D, id_of(handle));
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

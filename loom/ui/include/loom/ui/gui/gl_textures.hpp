@@ -4,6 +4,7 @@
 // OpenGL context.
 
 #include <array>
+#include <cstdint>
 
 #include "loom/ui/gui/textures.hpp"
 
@@ -14,6 +15,9 @@ namespace loom_ui::gui::gl {
 // picture's last column or row), so that a software rasteriser draws every texture with
 // one compiled kind; the renderer reads the picture's part through `uv_scale`.
 void* upload_texture(const ImageView& image);
+// A texture of the same kind, white with `coverage` (`width` × `height` bytes) as its alpha,
+// as the font atlas is drawn.
+void* upload_coverage(int width, int height, const std::uint8_t* coverage);
 // Puts `image` into a texture upload_texture made for a picture of the same size.
 void fill_texture(void* handle, const ImageView& image);
 void free_texture(void* handle);
