@@ -46,9 +46,9 @@ std::vector<std::uint8_t> grown_pixels(const ImageView& image, int width, int he
 
 GLuint id_of(void* handle) { return static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(handle)); }
 
-}  // namespace
-
-void* upload_texture(const ImageView& image) {
+// A new texture of `width` × `height` texels as every texture is drawn: linearly
+// filtered, clamped at its edges; bound. With `texels` null its texels are to be filled.
+GLuint new_texture(int width, int height, const void* texels) {
   GLuint tex = 0;
   glGenTextures(1, &tex);
   glBindTexture(GL_TEXTURE_2D, tex);
@@ -57,34 +57,47 @@ void* upload_texture(const ImageView& image) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+  return tex;
+}
+
+void note_grown(GLuint tex, int width, int height, int tw, int th) {
+  if (tw != width || th != height)
+    grown()[tex] = {static_cast<float>(width) / static_cast<float>(tw),
+                    static_cast<float>(height) / static_cast<float>(th)};
+}
+
+}  // namespace
+
+void* upload_texture(const ImageView& image) {
   const int width = texture_side(image.width), height = texture_side(image.height);
-  if (width == image.width && height == image.height) {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.rgba.data());
-  } else {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 grown_pixels(image, width, height).data());
-    grown()[tex] = {static_cast<float>(image.width) / static_cast<float>(width),
-                    static_cast<float>(image.height) / static_cast<float>(height)};
-  }
+  const bool same = width == image.width && height == image.height;
+  const GLuint tex = new_texture(
+      width, height, same ? image.rgba.data() : grown_pixels(image, width, height).data());
+  note_grown(tex, image.width, image.height, width, height);
   return reinterpret_cast<void*>(static_cast<std::uintptr_t>(tex));
 }
 
 void* upload_coverage(int width, int height, const std::uint8_t* coverage) {
   const int tw = texture_side(width), th = texture_side(height);
-  std::vector<std::uint8_t> texels(static_cast<std::size_t>(tw) * static_cast<std::size_t>(th) * 4,
-                                   255);
-  for (int y = 0; y < th; ++y) {
-    const std::uint8_t* from = coverage + static_cast<std::size_t>(std::min(y, height - 1)) * width;
-    std::uint8_t* to = texels.data() + static_cast<std::size_t>(y) * tw * 4;
-    for (int x = 0; x < tw; ++x)
-      to[static_cast<std::size_t>(x) * 4 + 3] = from[std::min(x, width - 1)];
+  const GLuint tex = new_texture(tw, th, nullptr);
+  // Filled a band of rows at a time from one small buffer, which stays in the cache, rather
+  // than from a whole copy four times the coverage's size made for this alone.
+  constexpr int kBandRows = 32;
+  std::vector<std::uint8_t> band(static_cast<std::size_t>(tw) * kBandRows * 4, 255);
+  for (int y0 = 0; y0 < th; y0 += kBandRows) {
+    const int rows = std::min(kBandRows, th - y0);
+    for (int r = 0; r < rows; ++r) {
+      const std::uint8_t* from =
+          coverage + static_cast<std::size_t>(std::min(y0 + r, height - 1)) * width;
+      std::uint8_t* to = band.data() + static_cast<std::size_t>(r) * tw * 4;
+      for (int x = 0; x < tw; ++x)
+        to[static_cast<std::size_t>(x) * 4 + 3] = from[std::min(x, width - 1)];
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, tw, rows, GL_RGBA, GL_UNSIGNED_BYTE, band.data());
   }
-  void* handle = upload_texture({tw, th, texels});
-  if (tw != width || th != height)
-    grown()[id_of(handle)] = {static_cast<float>(width) / static_cast<float>(tw),
-                              static_cast<float>(height) / static_cast<float>(th)};
-  return handle;
+  note_grown(tex, width, height, tw, th);
+  return reinterpret_cast<void*>(static_cast<std::uintptr_t>(tex));
 }
 
 void fill_texture(void* handle, const ImageView& image) {
