@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "gl_test_window.hpp"
+#include "loom/ui/gui/gl_textures.hpp"
 #include "renderer.hpp"
 
 namespace {
@@ -227,6 +228,34 @@ TEST(GlTextures,
     glDeleteTextures(1, &reference);
     renderer.free(handle);
   }
+}
+
+// A texture's name is its context's: one of a later context may be a grown texture's of a
+// context gone since, whose end deleted it without the renderer.
+TEST(GlTextures, ATextureNamedAsAGrownOneOfAContextGoneSinceIsReadWhole) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  const auto name_of = [](void* handle) {
+    return static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(handle));
+  };
+  GLuint name = 0;
+  {
+    folium::gl_test::GlRendererRig rig(32, 32, "textures", false);
+    if (rig.window() == nullptr) GTEST_SKIP() << rig.skip();
+    ASSERT_NE(rig.renderer(), nullptr) << rig.failure();
+    rig.end_pause();
+    name = name_of(loom_ui::gui::gl::upload_texture(see_through(16, 16)));
+    EXPECT_EQ(loom_ui::gui::gl::uv_scale(name),
+              (std::array<float, 2>{16.0f / 17.0f, 16.0f / 17.0f}));
+  }
+  folium::gl_test::GlRendererRig rig(32, 32, "textures", false);
+  ASSERT_NE(rig.renderer(), nullptr) << rig.failure();
+  rig.end_pause();
+  std::vector<void*> made;
+  for (int i = 0; i < 64 && (made.empty() || name_of(made.back()) != name); ++i)
+    made.push_back(loom_ui::gui::gl::upload_texture(see_through(30, 20)));
+  ASSERT_EQ(name_of(made.back()), name);
+  EXPECT_EQ(loom_ui::gui::gl::uv_scale(name), (std::array<float, 2>{1.0f, 1.0f}));
+  for (void* handle : made) loom_ui::gui::gl::free_texture(handle);
 }
 
 }  // namespace

@@ -18,8 +18,16 @@ bool power_of_two(int n) { return n > 0 && (n & (n - 1)) == 0; }
 // A software rasteriser compiles its drawing code anew for each kind of texture it samples,
 // and a texture with a side of a power of two is a kind of its own (about 20 ms of a
 // start's first frame with an empty shader cache). So no texture has such a side: one of
-// a power of two gets one texel more, and its draws read the picture's part of it (`scale`).
-int texture_side(int side) { return power_of_two(side) ? side + 1 : side; }
+// a power of two gets one texel more, and its draws read the picture's part of it (`scale`),
+// but for a side already as long as a texture can be, which stays as it is.
+int texture_side(int side) {
+  static const GLint longest = [] {
+    GLint n = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &n);
+    return n;
+  }();
+  return power_of_two(side) && side < longest ? side + 1 : side;
+}
 
 // The textures grown by a column or a row: the share of each side the picture covers.
 std::unordered_map<GLuint, std::array<float, 2>>& grown() {
@@ -61,10 +69,14 @@ GLuint new_texture(int width, int height, const void* texels) {
   return tex;
 }
 
+// A texture's name may have been a grown texture's of a context that has gone since, whose
+// note then goes too.
 void note_grown(GLuint tex, int width, int height, int tw, int th) {
   if (tw != width || th != height)
     grown()[tex] = {static_cast<float>(width) / static_cast<float>(tw),
                     static_cast<float>(height) / static_cast<float>(th)};
+  else
+    grown().erase(tex);
 }
 
 }  // namespace
