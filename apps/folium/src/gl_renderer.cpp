@@ -58,30 +58,19 @@ class GlRenderer final : public Renderer {
   }
 
   // A software rasteriser compiles its drawing code for each kind of texture the first time
-  // it draws with one: the program is made, then drawn with once with a texture of the
-  // atlas's kind and with ones of the pictures' kind (sides of a power of two and not: both
-  // are told apart), so that the first frame does not compile them while it is presented.
-  // One step a call: fonts that come in meanwhile wait for one step at most.
+  // it draws with one, and every texture, the font atlas's too, is of one kind (sides that
+  // are not powers of two, see upload_texture): the program is made and drawn with once,
+  // with a texture of that kind, so that the first frame does not compile it while it is
+  // presented. Nothing draws without a texture, so the warm-up does not either.
   bool warm_up(int w, int h) override {
-    if (started_ || w <= 0 || h <= 0 || warm_steps_ >= 4) return false;
-    const int step = warm_steps_++;
+    if (started_ || w <= 0 || h <= 0 || warmed_) return false;
+    warmed_ = true;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (step == 0) {
-      ImGui_ImplOpenGL3_WarmUp(nullptr, 0, w, h);
-    } else if (step == 1) {
-      const unsigned char coverage = 0;
-      const GLuint atlas = ImGui_ImplOpenGL3_MakeCoverageTexture(1, 1, &coverage);
-      const ImTextureID texture = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(atlas));
-      ImGui_ImplOpenGL3_WarmUp(&texture, 1, w, h);
-      glDeleteTextures(1, &atlas);
-    } else {
-      const int side = step == 2 ? 2 : 3;
-      const std::vector<std::uint8_t> clear(static_cast<std::size_t>(side) * side * 4, 0);
-      void* texture = loom_ui::gui::gl::upload_texture({side, side, clear});
-      ImGui_ImplOpenGL3_WarmUp(&texture, 1, w, h);
-      loom_ui::gui::gl::free_texture(texture);
-    }
-    return warm_steps_ < 4;
+    const std::vector<std::uint8_t> clear(3 * 3 * 4, 0);
+    void* texture = loom_ui::gui::gl::upload_texture({3, 3, clear});
+    ImGui_ImplOpenGL3_WarmUp(&texture, 1, w, h);
+    loom_ui::gui::gl::free_texture(texture);
+    return false;
   }
 
   // Before the first frame the backend has no atlas yet and builds it from the new one.
@@ -189,10 +178,7 @@ class GlRenderer final : public Renderer {
       if (it != spares_.end()) {
         void* handle = it->handle;
         spares_.erase(it);
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(handle)));
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_RGBA,
-                        GL_UNSIGNED_BYTE, image.rgba.data());
+        loom_ui::gui::gl::fill_texture(handle, image);
         sizes_[handle] = {image.width, image.height};
         return handle;
       }
@@ -456,15 +442,14 @@ class GlRenderer final : public Renderer {
     return true;
   }
 
-  // Drawing has the rasteriser read the window's size after a swap; one pixel of the back
-  // buffer, whose pixels a swap left undefined, is cleared for it (the next frame is drawn
-  // whole).
+  // Drawing has the rasteriser read the window's size after a swap; the back buffer, whose
+  // pixels a swap left undefined, is cleared for it (the next frame is drawn whole). Whole:
+  // a clear cut by a scissor is drawn as a square by shaders of its own, which a software
+  // rasteriser would compile for this alone (about 17 ms of a first start).
   static void read_window_size() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT);
   }
 
   // With a software rasteriser the back buffer is in this process's memory, which only
@@ -683,7 +668,7 @@ class GlRenderer final : public Renderer {
 
   GLFWwindow* window_;
   bool started_ = false;
-  int warm_steps_ = 0;  // of warm_up
+  bool warmed_ = false;  // by warm_up
   Target kept_;
   Target moving_;
   Target staying_;  // holds the boxes that stay during a move

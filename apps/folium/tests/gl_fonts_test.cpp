@@ -1,6 +1,7 @@
 // The OpenGL renderer's font texture: once the atlas's coverage is in the texture the atlas
-// lets its own copy go and stays built, and a rebuilt atlas is uploaded whole again. Needs a
-// display: run under one by its own display test.
+// lets its own copy go and stays built, and a rebuilt atlas is uploaded whole again; the
+// texture is of the pictures' kind, white with the coverage as its alpha. Needs a display:
+// run under one by its own display test.
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -8,6 +9,7 @@
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +19,21 @@
 #include "renderer.hpp"
 
 namespace {
+
+// The texels of a texture of the pictures' kind holding `coverage` as white: `width` ×
+// `height` of it, its last column and row repeated up to sides that are not powers of two.
+std::vector<std::uint8_t> white_with(const std::vector<std::uint8_t>& coverage, int width,
+                                     int height, int tw, int th) {
+  std::vector<std::uint8_t> texels;
+  texels.reserve(static_cast<std::size_t>(tw) * th * 4);
+  for (int y = 0; y < th; ++y)
+    for (int x = 0; x < tw; ++x) {
+      texels.insert(texels.end(), {255, 255, 255});
+      texels.push_back(coverage[static_cast<std::size_t>(std::min(y, height - 1)) * width +
+                                std::min(x, width - 1)]);
+    }
+  return texels;
+}
 
 std::vector<std::uint8_t> coverage_of(const ImFontAtlas& atlas) {
   if (atlas.TexPixelsAlpha8 == nullptr) return {};
@@ -53,8 +70,17 @@ TEST(GlFonts, TheAtlasLetsItsCoverageGoOnceUploadedAndARebuiltAtlasIsUploadedAga
     EXPECT_EQ(atlas.TexPixelsRGBA32, nullptr);
     EXPECT_TRUE(atlas.IsBuilt());
     ASSERT_NE(atlas.TexID, nullptr);
-    EXPECT_EQ(folium::gl_test::texture_bytes(atlas.TexID, atlas.TexWidth, atlas.TexHeight, false),
-              built);
+    glBindTexture(GL_TEXTURE_2D,
+                  static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(atlas.TexID)));
+    GLint tw = 0, th = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &tw);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
+    EXPECT_EQ(tw,
+              folium::gl_test::power_of_two(atlas.TexWidth) ? atlas.TexWidth + 1 : atlas.TexWidth);
+    EXPECT_EQ(
+        th, folium::gl_test::power_of_two(atlas.TexHeight) ? atlas.TexHeight + 1 : atlas.TexHeight);
+    EXPECT_EQ(folium::gl_test::texture_bytes(atlas.TexID, tw, th, true),
+              white_with(built, atlas.TexWidth, atlas.TexHeight, tw, th));
   }
 }
 

@@ -120,6 +120,9 @@ class GlRendererRig {
 
 // What a texture holds, read back tightly packed: its four channels, or only its first
 // (the font atlas's coverage).
+// Whether `n` is a power of two, a side the renderer's textures never have.
+inline bool power_of_two(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
 inline std::vector<std::uint8_t> texture_bytes(const void* handle, int width, int height,
                                                bool rgba) {
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(handle)));

@@ -90,6 +90,7 @@
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_opengl3_boxes.h"
+#include "loom/ui/gui/gl_textures.hpp"
 #include <stdio.h>
 #include <float.h>      // FLT_MAX
 #include <limits.h>     // INT_MIN, INT_MAX
@@ -130,14 +131,8 @@
 #include "imgui_impl_opengl3_loader.h"
 #endif
 
-// One-channel textures and their swizzle (OpenGL 3.3), which the stripped loader leaves out.
+// The unpacking alignment, which the stripped loader leaves out.
 #define LOOM_GL_UNPACK_ALIGNMENT    0x0CF5
-#define LOOM_GL_RED                 0x1903
-#define LOOM_GL_R8                  0x8229
-#define LOOM_GL_TEXTURE_SWIZZLE_R   0x8E42
-#define LOOM_GL_TEXTURE_SWIZZLE_G   0x8E43
-#define LOOM_GL_TEXTURE_SWIZZLE_B   0x8E44
-#define LOOM_GL_TEXTURE_SWIZZLE_A   0x8E45
 
 // Vertex arrays are not supported on ES2/WebGL1 unless Emscripten which uses an extension
 #ifndef IMGUI_IMPL_OPENGL_ES2
@@ -184,6 +179,8 @@ struct ImGui_ImplOpenGL3_Data
     GLuint          ShaderHandle;
     GLint           AttribLocationTex;       // Uniforms location
     GLint           AttribLocationProjMtx;
+    GLint           AttribLocationUVScale;   // the bound texture's share its picture covers
+    float           UVScale[2];              // as last set
     GLuint          AttribLocationVtxPos;    // Vertex attributes location
     GLuint          AttribLocationVtxUV;
     GLuint          AttribLocationVtxColor;
@@ -322,6 +319,20 @@ static void ImGui_ImplOpenGL3_ReserveBuffers(ImGui_ImplOpenGL3_Data* bd, GLsizei
     }
 }
 
+// Binds a draw's texture, with the share of it the picture covers (a texture whose side
+// would be a power of two is one texel longer: see upload_texture).
+static void ImGui_ImplOpenGL3_BindTexture(ImGui_ImplOpenGL3_Data* bd, GLuint texture)
+{
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const std::array<float, 2> scale = loom_ui::gui::gl::uv_scale(texture);
+    if (scale[0] != bd->UVScale[0] || scale[1] != bd->UVScale[1])
+    {
+        glUniform2f(bd->AttribLocationUVScale, scale[0], scale[1]);
+        bd->UVScale[0] = scale[0];
+        bd->UVScale[1] = scale[1];
+    }
+}
+
 static void ImGui_ImplOpenGL3_SetupRenderState(ImDrawData* draw_data, int fb_width, int fb_height, GLuint vertex_array_object)
 {
     ImGui_ImplOpenGL3_Data* bd = ImGui_ImplOpenGL3_GetBackendData();
@@ -373,6 +384,8 @@ static void ImGui_ImplOpenGL3_SetupRenderState(ImDrawData* draw_data, int fb_wid
     glUseProgram(bd->ShaderHandle);
     glUniform1i(bd->AttribLocationTex, 0);
     glUniformMatrix4fv(bd->AttribLocationProjMtx, 1, GL_FALSE, &ortho_projection[0][0]);
+    glUniform2f(bd->AttribLocationUVScale, 1.0f, 1.0f);
+    bd->UVScale[0] = bd->UVScale[1] = 1.0f;
 
 #ifdef IMGUI_IMPL_OPENGL_MAY_HAVE_BIND_SAMPLER
     if (bd->GlVersion >= 330)
@@ -548,7 +561,7 @@ void    ImGui_ImplOpenGL3_RenderDrawData(ImDrawData* draw_data)
                 glScissor((int)clip_min.x, (int)(fb_height - clip_max.y), (int)(clip_max.x - clip_min.x), (int)(clip_max.y - clip_min.y));
 
                 // Bind texture, Draw
-                glBindTexture(GL_TEXTURE_2D, (GLuint)(intptr_t)pcmd->GetTexID());
+                ImGui_ImplOpenGL3_BindTexture(bd, (GLuint)(intptr_t)pcmd->GetTexID());
 #ifdef IMGUI_IMPL_OPENGL_MAY_HAVE_VTX_OFFSET
                 if (bd->GlVersion >= 320)
                     glDrawElementsBaseVertex(GL_TRIANGLES, (GLsizei)pcmd->ElemCount, sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, (void*)(intptr_t)(pcmd->IdxOffset * sizeof(ImDrawIdx)), (GLint)pcmd->VtxOffset);
@@ -834,7 +847,7 @@ void    ImGui_ImplOpenGL3_RenderDrawDataInBoxes(ImDrawData* draw_data, const ImG
                 continue;
             }
             glScissor(call.scissor_x, call.scissor_y, call.scissor_w, call.scissor_h);
-            glBindTexture(GL_TEXTURE_2D, call.texture);
+            ImGui_ImplOpenGL3_BindTexture(bd, call.texture);
             glDrawElements(GL_TRIANGLES, (GLsizei)call.count, GL_UNSIGNED_INT, (void*)(intptr_t)((size_t)call.first * sizeof(unsigned int)));
             draw_calls++;
         }
@@ -861,10 +874,6 @@ bool ImGui_ImplOpenGL3_CreateFontsTexture()
     // Upload texture to graphics system
     GLint last_texture;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &last_texture);
-    glGenTextures(1, &bd->FontTexture);
-    glBindTexture(GL_TEXTURE_2D, bd->FontTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 #ifdef GL_UNPACK_ROW_LENGTH // Not on WebGL/ES
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 #endif
@@ -872,19 +881,14 @@ bool ImGui_ImplOpenGL3_CreateFontsTexture()
     int width, height;
     if (bd->GlVersion >= 330)
     {
-        // The atlas is white with its coverage as alpha: one channel of coverage, read by the
-        // shader as (1, 1, 1, coverage) through the texture's swizzle, samples exactly as the
-        // 32-bit copy did, and the rasteriser keeps a quarter of the bytes.
+        // The atlas is white with its coverage as alpha, in a texture of the pictures' kind
+        // (see upload_coverage): a software rasteriser then compiles one drawing for the
+        // text and the pictures of the first frame instead of one for each.
         io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
         GLint last_alignment;
         glGetIntegerv(LOOM_GL_UNPACK_ALIGNMENT, &last_alignment);
-        glPixelStorei(LOOM_GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, LOOM_GL_R8, width, height, 0, LOOM_GL_RED, GL_UNSIGNED_BYTE, pixels);
+        bd->FontTexture = (GLuint)(uintptr_t)loom_ui::gui::gl::upload_coverage(width, height, pixels);
         glPixelStorei(LOOM_GL_UNPACK_ALIGNMENT, last_alignment);
-        glTexParameteri(GL_TEXTURE_2D, LOOM_GL_TEXTURE_SWIZZLE_R, GL_ONE);
-        glTexParameteri(GL_TEXTURE_2D, LOOM_GL_TEXTURE_SWIZZLE_G, GL_ONE);
-        glTexParameteri(GL_TEXTURE_2D, LOOM_GL_TEXTURE_SWIZZLE_B, GL_ONE);
-        glTexParameteri(GL_TEXTURE_2D, LOOM_GL_TEXTURE_SWIZZLE_A, LOOM_GL_RED);
         // The texture holds the coverage now. Every later upload follows a rebuild of the
         // atlas, which makes new pixels, so the atlas lets its copy go (with a software
         // rasteriser the texture is in this process too, and the copy was a second 2 MB).
@@ -893,6 +897,10 @@ bool ImGui_ImplOpenGL3_CreateFontsTexture()
     }
     else
     {
+        glGenTextures(1, &bd->FontTexture);
+        glBindTexture(GL_TEXTURE_2D, bd->FontTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
         // The texture holds the 32-bit copy of the atlas now; the atlas keeps its 8-bit
@@ -916,7 +924,7 @@ void ImGui_ImplOpenGL3_DestroyFontsTexture()
     ImGui_ImplOpenGL3_Data* bd = ImGui_ImplOpenGL3_GetBackendData();
     if (bd->FontTexture)
     {
-        glDeleteTextures(1, &bd->FontTexture);
+        loom_ui::gui::gl::free_texture((void*)(uintptr_t)bd->FontTexture);
         io.Fonts->SetTexID(0);
         bd->FontTexture = 0;
     }
@@ -980,6 +988,7 @@ static bool ImGui_ImplOpenGL3_CreateProgram()
 
     const GLchar* vertex_shader_glsl_120 =
         "uniform mat4 ProjMtx;\n"
+        "uniform vec2 UVScale;\n"
         "attribute vec2 Position;\n"
         "attribute vec2 UV;\n"
         "attribute vec4 Color;\n"
@@ -987,13 +996,14 @@ static bool ImGui_ImplOpenGL3_CreateProgram()
         "varying vec4 Frag_Color;\n"
         "void main()\n"
         "{\n"
-        "    Frag_UV = UV;\n"
+        "    Frag_UV = UV * UVScale;\n"
         "    Frag_Color = Color;\n"
         "    gl_Position = ProjMtx * vec4(Position.xy,0,1);\n"
         "}\n";
 
     const GLchar* vertex_shader_glsl_130 =
         "uniform mat4 ProjMtx;\n"
+        "uniform vec2 UVScale;\n"
         "in vec2 Position;\n"
         "in vec2 UV;\n"
         "in vec4 Color;\n"
@@ -1001,7 +1011,7 @@ static bool ImGui_ImplOpenGL3_CreateProgram()
         "out vec4 Frag_Color;\n"
         "void main()\n"
         "{\n"
-        "    Frag_UV = UV;\n"
+        "    Frag_UV = UV * UVScale;\n"
         "    Frag_Color = Color;\n"
         "    gl_Position = ProjMtx * vec4(Position.xy,0,1);\n"
         "}\n";
@@ -1012,11 +1022,12 @@ static bool ImGui_ImplOpenGL3_CreateProgram()
         "layout (location = 1) in vec2 UV;\n"
         "layout (location = 2) in vec4 Color;\n"
         "uniform mat4 ProjMtx;\n"
+        "uniform vec2 UVScale;\n"
         "out vec2 Frag_UV;\n"
         "out vec4 Frag_Color;\n"
         "void main()\n"
         "{\n"
-        "    Frag_UV = UV;\n"
+        "    Frag_UV = UV * UVScale;\n"
         "    Frag_Color = Color;\n"
         "    gl_Position = ProjMtx * vec4(Position.xy,0,1);\n"
         "}\n";
@@ -1026,11 +1037,12 @@ static bool ImGui_ImplOpenGL3_CreateProgram()
         "layout (location = 1) in vec2 UV;\n"
         "layout (location = 2) in vec4 Color;\n"
         "uniform mat4 ProjMtx;\n"
+        "uniform vec2 UVScale;\n"
         "out vec2 Frag_UV;\n"
         "out vec4 Frag_Color;\n"
         "void main()\n"
         "{\n"
-        "    Frag_UV = UV;\n"
+        "    Frag_UV = UV * UVScale;\n"
         "    Frag_Color = Color;\n"
         "    gl_Position = ProjMtx * vec4(Position.xy,0,1);\n"
         "}\n";
@@ -1129,6 +1141,7 @@ static bool ImGui_ImplOpenGL3_CreateProgram()
 
     bd->AttribLocationTex = glGetUniformLocation(bd->ShaderHandle, "Texture");
     bd->AttribLocationProjMtx = glGetUniformLocation(bd->ShaderHandle, "ProjMtx");
+    bd->AttribLocationUVScale = glGetUniformLocation(bd->ShaderHandle, "UVScale");
     bd->AttribLocationVtxPos = (GLuint)glGetAttribLocation(bd->ShaderHandle, "Position");
     bd->AttribLocationVtxUV = (GLuint)glGetAttribLocation(bd->ShaderHandle, "UV");
     bd->AttribLocationVtxColor = (GLuint)glGetAttribLocation(bd->ShaderHandle, "Color");
@@ -1185,31 +1198,6 @@ void    ImGui_ImplOpenGL3_WarmUp(const ImTextureID* textures, int texture_count,
     data.DisplaySize = ImVec2((float)fb_width, (float)fb_height);
     data.FramebufferScale = ImVec2(1, 1);
     ImGui_ImplOpenGL3_RenderDrawData(&data);
-}
-
-GLuint  ImGui_ImplOpenGL3_MakeCoverageTexture(int width, int height, const unsigned char* coverage)
-{
-    // As the atlas is made (CreateFontsTexture): one channel of coverage read as white.
-    GLint last_texture, last_alignment;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &last_texture);
-    glGetIntegerv(LOOM_GL_UNPACK_ALIGNMENT, &last_alignment);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-#ifdef GL_UNPACK_ROW_LENGTH
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-#endif
-    glPixelStorei(LOOM_GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, LOOM_GL_R8, width, height, 0, LOOM_GL_RED, GL_UNSIGNED_BYTE, coverage);
-    glTexParameteri(GL_TEXTURE_2D, LOOM_GL_TEXTURE_SWIZZLE_R, GL_ONE);
-    glTexParameteri(GL_TEXTURE_2D, LOOM_GL_TEXTURE_SWIZZLE_G, GL_ONE);
-    glTexParameteri(GL_TEXTURE_2D, LOOM_GL_TEXTURE_SWIZZLE_B, GL_ONE);
-    glTexParameteri(GL_TEXTURE_2D, LOOM_GL_TEXTURE_SWIZZLE_A, LOOM_GL_RED);
-    glPixelStorei(LOOM_GL_UNPACK_ALIGNMENT, last_alignment);
-    glBindTexture(GL_TEXTURE_2D, last_texture);
-    return texture;
 }
 
 void    ImGui_ImplOpenGL3_DestroyDeviceObjects()

@@ -25,6 +25,3 @@ IMGUI_IMPL_API int ImGui_ImplOpenGL3_BoxesDrawCalls();
 // it once per texture, changing no pixel, so that a software rasteriser compiles what the
 // first frame draws with while the window waits for its fonts. The textures stay the caller's.
 IMGUI_IMPL_API void ImGui_ImplOpenGL3_WarmUp(const ImTextureID* textures, int texture_count, int fb_width, int fb_height);
-// A texture of one channel of coverage read as white, made as the font atlas's texture is;
-// the caller deletes it.
-IMGUI_IMPL_API unsigned int ImGui_ImplOpenGL3_MakeCoverageTexture(int width, int height, const unsigned char* coverage);

@@ -291,6 +291,7 @@ typedef void (APIENTRYP PFNGLLINKPROGRAMPROC) (GLuint program);
 typedef void (APIENTRYP PFNGLSHADERSOURCEPROC) (GLuint shader, GLsizei count, const GLchar *const*string, const GLint *length);
 typedef void (APIENTRYP PFNGLUSEPROGRAMPROC) (GLuint program);
 typedef void (APIENTRYP PFNGLUNIFORM1IPROC) (GLint location, GLint v0);
+typedef void (APIENTRYP PFNGLUNIFORM2FPROC) (GLint location, GLfloat v0, GLfloat v1);
 typedef void (APIENTRYP PFNGLUNIFORMMATRIX4FVPROC) (GLint location, GLsizei count, GLboolean transpose, const GLfloat *value);
 typedef void (APIENTRYP PFNGLVERTEXATTRIBPOINTERPROC) (GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void *pointer);
 #ifdef GL_GLEXT_PROTOTYPES
@@ -313,6 +314,7 @@ GLAPI void APIENTRY glLinkProgram (GLuint program);
 GLAPI void APIENTRY glShaderSource (GLuint shader, GLsizei count, const GLchar *const*string, const GLint *length);
 GLAPI void APIENTRY glUseProgram (GLuint program);
 GLAPI void APIENTRY glUniform1i (GLint location, GLint v0);
+GLAPI void APIENTRY glUniform2f (GLint location, GLfloat v0, GLfloat v1);
 GLAPI void APIENTRY glUniformMatrix4fv (GLint location, GLsizei count, GLboolean transpose, const GLfloat *value);
 GLAPI void APIENTRY glVertexAttribPointer (GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void *pointer);
 #endif
@@ -437,7 +439,7 @@ GL3W_API GL3WglProc imgl3wGetProcAddress(const char *proc);
 
 /* gl3w internal state */
 union GL3WProcs {
-    GL3WglProc ptr[54];  // Debian 1.86 declared 53 for 54 functions
+    GL3WglProc ptr[55];  // Debian 1.86 declared 53 for 54 functions; glUniform2f added
     struct {
         PFNGLACTIVETEXTUREPROC           ActiveTexture;
         PFNGLATTACHSHADERPROC            AttachShader;
@@ -489,6 +491,7 @@ union GL3WProcs {
         PFNGLTEXIMAGE2DPROC              TexImage2D;
         PFNGLTEXPARAMETERIPROC           TexParameteri;
         PFNGLUNIFORM1IPROC               Uniform1i;
+        PFNGLUNIFORM2FPROC               Uniform2f;
         PFNGLUNIFORMMATRIX4FVPROC        UniformMatrix4fv;
         PFNGLUSEPROGRAMPROC              UseProgram;
         PFNGLVERTEXATTRIBPOINTERPROC     VertexAttribPointer;
@@ -549,6 +552,7 @@ GL3W_API extern union GL3WProcs imgl3wProcs;
 #define glTexImage2D                     imgl3wProcs.gl.TexImage2D
 #define glTexParameteri                  imgl3wProcs.gl.TexParameteri
 #define glUniform1i                      imgl3wProcs.gl.Uniform1i
+#define glUniform2f                      imgl3wProcs.gl.Uniform2f
 #define glUniformMatrix4fv               imgl3wProcs.gl.UniformMatrix4fv
 #define glUseProgram                     imgl3wProcs.gl.UseProgram
 #define glVertexAttribPointer            imgl3wProcs.gl.VertexAttribPointer
@@ -736,6 +740,7 @@ static const char *proc_names[] = {
     "glTexImage2D",
     "glTexParameteri",
     "glUniform1i",
+    "glUniform2f",
     "glUniformMatrix4fv",
     "glUseProgram",
     "glVertexAttribPointer",
