@@ -29,8 +29,11 @@ figure is read S seconds (default 2) after the window has settled: the program h
 heap freed by a close back 1.5 s after the last one, so an earlier reading counts what it
 is about to return. Each line also gives the process's threads and the C library's extra
 heap arenas (one per thread that allocated at once, up to its limit) with what they keep
-resident, and the last line the mappings (files, heap, anonymous memory) that hold more with
-every tab closed than in the empty window.
+resident, and the last lines the mappings (files, heap, anonymous memory) that hold more with
+every tab closed than in the empty window, each by kind (code, read-only and written data)
+with its anonymous, shared and private share, and the program's own code resident in the
+empty window and with every tab closed, in pages and in the 64 KiB blocks the kernel maps
+around each fault on a code page.
 
     scripts/with-display bench/window_timings.py scroll QUIRE [--rounds N] [--presses P]
         [--wheel-rate R]
@@ -182,17 +185,60 @@ def heap_arenas(pid):
     return count, resident
 
 
+SMAPS_FIELDS = {"Rss:": "rss", "Anonymous:": "anon", "Shared_Clean:": "shared",
+                "Shared_Dirty:": "shared", "Private_Clean:": "private", "Private_Dirty:": "private"}
+
+
 def resident_by_mapping(pid):
-    """KiB resident by mapped file ("[heap]", "[anon]" for anonymous memory)."""
-    out, name = {}, ""
+    """KiB resident by mapped file ("[heap]", "[anon]" for anonymous memory) and by its
+    mappings' kind (code "r-x", read-only data "r--", written data "rw-"): each a dict of
+    rss, anon (the pages written, copies of the file's or fresh ones), shared and private."""
+    out, key = {}, ("", "")
     with open(f"/proc/{pid}/smaps", encoding="ascii", errors="replace") as f:
         for line in f:
             head = line.split()
             if head and "-" in head[0] and not head[0].endswith(":"):
-                name = head[5] if len(head) > 5 else "[anon]"
-            elif head and head[0] == "Rss:":
-                out[name] = out.get(name, 0) + int(head[1])
+                key = (head[5] if len(head) > 5 else "[anon]", head[1][:3])
+            elif head and head[0] in SMAPS_FIELDS:
+                entry = out.setdefault(key, dict.fromkeys(SMAPS_FIELDS.values(), 0))
+                entry[SMAPS_FIELDS[head[0]]] += int(head[1])
     return out
+
+
+def by_name(mappings):
+    """KiB resident by mapped file, its kinds of mappings summed."""
+    out = {}
+    for (name, _), entry in mappings.items():
+        out[name] = out.get(name, 0) + entry["rss"]
+    return out
+
+
+def code_blocks(pid, program):
+    """(resident 4 KiB pages, 64 KiB blocks holding any of them) of the program's own code.
+    A fault on a code page maps the whole aligned 64 KiB block around it from the page cache
+    (the kernel's fault-around), so what a run of code costs is the number of blocks its
+    functions are spread over, not their size."""
+    spans = []
+    with open(f"/proc/{pid}/maps", encoding="ascii", errors="replace") as f:
+        for line in f:
+            head = line.split()
+            if len(head) > 5 and head[1].startswith("r-x") and \
+                    os.path.realpath(head[5]) == os.path.realpath(program):
+                start, end = (int(x, 16) for x in head[0].split("-"))
+                spans.append((start, end))
+    pages, blocks = 0, set()
+    try:
+        with open(f"/proc/{pid}/pagemap", "rb") as pagemap:
+            for start, end in spans:
+                pagemap.seek(start // 4096 * 8)
+                data = pagemap.read((end - start) // 4096 * 8)
+                for i in range(len(data) // 8):
+                    if data[i * 8 + 7] & 0x80:  # bit 63: present
+                        pages += 1
+                        blocks.add((start + i * 4096) // 65536)
+    except OSError:
+        pass
+    return pages, len(blocks)
 
 
 def thread_count(pid):
@@ -275,7 +321,7 @@ def memory(quire, document, counts):
 
 
 def tabs(quire, documents, cycles, settle):
-    figures, mappings = {}, {}
+    figures, mappings, code = {}, {}, {}
     with controlled(quire, [], "quire-tabs-") as (program, q):
         def settled(count):
             # `count` documents open, the one in front with nothing left to render, and
@@ -300,6 +346,7 @@ def tabs(quire, documents, cycles, settle):
             arenas, arena_kib = heap_arenas(program.pid)
             figures[what] = (rss, own, anon)
             mappings[what] = resident_by_mapping(program.pid)
+            code[what] = code_blocks(program.pid, quire)
             print(f"{what}: VmRSS {rss:.0f} MiB, own {own:.0f} MiB, anonymous {anon:.0f} MiB; "
                   f"{memory.get('documents')} "
                   f"documents, {memory.get('images')} images, {memory.get('textures')} textures; "
@@ -333,10 +380,27 @@ def tabs(quire, documents, cycles, settle):
               f"1.05), anonymous {anon / empty[2]:.2f} x")
         # What the closed files left resident, by mapping: code their kinds brought in stays.
         before, after = mappings["empty window"], mappings["every tab closed"]
-        grown = sorted(((after.get(n, 0) - before.get(n, 0), n) for n in set(before) | set(after)),
-                       reverse=True)
+        names_before, names_after = by_name(before), by_name(after)
+        grown = sorted(((names_after.get(n, 0) - names_before.get(n, 0), n)
+                        for n in set(names_before) | set(names_after)), reverse=True)
         print("every tab closed, more than the empty window: " + ", ".join(
             f"{os.path.basename(n) or n} {kib / 1024:.1f} MiB" for kib, n in grown[:8] if kib >= 100))
+        (pages_before, blocks_before), (pages_after, blocks_after) = \
+            code["empty window"], code["every tab closed"]
+        if pages_after:
+            print(f"every tab closed, the program's own code: {pages_before * 4 / 1024:.1f} -> "
+                  f"{pages_after * 4 / 1024:.1f} MiB resident in {blocks_before} -> "
+                  f"{blocks_after} blocks of 64 KiB")
+        # The same by kind of mapping, with the share written (anonymous) and private.
+        empty_entry = dict.fromkeys(SMAPS_FIELDS.values(), 0)
+        for _, name in grown[:8]:
+            for kind in ("r-x", "r--", "rw-"):
+                b, a = before.get((name, kind), empty_entry), after.get((name, kind), empty_entry)
+                if a["rss"] - b["rss"] < 64:
+                    continue
+                print(f"  {os.path.basename(name) or name} {kind}: " + ", ".join(
+                    f"{field} {b[field] / 1024:.1f} -> {a[field] / 1024:.1f} MiB"
+                    for field in ("rss", "anon", "shared", "private")))
     return 0
 
 

@@ -50,6 +50,9 @@ PACKAGES=(
   locales
   # peak memory of an outside tool in the benchmarks
   time
+  # the order in which the window first runs its functions, for the release link
+  # (bench/record_code_order.py)
+  gdb
   # JSON (the single-instance requests; the tests read qpdf's JSON with it too)
   nlohmann-json3-dev
   # the window and the toolkit: Dear ImGui with its backends, GLFW, Vulkan
