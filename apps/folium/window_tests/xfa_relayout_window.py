@@ -4,8 +4,9 @@
 xfa_relayout_window.py QUIRE OUT_DIR
 
 Starts `quire --control cf --language en rows.pdf`: a dynamic XFA form whose "add" button
-comes first and adds a row to a table under it; each row holds a 0.01-inch-wide draw of 13,000
-characters, so that it lays out to some 220 pages and laying the form out again takes a while. Once
+comes first and adds a row to a table under it; each row holds a 0.01-inch-wide draw of 8,000
+characters and 2,000 fields, so that it lays out to some 185 pages and laying the form out again
+(a field costs far more than a line of text) takes a while. Once
 the form is laid out, the button pressed with the real pointer (xdotool) adds the row as one
 undo step at once; while the job lays the form out again ui.state answers again and again and
 says the form is being laid out, and the band shows the layout's progress (screenshot
@@ -35,8 +36,10 @@ def rows_pdf():
               b"</event></field>"
               b"<subform name=\"table\" layout=\"tb\"><subform name=\"Row1\" layout=\"tb\">"
               b"<occur min=\"1\" max=\"-1\"/>"
-              b"<draw name=\"d\" w=\"0.01in\"><value><text>" + b"x" * 13000 + b"</text></value></draw>"
-              b"<field name=\"item\" w=\"2in\" h=\"20pt\"><ui><textEdit/></ui></field></subform></subform>")
+              b"<draw name=\"d\" w=\"0.01in\"><value><text>" + b"x" * 8000 + b"</text></value></draw>"
+              + b"".join(b"<field name=\"f%d\" w=\"2in\" h=\"20pt\"><ui><textEdit/></ui></field>" % i
+                         for i in range(2000))
+              + b"<field name=\"item\" w=\"2in\" h=\"20pt\"><ui><textEdit/></ui></field></subform></subform>")
     return qw.letter_form_pdf(fields, b"<table><Row1><item>first</item></Row1></table>")
 
 
