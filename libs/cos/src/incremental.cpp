@@ -106,7 +106,10 @@ WrittenUpdate write_update(const document::Document& copy, const bytes::Buffer& 
       continue;
     }
     entries[num] = TableEntry{base + update.size(), slot.gen, true};
-    const Object& obj = slot.object ? *slot.object : Object();
+    // Both sides named objects, so that the object is written where it lies rather than
+    // copied first (a conditional of a named object and a temporary is a copy).
+    static const Object null_object;
+    const Object& obj = slot.object ? *slot.object : null_object;
     bool plain = !handler || (enc_num && *enc_num == num) || exempt.contains(ObjRef{num, slot.gen});
     if (plain) {
       write_indirect(num, slot.gen, obj, update);

@@ -504,7 +504,9 @@ TEST(DisplayBytes, ACommentOnALargeFormIsShownByAnUpdateOnTopOfTheLastDisplay) {
     EXPECT_EQ(now.compare(0, before.size(), before), 0) << step;
     // Undoing a comment takes its appearance away, which the fields' reuse does not follow:
     // they are drawn again, and all of them differ from the last copy's.
-    if (name != "undo") EXPECT_LT(now.size() - before.size(), first_update / 4) << step;
+    if (name != "undo") {
+      EXPECT_LT(now.size() - before.size(), first_update / 4) << step;
+    }
     check_fresh(step);
     last = shown;
   }
