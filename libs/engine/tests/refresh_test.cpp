@@ -487,6 +487,20 @@ TEST(DisplayBytes, ACommentOnALargeFormIsShownByAnUpdateOnTopOfTheLastDisplay) {
       EXPECT_TRUE(page_pixels(shown, page) == page_pixels(doc.display_bytes, page)) << page;
     FOLIUM_REQUIRE_TOOL("qpdf");
     EXPECT_EQ(qpdf_check(text_of(doc.display_bytes)), "");
+    // Another reader draws the two alike too.
+    FOLIUM_REQUIRE_TOOL("mutool");
+    folium_testing::TempDir dir;
+    const auto drawn_by_mutool = [&](const Buffer& bytes, const char* name) {
+      folium_testing::write_file(dir / name, text_of(bytes));
+      const auto out = dir / (std::string(name) + ".ppm");
+      const auto r = folium_testing::run_tool({"mutool", "draw", "-q", "-F", "ppm", "-r", "36", "-o",
+                                               out.string(), (dir / name).string(), "1,40"});
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      return folium_testing::read_file(out);
+    };
+    const std::string layered = drawn_by_mutool(doc.display_bytes, "layered.pdf");
+    EXPECT_FALSE(layered.empty());
+    EXPECT_TRUE(layered == drawn_by_mutool(shown, "fresh.pdf"));
   };
   const Buffer opened = s.get(id)->display_bytes;
   ASSERT_NE(opened, s.get(id)->bytes);
