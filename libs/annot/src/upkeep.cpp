@@ -176,8 +176,11 @@ std::optional<std::vector<std::size_t>> places_to_walk(
         return edited.size() <= MAX_EDITED;
       });
   if (!few) return std::nullopt;
-  std::vector<std::size_t> out = walked->annotated;
+  std::vector<std::size_t> out = walked->drawing;
   for (const std::uint32_t num : edited) {
+    auto read = std::lower_bound(walked->quiet.begin(), walked->quiet.end(),
+                                 std::pair<std::uint32_t, std::size_t>{num, 0});
+    for (; read != walked->quiet.end() && read->first == num; ++read) out.push_back(read->second);
     if (walked->numbers.empty()) {
       auto it = std::ranges::lower_bound(pages, num, {}, &ObjRef::num);
       for (; it != pages.end() && it->num == num; ++it)
@@ -205,7 +208,7 @@ std::optional<Document> with_missing_appearances_cached(const Document& doc, App
   if (!refs) return std::nullopt;
   const std::optional<std::vector<std::size_t>> only = places_to_walk(doc, *refs, cache.walked);
   // The walk keeps the page list: one list of a long document's pages, not two.
-  AppearanceCache::Walked next{doc.clone(), std::move(*refs), {}, {}, false};
+  AppearanceCache::Walked next{doc.clone(), std::move(*refs), {}, {}, false, {}, {}, {}};
   const std::vector<ObjRef>* pages = &next.pages;
   if (cache.walked && cache.walked->pages == *pages) {
     next.numbers = std::move(cache.walked->numbers);
@@ -214,6 +217,15 @@ std::optional<Document> with_missing_appearances_cached(const Document& doc, App
     for (std::size_t place = 0; place < pages->size(); ++place)
       next.numbers.emplace_back((*pages)[place].num, place);
     std::sort(next.numbers.begin(), next.numbers.end());
+  }
+  // What the last walk found at the places this one passes over.
+  std::vector<std::size_t> annotated_before;
+  std::vector<std::pair<std::uint32_t, std::size_t>> quiet_before;
+  std::vector<std::size_t> with_widgets_before;
+  if (only) {
+    annotated_before = std::move(cache.walked->annotated);
+    quiet_before = std::move(cache.walked->quiet);
+    with_widgets_before = std::move(cache.walked->with_widgets);
   }
   cache.walked.reset();
   static const Dict no_entries;
@@ -236,14 +248,26 @@ std::optional<Document> with_missing_appearances_cached(const Document& doc, App
     }
     if (!listed) return;
     next.annotated.push_back(place);
+    // The objects a quiet place was read through; a list behind more than one reference is
+    // read by every walk.
+    const std::size_t quiet_from = next.quiet.size();
+    bool quiet = true;
+    if (const auto list = listed->as_ref()) {
+      next.quiet.emplace_back(list->num, place);
+      quiet = doc.get(list->num)->as_array() != nullptr;
+    }
     for (const ObjRef& ref : folium_cos::document::listed_refs(doc, listed)) {
       // Read in place: the comment's dictionary is copied once, into the display copy.
       const auto object = doc.get(ref.num);
       const Dict* found = object->dict_view();
       const Dict& dict = found ? *found : no_entries;
       const auto subtype = dict.name("Subtype");
-      if (subtype && *subtype == "Widget") next.widgets = true;
+      if (subtype && *subtype == "Widget" &&
+          (next.with_widgets.empty() || next.with_widgets.back() != place))
+        next.with_widgets.push_back(place);
+      next.quiet.emplace_back(ref.num, place);
       if (!subtype || *subtype == "Link" || *subtype == "Popup" || *subtype == "Widget") continue;
+      quiet = false;
       if (has_normal_appearance(doc, dict)) continue;
       std::optional<Stream> stream;
       if (!cache.map.empty()) {
@@ -270,12 +294,30 @@ std::optional<Document> with_missing_appearances_cached(const Document& doc, App
       if (!copy) copy = doc.clone();
       if (apply_appearance(*copy, ref, dict, std::move(*stream))) ++streams;
     }
+    if (!quiet) {
+      next.quiet.resize(quiet_from);
+      next.drawing.push_back(place);
+    }
   };
   if (only) {
     for (const std::size_t place : *only) walk(place);
+    // The quiet places this walk passed over read as the last walk read them.
+    const auto passed_over = [&](std::size_t place) {
+      return !std::binary_search(only->begin(), only->end(), place);
+    };
+    for (const std::size_t place : annotated_before)
+      if (passed_over(place)) next.annotated.push_back(place);
+    for (const auto& entry : quiet_before)
+      if (passed_over(entry.second)) next.quiet.push_back(entry);
+    for (const std::size_t place : with_widgets_before)
+      if (passed_over(place)) next.with_widgets.push_back(place);
+    std::sort(next.annotated.begin(), next.annotated.end());
+    std::sort(next.with_widgets.begin(), next.with_widgets.end());
   } else {
     for (std::size_t place = 0; place < pages->size(); ++place) walk(place);
   }
+  std::sort(next.quiet.begin(), next.quiet.end());
+  next.widgets = !next.with_widgets.empty();
   cache.walked = std::move(next);
   if (all_kept) cache.last = AppearanceCache::LastDisplay{doc.clone(), copy, streams};
   return copy;

@@ -233,6 +233,8 @@ void expect_walk_followed(const Document& edited, AppearanceCache& cache,
   EXPECT_EQ(cache.walked->annotated, annotated);
   EXPECT_EQ(cache.walked->annotated, fresh.walked->annotated);
   EXPECT_EQ(cache.walked->widgets, fresh.walked->widgets);
+  EXPECT_EQ(cache.walked->drawing, fresh.walked->drawing);
+  EXPECT_EQ(cache.walked->quiet, fresh.walked->quiet);
 }
 
 // After a walk of a document, the display of a store edited from it reads only the pages
@@ -282,6 +284,23 @@ TEST(Display, AWalkAfterAnEditGivesTheWholeWalksCopy) {
          d.set(9, 0, Object(Array{Object(ObjRef{11, 0}), Object(made)}));
        },
        {1, 2, 3}},
+      {"a widget made a comment",
+       [](Document& d) {
+         ASSERT_TRUE(d.update_dict(10, 0, [](Dict& w) {
+           w.set("Subtype", Object::name("Square"));
+           w.remove("FT");
+           w.remove("T");
+         }));
+       },
+       {1, 2, 3}},
+      {"a widget's list made a comment's",
+       [&](Document& d) {
+         const ObjRef made = d.add(square(0.5));
+         ASSERT_TRUE(d.update_dict(5, 0, [&](Dict& p) {
+           p.set("Annots", Object(Array{Object(ObjRef{10, 0}), Object(made)}));
+         }));
+       },
+       {1, 2, 3}},
       {"a page dropped from the tree",
        [](Document& d) {
          ASSERT_TRUE(d.update_dict(2, 0, [](Dict& n) {
@@ -298,6 +317,9 @@ TEST(Display, AWalkAfterAnEditGivesTheWholeWalksCopy) {
     ASSERT_TRUE(cache.walked);
     EXPECT_EQ(cache.walked->annotated, (std::vector<std::size_t>{1, 2, 3}));
     EXPECT_TRUE(cache.walked->widgets);
+    // The widget's page is read again only when the widget or its page is edited.
+    EXPECT_EQ(cache.walked->drawing, (std::vector<std::size_t>{1, 3}));
+    EXPECT_EQ(cache.walked->quiet, (std::vector<std::pair<std::uint32_t, std::size_t>>{{10, 2}}));
     // The engine clears the streams after a comment edit; the walk stays.
     cache.clear();
     ASSERT_TRUE(cache.walked);

@@ -10,6 +10,7 @@
 
 #include "folium/filters/large_buffer.hpp"
 #include "folium/cos/security.hpp"
+#include "folium/cos/slot_diff.hpp"
 #include "folium/cos/writer.hpp"
 #include "writer_internal.hpp"
 
@@ -66,25 +67,29 @@ std::map<std::uint32_t, XrefEntry> joining_entries(const document::Document& doc
 
 }  // namespace
 
-std::expected<bytes::Buffer, CosError> write_incremental_buffer(const document::Document& doc,
-                                                                const WriteOptions& options) {
-  if (doc.decode_limit < document::FULL_DECODE_LIMIT) return std::unexpected(CosError::read_only());
-  if (doc.revisions().empty() || doc.security_changed || doc.needs_full_rewrite) {
-    auto full = write_full(doc, options);
-    if (!full) return std::unexpected(full.error());
-    return bytes::make_buffer(std::move(*full));
-  }
+namespace {
 
-  document::Document copy = doc.clone();
-  stamp_mod_date(copy, options);
+// Whether an update can describe `doc`'s edits over the bytes it was read from.
+bool updatable(const document::Document& doc) {
+  return !doc.revisions().empty() && !doc.security_changed && !doc.needs_full_rewrite;
+}
 
-  const auto& source = *copy.source();
-  const bool separator = source.empty() || (source.back() != '\n' && source.back() != '\r');
+// The update of `slots` (an edited document's own, or the part of them a later copy
+// changed) written after `over`, with `copy`'s trailer pointing back to `prev` and a Size of
+// at least `least_size`. `joined` joins the subsections with the file's own entries, which
+// only an update written over the file itself may take.
+WrittenUpdate write_update(const document::Document& copy, const bytes::Buffer& over,
+                           const std::map<std::uint32_t, document::Slot>& slots,
+                           std::uint64_t prev, std::uint32_t least_size, bool joined_entries,
+                           const WriteOptions& options) {
+  const auto& head = *over;
+  const bool separator = head.empty() || (head.back() != '\n' && head.back() != '\r');
   // Offsets are written in the frame the file's own sections use: a file with bytes before
   // its header whose tables count from the header gets an update that counts from there too,
   // or its /Prev and its new offsets would disagree.
-  const std::uint64_t origin = std::min<std::uint64_t>(copy.offset_origin, source.size());
-  const std::uint64_t base = source.size() + (separator ? 1 : 0) - origin;
+  const std::uint64_t origin = std::min<std::uint64_t>(copy.offset_origin, copy.source()->size());
+  // The update is written after its separating line end, from the file position `base`.
+  const std::uint64_t base = head.size() - origin;
 
   document::SharedHandler handler = copy.output_handler();
   const auto enc_num = detail::encrypt_num_in_force(copy);
@@ -93,14 +98,18 @@ std::expected<bytes::Buffer, CosError> write_incremental_buffer(const document::
     exempt = detail::encryption_set(copy.trailer, [&](std::uint32_t n) { return copy.get(n); });
 
   Out update;
+  if (separator) update.push_back('\n');
   EntryMap entries;
-  for (const auto& [num, slot] : copy.slots) {
+  for (const auto& [num, slot] : slots) {
     if (slot.kind == document::Slot::Kind::Free) {
       entries[num] = TableEntry{0, slot.gen, false};
       continue;
     }
     entries[num] = TableEntry{base + update.size(), slot.gen, true};
-    const Object& obj = slot.object ? *slot.object : Object();
+    // Both sides named objects, so that the object is written where it lies rather than
+    // copied first (a conditional of a named object and a temporary is a copy).
+    static const Object null_object;
+    const Object& obj = slot.object ? *slot.object : null_object;
     bool plain = !handler || (enc_num && *enc_num == num) || exempt.contains(ObjRef{num, slot.gen});
     if (plain) {
       write_indirect(num, slot.gen, obj, update);
@@ -110,25 +119,26 @@ std::expected<bytes::Buffer, CosError> write_incremental_buffer(const document::
   }
 
   Dict trailer = copy.trailer;
-  if (!handler) ensure_file_id(trailer, options.tag, source);
-  trailer.set("Prev", static_cast<std::int64_t>(copy.revisions().back().offset));
-  std::uint32_t size = copy.next_number;
+  if (!handler) ensure_file_id(trailer, options.tag, *copy.source());
+  trailer.set("Prev", static_cast<std::int64_t>(prev));
+  std::uint32_t size = std::max(copy.next_number, least_size);
   if (auto s = size_value(trailer)) size = std::max(size, *s);
 
   const bool table = !copy.revisions().back().is_stream;
   std::map<std::uint32_t, XrefEntry> joined;
-  if (options.joined_subsections) joined = joining_entries(copy, entries, table);
+  if (joined_entries && options.joined_subsections) joined = joining_entries(copy, entries, table);
 
+  WrittenUpdate out;
   if (table) {
     for (const auto& [num, e] : joined)
       entries.emplace(num, e.kind == XrefEntry::Kind::InUse ? TableEntry{e.offset, e.gen, true}
                                                              : TableEntry{0, e.gen, false});
     trailer.set("Size", static_cast<std::int64_t>(size));
-    const std::uint64_t xref_at = base + update.size();
+    out.end = UpdateEnd{base + update.size(), size};
     write_xref_table(update, entries, false);
     put(update, "trailer\n");
     write_dict(trailer, update);
-    put(update, "\nstartxref\n" + std::to_string(xref_at) + "\n%%EOF\n");
+    put(update, "\nstartxref\n" + std::to_string(out.end.xref_at) + "\n%%EOF\n");
   } else {
     RowMap rows;
     for (const auto& [num, e] : entries) {
@@ -146,15 +156,78 @@ std::expected<bytes::Buffer, CosError> write_incremental_buffer(const document::
       else
         rows.emplace(num, Row(Row::Free{e.gen}));
     }
+    // The stream is numbered `size` and its trailer's Size is one more.
+    out.end = UpdateEnd{base + update.size(), size + 1};
     write_xref_stream(update, base, trailer, std::move(rows), size);
   }
 
-  // The file's own bytes are shared, not copied: the update is all that is new.
-  Out tail;
-  tail.reserve(update.size() + 1);
-  if (separator) tail.push_back('\n');
-  tail.insert(tail.end(), update.begin(), update.end());
-  return bytes::append(copy.source(), tail);
+  // The bytes before are shared, not copied: the update is all that is new.
+  out.bytes = bytes::append(over, update);
+  return out;
+}
+
+}  // namespace
+
+std::expected<WrittenUpdate, CosError> write_incremental_update(const document::Document& doc,
+                                                                const WriteOptions& options) {
+  if (doc.decode_limit < document::FULL_DECODE_LIMIT || !updatable(doc))
+    return std::unexpected(CosError::read_only());
+  document::Document copy = doc.clone();
+  stamp_mod_date(copy, options);
+  return write_update(copy, copy.source(), copy.slots, copy.revisions().back().offset, 0, true,
+                      options);
+}
+
+std::expected<WrittenUpdate, CosError> write_update_over(const document::Document& doc,
+                                                         const document::Document& before,
+                                                         const WrittenUpdate& over,
+                                                         std::size_t most,
+                                                         const WriteOptions& options) {
+  if (doc.decode_limit < document::FULL_DECODE_LIMIT || !updatable(doc) || !updatable(before) ||
+      options.mod_date || doc.output_handler() || before.output_handler() || !over.bytes ||
+      doc.source() != before.source() || &doc.xref() != &before.xref() ||
+      doc.offset_origin != before.offset_origin || doc.revisions() != before.revisions())
+    return std::unexpected(CosError::read_only());
+  std::vector<std::uint32_t> differing;
+  if (!document::each_differing_slot(doc.slots, before.slots, [&](std::uint32_t num) {
+        differing.push_back(num);
+        return differing.size() <= most;
+      }))
+    return std::unexpected(CosError::read_only());
+  // The same copy again is the same bytes.
+  if (differing.empty() && doc.trailer == before.trailer && doc.next_number == before.next_number)
+    return over;
+  std::map<std::uint32_t, document::Slot> slots;
+  for (const std::uint32_t num : differing) {
+    if (const auto it = doc.slots.find(num); it != doc.slots.end()) {
+      slots.emplace(num, it->second);
+      continue;
+    }
+    // An edit `before` made and `doc` does not: the object is the file's again, or free
+    // where the file has none.
+    const auto entry = doc.xref_entry(num);
+    if (!entry || entry->kind == XrefEntry::Kind::Free) {
+      slots.emplace(num, document::Slot{document::Slot::Kind::Free, entry ? entry->gen : std::uint16_t{0}, {}});
+      continue;
+    }
+    auto obj = doc.try_get(num);
+    if (!obj) return std::unexpected(obj.error());
+    slots.emplace(num, document::Slot{document::Slot::Kind::Live, doc.generation(num), *obj});
+  }
+  return write_update(doc, over.bytes, slots, over.end.xref_at, over.end.size, false, options);
+}
+
+std::expected<bytes::Buffer, CosError> write_incremental_buffer(const document::Document& doc,
+                                                                const WriteOptions& options) {
+  if (doc.decode_limit < document::FULL_DECODE_LIMIT) return std::unexpected(CosError::read_only());
+  if (!updatable(doc)) {
+    auto full = write_full(doc, options);
+    if (!full) return std::unexpected(full.error());
+    return bytes::make_buffer(std::move(*full));
+  }
+  auto written = write_incremental_update(doc, options);
+  if (!written) return std::unexpected(written.error());
+  return std::move(written->bytes);
 }
 
 std::expected<std::vector<std::uint8_t>, CosError> write_incremental(const document::Document& doc,

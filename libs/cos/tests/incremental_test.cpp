@@ -602,3 +602,82 @@ TEST(Incremental, ObjectStreamMembersCountTheirReferences) {
 }
 
 }  // namespace
+
+// A copy that differs from the last one written by a few objects is written as an update on
+// top of the last one's bytes: read back, it holds every object the copy holds, as a whole
+// update of the copy does, and its own section lists only what differs.
+TEST(Incremental, AnUpdateOnTopOfTheLastReadsAsTheWholeUpdateOfTheLaterCopy) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  for (bool stream_kind : {false, true}) {
+    SCOPED_TRACE(stream_kind ? "xref stream" : "classic table");
+    const std::string original = stream_kind ? stream_pdf() : table_pdf();
+    const Document file = open_text(original);
+    const ObjRef page = first_page(file);
+    const ObjRef root = *file.root();
+    // The last copy: the page's box changed, two objects added and named by the catalog.
+    Document before = file.clone();
+    ASSERT_TRUE(before.update_dict(page.num, page.gen, [](Dict& d) {
+      d.set("MediaBox", object::Array{Object(0), Object(0), Object(300), Object(400)});
+    }));
+    const auto note = [](const char* text) {
+      Dict d;
+      d.set("Note", PdfString{text, false});
+      return d;
+    };
+    const ObjRef kept = before.add(note("kept"));
+    const ObjRef dropped = before.add(note("dropped"));
+    ASSERT_TRUE(before.update_dict(root.num, root.gen, [&](Dict& d) {
+      d.set("FLKept", kept);
+      d.set("FLDropped", dropped);
+    }));
+    auto last = write_incremental_update(before, plain_options());
+    ASSERT_TRUE(last) << last.error().message();
+    // The later copy: the page's edit undone, one added object changed, one freed, a new one.
+    Document now = before.clone();
+    now.slots.erase(page.num);
+    ASSERT_TRUE(now.update_dict(kept.num, kept.gen,
+                                [](Dict& d) { d.set("Note", PdfString{"changed", false}); }));
+    now.free(dropped.num, dropped.gen);
+    const ObjRef fresh = now.add(note("new"));
+    ASSERT_TRUE(now.update_dict(root.num, root.gen, [&](Dict& d) {
+      d.remove("FLDropped");
+      d.set("FLNew", fresh);
+    }));
+
+    auto layered = write_update_over(now, before, *last, 16, plain_options());
+    ASSERT_TRUE(layered) << layered.error().message();
+    const std::string bytes((*layered->bytes).begin(), (*layered->bytes).end());
+    const std::string last_bytes((*last->bytes).begin(), (*last->bytes).end());
+    ASSERT_EQ(bytes.compare(0, last_bytes.size(), last_bytes), 0);
+    const std::string tail = bytes.substr(last_bytes.size());
+    // The page, the changed and the new object and the catalog: four objects (and, in the
+    // stream kind, the section's own stream).
+    std::size_t objects = 0;
+    for (std::size_t at = tail.find(" obj\n"); at != std::string::npos; at = tail.find(" obj\n", at + 1))
+      ++objects;
+    EXPECT_EQ(objects, stream_kind ? 5u : 4u);
+    EXPECT_EQ(qpdf_check(bytes).exit_code, 0) << qpdf_check(bytes).out;
+
+    auto whole = write_incremental(now, plain_options());
+    ASSERT_TRUE(whole);
+    const Document a = open_text(bytes);
+    const Document b = open_text(as_text(*whole));
+    EXPECT_EQ(*a.trailer.get("Root"), *b.trailer.get("Root"));
+    EXPECT_EQ(*a.trailer.get("ID"), *b.trailer.get("ID"));
+    for (std::uint32_t num = 1; num <= fresh.num; ++num) {
+      SCOPED_TRACE(num);
+      EXPECT_EQ(*a.get(num), *b.get(num));
+    }
+    EXPECT_EQ(*a.get(page.num)->as_dict()->get("MediaBox"),
+              Object(object::Array{Object(0), Object(0), Object(612), Object(792)}));
+    EXPECT_TRUE(a.get(dropped.num)->is_null());
+
+    // What an update on top cannot describe is refused, for a whole update instead.
+    auto dated = plain_options();
+    dated.mod_date = pdf_date(1700000000);
+    EXPECT_FALSE(write_update_over(now, before, *last, 16, dated));
+    EXPECT_FALSE(write_update_over(now, before, *last, 3, plain_options()));
+    const Document other = open_text(original);
+    EXPECT_FALSE(write_update_over(other, before, *last, 16, plain_options()));
+  }
+}

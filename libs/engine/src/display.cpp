@@ -114,24 +114,59 @@ std::vector<UndrawnField> undrawn_field_warnings(const Store& store) {
   return out;
 }
 
+namespace {
+
+// Updates written on top of one another before the copy is written whole again: each is a
+// section more for the drawing's reader to chain through.
+constexpr std::size_t MAX_LAYERS = 32;
+// A copy differing from the last by more objects than this is written whole.
+constexpr std::size_t MAX_LAYERED_OBJECTS = 4096;
+
+}  // namespace
+
 Buffer display_bytes(Editor* editor, const Buffer& bytes, bool rewritten) {
   if (!editor) return bytes;
   // Drawing what is missing is a convenience: any failure shows the file as it is.
   auto made = guard([&] { return with_missing_appearances(editor->store, editor->appearances,
                                     editor->field_appearances);
   });
+  std::optional<ShownCopy> last = std::exchange(editor->shown, std::nullopt);
   if (!made || !*made) return bytes;
-  std::optional<Store>& with = *made;
-  if (rewritten) return rewritten_bytes(*with).value_or(bytes);
+  Store& with = **made;
+  if (rewritten) return rewritten_bytes(with).value_or(bytes);
   // The copy carries the store's edits as well as the new appearances, so its update over
   // the bytes the store was read from shows the current bytes plus the appearances.
   // Only the drawing reads this update: its table is written in a few long subsections.
   auto options = detail::write_options(std::nullopt);
   options.joined_subsections = true;
-  auto written =
-      guard([&] { return folium_cos::writer::write_incremental_buffer(*with, options); });
-  if (!written || !*written) return bytes;
-  return std::move(**written);
+  namespace writer = folium_cos::writer;
+  std::optional<writer::WrittenUpdate> update;
+  std::size_t layers = 0;
+  if (last && last->layers < MAX_LAYERS) {
+    const writer::WrittenUpdate over{last->bytes, {last->xref_at, last->size}};
+    auto written = guard([&] {
+      return writer::write_update_over(with, last->from, over, MAX_LAYERED_OBJECTS, options);
+    });
+    if (written && *written) {
+      update = std::move(**written);
+      layers = last->layers + 1;
+    }
+  }
+  last.reset();
+  if (!update) {
+    auto written = guard([&] { return writer::write_incremental_update(with, options); });
+    if (written && *written) {
+      update = std::move(**written);
+    } else {
+      // A document an update cannot describe is written whole.
+      auto whole = guard([&] { return writer::write_incremental_buffer(with, options); });
+      if (!whole || !*whole) return bytes;
+      return std::move(**whole);
+    }
+  }
+  editor->shown = ShownCopy{std::move(with), update->bytes, update->end.xref_at, update->end.size,
+                            layers};
+  return std::move(update->bytes);
 }
 
 namespace {

@@ -257,6 +257,43 @@ std::optional<folium_cos::object::ObjRef> only_annotation(const Store& store) {
   return *listed[0].as_ref();
 }
 
+// Whether two display copies read alike: the same trailer root, and the same object under
+// every number either one's trailer counts (but the cross-reference streams, numbered
+// wherever each update ended).
+void expect_read_alike(const Buffer& a, const Buffer& b) {
+  if (text_of(a) == text_of(b)) return;
+  auto x = Store::open(a);
+  auto y = Store::open(b);
+  ASSERT_TRUE(x && y);
+  EXPECT_EQ(x->root(), y->root());
+  const auto size_of = [](const Store& store) {
+    const auto* size = store.trailer.get("Size");
+    return size && size->as_int() ? static_cast<std::uint32_t>(*size->as_int()) : 0u;
+  };
+  const std::uint32_t size = std::max(size_of(*x), size_of(*y));
+  std::size_t differing = 0;
+  const auto cross_reference = [](const Store& store, std::uint32_t num) {
+    const auto obj = store.get(num);
+    const auto* stream = obj->as_stream();
+    return stream && stream->dict.name("Type") == std::optional<std::string_view>("XRef");
+  };
+  for (std::uint32_t num = 1; num < size; ++num) {
+    if (cross_reference(*x, num) || cross_reference(*y, num)) continue;
+    if (!(*x->get(num) == *y->get(num))) ++differing;
+  }
+  EXPECT_EQ(differing, 0u);
+}
+
+// Every pixel of a page drawn from `bytes` at 72 dpi.
+std::vector<std::uint8_t> page_pixels(const Buffer& bytes, std::size_t page) {
+  folium_render::raster::PageRenderer renderer(bytes, folium_render::raster::RenderConfig{});
+  folium_render::raster::RenderRequest request;
+  request.page = page;
+  auto drawn = renderer.render(request);
+  EXPECT_FALSE(drawn.error.has_value()) << drawn.error.value_or("");
+  return std::vector<std::uint8_t>(drawn.pixels.bytes().begin(), drawn.pixels.bytes().end());
+}
+
 TEST(DisplayBytes, MissingAppearancesAreDrawnButNeverSaved) {
   Session s = test_session();
   Document& doc = *s.get_mut(open_ok(s, simple_pdf()));
@@ -392,9 +429,105 @@ TEST(DisplayBytes, CommentEditsShowWhatAFreshDisplayShowsOverTheCorpus) {
                                 ? rewritten_bytes(doc.editor->store).value_or(doc.bytes)
                                 : doc.bytes;
     const Buffer shown = display_bytes(&fresh, readable, doc.drawn_from_rewrite);
-    EXPECT_TRUE(text_of(shown) == text_of(doc.display_bytes));
+    // The document's display may be written as updates on top of the last one.
+    expect_read_alike(shown, doc.display_bytes);
   }
   EXPECT_GT(followed, files.size() / 2);
+}
+
+// A form whose fields have no appearances, a field a page: a comment on its first page is
+// shown by an update on top of the last display holding just what the comment changed, and
+// that display reads and draws as one made afresh from the whole store, through comments
+// added, undone and redone, until an edit of a field writes it whole again.
+TEST(DisplayBytes, ACommentOnALargeFormIsShownByAnUpdateOnTopOfTheLastDisplay) {
+  constexpr int PAGES = 40;
+  std::vector<std::string> objects{"", "", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+  std::string kids, fields;
+  for (int i = 0; i < PAGES; ++i) {
+    const int page = 4 + 3 * i, content = 5 + 3 * i, widget = 6 + 3 * i;
+    kids += std::to_string(page) + " 0 R ";
+    fields += std::to_string(widget) + " 0 R ";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                      std::to_string(content) + " 0 R /Annots [" + std::to_string(widget) +
+                      " 0 R] >>");
+    objects.push_back("<< /Length 0 >>\nstream\n\nendstream");
+    objects.push_back("<< /Type /Annot /Subtype /Widget /FT /Tx /T (f" + std::to_string(i) +
+                      ") /V (value " + std::to_string(i) +
+                      ") /DA (/Helv 10 Tf 0 g) /Rect [72 600 300 620] /P " +
+                      std::to_string(page) + " 0 R >>");
+  }
+  objects[0] = "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + fields +
+               "] /DR << /Font << /Helv 3 0 R >> >> >> >>";
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(PAGES) + " >>";
+  Session s = test_session();
+  const DocId id = open_ok(s, folium_testing::write_pdf(objects, 1));
+  const auto comment = [&](double x) {
+    folium_annot::NewAnnotation box;
+    box.contents = "box";
+    box.shape = folium_annot::shapes::Rectangle{{x, 100, x + 100, 200}};
+    box.page = 0;
+    return Edit::AddAnnotation{box};
+  };
+  const auto check_fresh = [&](const char* step) {
+    SCOPED_TRACE(step);
+    Document& doc = *s.get_mut(id);
+    // The display reads as the whole update of the copy it shows.
+    ASSERT_TRUE(doc.editor->shown);
+    auto options = detail::write_options(std::nullopt);
+    options.joined_subsections = true;
+    auto whole = folium_cos::writer::write_incremental_buffer(doc.editor->shown->from, options);
+    ASSERT_TRUE(whole);
+    expect_read_alike(*whole, doc.display_bytes);
+    // And draws as a display made afresh from the store (whose appearances are numbered
+    // otherwise).
+    Editor fresh;
+    fresh.store = doc.editor->store.clone();
+    const Buffer shown = display_bytes(&fresh, doc.bytes);
+    for (const std::size_t page : {std::size_t{0}, std::size_t{PAGES - 1}})
+      EXPECT_TRUE(page_pixels(shown, page) == page_pixels(doc.display_bytes, page)) << page;
+    FOLIUM_REQUIRE_TOOL("qpdf");
+    EXPECT_EQ(qpdf_check(text_of(doc.display_bytes)), "");
+    // Another reader draws the two alike too.
+    FOLIUM_REQUIRE_TOOL("mutool");
+    folium_testing::TempDir dir;
+    const auto drawn_by_mutool = [&](const Buffer& bytes, const char* name) {
+      folium_testing::write_file(dir / name, text_of(bytes));
+      const auto out = dir / (std::string(name) + ".ppm");
+      const auto r = folium_testing::run_tool({"mutool", "draw", "-q", "-F", "ppm", "-r", "36", "-o",
+                                               out.string(), (dir / name).string(), "1,40"});
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      return folium_testing::read_file(out);
+    };
+    const std::string layered = drawn_by_mutool(doc.display_bytes, "layered.pdf");
+    EXPECT_FALSE(layered.empty());
+    EXPECT_TRUE(layered == drawn_by_mutool(shown, "fresh.pdf"));
+  };
+  const Buffer opened = s.get(id)->display_bytes;
+  ASSERT_NE(opened, s.get(id)->bytes);
+  const std::size_t file_size = s.get(id)->bytes->size();
+  const std::size_t first_update = opened->size() - file_size;
+  Buffer last = opened;
+  for (const char* step : {"first comment", "second comment", "undo", "redo"}) {
+    const std::string_view name(step);
+    if (name == "undo") ASSERT_TRUE(s.undo(id));
+    else if (name == "redo") ASSERT_TRUE(s.redo(id));
+    else ASSERT_TRUE(s.apply(id, comment(name == "first comment" ? 100 : 300)));
+    const Buffer shown = s.get(id)->display_bytes;
+    const std::string before = text_of(last), now = text_of(shown);
+    ASSERT_GT(now.size(), before.size()) << step;
+    EXPECT_EQ(now.compare(0, before.size(), before), 0) << step;
+    // Undoing a comment takes its appearance away, which the fields' reuse does not follow:
+    // they are drawn again, and all of them differ from the last copy's.
+    if (name != "undo") {
+      EXPECT_LT(now.size() - before.size(), first_update / 4) << step;
+    }
+    check_fresh(step);
+    last = shown;
+  }
+  // A field's value is another edit: the fields are drawn again, the update written whole.
+  ASSERT_TRUE(s.apply(id, Edit::SetFieldValue{"f1", folium_forms::FieldValue::text("changed")}));
+  EXPECT_GT(s.get(id)->display_bytes->size() - file_size, first_update / 2);
+  check_fresh("field value");
 }
 
 TEST(CommentList, DatesMadeReadable) {

@@ -189,8 +189,11 @@ std::optional<Document> drawn_copy(const Document& doc, std::vector<ObjRef>* cha
       Dict entries;
       entries.set("N", added);
       Dict ap = merged_appearance(*copy, widget.object, entries);
-      (void)copy->update_dict(widget.object.num, widget.object.gen,
-                              [&](Dict& d) { d.set("AP", std::move(ap)); });
+      // One entry more for each of a form's widgets: the copy holds tens of thousands.
+      (void)copy->update_dict(widget.object.num, widget.object.gen, [&](Dict& d) {
+        if (!d.contains("AP")) d.reserve(d.size() + 1);
+        d.set("AP", std::move(ap));
+      });
       if (changed) changed->push_back(widget.object);
     }
   }

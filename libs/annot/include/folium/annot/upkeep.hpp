@@ -74,12 +74,20 @@ class AppearanceCache {
   // /Annots entry, and whether any annotation listed there is a widget. A store an edit made
   // from that document reads every object it did not edit as that document does, so only
   // those places and the pages it edited can list a comment: the next walk reads them alone.
+  // Of those, a place whose page lists only widgets, links and pop-ups (a form's pages) is
+  // `quiet`: kept with the objects it was read through (its /Annots array when that is an
+  // object of its own, and every annotation listed), sorted by number, it is read again only
+  // when the edit changed one of them; the others, `drawing`, are read by every walk. The
+  // places that list a widget are kept too, for `widgets` to follow the places passed over.
   struct Walked {
     Document over;
     std::vector<ObjRef> pages;
     std::vector<std::pair<std::uint32_t, std::size_t>> numbers;
     std::vector<std::size_t> annotated;
     bool widgets = false;
+    std::vector<std::size_t> drawing;
+    std::vector<std::pair<std::uint32_t, std::size_t>> quiet;
+    std::vector<std::size_t> with_widgets;
   };
   std::optional<Walked> walked;
 

@@ -86,6 +86,9 @@ class Dict {
   // a new key is appended. A Null value is stored like any other.
   // Integers, PdfStrings and every other value convert to Object implicitly.
   void set(std::string_view key, Object value);
+  // Room for `n` pairs, for a caller that knows how many the dictionary will hold: a copy
+  // that gains one entry then takes that room alone, not twice its pairs.
+  void reserve(std::size_t n) { pairs_.reserve(n); }
   // Removes the pair with `key` and gives its value; the others keep their order.
   std::optional<Object> remove(std::string_view key);
 

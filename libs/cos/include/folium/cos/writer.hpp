@@ -128,6 +128,34 @@ std::expected<std::vector<std::uint8_t>, CosError> write_incremental(const docum
 // copy of them: an edit of a large file costs the size of its update.
 std::expected<bytes::Buffer, CosError> write_incremental_buffer(const document::Document& doc,
                                                                 const WriteOptions& options);
+// Where an update written by `write_incremental_update` or `write_update_over` ends: the
+// position of its cross-reference section and the Size its trailer states, which an update
+// written on top of it points back to and keeps above.
+struct UpdateEnd {
+  std::uint64_t xref_at = 0;
+  std::uint32_t size = 0;
+};
+struct WrittenUpdate {
+  bytes::Buffer bytes;
+  UpdateEnd end;
+};
+// `write_incremental_buffer` with where its update ends; refused (`CosError::read_only`)
+// where an update cannot describe the document, rather than handed over to `write_full`.
+std::expected<WrittenUpdate, CosError> write_incremental_update(const document::Document& doc,
+                                                                const WriteOptions& options);
+// An update written on top of `over`, the bytes an update of `before` over the same file
+// ended: only the objects `doc` holds otherwise than `before` (an object `doc` no longer
+// edits is written as the file has it), so that a copy that differs from the last one by a
+// few objects costs those objects, not all of its edits again. Refused, for a whole update
+// instead, when the two are not edits of the same file through the same index, when `doc`
+// encrypts what it writes, when the options stamp a date, or when more than `most` objects
+// differ. A copy reading as `before` gives `over` back. For copies nothing but this
+// program's own drawing reads.
+std::expected<WrittenUpdate, CosError> write_update_over(const document::Document& doc,
+                                                         const document::Document& before,
+                                                         const WrittenUpdate& over,
+                                                         std::size_t most,
+                                                         const WriteOptions& options);
 // A new self-contained file of the objects reachable from the trailer, renumbered
 // breadth first, plain objects packed into object streams.
 std::expected<std::vector<std::uint8_t>, CosError> write_full(const document::Document& doc,

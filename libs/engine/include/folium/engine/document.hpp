@@ -203,6 +203,17 @@ class TextBlocksCache {
 };
 
 // The editable state of a document; present exactly when the object layer read it.
+// The display copy last written and where its update ends in the bytes it made, so that
+// the next copy, when it differs from this one by a few objects (a comment on a large form),
+// is written as an update on top of these bytes rather than all of its objects again.
+struct ShownCopy {
+  folium_cos::document::Document from;
+  folium_cos::bytes::Buffer bytes;
+  std::uint64_t xref_at = 0;
+  std::uint32_t size = 0;
+  std::size_t layers = 0;  // updates written on top of a whole one
+};
+
 struct Editor {
   folium_cos::document::Document store;
   std::vector<UndoItem> undo;  // newest last, at most MAX_UNDO
@@ -210,6 +221,7 @@ struct Editor {
   Keys keys;
   folium_annot::AppearanceCache appearances;
   folium_forms::WidgetAppearanceCache field_appearances;
+  std::optional<ShownCopy> shown;
   TextBlocksCache blocks_cache;
   // Every store an edit makes is a new state, numbered from the opened file's 0; undo and
   // redo carry the numbers with the stores. `saved` is the state the file on disk holds
