@@ -4,6 +4,7 @@
 // straight alpha at eight bits).
 
 #include "loom/ui/gui/frame_damage.hpp"
+#include "loom/ui/gui/hidden_draws.hpp"
 #include "reference_triangles.hpp"
 
 #include <gtest/gtest.h>
@@ -479,6 +480,49 @@ TEST(FrameDamage, AnOpaqueBarOverTheAreaKeepsItsPixelsWhileTheRowsUnderItMove) {
     } else {
       EXPECT_GT(drawn_inside, 0);
     }
+  }
+}
+
+// The window's textures: every upload is the opaque picture, and the marks around the
+// scrolled area are known, as the window's renderer has them.
+class WindowTextures final : public TextureBackend {
+ public:
+  void* upload(const ImageView&) override { return reinterpret_cast<void*>(kPicture); }
+  void free(void*) override {}
+  ContentMarks content_marks() const override { return {begin_mark, end_mark}; }
+};
+
+// A page taller than the area scrolls under the area's top edge, its sheet a pixel wider
+// than its picture, as the window draws it after dropping what lies hidden (the sheet then
+// shows only as the strip beside the picture): each step draws again the rows that came
+// into view and not the page's whole height, and the pixels are those of the frame drawn
+// whole.
+TEST(FrameDamage, APageScrollingUnderTheAreasEdgeIsDrawnAgainOnlyWhereItCameIntoView) {
+  WindowTextures backend;
+  OpaqueTextures textures(backend);
+  ASSERT_EQ(textures.upload(Image{1, 1, {9, 9, 9, 255}}), reinterpret_cast<void*>(kPicture));
+  Frame f;
+  f.below = {{0, 0, float(kWidth), float(kHeight), IM_COL32(200, 200, 210, 255)}};
+  f.content = {{20, -40, 61, 300, IM_COL32(255, 255, 255, 255)},
+               {20, -40, 60, 300, IM_COL32(255, 255, 255, 255), true}};
+  constexpr int kStep = 5;
+  FrameDamage damage;
+  Pixels kept = cleared();
+  for (int step = 0; step < 8; ++step) {
+    SCOPED_TRACE(step);
+    Frame next = f;
+    next.origin.y = -float(step * kStep);
+    Scene s(next);
+    (void)drop_hidden_triangles(s.data, {ImTextureID{}, kWhite}, &textures);
+    const Repaint r = damage.compare(s.data, kClear, textures.uploads(), kCallbacks);
+    kept = repainted(kept, r, s.data);
+    ASSERT_EQ(kept, whole(next));
+    if (step == 0) continue;
+    ASSERT_TRUE(r.shift);
+    long drawn = 0;
+    for (const PixelBox& b : r.boxes) drawn += long(b.x1 - b.x0) * (b.y1 - b.y0);
+    // The area is 72 pixels wide: the rows that came into view, and a tile's rounding.
+    EXPECT_LE(drawn, 72L * 2 * kStep);
   }
 }
 

@@ -393,9 +393,14 @@ bool make_room(std::map<std::uint64_t, PageTex>& map, std::uint64_t bytes, std::
 std::uint64_t receive_result(DocView& view, loom_ui::gui::Context& ctx, RenderedPage result,
                              std::uint32_t max_texture_side) {
   if (!in_queue(view, result.key)) return 0;
-  ctx.request_repaint();
   const std::uint64_t page = result.key.page;
   const std::uint64_t key = result.key.generation;
+  // The next frame shows what the result brings, so it is asked for; but a page's own
+  // picture for a page out of view (one rendered ahead of a scroll) changes nothing on the
+  // screen until the page comes into view, in a frame the scroll itself asks for.
+  const bool page_picture = result.key.kind != RequestKind::Text && !result.key.tile &&
+                            (key & (kPrintBit | kGridKey | kThumbBit)) == 0;
+  if (!page_picture || view.render.visible.contains(page)) ctx.request_repaint();
   if (result.key.kind == RequestKind::Text) {
     if (!result.error && result.text) {
       view.render.text_layers[page] = result.text;

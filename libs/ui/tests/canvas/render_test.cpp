@@ -304,6 +304,42 @@ TEST(RenderResults, APageWhosePictureIsPendingKeepsItsPreviousPicture) {
   EXPECT_TRUE(view.render.textures.contains(0));
 }
 
+// A page's picture that comes while the page is out of view (rendered ahead of a scroll) is
+// kept without asking for a frame: the screen shows nothing new until the page comes into
+// view, and the scroll that brings it asks for that frame. A picture of a page in view and
+// a page's text each ask for the next frame.
+TEST(RenderResults, OnlyAResultThatShowsNowAsksForTheNextFrame) {
+  RenderRequest text;
+  text.page = 6;
+  text.kind = RequestKind::Text;
+  text.generation = kTextKey;
+  struct Case {
+    const char* what;
+    RenderRequest request;
+    bool in_view;
+    bool asks;
+  };
+  const Case cases[] = {
+      {"a picture of a page in view", whole(6, 0.1f), true, true},
+      {"a picture of a page ahead", whole(6, 0.1f), false, false},
+      {"the text of a page ahead", text, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    loom_ui::gui::Harness h;
+    h.frame(0, [](loom_ui::gui::Ui&) {});
+    DocView view = render_view(10);
+    view.render.visible = {c.in_view ? 6u : 2u};
+    view.render.queue = {c.request};
+    QueuedRenderPort port;
+    port.results.push_back(blank_page_image(c.request, 8, 8));
+    h.frame(1, [&](loom_ui::gui::Ui& ui) { receive(view, ui.ctx(), port, 8192, kNoTimeMark); });
+    EXPECT_TRUE(port.results.empty());
+    if (c.request.kind != RequestKind::Text) EXPECT_TRUE(view.render.textures.contains(6));
+    EXPECT_EQ(h.ctx().repaint_deadline() <= 1.0, c.asks);
+  }
+}
+
 // Drawing in software the textures are in the process's own memory: the same wants and
 // results keep fewer page images and tiles, the nearest to the current page, while the
 // visible pages are still all admitted.

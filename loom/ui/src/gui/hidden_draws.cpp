@@ -310,8 +310,23 @@ std::size_t drop_hidden_triangles(ImDrawData& data, const SolidFill& solid,
               if ((rest.x0 != shown.x0 || rest.y0 != shown.y0 || rest.x1 != shown.x1 ||
                    rest.y1 != shown.y1) &&
                   !shared_corner(idx, first, count, at, quad->first)) {
-                const float x0 = space.from_x(rest.x0), x1 = space.from_x(rest.x1);
-                const float y0 = space.from_y(rest.y0), y1 = space.from_y(rest.y1);
+                // An edge the scissor cut and the trim left keeps the fill's own point:
+                // nothing past the scissor is drawn, and a fill that scrolls under a clip
+                // keeps its points where the content puts them rather than at the clip's
+                // edge, so that a frame comparing the scrolled content finds it unchanged.
+                const float px0 = std::min(c[0].pos.x, c[2].pos.x);
+                const float px1 = std::max(c[0].pos.x, c[2].pos.x);
+                const float py0 = std::min(c[0].pos.y, c[2].pos.y);
+                const float py1 = std::max(c[0].pos.y, c[2].pos.y);
+                const auto edge = [](float trimmed, float clipped, float own, float cut,
+                                     float point) {
+                  return trimmed == clipped && clipped != own ? point : cut;
+                };
+                const Box& b = quad->box;
+                const float x0 = edge(rest.x0, shown.x0, b.x0, space.from_x(rest.x0), px0);
+                const float x1 = edge(rest.x1, shown.x1, b.x1, space.from_x(rest.x1), px1);
+                const float y0 = edge(rest.y0, shown.y0, b.y0, space.from_y(rest.y0), py0);
+                const float y1 = edge(rest.y1, shown.y1, b.y1, space.from_y(rest.y1), py1);
                 const bool across = c[1].pos.y == c[0].pos.y;
                 c[0].pos = {x0, y0};
                 c[2].pos = {x1, y1};
