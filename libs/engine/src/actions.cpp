@@ -111,9 +111,13 @@ std::expected<std::optional<DocId>, EditError> reduce_file_size(Session& session
   // The copy keeps the document's encryption: it opens with the password this one did.
   std::optional<std::string> password;
   if (d->editor) password = d->editor->keys.owner ? d->editor->keys.owner : d->editor->keys.open;
+  // The copy opens as the document did: a job's for a job.
+  const bool for_job = d->job_reads;
   session.close(doc);
   auto reopened =
-      session.open(std::move(name), std::nullopt, std::move(optimized->bytes), std::move(password));
+      for_job ? session.open_for_job(std::move(name), std::move(optimized->bytes), std::move(password))
+              : session.open(std::move(name), std::nullopt, std::move(optimized->bytes),
+                             std::move(password));
   if (!reopened) return std::unexpected(EditError::reopen_failed(Reason::open(reopened.error())));
   return std::optional<DocId>(*reopened);
 }

@@ -209,6 +209,24 @@ std::expected<DocId, OpenError> Session::open(std::string name, std::optional<st
   return adopt(std::move(opened));
 }
 
+std::expected<DocId, OpenError> Session::open_for_job(std::string name, Buffer bytes,
+                                                      std::optional<std::string> password) {
+  PreparedOpen prepared = prepare_open(std::move(name), std::nullopt, std::move(password));
+  prepared.reads_later = true;
+  prepared.later_start =
+      std::make_shared<LaterStart>(std::chrono::steady_clock::now() + std::chrono::hours(24 * 365));
+  auto opened = prepared.run(std::move(bytes));
+  // Held back, the page reads have not begun: they are dropped unread. The summary's parts
+  // stay held, for the first edit to take in as every edit does.
+  if (opened && opened->later_reads.pending() && opened->editor) {
+    opened->later_reads.cancel();
+    opened->job_reads = true;
+    opened->job_opened =
+        std::make_shared<const folium_cos::document::Document>(opened->editor->store.clone());
+  }
+  return adopt(std::move(opened));
+}
+
 PreparedOpen Session::prepare_open(std::string name, std::optional<std::string> path,
                                    std::optional<std::string> password) const {
   PreparedOpen out;
