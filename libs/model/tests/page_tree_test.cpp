@@ -917,19 +917,28 @@ void expect_pages(const folium_model::PageList& got, const std::vector<folium_mo
   }
 }
 
+// A catalog (1) and one /Pages node (2) listing `count` pages (3 on), each `page`, the node
+// with `node_extra` after its /Count.
+std::vector<std::string> flat_tree(std::size_t count, const std::string& page,
+                                   const std::string& node_extra = "") {
+  std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  std::string kids;
+  for (std::size_t i = 0; i < count; ++i) {
+    kids += std::to_string(3 + i) + " 0 R ";
+    bodies.push_back(page);
+  }
+  bodies[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + node_extra +
+              " >>";
+  return bodies;
+}
+
 // A run of one-page edits, each on a copy of the store before it and each walked in turn (as
 // a stamp on every page walks the pages): every answer is a walk of the written bytes, and
 // so are those of the copies a few edits back (undo), whose walks are no longer the newest.
 TEST(PageTree, ARunOfOnePageEditsAnswersAsAFreshWalkAtEveryStep) {
   constexpr std::size_t COUNT = 40;
-  std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
-  std::string kids;
-  for (std::size_t i = 0; i < COUNT; ++i) {
-    kids += std::to_string(3 + i) + " 0 R ";
-    bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>");
-  }
-  bodies[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(COUNT) + " >>";
-  const auto f = from_objects(bodies);
+  const auto f =
+      from_objects(flat_tree(COUNT, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"));
   std::vector<Document> steps;
   steps.push_back(f.doc.clone());
   for (std::size_t i = 0; i < COUNT; ++i) {
@@ -1072,14 +1081,8 @@ TEST(PageTree, RememberedWalksAnswerAsAFreshWalkAfterEdits) {
 // before still answers for its own store.
 TEST(PageTree, EditsOfAFewPagesOfALargeTreeShareTheRest) {
   constexpr std::size_t COUNT = 200;
-  std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
-  std::string kids;
-  for (std::size_t i = 0; i < COUNT; ++i) {
-    kids += std::to_string(3 + i) + " 0 R ";
-    bodies.push_back("<< /Type /Page /Parent 2 0 R /Contents 9999 0 R >>");
-  }
-  bodies[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(COUNT) +
-              " /MediaBox [0 0 500 700] >>";
+  const std::vector<std::string> bodies = flat_tree(
+      COUNT, "<< /Type /Page /Parent 2 0 R /Contents 9999 0 R >>", " /MediaBox [0 0 500 700]");
   const auto page_num = [](std::size_t page) { return static_cast<std::uint32_t>(3 + page); };
   const auto set_on = [&](std::vector<std::size_t> pages, std::function<void(Dict&)> change) {
     return [=](Document& d) {
