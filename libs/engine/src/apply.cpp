@@ -14,6 +14,7 @@
 #include "folium/engine/permissions.hpp"
 #include "folium/engine/run_edit.hpp"
 #include "folium/engine/scan_colours.hpp"
+#include "folium/engine/job_open.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/engine/session_steps.hpp"
 #include "folium/engine/xfa_fields.hpp"
@@ -413,7 +414,7 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
     a.before_reads = false;
   }
   if (doc.job_reads && needs_rewrite(a.working) && !needs_rewrite(a.editor.store))
-    a.is_signed = signed_now(doc);
+    a.is_signed = signed_now(*this, doc);
   if (auto kept = check_signatures(a); !kept) return kept;
   commit(a);
   return refresh_after(*this, a);

@@ -80,7 +80,7 @@ std::expected<optimizer::OptimizeJob, EditError> Session::optimize_job(
   if (!doc) return std::unexpected(errors::no_such_document());
   // Whether the file is signed decides: the signatures are waited for (read alone, for a
   // job's document).
-  if (signed_now(*doc)) return std::unexpected(errors::signed_needs_incremental());
+  if (signed_now(*this, *doc)) return std::unexpected(errors::signed_needs_incremental());
   if (!doc->editor) return std::unexpected(errors::cannot_edit(doc->edit_error));
   const auto t = now();
   return optimizer::OptimizeJob{

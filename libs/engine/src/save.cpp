@@ -12,6 +12,7 @@
 #include "errors.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/engine/edit.hpp"
+#include "folium/engine/job_open.hpp"
 #include "folium/engine/permissions.hpp"
 #include "folium/engine/session.hpp"
 #include "lift_error.hpp"
@@ -55,19 +56,19 @@ bool opened_with_repairs(const Document& doc, const Store& store) {
 
 }  // namespace
 
-bool Session::signed_now(Document& doc) const {
+bool signed_now(const Session& session, Document& doc) {
   if (doc.job_reads && doc.editor) {
     const auto signatures =
-        signatures_of(doc.editor->store, doc.bytes, *doc.trust, *doc.digests, faults);
+        signatures_of(doc.editor->store, doc.bytes, *doc.trust, *doc.digests, session.faults);
     return std::ranges::any_of(*signatures, [](const auto& s) { return s.is_signed; });
   }
-  await_reads(doc);
+  session.await_reads(doc);
   return doc.is_signed();
 }
 
-bool Session::signed_now(DocId id) {
-  Document* doc = get_mut(id);
-  return doc && signed_now(*doc);
+bool signed_now(Session& session, DocId id) {
+  Document* doc = session.get_mut(id);
+  return doc && signed_now(session, *doc);
 }
 
 std::optional<std::int64_t> Session::now() const {
@@ -109,7 +110,7 @@ std::expected<Buffer, EditError> Session::save_bytes(DocId id) const {
   // Written whole, the file holds the pages of the session's own walk: only when those are
   // the pages it shows (a tree deeper than the walk descends shows pages the walk leaves
   // out, and would lose them). Every document is the session's own, held without const.
-  const bool rewrite = repaired && !signed_now(const_cast<Document&>(*doc)) &&
+  const bool rewrite = repaired && !signed_now(*this, const_cast<Document&>(*doc)) &&
                        folium_model::page_list(store)->size() == doc->info.pages.size();
   const auto t = now();
   const auto options =
@@ -130,7 +131,7 @@ std::expected<Buffer, EditError> Session::save_full_bytes(DocId id) const {
         signatures_of(doc->editor->store, doc->bytes, *doc->trust, *doc->digests, faults);
     if (std::ranges::any_of(*signatures, [](const auto& s) { return s.is_signed; }))
       return std::unexpected(errors::signed_needs_incremental());
-  } else if (signed_now(const_cast<Document&>(*doc))) {
+  } else if (signed_now(*this, const_cast<Document&>(*doc))) {
     return std::unexpected(errors::signed_needs_incremental());
   }
   if (!doc->editor) return std::unexpected(errors::cannot_edit(doc->edit_error));

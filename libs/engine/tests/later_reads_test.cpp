@@ -17,6 +17,7 @@
 
 #include "folium/engine/actions.hpp"
 #include "folium/engine/edit.hpp"
+#include "folium/engine/job_open.hpp"
 #include "helpers.hpp"
 #include "first_page.hpp"
 #include "qpdf_page.hpp"
@@ -938,7 +939,7 @@ TEST(JobReads, AJobsDocumentReadsNoPageAndSavesWhatTheOneCallOpenSaves) {
       if (ask.kind == ReadKind::Signatures) ++counts->signatures;
       return std::nullopt;
     };
-    auto id = job.open_for_job("job.pdf", bytes, std::nullopt);
+    auto id = open_for_job(job, "job.pdf", bytes, std::nullopt);
     ASSERT_TRUE(id) << id.error().message();
     Session whole = test_session();
     whole.clock = fixed;
@@ -966,7 +967,7 @@ TEST(JobReads, AJobsDocumentReadsNoPageAndSavesWhatTheOneCallOpenSaves) {
     EXPECT_EQ(counts->links.load(), 0);
     EXPECT_EQ(counts->signatures.load() > 0, c.reads_signatures);
     EXPECT_EQ(job.get(at)->fields, nullptr);
-    EXPECT_EQ(job.signed_now(at), whole.signed_now(other_at));
+    EXPECT_EQ(signed_now(job, at), signed_now(whole, other_at));
     const std::string written = text_of(*saved);
     EXPECT_TRUE(written == text_of(*expected)) << "the saves differ";
     // A form only the annotations list is repaired by its first save, and what an edit
@@ -993,9 +994,9 @@ TEST(JobReads, AJobsDocumentLearnsItIsSignedFromItsSignaturesAlone) {
       if (ask.kind == ReadKind::Links) ++*links;
       return std::nullopt;
     };
-    auto id = s.open_for_job("job.pdf", *bytes, std::nullopt);
+    auto id = open_for_job(s, "job.pdf", *bytes, std::nullopt);
     ASSERT_TRUE(id) << id.error().message();
-    EXPECT_EQ(s.signed_now(*id), is_signed);
+    EXPECT_EQ(signed_now(s, *id), is_signed);
     auto sanitized = s.apply(*id, Edit::Sanitize{});
     EXPECT_EQ(sanitized.has_value(), !is_signed);
     if (is_signed) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "folium/engine/job_open.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/actions/actions_ui.hpp"
 #include <mutex>
@@ -93,8 +94,8 @@ std::optional<std::string> process(const InputFile& file, const RunInput& input,
   session.faults = input.faults;
   session.javascript_off = input.javascript_off;
   // The file is opened for the job: its steps read what they need of its pages.
-  auto opened = session.open_for_job(file.name, folium_cos::bytes::make_buffer(file.bytes),
-                                     std::nullopt);
+  auto opened = folium_engine::open_for_job(
+      session, file.name, folium_cos::bytes::make_buffer(file.bytes), std::nullopt);
   if (!opened) return i18n::describe(opened.error());
   DocId id = *opened;
   if (const auto* doc = session.get(id); doc && doc->edit_error)
@@ -118,7 +119,8 @@ std::optional<std::string> process(const InputFile& file, const RunInput& input,
   }
   if (!session.get(id)) return std::string(i18n::t("the document was lost"));
   // A signed document is saved incrementally, as a full rewrite would break its signatures.
-  auto saved = session.signed_now(id) ? session.save_bytes(id) : session.save_full_bytes(id);
+  auto saved = folium_engine::signed_now(session, id) ? session.save_bytes(id)
+                                                      : session.save_full_bytes(id);
   if (!saved) return i18n::describe(saved.error());
   // The last moment a stop keeps the file from being written; the write itself goes
   // through a temporary that it removes on any failure.

@@ -6,6 +6,7 @@
 #include <span>
 #include <utility>
 
+#include "folium/engine/job_open.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/engine/recognition.hpp"
 #include "folium/ui/shared/atomic_write.hpp"
@@ -35,8 +36,8 @@ std::expected<std::size_t, FileError> one_file(const actions_ui::InputFile& file
   folium_engine::Session session;
   session.faults = input.faults;
   // Opened for the job: recognising the pages and saving the words read nothing else of them.
-  auto opened = session.open_for_job(file.name, folium_cos::bytes::make_buffer(file.bytes),
-                                     std::nullopt);
+  auto opened = folium_engine::open_for_job(
+      session, file.name, folium_cos::bytes::make_buffer(file.bytes), std::nullopt);
   if (!opened) return std::unexpected(FileError(std::move(opened.error())));
   const folium_engine::DocId id = *opened;
   const folium_engine::Document* doc = session.get(id);

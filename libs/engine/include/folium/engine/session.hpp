@@ -231,18 +231,6 @@ class Session {
                                                       std::optional<std::string> path, Buffer bytes,
                                                       std::optional<std::string> password,
                                                       bool layout_later = false);
-  // Opens for a job that edits and saves the document without showing it (the Action
-  // Wizard's runs, searchable copies): as `open`, but the page reads are never made as a
-  // whole, even when the document is looked up; each step reads what it needs of them
-  // (`Document::job_reads`). A document whose open had to make them (an XFA form, one drawn
-  // from a rewrite) keeps them, as `open` would.
-  std::expected<DocId, folium_render::OpenError> open_for_job(std::string name, Buffer bytes,
-                                                              std::optional<std::string> password);
-  // Whether the document holds a signature: its signatures read now, over the store and bytes
-  // as they stand, for a document opened for a job; else those its page reads gave, waited
-  // for.
-  bool signed_now(Document& doc) const;
-  bool signed_now(DocId id);
   // `open` in two halves, so that the reading runs off this thread: the open made ready
   // with the session's settings now, and the document it gave taken in (an error passes
   // through).
