@@ -9,6 +9,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/engine/optimizer.hpp"
 #include "folium/engine/field_detection.hpp"
+#include "folium/engine/job_open.hpp"
 #include "folium/optimize/optimize.hpp"
 #include "folium/engine/run_javascript.hpp"
 #include "folium/engine/session.hpp"
@@ -111,9 +112,14 @@ std::expected<std::optional<DocId>, EditError> reduce_file_size(Session& session
   // The copy keeps the document's encryption: it opens with the password this one did.
   std::optional<std::string> password;
   if (d->editor) password = d->editor->keys.owner ? d->editor->keys.owner : d->editor->keys.open;
+  // The copy opens as the document did: a job's for a job.
+  const bool for_job = d->job_reads;
   session.close(doc);
   auto reopened =
-      session.open(std::move(name), std::nullopt, std::move(optimized->bytes), std::move(password));
+      for_job ? open_for_job(session, std::move(name), std::move(optimized->bytes),
+                             std::move(password))
+              : session.open(std::move(name), std::nullopt, std::move(optimized->bytes),
+                             std::move(password));
   if (!reopened) return std::unexpected(EditError::reopen_failed(Reason::open(reopened.error())));
   return std::optional<DocId>(*reopened);
 }

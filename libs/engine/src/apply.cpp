@@ -14,6 +14,7 @@
 #include "folium/engine/permissions.hpp"
 #include "folium/engine/run_edit.hpp"
 #include "folium/engine/scan_colours.hpp"
+#include "folium/engine/job_open.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/engine/session_steps.hpp"
 #include "folium/engine/xfa_fields.hpp"
@@ -218,13 +219,6 @@ EditCtx edit_context(const Session& session, DocId id, const Document& doc,
   return ctx;
 }
 
-bool has_signature(const Document& doc) {
-  if (!doc.signatures) return false;
-  for (const auto& s : *doc.signatures)
-    if (s.is_signed) return true;
-  return false;
-}
-
 // Permissions, then what the edit's type prepares.
 std::expected<Prepared, EditError> prepare(const Session& session, Applying& a) {
   if (const auto& handler = a.editor.store.security) {
@@ -393,11 +387,14 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
   // of which the page reads or the summary's parts still being read give it: it goes in at
   // once, and what they give is read again over its result once they are in. Every other
   // edit works from the whole document.
-  const bool before_reads = doc.reads_pending() && doc.editor && scope_of(edit) == Scope::Comments;
+  // A document opened for a job never takes its page reads in: whether it is signed is read
+  // below, only for an edit that would rewrite it whole.
+  const bool before_reads = !doc.job_reads && doc.reads_pending() && doc.editor &&
+                            scope_of(edit) == Scope::Comments;
   if (!before_reads) await_reads(doc);
   doc.text_notices.clear();
   EditCtx ctx = edit_context(*this, id, doc, seconds, day);
-  const bool is_signed = has_signature(doc);
+  const bool is_signed = !doc.job_reads && doc.is_signed();
   if (!doc.editor) return std::unexpected(EditError::cannot_edit(doc.edit_error));
   Applying a{doc, *doc.editor, edit, std::move(ctx), is_signed, Store{}, Label::of("")};
   a.before_reads = before_reads;
@@ -413,9 +410,11 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
     // signatures are waited for. Reads that fail leave it without an editor.
     await_reads(doc);
     if (!doc.editor) return std::unexpected(EditError::cannot_edit(doc.edit_error));
-    a.is_signed = has_signature(doc);
+    a.is_signed = doc.is_signed();
     a.before_reads = false;
   }
+  if (doc.job_reads && needs_rewrite(a.working) && !needs_rewrite(a.editor.store))
+    a.is_signed = signed_now(*this, doc);
   if (auto kept = check_signatures(a); !kept) return kept;
   commit(a);
   return refresh_after(*this, a);

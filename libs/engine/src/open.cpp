@@ -16,6 +16,7 @@
 #include "folium/edit/added.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/model/pages.hpp"
+#include "folium/engine/job_open.hpp"
 #include "folium/engine/open_warning.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/engine/session_steps.hpp"
@@ -207,6 +208,24 @@ std::expected<DocId, OpenError> Session::open(std::string name, std::optional<st
   auto opened = prepared.run(std::move(bytes));
   if (opened) opened->reads_on_first_need = true;
   return adopt(std::move(opened));
+}
+
+std::expected<DocId, OpenError> open_for_job(Session& session, std::string name, Buffer bytes,
+                                             std::optional<std::string> password) {
+  PreparedOpen prepared = session.prepare_open(std::move(name), std::nullopt, std::move(password));
+  prepared.reads_later = true;
+  prepared.later_start =
+      std::make_shared<LaterStart>(std::chrono::steady_clock::now() + std::chrono::hours(24 * 365));
+  auto opened = prepared.run(std::move(bytes));
+  // Held back, the page reads have not begun: they are dropped unread. The summary's parts
+  // stay held, for the first edit to take in as every edit does.
+  if (opened && opened->later_reads.pending() && opened->editor) {
+    opened->later_reads.cancel();
+    opened->job_reads = true;
+    opened->job_opened =
+        std::make_shared<const folium_cos::document::Document>(opened->editor->store.clone());
+  }
+  return session.adopt(std::move(opened));
 }
 
 PreparedOpen Session::prepare_open(std::string name, std::optional<std::string> path,

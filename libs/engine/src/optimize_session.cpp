@@ -78,9 +78,9 @@ std::expected<optimizer::OptimizeJob, EditError> Session::optimize_job(
     std::vector<folium_redact::sanitize::Hidden> hidden) {
   Document* doc = get_mut(id);
   if (!doc) return std::unexpected(errors::no_such_document());
-  // Whether the file is signed decides: the signatures are waited for.
-  await_reads(*doc);
-  if (doc->is_signed()) return std::unexpected(errors::signed_needs_incremental());
+  // Whether the file is signed decides: the signatures are waited for (read alone, for a
+  // job's document).
+  if (signed_now(*this, *doc)) return std::unexpected(errors::signed_needs_incremental());
   if (!doc->editor) return std::unexpected(errors::cannot_edit(doc->edit_error));
   const auto t = now();
   return optimizer::OptimizeJob{

@@ -280,12 +280,21 @@ std::expected<void, EditError> Session::refresh(Document& doc) const {
       if (old.id == layer.id) layer.visible = old.visible;
   note_warnings(info.warnings, doc.warnings);
 
-  auto adopted = folium_forms::fields_with_adopted(editor.store);
-  folium_xfa::mark_script_buttons(editor.store, adopted.list);
-  auto markers =
-      folium_edit::added::scan_markers(editor.store).value_or(folium_edit::added::Markers{});
-  auto links = gated::links(faults.read_gate, editor.store);
-  auto signatures = signatures_of(editor.store, *bytes, *doc.trust, *doc.digests, faults);
+  // A job's document keeps none of the page reads: its steps read what they need.
+  std::optional<PageReads> reads;
+  if (!doc.job_reads) {
+    auto adopted = folium_forms::fields_with_adopted(editor.store);
+    folium_xfa::mark_script_buttons(editor.store, adopted.list);
+    auto markers =
+        folium_edit::added::scan_markers(editor.store).value_or(folium_edit::added::Markers{});
+    reads.emplace();
+    reads->fields =
+        std::make_shared<const std::vector<folium_forms::Field>>(std::move(adopted.list));
+    reads->marks = std::move(markers.marks);
+    reads->added = std::move(markers.added);
+    reads->links = gated::links(faults.read_gate, editor.store);
+    reads->signatures = signatures_of(editor.store, *bytes, *doc.trust, *doc.digests, faults);
+  }
 
   std::move(report).into(doc);
   doc.info = std::move(info);
@@ -296,11 +305,13 @@ std::expected<void, EditError> Session::refresh(Document& doc) const {
   if (!kept) doc.later_fonts = LaterFonts();
   doc.summarised = std::move(summarised);
   doc.info_stale = false;
-  doc.fields = std::make_shared<const std::vector<folium_forms::Field>>(std::move(adopted.list));
-  doc.marks = std::move(markers.marks);
-  doc.added = std::move(markers.added);
-  doc.links = std::move(links);
-  doc.signatures = std::move(signatures);
+  if (reads) {
+    doc.fields = std::move(reads->fields);
+    doc.marks = std::move(reads->marks);
+    doc.added = std::move(reads->added);
+    doc.links = std::move(reads->links);
+    doc.signatures = std::move(reads->signatures);
+  }
   doc.display_bytes = display_bytes(&editor, readable, doc.drawn_from_rewrite);
   doc.bytes = *bytes;
   doc.pool = working_pool(doc);
@@ -343,6 +354,12 @@ std::expected<void, EditError> Session::refresh_scoped(Document& doc, Scope scop
   }
 
   if (owed) {
+    take_bytes(*this, doc, *bytes, readable_bytes(doc, *bytes));
+    return {};
+  }
+  // A job's document reads no fields for a comment edit: its comment list is all it keeps.
+  if (doc.job_reads && scope == Scope::Comments) {
+    doc.info.annotations = comment_list(editor.store);
     take_bytes(*this, doc, *bytes, readable_bytes(doc, *bytes));
     return {};
   }
@@ -389,7 +406,7 @@ std::expected<void, EditError> Session::refresh_content(Document& doc,
   if (!checked) return fail(errors::reopen_failed(Reason::open(checked.error())));
 
   doc.summarised.reset();  // the summary goes stale
-  const Rescan what = rescan.value_or(Rescan::MarksAndAdded);
+  const Rescan what = doc.job_reads ? Rescan::Neither : rescan.value_or(Rescan::MarksAndAdded);
   if (what != Rescan::Neither) {
     auto markers =
         folium_edit::added::scan_markers(editor.store).value_or(folium_edit::added::Markers{});

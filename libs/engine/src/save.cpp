@@ -12,10 +12,12 @@
 #include "errors.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/engine/edit.hpp"
+#include "folium/engine/job_open.hpp"
 #include "folium/engine/permissions.hpp"
 #include "folium/engine/session.hpp"
 #include "lift_error.hpp"
 #include "folium/engine/session_steps.hpp"
+#include "folium/forms/forms.hpp"
 #include "folium/model/pages.hpp"
 #include "new_file.hpp"
 #include "store_bytes.hpp"
@@ -43,15 +45,31 @@ std::string file_name_of(const std::string& path) {
   return out;
 }
 
-// Whether the document holds a signature (its signatures read already).
-bool is_signed(const Document& doc) {
-  if (!doc.signatures) return false;
-  for (const auto& s : *doc.signatures)
-    if (s.is_signed) return true;
-  return false;
+// Whether the store was repaired as the document opened: the fields its form's list omits
+// (read from the page annotations) count too, as the page reads' note of them would, for a
+// job whose page reads were never made.
+bool opened_with_repairs(const Document& doc, const Store& store) {
+  if (read_with_repairs(store)) return true;
+  return doc.job_reads && doc.job_opened &&
+         folium_forms::fields_with_adopted(*doc.job_opened).adopted > 0;
 }
 
 }  // namespace
+
+bool signed_now(const Session& session, Document& doc) {
+  if (doc.job_reads && doc.editor) {
+    const auto signatures =
+        signatures_of(doc.editor->store, doc.bytes, *doc.trust, *doc.digests, session.faults);
+    return std::ranges::any_of(*signatures, [](const auto& s) { return s.is_signed; });
+  }
+  session.await_reads(doc);
+  return doc.is_signed();
+}
+
+bool signed_now(Session& session, DocId id) {
+  Document* doc = session.get_mut(id);
+  return doc && signed_now(session, *doc);
+}
 
 std::optional<std::int64_t> Session::now() const {
   if (clock) return clock();
@@ -88,12 +106,11 @@ std::expected<Buffer, EditError> Session::save_bytes(DocId id) const {
   // A repaired document's first save of a change writes the repaired structure whole (a
   // later one reads back sound and is incremental again); a signed one stays incremental, to
   // keep its signatures, which are waited for.
-  const bool repaired = read_with_repairs(store);
-  if (repaired) await_reads(const_cast<Document&>(*doc));
+  const bool repaired = opened_with_repairs(*doc, store);
   // Written whole, the file holds the pages of the session's own walk: only when those are
   // the pages it shows (a tree deeper than the walk descends shows pages the walk leaves
-  // out, and would lose them).
-  const bool rewrite = repaired && !is_signed(*doc) &&
+  // out, and would lose them). Every document is the session's own, held without const.
+  const bool rewrite = repaired && !signed_now(*this, const_cast<Document&>(*doc)) &&
                        folium_model::page_list(store)->size() == doc->info.pages.size();
   const auto t = now();
   const auto options =
@@ -114,9 +131,8 @@ std::expected<Buffer, EditError> Session::save_full_bytes(DocId id) const {
         signatures_of(doc->editor->store, doc->bytes, *doc->trust, *doc->digests, faults);
     if (std::ranges::any_of(*signatures, [](const auto& s) { return s.is_signed; }))
       return std::unexpected(errors::signed_needs_incremental());
-  } else {
-    await_reads(const_cast<Document&>(*doc));
-    if (is_signed(*doc)) return std::unexpected(errors::signed_needs_incremental());
+  } else if (signed_now(*this, const_cast<Document&>(*doc))) {
+    return std::unexpected(errors::signed_needs_incremental());
   }
   if (!doc->editor) return std::unexpected(errors::cannot_edit(doc->edit_error));
   const auto t = now();

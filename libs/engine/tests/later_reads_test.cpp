@@ -15,7 +15,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "folium/engine/actions.hpp"
 #include "folium/engine/edit.hpp"
+#include "folium/engine/job_open.hpp"
 #include "helpers.hpp"
 #include "first_page.hpp"
 #include "qpdf_page.hpp"
@@ -889,6 +891,124 @@ TEST(LaterReads, AFullRewriteReadsOnlyTheSignaturesWhileThePageReadsAreHeld) {
     ASSERT_TRUE(doc.signatures);
     ASSERT_EQ(doc.signatures->size(), 1u);
     EXPECT_EQ(doc.signatures->front().is_signed, is_signed);
+  }
+}
+
+
+// A document opened for a job (`open_for_job`) makes no page read as it opens, as it is looked
+// up, as the Action Wizard's steps go in or as it is saved; only the signatures are read, where
+// an edit or the save must know whether the file is signed. Every save writes what the
+// one-call open's document writes after the same steps: the fields only the page annotations
+// list still make the first save of a change write the file whole.
+TEST(JobReads, AJobsDocumentReadsNoPageAndSavesWhatTheOneCallOpenSaves) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  using actions::Kind;
+  using actions::Step;
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    bool unlisted_fields = false;
+    bool incremental = false;
+    bool written_whole = true;
+    bool reads_signatures = true;
+  };
+  const Case cases[] = {
+      {"a watermark, saved whole", {{Kind::AddWatermark, "DRAFT"}}},
+      {"a header, a footer and a title, saved as an update",
+       {{Kind::AddHeader, "Top"}, {Kind::AddFooter, "Page <<1>> of <<n>>"}, {Kind::SetTitle, "T"}},
+       false, true, false, false},
+      {"the title of a form only the annotations list, saved as an update", {{Kind::SetTitle, "T"}},
+       true, true},
+      {"sanitized, then flattened", {{Kind::Sanitize, ""}, {Kind::FlattenComments, ""},
+                                     {Kind::FlattenFields, ""}}, true},
+      {"hidden information removed, saved as an update",
+       {{Kind::RemoveHiddenInformation, ""}}, false, true},
+  };
+  const auto fixed = [] { return std::int64_t{1767225600}; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Buffer bytes = buffer_of(linked_pages_for_reads(3, c.unlisted_fields));
+    struct Counts {
+      std::atomic<int> links{0}, signatures{0};
+    };
+    auto counts = std::make_shared<Counts>();
+    Session job = test_session();
+    job.clock = fixed;
+    job.faults.read_gate = [counts](const ReadAsk& ask) -> std::optional<OpenError> {
+      if (ask.kind == ReadKind::Links) ++counts->links;
+      if (ask.kind == ReadKind::Signatures) ++counts->signatures;
+      return std::nullopt;
+    };
+    auto id = open_for_job(job, "job.pdf", bytes, std::nullopt);
+    ASSERT_TRUE(id) << id.error().message();
+    Session whole = test_session();
+    whole.clock = fixed;
+    const DocId other = open_ok(whole, text_of(bytes));
+
+    const Document* doc = job.get(*id);
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(doc->job_reads);
+    EXPECT_FALSE(doc->later_reads.pending());
+    EXPECT_EQ(doc->fields, nullptr);
+    std::vector<actions::StepNote> notes, other_notes;
+    DocId at = *id, other_at = other;
+    for (const Step& step : c.steps) {
+      auto r = actions::apply_step(job, at, step, notes);
+      ASSERT_TRUE(r) << r.error().message();
+      if (*r) at = **r;
+      auto o = actions::apply_step(whole, other_at, step, other_notes);
+      ASSERT_TRUE(o) << o.error().message();
+      if (*o) other_at = **o;
+    }
+    for (const auto& note : notes) EXPECT_FALSE(note.failed()) << note.text();
+    auto saved = c.incremental ? job.save_bytes(at) : job.save_full_bytes(at);
+    auto expected = c.incremental ? whole.save_bytes(other_at) : whole.save_full_bytes(other_at);
+    ASSERT_TRUE(saved && expected);
+    EXPECT_EQ(counts->links.load(), 0);
+    EXPECT_EQ(counts->signatures.load() > 0, c.reads_signatures);
+    EXPECT_EQ(job.get(at)->fields, nullptr);
+    EXPECT_EQ(signed_now(job, at), signed_now(whole, other_at));
+    const std::string written = text_of(*saved);
+    EXPECT_TRUE(written == text_of(*expected)) << "the saves differ";
+    // A form only the annotations list is repaired by its first save, and what an edit
+    // removed goes only with a rewrite: each is written whole.
+    EXPECT_EQ(written.starts_with(text_of(bytes)), !c.written_whole);
+    EXPECT_EQ(qpdf_check(written), "");
+  }
+}
+
+// A job's edit that would rewrite a signed document whole is refused, as the one-call open's
+// is, its signatures read alone over the store; the Action Wizard's reduction of a signed file
+// is refused the same way.
+TEST(JobReads, AJobsDocumentLearnsItIsSignedFromItsSignaturesAlone) {
+  for (const bool is_signed : {false, true}) {
+    SCOPED_TRACE(is_signed ? "signed" : "unsigned");
+    Session maker = test_session();
+    const DocId made = open_ok(maker, linked_pages_for_reads(2));
+    store_changes::add_signature_field(maker.get_mut(made)->editor->store, "Sig", is_signed);
+    auto bytes = maker.save_bytes(made);
+    ASSERT_TRUE(bytes) << bytes.error().message();
+    auto links = std::make_shared<std::atomic<int>>(0);
+    Session s = test_session();
+    s.faults.read_gate = [links](const ReadAsk& ask) -> std::optional<OpenError> {
+      if (ask.kind == ReadKind::Links) ++*links;
+      return std::nullopt;
+    };
+    auto id = open_for_job(s, "job.pdf", *bytes, std::nullopt);
+    ASSERT_TRUE(id) << id.error().message();
+    EXPECT_EQ(signed_now(s, *id), is_signed);
+    auto sanitized = s.apply(*id, Edit::Sanitize{});
+    EXPECT_EQ(sanitized.has_value(), !is_signed);
+    if (is_signed) {
+      EXPECT_EQ(sanitized.error().kind(), EditError::Kind::SignedDocument);
+    }
+    std::vector<actions::StepNote> notes;
+    auto reduced = actions::apply_step(s, *id, {actions::Kind::ReduceFileSize, ""}, notes);
+    EXPECT_EQ(reduced.has_value(), !is_signed);
+    if (reduced && *reduced) {
+      EXPECT_TRUE(s.get(**reduced)->job_reads);
+    }
+    EXPECT_EQ(links->load(), 0);
   }
 }
 

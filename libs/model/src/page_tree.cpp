@@ -646,6 +646,10 @@ class TreeObjects {
         base = walk;
         patch = std::move(*differing);
       }
+      // The walks are newest first, and an edit of one page leaves the newest a page apart:
+      // none further back could be patched in fewer reads. Looking past it made a run of
+      // one-page edits (a stamp on each page) check every edit so far against every walk.
+      if (patch.size() <= 1) break;
     }
     bool failed = false;
     std::shared_ptr<const Walk> made;

@@ -917,6 +917,48 @@ void expect_pages(const folium_model::PageList& got, const std::vector<folium_mo
   }
 }
 
+// A catalog (1) and one /Pages node (2) listing `count` pages (3 on), each `page`, the node
+// with `node_extra` after its /Count.
+std::vector<std::string> flat_tree(std::size_t count, const std::string& page,
+                                   const std::string& node_extra = "") {
+  std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  std::string kids;
+  for (std::size_t i = 0; i < count; ++i) {
+    kids += std::to_string(3 + i) + " 0 R ";
+    bodies.push_back(page);
+  }
+  bodies[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + node_extra +
+              " >>";
+  return bodies;
+}
+
+// A run of one-page edits, each on a copy of the store before it and each walked in turn (as
+// a stamp on every page walks the pages): every answer is a walk of the written bytes, and
+// so are those of the copies a few edits back (undo), whose walks are no longer the newest.
+TEST(PageTree, ARunOfOnePageEditsAnswersAsAFreshWalkAtEveryStep) {
+  constexpr std::size_t COUNT = 40;
+  const auto f =
+      from_objects(flat_tree(COUNT, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"));
+  std::vector<Document> steps;
+  steps.push_back(f.doc.clone());
+  for (std::size_t i = 0; i < COUNT; ++i) {
+    Document next = steps.back().clone();
+    const ObjRef page = (*folium_model::page_list(next))[i].reference;
+    ASSERT_TRUE(next.update_dict(page.num, page.gen, [i](Dict& d) {
+      d.set("Rotate", static_cast<std::int64_t>(90 * (i % 4)));
+    }));
+    // The same page again, as a stamp edits its resources and then its content.
+    ASSERT_TRUE(next.update_dict(page.num, page.gen, [i](Dict& d) {
+      d.set("UserUnit", static_cast<std::int64_t>(1 + i % 3));
+    }));
+    expect_pages(*folium_model::page_list(next), fresh_pages(next), "step " + std::to_string(i));
+    steps.push_back(std::move(next));
+  }
+  for (const std::size_t back : {COUNT - 1, COUNT - 3, COUNT / 2, std::size_t{0}})
+    expect_pages(*folium_model::page_list(steps[back]), fresh_pages(steps[back]),
+                 "back at step " + std::to_string(back));
+}
+
 // Later walks take remembered ones while the objects they read are unchanged and read
 // again what changed. Every answer, going to an edited copy, back to the store it was
 // made from (undo) and to the copy again (redo), equals a walk of the written bytes.
@@ -1039,14 +1081,8 @@ TEST(PageTree, RememberedWalksAnswerAsAFreshWalkAfterEdits) {
 // before still answers for its own store.
 TEST(PageTree, EditsOfAFewPagesOfALargeTreeShareTheRest) {
   constexpr std::size_t COUNT = 200;
-  std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
-  std::string kids;
-  for (std::size_t i = 0; i < COUNT; ++i) {
-    kids += std::to_string(3 + i) + " 0 R ";
-    bodies.push_back("<< /Type /Page /Parent 2 0 R /Contents 9999 0 R >>");
-  }
-  bodies[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(COUNT) +
-              " /MediaBox [0 0 500 700] >>";
+  const std::vector<std::string> bodies = flat_tree(
+      COUNT, "<< /Type /Page /Parent 2 0 R /Contents 9999 0 R >>", " /MediaBox [0 0 500 700]");
   const auto page_num = [](std::size_t page) { return static_cast<std::uint32_t>(3 + page); };
   const auto set_on = [&](std::vector<std::size_t> pages, std::function<void(Dict&)> change) {
     return [=](Document& d) {

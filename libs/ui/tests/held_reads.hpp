@@ -3,6 +3,7 @@
 // every read the test names, so a test sees a file come in before those reads, and then
 // after them once it calls `release()`. The other reads run as they come.
 
+#include <atomic>
 #include <functional>
 #include <future>
 #include <memory>
@@ -33,5 +34,23 @@ class HeldReads {
   std::shared_ptr<std::promise<void>> gate_ = std::make_shared<std::promise<void>>();
   std::shared_future<void> opened_ = gate_->get_future().share();
 };
+
+// The reads of links and of signatures the sessions made with `faults` make, counted: the
+// link read is one of the page reads, made once over a document whose page reads are made
+// and again by each full refresh of it.
+struct ReadCounts {
+  std::atomic<int> links{0};
+  std::atomic<int> signatures{0};
+};
+inline std::shared_ptr<ReadCounts> count_reads(folium_engine::Faults& faults) {
+  auto counts = std::make_shared<ReadCounts>();
+  faults.read_gate =
+      [counts](const folium_engine::ReadAsk& ask) -> std::optional<folium_render::OpenError> {
+    if (ask.kind == folium_engine::ReadKind::Links) ++counts->links;
+    if (ask.kind == folium_engine::ReadKind::Signatures) ++counts->signatures;
+    return std::nullopt;
+  };
+  return counts;
+}
 
 }  // namespace folium_ui::testing

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "folium/engine/job_open.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/ui/actions/actions_ui.hpp"
 #include <mutex>
@@ -16,7 +17,6 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/system_reasons.hpp"
-#include "folium/sign/pdf.hpp"
 
 namespace folium_ui {
 
@@ -73,14 +73,6 @@ std::expected<std::pair<std::filesystem::path, std::uint32_t>, editing::IoError>
   return std::unexpected(editing::IoError{EEXIST, "entity already exists"});
 }
 
-// Whether the document holds a signature, which a full rewrite would break.
-bool is_signed(const folium_engine::Document& doc) {
-  if (doc.signatures)
-    for (const auto& s : *doc.signatures)
-      if (s.is_signed) return true;
-  return false;
-}
-
 // A step's failure as the report words it: the step's label and its reason, both in the
 // interface language (a script's own error message stays as the script wrote it).
 std::string failure_line(const Step& step, std::string reason) {
@@ -101,8 +93,9 @@ std::optional<std::string> process(const InputFile& file, const RunInput& input,
   folium_engine::Session session;
   session.faults = input.faults;
   session.javascript_off = input.javascript_off;
-  auto opened = session.open(file.name, std::nullopt, folium_cos::bytes::make_buffer(file.bytes),
-                             std::nullopt);
+  // The file is opened for the job: its steps read what they need of its pages.
+  auto opened = folium_engine::open_for_job(
+      session, file.name, folium_cos::bytes::make_buffer(file.bytes), std::nullopt);
   if (!opened) return i18n::describe(opened.error());
   DocId id = *opened;
   if (const auto* doc = session.get(id); doc && doc->edit_error)
@@ -124,9 +117,10 @@ std::optional<std::string> process(const InputFile& file, const RunInput& input,
     for (const auto& line : unfinished) joined += (joined.empty() ? "" : "; ") + line;
     return joined;
   }
-  const folium_engine::Document* doc = session.get(id);
-  if (!doc) return std::string(i18n::t("the document was lost"));
-  auto saved = is_signed(*doc) ? session.save_bytes(id) : session.save_full_bytes(id);
+  if (!session.get(id)) return std::string(i18n::t("the document was lost"));
+  // A signed document is saved incrementally, as a full rewrite would break its signatures.
+  auto saved = folium_engine::signed_now(session, id) ? session.save_bytes(id)
+                                                      : session.save_full_bytes(id);
   if (!saved) return i18n::describe(saved.error());
   // The last moment a stop keeps the file from being written; the write itself goes
   // through a temporary that it removes on any failure.

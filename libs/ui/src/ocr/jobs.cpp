@@ -6,6 +6,7 @@
 #include <span>
 #include <utility>
 
+#include "folium/engine/job_open.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/engine/recognition.hpp"
 #include "folium/ui/shared/atomic_write.hpp"
@@ -34,8 +35,9 @@ std::expected<std::size_t, FileError> one_file(const actions_ui::InputFile& file
   const auto not_read = [] { return std::unexpected(FileError::of(FileError::Kind::NotRead)); };
   folium_engine::Session session;
   session.faults = input.faults;
-  auto opened = session.open(file.name, std::nullopt, folium_cos::bytes::make_buffer(file.bytes),
-                             std::nullopt);
+  // Opened for the job: recognising the pages and saving the words read nothing else of them.
+  auto opened = folium_engine::open_for_job(
+      session, file.name, folium_cos::bytes::make_buffer(file.bytes), std::nullopt);
   if (!opened) return std::unexpected(FileError(std::move(opened.error())));
   const folium_engine::DocId id = *opened;
   const folium_engine::Document* doc = session.get(id);

@@ -13,6 +13,7 @@
 
 #include "../documents/scripted_pickers.hpp"
 #include "../held_jobs.hpp"
+#include "../held_reads.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/actions/actions_ui.hpp"
@@ -326,6 +327,50 @@ TEST(ActionRunOutput, SignedFilesAreSavedIncrementallyAndOthersRewritten) {
   EXPECT_TRUE(read_file(dir / "signed.pdf").starts_with(signed_bytes));
   const std::string rewritten = read_file(dir / "plain.pdf");
   EXPECT_FALSE(rewritten.starts_with(plain));
+}
+
+// Two pages, each with a link to the other.
+std::string linked_pdf() {
+  return folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>",
+       "<< /Type /Annot /Subtype /Link /Rect [72 72 144 96] /Dest [5 0 R /Fit] >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [6 0 R] >>",
+       "<< /Type /Annot /Subtype /Link /Rect [72 72 144 96] /Dest [3 0 R /Fit] >>"});
+}
+
+// Each file of a run is opened for the job: a sanitize, a footer and a title go in and the
+// file is written without the page reads (no link is read, as it would be once they were
+// made); whether the file is signed is read alone, from its signatures. qpdf judges the
+// results, and the footer and the title are in them.
+TEST(ActionRunOutput, EachFileIsOpenedForTheJobWithoutItsPageReads) {
+  if (!folium_testing::have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  TempDir dir;
+  Rig r;
+  const auto counts = folium_ui::testing::count_reads(r.app->session.faults);
+  const Action action{"Tidy",
+                      "",
+                      {{Kind::Sanitize, ""},
+                       {Kind::AddFooter, "Page <<1>> of <<n>>"},
+                       {Kind::SetTitle, "Tidied"}},
+                      false};
+  folium_ui::action_wizard_of(*r.app).run_into(
+      action,
+      {{"a.pdf", folium_testing::bytes_of(linked_pdf())},
+       {"b.pdf", folium_testing::bytes_of(form_pdf())}},
+      dir.path());
+  EXPECT_EQ(r.note(), "Tidy: 2 files done");
+  EXPECT_EQ(counts->links.load(), 0);
+  EXPECT_GE(counts->signatures.load(), 2);
+  for (const char* name : {"a.pdf", "b.pdf"}) {
+    SCOPED_TRACE(name);
+    const fs::path out = dir / name;
+    EXPECT_EQ(folium_testing::run_tool({"qpdf", "--check", out.string()}).exit_code, 0);
+    const auto shown = folium_testing::run_tool({"qpdf", "--qdf", "--object-streams=disable",
+                                                 out.string(), "-"});
+    EXPECT_NE(shown.out.find("(Page 1 of "), std::string::npos);
+    EXPECT_NE(shown.out.find("/Title (Tidied)"), std::string::npos);
+  }
 }
 
 TEST(ActionRunOutput, ResultsNeverReplaceAFile) {

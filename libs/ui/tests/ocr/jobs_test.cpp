@@ -13,6 +13,7 @@
 #include "../dialogs/dialog_screen.hpp"
 #include "../documents/scripted_pickers.hpp"
 #include "../held_jobs.hpp"
+#include "../held_reads.hpp"
 #include "../i18n_test_support.hpp"
 #include "folium/ui/app/family_entries.hpp"
 #include "folium/engine/edit.hpp"
@@ -167,11 +168,12 @@ struct FilesRun {
   FakeEngine engine;
   std::shared_ptr<folium_ui::actions_ui::SharedRun> run =
       std::make_shared<folium_ui::actions_ui::SharedRun>();
+  folium_engine::Faults faults = folium_engine::Faults::defaults();
   std::string go(std::vector<folium_ui::actions_ui::InputFile> files, eo::OcrOptions options = {},
                  std::optional<ou::RecognizerSource> source = {}) {
     run->progress.total = files.size();
     ou::FilesInput input{std::move(files), options, dir.path(), folium_ui::i18n::Lang::english(),
-                         run};
+                         run, faults};
     ou::run_files_job(std::move(input), source.value_or(engine.source()));
     EXPECT_EQ(run->progress.done, run->progress.total);
     return run->progress.message.value_or("(none)");
@@ -250,6 +252,27 @@ TEST(OcrFilesJob, ASourceInTheChosenFolderIsReplacedByItsSearchableCopy) {
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(r.dir.path()))
     ++entries;
   EXPECT_EQ(entries, 1u);
+}
+
+// Each file is opened for the job: recognising its pages and saving the words as an update
+// make none of its page reads (no link and no signature is read, as they would be once the
+// page reads were made). The copy keeps its links, which qpdf reads.
+TEST(OcrFilesJob, EachFileIsOpenedForTheJobWithoutItsPageReads) {
+  if (!folium_testing::have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  FilesRun r;
+  const auto counts = folium_ui::testing::count_reads(r.faults);
+  const std::string pdf = folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>",
+       "<< /Type /Annot /Subtype /Link /Rect [72 72 144 96] /URI (https://example.org) >>"});
+  EXPECT_EQ(r.go({file("linked.pdf", pdf)}), "Recognized 2 words in 1 file");
+  EXPECT_EQ(counts->links.load(), 0);
+  EXPECT_EQ(counts->signatures.load(), 0);
+  const std::string out = (r.dir / "linked.pdf").string();
+  EXPECT_TRUE(folium_testing::read_file(out).starts_with(pdf));
+  EXPECT_EQ(folium_testing::run_tool({"qpdf", "--check", out}).exit_code, 0);
+  const auto shown = folium_testing::run_tool({"qpdf", "--qdf", out, "-"});
+  EXPECT_NE(shown.out.find("/Subtype /Link"), std::string::npos);
 }
 
 TEST(OcrFilesJob, MissingModelsAreTheOnlyFailure) {

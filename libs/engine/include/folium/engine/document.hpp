@@ -478,6 +478,14 @@ struct Document {
   // the document up by its identifier (`Session::get`, `get_mut`) takes them in first, made
   // then on the caller's behalf, so that a caller that never looks at them never pays for them.
   bool reads_on_first_need = false;
+  // Opened for a job over a file (`open_for_job`): the page reads are never made as
+  // a whole, and `fields`, `marks`, `added`, `links` and `signatures` are not kept. What the
+  // job's steps need of them is read when asked, over the store as it stands: whether it is
+  // signed (`signed_now`), the fields of a step over fields. `job_opened` is the
+  // store the open ended with, which the page reads would have read (the fields the form's
+  // list omits are counted over it when a save needs to know).
+  bool job_reads = false;
+  std::shared_ptr<const folium_cos::document::Document> job_opened;
   // Whether the page reads or the summary's parts are still to be taken in: what reads or
   // changes the document waits for both.
   bool reads_pending() const { return later_reads.pending() || later_parts.pending(); }
