@@ -714,10 +714,11 @@ Object& wanted_slot(WantedValues& found, std::size_t i) {
 // the dictionary again from its start the general way, which also gives its error.
 class PlainSkim {
  public:
+  // `references`, when given, is raised to the object number of every reference read.
   PlainSkim(Lexer& lx, std::span<const std::string_view> wanted, std::vector<std::string>& others,
-            WantedValues& found)
+            WantedValues& found, std::uint32_t* references = nullptr)
       : lx_(lx), in_(lx.input.data()), n_(lx.input.size()), p_(lx.pos), wanted_(wanted),
-        others_(others), found_(found) {}
+        others_(others), found_(found), references_(references) {}
 
   // The pairs of the dictionary whose "<<" was read, at `depth`, up to its ">>"; the lexer
   // is left after it.
@@ -824,6 +825,7 @@ class PlainSkim {
       lx_.pos = after;
       unsigned_or_reference(lx_, v, out);
       p_ = lx_.pos;
+      note(out);
       return;
     }
     if (q < n_ && is_digit(in_[q])) {
@@ -839,6 +841,7 @@ class PlainSkim {
         lx_.pos = after;
         unsigned_or_reference(lx_, v, out);
         p_ = lx_.pos;
+        note(out);
         return;
       }
       if (all_digits && q < n_ && in_[q] == 'R' && (q + 1 >= n_ || !regular_byte(in_[q + 1])) &&
@@ -854,12 +857,18 @@ class PlainSkim {
         if (gen > 0xFFFF) gen = 0xFFFF;
         out.value.emplace<ObjRef>(
             ObjRef{static_cast<std::uint32_t>(v), static_cast<std::uint16_t>(gen)});
+        if (references_) *references_ = std::max(*references_, static_cast<std::uint32_t>(v));
         p_ = q + 1;
         return;
       }
     }
     p_ = after;
     out.value.emplace<std::int64_t>(v);
+  }
+
+  void note(const Object& read) {
+    if (!references_) return;
+    if (const auto ref = read.as_ref()) *references_ = std::max(*references_, ref->num);
   }
 
   // A number at `p_` as `Lexer::number` reads it: plain digits (and the reference they may
@@ -1020,6 +1029,7 @@ class PlainSkim {
   std::span<const std::string_view> wanted_;
   std::vector<std::string>& others_;
   WantedValues& found_;
+  std::uint32_t* references_;
   std::size_t deepest_ = 0;
 };
 
@@ -1043,7 +1053,9 @@ std::expected<void, CosError> Lexer::dict_body_wanted(std::size_t depth,
                                                       std::span<const std::string_view> wanted,
                                                       std::vector<std::string>& others,
                                                       std::size_t& deepest,
-                                                      WantedValues& found) {
+                                                      WantedValues& found,
+                                                      std::optional<std::uint32_t>* references) {
+  if (references) references->reset();
   if (wanted.size() > WantedValues::MAX_KEYS) return fail("too many keys wanted", pos);
   const auto clear = [&] {
     found.count = 0;
@@ -1052,8 +1064,10 @@ std::expected<void, CosError> Lexer::dict_body_wanted(std::size_t depth,
   clear();
   const std::size_t start = pos;
   const std::size_t others_before = others.size();
-  if (PlainSkim(*this, wanted, others, found).read(depth, deepest)) {
+  std::uint32_t most = 0;
+  if (PlainSkim(*this, wanted, others, found, references ? &most : nullptr).read(depth, deepest)) {
     skipped_deepest_ = deepest;
+    if (references) *references = most;
     return {};
   }
   pos = start;
