@@ -145,17 +145,23 @@ std::uint32_t Document::highest_reference() const {
   // The members of object streams, each stream's together. A stream whose members the
   // open's readings all noted (each named by its number's index entry, and no other entry
   // naming the stream) gives what they found, without being decoded again; any other is
-  // parsed once and its members stepped over in a row.
+  // parsed once and its members stepped over in a row, but for those noted (a catalog read
+  // whole beside a page tree's root that was noted, say).
   std::vector<const Entry*> members;
-  const auto stepped_over = [&](std::uint32_t stream_num) {
+  const auto stepped_over = [&](std::uint32_t stream_num, const ObjStmData* note) {
     auto parsed = reader.document().parse_objstm(stream_num);
     const SharedObjStm stream = parsed ? std::move(*parsed) : nullptr;
+    bool noted_ones = false;
     for (const Entry* at : members) {
       const std::uint32_t num = at->first;
       const XrefEntry& e = at->second;
       std::optional<std::uint64_t> offset;
       if (stream) {
         if (e.index < stream->entries.size() && stream->entries[e.index].first == num) {
+          if (note && note->member_noted(e.index, stream->entries.size())) {
+            noted_ones = true;
+            continue;
+          }
           offset = stream->entries[e.index].second;
         } else {
           for (const auto& [n, off] : stream->entries)
@@ -170,6 +176,7 @@ std::uint32_t Document::highest_reference() const {
       }
       loaded(num);
     }
+    if (noted_ones) highest = std::max(highest, note->noted_references());
   };
   const auto by_stream = [](const XrefEntry& x, const XrefEntry& y) { return x.stream < y.stream; };
   each(XrefEntry::Kind::Compressed, order(XrefEntry::Kind::Compressed, by_stream),
@@ -177,14 +184,15 @@ std::uint32_t Document::highest_reference() const {
          members.push_back(&at);
          const std::uint32_t stream_num = at.second.stream;
          if (next && next->second.stream == stream_num) return;
-         std::optional<std::uint32_t> noted;
+         SharedObjStmData note;
          if (auto data = stream_data_->lookup(stream_num);
              data && *data && (**data)->size() <= reader.document().decode_limit)
-           noted = (**data)->members_references(members.size());
+           note = **data;
+         const auto noted = note ? note->members_references(members.size()) : std::nullopt;
          if (noted)
            highest = std::max(highest, *noted);
          else
-           stepped_over(stream_num);
+           stepped_over(stream_num, note.get());
          members.clear();
        });
   return highest;

@@ -368,6 +368,12 @@ std::optional<std::uint32_t> ObjStmData::members_references(std::size_t members)
   return noted_highest_.load(std::memory_order_relaxed);
 }
 
+bool ObjStmData::member_noted(std::size_t index, std::size_t members) const {
+  std::atomic<std::uint64_t>* const noted_words = noted();
+  if (!noted_words || members != members_ || index >= members_) return false;
+  return (noted_words[index / 64].load(std::memory_order_acquire) >> (index % 64)) & 1;
+}
+
 std::expected<bytes::Buffer, CosError> ObjStmData::data() const {
   const std::lock_guard lock(mutex_);
   if (kept_) return kept_;

@@ -595,11 +595,12 @@ TEST(Incremental, AFileInMemoryFilesIsNumberedAboveItsReferencesWithoutBeingMade
 
 // The first new number of a file whose object-stream members an open read one by one (as
 // its page walk skims every page) is the one stepping over every member gives, the streams
-// decoded again: the readings' notes stand in for a stream only where they cover each
-// member the index names there, and only the index's members count, wherever the highest
+// decoded again: the readings' notes stand in for a stream where they cover each member the
+// index names there, and for the members noted where they do not, and only the index's
+// members count, wherever the highest
 // reference stands (a value kept or stepped over, a later stream, a member that is no
-// dictionary, one a later update replaced, a string that only looks like one, a stream the
-// reading's limit no longer decodes).
+// dictionary or one read beside it, one a later update replaced, a string that only looks
+// like one, a stream the reading's limit no longer decodes).
 TEST(Incremental, AnOpensReadingsOfObjectStreamMembersNumberAsSteppingOverThemDoes) {
   const std::vector<doc_fixtures::Obj> plain = {
       {1, 0, "<< /Type /Catalog /Pages 2 0 R >>"},
@@ -628,6 +629,9 @@ TEST(Incremental, AnOpensReadingsOfObjectStreamMembersNumberAsSteppingOverThemDo
       {"in a member that is no dictionary",
        {page(3, ""), page(4, "/Thumb 6 0 R"), {6, 0, "[1 0 R 97 0 R]"}}, 10, std::nullopt, 0,
        false, 98},
+      {"in a member read beside one that is no dictionary",
+       {page(3, "/Contents 140 0 R"), page(4, "/Thumb 6 0 R"), {6, 0, "[1 0 R 2 0 R]"}}, 10,
+       std::nullopt, 0, false, 141},
       {"in a member a later update replaced", {page(3, "/Thumb 300 0 R"), page(4, "")}, 10,
        page(3, "/Thumb 40 0 R"), 0, false, 41},
       {"in a stream the reading's limit no longer decodes",

@@ -154,6 +154,10 @@ class ObjStmData {
   // Once each of the parse's members was noted, and the parse listed `members`: the highest
   // number their references name (as stepping over each member from its place finds).
   std::optional<std::uint32_t> members_references(std::size_t members) const;
+  // Whether member `index` was noted, the parse having listed `members`; and the highest
+  // number the references of the members noted name, read after their notes were seen.
+  bool member_noted(std::size_t index, std::size_t members) const;
+  std::uint32_t noted_references() const { return noted_highest_.load(std::memory_order_relaxed); }
 
  private:
   friend class Document;
