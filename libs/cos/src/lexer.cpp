@@ -714,11 +714,13 @@ Object& wanted_slot(WantedValues& found, std::size_t i) {
 // the dictionary again from its start the general way, which also gives its error.
 class PlainSkim {
  public:
-  // `references`, when given, is raised to the object number of every reference read.
   PlainSkim(Lexer& lx, std::span<const std::string_view> wanted, std::vector<std::string>& others,
-            WantedValues& found, std::uint32_t* references = nullptr)
+            WantedValues& found)
       : lx_(lx), in_(lx.input.data()), n_(lx.input.size()), p_(lx.pos), wanted_(wanted),
-        others_(others), found_(found), references_(references) {}
+        others_(others), found_(found) {}
+
+  // The highest object number the references read name (0 for none).
+  std::uint32_t references() const { return most_; }
 
   // The pairs of the dictionary whose "<<" was read, at `depth`, up to its ">>"; the lexer
   // is left after it.
@@ -857,7 +859,7 @@ class PlainSkim {
         if (gen > 0xFFFF) gen = 0xFFFF;
         out.value.emplace<ObjRef>(
             ObjRef{static_cast<std::uint32_t>(v), static_cast<std::uint16_t>(gen)});
-        if (references_) *references_ = std::max(*references_, static_cast<std::uint32_t>(v));
+        most_ = std::max(most_, static_cast<std::uint32_t>(v));
         p_ = q + 1;
         return;
       }
@@ -867,8 +869,7 @@ class PlainSkim {
   }
 
   void note(const Object& read) {
-    if (!references_) return;
-    if (const auto ref = read.as_ref()) *references_ = std::max(*references_, ref->num);
+    if (const auto ref = read.as_ref()) most_ = std::max(most_, ref->num);
   }
 
   // A number at `p_` as `Lexer::number` reads it: plain digits (and the reference they may
@@ -1029,8 +1030,8 @@ class PlainSkim {
   std::span<const std::string_view> wanted_;
   std::vector<std::string>& others_;
   WantedValues& found_;
-  std::uint32_t* references_;
   std::size_t deepest_ = 0;
+  std::uint32_t most_ = 0;  // see `references`
 };
 
 }  // namespace
@@ -1064,10 +1065,9 @@ std::expected<void, CosError> Lexer::dict_body_wanted(std::size_t depth,
   clear();
   const std::size_t start = pos;
   const std::size_t others_before = others.size();
-  std::uint32_t most = 0;
-  if (PlainSkim(*this, wanted, others, found, references ? &most : nullptr).read(depth, deepest)) {
+  if (PlainSkim skim(*this, wanted, others, found); skim.read(depth, deepest)) {
     skipped_deepest_ = deepest;
-    if (references) *references = most;
+    if (references) *references = skim.references();
     return {};
   }
   pos = start;
