@@ -1,12 +1,12 @@
 // Opening a 5,000-page document into the session, in-process, and the stages of that open
 // on their own: the object layer's open with its first page walk, the structure summary
 // (the rasteriser's reader listing the pages, then the structure over the object layer),
-// and the whole session open, with and without the page reads it holds back. The file is the one `bench/make_fixtures.py` writes as
-// p5000_objstm.pdf and p5000_classic.pdf (one line of text a page, a flat tree), made
-// here with the object layer's own writer. Beside them, the first object added after
-// the open. Whole-process figures beside qpdf come from
-// the `quire_probe` executable (see docs/performance.md); these are warm loops
-// of one process and are not compared with any peer.
+// and the whole session open, with and without the page reads it holds back. The file is the one
+// `bench/make_fixtures.py` writes as p5000_objstm.pdf and p5000_classic.pdf (one line of text a
+// page, a flat tree), made here with the object layer's own writer. Beside them, the first object
+// added after the open. Whole-process figures beside qpdf come from the `quire_probe` executable
+// (see docs/performance.md); these are warm loops of one process and are not compared with any
+// peer.
 
 #include <benchmark/benchmark.h>
 

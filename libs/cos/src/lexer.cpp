@@ -1053,8 +1053,7 @@ std::expected<Dict, CosError> Lexer::dict_body_only(std::size_t depth,
 std::expected<void, CosError> Lexer::dict_body_wanted(std::size_t depth,
                                                       std::span<const std::string_view> wanted,
                                                       std::vector<std::string>& others,
-                                                      std::size_t& deepest,
-                                                      WantedValues& found,
+                                                      std::size_t& deepest, WantedValues& found,
                                                       std::optional<std::uint32_t>* references) {
   if (references) references->reset();
   if (wanted.size() > WantedValues::MAX_KEYS) return fail("too many keys wanted", pos);

@@ -328,7 +328,10 @@ void Document::reset_caches() {
 }
 
 ObjStmData::ObjStmData(SharedObject stream, std::uint64_t limit, const bytes::Buffer& decoded)
-    : stream_(std::move(stream)), limit_(limit), size_(decoded ? decoded->size() : 0), handed_(decoded) {}
+    : stream_(std::move(stream)),
+      limit_(limit),
+      size_(decoded ? decoded->size() : 0),
+      handed_(decoded) {}
 
 void ObjStmData::gather_references(std::size_t room) {
   room_ = static_cast<std::uint32_t>(room);
@@ -610,7 +613,8 @@ std::expected<SharedObjStm, CosError> Document::parse_objstm(std::uint32_t num) 
   // least two bytes of the data.
   auto again = std::make_shared<ObjStmData>(*loaded, decode_limit, out->data);
   if (!slots.contains(num))
-    again->gather_references(std::min<std::size_t>(static_cast<std::size_t>(n), out->data->size() / 2 + 1));
+    again->gather_references(
+        std::min<std::size_t>(static_cast<std::size_t>(n), out->data->size() / 2 + 1));
   if (n >= 1) {
     parser::Lexer lexer(std::span<const std::uint8_t>(*out->data), 0);
     out->entries.reserve(static_cast<std::size_t>(std::min<std::int64_t>(n, 4096)));

@@ -606,9 +606,10 @@ TEST(Incremental, AnOpensReadingsOfObjectStreamMembersNumberAsSteppingOverThemDo
       {1, 0, "<< /Type /Catalog /Pages 2 0 R >>"},
       {2, 0, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>"}};
   const auto page = [](std::uint32_t num, const std::string& more) {
-    return doc_fixtures::Obj{num, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + more + " >>"};
+    return doc_fixtures::Obj{
+        num, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + more + " >>"};
   };
-  const std::vector<std::string_view> keys = {"Type", "Parent", "Kids", "Count",
+  const std::vector<std::string_view> keys = {"Type",     "Parent",   "Kids",  "Count",
                                               "MediaBox", "Contents", "Annots"};
   const struct {
     const char* where;
@@ -619,23 +620,56 @@ TEST(Incremental, AnOpensReadingsOfObjectStreamMembersNumberAsSteppingOverThemDo
     bool noted;                               // whether the notes stand in for every stream
     std::uint32_t first;
   } cases[] = {
-      {"in a value stepped over", {page(3, "/Resources << /Font << /F1 90 0 R >> >>"), page(4, "")},
-       10, std::nullopt, 0, true, 91},
-      {"in a value kept", {page(3, ""), page(4, "/Contents [5 0 R 95 0 R]")}, 10, std::nullopt, 0,
-       true, 96},
-      {"in a later stream", {page(3, "/Contents 110 0 R"), page(4, "/Contents 120 0 R")}, 1,
-       std::nullopt, 0, true, 121},
+      {"in a value stepped over",
+       {page(3, "/Resources << /Font << /F1 90 0 R >> >>"), page(4, "")},
+       10,
+       std::nullopt,
+       0,
+       true,
+       91},
+      {"in a value kept",
+       {page(3, ""), page(4, "/Contents [5 0 R 95 0 R]")},
+       10,
+       std::nullopt,
+       0,
+       true,
+       96},
+      {"in a later stream",
+       {page(3, "/Contents 110 0 R"), page(4, "/Contents 120 0 R")},
+       1,
+       std::nullopt,
+       0,
+       true,
+       121},
       {"only in a string", {page(3, "/A (99 0 R)"), page(4, "")}, 10, std::nullopt, 0, true, 7},
       {"in a member that is no dictionary",
-       {page(3, ""), page(4, "/Thumb 6 0 R"), {6, 0, "[1 0 R 97 0 R]"}}, 10, std::nullopt, 0,
-       false, 98},
+       {page(3, ""), page(4, "/Thumb 6 0 R"), {6, 0, "[1 0 R 97 0 R]"}},
+       10,
+       std::nullopt,
+       0,
+       false,
+       98},
       {"in a member read beside one that is no dictionary",
-       {page(3, "/Contents 140 0 R"), page(4, "/Thumb 6 0 R"), {6, 0, "[1 0 R 2 0 R]"}}, 10,
-       std::nullopt, 0, false, 141},
-      {"in a member a later update replaced", {page(3, "/Thumb 300 0 R"), page(4, "")}, 10,
-       page(3, "/Thumb 40 0 R"), 0, false, 41},
+       {page(3, "/Contents 140 0 R"), page(4, "/Thumb 6 0 R"), {6, 0, "[1 0 R 2 0 R]"}},
+       10,
+       std::nullopt,
+       0,
+       false,
+       141},
+      {"in a member a later update replaced",
+       {page(3, "/Thumb 300 0 R"), page(4, "")},
+       10,
+       page(3, "/Thumb 40 0 R"),
+       0,
+       false,
+       41},
       {"in a stream the reading's limit no longer decodes",
-       {page(3, "/Contents 130 0 R"), page(4, "")}, 10, std::nullopt, 8, true, 7},
+       {page(3, "/Contents 130 0 R"), page(4, "")},
+       10,
+       std::nullopt,
+       8,
+       true,
+       7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.where);

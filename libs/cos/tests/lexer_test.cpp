@@ -523,7 +523,8 @@ TEST(Lexer, ReadingADictionaryForSomeKeysNotesTheReferencesSteppingOverItFinds) 
       std::size_t deepest = 0;
       parser::WantedValues found;
       std::optional<std::uint32_t> references = 77;
-      const bool read = skim.dict_body_wanted(0, wanted, others, deepest, found, &references).has_value();
+      const bool read =
+          skim.dict_body_wanted(0, wanted, others, deepest, found, &references).has_value();
       ASSERT_EQ(read, stepped) << "[" << text << "]";
       if (!read) {
         EXPECT_FALSE(references) << "[" << text << "]";

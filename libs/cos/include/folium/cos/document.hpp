@@ -150,7 +150,8 @@ class ObjStmData {
   // `members`, each one whose number's index entry names this stream and this place, were
   // read whole in the plain syntax, their references naming at most `highest`. Safe from
   // any thread.
-  void note_members_references(std::size_t word, std::uint64_t members, std::uint32_t highest) const;
+  void note_members_references(std::size_t word, std::uint64_t members,
+                               std::uint32_t highest) const;
   // Once each of the parse's members was noted, and the parse listed `members`: the highest
   // number their references name (as stepping over each member from its place finds).
   std::optional<std::uint32_t> members_references(std::size_t members) const;
