@@ -1,11 +1,12 @@
 // Opening a 5,000-page document into the session, in-process, and the stages of that open
 // on their own: the object layer's open with its first page walk, the structure summary
 // (the rasteriser's reader listing the pages, then the structure over the object layer),
-// and the whole session open, with and without the page reads it holds back. The file is the one `bench/make_fixtures.py` writes as
-// p5000_objstm.pdf and p5000_classic.pdf (one line of text a page, a flat tree), made
-// here with the object layer's own writer. Whole-process figures beside qpdf come from
-// the `quire_probe` executable (see docs/performance.md); these are warm loops
-// of one process and are not compared with any peer.
+// and the whole session open, with and without the page reads it holds back. The file is the one
+// `bench/make_fixtures.py` writes as p5000_objstm.pdf and p5000_classic.pdf (one line of text a
+// page, a flat tree), made here with the object layer's own writer. Beside them, the first object
+// added after the open. Whole-process figures beside qpdf come from the `quire_probe` executable
+// (see docs/performance.md); these are warm loops of one process and are not compared with any
+// peer.
 
 #include <benchmark/benchmark.h>
 
@@ -107,6 +108,23 @@ void BM_StoreOpenAndWalk(benchmark::State& state) {
   state.SetLabel(kind(state.range(0) != 0));
 }
 
+// The first object added after the open as the session's open leaves the store (walked, its
+// object streams let go): its number lies above every number the file refers to, which the
+// walk's readings of the object-stream members give for their streams, so that only the
+// objects outside them are read for it.
+void BM_FirstNewNumberAfterTheWalk(benchmark::State& state) {
+  const Buffer& bytes = file(state.range(0) != 0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto store = store_opened_and_walked(state, bytes);
+    if (!store) return;
+    store->release_object_streams();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(store->add(folium_cos::object::Dict{}));
+  }
+  state.SetLabel(kind(state.range(0) != 0));
+}
+
 // The structure summary alone, from a fresh read of the bytes.
 void BM_InspectAlone(benchmark::State& state) {
   const Buffer& bytes = file(state.range(0) != 0);
@@ -171,6 +189,7 @@ void BM_SessionOpenPageCount(benchmark::State& state) {
 }
 
 BENCHMARK(BM_StoreOpenAndWalk)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstNewNumberAfterTheWalk)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InspectAlone)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SummaryOverTheOpenedStore)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SessionOpen)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

@@ -142,35 +142,58 @@ std::uint32_t Document::highest_reference() const {
          loaded(num);
        });
 
-  // The members of object streams, each stream's together, parsed once.
-  std::optional<std::uint32_t> stream_num;
-  SharedObjStm stream;
+  // The members of object streams, each stream's together. A stream whose members the
+  // open's readings all noted (each named by its number's index entry, and no other entry
+  // naming the stream) gives what they found, without being decoded again; any other is
+  // parsed once and its members stepped over in a row, but for those noted (a catalog read
+  // whole beside a page tree's root that was noted, say).
+  std::vector<const Entry*> members;
+  const auto stepped_over = [&](std::uint32_t stream_num, const ObjStmData* note) {
+    auto parsed = reader.document().parse_objstm(stream_num);
+    const SharedObjStm stream = parsed ? std::move(*parsed) : nullptr;
+    bool noted_ones = false;
+    for (const Entry* at : members) {
+      const std::uint32_t num = at->first;
+      const XrefEntry& e = at->second;
+      std::optional<std::uint64_t> offset;
+      if (stream) {
+        if (e.index < stream->entries.size() && stream->entries[e.index].first == num) {
+          if (note && note->member_noted(e.index, stream->entries.size())) {
+            noted_ones = true;
+            continue;
+          }
+          offset = stream->entries[e.index].second;
+        } else {
+          for (const auto& [n, off] : stream->entries)
+            if (n == num) offset = off;
+        }
+      }
+      if (offset && stream->data) {
+        const std::span<const std::uint8_t> data(*stream->data);
+        parser::Lexer lx(data,
+                         static_cast<std::size_t>(std::min<std::uint64_t>(*offset, data.size())));
+        if (lx.skip_noting_references(highest)) continue;
+      }
+      loaded(num);
+    }
+    if (noted_ones) highest = std::max(highest, note->noted_references());
+  };
   const auto by_stream = [](const XrefEntry& x, const XrefEntry& y) { return x.stream < y.stream; };
   each(XrefEntry::Kind::Compressed, order(XrefEntry::Kind::Compressed, by_stream),
-       [&](const Entry& at, const Entry*) {
-         const std::uint32_t num = at.first;
-         const XrefEntry& e = at.second;
-         if (stream_num != e.stream) {
-           stream_num = e.stream;
-           auto parsed = reader.document().parse_objstm(e.stream);
-           stream = parsed ? std::move(*parsed) : nullptr;
-         }
-         std::optional<std::uint64_t> offset;
-         if (stream) {
-           if (e.index < stream->entries.size() && stream->entries[e.index].first == num) {
-             offset = stream->entries[e.index].second;
-           } else {
-             for (const auto& [n, off] : stream->entries)
-               if (n == num) offset = off;
-           }
-         }
-         if (offset && stream->data) {
-           const std::span<const std::uint8_t> data(*stream->data);
-           parser::Lexer lx(data,
-                            static_cast<std::size_t>(std::min<std::uint64_t>(*offset, data.size())));
-           if (lx.skip_noting_references(highest)) return;
-         }
-         loaded(num);
+       [&](const Entry& at, const Entry* next) {
+         members.push_back(&at);
+         const std::uint32_t stream_num = at.second.stream;
+         if (next && next->second.stream == stream_num) return;
+         SharedObjStmData note;
+         if (auto data = stream_data_->lookup(stream_num);
+             data && *data && (**data)->size() <= reader.document().decode_limit)
+           note = **data;
+         const auto noted = note ? note->members_references(members.size()) : std::nullopt;
+         if (noted)
+           highest = std::max(highest, *noted);
+         else
+           stepped_over(stream_num, note.get());
+         members.clear();
        });
   return highest;
 }

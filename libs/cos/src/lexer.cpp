@@ -719,6 +719,9 @@ class PlainSkim {
       : lx_(lx), in_(lx.input.data()), n_(lx.input.size()), p_(lx.pos), wanted_(wanted),
         others_(others), found_(found) {}
 
+  // The highest object number the references read name (0 for none).
+  std::uint32_t references() const { return most_; }
+
   // The pairs of the dictionary whose "<<" was read, at `depth`, up to its ">>"; the lexer
   // is left after it.
   bool read(std::size_t depth, std::size_t& deepest) {
@@ -824,6 +827,7 @@ class PlainSkim {
       lx_.pos = after;
       unsigned_or_reference(lx_, v, out);
       p_ = lx_.pos;
+      note(out);
       return;
     }
     if (q < n_ && is_digit(in_[q])) {
@@ -839,6 +843,7 @@ class PlainSkim {
         lx_.pos = after;
         unsigned_or_reference(lx_, v, out);
         p_ = lx_.pos;
+        note(out);
         return;
       }
       if (all_digits && q < n_ && in_[q] == 'R' && (q + 1 >= n_ || !regular_byte(in_[q + 1])) &&
@@ -854,12 +859,17 @@ class PlainSkim {
         if (gen > 0xFFFF) gen = 0xFFFF;
         out.value.emplace<ObjRef>(
             ObjRef{static_cast<std::uint32_t>(v), static_cast<std::uint16_t>(gen)});
+        most_ = std::max(most_, static_cast<std::uint32_t>(v));
         p_ = q + 1;
         return;
       }
     }
     p_ = after;
     out.value.emplace<std::int64_t>(v);
+  }
+
+  void note(const Object& read) {
+    if (const auto ref = read.as_ref()) most_ = std::max(most_, ref->num);
   }
 
   // A number at `p_` as `Lexer::number` reads it: plain digits (and the reference they may
@@ -1021,6 +1031,7 @@ class PlainSkim {
   std::vector<std::string>& others_;
   WantedValues& found_;
   std::size_t deepest_ = 0;
+  std::uint32_t most_ = 0;  // see `references`
 };
 
 }  // namespace
@@ -1042,8 +1053,9 @@ std::expected<Dict, CosError> Lexer::dict_body_only(std::size_t depth,
 std::expected<void, CosError> Lexer::dict_body_wanted(std::size_t depth,
                                                       std::span<const std::string_view> wanted,
                                                       std::vector<std::string>& others,
-                                                      std::size_t& deepest,
-                                                      WantedValues& found) {
+                                                      std::size_t& deepest, WantedValues& found,
+                                                      std::optional<std::uint32_t>* references) {
+  if (references) references->reset();
   if (wanted.size() > WantedValues::MAX_KEYS) return fail("too many keys wanted", pos);
   const auto clear = [&] {
     found.count = 0;
@@ -1052,8 +1064,9 @@ std::expected<void, CosError> Lexer::dict_body_wanted(std::size_t depth,
   clear();
   const std::size_t start = pos;
   const std::size_t others_before = others.size();
-  if (PlainSkim(*this, wanted, others, found).read(depth, deepest)) {
+  if (PlainSkim skim(*this, wanted, others, found); skim.read(depth, deepest)) {
     skipped_deepest_ = deepest;
+    if (references) *references = skim.references();
     return {};
   }
   pos = start;

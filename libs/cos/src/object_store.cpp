@@ -34,6 +34,40 @@ constexpr std::int64_t OBJSTM_MAX_MEMBERS = 1000000;
 constexpr std::size_t SKIM_STREAMS_MAX = 64;
 constexpr std::uint64_t SKIM_STREAMS_MAX_BYTES = 4194304;
 
+// The notes of this thread's latest readings of object stream members, gathered while they
+// fall in one word of one stream's note and handed to it together: a page walk reads a
+// stream's members one after another, and handing each on its own took two atomic
+// operations a page. The note is held weakly, so that a closed document's stream (and its
+// file) is not kept for them; the notes of a thread's last word wait for its next reading
+// of another word or for `release_object_streams` after a reading of every page, and a
+// stream whose notes never arrive is only read again.
+struct PendingMemberNotes {
+  std::weak_ptr<const ObjStmData> note;
+  std::size_t word = 0;
+  std::uint64_t members = 0;
+  std::uint32_t highest = 0;
+
+  void add(const SharedObjStmData& to, std::size_t member, std::uint32_t references) {
+    const std::size_t at = member / 64;
+    if (at != word || note.owner_before(to) || to.owner_before(note)) {
+      hand();
+      note = to;
+      word = at;
+    }
+    members |= std::uint64_t{1} << (member % 64);
+    highest = std::max(highest, references);
+  }
+  void hand() {
+    if (const auto to = note.lock(); to && members != 0)
+      to->note_members_references(word, members, highest);
+    note.reset();
+    members = 0;
+    highest = 0;
+  }
+  ~PendingMemberNotes() { hand(); }
+};
+thread_local PendingMemberNotes t_member_notes;
+
 // The loading state of this thread: numbers being loaded (innermost last) and the
 // indirect /Length values looked up while the outermost load runs. Documents never
 // start loads of other documents, so bare numbers cannot mix.
@@ -299,6 +333,50 @@ ObjStmData::ObjStmData(SharedObject stream, std::uint64_t limit, const bytes::Bu
       size_(decoded ? decoded->size() : 0),
       handed_(decoded) {}
 
+void ObjStmData::gather_references(std::size_t room) {
+  room_ = static_cast<std::uint32_t>(room);
+  if (room > 64 * NOTED_IN_PLACE)
+    noted_elsewhere_ = std::make_unique<std::atomic<std::uint64_t>[]>((room + 63) / 64);
+}
+
+std::atomic<std::uint64_t>* ObjStmData::noted() const {
+  if (room_ == 0 || members_ > room_) return nullptr;
+  return room_ > 64 * NOTED_IN_PLACE ? noted_elsewhere_.get() : noted_in_place_;
+}
+
+void ObjStmData::listed(std::size_t members) {
+  members_ = static_cast<std::uint32_t>(std::min<std::size_t>(members, UINT32_MAX));
+}
+
+void ObjStmData::note_members_references(std::size_t word, std::uint64_t members,
+                                         std::uint32_t highest) const {
+  std::atomic<std::uint64_t>* const noted_words = noted();
+  if (!noted_words || word >= (members_ + 63) / 64) return;
+  std::uint32_t held = noted_highest_.load(std::memory_order_relaxed);
+  while (held < highest &&
+         !noted_highest_.compare_exchange_weak(held, highest, std::memory_order_relaxed)) {
+  }
+  // The bits are set after the number is raised: whoever sees every bit sees every number.
+  noted_words[word].fetch_or(members, std::memory_order_release);
+}
+
+std::optional<std::uint32_t> ObjStmData::members_references(std::size_t members) const {
+  std::atomic<std::uint64_t>* const noted_words = noted();
+  if (!noted_words || members != members_) return std::nullopt;
+  for (std::size_t w = 0; w < (members_ + 63) / 64; ++w) {
+    const std::size_t bits = std::min<std::size_t>(64, members_ - w * 64);
+    const std::uint64_t all = bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
+    if ((noted_words[w].load(std::memory_order_acquire) & all) != all) return std::nullopt;
+  }
+  return noted_highest_.load(std::memory_order_relaxed);
+}
+
+bool ObjStmData::member_noted(std::size_t index, std::size_t members) const {
+  std::atomic<std::uint64_t>* const noted_words = noted();
+  if (!noted_words || members != members_ || index >= members_) return false;
+  return (noted_words[index / 64].load(std::memory_order_acquire) >> (index % 64)) & 1;
+}
+
 std::expected<bytes::Buffer, CosError> ObjStmData::data() const {
   const std::lock_guard lock(mutex_);
   if (kept_) return kept_;
@@ -529,7 +607,14 @@ std::expected<SharedObjStm, CosError> Document::parse_objstm(std::uint32_t num) 
   auto out = std::make_shared<ObjStm>();
   out->reserved = static_cast<std::uint64_t>(n);
   out->data = bytes::make_buffer(std::move(*decoded));
-  out->again = std::make_shared<const ObjStmData>(*loaded, decode_limit, out->data);
+  // The note outlives the parse: it is made, with its room for the members' references,
+  // before the parse's passing buffers, so that it does not stand among them on the heap
+  // (which kept a quarter of a megabyte more resident at 500 streams). Each member takes at
+  // least two bytes of the data.
+  auto again = std::make_shared<ObjStmData>(*loaded, decode_limit, out->data);
+  if (!slots.contains(num))
+    again->gather_references(
+        std::min<std::size_t>(static_cast<std::size_t>(n), out->data->size() / 2 + 1));
   if (n >= 1) {
     parser::Lexer lexer(std::span<const std::uint8_t>(*out->data), 0);
     out->entries.reserve(static_cast<std::size_t>(std::min<std::int64_t>(n, 4096)));
@@ -553,6 +638,8 @@ std::expected<SharedObjStm, CosError> Document::parse_objstm(std::uint32_t num) 
       out->entries.emplace_back(static_cast<std::uint32_t>(number), off);
     }
   }
+  again->listed(out->entries.size());
+  out->again = std::move(again);
   if (auto noted = stream_data_->insert(num, out->again); !noted)
     return std::unexpected(noted.error());
   return SharedObjStm(std::move(out));
@@ -575,6 +662,8 @@ std::expected<std::uint64_t, CosError> Document::objstm_size(std::uint32_t num) 
 }
 
 void Document::release_object_streams() const {
+  // A reading of every page ends here: the notes of its last members are handed now.
+  t_member_notes.hand();
   // The catalog's stream is kept: nearly every reader asks for the catalog, and a load of it
   // past the object cache's budget would parse its stream again.
   std::optional<std::uint32_t> keep;
@@ -608,6 +697,8 @@ std::optional<Skimmed> Document::skim_into(std::uint32_t num,
   Skimmed out;
   std::span<const std::uint8_t> input;
   std::size_t at = 0;
+  // The member's place in its object stream, when the index names that place.
+  std::optional<std::size_t> member;
   if (entry->second.kind == XrefEntry::Kind::Compressed) {
     auto stm = skimmed_objstm(entry->second.stream);
     if (!stm) return std::nullopt;
@@ -617,6 +708,7 @@ std::optional<Skimmed> Document::skim_into(std::uint32_t num,
     const std::size_t index = entry->second.index;
     if (index < os.entries.size() && os.entries[index].first == num) {
       offset = os.entries[index].second;
+      member = index;
     } else {
       for (const auto& [n, off] : os.entries) {
         if (n == num) {
@@ -655,7 +747,10 @@ std::optional<Skimmed> Document::skim_into(std::uint32_t num,
   thread_local std::vector<std::string> others;
   others.clear();
   std::size_t deepest = 0;
-  if (!lx.dict_body_wanted(0, wanted, others, deepest, found)) return std::nullopt;
+  std::optional<std::uint32_t> references;
+  if (!lx.dict_body_wanted(0, wanted, others, deepest, found, member ? &references : nullptr))
+    return std::nullopt;
+  if (member && references) t_member_notes.add(out.stream, *member, *references);
   // Nesting never passes the lexer's limit.
   out.deepest = static_cast<std::uint32_t>(deepest);
   for (const auto& key : others) {

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <folium/crypt/encryption_setup.hpp>
 
 #include "document_fixtures.hpp"
+#include "folium/cos/parser.hpp"
 #include "folium/cos/writer.hpp"
 #include "resident_memory.hpp"
 #include "writer_judge.hpp"
@@ -587,6 +590,117 @@ TEST(Incremental, AFileInMemoryFilesIsNumberedAboveItsReferencesWithoutBeingMade
     EXPECT_EQ(mapped->add(Dict{}).num, c.first);
     EXPECT_LT(cos_tests::resident_shared(), before + text.size() / 4);
     EXPECT_EQ(on_heap->add(Dict{}).num, c.first);
+  }
+}
+
+// The first new number of a file whose object-stream members an open read one by one (as
+// its page walk skims every page) is the one stepping over every member gives, the streams
+// decoded again: the readings' notes stand in for a stream where they cover each member the
+// index names there, and for the members noted where they do not, and only the index's
+// members count, wherever the highest
+// reference stands (a value kept or stepped over, a later stream, a member that is no
+// dictionary or one read beside it, one a later update replaced, a string that only looks
+// like one, a stream the reading's limit no longer decodes).
+TEST(Incremental, AnOpensReadingsOfObjectStreamMembersNumberAsSteppingOverThemDoes) {
+  const std::vector<doc_fixtures::Obj> plain = {
+      {1, 0, "<< /Type /Catalog /Pages 2 0 R >>"},
+      {2, 0, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>"}};
+  const auto page = [](std::uint32_t num, const std::string& more) {
+    return doc_fixtures::Obj{
+        num, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + more + " >>"};
+  };
+  const std::vector<std::string_view> keys = {"Type",     "Parent",   "Kids",  "Count",
+                                              "MediaBox", "Contents", "Annots"};
+  const struct {
+    const char* where;
+    std::vector<doc_fixtures::Obj> members;
+    std::size_t per_stream;
+    std::optional<doc_fixtures::Obj> update;  // an object a later update writes anew
+    std::uint64_t decode_limit;               // 0: as opened
+    bool noted;                               // whether the notes stand in for every stream
+    std::uint32_t first;
+  } cases[] = {
+      {"in a value stepped over",
+       {page(3, "/Resources << /Font << /F1 90 0 R >> >>"), page(4, "")},
+       10,
+       std::nullopt,
+       0,
+       true,
+       91},
+      {"in a value kept",
+       {page(3, ""), page(4, "/Contents [5 0 R 95 0 R]")},
+       10,
+       std::nullopt,
+       0,
+       true,
+       96},
+      {"in a later stream",
+       {page(3, "/Contents 110 0 R"), page(4, "/Contents 120 0 R")},
+       1,
+       std::nullopt,
+       0,
+       true,
+       121},
+      {"only in a string", {page(3, "/A (99 0 R)"), page(4, "")}, 10, std::nullopt, 0, true, 7},
+      {"in a member that is no dictionary",
+       {page(3, ""), page(4, "/Thumb 6 0 R"), {6, 0, "[1 0 R 97 0 R]"}},
+       10,
+       std::nullopt,
+       0,
+       false,
+       98},
+      {"in a member read beside one that is no dictionary",
+       {page(3, "/Contents 140 0 R"), page(4, "/Thumb 6 0 R"), {6, 0, "[1 0 R 2 0 R]"}},
+       10,
+       std::nullopt,
+       0,
+       false,
+       141},
+      {"in a member a later update replaced",
+       {page(3, "/Thumb 300 0 R"), page(4, "")},
+       10,
+       page(3, "/Thumb 40 0 R"),
+       0,
+       false,
+       41},
+      {"in a stream the reading's limit no longer decodes",
+       {page(3, "/Contents 130 0 R"), page(4, "")},
+       10,
+       std::nullopt,
+       8,
+       true,
+       7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    std::string text = doc_fixtures::stream_form_pdf(plain, c.members, c.per_stream, "/Root 1 0 R");
+    if (c.update) {
+      Document older = open_text(text);
+      older.set(c.update->num, 0, parser::Lexer(c.update->body).object().value());
+      auto updated = write_incremental(older, plain_options());
+      ASSERT_TRUE(updated);
+      text = as_text(*updated);
+    }
+    Document fresh = open_text(text);
+    Document read = open_text(text);
+    // The open's walk: every member read for a page's keys, then the streams let go. Each
+    // stream with the count of index entries naming it.
+    std::map<std::uint32_t, std::pair<document::SharedObjStmData, std::size_t>> streams;
+    for (const auto& [num, entry] : read.xref()) {
+      if (entry.kind != document::XrefEntry::Kind::Compressed) continue;
+      auto& [note, members] = streams[entry.stream];
+      ++members;
+      if (const auto skimmed = read.skim(num, keys); skimmed && skimmed->stream)
+        note = skimmed->stream;
+    }
+    read.release_object_streams();
+    bool all_noted = !streams.empty();
+    for (const auto& [num, stream] : streams)
+      all_noted = all_noted && stream.first && stream.first->members_references(stream.second);
+    EXPECT_EQ(all_noted, c.noted);
+    if (c.decode_limit != 0) fresh.decode_limit = read.decode_limit = c.decode_limit;
+    EXPECT_EQ(fresh.add(Dict{}).num, c.first);
+    EXPECT_EQ(read.add(Dict{}).num, c.first);
   }
 }
 

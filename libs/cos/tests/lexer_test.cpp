@@ -442,12 +442,12 @@ TEST(Lexer, APageReadForTheWalksKeysReadsAsTheWhole) {
   }
 }
 
-// Stepping over an object noting its references finds what reading it whole finds, and
-// stops where that reading stops, for every way an object is written and for every cut of
-// it: a reading of bytes cut short (the end of a window of a file, say) must never pass
-// for the reading of the whole.
-TEST(Lexer, SteppingOverAnObjectNotesTheReferencesReadingItWholeFinds) {
-  const std::vector<std::string> objects = {
+namespace {
+
+// Objects written in every way that the plain readings and the general one tell apart, for
+// the readings that note the references of an object.
+std::vector<std::string> objects_with_references() {
+  return {
       "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 612 792] /Contents 12 0 R >>",
       "[1 2 3 R 4 0 R]",
       "[5 0 R 6]",
@@ -476,6 +476,16 @@ TEST(Lexer, SteppingOverAnObjectNotesTheReferencesReadingItWholeFinds) {
       "<< >>",
       "",
   };
+}
+
+}  // namespace
+
+// Stepping over an object noting its references finds what reading it whole finds, and
+// stops where that reading stops, for every way an object is written and for every cut of
+// it: a reading of bytes cut short (the end of a window of a file, say) must never pass
+// for the reading of the whole.
+TEST(Lexer, SteppingOverAnObjectNotesTheReferencesReadingItWholeFinds) {
+  const std::vector<std::string> objects = objects_with_references();
   for (const std::string& whole : objects) {
     for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
       const std::string text = whole.substr(0, cut);
@@ -492,4 +502,47 @@ TEST(Lexer, SteppingOverAnObjectNotesTheReferencesReadingItWholeFinds) {
       EXPECT_EQ(stepping.pos, reading.pos) << "[" << text << "]";
     }
   }
+}
+
+// A dictionary read for a few keys, the others stepped over, notes the references that
+// stepping over it finds, in kept values and stepped-over ones alike, wherever its bytes
+// are cut; a dictionary the plain reading leaves to the general one notes nothing, and
+// nothing is noted where the reading fails.
+TEST(Lexer, ReadingADictionaryForSomeKeysNotesTheReferencesSteppingOverItFinds) {
+  const std::vector<std::string_view> wanted = {"Parent", "Contents", "Kids", "B"};
+  std::size_t noted_wholes = 0;
+  for (const std::string& whole : objects_with_references()) {
+    if (!whole.starts_with("<<")) continue;
+    for (std::size_t cut = 2; cut <= whole.size(); ++cut) {
+      const std::string text = whole.substr(0, cut);
+      Lexer stepping(text);
+      std::uint32_t expected = 0;
+      const bool stepped = stepping.skip_noting_references(expected).has_value();
+      Lexer skim(text, 2);
+      std::vector<std::string> others;
+      std::size_t deepest = 0;
+      parser::WantedValues found;
+      std::optional<std::uint32_t> references = 77;
+      const bool read =
+          skim.dict_body_wanted(0, wanted, others, deepest, found, &references).has_value();
+      ASSERT_EQ(read, stepped) << "[" << text << "]";
+      if (!read) {
+        EXPECT_FALSE(references) << "[" << text << "]";
+        continue;
+      }
+      if (!references) continue;
+      EXPECT_EQ(*references, expected) << "[" << text << "]";
+      EXPECT_EQ(skim.pos, stepping.pos) << "[" << text << "]";
+      if (cut == whole.size()) ++noted_wholes;
+    }
+  }
+  Lexer page("<< /Type /Page /Parent 3 0 R /MediaBox [0 0 612 792] /Contents 12 0 R >>", 2);
+  std::vector<std::string> others;
+  std::size_t deepest = 0;
+  parser::WantedValues found;
+  std::optional<std::uint32_t> references;
+  ASSERT_TRUE(page.dict_body_wanted(0, wanted, others, deepest, found, &references));
+  EXPECT_EQ(references, 12u);
+  // The plain ones, a page's first of them, had their references noted.
+  EXPECT_GE(noted_wholes, 7u);
 }

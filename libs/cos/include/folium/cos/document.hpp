@@ -6,6 +6,7 @@
 // caches and may load on other threads.
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -134,6 +135,9 @@ struct Slot {
 // holds it, else the stream decoded again from the object it was loaded as, under the same
 // limit, which gives the same bytes. Data decoded again is kept from then on: a member read
 // whole is usually read with its neighbours.
+// It also gathers what the readings of its members found of their references, so that the
+// first new object's number (above every number the file refers to) needs no second
+// decoding of a stream the open's page walk read member by member.
 class ObjStmData {
  public:
   ObjStmData(SharedObject stream, std::uint64_t limit, const bytes::Buffer& decoded);
@@ -142,14 +146,43 @@ class ObjStmData {
   // The size of the decoded data.
   std::uint64_t size() const { return size_; }
   std::expected<bytes::Buffer, CosError> data() const;
+  // Notes that the members of the parse whose places are `word` * 64 plus each bit set in
+  // `members`, each one whose number's index entry names this stream and this place, were
+  // read whole in the plain syntax, their references naming at most `highest`. Safe from
+  // any thread.
+  void note_members_references(std::size_t word, std::uint64_t members,
+                               std::uint32_t highest) const;
+  // Once each of the parse's members was noted, and the parse listed `members`: the highest
+  // number their references name (as stepping over each member from its place finds).
+  std::optional<std::uint32_t> members_references(std::size_t members) const;
+  // Whether member `index` was noted, the parse having listed `members`; and the highest
+  // number the references of the members noted name, read after their notes were seen.
+  bool member_noted(std::size_t index, std::size_t members) const;
+  std::uint32_t noted_references() const { return noted_highest_.load(std::memory_order_relaxed); }
 
  private:
+  friend class Document;
+  // Makes room to note the references of up to `room` members, for a stream that is the
+  // file's own object (not an edit of its number); `listed` then says how many the parse
+  // listed (more than the room gathers nothing).
+  void gather_references(std::size_t room);
+  void listed(std::size_t members);
+
   SharedObject stream_;
   std::uint64_t limit_;
   std::uint64_t size_;
   mutable std::mutex mutex_;
   mutable std::weak_ptr<const bytes::Storage> handed_;
   mutable bytes::Buffer kept_;
+  // A bit for each member noted, in place for the usual stream of up to 128 members: a long
+  // document keeps a note for each of its streams.
+  static constexpr std::size_t NOTED_IN_PLACE = 2;
+  std::atomic<std::uint64_t>* noted() const;  // null when nothing is gathered
+  std::uint32_t members_ = 0;
+  std::uint32_t room_ = 0;
+  mutable std::atomic<std::uint32_t> noted_highest_{0};
+  mutable std::atomic<std::uint64_t> noted_in_place_[NOTED_IN_PLACE] = {};
+  std::unique_ptr<std::atomic<std::uint64_t>[]> noted_elsewhere_;
 };
 using SharedObjStmData = std::shared_ptr<const ObjStmData>;
 

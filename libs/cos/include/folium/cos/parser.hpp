@@ -76,10 +76,14 @@ class Lexer {
                                                        std::vector<std::string>& others,
                                                        std::size_t& deepest);
   // `dict_body_only` giving the kept values in `found` instead of a dictionary's pairs.
-  std::expected<void, CosError> dict_body_wanted(std::size_t depth,
-                                                 std::span<const std::string_view> wanted,
-                                                 std::vector<std::string>& others,
-                                                 std::size_t& deepest, WantedValues& found);
+  // With `references`, a dictionary read in the plain syntax (nearly every page's) also
+  // leaves there the highest object number its references name, kept and stepped-over
+  // values alike, as stepping over it noting references finds (0 for none); a dictionary
+  // read the general way leaves it empty.
+  std::expected<void, CosError> dict_body_wanted(
+      std::size_t depth, std::span<const std::string_view> wanted, std::vector<std::string>& others,
+      std::size_t& deepest, WantedValues& found,
+      std::optional<std::uint32_t>* references = nullptr);
   // The bytes of a name after its slash (#xx decoded); never fails.
   std::string name_body();
   // Steps over one object at depth 0 as `object` reads it, without building its arrays and
