@@ -132,6 +132,9 @@ class GlRenderer final : public Renderer {
       if (copy_present_) read_window_size();
       return;
     }
+    // A frame that changed nothing on the screen sends nothing: no copy, and none of the
+    // two round trips to the X server that guard one.
+    if (shown_.empty()) return;
     // The window may have changed size since the rasteriser last read it, after the frame's
     // own check; the server then refuses the copy, and the frame is swapped whole instead,
     // the next one drawn whole at the size read anew.

@@ -147,6 +147,10 @@ struct WindowState {
   // grabbed the window, in window coordinates.
   bool moving = false;
   double grab_x = 0, grab_y = 0;
+  // The window's size in screen coordinates and in pixels, as the window system last told
+  // it: asking the X server each frame costs two round trips a frame.
+  int size[2] = {0, 0};
+  int pixels[2] = {0, 0};
 
   void push(gui::InputEvent e) {
     if (app) app->raw_input(e);
@@ -246,8 +250,20 @@ void install_callbacks(GLFWwindow* window) {
     s->exposed = true;
     s->ctx->request_repaint();
   });
-  glfwSetFramebufferSizeCallback(
-      window, [](GLFWwindow* w, int, int) { state_of(w)->ctx->request_repaint(); });
+  glfwGetWindowSize(window, &state_of(window)->size[0], &state_of(window)->size[1]);
+  glfwGetFramebufferSize(window, &state_of(window)->pixels[0], &state_of(window)->pixels[1]);
+  glfwSetWindowSizeCallback(window, [](GLFWwindow* w, int width, int height) {
+    auto* s = state_of(w);
+    s->size[0] = width;
+    s->size[1] = height;
+    s->ctx->request_repaint();
+  });
+  glfwSetFramebufferSizeCallback(window, [](GLFWwindow* w, int width, int height) {
+    auto* s = state_of(w);
+    s->pixels[0] = width;
+    s->pixels[1] = height;
+    s->ctx->request_repaint();
+  });
 }
 
 void set_full_screen(GLFWwindow* window, WindowState& ws, bool on) {
@@ -605,9 +621,7 @@ bool run_frame(FrameLoop& loop, double now) {
     return true;
   }
   loop.renderer.new_frame();
-  int ww = 0, wh = 0, fw = 0, fh = 0;
-  glfwGetWindowSize(window, &ww, &wh);
-  glfwGetFramebufferSize(window, &fw, &fh);
+  const int ww = ws.size[0], wh = ws.size[1], fw = ws.pixels[0], fh = ws.pixels[1];
   ctx.begin_frame(now, {static_cast<float>(ww) / ppp, static_cast<float>(wh) / ppp}, ppp);
   Frame frame{ctx, std::move(ws.dropped), std::nullopt};
   frame.screenshots = std::move(loop.shots_taken);
