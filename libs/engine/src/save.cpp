@@ -56,12 +56,20 @@ bool opened_with_repairs(const Document& doc, const Store& store) {
 
 }  // namespace
 
+namespace {
+
+// Whether the store as it stands holds a signature, its signatures read now rather than
+// taken from the page reads.
+bool store_signed(const Session& session, const Document& doc) {
+  const auto signatures =
+      signatures_of(doc.editor->store, doc.bytes, *doc.trust, *doc.digests, session.faults);
+  return std::ranges::any_of(*signatures, [](const auto& s) { return s.is_signed; });
+}
+
+}  // namespace
+
 bool signed_now(const Session& session, Document& doc) {
-  if (doc.job_reads && doc.editor) {
-    const auto signatures =
-        signatures_of(doc.editor->store, doc.bytes, *doc.trust, *doc.digests, session.faults);
-    return std::ranges::any_of(*signatures, [](const auto& s) { return s.is_signed; });
-  }
+  if (doc.job_reads && doc.editor) return store_signed(session, doc);
   session.await_reads(doc);
   return doc.is_signed();
 }
@@ -126,14 +134,10 @@ std::expected<Buffer, EditError> Session::save_full_bytes(DocId id) const {
   // made, the signatures alone are read over the store as it stands, which is what those reads
   // and the comment edits made meanwhile end with: the fields, marks and links of every page
   // are no part of a rewrite. Every document is the session's own, held without const.
-  if (doc->editor && doc->later_reads.pending()) {
-    const auto signatures =
-        signatures_of(doc->editor->store, doc->bytes, *doc->trust, *doc->digests, faults);
-    if (std::ranges::any_of(*signatures, [](const auto& s) { return s.is_signed; }))
-      return std::unexpected(errors::signed_needs_incremental());
-  } else if (signed_now(*this, const_cast<Document&>(*doc))) {
-    return std::unexpected(errors::signed_needs_incremental());
-  }
+  const bool is_signed = doc->editor && doc->later_reads.pending()
+                             ? store_signed(*this, *doc)
+                             : signed_now(*this, const_cast<Document&>(*doc));
+  if (is_signed) return std::unexpected(errors::signed_needs_incremental());
   if (!doc->editor) return std::unexpected(errors::cannot_edit(doc->edit_error));
   const auto t = now();
   const auto options =
