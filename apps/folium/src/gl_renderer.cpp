@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "glx_context.hpp"
 #include "loom/ui/gui/gl_textures.hpp"
 #include "renderer.hpp"
 #include "renderer_choice.hpp"
@@ -43,7 +44,8 @@ void content_ends(const ImDrawList*, const ImDrawCmd*) { ++g_marks_seen[1]; }
 
 class GlRenderer final : public Renderer {
  public:
-  explicit GlRenderer(GLFWwindow* window) : window_(window) {}
+  GlRenderer(GLFWwindow* window, std::unique_ptr<GlxContext> own)
+      : own_(std::move(own)), window_(window) {}
 
   bool init() {
     if (!ImGui_ImplOpenGL3_Init("#version 330 core")) return false;
@@ -94,7 +96,7 @@ class GlRenderer final : public Renderer {
     const bool first = frame_w_ == 0;
     const bool resized = copy_present_ && (w != frame_w_ || h != frame_h_);
     if (resized) {
-      if (frame_w_ > 0) glfwSwapBuffers(window_);
+      if (frame_w_ > 0) swap();
       read_window_size();
       frame_w_ = w;
       frame_h_ = h;
@@ -125,7 +127,7 @@ class GlRenderer final : public Renderer {
   // other frame by the swap, which leaves the back buffer's pixels undefined.
   void present() override {
     if (!copy_present_ || !back_kept_) {
-      glfwSwapBuffers(window_);
+      swap();
       back_kept_ = false;
       // Read now, before the next frame reads the window's size, so that a frame of the
       // same size finds the back buffer of its size.
@@ -144,7 +146,7 @@ class GlRenderer final : public Renderer {
     });
     shown_.clear();
     if (!copied) {
-      glfwSwapBuffers(window_);
+      swap();
       back_kept_ = false;
       read_window_size();
     }
@@ -462,12 +464,15 @@ class GlRenderer final : public Renderer {
   void find_copy_present() {
     const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     if (name == nullptr || gl_device_type(name) != DeviceType::Cpu) return;
-    display_ = glfwGetX11Display();
-    drawable_ = glfwGetGLXWindow(window_);
+    display_ = own_ ? own_->display() : glfwGetX11Display();
+    drawable_ = own_ ? own_->drawable() : glfwGetGLXWindow(window_);
+    constexpr const char* kCopy = "GLX_MESA_copy_sub_buffer";
     if (display_ == nullptr || drawable_ == 0 ||
-        !glfwExtensionSupported("GLX_MESA_copy_sub_buffer"))
+        !(own_ ? own_->has_extension(kCopy) : glfwExtensionSupported(kCopy)))
       return;
-    copy_sub_buffer_ = reinterpret_cast<CopySubBuffer>(glfwGetProcAddress("glXCopySubBufferMESA"));
+    copy_sub_buffer_ = reinterpret_cast<CopySubBuffer>(
+        own_ ? own_->proc_address("glXCopySubBufferMESA")
+             : reinterpret_cast<void*>(glfwGetProcAddress("glXCopySubBufferMESA")));
     copy_present_ = copy_sub_buffer_ != nullptr;
   }
 
@@ -669,6 +674,16 @@ class GlRenderer final : public Renderer {
     return false;
   }
 
+  void swap() {
+    if (own_)
+      own_->swap();
+    else
+      glfwSwapBuffers(window_);
+  }
+
+  // The context the program made for a window without one (GLFW's own otherwise); declared
+  // first so that it goes after everything drawn with it.
+  std::unique_ptr<GlxContext> own_;
   GLFWwindow* window_;
   bool started_ = false;
   bool warmed_ = false;  // by warm_up
@@ -701,10 +716,15 @@ GlRenderer::~GlRenderer() {
 
 }  // namespace
 
-std::expected<std::unique_ptr<Renderer>, ShellError> make_gl_renderer(GLFWwindow* window) {
-  glfwMakeContextCurrent(window);
-  glfwSwapInterval(1);
-  auto r = std::make_unique<GlRenderer>(window);
+std::expected<std::unique_ptr<Renderer>, ShellError> make_gl_renderer(
+    GLFWwindow* window, std::unique_ptr<GlxContext> own) {
+  if (own) {
+    own->set_swap_interval(1);
+  } else {
+    glfwMakeContextCurrent(window);
+    glfwSwapInterval(1);
+  }
+  auto r = std::make_unique<GlRenderer>(window, std::move(own));
   if (!r->init()) return std::unexpected(ShellError{"OpenGL 3.3 could not be set up", false});
   return r;
 }

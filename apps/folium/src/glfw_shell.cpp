@@ -72,6 +72,8 @@ void note_presented(bool page_shown) {
   }
 }
 
+GLFWwindow* g_running_window = nullptr;
+
 std::mutex g_glfw_error_lock;
 std::string g_glfw_error;
 
@@ -351,37 +353,60 @@ std::string start_language(const StartupState& state) {
   return language == "auto" ? std::string() : language;
 }
 
-// The window, hidden until the application shows it. Sizes are in points: screen
+// The window, hidden until the application shows it, with the OpenGL context the program
+// made for it (none for Vulkan, or where GLFW made it). Sizes are in points: screen
 // coordinates times the content scale (X11 has no framebuffer scale of its own), which
 // `scale` receives.
-std::expected<GLFWwindow*, ShellError> open_window(const NativeOptions& options, float& scale) {
+struct OpenedWindow {
+  GLFWwindow* window = nullptr;
+  std::unique_ptr<GlxContext> context;
+};
+
+void gl_context_hints() {
+  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  // The interface draws in two dimensions with scissors and blending only: a depth and
+  // stencil buffer (GLFW asks for 24 and 8 bits unless told) would be one more
+  // window-sized buffer that nothing reads, in the process's own memory when the
+  // rasteriser is software.
+  glfwWindowHint(GLFW_DEPTH_BITS, 0);
+  glfwWindowHint(GLFW_STENCIL_BITS, 0);
+}
+
+std::expected<OpenedWindow, ShellError> open_window(const NativeOptions& options, float& scale) {
   glfwDefaultWindowHints();
   glfwWindowHintString(GLFW_X11_CLASS_NAME, options.app_id.c_str());
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.app_id.c_str());
   glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
   // The tab strip is the title bar.
   glfwWindowHint(GLFW_DECORATED, GLFW_FALSE);
-  if (options.use_gpu) {
-    if (!glfwVulkanSupported()) return std::unexpected(ShellError{"Vulkan is not available", true});
-    glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
-  } else {
-    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-    // The interface draws in two dimensions with scissors and blending only: a depth and
-    // stencil buffer (GLFW asks for 24 and 8 bits unless told) would be one more
-    // window-sized buffer that nothing reads, in the process's own memory when the
-    // rasteriser is software.
-    glfwWindowHint(GLFW_DEPTH_BITS, 0);
-    glfwWindowHint(GLFW_STENCIL_BITS, 0);
-  }
+  if (options.use_gpu && !glfwVulkanSupported())
+    return std::unexpected(ShellError{"Vulkan is not available", true});
+  // Made without a client API: for OpenGL the context is the program's own (see
+  // glx_context.hpp), made below, and GLFW's where that cannot be.
+  glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
 
   scale = monitor_scale();
-  GLFWwindow* window = glfwCreateWindow(static_cast<int>(std::lround(options.width * scale)),
-                                        static_cast<int>(std::lround(options.height * scale)),
-                                        options.title.c_str(), nullptr, nullptr);
+  const auto create = [&] {
+    return glfwCreateWindow(static_cast<int>(std::lround(options.width * scale)),
+                            static_cast<int>(std::lround(options.height * scale)),
+                            options.title.c_str(), nullptr, nullptr);
+  };
+  OpenedWindow opened;
+  if (options.use_gpu) {
+    opened.window = create();
+  } else if (auto own = GlxContext::make(create, opened.window)) {
+    opened.context = std::move(*own);
+  } else {
+    log::info(kLogTarget, "the window's OpenGL context is GLFW's: " + own.error());
+    if (opened.window != nullptr) glfwDestroyWindow(opened.window);
+    gl_context_hints();
+    opened.window = create();
+  }
+  GLFWwindow* window = opened.window;
   if (window == nullptr) {
     return std::unexpected(ShellError{"cannot open the window: " + last_glfw_error(), false});
   }
@@ -393,13 +418,13 @@ std::expected<GLFWwindow*, ShellError> open_window(const NativeOptions& options,
                    const_cast<unsigned char*>(options.icon->rgba.data())};
     glfwSetWindowIcon(window, 1, &icon);
   }
-  return window;
+  return opened;
 }
 
-std::expected<std::unique_ptr<Renderer>, ShellError> make_renderer(GLFWwindow* window,
-                                                                   const NativeOptions& options) {
+std::expected<std::unique_ptr<Renderer>, ShellError> make_renderer(
+    GLFWwindow* window, const NativeOptions& options, std::unique_ptr<GlxContext> context) {
   if (options.use_gpu) return make_vulkan_renderer(window, options.gpu ? *options.gpu : GpuSetup{});
-  return make_gl_renderer(window);
+  return make_gl_renderer(window, std::move(context));
 }
 
 // One cursor per shape: the standard ones GLFW has, pictures for the others.
@@ -720,13 +745,17 @@ std::expected<void, ShellError> run_window(NativeOptions options, StartupState s
   float scale = 1;
   auto opened_window = open_window(options, scale);
   if (!opened_window) return std::unexpected(opened_window.error());
-  GLFWwindow* window = *opened_window;
+  GLFWwindow* window = opened_window->window;
   // The window system holds the icon now; its pixels are not kept for the whole run.
   options.icon.reset();
   struct DestroyWindow {
     GLFWwindow* w;
-    ~DestroyWindow() { glfwDestroyWindow(w); }
+    ~DestroyWindow() {
+      g_running_window = nullptr;
+      glfwDestroyWindow(w);
+    }
   } destroy_window{window};
+  g_running_window = window;
 
   ImGuiContext* imgui = ImGui::CreateContext();
   struct DestroyImGui {
@@ -743,7 +772,7 @@ std::expected<void, ShellError> run_window(NativeOptions options, StartupState s
   io.BackendPlatformName = "quire_glfw";
   gui::map_imgui_keys(io);
 
-  auto made = make_renderer(window, options);
+  auto made = make_renderer(window, options, std::move(opened_window->context));
   if (!made) return std::unexpected(made.error());
   std::unique_ptr<Renderer> renderer = std::move(*made);
   // Outlives the toolkit's context, which frees its textures through it.
@@ -837,6 +866,8 @@ std::expected<void, ShellError> run_window(NativeOptions options, StartupState s
   renderer.reset();
   return {};
 }
+
+GLFWwindow* running_window() { return g_running_window; }
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include "renderer_choice.hpp"
 #include "window_shell.hpp"
 
+struct GLFWwindow;
+
 namespace folium {
 
 using RunOnce = std::function<std::expected<void, ShellError>(NativeOptions, StartupState)>;
@@ -29,6 +31,10 @@ using CreatorFactory = std::function<AppCreator(StartupState&)>;
 // half a second after opening as a PNG.
 std::expected<void, ShellError> run_window(NativeOptions options, StartupState state,
                                            const CreatorFactory& make_creator);
+
+// The window `run_window` runs now on this process's UI thread, or null (the test probes
+// reach GLFW's callbacks through it).
+GLFWwindow* running_window();
 
 // The shell over `run_window` with the renderer choice; the stand-in application when
 // no factory is given.

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app.hpp"
+#include "glx_context.hpp"
 #include "loom/ui/gui/frame_damage.hpp"
 #include "loom/ui/gui/textures.hpp"
 #include "renderer_choice.hpp"
@@ -49,8 +50,10 @@ class Renderer : public loom_ui::gui::TextureBackend {
   virtual std::optional<double> release_due() const { return std::nullopt; }
 };
 
-// For a window created with an OpenGL 3.3 core context.
-std::expected<std::unique_ptr<Renderer>, ShellError> make_gl_renderer(GLFWwindow* window);
+// For a window created with an OpenGL 3.3 core context, or without one and `own`, the
+// context made for it (current on this thread), which the renderer keeps.
+std::expected<std::unique_ptr<Renderer>, ShellError> make_gl_renderer(
+    GLFWwindow* window, std::unique_ptr<GlxContext> own = nullptr);
 // For a window created without a client API. Failures are of the GPU kind.
 std::expected<std::unique_ptr<Renderer>, ShellError> make_vulkan_renderer(GLFWwindow* window,
                                                                           const GpuSetup& setup);

@@ -419,4 +419,72 @@ TEST(GlBoxes, CommandsOfOneTextureGoAsOneCallWhereNothingDrawnBetweenMeetsThem) 
   renderer.free(second);
 }
 
+
+// The window's context as the shell makes it (its own, on a window GLFW made without one)
+// against GLFW's: the same scene draws the same pixels, whole and in boxes over the kept frame
+// and presented by copies, and the framebuffer has no depth or stencil buffer where the
+// screen has a configuration without (a software rasteriser would clear and keep one).
+TEST(GlBoxes, TheWindowsOwnContextDrawsAsGlfwsWithoutDepthOrStencil) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  struct Drawn {
+    loom_ui::gui::Image whole, boxes;
+    GLint depth = -1, stencil = -1;
+    std::string renderer;
+  };
+  const auto draw_with = [](bool own) -> std::optional<Drawn> {
+    gl_test::GlRendererRig rig(kWidth, kHeight, own ? "own context" : "glfw context", true, own);
+    if (rig.window() == nullptr) return std::nullopt;
+    EXPECT_NE(rig.renderer(), nullptr) << rig.failure();
+    if (rig.renderer() == nullptr) return std::nullopt;
+    folium::Renderer& renderer = *rig.renderer();
+    begin_frames(renderer);
+    void* texture = renderer.upload(picture(64, 48, 9));
+    void* icon = renderer.upload(picture(16, 12, 71));
+    Scene kept(0, texture, icon, renderer.premultiplied_blend());
+    Scene next(1, texture, icon, renderer.premultiplied_blend());
+    const std::array<float, 4> clear{0.2f, 0.1f, 0.3f, 1.0f};
+    Drawn out;
+    folium::Repaint whole;
+    drawn(renderer, kept.data, clear, whole);
+    renderer.present();
+    out.whole = drawn(renderer, kept.data, clear, whole);
+    renderer.present();
+    folium::Repaint boxes;
+    boxes.whole = false;
+    boxes.boxes = {{50, 15, 130, 75}, {0, 0, kWidth, 23}};
+    out.boxes = drawn(renderer, next.data, clear, boxes);
+    renderer.present();
+    // The bits of a buffer of the window's framebuffer, 0 where it has none.
+    const auto bits = [](GLenum buffer, GLenum size) {
+      GLint type = GL_NONE, value = 0;
+      glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, buffer,
+                                            GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+      if (type != GL_NONE) glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, buffer, size, &value);
+      return value;
+    };
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    out.depth = bits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE);
+    out.stencil = bits(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE);
+    if (const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) out.renderer = name;
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    ImGui::EndFrame();
+    renderer.free(texture);
+    renderer.free(icon);
+    return out;
+  };
+  const auto glfw = draw_with(false);
+  if (!glfw) GTEST_SKIP() << "no OpenGL 3.3 window";
+  const auto own = draw_with(true);
+  ASSERT_TRUE(own.has_value()) << "the program's own context could not be made where GLFW's could";
+  EXPECT_EQ(own->renderer, glfw->renderer);
+  ASSERT_EQ(own->whole.width, kWidth);
+  EXPECT_TRUE(own->whole.rgba == glfw->whole.rgba) << "the frame drawn whole differs";
+  EXPECT_TRUE(own->boxes.rgba == glfw->boxes.rgba) << "the frame drawn in boxes differs";
+  // The software rasteriser's screens (Xvfb's) list configurations without either buffer.
+  if (own->renderer.find("llvmpipe") != std::string::npos) {
+    EXPECT_EQ(own->depth, 0);
+    EXPECT_EQ(own->stencil, 0);
+  }
+}
+
 }  // namespace folium::gl_boxes_test

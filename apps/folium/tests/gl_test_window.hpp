@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "glx_context.hpp"
 #include "renderer.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -36,10 +37,13 @@ struct DriverAllocations {
 
 // Made or not: where none can be made, `skip` says why (the test skips). With `exact_size`
 // a window whose framebuffer is not of the size asked counts as none, for tests that compare
-// pixels at fixed places. Closes the window and the window system when it goes.
+// pixels at fixed places. With `own_context` the window is made without a client API and
+// the context is the program's own, as the window shell makes them (GLFW's otherwise).
+// Closes the window and the window system when it goes.
 class HiddenGlWindow {
  public:
-  HiddenGlWindow(int width, int height, const char* title, bool exact_size) {
+  HiddenGlWindow(int width, int height, const char* title, bool exact_size,
+                 bool own_context = false) {
     if (!glfwInit()) {
       skip_ = "no window system";
       return;
@@ -47,12 +51,25 @@ class HiddenGlWindow {
     initialised_ = true;
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-    window_ = glfwCreateWindow(width, height, title, nullptr, nullptr);
+    const auto create = [&] { return glfwCreateWindow(width, height, title, nullptr, nullptr); };
+    if (own_context) {
+      glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
+      auto made = GlxContext::make(create, window_);
+      if (!made) {
+        if (window_ != nullptr) glfwDestroyWindow(window_);
+        window_ = nullptr;
+        skip_ = "no context of the program's own: " + made.error();
+        return;
+      }
+      context_ = std::move(*made);
+    } else {
+      glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
+      glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+      glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+      glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+      glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+      window_ = create();
+    }
     if (window_ == nullptr) {
       skip_ = "no OpenGL 3.3 window";
       return;
@@ -63,6 +80,7 @@ class HiddenGlWindow {
       skip_ = "the window is not of the size asked";
   }
   ~HiddenGlWindow() {
+    context_.reset();
     if (window_ != nullptr) glfwDestroyWindow(window_);
     if (initialised_) glfwTerminate();
   }
@@ -71,10 +89,13 @@ class HiddenGlWindow {
 
   GLFWwindow* get() const { return skip_.empty() ? window_ : nullptr; }
   const std::string& skip() const { return skip_; }
+  // The program's own context, for the renderer to keep (it then goes with the renderer).
+  std::unique_ptr<GlxContext> take_context() { return std::move(context_); }
 
  private:
   bool initialised_ = false;
   GLFWwindow* window_ = nullptr;
+  std::unique_ptr<GlxContext> context_;
   std::string skip_;
 };
 
@@ -85,11 +106,13 @@ class HiddenGlWindow {
 // objects ends it after them), and again while they are let go.
 class GlRendererRig {
  public:
-  GlRendererRig(int width, int height, const char* title, bool exact_size)
-      : pause_(std::make_unique<DriverAllocations>()), window_(width, height, title, exact_size) {
+  GlRendererRig(int width, int height, const char* title, bool exact_size,
+                bool own_context = false)
+      : pause_(std::make_unique<DriverAllocations>()),
+        window_(width, height, title, exact_size, own_context) {
     if (window_.get() == nullptr) return;
     imgui_ = ImGui::CreateContext();
-    auto made = make_gl_renderer(window_.get());
+    auto made = make_gl_renderer(window_.get(), window_.take_context());
     if (made)
       renderer_ = std::move(*made);
     else

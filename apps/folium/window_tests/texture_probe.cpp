@@ -53,7 +53,7 @@ class DropApp final : public folium::App {
                                  "frame " + std::to_string(frames_) + " dropped: " + path);
     }
     if (frames_ != 1) return;
-    GLFWwindow* window = glfwGetCurrentContext();
+    GLFWwindow* window = folium::running_window();
     if (window == nullptr) {
       folium_platform::log::warn("folium::probe", "no current window");
       return;
