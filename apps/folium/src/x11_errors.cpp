@@ -40,7 +40,10 @@ bool x11_without_fatal_errors(_XDisplay* display, const std::function<void()>& r
   g_first = NextRequest(display);
   g_before = XSetErrorHandler(note_refusal);
   requests();
-  XSync(display, False);
+  // Requests that ended waiting for a reply (the rasteriser's own round trip after a copy
+  // through shared memory) have had every error of theirs read meanwhile: the round trip is
+  // made only while some are still unanswered.
+  if (LastKnownRequestProcessed(display) + 1 < NextRequest(display)) XSync(display, False);
   XSetErrorHandler(g_before);
   g_before = nullptr;
   return !g_refused;

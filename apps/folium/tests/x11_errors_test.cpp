@@ -19,13 +19,20 @@ TEST(X11Errors, ARefusedRequestIsReportedAndTheProcessGoesOn) {
   struct Case {
     const char* what;
     bool refused;
+    bool answered;  // the requests end with a round trip of their own
   };
-  for (const auto& [what, refused] : {Case{"a window that is there", false},
-                                      Case{"a window that is not", true},
-                                      Case{"the window again", false}}) {
+  for (const auto& [what, refused, answered] :
+       {Case{"a window that is there", false, false}, Case{"a window that is not", true, false},
+        Case{"the window again", false, false},
+        Case{"a window that is not, then a round trip", true, true},
+        Case{"the window, then a round trip", false, true}}) {
     SCOPED_TRACE(what);
     const Window target = refused ? window + 0x10000 : window;
-    EXPECT_EQ(folium::x11_without_fatal_errors(display, [&] { XMapWindow(display, target); }),
+    EXPECT_EQ(folium::x11_without_fatal_errors(display,
+                                               [&] {
+                                                 XMapWindow(display, target);
+                                                 if (answered) XSync(display, False);
+                                               }),
               !refused);
   }
   // The handler in place before is back: an error now would reach it.
