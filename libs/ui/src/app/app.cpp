@@ -116,24 +116,6 @@ namespace {
 
 constexpr double kToastSeconds = widgets::kToastSeconds;
 
-// While the active document's view shows none of its visible pages' images (the first page
-// of an open, a jump far away), the images that came in since the last frame are taken
-// before anything is drawn, so that this very frame shows them: taken with the frame's
-// render queue after the drawing, they showed a frame later. A pool that renders when
-// asked for results (the tests' inline one) is left to the end of the frame.
-void take_first_images(FoliumApp& app, loom_ui::gui::Context& c) {
-  if (!app.active_tab || *app.active_tab >= app.tabs.size()) return;
-  Tab& tab = *app.tabs[*app.active_tab];
-  const canvas::DocView& view = tab.view;
-  if (view.render.visible.empty() || tab.render->handed().empty()) return;
-  if (std::ranges::any_of(view.render.visible,
-                          [&](std::uint64_t page) { return view.render.textures.contains(page); }))
-    return;
-  RenderPort* pool =
-      app.seams.pool_of ? app.seams.pool_of(tab.render->doc()) : pool_port(app, tab);
-  if (pool == nullptr || pool->is_inline()) return;
-  tab.render->receive(c, *pool);
-}
 constexpr std::size_t kRecentlyClosed = 10;
 
 bool same_requests(const std::vector<folium_render::raster::RenderRequest>& a,
@@ -590,7 +572,7 @@ void FoliumApp::ui(loom_ui::gui::Context& c) {
     c.request_repaint();
     return;
   }
-  take_first_images(*this, c);
+  take_render_results(c);
   for (auto& view : views_of(tabs)) view.begin_frame();
   widgets::field_clipboard(c) = widgets::Clipboard{shell.copy_text, shell.paste_text};
   const std::string title = window_title();
@@ -667,8 +649,23 @@ void FoliumApp::finish_render_frame(loom_ui::gui::Context& c, float pixels_per_p
     pool->set_queue(wanted);
     view.handed() = std::move(wanted);
   }
-  view.receive(c, *pool);
-  if (!view.handed().empty()) c.request_repaint_after(0.03);
+  view.receive(c, *pool, false);
+  // Pictures rendered ahead of a scroll wait in the pool for the frame that scrolls to them.
+  if (view.awaits_what_shows()) c.request_repaint_after(0.03);
+}
+
+// The results that came in since the last frame are taken before anything is drawn, so
+// that this very frame shows them: taken with the frame's render queue after the drawing,
+// the first page of an open or of a jump far away showed a frame later, and a page's text
+// or picture arriving while the view scrolls asked for one more frame that drew only that.
+void FoliumApp::take_render_results(loom_ui::gui::Context& c) {
+  if (!active_tab || *active_tab >= tabs.size()) return;
+  Tab& tab = *tabs[*active_tab];
+  RenderPort* pool = seams.pool_of ? seams.pool_of(tab.render->doc()) : pool_port(*this, tab);
+  // Nothing is on its way from a pool that was handed nothing; an inline pool renders when
+  // asked, which waits for the frame's own requests.
+  if (pool == nullptr || pool->is_inline() || tab.render->handed().empty()) return;
+  tab.render->receive(c, *pool, true);
 }
 
 // ---- Small operations ----

@@ -4,6 +4,7 @@
 
 #include "folium/ui/app/tab.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -70,9 +71,15 @@ class TabRender final : public RenderView {
         doc ? doc->info.pages : kNone, pixels_per_point,
         raster_budget(app_.ctx != nullptr && app_.ctx->textures().in_process_memory()));
   }
-  void receive(loom_ui::gui::Context& ctx, RenderPort& pool) override {
-    canvas::receive(view_, ctx, pool, app_.shell.max_texture_side);
+  void receive(loom_ui::gui::Context& ctx, RenderPort& pool, bool drawn_now) override {
+    canvas::receive(view_, ctx, pool, app_.shell.max_texture_side, kUploadSecondsPerFrame,
+                    drawn_now);
     keep_textures(view_, ctx);
+  }
+  bool awaits_what_shows() override {
+    return std::ranges::any_of(view_.render.queue, [this](const RenderRequest& r) {
+      return canvas::shows_when_received(view_, folium_render::raster::work_queue::Key::of(r));
+    });
   }
   std::uint64_t current_page() const override { return view_.page; }
 

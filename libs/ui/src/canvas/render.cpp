@@ -390,17 +390,20 @@ bool make_room(std::map<std::uint64_t, PageTex>& map, std::uint64_t bytes, std::
 
 }  // namespace
 
+bool shows_when_received(const DocView& view, const folium_render::raster::work_queue::Key& key) {
+  const bool page_picture = key.kind != RequestKind::Text && !key.tile &&
+                            (key.generation & (kPrintBit | kGridKey | kThumbBit)) == 0;
+  return !page_picture || view.render.visible.contains(key.page);
+}
+
 std::uint64_t receive_result(DocView& view, loom_ui::gui::Context& ctx, RenderedPage result,
-                             std::uint32_t max_texture_side) {
+                             std::uint32_t max_texture_side, bool drawn_now) {
   if (!in_queue(view, result.key)) return 0;
   const std::uint64_t page = result.key.page;
   const std::uint64_t key = result.key.generation;
-  // The next frame shows what the result brings, so it is asked for; but a page's own
-  // picture for a page out of view (one rendered ahead of a scroll) changes nothing on the
-  // screen until the page comes into view, in a frame the scroll itself asks for.
-  const bool page_picture = result.key.kind != RequestKind::Text && !result.key.tile &&
-                            (key & (kPrintBit | kGridKey | kThumbBit)) == 0;
-  if (!page_picture || view.render.visible.contains(page)) ctx.request_repaint();
+  // The next frame shows what the result brings, so it is asked for when it changes what
+  // shows; a result taken before the pages are laid out shows in the frame that takes it.
+  if (!drawn_now && shows_when_received(view, result.key)) ctx.request_repaint();
   if (result.key.kind == RequestKind::Text) {
     if (!result.error && result.text) {
       view.render.text_layers[page] = result.text;
@@ -492,13 +495,14 @@ std::uint64_t receive_result(DocView& view, loom_ui::gui::Context& ctx, Rendered
 }
 
 void receive(DocView& view, loom_ui::gui::Context& ctx, RenderPort& pool,
-             std::uint32_t max_texture_side, double upload_seconds) {
+             std::uint32_t max_texture_side, double upload_seconds, bool drawn_now) {
   const auto start = std::chrono::steady_clock::now();
   std::uint64_t stored = 0;
   for (int i = 0; i < kResultsPerFrame; ++i) {
     auto result = pool.try_recv();
     if (!result) break;
-    stored = add_sat(stored, receive_result(view, ctx, std::move(*result), max_texture_side));
+    stored = add_sat(stored,
+                     receive_result(view, ctx, std::move(*result), max_texture_side, drawn_now));
     if (stored > kUploadBytesPerFrame) break;
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     if (spent.count() >= upload_seconds) break;

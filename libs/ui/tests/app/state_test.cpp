@@ -42,6 +42,7 @@
 namespace {
 
 using folium_render::raster::RenderRequest;
+using folium_render::raster::RequestKind;
 using namespace screen_test_names;
 
 // The process-wide capture of log records, shared with the other tests of this binary.
@@ -183,7 +184,11 @@ struct FakeView final : folium_ui::RenderView {
   std::vector<RenderRequest>& handed() override { return handed_; }
   void release_caches() override { ++released; }
   std::vector<RenderRequest> prepare_render_queue(float) override { return wanted; }
-  void receive(loom_ui::gui::Context&, folium_ui::RenderPort&) override { ++received; }
+  void receive(loom_ui::gui::Context&, folium_ui::RenderPort&, bool drawn_now) override {
+    ++received;
+    if (drawn_now) ++received_before_drawing;
+  }
+  int received_before_drawing = 0;
 };
 
 TEST(FrameFinish, QueuesOnlyChangesAndQuietsBackgroundTabs) {
@@ -264,6 +269,90 @@ TEST(FrameFinish, QueuesOnlyChangesAndQuietsBackgroundTabs) {
   EXPECT_EQ(active_pool.queues.size(), 3u);  // the old active tab now gets its empty queue
   EXPECT_TRUE(active_pool.queues[2].empty());
   EXPECT_EQ(active_pool.rests, 1);
+}
+
+// Before the pages are laid out the active tab takes what its pool has ready, as results
+// this frame draws; a pool handed nothing has nothing on its way, an inline one renders when
+// asked, and a tab in the background or out of range takes nothing then.
+TEST(FrameFinish, TheActiveTabTakesItsResultsBeforeThePagesAreDrawn) {
+  struct Case {
+    const char* what;
+    bool inline_pool;
+    bool handed;
+    std::size_t active;
+    int taken;
+  };
+  const Case cases[] = {
+      {"a pool with requests on their way", false, true, 0, 1},
+      {"a pool handed nothing", false, false, 0, 0},
+      {"an inline pool", true, true, 0, 0},
+      {"the tab in the background", false, true, 1, 0},
+      {"no tab there", false, true, 9, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    loom_ui::gui::Harness h;
+    auto app = FoliumApp::create();
+    FakePool pool;
+    pool.inline_mode = c.inline_pool;
+    for (std::uint64_t id : {1u, 2u}) {
+      auto v = std::make_unique<FakeView>();
+      v->id = folium_engine::DocId(id);
+      if (id == 1 && c.handed) v->handed_ = {RenderRequest{}};
+      app->tabs.push_back(
+          std::make_unique<folium_ui::Tab>(folium_ui::canvas::DocView{}, std::move(v), nullptr));
+    }
+    app->seams.pool_of = [&](folium_engine::DocId id) -> folium_ui::RenderPort* {
+      return id.value == 1 ? &pool : nullptr;
+    };
+    app->active_tab = c.active;
+    h.frame(0, [&](loom_ui::gui::Ui& ui) { app->take_render_results(ui.ctx()); });
+    const auto& first = static_cast<FakeView&>(*app->tabs[0]->render);
+    EXPECT_EQ(first.received_before_drawing, c.taken);
+    EXPECT_EQ(first.received, c.taken);
+  }
+}
+
+// A tab's view looks for its results again soon only while one of them changes the screen
+// when it comes: a page's own picture rendered ahead for a page out of view waits for the
+// frame that scrolls to the page; a picture in view, a page's text, a thumbnail or a tile
+// does not wait.
+TEST(FrameFinish, ATabAwaitsOnlyResultsThatShowWhenTheyCome) {
+  auto app = FoliumApp::create();
+  auto tab = folium_ui::make_tab(*app, folium_ui::canvas::DocView{});
+  const auto request = [](std::size_t page, RequestKind kind, std::uint64_t generation,
+                          bool tile) {
+    RenderRequest r{};
+    r.page = page;
+    r.kind = kind;
+    r.generation = generation;
+    if (tile) r.tile = folium_render::raster::Tile{0, 0, 256, 256};
+    return r;
+  };
+  struct Case {
+    const char* what;
+    std::vector<RenderRequest> handed;
+    bool awaits;
+  };
+  const Case cases[] = {
+      {"nothing handed", {}, false},
+      {"the picture of a page ahead", {request(7, RequestKind::Raster, 1, false)}, false},
+      {"the picture of a page in view", {request(3, RequestKind::Raster, 1, false)}, true},
+      {"pictures ahead and one in view",
+       {request(7, RequestKind::Raster, 1, false), request(3, RequestKind::Raster, 1, false)},
+       true},
+      {"the text of a page ahead", {request(7, RequestKind::Text, folium_ui::canvas::kTextKey, false)},
+       true},
+      {"the thumbnail of a page ahead",
+       {request(7, RequestKind::Raster, folium_ui::canvas::kThumbBit | 1, false)}, true},
+      {"a tile of a page ahead", {request(7, RequestKind::Raster, 1, true)}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tab->view.render.visible = {3};
+    tab->view.render.queue = c.handed;
+    EXPECT_EQ(tab->render->awaits_what_shows(), c.awaits);
+  }
 }
 
 // ---- Creator ----

@@ -317,12 +317,16 @@ TEST(RenderResults, OnlyAResultThatShowsNowAsksForTheNextFrame) {
     const char* what;
     RenderRequest request;
     bool in_view;
+    bool drawn_now;  // taken before the frame lays the pages out
     bool asks;
   };
   const Case cases[] = {
-      {"a picture of a page in view", whole(6, 0.1f), true, true},
-      {"a picture of a page ahead", whole(6, 0.1f), false, false},
-      {"the text of a page ahead", text, false, true},
+      {"a picture of a page in view", whole(6, 0.1f), true, false, true},
+      {"a picture of a page ahead", whole(6, 0.1f), false, false, false},
+      {"the text of a page ahead", text, false, false, true},
+      {"a picture of a page in view, taken before the pages are drawn", whole(6, 0.1f), true,
+       true, false},
+      {"the text of a page in view, taken before the pages are drawn", text, true, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -333,7 +337,9 @@ TEST(RenderResults, OnlyAResultThatShowsNowAsksForTheNextFrame) {
     view.render.queue = {c.request};
     QueuedRenderPort port;
     port.results.push_back(blank_page_image(c.request, 8, 8));
-    h.frame(1, [&](loom_ui::gui::Ui& ui) { receive(view, ui.ctx(), port, 8192, kNoTimeMark); });
+    h.frame(1, [&](loom_ui::gui::Ui& ui) {
+      receive(view, ui.ctx(), port, 8192, kNoTimeMark, c.drawn_now);
+    });
     EXPECT_TRUE(port.results.empty());
     if (c.request.kind != RequestKind::Text) EXPECT_TRUE(view.render.textures.contains(6));
     EXPECT_EQ(h.ctx().repaint_deadline() <= 1.0, c.asks);

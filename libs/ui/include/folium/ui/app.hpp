@@ -126,6 +126,9 @@ class FoliumApp {
   bool prepare_frame(loom_ui::gui::Context& ctx, float pixels_per_point);
   void logic(loom_ui::gui::Context& ctx);
   void ui(loom_ui::gui::Context& ctx);
+  // Before the pages are laid out: the results the active tab's pool has ready, which this
+  // frame then draws.
+  void take_render_results(loom_ui::gui::Context& ctx);
   void finish_render_frame(loom_ui::gui::Context& ctx, float pixels_per_point);
   // The settings text under the storage key "folium".
   static constexpr std::string_view kStorageKey = "folium";

@@ -49,14 +49,21 @@ bool render_step(DocView& view, RenderStepInput in);
 void retain_tiles(DocView& view, const std::vector<RasterWant>& wanted, float scale,
                   std::uint64_t key, std::uint64_t tile_bytes = kTileBudget);
 
-// Applies one finished result; gives the bytes of what it stored.
+// Whether the result for `key` changes what shows when it comes: all but a page's own
+// picture for a page out of view (one rendered ahead of a scroll), which shows once the page
+// comes into view, in a frame the scroll itself asks for.
+bool shows_when_received(const DocView& view, const folium_render::raster::work_queue::Key& key);
+// Applies one finished result; gives the bytes of what it stored. The next frame is asked
+// for when the result changes what shows, unless `drawn_now` (the pages are laid out after
+// it in this frame).
 std::uint64_t receive_result(DocView& view, loom_ui::gui::Context& ctx,
                              folium_render::raster::RenderedPage result,
-                             std::uint32_t max_texture_side);
+                             std::uint32_t max_texture_side, bool drawn_now = false);
 // Applies at most 8 results from the pool, within the per-frame upload limits
 // (`upload_seconds`: the time mark).
 void receive(DocView& view, loom_ui::gui::Context& ctx, RenderPort& pool,
-             std::uint32_t max_texture_side, double upload_seconds = kUploadSecondsPerFrame);
+             std::uint32_t max_texture_side, double upload_seconds = kUploadSecondsPerFrame,
+             bool drawn_now = false);
 // Keeps every held texture alive for this frame (the registry frees what no frame used);
 // an image whose texture went is forgotten.
 void keep_textures(DocView& view, loom_ui::gui::Context& ctx);

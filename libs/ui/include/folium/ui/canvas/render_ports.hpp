@@ -42,7 +42,13 @@ class RenderView {
   virtual void release_caches() = 0;
   virtual std::vector<folium_render::raster::RenderRequest> prepare_render_queue(
       float pixels_per_point) = 0;
-  virtual void receive(loom_ui::gui::Context& ctx, RenderPort& pool) = 0;
+  // `drawn_now`: the frame lays the pages out after this, and so draws what the results
+  // bring without a frame asked for them.
+  virtual void receive(loom_ui::gui::Context& ctx, RenderPort& pool, bool drawn_now) = 0;
+  // Whether a request handed to the pool brings what changes the screen when it comes: while
+  // one does, the frame finish looks for results again soon; the others are taken by the
+  // next frame that comes for another reason.
+  virtual bool awaits_what_shows() { return !handed().empty(); }
   // The view's page, for the last session.
   virtual std::uint64_t current_page() const { return 0; }
 };
