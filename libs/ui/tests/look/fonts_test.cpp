@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "folium/platform/log.hpp"
+#include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "loom/ui/gui/harness.hpp"
@@ -342,18 +345,21 @@ TEST(Atlas, TheShortIndexDrawsAndMeasuresEveryCharacterAsTheWholeIndex) {
   }
 }
 
-// A start builds Latin; a script's block comes in whole with the first of its characters
-// that text needs, so each script costs one rebuild.
+// A start builds Latin-1 and the interface's signs; a block comes in whole with the first
+// of its characters that text needs (a file name, an outline), so each script costs one
+// rebuild.
 TEST(Atlas, AScriptBlockComesWholeWithItsFirstCharacterAndOnce) {
   Atlas a;
   ImFont* f = a.build(0, "");
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(missing(f, "Ação Çà ß Łódź — “…” ← −"), std::vector<char32_t>{});
+  EXPECT_EQ(missing(f, "Ação Çà ß ü — “…” ← − ▸ •"), std::vector<char32_t>{});
   struct Row {
     const char* noted;  // one character met while drawing
     const char* block;  // others of its block, none of them noted
   };
   const Row rows[] = {
+      {"Ł", "ódź Ő"},
+      {"‰", "′″‽"},
       {"П", "ривет Ђ Ӿ"},
       {"Γ", "ειά ώ ϗ"},
       {"ع", "العربية ﺍﻟﻌ"},
@@ -380,6 +386,37 @@ TEST(Atlas, AScriptBlockComesWholeWithItsFirstCharacterAndOnce) {
   EXPECT_FALSE(missing(f, "あ").empty());
   a.fonts.note_missing(f, "あいカ");
   EXPECT_FALSE(a.fonts.dirty(1.0f));
+}
+
+// A face of a family's list is loaded for a font only when it adds a glyph no face before
+// it has: Latin text takes the general fallback (its replacement character and triangle)
+// but not the Devanagari and Telugu faces, which come once text needs their letters.
+TEST(Atlas, AFaceThatAddsNoGlyphIsNotLoadedForAFont) {
+  Atlas a;
+  ImFont* f = a.build(0, "");
+  ASSERT_NE(f, nullptr);
+  const auto loaded = [&] {
+    std::set<std::string> names;
+    for (const ImFontConfig& cfg : a.atlas.ConfigData) {
+      for (const auto& [name, src] : a.fonts.definitions().font_data)
+        if (src.bytes.data() == cfg.FontData) names.insert(name);
+    }
+    return names;
+  };
+  const std::set<std::string> latin = loaded();
+  EXPECT_TRUE(latin.contains("Inter"));
+  EXPECT_TRUE(latin.contains("system-fallback"));
+  EXPECT_FALSE(latin.contains("system-devanagari-fallback"));
+  EXPECT_FALSE(latin.contains("system-telugu-fallback"));
+  EXPECT_TRUE(loom_ui::gui::has_glyph(*f, 0xFFFD));
+  EXPECT_EQ(missing(f, "\u25B8"), std::vector<char32_t>{});
+  a.fonts.note_missing(f, "क");
+  EXPECT_TRUE(a.fonts.prepare(a.atlas, 1.0f));
+  f = a.fonts.font({"proportional", 13});
+  EXPECT_EQ(missing(f, "नमस्ते \u25B8"), std::vector<char32_t>{});
+  EXPECT_TRUE(loom_ui::gui::has_glyph(*f, 0xFFFD));
+  EXPECT_TRUE(loaded().contains("system-devanagari-fallback"));
+  EXPECT_FALSE(loaded().contains("system-telugu-fallback"));
 }
 
 // The atlas builds from the definitions' bytes: a copy per font would be thirteen copies of
@@ -474,6 +511,67 @@ TEST(LanguageFonts, InstalledOnAKindChangeWithTheCatalogueCharacters) {
   EXPECT_TRUE(install_language_fonts(ctx, "de"));
   EXPECT_EQ(interface_fonts(ctx).definitions().font_data.at("system-fallback").bytes.data(),
             system_fonts::fallback::OTHER()->bytes->data());
+}
+
+// Each entry of a catalogue: its English source and the language's translation.
+std::vector<std::pair<std::string_view, std::string_view>> entries(std::string_view text) {
+  std::vector<std::pair<std::string_view, std::string_view>> out;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (line.starts_with('#')) continue;
+    const std::size_t a = line.find('\t');
+    const std::size_t b = a == line.npos ? a : line.find('\t', a + 1);
+    if (b == line.npos) continue;
+    out.emplace_back(line.substr(a + 1, b - a - 1), line.substr(b + 1));
+  }
+  return out;
+}
+
+// A start's first build holds every character the interface's texts draw in its language
+// (English has no catalogue: its texts are the catalogues' sources), their capitals and the
+// joined forms of Arabic words among them, and of the blocks those characters come from nothing more; the
+// rest comes with the text that needs it.
+TEST(LanguageFonts, TheFirstBuildHoldsWhatTheLanguagesTextsDrawAndNoMoreOfTheirBlocks) {
+  // Of the blocks of the dashes, arrows, shapes and Latin extended-A letters the texts use,
+  // characters none of them draws.
+  const std::string_view unused[] = {"\u2030", "\u2191", "\u25B9", "\u0150"};
+  // In capitals, as section titles show them.
+  const auto capitals = [](std::string_view text) {
+    icu::UnicodeString s = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+    s.toUpper(icu::Locale::getRoot());
+    std::string out;
+    return s.toUTF8String(out);
+  };
+  for (const char* code : {"en", "pt-br", "pl", "ru", "ar", "ja"}) {
+    SCOPED_TRACE(code);
+    loom_ui::gui::Harness h;
+    auto& ctx = h.ctx();
+    install_language_fonts(ctx, code);
+    prepare_fonts(ctx, 1.0f);
+    ImFont* f = interface_fonts(ctx).font({"proportional", 13});
+    ASSERT_NE(f, nullptr);
+    const bool english = std::string_view(code) == "en";
+    const auto lang = i18n::Lang::from_code(english ? "pt-br" : code);
+    ASSERT_TRUE(lang);
+    const std::string_view text = lang->info().catalog_text;
+    std::string drawn;
+    for (const auto& [source, translation] : entries(text)) {
+      drawn.append(source);
+      if (english) continue;
+      drawn.append(translation);
+      drawn.append(capitals(translation));
+      drawn.append(bidi::glyph_order(translation).view());
+    }
+    EXPECT_GT(drawn.size(), 10000u);
+    EXPECT_EQ(missing(f, drawn), std::vector<char32_t>{});
+    for (const std::string_view c : unused) {
+      ASSERT_EQ(text.find(c), text.npos) << c;
+      EXPECT_EQ(missing(f, c).size(), 1u) << c;
+    }
+  }
 }
 
 }  // namespace
