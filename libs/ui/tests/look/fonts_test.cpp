@@ -455,16 +455,20 @@ TEST(SystemFontsVariable, ZeroLeavesOnlyTheBuiltInFontsOneAndEmptySearch) {
   expect_definitions_with("", true);
 }
 
+// The body font of a context's first build in the interface language `code`.
+ImFont* first_body_font(loom_ui::gui::Harness& h, const char* code) {
+  install_language_fonts(h.ctx(), code);
+  prepare_fonts(h.ctx(), 1.0f);
+  return interface_fonts(h.ctx()).font({"proportional", 13});
+}
+
 // A start in a language written in Greek or Cyrillic holds its letters from the first
-// build, before anything drew them: its catalogue asks for its script's block.
+// build, before anything drew them: its catalogue asks for them.
 TEST(LanguageFonts, TheFirstBuildOfAGreekOrCyrillicLanguageHoldsItsLetters) {
   for (const char* code : {"ru", "uk", "bg", "kk", "el"}) {
     SCOPED_TRACE(code);
     loom_ui::gui::Harness h;
-    auto& ctx = h.ctx();
-    install_language_fonts(ctx, code);
-    prepare_fonts(ctx, 1.0f);
-    ImFont* f = interface_fonts(ctx).font({"proportional", 13});
+    ImFont* f = first_body_font(h, code);
     ASSERT_NE(f, nullptr);
     auto lang = i18n::Lang::from_code(code);
     ASSERT_TRUE(lang);
@@ -548,10 +552,7 @@ TEST(LanguageFonts, TheFirstBuildHoldsWhatTheLanguagesTextsDrawAndNoMoreOfTheirB
   for (const char* code : {"en", "pt-br", "pl", "ru", "ar", "ja"}) {
     SCOPED_TRACE(code);
     loom_ui::gui::Harness h;
-    auto& ctx = h.ctx();
-    install_language_fonts(ctx, code);
-    prepare_fonts(ctx, 1.0f);
-    ImFont* f = interface_fonts(ctx).font({"proportional", 13});
+    ImFont* f = first_body_font(h, code);
     ASSERT_NE(f, nullptr);
     const bool english = std::string_view(code) == "en";
     const auto lang = i18n::Lang::from_code(english ? "pt-br" : code);
