@@ -191,14 +191,20 @@ struct FreeTypeLibrary {
   }
 };
 
-// The names of a family's list whose faces have a glyph for a character of `ranges` (pairs
-// ending with 0) that no face before them has, and the first: the atlas takes only those,
-// as a face that would add no glyph to a font (the Devanagari face to Latin text) still
-// costs its loading and a look-up of every character, once for every size. A face
-// FreeType cannot read stays, for the atlas to fail on as before.
-std::vector<std::string> supplying(const FontDefinitions& defs,
-                                   const std::vector<std::string>& names,
-                                   const std::vector<std::uint16_t>& ranges) {
+// A face of a family's list and the characters of the atlas's ranges it gives the
+// family's fonts.
+struct Supplied {
+  std::string name;
+  std::vector<char32_t> codes;
+};
+
+// The faces of a family's list that have a glyph for a character of `ranges` (pairs
+// ending with 0) that no face before them has, and the first, each with those characters:
+// the atlas takes only those, as a face that would add no glyph to a font (the Devanagari
+// face to Latin text) still costs its loading and a look-up of every character, once for
+// every size. A face FreeType cannot read stays, for the atlas to fail on as before.
+std::vector<Supplied> supplying(const FontDefinitions& defs, const std::vector<std::string>& names,
+                                const std::vector<std::uint16_t>& ranges) {
   static thread_local FreeTypeLibrary library;
   // The characters no face taken so far has.
   std::vector<char32_t> left;
@@ -207,7 +213,7 @@ std::vector<std::string> supplying(const FontDefinitions& defs,
   }
   std::ranges::sort(left);
   left.erase(std::unique(left.begin(), left.end()), left.end());
-  std::vector<std::string> out;
+  std::vector<Supplied> out;
   for (const std::string& name : names) {
     const auto data = defs.font_data.find(name);
     if (data == defs.font_data.end() || data->second.bytes.empty()) continue;
@@ -218,12 +224,16 @@ std::vector<std::string> supplying(const FontDefinitions& defs,
                                          static_cast<FT_Long>(bytes.size()),
                                          data->second.index, &face) == 0 &&
                       FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0;
-    const std::size_t before = left.size();
+    Supplied supplied{name, {}};
     if (read) {
-      std::erase_if(left, [face](char32_t c) { return FT_Get_Char_Index(face, c) != 0; });
+      const auto has = std::stable_partition(left.begin(), left.end(), [face](char32_t c) {
+        return FT_Get_Char_Index(face, c) == 0;
+      });
+      supplied.codes.assign(has, left.end());
+      left.erase(has, left.end());
     }
     if (face != nullptr) FT_Done_Face(face);
-    if (!read || out.empty() || left.size() != before) out.push_back(name);
+    if (!read || out.empty() || !supplied.codes.empty()) out.push_back(std::move(supplied));
   }
   return out;
 }
@@ -407,14 +417,36 @@ bool InterfaceFonts::prepare(loom_ui::gui::FontAtlas& atlas, float ppp) {
 
   fonts_.clear();
   loom_ui::gui::clear_atlas(atlas);
-  std::map<std::string, std::vector<std::string>> faces;
+  std::map<std::string, std::vector<Supplied>> faces;
+  // A fallback face that gives fonts of one size the same characters (the Japanese face to
+  // every family at 13 pixels) draws them into the atlas once: the other fonts share the
+  // first one's glyphs. Only for a face that gives many, as a font sharing indexes itself
+  // again.
+  constexpr std::size_t kShared = 32;
+  std::map<std::pair<std::string, float>, std::vector<std::pair<const Supplied*, FontId>>> givers;
+  struct Sharing {
+    FontId to, from;
+    const Supplied* face;
+  };
+  std::vector<Sharing> sharing;
   for (const FontId& id : wanted_) {
     auto family = definitions_.families.find(id.family);
     if (family == definitions_.families.end()) continue;
     auto [taken, fresh] = faces.try_emplace(id.family);
     if (fresh) taken->second = supplying(definitions_, family->second, ranges_);
     loom_ui::gui::Font* made = nullptr;
-    for (const std::string& name : taken->second) {
+    for (const Supplied& supplied : taken->second) {
+      const std::string& name = supplied.name;
+      if (made != nullptr && supplied.codes.size() >= kShared) {
+        auto& given = givers[{name, id.size}];
+        const auto giver = std::ranges::find_if(
+            given, [&](const auto& g) { return g.first->codes == supplied.codes; });
+        if (giver != given.end()) {
+          sharing.push_back({id, giver->second, &supplied});
+          continue;
+        }
+        given.emplace_back(&supplied, id);
+      }
       auto data = definitions_.font_data.find(name);
       if (data == definitions_.font_data.end() || data->second.bytes.empty()) continue;
       // The atlas borrows the bytes: it reads them only while it builds, here, with the
@@ -428,6 +460,12 @@ bool InterfaceFonts::prepare(loom_ui::gui::FontAtlas& atlas, float ppp) {
   }
   if (fonts_.empty()) loom_ui::gui::add_default_font(atlas);
   loom_ui::gui::build_atlas(atlas);
+  for (const Sharing& s : sharing) {
+    const auto to = fonts_.find(s.to);
+    const auto from = fonts_.find(s.from);
+    if (to != fonts_.end() && from != fonts_.end())
+      loom_ui::gui::share_glyphs(*to->second, *from->second, s.face->codes);
+  }
   apply_gamma(atlas);
   ppp_ = ppp;
   built_gamma_ = gamma_;

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "folium/fonts/script.hpp"
 #include "folium/platform/log.hpp"
 #include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/i18n/languages.hpp"
@@ -417,6 +419,96 @@ TEST(Atlas, AFaceThatAddsNoGlyphIsNotLoadedForAFont) {
   EXPECT_TRUE(loom_ui::gui::has_glyph(*f, 0xFFFD));
   EXPECT_TRUE(loaded().contains("system-devanagari-fallback"));
   EXPECT_FALSE(loaded().contains("system-telugu-fallback"));
+}
+
+// A glyph one font takes from another of its size (both fall back on one face for it) is
+// the one it would have drawn: the same pixels, placed on its own baseline (the Devanagari
+// face's ascent is not Inter's), the same advance.
+TEST(Atlas, AGlyphSharedFromAnotherFontOfItsSizeIsTheOneItWouldHaveDrawn) {
+  const auto& other = system_fonts::fallback::OTHER();
+  ASSERT_TRUE(other);
+  const std::span<const std::uint8_t> fallback(other->bytes->data(), other->bytes->size());
+  const std::u32string arabic = U"\u0639\u0631\uFE8D\uFEDF";
+  std::vector<std::uint16_t> ranges = {0x20, 0x7E};
+  for (const char32_t c : arabic) ranges.insert(ranges.end(), {std::uint16_t(c), std::uint16_t(c)});
+  ranges.push_back(0);
+  const auto& devanagari = system_fonts::devanagari_fallback::CACHE();
+  ASSERT_TRUE(devanagari);
+  const std::span<const std::uint8_t> primaries[] = {
+      folium_fonts::script::INTER_REGULAR,
+      {devanagari->bytes->data(), devanagari->bytes->size()}};
+  // Both fonts draw the Arabic letters themselves (`whole`), or the second takes them.
+  const auto build = [&](ImFontAtlas& atlas, bool whole) {
+    loom_ui::gui::clear_atlas(atlas);
+    std::vector<ImFont*> fonts;
+    for (const auto& primary : primaries) {
+      const int index = fonts.empty() ? 0 : devanagari->index;
+      fonts.push_back(
+          loom_ui::gui::add_font(atlas, {primary, index, 13, ranges.data(), true}, false));
+      if (whole || fonts.size() == 1)
+        loom_ui::gui::add_font(atlas, {fallback, other->index, 13, ranges.data(), true}, true);
+    }
+    loom_ui::gui::build_atlas(atlas);
+    return fonts;
+  };
+  ImFontAtlas whole_atlas, shared_atlas;
+  const std::vector<ImFont*> whole = build(whole_atlas, true);
+  const std::vector<ImFont*> shared = build(shared_atlas, false);
+  EXPECT_NE(whole[0]->Ascent, whole[1]->Ascent);
+  EXPECT_EQ(missing(shared[1], "\u0639"), std::vector<char32_t>{U'\u0639'});
+  const std::vector<char32_t> codes(arabic.begin(), arabic.end());
+  loom_ui::gui::share_glyphs(*shared[1], *shared[0], codes);
+  const auto pixels = [](ImFontAtlas& atlas, const ImFontGlyph& g) {
+    std::vector<std::uint8_t> out;
+    const auto coverage = loom_ui::gui::atlas_coverage(atlas);
+    const int x0 = static_cast<int>(std::lround(g.U0 * atlas.TexWidth));
+    const int y0 = static_cast<int>(std::lround(g.V0 * atlas.TexHeight));
+    const int x1 = static_cast<int>(std::lround(g.U1 * atlas.TexWidth));
+    const int y1 = static_cast<int>(std::lround(g.V1 * atlas.TexHeight));
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) out.push_back(coverage[static_cast<std::size_t>(y) * atlas.TexWidth + x]);
+    return out;
+  };
+  for (const char32_t c : arabic) {
+    SCOPED_TRACE(static_cast<unsigned>(c));
+    const ImFontGlyph* own = whole[1]->FindGlyphNoFallback(static_cast<ImWchar>(c));
+    const ImFontGlyph* taken = shared[1]->FindGlyphNoFallback(static_cast<ImWchar>(c));
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->X0, own->X0);
+    EXPECT_EQ(taken->Y0, own->Y0);
+    EXPECT_EQ(taken->X1, own->X1);
+    EXPECT_EQ(taken->Y1, own->Y1);
+    EXPECT_EQ(taken->AdvanceX, own->AdvanceX);
+    EXPECT_FALSE(pixels(whole_atlas, *own).empty());
+    EXPECT_EQ(pixels(shared_atlas, *taken), pixels(whole_atlas, *own));
+    EXPECT_EQ(shared[1]->GetCharAdvance(static_cast<ImWchar>(c)), own->AdvanceX);
+  }
+}
+
+// The first build draws a fallback face's characters once for each size: the three
+// families take the Japanese face's kanji and kana of the catalogue at 13 pixels from one
+// place of the atlas.
+TEST(Atlas, TheFirstBuildDrawsAFallbackFacesCharactersOnceASize) {
+  const auto ja = i18n::Lang::from_code("ja");
+  ASSERT_TRUE(ja);
+  Atlas a;
+  a.fonts.font({"medium", 13});
+  a.fonts.font({"semibold", 13});
+  ImFont* f = a.build(3, ja->info().catalog_text);
+  ASSERT_NE(f, nullptr);
+  for (const char* family : {"medium", "semibold"}) {
+    SCOPED_TRACE(family);
+    ImFont* other = a.fonts.font({family, 13});
+    for (const ImWchar c : {0x65E5, 0x30C6}) {
+      const ImFontGlyph* mine = f->FindGlyphNoFallback(c);
+      const ImFontGlyph* theirs = other->FindGlyphNoFallback(c);
+      ASSERT_NE(mine, nullptr);
+      ASSERT_NE(theirs, nullptr);
+      EXPECT_EQ(mine->U0, theirs->U0);
+      EXPECT_EQ(mine->V0, theirs->V0);
+    }
+  }
 }
 
 // The atlas builds from the definitions' bytes: a copy per font would be thirteen copies of
