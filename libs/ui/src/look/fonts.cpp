@@ -1,11 +1,17 @@
 #include "folium/ui/look/fonts.hpp"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
 #include <algorithm>
 #include <cmath>
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 
 #include "folium/engine/jobs.hpp"
@@ -27,30 +33,32 @@ constexpr std::string_view kSerif = "serif";
 constexpr loom_ui::gui::Id kFontsSlot = 0x70b3'7e4f'a11c'0003ULL;
 
 // Ranges every font of a family is asked for from the first build on: the letters and
-// punctuation of the interface languages written in Latin. The first font of a family that
-// has a glyph supplies it. Greek and Cyrillic are blocks of their own: the first build of a
-// start in a language written in one holds it (its catalogue asks for it), and in any other
-// it comes with the first text that needs it. Built for every start they were two fifths
-// of the first atlas's glyphs, and building that atlas is the longest part of a start.
+// signs of Latin-1, which the fiscal viewer's Portuguese texts draw in every interface
+// language and most file names in a Latin script are written in. The first font of a
+// family that has a glyph supplies it. Every other character comes as the interface
+// language's texts or text met while drawing need it: the first atlas is the longest part
+// of a start, and each glyph of it is drawn once for every font.
 constexpr std::uint16_t kFirstRanges[] = {
-    0x0020, 0x017F,  // Latin, Latin-1, Latin extended-A
-    0x2000, 0x206F,  // punctuation
+    0x0020, 0x00FF,  // Basic Latin, Latin-1
     0xFFFD, 0xFFFD,
 };
 
-// The signs the interface's own texts draw from blocks outside those ranges (the credits'
-// delta, arrows, minus, triangles, check mark): in the first build too, without their
-// whole blocks.
-constexpr char16_t kInterfaceSigns[] = {u'\u0394', u'\u2190', u'\u2192', u'\u2212',
-                                        u'\u25B2', u'\u25BC', u'\u2713'};
+// The signs the interface's own English texts draw from beyond Latin-1 (the credits'
+// delta, dashes, quotes, bullet, ellipsis, angle quotes, arrows, minus, the control key,
+// triangles, check mark): in the first build too, without their whole blocks.
+constexpr char16_t kInterfaceSigns[] = {
+    u'\u0394', u'\u2013', u'\u2014', u'\u201C', u'\u201D', u'\u2022', u'\u2026',
+    u'\u2039', u'\u203A', u'\u2190', u'\u2192', u'\u2212', u'\u2303', u'\u25B2',
+    u'\u25B8', u'\u25BC', u'\u2713'};
 
-// Blocks added whole once the interface language or text met while drawing needs one of
-// their characters: each script then costs one rebuild, not one per character, and a
-// start builds none of them unless its language is written in one.
+// Blocks added whole once text met while drawing needs one of their characters: each
+// script then costs one rebuild, not one per character. The interface language's own
+// texts bring in their characters alone (`need_text`).
 struct Block {
   std::uint16_t ranges[3][2];
 };
 constexpr Block kBlocks[] = {
+    {{{0x0100, 0x017F}}},                                      // Latin extended-A
     {{{0x0180, 0x024F}}},                                      // Latin extended-B
     {{{0x0300, 0x036F}}},                                      // combining marks
     {{{0x0370, 0x03FF}}},                                      // Greek
@@ -62,6 +70,7 @@ constexpr Block kBlocks[] = {
     {{{0x0C00, 0x0C7F}}},                                      // Telugu
     {{{0x1E00, 0x1EFF}}},                                      // Latin extended additional
     {{{0x1F00, 0x1FFF}}},                                      // Greek extended
+    {{{0x2000, 0x206F}}},                                      // punctuation
     {{{0x20A0, 0x20CF}}},                                      // currency
     {{{0x2100, 0x218F}}},                                      // letterlike, number forms
     {{{0x2190, 0x21FF}}},                                      // arrows
@@ -118,6 +127,115 @@ void append_everywhere(FontDefinitions& defs, const std::string& name,
                        const system_fonts::FontData& d) {
   defs.font_data[name] = from_system(d);
   for (auto& [family, list] : defs.families) list.push_back(name);
+}
+
+// Each character `text` draws, once: its own, their capitals (section titles show the
+// interface's texts in capitals, as `section_title_text` makes them), and the joined
+// forms its Arabic words are drawn in. A run of right-to-left letters never spans a space,
+// so each distinct word is joined once, however often the text has it.
+std::vector<char32_t> drawn_characters(std::string_view text) {
+  std::vector<bool> seen(0x10000);
+  std::vector<char32_t> out;
+  const auto add = [&](char32_t c) {
+    if (c < seen.size() && !seen[c]) {
+      seen[c] = true;
+      out.push_back(c);
+    }
+  };
+  for_each_code_point(text, add);
+  // Capitals in the root locale map each character by itself.
+  const std::size_t own = out.size();
+  for (std::size_t i = 0; i < own; ++i) {
+    if (out[i] < 0x80) continue;
+    icu::UnicodeString capital(static_cast<UChar32>(out[i]));
+    capital.toUpper(icu::Locale::getRoot());
+    for (std::int32_t k = 0; k < capital.length(); k = capital.moveIndex32(k, 1))
+      add(static_cast<char32_t>(capital.char32At(k)));
+  }
+  if (!bidi::has_rtl(text)) return out;
+  std::unordered_set<std::string_view> words;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find_first_of(" \t\n\r", at), text.size());
+    const std::string_view word = text.substr(at, end - at);
+    at = end + 1;
+    if (std::ranges::all_of(word, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      continue;
+    if (!words.insert(word).second) continue;
+    const bidi::Shown shown = bidi::glyph_order(word);
+    if (shown.view().data() != word.data()) for_each_code_point(shown.view(), add);
+  }
+  return out;
+}
+
+// The characters the catalogue of `language` draws, found once a process: a start asks for
+// them as it sets the first build going and again on the first frame, both on the window's
+// thread.
+const std::vector<char32_t>& catalogue_characters(std::string_view language) {
+  static std::mutex lock;
+  static std::map<std::string, std::vector<char32_t>, std::less<>> found;
+  std::lock_guard held(lock);
+  if (auto it = found.find(language); it != found.end()) return it->second;
+  const auto lang = i18n::Lang::from_code(language);
+  return found[std::string(language)] =
+             drawn_characters(lang ? lang->info().catalog_text : std::string_view());
+}
+
+struct FreeTypeLibrary {
+  FT_Library lib = nullptr;
+  FreeTypeLibrary() {
+    if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
+  }
+  ~FreeTypeLibrary() {
+    if (lib != nullptr) FT_Done_FreeType(lib);
+  }
+};
+
+// A face of a family's list and the characters of the atlas's ranges it gives the
+// family's fonts.
+struct Supplied {
+  std::string name;
+  std::vector<char32_t> codes;
+};
+
+// The faces of a family's list that have a glyph for a character of `ranges` (pairs
+// ending with 0) that no face before them has, and the first, each with those characters:
+// the atlas takes only those, as a face that would add no glyph to a font (the Devanagari
+// face to Latin text) still costs its loading and a look-up of every character, once for
+// every size. A face FreeType cannot read stays, for the atlas to fail on as before.
+std::vector<Supplied> supplying(const FontDefinitions& defs, const std::vector<std::string>& names,
+                                const std::vector<std::uint16_t>& ranges) {
+  static thread_local FreeTypeLibrary library;
+  // The characters no face taken so far has.
+  std::vector<char32_t> left;
+  for (std::size_t i = 0; i + 1 < ranges.size() && ranges[i] != 0; i += 2) {
+    for (char32_t c = ranges[i]; c <= ranges[i + 1]; ++c) left.push_back(c);
+  }
+  std::ranges::sort(left);
+  left.erase(std::unique(left.begin(), left.end()), left.end());
+  std::vector<Supplied> out;
+  for (const std::string& name : names) {
+    const auto data = defs.font_data.find(name);
+    if (data == defs.font_data.end() || data->second.bytes.empty()) continue;
+    const std::span<const std::uint8_t> bytes = data->second.bytes;
+    FT_Face face = nullptr;
+    const bool read = library.lib != nullptr &&
+                      FT_New_Memory_Face(library.lib, bytes.data(),
+                                         static_cast<FT_Long>(bytes.size()),
+                                         data->second.index, &face) == 0 &&
+                      FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0;
+    Supplied supplied{name, {}};
+    if (read) {
+      const auto has = std::stable_partition(left.begin(), left.end(), [face](char32_t c) {
+        return FT_Get_Char_Index(face, c) == 0;
+      });
+      supplied.codes.assign(has, left.end());
+      left.erase(has, left.end());
+    }
+    if (face != nullptr) FT_Done_Face(face);
+    if (!read || out.empty() || !supplied.codes.empty()) out.push_back(std::move(supplied));
+  }
+  return out;
 }
 
 }  // namespace
@@ -210,16 +328,19 @@ InterfaceFonts::shaping_faces(const std::string& family) {
 
 void InterfaceFonts::set_gamma(float gamma) { gamma_ = gamma; }
 
-void InterfaceFonts::need_text(std::string_view utf8) {
-  for_each_code_point(utf8, [this](char32_t c) {
+void InterfaceFonts::need_text(std::string_view utf8) { need_characters(drawn_characters(utf8)); }
+
+void InterfaceFonts::need_catalogue(std::string_view language) {
+  need_characters(catalogue_characters(language));
+}
+
+void InterfaceFonts::need_characters(std::span<const char32_t> characters) {
+  for (const char32_t c : characters) {
     // Line breaks and tabs are laid out, not drawn.
-    if (c < 0x20 || c > 0xFFFF || in_first(c)) return;
-    if (const int b = block_of(c); b >= 0) {
-      add_block(b);
-    } else if (extra_.insert(c).second) {
-      changed_ = true;
-    }
-  });
+    if (c < 0x20 || c > 0xFFFF || in_first(c)) continue;
+    if (const int b = block_of(c); b >= 0 && (blocks_ & (std::uint32_t{1} << b)) != 0) continue;
+    if (extra_.insert(c).second) changed_ = true;
+  }
 }
 
 void InterfaceFonts::add_block(int block) {
@@ -296,11 +417,36 @@ bool InterfaceFonts::prepare(loom_ui::gui::FontAtlas& atlas, float ppp) {
 
   fonts_.clear();
   loom_ui::gui::clear_atlas(atlas);
+  std::map<std::string, std::vector<Supplied>> faces;
+  // A fallback face that gives fonts of one size the same characters (the Japanese face to
+  // every family at 13 pixels) draws them into the atlas once: the other fonts share the
+  // first one's glyphs. Only for a face that gives many, as a font sharing indexes itself
+  // again.
+  constexpr std::size_t kShared = 32;
+  std::map<std::pair<std::string, float>, std::vector<std::pair<const Supplied*, FontId>>> givers;
+  struct Sharing {
+    FontId to, from;
+    const Supplied* face;
+  };
+  std::vector<Sharing> sharing;
   for (const FontId& id : wanted_) {
     auto family = definitions_.families.find(id.family);
     if (family == definitions_.families.end()) continue;
+    auto [taken, fresh] = faces.try_emplace(id.family);
+    if (fresh) taken->second = supplying(definitions_, family->second, ranges_);
     loom_ui::gui::Font* made = nullptr;
-    for (const std::string& name : family->second) {
+    for (const Supplied& supplied : taken->second) {
+      const std::string& name = supplied.name;
+      if (made != nullptr && supplied.codes.size() >= kShared) {
+        auto& given = givers[{name, id.size}];
+        const auto giver = std::ranges::find_if(
+            given, [&](const auto& g) { return g.first->codes == supplied.codes; });
+        if (giver != given.end()) {
+          sharing.push_back({id, giver->second, &supplied});
+          continue;
+        }
+        given.emplace_back(&supplied, id);
+      }
       auto data = definitions_.font_data.find(name);
       if (data == definitions_.font_data.end() || data->second.bytes.empty()) continue;
       // The atlas borrows the bytes: it reads them only while it builds, here, with the
@@ -314,6 +460,12 @@ bool InterfaceFonts::prepare(loom_ui::gui::FontAtlas& atlas, float ppp) {
   }
   if (fonts_.empty()) loom_ui::gui::add_default_font(atlas);
   loom_ui::gui::build_atlas(atlas);
+  for (const Sharing& s : sharing) {
+    const auto to = fonts_.find(s.to);
+    const auto from = fonts_.find(s.from);
+    if (to != fonts_.end() && from != fonts_.end())
+      loom_ui::gui::share_glyphs(*to->second, *from->second, s.face->codes);
+  }
   apply_gamma(atlas);
   ppp_ = ppp;
   built_gamma_ = gamma_;
@@ -435,7 +587,7 @@ void build_first_fonts_ahead(std::string_view language, float pixels_per_point,
   const int kind = script_kind(code);
   ahead->asked.installed_kind = kind;
   ahead->asked.installed_language = code;
-  if (auto lang = i18n::Lang::from_code(code)) ahead->asked.need_text(lang->info().catalog_text);
+  ahead->asked.need_catalogue(code);
   auto build = [ahead, kind, pixels_per_point](const folium_engine::jobs::Token&) {
     // The window's thread counts its own allocations in its context meanwhile.
     loom_ui::gui::UncountedAllocations uncounted;
@@ -523,7 +675,7 @@ bool install_language_fonts(Context& ctx, std::string_view language) {
   // faces the characters themselves (the rest come when text met while drawing has them).
   if (language != fonts.installed_language) {
     fonts.installed_language = std::string(language);
-    if (auto lang = i18n::Lang::from_code(language)) fonts.need_text(lang->info().catalog_text);
+    fonts.need_catalogue(language);
   }
   return install;
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "folium/fonts/script.hpp"
 #include "folium/platform/log.hpp"
+#include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "loom/ui/gui/harness.hpp"
@@ -342,18 +347,21 @@ TEST(Atlas, TheShortIndexDrawsAndMeasuresEveryCharacterAsTheWholeIndex) {
   }
 }
 
-// A start builds Latin; a script's block comes in whole with the first of its characters
-// that text needs, so each script costs one rebuild.
+// A start builds Latin-1 and the interface's signs; a block comes in whole with the first
+// of its characters that text needs (a file name, an outline), so each script costs one
+// rebuild.
 TEST(Atlas, AScriptBlockComesWholeWithItsFirstCharacterAndOnce) {
   Atlas a;
   ImFont* f = a.build(0, "");
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(missing(f, "Ação Çà ß Łódź — “…” ← −"), std::vector<char32_t>{});
+  EXPECT_EQ(missing(f, "Ação Çà ß ü — “…” ← − ▸ •"), std::vector<char32_t>{});
   struct Row {
     const char* noted;  // one character met while drawing
     const char* block;  // others of its block, none of them noted
   };
   const Row rows[] = {
+      {"Ł", "ódź Ő"},
+      {"‰", "′″‽"},
       {"П", "ривет Ђ Ӿ"},
       {"Γ", "ειά ώ ϗ"},
       {"ع", "العربية ﺍﻟﻌ"},
@@ -380,6 +388,127 @@ TEST(Atlas, AScriptBlockComesWholeWithItsFirstCharacterAndOnce) {
   EXPECT_FALSE(missing(f, "あ").empty());
   a.fonts.note_missing(f, "あいカ");
   EXPECT_FALSE(a.fonts.dirty(1.0f));
+}
+
+// A face of a family's list is loaded for a font only when it adds a glyph no face before
+// it has: Latin text takes the general fallback (its replacement character and triangle)
+// but not the Devanagari and Telugu faces, which come once text needs their letters.
+TEST(Atlas, AFaceThatAddsNoGlyphIsNotLoadedForAFont) {
+  Atlas a;
+  ImFont* f = a.build(0, "");
+  ASSERT_NE(f, nullptr);
+  const auto loaded = [&] {
+    std::set<std::string> names;
+    for (const ImFontConfig& cfg : a.atlas.ConfigData) {
+      for (const auto& [name, src] : a.fonts.definitions().font_data)
+        if (src.bytes.data() == cfg.FontData) names.insert(name);
+    }
+    return names;
+  };
+  const std::set<std::string> latin = loaded();
+  EXPECT_TRUE(latin.contains("Inter"));
+  EXPECT_TRUE(latin.contains("system-fallback"));
+  EXPECT_FALSE(latin.contains("system-devanagari-fallback"));
+  EXPECT_FALSE(latin.contains("system-telugu-fallback"));
+  EXPECT_TRUE(loom_ui::gui::has_glyph(*f, 0xFFFD));
+  EXPECT_EQ(missing(f, "\u25B8"), std::vector<char32_t>{});
+  a.fonts.note_missing(f, "क");
+  EXPECT_TRUE(a.fonts.prepare(a.atlas, 1.0f));
+  f = a.fonts.font({"proportional", 13});
+  EXPECT_EQ(missing(f, "नमस्ते \u25B8"), std::vector<char32_t>{});
+  EXPECT_TRUE(loom_ui::gui::has_glyph(*f, 0xFFFD));
+  EXPECT_TRUE(loaded().contains("system-devanagari-fallback"));
+  EXPECT_FALSE(loaded().contains("system-telugu-fallback"));
+}
+
+// A glyph one font takes from another of its size (both fall back on one face for it) is
+// the one it would have drawn: the same pixels, placed on its own baseline (the Devanagari
+// face's ascent is not Inter's), the same advance.
+TEST(Atlas, AGlyphSharedFromAnotherFontOfItsSizeIsTheOneItWouldHaveDrawn) {
+  const auto& other = system_fonts::fallback::OTHER();
+  ASSERT_TRUE(other);
+  const std::span<const std::uint8_t> fallback(other->bytes->data(), other->bytes->size());
+  const std::u32string arabic = U"\u0639\u0631\uFE8D\uFEDF";
+  std::vector<std::uint16_t> ranges = {0x20, 0x7E};
+  for (const char32_t c : arabic) ranges.insert(ranges.end(), {std::uint16_t(c), std::uint16_t(c)});
+  ranges.push_back(0);
+  const auto& devanagari = system_fonts::devanagari_fallback::CACHE();
+  ASSERT_TRUE(devanagari);
+  const std::span<const std::uint8_t> primaries[] = {
+      folium_fonts::script::INTER_REGULAR,
+      {devanagari->bytes->data(), devanagari->bytes->size()}};
+  // Both fonts draw the Arabic letters themselves (`whole`), or the second takes them.
+  const auto build = [&](ImFontAtlas& atlas, bool whole) {
+    loom_ui::gui::clear_atlas(atlas);
+    std::vector<ImFont*> fonts;
+    for (const auto& primary : primaries) {
+      const int index = fonts.empty() ? 0 : devanagari->index;
+      fonts.push_back(
+          loom_ui::gui::add_font(atlas, {primary, index, 13, ranges.data(), true}, false));
+      if (whole || fonts.size() == 1)
+        loom_ui::gui::add_font(atlas, {fallback, other->index, 13, ranges.data(), true}, true);
+    }
+    loom_ui::gui::build_atlas(atlas);
+    return fonts;
+  };
+  ImFontAtlas whole_atlas, shared_atlas;
+  const std::vector<ImFont*> whole = build(whole_atlas, true);
+  const std::vector<ImFont*> shared = build(shared_atlas, false);
+  EXPECT_NE(whole[0]->Ascent, whole[1]->Ascent);
+  EXPECT_EQ(missing(shared[1], "\u0639"), std::vector<char32_t>{U'\u0639'});
+  const std::vector<char32_t> codes(arabic.begin(), arabic.end());
+  loom_ui::gui::share_glyphs(*shared[1], *shared[0], codes);
+  const auto pixels = [](ImFontAtlas& atlas, const ImFontGlyph& g) {
+    std::vector<std::uint8_t> out;
+    const auto coverage = loom_ui::gui::atlas_coverage(atlas);
+    const int x0 = static_cast<int>(std::lround(g.U0 * atlas.TexWidth));
+    const int y0 = static_cast<int>(std::lround(g.V0 * atlas.TexHeight));
+    const int x1 = static_cast<int>(std::lround(g.U1 * atlas.TexWidth));
+    const int y1 = static_cast<int>(std::lround(g.V1 * atlas.TexHeight));
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) out.push_back(coverage[static_cast<std::size_t>(y) * atlas.TexWidth + x]);
+    return out;
+  };
+  for (const char32_t c : arabic) {
+    SCOPED_TRACE(static_cast<unsigned>(c));
+    const ImFontGlyph* own = whole[1]->FindGlyphNoFallback(static_cast<ImWchar>(c));
+    const ImFontGlyph* taken = shared[1]->FindGlyphNoFallback(static_cast<ImWchar>(c));
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->X0, own->X0);
+    EXPECT_EQ(taken->Y0, own->Y0);
+    EXPECT_EQ(taken->X1, own->X1);
+    EXPECT_EQ(taken->Y1, own->Y1);
+    EXPECT_EQ(taken->AdvanceX, own->AdvanceX);
+    EXPECT_FALSE(pixels(whole_atlas, *own).empty());
+    EXPECT_EQ(pixels(shared_atlas, *taken), pixels(whole_atlas, *own));
+    EXPECT_EQ(shared[1]->GetCharAdvance(static_cast<ImWchar>(c)), own->AdvanceX);
+  }
+}
+
+// The first build draws a fallback face's characters once for each size: the three
+// families take the Japanese face's kanji and kana of the catalogue at 13 pixels from one
+// place of the atlas.
+TEST(Atlas, TheFirstBuildDrawsAFallbackFacesCharactersOnceASize) {
+  const auto ja = i18n::Lang::from_code("ja");
+  ASSERT_TRUE(ja);
+  Atlas a;
+  a.fonts.font({"medium", 13});
+  a.fonts.font({"semibold", 13});
+  ImFont* f = a.build(3, ja->info().catalog_text);
+  ASSERT_NE(f, nullptr);
+  for (const char* family : {"medium", "semibold"}) {
+    SCOPED_TRACE(family);
+    ImFont* other = a.fonts.font({family, 13});
+    for (const ImWchar c : {0x65E5, 0x30C6}) {
+      const ImFontGlyph* mine = f->FindGlyphNoFallback(c);
+      const ImFontGlyph* theirs = other->FindGlyphNoFallback(c);
+      ASSERT_NE(mine, nullptr);
+      ASSERT_NE(theirs, nullptr);
+      EXPECT_EQ(mine->U0, theirs->U0);
+      EXPECT_EQ(mine->V0, theirs->V0);
+    }
+  }
 }
 
 // The atlas builds from the definitions' bytes: a copy per font would be thirteen copies of
@@ -418,16 +547,20 @@ TEST(SystemFontsVariable, ZeroLeavesOnlyTheBuiltInFontsOneAndEmptySearch) {
   expect_definitions_with("", true);
 }
 
+// The body font of a context's first build in the interface language `code`.
+ImFont* first_body_font(loom_ui::gui::Harness& h, const char* code) {
+  install_language_fonts(h.ctx(), code);
+  prepare_fonts(h.ctx(), 1.0f);
+  return interface_fonts(h.ctx()).font({"proportional", 13});
+}
+
 // A start in a language written in Greek or Cyrillic holds its letters from the first
-// build, before anything drew them: its catalogue asks for its script's block.
+// build, before anything drew them: its catalogue asks for them.
 TEST(LanguageFonts, TheFirstBuildOfAGreekOrCyrillicLanguageHoldsItsLetters) {
   for (const char* code : {"ru", "uk", "bg", "kk", "el"}) {
     SCOPED_TRACE(code);
     loom_ui::gui::Harness h;
-    auto& ctx = h.ctx();
-    install_language_fonts(ctx, code);
-    prepare_fonts(ctx, 1.0f);
-    ImFont* f = interface_fonts(ctx).font({"proportional", 13});
+    ImFont* f = first_body_font(h, code);
     ASSERT_NE(f, nullptr);
     auto lang = i18n::Lang::from_code(code);
     ASSERT_TRUE(lang);
@@ -474,6 +607,64 @@ TEST(LanguageFonts, InstalledOnAKindChangeWithTheCatalogueCharacters) {
   EXPECT_TRUE(install_language_fonts(ctx, "de"));
   EXPECT_EQ(interface_fonts(ctx).definitions().font_data.at("system-fallback").bytes.data(),
             system_fonts::fallback::OTHER()->bytes->data());
+}
+
+// Each entry of a catalogue: its English source and the language's translation.
+std::vector<std::pair<std::string_view, std::string_view>> entries(std::string_view text) {
+  std::vector<std::pair<std::string_view, std::string_view>> out;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (line.starts_with('#')) continue;
+    const std::size_t a = line.find('\t');
+    const std::size_t b = a == line.npos ? a : line.find('\t', a + 1);
+    if (b == line.npos) continue;
+    out.emplace_back(line.substr(a + 1, b - a - 1), line.substr(b + 1));
+  }
+  return out;
+}
+
+// A start's first build holds every character the interface's texts draw in its language
+// (English has no catalogue: its texts are the catalogues' sources), their capitals and the
+// joined forms of Arabic words among them, and of the blocks those characters come from nothing more; the
+// rest comes with the text that needs it.
+TEST(LanguageFonts, TheFirstBuildHoldsWhatTheLanguagesTextsDrawAndNoMoreOfTheirBlocks) {
+  // Of the blocks of the dashes, arrows, shapes and Latin extended-A letters the texts use,
+  // characters none of them draws.
+  const std::string_view unused[] = {"\u2030", "\u2191", "\u25B9", "\u0150"};
+  // In capitals, as section titles show them.
+  const auto capitals = [](std::string_view text) {
+    icu::UnicodeString s = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+    s.toUpper(icu::Locale::getRoot());
+    std::string out;
+    return s.toUTF8String(out);
+  };
+  for (const char* code : {"en", "pt-br", "pl", "ru", "ar", "ja"}) {
+    SCOPED_TRACE(code);
+    loom_ui::gui::Harness h;
+    ImFont* f = first_body_font(h, code);
+    ASSERT_NE(f, nullptr);
+    const bool english = std::string_view(code) == "en";
+    const auto lang = i18n::Lang::from_code(english ? "pt-br" : code);
+    ASSERT_TRUE(lang);
+    const std::string_view text = lang->info().catalog_text;
+    std::string drawn;
+    for (const auto& [source, translation] : entries(text)) {
+      drawn.append(source);
+      if (english) continue;
+      drawn.append(translation);
+      drawn.append(capitals(translation));
+      drawn.append(bidi::glyph_order(translation).view());
+    }
+    EXPECT_GT(drawn.size(), 10000u);
+    EXPECT_EQ(missing(f, drawn), std::vector<char32_t>{});
+    for (const std::string_view c : unused) {
+      ASSERT_EQ(text.find(c), text.npos) << c;
+      EXPECT_EQ(missing(f, c).size(), 1u) << c;
+    }
+  }
 }
 
 }  // namespace

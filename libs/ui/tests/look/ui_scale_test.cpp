@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <ranges>
 #include <set>
 #include <tuple>
 
@@ -461,20 +462,29 @@ std::size_t glyphs_missing(ImFont* f, std::string_view utf8) {
   return n;
 }
 
-// The one build of a start holds the interface language's own script and none of the
-// scripts it does not draw, which would multiply the build's glyphs by the fonts.
+// The one build of a start holds the interface language's own letters (Latin-1 in every
+// language; the capitals its section titles show) and none of the scripts it does not draw,
+// which would multiply the build's glyphs by the fonts: Latin extended-A comes with the
+// languages that write in it or the first text that needs it.
 TEST(StartFonts, TheFirstBuildHoldsTheLanguagesScriptAndNoOther) {
   struct Row {
     const char* language;
     const char* present;
   };
   const Row rows[] = {
-      {"en", "Ação Çà Łódź"}, {"pt-br", "Ação Çà Łódź"}, {"ru", "Привет"},
-      {"el", "Γειά"},         {"ar", "العربية"},          {"te", "తెలుగు"},
-      {"ja", "ひらがな カタカナ"},
+      {"en", "Ação Çà ü ß"}, {"pt-br", "Ação Çà ü ß"}, {"pl", "Łódź ĆŚ"},
+      {"cs", "íářčž ČŽ"},    {"hu", "áéíöő Ő"},        {"lt", "šėųžą ŠĖ"},
+      {"sl", "čšž Č"},       {"tr", "ıüçşğ ŞĞ"},       {"de", "üäöß"},
+      {"fr", "é’êàè"},       {"es", "áóíñú"},          {"it", "èà…’ò"},
+      {"ru", "Привет"},      {"uk", "онаит"},          {"bg", "аенти"},
+      {"kk", "аетір"},       {"el", "Γειά"},           {"ar", "العربية"},
+      {"te", "తెలుగు"},      {"ja", "ひらがな カタカナ"}, {"zh-hans", "的文页。字"},
+      {"zh-hant", "的頁文字。"},
   };
+  // A letter of a script, and the languages whose texts draw it.
   const std::pair<const char*, const char*> scripts[] = {
-      {"ru", "П"}, {"el", "Γ"}, {"ar", "ع"}, {"he", "ש"}, {"hi", "क"}, {"te", "క"}, {"ja", "あ"}};
+      {"Ł", "pl"}, {"П", "ru uk bg kk"}, {"Γ", "el"}, {"ع", "ar"},
+      {"ש", ""},   {"क", ""},            {"క", "te"}, {"あ", "ja"}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.language);
     ScaledWindow w(1.0f);
@@ -484,9 +494,12 @@ TEST(StartFonts, TheFirstBuildHoldsTheLanguagesScriptAndNoOther) {
     ImFont* f = theme::interface_fonts(w.h.ctx()).font({"proportional", 13});
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(glyphs_missing(f, r.present), 0u);
-    for (const auto& [script, letter] : scripts) {
-      if (std::string_view(script) != r.language) {
-        EXPECT_EQ(glyphs_missing(f, letter), 1u) << script;
+    for (const auto& [letter, languages] : scripts) {
+      bool drawn = false;
+      for (const auto& word : std::views::split(std::string_view(languages), ' '))
+        drawn = drawn || std::string_view(word) == r.language;
+      if (!drawn) {
+        EXPECT_EQ(glyphs_missing(f, letter), 1u) << letter;
       }
     }
   }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 
 #include "loom/ui/gui/context.hpp"
@@ -87,6 +88,31 @@ void shorten_index(ImFont& font) {
 void build_atlas(FontAtlas& atlas) {
   atlas.Build();
   for (ImFont* font : atlas.Fonts) shorten_index(*font);
+}
+
+void share_glyphs(Font& to, const Font& from, std::span<const char32_t> codes) {
+  // The builder sets each glyph on its font's ascent, rounded: a whole number of pixels.
+  const float down = std::round(to.Ascent) - std::round(from.Ascent);
+  // Adding glyphs moves them: the fallback glyph's pointer holds until the index is built.
+  const unsigned fallback = to.FallbackGlyph != nullptr ? to.FallbackGlyph->Codepoint : 0x110000;
+  bool added = false;
+  for (const char32_t c : codes) {
+    if (c > 0xFFFF || c == fallback || !has_glyph(from, c) ||
+        to.FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr)
+      continue;
+    const ImFontGlyph* g = from.FallbackGlyph != nullptr && from.FallbackGlyph->Codepoint == c
+                               ? from.FallbackGlyph
+                               : const_cast<Font&>(from).FindGlyphNoFallback(static_cast<ImWchar>(c));
+    if (g == nullptr) continue;
+    const ImFontGlyph glyph = *g;
+    to.AddGlyph(nullptr, static_cast<ImWchar>(c), glyph.X0, glyph.Y0 + down, glyph.X1,
+                glyph.Y1 + down, glyph.U0, glyph.V0, glyph.U1, glyph.V1, glyph.AdvanceX);
+    to.Glyphs.back().Colored = glyph.Colored;
+    added = true;
+  }
+  if (!added) return;
+  to.BuildLookupTable();
+  shorten_index(to);
 }
 
 void AtlasDeleter::operator()(FontAtlas* atlas) const { IM_DELETE(atlas); }

@@ -63,15 +63,18 @@ class InterfaceFonts {
  public:
   void set_definitions(FontDefinitions definitions);
   void set_gamma(float gamma);
-  // Characters text will need: a script block of which it has a character comes in
-  // whole (Hebrew, Arabic, Devanagari, kana, ...), other characters outside the first
-  // build's Latin, Greek, Cyrillic and signs (Chinese, kanji) one by one.
+  // Characters text will need, each by itself (the joined forms of its Arabic words too),
+  // beyond the first build's Latin-1 and the interface's signs.
   void need_text(std::string_view utf8);
+  // `need_text` of the catalogue of `language` (a code), whose characters are found once a
+  // process.
+  void need_catalogue(std::string_view language);
   // The font for `id` at the last built scale; asks for it when missing (built on the
   // next rebuild) and answers another font meanwhile, null before any build.
   loom_ui::gui::Font* font(const FontId& id);
-  // Notes characters of `utf8` the font lacks, for the next rebuild: as `need_text`, a
-  // character of a script block not built yet brings in the whole block, once.
+  // Notes characters of `utf8` the font lacks, for the next rebuild: a character of a
+  // block not built yet (a script, Latin extended-A, punctuation) brings in the whole
+  // block, once.
   void note_missing(const loom_ui::gui::Font* font, std::string_view utf8);
 
   bool dirty(float pixels_per_point) const;
@@ -99,6 +102,7 @@ class InterfaceFonts {
 
  private:
   void add_block(int block);
+  void need_characters(std::span<const char32_t> characters);
   void apply_gamma(loom_ui::gui::FontAtlas& atlas) const;
 
   FontDefinitions definitions_;
@@ -119,7 +123,7 @@ class InterfaceFonts {
 InterfaceFonts& interface_fonts(loom_ui::gui::Context& ctx);
 // Installs the definitions of the language's script kind when it differs from the kind
 // installed last (the first call always installs), and on a new language asks for the
-// characters of its catalogue (`need_text`); true when it installed definitions.
+// characters of its catalogue (`need_catalogue`); true when it installed definitions.
 bool install_language_fonts(loom_ui::gui::Context& ctx, std::string_view language);
 // Builds, on a thread of its own, the atlas a context's first frame asks for in the
 // interface language `language` (as the preference names it) at `pixels_per_point`, while

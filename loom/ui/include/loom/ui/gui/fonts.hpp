@@ -46,6 +46,10 @@ Font* add_font(FontAtlas& atlas, const FontFace& face, bool merge);
 // Dear ImGui's own small font, for an atlas that would otherwise be empty.
 void add_default_font(FontAtlas& atlas);
 void build_atlas(FontAtlas& atlas);
+// Gives `to` the glyphs of `codes` that `from`, built in the same atlas, has: the same
+// pixels of the atlas, placed on `to`'s own baseline, as when both took one face at one
+// size; then indexes `to` again. A code `from` lacks or `to` has already is left alone.
+void share_glyphs(Font& to, const Font& from, std::span<const char32_t> codes);
 // An atlas of its own, outside any context (built on another thread, then swapped in).
 struct AtlasDeleter {
   void operator()(FontAtlas* atlas) const;
