@@ -191,20 +191,15 @@ struct FreeTypeLibrary {
   }
 };
 
-// A face of a family's list and the characters of the atlas's ranges it gives the
-// family's fonts.
-struct Supplied {
-  std::string name;
-  std::vector<char32_t> codes;
-};
 
 // The faces of a family's list that have a glyph for a character of `ranges` (pairs
 // ending with 0) that no face before them has, and the first, each with those characters:
 // the atlas takes only those, as a face that would add no glyph to a font (the Devanagari
 // face to Latin text) still costs its loading and a look-up of every character, once for
 // every size. A face FreeType cannot read stays, for the atlas to fail on as before.
-std::vector<Supplied> supplying(const FontDefinitions& defs, const std::vector<std::string>& names,
-                                const std::vector<std::uint16_t>& ranges) {
+std::vector<InterfaceFonts::Supplied> supplying(const FontDefinitions& defs,
+                                                const std::vector<std::string>& names,
+                                                const std::vector<std::uint16_t>& ranges) {
   static thread_local FreeTypeLibrary library;
   // The characters no face taken so far has.
   std::vector<char32_t> left;
@@ -213,7 +208,7 @@ std::vector<Supplied> supplying(const FontDefinitions& defs, const std::vector<s
   }
   std::ranges::sort(left);
   left.erase(std::unique(left.begin(), left.end()), left.end());
-  std::vector<Supplied> out;
+  std::vector<InterfaceFonts::Supplied> out;
   for (const std::string& name : names) {
     const auto data = defs.font_data.find(name);
     if (data == defs.font_data.end() || data->second.bytes.empty()) continue;
@@ -224,13 +219,24 @@ std::vector<Supplied> supplying(const FontDefinitions& defs, const std::vector<s
                                          static_cast<FT_Long>(bytes.size()),
                                          data->second.index, &face) == 0 &&
                       FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0;
-    Supplied supplied{name, {}};
+    InterfaceFonts::Supplied supplied{name, {}, ranges};
     if (read) {
       const auto has = std::stable_partition(left.begin(), left.end(), [face](char32_t c) {
         return FT_Get_Char_Index(face, c) == 0;
       });
       supplied.codes.assign(has, left.end());
       left.erase(has, left.end());
+      // Its characters alone: a face after it that has one of them must not take it
+      // when a font shares this face's glyphs instead of drawing them.
+      supplied.ranges.clear();
+      for (std::size_t i = 0; i < supplied.codes.size();) {
+        std::size_t j = i;
+        while (j + 1 < supplied.codes.size() && supplied.codes[j + 1] == supplied.codes[j] + 1) ++j;
+        supplied.ranges.push_back(static_cast<std::uint16_t>(supplied.codes[i]));
+        supplied.ranges.push_back(static_cast<std::uint16_t>(supplied.codes[j]));
+        i = j + 1;
+      }
+      supplied.ranges.push_back(0);
     }
     if (face != nullptr) FT_Done_Face(face);
     if (!read || out.empty() || !supplied.codes.empty()) out.push_back(std::move(supplied));
@@ -417,7 +423,8 @@ bool InterfaceFonts::prepare(loom_ui::gui::FontAtlas& atlas, float ppp) {
 
   fonts_.clear();
   loom_ui::gui::clear_atlas(atlas);
-  std::map<std::string, std::vector<Supplied>> faces;
+  auto& faces = supplied_;
+  faces.clear();
   // A fallback face that gives fonts of one size the same characters (the Japanese face to
   // every family at 13 pixels) draws them into the atlas once: the other fonts share the
   // first one's glyphs. Only for a face that gives many, as a font sharing indexes itself
@@ -452,7 +459,8 @@ bool InterfaceFonts::prepare(loom_ui::gui::FontAtlas& atlas, float ppp) {
       // The atlas borrows the bytes: it reads them only while it builds, here, with the
       // definitions holding them.
       const loom_ui::gui::FontFace face{data->second.bytes, data->second.index, id.size * ppp,
-                                        ranges_.data(), data->second.hinting};
+                                        made == nullptr ? ranges_.data() : supplied.ranges.data(),
+                                        data->second.hinting};
       loom_ui::gui::Font* f = loom_ui::gui::add_font(atlas, face, made != nullptr);
       if (made == nullptr) made = f;
     }

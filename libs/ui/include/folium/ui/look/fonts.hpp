@@ -100,6 +100,14 @@ class InterfaceFonts {
   // gamma (applied to the atlas here).
   void take_built(InterfaceFonts built, loom_ui::gui::FontAtlas& atlas);
 
+  // A face of a family's list, the characters of the atlas's ranges it gives the family's
+  // fonts (no face before it has them), and those as ranges of its own.
+  struct Supplied {
+    std::string name;
+    std::vector<char32_t> codes;
+    std::vector<std::uint16_t> ranges;
+  };
+
  private:
   void add_block(int block);
   void need_characters(std::span<const char32_t> characters);
@@ -113,6 +121,8 @@ class InterfaceFonts {
   std::map<FontId, loom_ui::gui::Font*> fonts_;
   std::map<std::string, std::vector<std::shared_ptr<const loom_ui::gui::rich::ShapeFace>>> shaping_;
   std::vector<std::uint16_t> ranges_;
+  // The faces each family of the last build took.
+  std::map<std::string, std::vector<Supplied>> supplied_;
   float gamma_ = 1;
   float built_gamma_ = -1;
   float ppp_ = 0;
