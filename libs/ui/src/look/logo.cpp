@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "folium/codec/png.hpp"
+#include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/theme.hpp"
@@ -165,12 +166,19 @@ float section_title(Ui& ui, Vec2 at, std::string_view english) {
   const theme::FontId font = theme::semibold(10.5f);
   const std::string title = section_title_text(english);
   float y = at.y + 10;
-  // Letter spacing: each character drawn on its own, 0.6 points after the previous one.
+  // Letter spacing: each character drawn on its own, 0.6 points after the previous one. A
+  // title in a right-to-left script is drawn whole, as its text is drawn anywhere else:
+  // drawn a character at a time its letters would stand unjoined and left to right (and
+  // joined scripts are not letter-spaced).
   float x = at.x, height = font.size;
+  const bool whole = bidi::has_rtl(title);
   std::size_t i = 0;
   while (i < title.size()) {
     std::size_t start = i;
-    i18n::utf8::next(title, i);
+    if (whole)
+      i = title.size();
+    else
+      i18n::utf8::next(title, i);
     std::string_view glyph(title.data() + start, i - start);
     Vec2 s = theme::text_size(ui.ctx(), font, glyph);
     theme::paint_text(ui, {x, y}, font, tokens.text_faint, glyph);

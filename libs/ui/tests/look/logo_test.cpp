@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/logo.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "i18n_test_support.hpp"
 #include "ui_harness.hpp"
 
@@ -57,6 +65,42 @@ TEST(SectionTitle, UpperCaseWithFullCaseMapping) {
   });
   EXPECT_GT(bottom, 10 + 10.5f);
   EXPECT_TRUE(h.ctx().registry().find(Role::Label, "BEREICH SCHLIESSEN").has_value());
+}
+
+
+// A title in a right-to-left script is drawn as its text is drawn anywhere else (joined,
+// right to left), not a character at a time; a left-to-right one keeps its letter spacing.
+TEST(SectionTitle, ARightToLeftTitleIsDrawnWholeAndALeftToRightOneLetterSpaced) {
+  struct Case {
+    const char* language;
+    bool whole;
+  };
+  for (const Case c : {Case{"ar", true}, Case{"de", false}, Case{"ru", false}}) {
+    SCOPED_TRACE(c.language);
+    i18n_test::LanguageScope language(c.language);
+    const std::string title = section_title_text("Close panel");
+    const theme::FontId font = theme::semibold(10.5f);
+    // The vertices one call adds to the frame's list, the title's texts at (0, 10).
+    const auto drawn = [&](bool as_title) {
+      Harness h;
+      std::vector<std::pair<float, float>> out;
+      testing::settle(h, 2, [&](loom_ui::gui::Ui& ui) {
+        ImDrawList* list = ui.painter().draw_list();
+        const int before = list->VtxBuffer.Size;
+        if (as_title)
+          section_title(ui, {0, 0}, "Close panel");
+        else
+          theme::paint_text(ui, {0, 10}, font, theme::Tokens::get(ui.ctx()).text_faint, title);
+        out.clear();
+        for (int v = before; v < list->VtxBuffer.Size; ++v)
+          out.emplace_back(list->VtxBuffer[v].pos.x, list->VtxBuffer[v].uv.x);
+      });
+      return out;
+    };
+    const auto as_title = drawn(true), as_text = drawn(false);
+    ASSERT_FALSE(as_text.empty());
+    EXPECT_EQ(as_title == as_text, c.whole);
+  }
 }
 
 }  // namespace
