@@ -20,6 +20,7 @@
 #include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/look/system_fonts.hpp"
+#include "look/freetype_library.hpp"
 #include "look/gui_names.hpp"
 
 namespace folium_ui::theme {
@@ -181,15 +182,7 @@ const std::vector<char32_t>& catalogue_characters(std::string_view language) {
              drawn_characters(lang ? lang->info().catalog_text : std::string_view());
 }
 
-struct FreeTypeLibrary {
-  FT_Library lib = nullptr;
-  FreeTypeLibrary() {
-    if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
-  }
-  ~FreeTypeLibrary() {
-    if (lib != nullptr) FT_Done_FreeType(lib);
-  }
-};
+using look::FreeTypeLibrary;
 
 
 // The faces of a family's list that have a glyph for a character of `ranges` (pairs

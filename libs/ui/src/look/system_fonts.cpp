@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "folium/platform/log.hpp"
+#include "look/freetype_library.hpp"
 
 namespace folium_ui::system_fonts {
 
@@ -36,15 +37,7 @@ std::optional<std::vector<std::uint8_t>> read_whole(const fs::path& path, std::u
   return data;
 }
 
-struct Library {
-  FT_Library lib = nullptr;
-  Library() {
-    if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
-  }
-  ~Library() {
-    if (lib != nullptr) FT_Done_FreeType(lib);
-  }
-};
+using Library = look::FreeTypeLibrary;
 
 bool face_qualifies(FT_Library lib, const std::vector<std::uint8_t>& data, int index,
                     char32_t probe, std::string_view suffix) {
