@@ -187,9 +187,12 @@ float section(Ui& ui, float top, folium_ui::PinnedFolders& pinned,
   float y = top;
   {
     Ui head = ui.child("pinned-head", Rect{x0, y, x1, y + kHeader});
-    label(head, x0, y + 4, t("Folders"), theme::semibold(17), tk.text);
     const std::string pin(t("Pin a folder\u2026"));
     const float w = widgets::ghost_size(theme::text_size(ui.ctx(), theme::medium(13), pin).x, kHeader).x;
+    // The heading ends before the button: a right-to-left heading is set against its
+    // area's right edge, where the button is.
+    Ui heading = head.child("pinned-heading", Rect{x0, y, std::max(x0, x1 - w - 8), y + kHeader});
+    label(heading, x0, y + 4, t("Folders"), theme::semibold(17), tk.text);
     if (widgets::ghost_button_sized(head, {x1 - w, y}, "folder-plus", pin, kHeader).clicked)
       asked.pick = true;
     y += kHeader + 4;

@@ -157,5 +157,27 @@ TEST(PinnedFoldersBlock, AFileOpenInATabComesToTheFront) {
   EXPECT_TRUE(b.app->notice.text.has_value());
 }
 
+
+// The heading and its "Pin a folder…" button side by side in either direction: a
+// right-to-left heading, set against the right edge, ends before the button.
+TEST(PinnedFoldersBlock, TheHeadingLeavesItsButtonRoomInEitherDirection) {
+  for (const char* code : {"en", "ar"}) {
+    SCOPED_TRACE(code);
+    Block b;
+    i18n::set_current(*i18n::Lang::from_code(code));
+    b.draw();
+    std::optional<loom_ui::gui::Rect> heading, button;
+    for (const auto& n : b.h.ctx().registry().last_frame()) {
+      if (n.role == Role::Label && n.label == i18n::t("Folders")) heading = n.bounds;
+      if (n.role == Role::Button && n.label == i18n::t("Pin a folder\u2026")) button = n.bounds;
+    }
+    i18n::set_current(i18n::Lang::english());
+    ASSERT_TRUE(heading.has_value());
+    ASSERT_TRUE(button.has_value());
+    EXPECT_LE(heading->x1, button->x0);
+    EXPECT_GT(heading->width(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace folium_ui::folders_ui
