@@ -41,18 +41,12 @@ int attribute(Display* display, GLXFBConfig config, int name) {
   return value;
 }
 
-struct Choice {
-  GLXFBConfig config = nullptr;
-  int depth = 0;
-  int stencil = 0;
-};
-
 // The configurations that draw in double-buffered 8-bit RGB in a visual of the screen's
 // depth (`visual`: of that visual alone), those with the fewest buffers beside the colour
 // first (no depth, stencil, samples or accumulation where there is such a configuration: the
 // interface draws in two dimensions, and a software rasteriser keeps every buffer in this
 // process's memory), slow ones last.
-std::vector<Choice> configs_that_draw(Display* display, int screen, VisualID visual = 0) {
+std::vector<GLXFBConfig> configs_that_draw(Display* display, int screen, VisualID visual = 0) {
   const int wanted[] = {GLX_X_RENDERABLE, True,
                         GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
                         GLX_RENDER_TYPE, GLX_RGBA_BIT,
@@ -65,7 +59,7 @@ std::vector<Choice> configs_that_draw(Display* display, int screen, VisualID vis
                         None};
   int count = 0;
   GLXFBConfig* configs = glXChooseFBConfig(display, screen, wanted, &count);
-  std::vector<std::pair<long, Choice>> found;
+  std::vector<std::pair<long, GLXFBConfig>> found;
   for (int i = 0; configs != nullptr && i < count; ++i) {
     const int id = attribute(display, configs[i], GLX_VISUAL_ID);
     if (id <= 0 || (visual != 0 && id != static_cast<int>(visual))) continue;
@@ -84,13 +78,13 @@ std::vector<Choice> configs_that_draw(Display* display, int screen, VisualID vis
     if (alpha < 0 || d < 0 || s < 0 || samples < 0 || accum < 0) continue;
     const long cost = (caveat == GLX_SLOW_CONFIG ? 1L << 40 : 0) + (long{samples} << 24) +
                       (long{accum} << 16) + (long{d + s} << 8) + (alpha == 8 ? 0 : 1);
-    found.push_back({cost, {configs[i], d, s}});
+    found.push_back({cost, configs[i]});
   }
   if (configs != nullptr) XFree(configs);
   std::stable_sort(found.begin(), found.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<Choice> out;
-  for (const auto& [cost, choice] : found) out.push_back(choice);
+  std::vector<GLXFBConfig> out;
+  for (const auto& [cost, config] : found) out.push_back(config);
   return out;
 }
 
@@ -127,10 +121,10 @@ std::expected<std::unique_ptr<GlxContext>, std::string> GlxContext::make(
   // GLFW makes a window without a client API in the screen's default visual, read from the
   // display's record of the screen: the record names the chosen visual while it does, with
   // the display locked against the other threads that might read it meanwhile.
-  Choice chosen;
+  GLXFBConfig chosen = nullptr;
   Visual* visual = nullptr;
-  for (const Choice& c : configs_that_draw(display, screen)) {
-    if ((visual = visual_of(display, screen, c.config)) != nullptr) {
+  for (GLXFBConfig c : configs_that_draw(display, screen)) {
+    if ((visual = visual_of(display, screen, c)) != nullptr) {
       chosen = c;
       break;
     }
@@ -149,7 +143,7 @@ std::expected<std::unique_ptr<GlxContext>, std::string> GlxContext::make(
       attributes.visual == nullptr)
     return std::unexpected(std::string("the window's visual is unknown"));
   // A window made in another visual than the one chosen takes a configuration of its own.
-  if (chosen.config == nullptr || attributes.visual != visual) {
+  if (chosen == nullptr || attributes.visual != visual) {
     const auto own = configs_that_draw(display, screen, XVisualIDFromVisual(attributes.visual));
     if (own.empty())
       return std::unexpected(std::string("the window's visual has no double-buffered RGB configuration"));
@@ -159,8 +153,6 @@ std::expected<std::unique_ptr<GlxContext>, std::string> GlxContext::make(
   std::unique_ptr<GlxContext> made(new GlxContext());
   made->display_ = display;
   made->screen_ = screen;
-  made->depth_bits_ = chosen.depth;
-  made->stencil_bits_ = chosen.stencil;
   const int context_attributes[] = {GLX_CONTEXT_MAJOR_VERSION_ARB, 3,
                                     GLX_CONTEXT_MINOR_VERSION_ARB, 3,
                                     GLX_CONTEXT_PROFILE_MASK_ARB, GLX_CONTEXT_CORE_PROFILE_BIT_ARB,
@@ -169,8 +161,8 @@ std::expected<std::unique_ptr<GlxContext>, std::string> GlxContext::make(
   GLXContext context = nullptr;
   GLXWindow drawable = 0;
   const bool accepted = x11_without_fatal_errors(display, [&] {
-    context = create_context(display, chosen.config, nullptr, True, context_attributes);
-    if (context != nullptr) drawable = glXCreateWindow(display, chosen.config, x_window, nullptr);
+    context = create_context(display, chosen, nullptr, True, context_attributes);
+    if (context != nullptr) drawable = glXCreateWindow(display, chosen, x_window, nullptr);
     XSync(display, False);
   });
   if (!accepted || context == nullptr || drawable == 0) {

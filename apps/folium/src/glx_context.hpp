@@ -42,10 +42,6 @@ class GlxContext {
   // The GLX window the context draws to.
   unsigned long drawable() const { return drawable_; }
 
-  // The configuration's depth and stencil bits, for the tests.
-  int depth_bits() const { return depth_bits_; }
-  int stencil_bits() const { return stencil_bits_; }
-
  private:
   GlxContext() = default;
 
@@ -53,8 +49,6 @@ class GlxContext {
   int screen_ = 0;
   unsigned long drawable_ = 0;
   void* context_ = nullptr;
-  int depth_bits_ = 0;
-  int stencil_bits_ = 0;
 };
 
 }  // namespace folium
